@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The run command: set up the machine, build, and start the program on the embedded demo database.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/setup.sh"
+"$here/scripts/build.sh"
+exec "$here/build/src/app/ambrel-sped" "$@"

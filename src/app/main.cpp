@@ -1,0 +1,8 @@
+// The tax-file program: starts on the tax-file window.
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}
