@@ -42,7 +42,7 @@ int partes(std::string_view s, char sep, std::string_view* out, int n)
     return -1;  // too many parts
 }
 
-bool hora(std::string_view s, DataHora& d)
+bool leHora(std::string_view s, DataHora& d)
 {
     std::string_view p[3];
     int n = partes(s, ':', p, 3);
@@ -61,7 +61,7 @@ std::optional<DataHora> DataHora::deTextoBr(std::string_view s)
     DataHora d;
     size_t esp = s.find(' ');
     if (esp != std::string_view::npos) {
-        if (!hora(s.substr(esp + 1), d)) return std::nullopt;
+        if (!leHora(s.substr(esp + 1), d)) return std::nullopt;
         s = s.substr(0, esp);
     }
     std::string_view p[3];
@@ -85,7 +85,7 @@ std::optional<DataHora> DataHora::deIso(std::string_view s)
     DataHora d;
     size_t esp = s.find_first_of(" T");
     if (esp != std::string_view::npos) {
-        if (!hora(s.substr(esp + 1), d)) return std::nullopt;
+        if (!leHora(s.substr(esp + 1), d)) return std::nullopt;
         s = s.substr(0, esp);
     }
     std::string_view p[3];
