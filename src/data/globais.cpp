@@ -1,0 +1,15 @@
+// Storage of the process-wide values.
+#include "data/globais.h"
+
+namespace ambrel {
+
+int16_t gCodEmpresa = 1;
+int16_t gCodFilial = 1;
+int32_t gCodUsuario = 1;
+std::string gUltimoSql;
+std::string gRespostaErro;
+std::string gVersaoBD;
+std::string gMsgErro;
+std::function<void()> gDesfazTransacaoAberta;
+
+}  // namespace ambrel

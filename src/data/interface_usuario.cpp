@@ -1,0 +1,38 @@
+// The installed user interface and the end of the program.
+#include "data/interface_usuario.h"
+
+#include <cstdio>
+
+namespace ambrel {
+
+namespace {
+// Until the program installs its windows, boxes go to standard error and every question is "No".
+class UISemJanela : public InterfaceUsuario {
+public:
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", c.titulo.c_str(), c.texto.c_str());
+        return c.simNao ? vbNo : vbOK;
+    }
+    std::string mostraErro(const PedidoErro& p) override
+    {
+        std::fprintf(stderr, "[%s] %s\n%s\n", p.titulo.c_str(), p.resumo.c_str(), p.detalhes.c_str());
+        return kRespostaCancelar;
+    }
+};
+UISemJanela gSemJanela;
+InterfaceUsuario* gUI = &gSemJanela;
+}  // namespace
+
+InterfaceUsuario& UI() { return *gUI; }
+
+InterfaceUsuario* DefineUI(InterfaceUsuario* ui)
+{
+    InterfaceUsuario* antes = gUI;
+    gUI = ui ? ui : &gSemJanela;
+    return antes;
+}
+
+void EncerraPrograma(int codigo) { throw ProgramaEncerrado{codigo}; }
+
+}  // namespace ambrel

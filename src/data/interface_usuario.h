@@ -1,0 +1,69 @@
+// The one door through which the data layer and the screens talk to the person at the keyboard:
+// message boxes and the error dialog. The program installs the Qt implementation; tests install a
+// scripted one that answers from a queue, so every path can be driven without a person.
+#pragma once
+
+#include <string>
+
+namespace ambrel {
+
+enum class Icone { Critico, Exclamacao, Informacao, Pergunta };
+
+// The platform's answer codes of a message box.
+inline constexpr int vbOK = 1;
+inline constexpr int vbYes = 6;
+inline constexpr int vbNo = 7;
+
+struct CaixaMensagem {
+    std::string titulo;
+    std::string texto;
+    Icone icone = Icone::Informacao;
+    bool simNao = false;     // Yes and No buttons instead of OK
+    bool padraoNao = false;  // with simNao: No is the default button
+};
+
+// What the error dialog shows and which ways out it offers.
+struct PedidoErro {
+    std::string titulo;      // the error's source text (window caption)
+    std::string nomeTela;    // screen or procedure name, trimmed
+    std::string resumo;      // summary chosen by error number
+    std::string detalhes;    // number + " - " + description
+    std::string versao;      // "Versão.: ..." label
+    std::string ultimoSql;   // what "S&ql" shows
+    bool cancelarHabilitado = true;
+    bool repetirHabilitado = true;
+    bool conexaoHabilitado = true;
+    bool abortarHabilitado = true;
+};
+
+// The answers of the error dialog.
+inline constexpr const char* kRespostaRepetir = "REPETIR";
+inline constexpr const char* kRespostaCancelar = "CANCELAR";
+inline constexpr const char* kRespostaAbortar = "ABORTAR";
+inline constexpr const char* kRespostaConexao = "CONEXAO";
+
+class InterfaceUsuario {
+public:
+    virtual ~InterfaceUsuario() = default;
+    // Shows a modal box; returns vbOK, vbYes or vbNo.
+    virtual int mostraCaixa(const CaixaMensagem& caixa) = 0;
+    // Shows the modal error dialog; returns one of the four answers (closing the window is "CANCELAR").
+    virtual std::string mostraErro(const PedidoErro& pedido) = 0;
+    // Busy and normal mouse pointer; letting pending window messages run.
+    virtual void ponteiroOcupado() {}
+    virtual void ponteiroNormal() {}
+    virtual void processaEventos() {}
+};
+
+// The installed implementation (never null once the program or a test has installed one).
+InterfaceUsuario& UI();
+// Installs an implementation and returns the previous one (not owned).
+InterfaceUsuario* DefineUI(InterfaceUsuario* ui);
+
+// Ending the program: unwinds to main(), which closes every window and exits. Tests catch it.
+struct ProgramaEncerrado {
+    int codigo = 0;
+};
+[[noreturn]] void EncerraPrograma(int codigo = 0);
+
+}  // namespace ambrel

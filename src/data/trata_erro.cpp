@@ -1,0 +1,104 @@
+// The central error handler's decision logic; the dialog itself is the UI's.
+#include "data/trata_erro.h"
+
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/versao.h"
+
+namespace ambrel {
+
+namespace {
+const std::string kCrLf = "\r\n";
+
+std::string apara(const std::string& s)
+{
+    size_t i = s.find_first_not_of(' ');
+    if (i == std::string::npos) return {};
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+
+// A failure inside the handler: shown in a plain box, then the handler goes on.
+void falhaGeral(const ErroSistema& e)
+{
+    if (e.numero() == kErroSemTransacaoAtiva) return;
+    UI().ponteiroNormal();
+    CaixaMensagem c;
+    c.titulo = "Falha Geral versão " + TextoVersao();
+    c.texto = std::to_string(e.numero()) + " - " + e.descricao();
+    c.icone = Icone::Critico;
+    UI().mostraCaixa(c);
+}
+}  // namespace
+
+std::string ResumoErro(int numero)
+{
+    const std::string prog = "Código de Erro gerado pelo programa.";
+    const std::string det = "Clique no botão Detalhes para maiores informações.";
+    switch (numero) {
+    case 55:
+        return prog + kCrLf + "Arquivo com abertura já realizada.";
+    case 70:
+        return prog + kCrLf + kCrLf + "Arquivo sendo usado, Por favor verifique";
+    case 94:
+        return prog + kCrLf + "Campo no banco de dados se encontra nulo." + kCrLf + det;
+    case 481:
+        return prog + kCrLf + "Arquivo Inválido, Verifique." + kCrLf + det;
+    case kErroBancoDados:
+        return "Erro gerado por inconsistência de dados informados pelo usuário." + kCrLf + det;
+    case kErroFalhaGeralProvedor:
+        return prog + kCrLf + kCrLf + det;
+    case kErroTextoComando:
+        return prog + kCrLf + "Campo para pesquisa em branco" + kCrLf +
+               "Caso não deseja efetuar pesquisa clique em cancelar" + kCrLf + det;
+    case kErroValorForaDeFaixa:
+        return prog + kCrLf + "Número muito extenso" + kCrLf + "Caso não deseja efetuar pesquisa clique em cancelar" +
+               kCrLf + det;
+    default:
+        return " Erro não interpretado." + kCrLf + "  " + det;
+    }
+}
+
+bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepetir, bool desfazTransacao,
+               bool& respostaConexao, bool permiteConexao, const std::string& nomeTela)
+{
+    if (erro.numero() == kErroMetodoNaoSuportado) return false;
+
+    UI().ponteiroNormal();
+    UI().processaEventos();
+
+    PedidoErro p;
+    p.nomeTela = apara(nomeTela);
+    p.cancelarHabilitado = permiteCancelar;
+    p.repetirHabilitado = permiteRepetir;
+    p.conexaoHabilitado = permiteConexao;
+    if (desfazTransacao && gDesfazTransacaoAberta) {
+        try {
+            gDesfazTransacaoAberta();
+        } catch (const ErroSistema& e) {
+            falhaGeral(e);
+        }
+    }
+    p.titulo = erro.origem();
+    p.resumo = ResumoErro(erro.numero());
+    p.detalhes = std::to_string(erro.numero()) + " - " + erro.descricao();
+    p.abortarHabilitado = erro.numero() != kErroBancoDados;
+    p.versao = TextoVersaoDialogoErro(gVersaoBD);
+    p.ultimoSql = gUltimoSql;
+
+    gRespostaErro = kRespostaCancelar;
+    gRespostaErro = UI().mostraErro(p);
+    UI().processaEventos();
+
+    if (gRespostaErro == kRespostaRepetir) {
+        UI().ponteiroOcupado();
+        return true;
+    }
+    if (gRespostaErro == kRespostaConexao) {
+        respostaConexao = true;
+        return true;
+    }
+    if (gRespostaErro == kRespostaAbortar) EncerraPrograma(1);
+    return false;
+}
+
+}  // namespace ambrel
