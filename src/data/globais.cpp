@@ -1,7 +1,8 @@
 // Storage of the process-wide values.
 #include "data/globais.h"
 
-namespace ambrel {
+namespace ambrel
+{
 
 int16_t gCodEmpresa = 1;
 int16_t gCodFilial = 1;
@@ -12,4 +13,4 @@ std::string gVersaoBD;
 std::string gMsgErro;
 std::function<void()> gDesfazTransacaoAberta;
 
-}  // namespace ambrel
+} // namespace ambrel

@@ -5,19 +5,20 @@
 #include <functional>
 #include <string>
 
-namespace ambrel {
+namespace ambrel
+{
 
 // Company, branch and user: the program always runs as 1, 1, 1 (the suite's master user).
 extern int16_t gCodEmpresa;
 extern int16_t gCodFilial;
 extern int32_t gCodUsuario;
 
-extern std::string gUltimoSql;     // the last statement the data helpers built ("S&ql" shows it)
-extern std::string gRespostaErro;  // the last decision taken in the error dialog
-extern std::string gVersaoBD;      // database version shown by the error dialog (never assigned)
-extern std::string gMsgErro;       // full message of a refusing finance engine
+extern std::string gUltimoSql;    // the last statement the data helpers built ("S&ql" shows it)
+extern std::string gRespostaErro; // the last decision taken in the error dialog
+extern std::string gVersaoBD;     // database version shown by the error dialog (never assigned)
+extern std::string gMsgErro;      // full message of a refusing finance engine
 
 // Rolls back the shared connection's open transaction; set by the connection module.
 extern std::function<void()> gDesfazTransacaoAberta;
 
-}  // namespace ambrel
+} // namespace ambrel

@@ -3,12 +3,15 @@
 
 #include <cstdio>
 
-namespace ambrel {
+namespace ambrel
+{
 
-namespace {
+namespace
+{
 // Until the program installs its windows, boxes go to standard error and every question is "No".
-class UISemJanela : public InterfaceUsuario {
-public:
+class UISemJanela : public InterfaceUsuario
+{
+  public:
     int mostraCaixa(const CaixaMensagem& c) override
     {
         std::fprintf(stderr, "[%s] %s\n", c.titulo.c_str(), c.texto.c_str());
@@ -22,9 +25,12 @@ public:
 };
 UISemJanela gSemJanela;
 InterfaceUsuario* gUI = &gSemJanela;
-}  // namespace
+} // namespace
 
-InterfaceUsuario& UI() { return *gUI; }
+InterfaceUsuario& UI()
+{
+    return *gUI;
+}
 
 InterfaceUsuario* DefineUI(InterfaceUsuario* ui)
 {
@@ -33,6 +39,9 @@ InterfaceUsuario* DefineUI(InterfaceUsuario* ui)
     return antes;
 }
 
-void EncerraPrograma(int codigo) { throw ProgramaEncerrado{codigo}; }
+void EncerraPrograma(int codigo)
+{
+    throw ProgramaEncerrado{codigo};
+}
 
-}  // namespace ambrel
+} // namespace ambrel

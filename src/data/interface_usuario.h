@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace ambrel {
+namespace ambrel
+{
 
 enum class Icone { Critico, Exclamacao, Informacao, Pergunta };
 
@@ -18,18 +19,18 @@ struct CaixaMensagem {
     std::string titulo;
     std::string texto;
     Icone icone = Icone::Informacao;
-    bool simNao = false;     // Yes and No buttons instead of OK
-    bool padraoNao = false;  // with simNao: No is the default button
+    bool simNao = false;    // Yes and No buttons instead of OK
+    bool padraoNao = false; // with simNao: No is the default button
 };
 
 // What the error dialog shows and which ways out it offers.
 struct PedidoErro {
-    std::string titulo;      // the error's source text (window caption)
-    std::string nomeTela;    // screen or procedure name, trimmed
-    std::string resumo;      // summary chosen by error number
-    std::string detalhes;    // number + " - " + description
-    std::string versao;      // "Versão.: ..." label
-    std::string ultimoSql;   // what "S&ql" shows
+    std::string titulo;    // the error's source text (window caption)
+    std::string nomeTela;  // screen or procedure name, trimmed
+    std::string resumo;    // summary chosen by error number
+    std::string detalhes;  // number + " - " + description
+    std::string versao;    // "Versão.: ..." label
+    std::string ultimoSql; // what "S&ql" shows
     bool cancelarHabilitado = true;
     bool repetirHabilitado = true;
     bool conexaoHabilitado = true;
@@ -42,8 +43,9 @@ inline constexpr const char* kRespostaCancelar = "CANCELAR";
 inline constexpr const char* kRespostaAbortar = "ABORTAR";
 inline constexpr const char* kRespostaConexao = "CONEXAO";
 
-class InterfaceUsuario {
-public:
+class InterfaceUsuario
+{
+  public:
     virtual ~InterfaceUsuario() = default;
     // Shows a modal box; returns vbOK, vbYes or vbNo.
     virtual int mostraCaixa(const CaixaMensagem& caixa) = 0;
@@ -66,4 +68,4 @@ struct ProgramaEncerrado {
 };
 [[noreturn]] void EncerraPrograma(int codigo = 0);
 
-}  // namespace ambrel
+} // namespace ambrel

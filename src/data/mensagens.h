@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace ambrel {
+namespace ambrel
+{
 
 void MostraInconsistencia(const std::string& mensagem);
 void MostraAdvertencia(const std::string& mensagem);
@@ -16,4 +17,4 @@ void MostraInformacao(const std::string& mensagem);
 // Returns vbYes or vbNo.
 int MostraPergunta(const std::string& pergunta, bool padraoNao = false);
 
-}  // namespace ambrel
+} // namespace ambrel

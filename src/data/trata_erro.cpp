@@ -5,9 +5,11 @@
 #include "data/interface_usuario.h"
 #include "data/versao.h"
 
-namespace ambrel {
+namespace ambrel
+{
 
-namespace {
+namespace
+{
 const std::string kCrLf = "\r\n";
 
 std::string apara(const std::string& s)
@@ -28,7 +30,7 @@ void falhaGeral(const ErroSistema& e)
     c.icone = Icone::Critico;
     UI().mostraCaixa(c);
 }
-}  // namespace
+} // namespace
 
 std::string ResumoErro(int numero)
 {
@@ -51,8 +53,8 @@ std::string ResumoErro(int numero)
         return prog + kCrLf + "Campo para pesquisa em branco" + kCrLf +
                "Caso não deseja efetuar pesquisa clique em cancelar" + kCrLf + det;
     case kErroValorForaDeFaixa:
-        return prog + kCrLf + "Número muito extenso" + kCrLf + "Caso não deseja efetuar pesquisa clique em cancelar" +
-               kCrLf + det;
+        return prog + kCrLf + "Número muito extenso" + kCrLf +
+               "Caso não deseja efetuar pesquisa clique em cancelar" + kCrLf + det;
     default:
         return " Erro não interpretado." + kCrLf + "  " + det;
     }
@@ -101,4 +103,4 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
     return false;
 }
 
-}  // namespace ambrel
+} // namespace ambrel

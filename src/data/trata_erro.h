@@ -6,14 +6,15 @@
 
 #include "platform/erro.h"
 
-namespace ambrel {
+namespace ambrel
+{
 
 // Error numbers the handler knows by name.
 inline constexpr int kErroMetodoNaoSuportado = 438;
-inline constexpr int kErroFalhaGeralProvedor = -2147467259;        // 80004005
-inline constexpr int kErroTextoComando = -2147217900;              // 80040E14
-inline constexpr int kErroValorForaDeFaixa = -2147217833;          // 80040E57
-inline constexpr int kErroSemTransacaoAtiva = -2147168242;         // 8004D00E
+inline constexpr int kErroFalhaGeralProvedor = -2147467259; // 80004005
+inline constexpr int kErroTextoComando = -2147217900;       // 80040E14
+inline constexpr int kErroValorForaDeFaixa = -2147217833;   // 80040E57
+inline constexpr int kErroSemTransacaoAtiva = -2147168242;  // 8004D00E
 
 // Summary text of the error dialog for an error number.
 std::string ResumoErro(int numero);
@@ -24,4 +25,4 @@ std::string ResumoErro(int numero);
 bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepetir, bool desfazTransacao,
                bool& respostaConexao, bool permiteConexao, const std::string& nomeTela);
 
-}  // namespace ambrel
+} // namespace ambrel

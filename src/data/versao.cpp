@@ -3,18 +3,23 @@
 
 #include <cstdio>
 
-namespace ambrel {
+namespace ambrel
+{
 
-Versao VersaoPrograma() { return Versao{1, 0, 0}; }
+Versao VersaoPrograma()
+{
+    return Versao{1, 0, 0};
+}
 
-namespace {
+namespace
+{
 std::string zeros(int v, int largura)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%0*d", largura, v);
     return buf;
 }
-}  // namespace
+} // namespace
 
 std::string TextoVersao(const Versao& v)
 {
@@ -30,4 +35,4 @@ std::string TextoVersaoDialogoErro(const std::string& versaoBD, const Versao& v)
            "     Versão BD: " + versaoBD;
 }
 
-}  // namespace ambrel
+} // namespace ambrel

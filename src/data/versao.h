@@ -3,7 +3,8 @@
 
 #include <string>
 
-namespace ambrel {
+namespace ambrel
+{
 
 struct Versao {
     int maior = 1, menor = 0, revisao = 0;
@@ -20,4 +21,4 @@ std::string TextoVersao(const Versao& v = VersaoPrograma());
 // "Versão.: 01.02.0345     Versão BD: " + versaoBD (the error dialog's label).
 std::string TextoVersaoDialogoErro(const std::string& versaoBD, const Versao& v = VersaoPrograma());
 
-}  // namespace ambrel
+} // namespace ambrel

@@ -4,9 +4,13 @@
 #include <charconv>
 #include <cstdio>
 
-namespace ambrel {
+namespace ambrel
+{
 
-bool DataHora::bissexto(int a) { return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0; }
+bool DataHora::bissexto(int a)
+{
+    return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
+}
 
 int DataHora::diasNoMes(int m, int a)
 {
@@ -21,7 +25,8 @@ bool DataHora::valida() const
            hora >= 0 && hora < 24 && minuto >= 0 && minuto < 60 && segundo >= 0 && segundo < 60;
 }
 
-namespace {
+namespace
+{
 bool numero(std::string_view s, int& v)
 {
     if (s.empty()) return false;
@@ -39,7 +44,7 @@ int partes(std::string_view s, char sep, std::string_view* out, int n)
         if (p == std::string_view::npos) return k;
         s.remove_prefix(p + 1);
     }
-    return -1;  // too many parts
+    return -1; // too many parts
 }
 
 bool leHora(std::string_view s, DataHora& d)
@@ -52,12 +57,14 @@ bool leHora(std::string_view s, DataHora& d)
     if (ponto != std::string_view::npos) seg = seg.substr(0, ponto);
     return numero(p[0], d.hora) && numero(p[1], d.minuto) && numero(seg, d.segundo);
 }
-}  // namespace
+} // namespace
 
 std::optional<DataHora> DataHora::deTextoBr(std::string_view s)
 {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     DataHora d;
     size_t esp = s.find(' ');
     if (esp != std::string_view::npos) {
@@ -69,7 +76,7 @@ std::optional<DataHora> DataHora::deTextoBr(std::string_view s)
     if (n == 3) {
         if (p[2].size() != 4 && p[2].size() != 2) return std::nullopt;
         if (!numero(p[0], d.dia) || !numero(p[1], d.mes) || !numero(p[2], d.ano)) return std::nullopt;
-        if (p[2].size() == 2) d.ano += d.ano < 30 ? 2000 : 1900;  // the Windows two-digit year window
+        if (p[2].size() == 2) d.ano += d.ano < 30 ? 2000 : 1900; // the Windows two-digit year window
     } else if (n == 2) {
         if (p[1].size() != 4 || !numero(p[0], d.mes) || !numero(p[1], d.ano)) return std::nullopt;
         d.dia = 1;
@@ -189,4 +196,4 @@ std::string DataHora::iso() const
     return formata("yyyy-mm-dd hh:nn:ss");
 }
 
-}  // namespace ambrel
+} // namespace ambrel

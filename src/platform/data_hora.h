@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel {
+namespace ambrel
+{
 
 struct DataHora {
     int ano = 1900, mes = 1, dia = 1;
@@ -35,10 +36,10 @@ struct DataHora {
 
     // Format by pattern: dd, mm, yyyy, yy, hh, nn (minutes), ss; other characters are copied.
     std::string formata(std::string_view padrao) const;
-    std::string iso() const;      // yyyy-mm-dd or yyyy-mm-dd hh:mm:ss when it has a time
-    std::string textoBr() const { return formata("dd/mm/yyyy"); }  // dd/mm/yyyy
+    std::string iso() const; // yyyy-mm-dd or yyyy-mm-dd hh:mm:ss when it has a time
+    std::string textoBr() const { return formata("dd/mm/yyyy"); } // dd/mm/yyyy
 
     friend constexpr auto operator<=>(const DataHora&, const DataHora&) = default;
 };
 
-}  // namespace ambrel
+} // namespace ambrel

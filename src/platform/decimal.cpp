@@ -5,15 +5,18 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace ambrel {
+namespace ambrel
+{
 
-namespace {
+namespace
+{
 constexpr __int128 kUnidade = 10000000000LL;
 
 __int128 pot10(int n)
 {
     __int128 p = 1;
-    while (n-- > 0) p *= 10;
+    while (n-- > 0)
+        p *= 10;
     return p;
 }
 
@@ -32,16 +35,18 @@ __int128 divArred(__int128 a, __int128 b)
 std::optional<__int128> analisa(std::string_view s)
 {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
     size_t fim = s.size();
-    while (fim > i && (s[fim - 1] == ' ' || s[fim - 1] == '\t')) --fim;
+    while (fim > i && (s[fim - 1] == ' ' || s[fim - 1] == '\t'))
+        --fim;
     s = s.substr(i, fim - i);
     if (s.empty()) return std::nullopt;
     i = 0;
     bool neg = false;
     if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
-    std::string digitos;  // all significant digits
-    int pontoEm = -1;     // count of digits before the point
+    std::string digitos; // all significant digits
+    int pontoEm = -1;    // count of digits before the point
     bool algum = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
@@ -69,11 +74,11 @@ std::optional<__int128> analisa(std::string_view s)
         if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     }
     // value = 0.digitos * 10^(pontoEm + expo); we want round(value * 10^10)
-    int inteiros = pontoEm + expo + Decimal::kEscala;  // digits that land in the integer count
+    int inteiros = pontoEm + expo + Decimal::kEscala; // digits that land in the integer count
     __int128 m = 0;
     int n = static_cast<int>(digitos.size());
     for (int k = 0; k < n && k < inteiros; ++k) {
-        if (m > (static_cast<__int128>(1) << 120) / 10) return std::nullopt;  // out of range
+        if (m > (static_cast<__int128>(1) << 120) / 10) return std::nullopt; // out of range
         m = m * 10 + (digitos[k] - '0');
     }
     for (int k = n; k < inteiros; ++k) {
@@ -83,13 +88,13 @@ std::optional<__int128> analisa(std::string_view s)
     if (inteiros >= 0 && inteiros < n && digitos[inteiros] >= '5') ++m;
     return neg ? -m : m;
 }
-}  // namespace
+} // namespace
 
 Decimal Decimal::deDouble(double v)
 {
     if (!std::isfinite(v)) throw std::domain_error("valor numérico inválido");
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
+    auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest round-trip form
     return bruto(*analisa(std::string_view(buf, r.ptr - buf)));
 }
 
@@ -139,7 +144,10 @@ double Decimal::paraDouble() const
     return d;
 }
 
-long long Decimal::paraInteiro() const { return static_cast<long long>(divArred(m_, kUnidade)); }
+long long Decimal::paraInteiro() const
+{
+    return static_cast<long long>(divArred(m_, kUnidade));
+}
 
 std::string Decimal::textoFixo(int n, char marca) const
 {
@@ -153,7 +161,8 @@ std::string Decimal::textoFixo(int n, char marca) const
         dig.insert(dig.begin(), static_cast<char>('0' + static_cast<int>(q % 10)));
         q /= 10;
     } while (q > 0);
-    while (static_cast<int>(dig.size()) <= n) dig.insert(dig.begin(), '0');
+    while (static_cast<int>(dig.size()) <= n)
+        dig.insert(dig.begin(), '0');
     std::string r = neg ? "-" : "";
     r += dig.substr(0, dig.size() - n);
     if (n > 0) {
@@ -168,7 +177,8 @@ std::string Decimal::texto() const
 {
     std::string r = textoFixo(kEscala);
     if (r.find('.') != std::string::npos) {
-        while (r.back() == '0') r.pop_back();
+        while (r.back() == '0')
+            r.pop_back();
         if (r.back() == '.') r.pop_back();
     }
     return r;
@@ -192,4 +202,4 @@ Decimal operator/(const Decimal& a, const Decimal& b)
     return Decimal::bruto(divArred(num, den));
 }
 
-}  // namespace ambrel
+} // namespace ambrel

@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel {
+namespace ambrel
+{
 
-class Decimal {
-public:
+class Decimal
+{
+  public:
     static constexpr int kEscala = 10;
 
     constexpr Decimal() = default;
@@ -51,8 +53,16 @@ public:
     Decimal abs() const { return m_ < 0 ? -*this : *this; }
 
     Decimal operator-() const { return bruto(-m_); }
-    Decimal& operator+=(const Decimal& o) { m_ += o.m_; return *this; }
-    Decimal& operator-=(const Decimal& o) { m_ -= o.m_; return *this; }
+    Decimal& operator+=(const Decimal& o)
+    {
+        m_ += o.m_;
+        return *this;
+    }
+    Decimal& operator-=(const Decimal& o)
+    {
+        m_ -= o.m_;
+        return *this;
+    }
     Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
     Decimal& operator/=(const Decimal& o) { return *this = *this / o; }
     friend Decimal operator+(Decimal a, const Decimal& b) { return a += b; }
@@ -65,11 +75,16 @@ public:
 
     // Raw access for serialisation in tests and hashing.
     __int128 bruto() const { return m_; }
-    static constexpr Decimal bruto(__int128 m) { Decimal d; d.m_ = m; return d; }
+    static constexpr Decimal bruto(__int128 m)
+    {
+        Decimal d;
+        d.m_ = m;
+        return d;
+    }
 
-private:
+  private:
     static constexpr __int128 unidade() { return 10000000000LL; }
     __int128 m_ = 0;
 };
 
-}  // namespace ambrel
+} // namespace ambrel

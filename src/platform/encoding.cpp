@@ -1,14 +1,16 @@
 // Windows-1252 <-> UTF-8 conversion (see encoding.h for the policy).
 #include "platform/encoding.h"
 
-namespace ambrel::enc {
+namespace ambrel::enc
+{
 
-namespace {
+namespace
+{
 // Code points of bytes 80..9F in Windows-1252; the undefined ones map to themselves.
-constexpr char32_t kAlto[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kAlto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Decodes one UTF-8 sequence at s[i]; on invalid input returns the byte as a Windows-1252 character.
 char32_t decodifica(std::string_view s, size_t& i)
@@ -34,9 +36,11 @@ char32_t decodifica(std::string_view s, size_t& i)
         cp = c & 0x07;
     }
     bool ok = n > 0;
-    for (int k = 1; ok && k <= n; ++k) ok = cont(k);
+    for (int k = 1; ok && k <= n; ++k)
+        ok = cont(k);
     if (ok) {
-        for (int k = 1; k <= n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (int k = 1; k <= n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         // reject overlong forms and surrogates
         if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
@@ -49,7 +53,7 @@ char32_t decodifica(std::string_view s, size_t& i)
     i += n + 1;
     return cp;
 }
-}  // namespace
+} // namespace
 
 char32_t charCp1252(unsigned char b)
 {
@@ -69,7 +73,8 @@ std::u32string codepoints(std::string_view s)
 {
     std::u32string r;
     r.reserve(s.size());
-    for (size_t i = 0; i < s.size();) r.push_back(decodifica(s, i));
+    for (size_t i = 0; i < s.size();)
+        r.push_back(decodifica(s, i));
     return r;
 }
 
@@ -98,7 +103,8 @@ std::string utf8(std::u32string_view cps)
 {
     std::string r;
     r.reserve(cps.size());
-    for (char32_t c : cps) r += utf8(c);
+    for (char32_t c : cps)
+        r += utf8(c);
     return r;
 }
 
@@ -129,8 +135,9 @@ std::string deCp1252(std::string_view s)
 {
     std::string r;
     r.reserve(s.size() + s.size() / 4);
-    for (unsigned char c : s) r += utf8(charCp1252(c));
+    for (unsigned char c : s)
+        r += utf8(charCp1252(c));
     return r;
 }
 
-}  // namespace ambrel::enc
+} // namespace ambrel::enc

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel::enc {
+namespace ambrel::enc
+{
 
 // UTF-8 -> Windows-1252; unmappable characters become '?'.
 std::string paraCp1252(std::string_view utf8);
@@ -33,4 +34,4 @@ int byteCp1252(char32_t cp);
 // Code point of a Windows-1252 byte.
 char32_t charCp1252(unsigned char b);
 
-}  // namespace ambrel::enc
+} // namespace ambrel::enc

@@ -5,12 +5,14 @@
 #include <stdexcept>
 #include <string>
 
-namespace ambrel {
+namespace ambrel
+{
 
-constexpr int kErroBancoDados = 9999;  // "Erro banco de dados" and business refusals
+constexpr int kErroBancoDados = 9999; // "Erro banco de dados" and business refusals
 
-class ErroSistema : public std::runtime_error {
-public:
+class ErroSistema : public std::runtime_error
+{
+  public:
     ErroSistema(int numero, std::string descricao, std::string origem = {})
         : std::runtime_error(descricao), numero_(numero), descricao_(std::move(descricao)),
           origem_(std::move(origem))
@@ -20,10 +22,10 @@ public:
     const std::string& descricao() const { return descricao_; }
     const std::string& origem() const { return origem_; }
 
-private:
+  private:
     int numero_;
     std::string descricao_;
     std::string origem_;
 };
 
-}  // namespace ambrel
+} // namespace ambrel

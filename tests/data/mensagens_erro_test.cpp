@@ -13,9 +13,12 @@ TEST(Versao, TitleVersionText)
     struct {
         Versao v;
         const char* texto;
-    } casos[] = {{{1, 2, 345}, "01.02.03.45"}, {{1, 2, 1234}, "01.02.12.34"}, {{1, 2, 5}, "01.02.00.5"},
+    } casos[] = {{{1, 2, 345}, "01.02.03.45"},
+                 {{1, 2, 1234}, "01.02.12.34"},
+                 {{1, 2, 5}, "01.02.00.5"},
                  {{1, 2, 100}, "01.02.01.00"}};
-    for (const auto& c : casos) EXPECT_EQ(TextoVersao(c.v), c.texto);
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoVersao(c.v), c.texto);
     EXPECT_EQ(TextoVersaoDialogoErro("", {1, 2, 345}), "Versão.: 01.02.0345     Versão BD: ");
 }
 
@@ -62,7 +65,8 @@ TEST(TrataErro, DecisionsAndDialogContents)
     EXPECT_TRUE(TrataErro(ErroSistema(5, "x"), true, true, false, conexao, true, ""));
     EXPECT_FALSE(conexao);
     EXPECT_TRUE(ui.erros.back().abortarHabilitado);
-    EXPECT_EQ(ui.erros.back().resumo, " Erro não interpretado.\r\n  Clique no botão Detalhes para maiores informações.");
+    EXPECT_EQ(ui.erros.back().resumo,
+              " Erro não interpretado.\r\n  Clique no botão Detalhes para maiores informações.");
     EXPECT_TRUE(TrataErro(ErroSistema(5, "x"), true, true, false, conexao, true, ""));
     EXPECT_TRUE(conexao);
     EXPECT_EQ(gRespostaErro, kRespostaConexao);
@@ -82,7 +86,7 @@ TEST(TrataErro, AbortEndsProgramAndRollbackFailuresAreReported)
     };
     ui.respostasErro = {kRespostaCancelar, kRespostaCancelar};
     TrataErro(ErroSistema(5, "x"), true, true, true, conexao, false, "");
-    EXPECT_TRUE(ui.caixas.empty());  // no active transaction: passed over silently
+    EXPECT_TRUE(ui.caixas.empty()); // no active transaction: passed over silently
     TrataErro(ErroSistema(5, "x"), true, true, true, conexao, false, "");
     ASSERT_EQ(ui.caixas.size(), 1u);
     EXPECT_EQ(ui.caixas[0].texto, "-1 - quebrou");

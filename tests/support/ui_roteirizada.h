@@ -11,10 +11,12 @@
 
 #include "data/interface_usuario.h"
 
-namespace ambrel::teste {
+namespace ambrel::teste
+{
 
-class UIRoteirizada : public InterfaceUsuario {
-public:
+class UIRoteirizada : public InterfaceUsuario
+{
+  public:
     UIRoteirizada() { anterior_ = DefineUI(this); }
     ~UIRoteirizada() override
     {
@@ -61,12 +63,13 @@ public:
     std::vector<std::string> textos() const
     {
         std::vector<std::string> t;
-        for (const auto& c : caixas) t.push_back(c.texto);
+        for (const auto& c : caixas)
+            t.push_back(c.texto);
         return t;
     }
 
-private:
+  private:
     InterfaceUsuario* anterior_ = nullptr;
 };
 
-}  // namespace ambrel::teste
+} // namespace ambrel::teste

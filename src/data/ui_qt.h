@@ -1,0 +1,19 @@
+// The program's user interface on Qt: real message boxes and the error dialog.
+#pragma once
+
+#include "data/interface_usuario.h"
+
+namespace ambrel
+{
+
+class UIQt : public InterfaceUsuario
+{
+  public:
+    int mostraCaixa(const CaixaMensagem& caixa) override;
+    std::string mostraErro(const PedidoErro& pedido) override;
+    void ponteiroOcupado() override;
+    void ponteiroNormal() override;
+    void processaEventos() override;
+};
+
+} // namespace ambrel
