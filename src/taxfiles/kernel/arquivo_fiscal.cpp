@@ -1,0 +1,121 @@
+// Output file of a tax file: temporary name, Windows-1252 lines with CR LF, counts, final rename.
+#include "taxfiles/kernel/arquivo_fiscal.h"
+
+#include "platform/encoding.h"
+#include "platform/erro.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <utility>
+
+namespace ambrel::fiscal
+{
+
+namespace
+{
+
+constexpr const char* kOrigem = "ArquivoFiscal";
+
+std::string motivo(int erro)
+{
+    return std::strerror(erro);
+}
+
+} // namespace
+
+ArquivoFiscal::ArquivoFiscal(std::filesystem::path destino) : destino_(std::move(destino))
+{
+    std::error_code ec;
+    std::filesystem::path pasta = destino_.parent_path();
+    if (!pasta.empty()) std::filesystem::create_directories(pasta, ec);
+    if (ec)
+        throw ErroSistema(kErroAcessoArquivo,
+                          "Não foi possível criar a pasta " + pasta.string() + ": " + ec.message(), kOrigem);
+    // A name of our own next to the destination, so the final rename stays within one file system;
+    // "x" refuses a name that is already taken (a stale file of another run) and the next is tried.
+    std::string base = destino_.filename().string() + "." + std::to_string(::getpid()) + ".";
+    for (int n = 0; n < 1000 && !arquivo_; ++n) {
+        temporario_ = destino_.parent_path() / (base + std::to_string(n) + ".tmp");
+        arquivo_ = std::fopen(temporario_.c_str(), "wbx");
+        if (!arquivo_ && errno != EEXIST) break;
+    }
+    if (!arquivo_)
+        throw ErroSistema(kErroAcessoArquivo,
+                          "Não foi possível criar o arquivo " + temporario_.string() + ": " + motivo(errno),
+                          kOrigem);
+}
+
+ArquivoFiscal::~ArquivoFiscal()
+{
+    if (!concluido_) abandona();
+}
+
+void ArquivoFiscal::escreve(const Registro& registro)
+{
+    if (!arquivo_)
+        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
+                          kOrigem);
+    std::string bytes = enc::paraCp1252(registro.linha()) + "\r\n";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size()) {
+        int erro = errno;
+        abandona();
+        throw ErroSistema(kErroGravacaoArquivo,
+                          "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
+    }
+    auto it = porRegistro_.find(registro.id());
+    if (it == porRegistro_.end())
+        porRegistro_.emplace(registro.id(), 1);
+    else
+        ++it->second;
+    ++porBloco_[registro.bloco()];
+    ++total_;
+}
+
+void ArquivoFiscal::conclui()
+{
+    if (!arquivo_)
+        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
+                          kOrigem);
+    std::FILE* f = std::exchange(arquivo_, nullptr);
+    int erro = 0;
+    if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) erro = errno;
+    if (std::fclose(f) != 0 && erro == 0) erro = errno;
+    if (erro != 0) {
+        abandona();
+        throw ErroSistema(kErroGravacaoArquivo,
+                          "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporario_, destino_, ec); // replaces an earlier file in one step
+    if (ec) {
+        abandona();
+        throw ErroSistema(kErroAcessoArquivo,
+                          "Não foi possível gravar o arquivo " + destino_.string() + ": " + ec.message(),
+                          kOrigem);
+    }
+    concluido_ = true;
+}
+
+void ArquivoFiscal::abandona() noexcept
+{
+    if (arquivo_) std::fclose(std::exchange(arquivo_, nullptr));
+    if (!concluido_ && !temporario_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temporario_, ec);
+    }
+}
+
+long ArquivoFiscal::qtdRegistro(std::string_view id) const
+{
+    auto it = porRegistro_.find(id);
+    return it == porRegistro_.end() ? 0 : it->second;
+}
+
+long ArquivoFiscal::qtdBloco(char bloco) const
+{
+    auto it = porBloco_.find(bloco);
+    return it == porBloco_.end() ? 0 : it->second;
+}
+
+} // namespace ambrel::fiscal

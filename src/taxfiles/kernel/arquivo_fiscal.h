@@ -1,0 +1,65 @@
+// The output file of one tax file (SPED Fiscal or electronic book) and its line counts.
+//
+// The file is written under a temporary name in the target folder and takes its final name only in
+// conclui(), replacing an earlier file of that name only then; a file that is not concluded (an error,
+// an abandoned run, the object destroyed) is removed and an earlier good file stays untouched. Lines
+// are Windows-1252 and end with CR LF, the last one too. Each line written adds one to the count of
+// its register, of its block and of the whole file, so closers and block 9 are computed from what
+// was really written. A failure to create, write or rename raises ErroSistema.
+#pragma once
+
+#include "taxfiles/kernel/registro.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace ambrel::fiscal
+{
+
+constexpr int kErroAcessoArquivo = 75;   // creating, renaming or removing the file
+constexpr int kErroGravacaoArquivo = 57; // writing or closing it
+
+class ArquivoFiscal
+{
+  public:
+    // Creates the folder of `destino` when missing and opens the temporary file next to it.
+    explicit ArquivoFiscal(std::filesystem::path destino);
+    // Abandons the file when it was not concluded.
+    ~ArquivoFiscal();
+    ArquivoFiscal(const ArquivoFiscal&) = delete;
+    ArquivoFiscal& operator=(const ArquivoFiscal&) = delete;
+
+    // Appends the register's line and counts it.
+    void escreve(const Registro& registro);
+
+    // Closes the file and gives it its final name.
+    void conclui();
+    // Closes and removes the temporary file; the destination is left as it was. Never throws.
+    void abandona() noexcept;
+
+    // Lines written so far for a register id, for a block (the id's first character), in all.
+    long qtdRegistro(std::string_view id) const;
+    long qtdBloco(char bloco) const;
+    long totalLinhas() const { return total_; }
+    // Count of each register written, by id.
+    const std::map<std::string, long, std::less<>>& qtdRegistros() const { return porRegistro_; }
+
+    const std::filesystem::path& destino() const { return destino_; }
+    const std::filesystem::path& temporario() const { return temporario_; }
+    bool concluido() const { return concluido_; }
+
+  private:
+    std::filesystem::path destino_;
+    std::filesystem::path temporario_;
+    std::FILE* arquivo_ = nullptr;
+    bool concluido_ = false;
+    std::map<std::string, long, std::less<>> porRegistro_;
+    std::map<char, long> porBloco_;
+    long total_ = 0;
+};
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,57 @@
+// Register lines of the tax files.
+#include "taxfiles/kernel/registro.h"
+
+#include "platform/erro.h"
+
+namespace ambrel::fiscal
+{
+
+namespace
+{
+
+constexpr std::string_view kBlocos = "0ABCDEGHK189";
+
+bool idValido(std::string_view id)
+{
+    if (id.size() != 4 || kBlocos.find(id.front()) == std::string_view::npos) return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+} // namespace
+
+std::string campoSeguro(std::string_view campo)
+{
+    std::string r;
+    r.reserve(campo.size());
+    for (char ch : campo) {
+        auto c = static_cast<unsigned char>(ch); // UTF-8 multi-byte parts are all >= 0x80
+        if (c == '|' || c == '\r' || c == '\n')
+            r += ' ';
+        else if (c >= 32 && c != 127)
+            r += ch;
+    }
+    return r;
+}
+
+std::string montaLinha(std::string_view id, const std::vector<std::string>& campos)
+{
+    std::string linha = "|" + campoSeguro(id) + "|";
+    for (const std::string& c : campos)
+        linha += campoSeguro(c) + "|";
+    return linha;
+}
+
+Registro::Registro(std::string_view id) : id_(id)
+{
+    if (!idValido(id)) throw ErroSistema(5, "Registro de arquivo fiscal inválido: \"" + id_ + "\"");
+}
+
+Registro& Registro::campo(std::string_view valor)
+{
+    campos_.emplace_back(valor);
+    return *this;
+}
+
+} // namespace ambrel::fiscal

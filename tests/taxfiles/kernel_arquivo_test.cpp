@@ -1,0 +1,163 @@
+// The tax-file writer: bytes on disk, counts, and the earlier file kept when a run fails.
+#include "taxfiles/kernel/arquivo_fiscal.h"
+
+#include "platform/erro.h"
+#include "support/layout_efd.h"
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class ArquivoFiscalTeste : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        pasta = fs::temp_directory_path() / ("ambrel_arquivo_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(pasta);
+    }
+    void TearDown() override { fs::remove_all(pasta); }
+
+    // Names in the folder other than the final file: the temporaries a run left behind.
+    std::vector<std::string> sobras(const fs::path& final) const
+    {
+        std::vector<std::string> r;
+        for (const auto& e : fs::directory_iterator(final.parent_path()))
+            if (e.path() != final) r.push_back(e.path().filename().string());
+        return r;
+    }
+
+    void escreveAnterior(const fs::path& p) { std::ofstream(p, std::ios::binary) << "anterior\r\n"; }
+
+    fs::path pasta;
+};
+
+} // namespace
+
+TEST_F(ArquivoFiscalTeste, WritesWindows1252WithCrLfAndCounts)
+{
+    fs::path destino = pasta / "sub" / "SPED.txt"; // the folder is created
+    {
+        ArquivoFiscal a(destino);
+        a.escreve(Registro("0000").campo("Não"));
+        a.escreve(Registro("0001").campo("0"));
+        a.escreve(Registro("0190").campo("UN").campo("Unidade"));
+        a.escreve(Registro("0190").campo("CX").campo("Caixa"));
+        a.escreve(Registro("C001").campo("0"));
+        a.escreve(Registro("C100").campo("linha|com\r\nquebra"));
+        a.escreve(Registro("9999").campo("7"));
+        EXPECT_FALSE(fs::exists(destino)); // only under its temporary name until concluded
+        a.conclui();
+
+        EXPECT_EQ(a.totalLinhas(), 7);
+        EXPECT_EQ(a.qtdRegistro("0190"), 2);
+        EXPECT_EQ(a.qtdRegistro("C100"), 1);
+        EXPECT_EQ(a.qtdRegistro("E100"), 0);
+        EXPECT_EQ(a.qtdBloco('0'), 4);
+        EXPECT_EQ(a.qtdBloco('C'), 2);
+        EXPECT_EQ(a.qtdBloco('9'), 1);
+        long soma = 0;
+        for (const auto& [id, n] : a.qtdRegistros())
+            soma += n;
+        EXPECT_EQ(soma, a.totalLinhas());
+    }
+    const std::string bytes = teste::leBytes(destino);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("|0000|N\xE3o|\r\n")); // "Não" is 4E E3 6F
+    EXPECT_EQ(bytes.substr(bytes.size() - 10), "|9999|7|\r\n");       // the last line ends with CR LF too
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 7);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 7);
+
+    std::vector<std::string> linhas = teste::leLinhasFiscais(destino);
+    ASSERT_EQ(linhas.size(), 7u);
+    EXPECT_EQ(linhas[5], "|C100|linha com  quebra|"); // one register, one line
+    EXPECT_TRUE(sobras(destino).empty());
+}
+
+TEST_F(ArquivoFiscalTeste, ConcludedFileReplacesTheEarlierOne)
+{
+    fs::create_directories(pasta);
+    fs::path destino = pasta / "SPED.txt";
+    escreveAnterior(destino);
+    ArquivoFiscal a(destino);
+    a.escreve(Registro("0000").campo("novo"));
+    EXPECT_EQ(teste::leBytes(destino), "anterior\r\n");
+    a.conclui();
+    EXPECT_EQ(teste::leBytes(destino), "|0000|novo|\r\n");
+    EXPECT_THROW(a.escreve(Registro("0001")), ErroSistema); // closed
+    EXPECT_TRUE(sobras(destino).empty());
+}
+
+TEST_F(ArquivoFiscalTeste, AbandonedFileLeavesTheEarlierOneAndNoTemporary)
+{
+    fs::create_directories(pasta);
+    fs::path destino = pasta / "SPED.txt";
+    escreveAnterior(destino);
+    {
+        ArquivoFiscal a(destino);
+        a.escreve(Registro("0000").campo("incompleto"));
+        EXPECT_TRUE(fs::exists(a.temporario()));
+    } // destroyed without conclui(): an interrupted run
+    EXPECT_EQ(teste::leBytes(destino), "anterior\r\n");
+    EXPECT_TRUE(sobras(destino).empty());
+
+    ArquivoFiscal b(destino);
+    b.escreve(Registro("0000"));
+    b.abandona();
+    EXPECT_THROW(b.conclui(), ErroSistema);
+    EXPECT_EQ(teste::leBytes(destino), "anterior\r\n");
+    EXPECT_TRUE(sobras(destino).empty());
+}
+
+TEST_F(ArquivoFiscalTeste, WriteErrorIsReportedAndLeavesTheEarlierFile)
+{
+    fs::create_directories(pasta);
+    fs::path destino = pasta / "SPED.txt";
+    escreveAnterior(destino);
+
+    // A file-size limit makes the writes fail (EFBIG) as a full disk would.
+    rlimit antes{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    bool falhou = false;
+    try {
+        ArquivoFiscal a(destino);
+        for (int i = 0; i < 1000; ++i)
+            a.escreve(Registro("0200").campo(std::string(100, 'x')));
+        a.conclui();
+    } catch (const ErroSistema& e) {
+        falhou = true;
+        EXPECT_EQ(e.numero(), kErroGravacaoArquivo);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, sinal);
+
+    EXPECT_TRUE(falhou);
+    EXPECT_EQ(teste::leBytes(destino), "anterior\r\n");
+    EXPECT_TRUE(sobras(destino).empty());
+}
+
+TEST_F(ArquivoFiscalTeste, FolderThatCannotBeCreatedIsReported)
+{
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "arquivo") << "x";
+    try {
+        ArquivoFiscal a(pasta / "arquivo" / "SPED.txt"); // a file stands where the folder should be
+        ADD_FAILURE();
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.numero(), kErroAcessoArquivo);
+    }
+}
