@@ -3,8 +3,7 @@
 
 #include "platform/erro.h"
 
-namespace ambrel
-{
+namespace ambrel {
 
 DataHora LeData(std::string_view texto)
 {

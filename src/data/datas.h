@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel
-{
+namespace ambrel {
 
 constexpr int kErroTipoIncompativel = 13;
 

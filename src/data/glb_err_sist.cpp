@@ -11,11 +11,9 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 constexpr int px(int twips)
 {
     return twips / 15;

@@ -12,11 +12,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-namespace ambrel
-{
+namespace ambrel {
 
-class GLB_ERR_SIST : public QDialog
-{
+class GLB_ERR_SIST : public QDialog {
     Q_OBJECT
   public:
     explicit GLB_ERR_SIST(const PedidoErro& pedido, QWidget* parent = nullptr);

@@ -1,8 +1,7 @@
 // Storage of the process-wide values.
 #include "data/globais.h"
 
-namespace ambrel
-{
+namespace ambrel {
 
 int16_t gCodEmpresa = 1;
 int16_t gCodFilial = 1;

@@ -5,8 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace ambrel
-{
+namespace ambrel {
 
 // Company, branch and user: the program always runs as 1, 1, 1 (the suite's master user).
 extern int16_t gCodEmpresa;

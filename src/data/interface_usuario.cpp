@@ -3,14 +3,11 @@
 
 #include <cstdio>
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 // Until the program installs its windows, boxes go to standard error and every question is "No".
-class UISemJanela : public InterfaceUsuario
-{
+class UISemJanela : public InterfaceUsuario {
   public:
     int mostraCaixa(const CaixaMensagem& c) override
     {

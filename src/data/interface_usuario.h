@@ -5,8 +5,7 @@
 
 #include <string>
 
-namespace ambrel
-{
+namespace ambrel {
 
 enum class Icone { Critico, Exclamacao, Informacao, Pergunta };
 
@@ -43,8 +42,7 @@ inline constexpr const char* kRespostaCancelar = "CANCELAR";
 inline constexpr const char* kRespostaAbortar = "ABORTAR";
 inline constexpr const char* kRespostaConexao = "CONEXAO";
 
-class InterfaceUsuario
-{
+class InterfaceUsuario {
   public:
     virtual ~InterfaceUsuario() = default;
     // Shows a modal box; returns vbOK, vbYes or vbNo.

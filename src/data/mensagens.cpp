@@ -4,11 +4,9 @@
 #include "data/interface_usuario.h"
 #include "data/versao.h"
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 int caixa(const char* palavra, const std::string& texto, Icone icone, bool simNao = false,
           bool padraoNao = false)
 {

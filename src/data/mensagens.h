@@ -4,8 +4,7 @@
 
 #include <string>
 
-namespace ambrel
-{
+namespace ambrel {
 
 void MostraInconsistencia(const std::string& mensagem);
 void MostraAdvertencia(const std::string& mensagem);

@@ -6,11 +6,9 @@
 
 #include <QChar>
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 
 // The cleaning table: each character of `de` becomes `para` (one letter, one blank, or nothing).
 struct Troca {

@@ -10,8 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel
-{
+namespace ambrel {
 
 // Replaces accented Latin-1 letters by their plain letter, the listed symbols by one blank, and drops
 // the tab and the loose accents; CR and LF become one blank each, so a cleaned text is one line.

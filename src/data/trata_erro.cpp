@@ -5,11 +5,9 @@
 #include "data/interface_usuario.h"
 #include "data/versao.h"
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 const std::string kCrLf = "\r\n";
 
 std::string apara(const std::string& s)

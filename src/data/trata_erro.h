@@ -6,8 +6,7 @@
 
 #include "platform/erro.h"
 
-namespace ambrel
-{
+namespace ambrel {
 
 // Error numbers the handler knows by name.
 inline constexpr int kErroMetodoNaoSuportado = 438;

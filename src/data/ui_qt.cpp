@@ -6,8 +6,7 @@
 
 #include "data/glb_err_sist.h"
 
-namespace ambrel
-{
+namespace ambrel {
 
 int UIQt::mostraCaixa(const CaixaMensagem& c)
 {

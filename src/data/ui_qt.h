@@ -3,11 +3,9 @@
 
 #include "data/interface_usuario.h"
 
-namespace ambrel
-{
+namespace ambrel {
 
-class UIQt : public InterfaceUsuario
-{
+class UIQt : public InterfaceUsuario {
   public:
     int mostraCaixa(const CaixaMensagem& caixa) override;
     std::string mostraErro(const PedidoErro& pedido) override;

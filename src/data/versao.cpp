@@ -3,16 +3,14 @@
 
 #include <cstdio>
 
-namespace ambrel
-{
+namespace ambrel {
 
 Versao VersaoPrograma()
 {
     return Versao{1, 0, 0};
 }
 
-namespace
-{
+namespace {
 std::string zeros(int v, int largura)
 {
     char buf[32];

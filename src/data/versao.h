@@ -3,8 +3,7 @@
 
 #include <string>
 
-namespace ambrel
-{
+namespace ambrel {
 
 struct Versao {
     int maior = 1, menor = 0, revisao = 0;

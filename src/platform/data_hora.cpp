@@ -4,8 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace ambrel
-{
+namespace ambrel {
 
 bool DataHora::bissexto(int a)
 {
@@ -25,8 +24,7 @@ bool DataHora::valida() const
            hora >= 0 && hora < 24 && minuto >= 0 && minuto < 60 && segundo >= 0 && segundo < 60;
 }
 
-namespace
-{
+namespace {
 bool numero(std::string_view s, int& v)
 {
     if (s.empty()) return false;

@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel
-{
+namespace ambrel {
 
 struct DataHora {
     int ano = 1900, mes = 1, dia = 1;

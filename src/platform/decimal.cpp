@@ -5,11 +5,9 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 constexpr __int128 kUnidade = 10000000000LL;
 
 __int128 pot10(int n)

@@ -13,11 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel
-{
+namespace ambrel {
 
-class Decimal
-{
+class Decimal {
   public:
     static constexpr int kEscala = 10;
 

@@ -1,11 +1,9 @@
 // Windows-1252 <-> UTF-8 conversion (see encoding.h for the policy).
 #include "platform/encoding.h"
 
-namespace ambrel::enc
-{
+namespace ambrel::enc {
 
-namespace
-{
+namespace {
 // Code points of bytes 80..9F in Windows-1252; the undefined ones map to themselves.
 constexpr char32_t kAlto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,

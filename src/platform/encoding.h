@@ -12,8 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel::enc
-{
+namespace ambrel::enc {
 
 // UTF-8 -> Windows-1252; unmappable characters become '?'.
 std::string paraCp1252(std::string_view utf8);

@@ -5,13 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace ambrel
-{
+namespace ambrel {
 
 constexpr int kErroBancoDados = 9999; // "Erro banco de dados" and business refusals
 
-class ErroSistema : public std::runtime_error
-{
+class ErroSistema : public std::runtime_error {
   public:
     ErroSistema(int numero, std::string descricao, std::string origem = {})
         : std::runtime_error(descricao), numero_(numero), descricao_(std::move(descricao)),

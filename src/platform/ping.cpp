@@ -19,8 +19,8 @@ namespace ambrel {
 namespace {
 constexpr char kDados[] = "Echo This";
 constexpr int kTamanhoDados = 9;
-constexpr int32_t kStatusSemResposta = 11010;  // request timed out
-constexpr int32_t kStatusFalha = 11050;        // general failure
+constexpr int32_t kStatusSemResposta = 11010; // request timed out
+constexpr int32_t kStatusFalha = 11050;       // general failure
 
 std::string apara(const std::string& s)
 {
@@ -40,15 +40,23 @@ bool numerico(const std::string& s)
 uint16_t somaVerificacao(const unsigned char* p, size_t n)
 {
     uint32_t soma = 0;
-    for (size_t i = 0; i + 1 < n; i += 2) soma += static_cast<uint32_t>(p[i] << 8 | p[i + 1]);
+    for (size_t i = 0; i + 1 < n; i += 2)
+        soma += static_cast<uint32_t>(p[i] << 8 | p[i + 1]);
     if (n % 2) soma += static_cast<uint32_t>(p[n - 1] << 8);
-    while (soma >> 16) soma = (soma & 0xFFFF) + (soma >> 16);
+    while (soma >> 16)
+        soma = (soma & 0xFFFF) + (soma >> 16);
     return static_cast<uint16_t>(~soma);
 }
-}  // namespace
+} // namespace
 
-uint8_t HighByteOf(uint16_t w) { return static_cast<uint8_t>((w / 256) & 0xFF); }
-uint8_t LowByteOf(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
+uint8_t HighByteOf(uint16_t w)
+{
+    return static_cast<uint8_t>((w / 256) & 0xFF);
+}
+uint8_t LowByteOf(uint16_t w)
+{
+    return static_cast<uint8_t>(w & 0xFF);
+}
 
 std::vector<std::string> ResolveHostAddresses(const std::string& nome)
 {
@@ -64,7 +72,8 @@ std::vector<std::string> ResolveHostAddresses(const std::string& nome)
         if (inet_ntop(AF_INET, &sin->sin_addr, buf, sizeof buf)) {
             std::string t = buf;
             bool repetido = false;
-            for (const auto& x : r) repetido = repetido || x == t;
+            for (const auto& x : r)
+                repetido = repetido || x == t;
             if (!repetido) r.push_back(t);
         }
     }
@@ -92,7 +101,7 @@ uint32_t ParseIpv4Address(const std::string& texto)
     for (int k = 0; k < 4; ++k) {
         std::string p = apara(partes[k]);
         if (!numerico(p)) throw std::invalid_argument("endereço inválido: " + texto);
-        unsigned long v = std::stoul(p.size() > 9 ? p.substr(p.size() - 9) : p);  // only the low byte counts
+        unsigned long v = std::stoul(p.size() > 9 ? p.substr(p.size() - 9) : p); // only the low byte counts
         r |= static_cast<uint32_t>(v & 0xFF) << (8 * k);
     }
     return r;
@@ -120,15 +129,15 @@ int32_t SendIcmpEcho(const std::string& endereco, int32_t timeoutMs)
 
     sockaddr_in destino{};
     destino.sin_family = AF_INET;
-    destino.sin_addr.s_addr = ip;  // already in network order
+    destino.sin_addr.s_addr = ip; // already in network order
     auto inicio = std::chrono::steady_clock::now();
     int32_t resultado = -kStatusSemResposta;
     if (sendto(s, pacote, sizeof pacote, 0, reinterpret_cast<sockaddr*>(&destino), sizeof destino) < 0) {
         resultado = -kStatusFalha;
     } else {
         for (;;) {
-            auto passado = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                  inicio)
+            auto passado = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - inicio)
                                .count();
             int resta = static_cast<int>(timeoutMs - passado);
             if (resta <= 0) break;
@@ -140,7 +149,7 @@ int32_t SendIcmpEcho(const std::string& endereco, int32_t timeoutMs)
             ssize_t n = recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&de), &tam);
             if (n <= 0) break;
             const unsigned char* icmp = buf;
-            if (bruto) {  // a raw socket hands the IP header too
+            if (bruto) { // a raw socket hands the IP header too
                 size_t ihl = static_cast<size_t>(buf[0] & 0x0F) * 4;
                 if (static_cast<size_t>(n) < ihl + sizeof(icmphdr)) continue;
                 icmp = buf + ihl;
@@ -150,9 +159,9 @@ int32_t SendIcmpEcho(const std::string& endereco, int32_t timeoutMs)
             auto* r = reinterpret_cast<const icmphdr*>(icmp);
             if (r->type != ICMP_ECHOREPLY) continue;
             if (bruto && r->un.echo.id != h->un.echo.id) continue;
-            resultado = static_cast<int32_t>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
-                    .count());
+            resultado = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - inicio)
+                                                 .count());
             break;
         }
     }
@@ -177,6 +186,9 @@ bool EchoHost(const std::string& hostOriginal, int32_t timeoutMs)
     }
 }
 
-bool ServerAnswersPing(const std::string& host) { return EchoHost(host, 1000); }
+bool ServerAnswersPing(const std::string& host)
+{
+    return EchoHost(host, 1000);
+}
 
-}  // namespace ambrel
+} // namespace ambrel

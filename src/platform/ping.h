@@ -25,4 +25,4 @@ std::vector<std::string> ResolveHostAddresses(const std::string& nome);
 uint8_t HighByteOf(uint16_t palavra);
 uint8_t LowByteOf(uint16_t palavra);
 
-}  // namespace ambrel
+} // namespace ambrel

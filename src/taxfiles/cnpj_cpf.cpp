@@ -5,11 +5,9 @@
 
 #include <initializer_list>
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 
 // Modulo-11 digit of digitos[0..pesos.size()) with the given weights.
 char digitoMod11(std::string_view digitos, std::initializer_list<int> pesos)

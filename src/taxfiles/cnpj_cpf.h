@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel
-{
+namespace ambrel {
 
 // The inner checks answer "True", "False", or "" when the text lacks a digit position that the
 // computation needs (a failed computation). Only the digits of the text count.

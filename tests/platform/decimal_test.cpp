@@ -11,9 +11,9 @@ TEST(Decimal, ParsesAndRoundsHalfAwayFromZero)
         int casas;
         const char* esperado;
     } casos[] = {
-        {"2.345", 2, "2.35"}, {"-2.345", 2, "-2.35"}, {"-3.5", 2, "-3.50"}, {"0", 2, "0.00"},
-        {"0.005", 2, "0.01"}, {"-0.004", 2, "0.00"}, {"1e-3", 3, "0.001"}, {"12.5", 0, "13"},
-        {"123456789012345.678", 2, "123456789012345.68"},
+        {"2.345", 2, "2.35"}, {"-2.345", 2, "-2.35"}, {"-3.5", 2, "-3.50"},
+        {"0", 2, "0.00"},     {"0.005", 2, "0.01"},   {"-0.004", 2, "0.00"},
+        {"1e-3", 3, "0.001"}, {"12.5", 0, "13"},      {"123456789012345.678", 2, "123456789012345.68"},
     };
     for (const auto& c : casos) {
         auto d = Decimal::deTexto(c.entrada);
@@ -28,7 +28,7 @@ TEST(Decimal, ParsesAndRoundsHalfAwayFromZero)
 TEST(Decimal, FromDoubleUsesShortestText)
 {
     EXPECT_EQ((Decimal::deDouble(0.1) + Decimal::deDouble(0.2)).texto(), "0.3");
-    EXPECT_EQ(Decimal::deDouble(2.345).textoFixo(2), "2.35");  // the double is 2.34499999...
+    EXPECT_EQ(Decimal::deDouble(2.345).textoFixo(2), "2.35"); // the double is 2.34499999...
     EXPECT_EQ(Decimal::deDouble(-0.0).texto(), "0");
     EXPECT_EQ(Decimal::deDouble(1e-11).texto(), "0");
 }

@@ -13,7 +13,8 @@ TEST(Encoding, Cp1252RoundTripAndPolicy)
     EXPECT_FALSE(paraCp1252Estrito("日"));
     EXPECT_EQ(deCp1252("N\xE3o \x80"), "Não €");
     std::string todos;
-    for (int b = 0; b < 256; ++b) todos += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        todos += static_cast<char>(b);
     EXPECT_EQ(paraCp1252(deCp1252(todos)), todos);
     // invalid UTF-8 is read byte by byte as Windows-1252
     EXPECT_EQ(paraCp1252(std::string("a\xE3z")), std::string("a\xE3z"));

@@ -6,11 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace ambrel::teste
-{
+namespace ambrel::teste {
 
-namespace
-{
+namespace {
 
 // The cells of one CSV line: commas separate, quotes enclose, a doubled quote is a quote.
 std::vector<std::string> celulas(const std::string& linha)

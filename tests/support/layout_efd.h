@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ambrel::teste
-{
+namespace ambrel::teste {
 
-class LayoutEfd
-{
+class LayoutEfd {
   public:
     // The folder of the tables: the shared layouts beside the source tree.
     static std::filesystem::path pasta();

@@ -11,11 +11,9 @@
 
 #include "data/interface_usuario.h"
 
-namespace ambrel::teste
-{
+namespace ambrel::teste {
 
-class UIRoteirizada : public InterfaceUsuario
-{
+class UIRoteirizada : public InterfaceUsuario {
   public:
     UIRoteirizada() { anterior_ = DefineUI(this); }
     ~UIRoteirizada() override

@@ -15,11 +15,9 @@ using namespace ambrel;
 using namespace ambrel::fiscal;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
-class ArquivoFiscalTeste : public ::testing::Test
-{
+class ArquivoFiscalTeste : public ::testing::Test {
   protected:
     void SetUp() override
     {

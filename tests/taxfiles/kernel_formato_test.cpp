@@ -8,8 +8,7 @@
 using namespace ambrel;
 using namespace ambrel::fiscal;
 
-namespace
-{
+namespace {
 Decimal dec(const char* s)
 {
     return *Decimal::deTexto(s);

@@ -5,6 +5,9 @@
 
 namespace ambrel::db {
 
-int RegistraFuncoesSqlite(sqlite3*) { return SQLITE_OK; }
+int RegistraFuncoesSqlite(sqlite3*)
+{
+    return SQLITE_OK;
+}
 
-}  // namespace ambrel::db
+} // namespace ambrel::db

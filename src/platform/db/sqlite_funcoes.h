@@ -13,4 +13,4 @@ inline constexpr const char* kCollation = "LATIN1_CI_AS";
 // Registers the collation and the functions; returns SQLITE_OK or the first error code.
 int RegistraFuncoesSqlite(sqlite3* db);
 
-}  // namespace ambrel::db
+} // namespace ambrel::db

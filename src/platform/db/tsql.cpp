@@ -10,4 +10,4 @@ std::vector<InstrucaoSql> TraduzTsql(std::string_view tsql)
     return {i};
 }
 
-}  // namespace ambrel::db
+} // namespace ambrel::db

@@ -9,11 +9,9 @@
 #include <unistd.h>
 #include <utility>
 
-namespace ambrel::fiscal
-{
+namespace ambrel::fiscal {
 
-namespace
-{
+namespace {
 
 constexpr const char* kOrigem = "ArquivoFiscal";
 

@@ -17,14 +17,12 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel::fiscal
-{
+namespace ambrel::fiscal {
 
 constexpr int kErroAcessoArquivo = 75;   // creating, renaming or removing the file
 constexpr int kErroGravacaoArquivo = 57; // writing or closing it
 
-class ArquivoFiscal
-{
+class ArquivoFiscal {
   public:
     // Creates the folder of `destino` when missing and opens the temporary file next to it.
     explicit ArquivoFiscal(std::filesystem::path destino);

@@ -7,11 +7,9 @@
 #include <charconv>
 #include <cmath>
 
-namespace ambrel::fiscal
-{
+namespace ambrel::fiscal {
 
-namespace
-{
+namespace {
 
 constexpr int kDigitosSignificativos = 15;
 

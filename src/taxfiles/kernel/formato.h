@@ -10,8 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel::fiscal
-{
+namespace ambrel::fiscal {
 
 // Amounts, tax bases, rates carried as amounts: two decimals rounded half away from zero ("2,35",
 // "-3,50", "0,00"; a value that rounds to zero has no sign).
@@ -42,8 +41,7 @@ std::string formataDigitos(std::string_view texto);
 
 // A free text and the steps that each writer applies to it, field by field and in the order its
 // layout gives: `Texto(ds).aparado().limpo().cortado(255)`.
-class Texto
-{
+class Texto {
   public:
     explicit Texto(std::string_view s) : s_(s) {}
 

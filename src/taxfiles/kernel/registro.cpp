@@ -3,11 +3,9 @@
 
 #include "platform/erro.h"
 
-namespace ambrel::fiscal
-{
+namespace ambrel::fiscal {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kBlocos = "0ABCDEGHK189";
 

@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ambrel::fiscal
-{
+namespace ambrel::fiscal {
 
 // The field text made safe for a line (see the invariant above).
 std::string campoSeguro(std::string_view campo);
@@ -29,8 +28,7 @@ inline char blocoDe(std::string_view id)
 
 // A register's fields in layout order, each added through the formatter of its kind:
 //   Registro("0190").campo(un).campo(Texto(ds).aparado().limpo().cortado(255))
-class Registro
-{
+class Registro {
   public:
     // `id` is the layout's four-character code ("0000", "C100"); its first character must be one of the
     // blocks 0, A, B, C, D, E, G, H, K, 1, 8, 9 (ErroSistema 5 otherwise: a writer's mistake).
