@@ -183,9 +183,15 @@ void substituiArquivo(const fs::path& arquivo, const std::vector<Linha>& linhas)
             escrito += static_cast<std::size_t>(n);
     }
     int erro = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) ok = false, erro = errno;
-    if (::close(fd) != 0 && ok) ok = false, erro = errno;
-    if (ok && ::rename(modelo.c_str(), arquivo.c_str()) != 0) ok = false, erro = errno;
+    const auto passo = [&](bool sucesso) {
+        if (ok && !sucesso) {
+            ok = false;
+            erro = errno;
+        }
+    };
+    if (ok) passo(::fsync(fd) == 0);
+    passo(::close(fd) == 0);
+    if (ok) passo(::rename(modelo.c_str(), arquivo.c_str()) == 0); // the earlier file stays whole until here
     if (!ok) {
         ::unlink(modelo.c_str());
         falha("Não foi possível gravar o arquivo \"" + arquivo.string() + "\": " + std::strerror(erro) + ".");
