@@ -9,11 +9,9 @@
 #include <charconv>
 #include <mutex>
 
-namespace ambrel
-{
+namespace ambrel {
 
-namespace
-{
+namespace {
 
 std::mutex gMutexDeslocamentos;
 std::optional<Deslocamentos> gDeslocamentos; // read once per run

@@ -15,8 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel
-{
+namespace ambrel {
 
 // Shifts in slot order 1, 2, 3, 4, 5, 0.
 using Deslocamentos = std::array<int, 6>;

@@ -8,13 +8,11 @@
 #include <charconv>
 #include <limits>
 
-namespace ambrel
-{
+namespace ambrel {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr const char* kOrigem = "ResolvePerfilConexao";
 

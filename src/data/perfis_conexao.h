@@ -14,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace ambrel
-{
+namespace ambrel {
 
 inline constexpr std::string_view kSecaoBancoDados = "Banco de Dados";
 inline constexpr std::string_view kSeparadorPerfis = "×"; // byte D7 on disk
@@ -63,8 +62,7 @@ ListasPerfis LeListasPerfis(const std::filesystem::path& arquivoIni);
 
 // The database picker: gets one row (server, database) per profile, in list order, and returns the
 // chosen 1-based row, or -1 when the user closed it without choosing.
-class SeletorBanco
-{
+class SeletorBanco {
   public:
     virtual ~SeletorBanco() = default;
     virtual int SelecionaBanco(const std::vector<std::pair<std::string, std::string>>& linhas) = 0;

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace ambrel
-{
+namespace ambrel {
 
 namespace fs = std::filesystem;
 

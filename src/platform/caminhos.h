@@ -10,8 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace ambrel
-{
+namespace ambrel {
 
 // The root folder, absolute. Raises ErroSistema when neither AMBREL_ROOT nor HOME is set.
 std::filesystem::path RaizAmbrel();

@@ -14,13 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ambrel
-{
+namespace ambrel {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 struct Linha {
     std::string texto; // without its line break
@@ -168,8 +166,7 @@ void substituiArquivo(const fs::path& arquivo, const std::vector<Linha>& linhas)
         falha("Não foi possível gravar o arquivo \"" + arquivo.string() + "\": " + std::strerror(errno) +
               ".");
 
-    struct stat atual {
-    };
+    struct stat atual {};
     if (::stat(arquivo.c_str(), &atual) == 0) ::fchmod(fd, atual.st_mode & 07777);
 
     bool ok = true;

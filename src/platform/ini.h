@@ -22,8 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace ambrel
-{
+namespace ambrel {
 
 // The read buffer of the Windows routine holds 255 characters and the terminator.
 inline constexpr std::size_t kLimiteLeituraIni = 255;

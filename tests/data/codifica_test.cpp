@@ -7,8 +7,7 @@
 
 using namespace ambrel;
 
-namespace
-{
+namespace {
 
 TEST(Codifica, SlotsEIdaEVolta)
 {

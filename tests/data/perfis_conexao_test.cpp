@@ -10,14 +10,12 @@ using namespace ambrel;
 using ambrel::teste::gravaBytes;
 using ambrel::teste::leBytes;
 
-namespace
-{
+namespace {
 
 using Linhas = std::vector<std::pair<std::string, std::string>>;
 
 // The picker: answers a scripted row and keeps what it was shown.
-class SeletorRoteirizado : public SeletorBanco
-{
+class SeletorRoteirizado : public SeletorBanco {
   public:
     explicit SeletorRoteirizado(int escolha) : escolha_(escolha) {}
     int SelecionaBanco(const Linhas& linhas) override
@@ -33,8 +31,7 @@ class SeletorRoteirizado : public SeletorBanco
     int escolha_;
 };
 
-class PerfisConexao : public ::testing::Test
-{
+class PerfisConexao : public ::testing::Test {
   protected:
     void SetUp() override { DefineDeslocamentosInstalacao(kDeslocamentosPadrao); }
     void TearDown() override { DefineDeslocamentosInstalacao(std::nullopt); }

@@ -6,8 +6,7 @@
 
 using namespace ambrel;
 
-namespace
-{
+namespace {
 
 TEST(Caminhos, MapeiaCaminhosDeDisco)
 {

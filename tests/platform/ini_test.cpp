@@ -8,11 +8,9 @@ using namespace ambrel;
 using ambrel::teste::gravaBytes;
 using ambrel::teste::leBytes;
 
-namespace
-{
+namespace {
 
-class Ini : public ::testing::Test
-{
+class Ini : public ::testing::Test {
   protected:
     teste::PastaTemporaria pasta;
     std::filesystem::path arquivo = pasta.caminho() / "VEMO2.INI";

@@ -9,11 +9,9 @@
 #include <optional>
 #include <string>
 
-namespace ambrel::teste
-{
+namespace ambrel::teste {
 
-class PastaTemporaria
-{
+class PastaTemporaria {
   public:
     PastaTemporaria()
     {
@@ -34,8 +32,7 @@ class PastaTemporaria
 };
 
 // Sets AMBREL_ROOT (to `valor`, or to a fresh temporary folder) and restores it on destruction.
-class RaizTemporaria
-{
+class RaizTemporaria {
   public:
     RaizTemporaria() : RaizTemporaria(std::nullopt) {}
     explicit RaizTemporaria(std::optional<std::string> valor)
