@@ -435,14 +435,21 @@ void Recordset::moveLast()
 
 void Recordset::moveNext()
 {
-    if (eof()) throw ErroSistema(kErroSemRegistroAtual, "MoveNext além do fim do record set (EOF).");
+    verificaAberto();
+    sincroniza();
+    // Standing on a row just deleted (the last live one, say) still allows the move.
+    if (pos_ >= static_cast<long>(ordem_.size()))
+        throw ErroSistema(kErroSemRegistroAtual, "MoveNext além do fim do record set (EOF).");
     ++pos_;
     pulaExcluidas(1);
 }
 
 void Recordset::movePrevious()
 {
-    if (bof()) throw ErroSistema(kErroSemRegistroAtual, "MovePrevious antes do início do record set (BOF).");
+    verificaAberto();
+    sincroniza();
+    if (pos_ < 0)
+        throw ErroSistema(kErroSemRegistroAtual, "MovePrevious antes do início do record set (BOF).");
     --pos_;
     pulaExcluidas(-1);
 }
@@ -560,10 +567,10 @@ void Recordset::sort(std::string_view colunas)
             erroCriterio(colunas, "ordem desconhecida \"" + std::string(resto) + "\"");
         chaves.push_back({indiceObrigatorio(nome), desc});
     }
-    if (chaves.empty()) {
-        for (size_t i = 0; i < ordem_.size(); ++i)
-            ordem_[i] = i;
-    } else {
+    // Each Sort replaces the previous one: it starts from the order of arrival.
+    for (size_t i = 0; i < ordem_.size(); ++i)
+        ordem_[i] = i;
+    if (!chaves.empty()) {
         std::stable_sort(ordem_.begin(), ordem_.end(), [&](size_t a, size_t b) {
             for (const auto& k : chaves) {
                 int r = comparaValores(d_->linhas[a][k.coluna], d_->linhas[b][k.coluna]);

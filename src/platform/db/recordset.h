@@ -130,8 +130,9 @@ class Recordset
     // (forward) or BOF (backward). A criterion that cannot be read raises error 3001.
     bool find(std::string_view criterio, long pular = 0, DirecaoBusca direcao = DirecaoBusca::Adiante);
 
-    // Orders this set's rows by "A, B DESC" (ASC by default), stably; nulls first; "" restores the
-    // order of arrival. The set then stands on its first row.
+    // Orders the rows by "A, B DESC" (ASC by default), stably from the order of arrival (a Sort
+    // replaces the previous one); nulls first; "" restores the order of arrival. The set then
+    // stands on its first row.
     void sort(std::string_view colunas);
     const std::string& sortAtual() const { return sort_; }
 
