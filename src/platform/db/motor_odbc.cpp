@@ -248,7 +248,8 @@ ResultadoLote MotorOdbc::executaLote(std::string_view sql)
         SQLExecDirect(c.h, reinterpret_cast<SQLCHAR*>(texto.data()), static_cast<SQLINTEGER>(texto.size()));
     if (!ok(rc) && rc != SQL_NO_DATA) c.falha();
     ResultadoLote r;
-    if (rc == SQL_NO_DATA) return r;
+    // A first statement that touched no row answers SQL_NO_DATA; a batch may still have results after it.
+    if (rc == SQL_NO_DATA && !ok(SQLMoreResults(c.h))) return r;
     for (;;) {
         SQLSMALLINT ncol = 0;
         if (!ok(SQLNumResultCols(c.h, &ncol))) c.falha();

@@ -217,11 +217,14 @@ void MotorSqlite::falha(int rc, const std::string& contexto)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_NOMEM:
+        // The connection itself is unusable: what the helpers reconnect on.
+        numero = kErroFalhaGeral;
+        estado = "08S01";
+        break;
     case SQLITE_FULL:
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        numero = kErroFalhaGeral;
-        estado = "08S01";
+        estado = "HY000"; // reconnecting would not help: reported as a failed command
         break;
     default:
         break;
