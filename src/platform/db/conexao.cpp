@@ -4,11 +4,9 @@
 #include "platform/db/motor_odbc.h"
 #include "platform/db/motor_sqlite.h"
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-namespace
-{
+namespace {
 std::string descricaoDe(const std::vector<ErroProvedor>& erros)
 {
     return erros.empty() ? std::string("Falha não especificada do provedor.") : erros.front().descricao;

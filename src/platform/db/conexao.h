@@ -42,8 +42,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
 // Error codes of the provider, as the error dialog and the helpers tell them apart.
 constexpr int kErroFalhaGeral = -2147467259;        // unspecified failure: connection lost or unusable
@@ -63,8 +62,7 @@ struct ErroProvedor {
     std::string origem;    // "SQLite" or the ODBC driver's text prefix
 };
 
-class ErroBanco : public ErroSistema
-{
+class ErroBanco : public ErroSistema {
   public:
     explicit ErroBanco(std::vector<ErroProvedor> erros);
     const std::vector<ErroProvedor>& erros() const { return erros_; }
@@ -81,8 +79,7 @@ struct ResultadoLote {
 };
 
 // An engine behind the connection. Failures are raised as ErroBanco.
-class Motor
-{
+class Motor {
   public:
     virtual ~Motor() = default;
     virtual std::string nome() const = 0; // "sqlite", "odbc"
@@ -95,8 +92,7 @@ class Motor
 
 enum class EstadoConexao { Fechada = 0, Aberta = 1 }; // adStateClosed, adStateOpen
 
-class Conexao
-{
+class Conexao {
   public:
     Conexao() = default;
     ~Conexao();

@@ -4,11 +4,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-namespace
-{
+namespace {
 
 bool ok(SQLRETURN rc)
 {

@@ -9,11 +9,9 @@
 
 #include <string>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-class MotorOdbc : public Motor
-{
+class MotorOdbc : public Motor {
   public:
     explicit MotorOdbc(const std::string& stringConexao);
     ~MotorOdbc() override;

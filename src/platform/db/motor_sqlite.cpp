@@ -11,11 +11,9 @@
 #include <map>
 #include <sstream>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-namespace
-{
+namespace {
 
 constexpr int kNivelMaximo = 32; // procedures calling procedures
 

@@ -24,8 +24,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
 inline constexpr const char* kDdlProcedimentos =
     "CREATE TABLE IF NOT EXISTS SYS_PROCEDIMENTOS (NOME TEXT PRIMARY KEY, PARAMETROS TEXT, CORPO TEXT)";
@@ -38,8 +37,7 @@ using ProcedimentoNativo = std::function<Recordset(Conexao&, const std::vector<V
 void RegistraProcedimentoNativo(const std::string& nome, ProcedimentoNativo corpo);
 void RemoveProcedimentoNativo(const std::string& nome);
 
-class MotorSqlite : public Motor
-{
+class MotorSqlite : public Motor {
   public:
     MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo, bool criaSeFaltar);
     ~MotorSqlite() override;

@@ -7,8 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
 struct Recordset::Dados {
     std::vector<DefinicaoCampo> campos;
@@ -24,8 +23,7 @@ struct Recordset::Dados {
     }
 };
 
-namespace
-{
+namespace {
 
 std::string_view aparado(std::string_view s)
 {
@@ -258,8 +256,7 @@ Campo& Campo::operator=(const Valor& v)
     return *this;
 }
 
-namespace
-{
+namespace {
 // Runs a read of a field's value, adding the field's name to a conversion error.
 template <class F> auto comNome(const Campo& c, F f) -> decltype(f(c.valor()))
 {

@@ -27,8 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
 constexpr int kErroCriterio = 3001;          // a Find or Sort text that cannot be read
 constexpr int kErroSemRegistroAtual = 3021;  // BOF or EOF, or the current row was deleted
@@ -55,8 +54,7 @@ class Recordset;
 
 // A field of the current row: rs["CD_PROD"] or rs.campo("CD_PROD"). Reads convert as Valor does
 // (errors name the field); assigning converts to the field's type.
-class Campo
-{
+class Campo {
   public:
     const std::string& nome() const;
     TipoCampo tipo() const;
@@ -84,8 +82,7 @@ class Campo
     size_t coluna_;
 };
 
-class Recordset
-{
+class Recordset {
   public:
     // A closed record set without fields: append fields and open it to fabricate a matrix.
     Recordset();

@@ -5,11 +5,9 @@
 
 #include <charconv>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-namespace
-{
+namespace {
 
 [[noreturn]] void erroNulo(std::string_view como)
 {

@@ -14,8 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
 constexpr int kErroTipoIncompativel = 13; // a value that cannot be read as the kind asked for
 constexpr int kErroUsoNulo = 94;          // a null read as a number, text or date
@@ -24,8 +23,7 @@ enum class TipoValor { Nulo, Inteiro, Decimal, Texto, DataHora, Binario };
 
 using Bytes = std::vector<unsigned char>;
 
-class Valor
-{
+class Valor {
   public:
     Valor() = default;
     Valor(std::nullptr_t) {}

@@ -11,13 +11,11 @@ using namespace ambrel;
 using namespace ambrel::db;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
-class MotorOdbcTest : public ::testing::Test
-{
+class MotorOdbcTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -14,16 +14,14 @@ using namespace ambrel;
 using namespace ambrel::db;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 Decimal dec(const char* s)
 {
     return *Decimal::deTexto(s);
 }
 
-class MotorSqliteTest : public ::testing::Test
-{
+class MotorSqliteTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

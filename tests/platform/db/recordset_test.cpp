@@ -9,8 +9,7 @@
 using namespace ambrel;
 using namespace ambrel::db;
 
-namespace
-{
+namespace {
 
 int numeroErro(auto&& f)
 {
