@@ -26,7 +26,7 @@ std::string mascaraDireita(const std::string& valor, const std::string& mascara)
             r.insert(r.begin(), valor[static_cast<size_t>(v--)]);
         }
     }
-    return valor.substr(0, static_cast<size_t>(v + 1)) + r;  // characters beyond the mask go first
+    return valor.substr(0, static_cast<size_t>(v + 1)) + r; // characters beyond the mask go first
 }
 
 std::string apara(const std::string& s)
@@ -49,8 +49,10 @@ std::string MontaCabecalhoFilial(uint8_t tipo, int32_t filial, const std::string
         std::string like = prefixoCnpj;
         std::string escapado;
         for (char c : like) {
-            if (c == '%' || c == '_' || c == '[') escapado += '[', escapado += c, escapado += ']';
-            else escapado += c;
+            if (c == '%' || c == '_' || c == '[')
+                escapado += '[', escapado += c, escapado += ']';
+            else
+                escapado += c;
         }
         gSqlCondicao += " AND PRC_FILIAL.CGC LIKE " + TextoSql(escapado + "%");
     }

@@ -27,13 +27,16 @@ std::string gOperadorConcat;
 std::string gFormatoDataBaseLocal;
 std::function<void()> gMostraParametros;
 SeletorBanco* gSeletorBanco = nullptr;
-std::function<bool(const std::string&)> gPingaServidor = [](const std::string& s) { return ServerAnswersPing(s); };
+std::function<bool(const std::string&)> gPingaServidor = [](const std::string& s) {
+    return ServerAnswersPing(s);
+};
 
 namespace {
 
 std::string maiusculas(std::string s)
 {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -144,7 +147,7 @@ bool abreConexaoPassos(db::Conexao& con)
             EncerraPrograma(1);
         }
         if (r.credenciaisEmTextoSimples) MostraAdvertencia(std::string(kMsgCredenciaisNaoCodificadas));
-        listas = LeListasPerfis(gCaminhoIni);  // as the resolution may have rewritten them
+        listas = LeListasPerfis(gCaminhoIni); // as the resolution may have rewritten them
     }
 
     if (con.aberta()) return true;
@@ -179,9 +182,9 @@ bool abreConexaoPassos(db::Conexao& con)
     if (gPerfil.gIndiceBanco >= 1) substituiCredenciais(listas);
 
     if (JuntaPerfis(listas.ambiente).empty()) {
-        gPerfil.gAmbiente = BuscaValorCampo("PRC_EMP", " REPLACE(NM_FANT,' ','')",
-                                            "CD_EMP=" + std::to_string(gCodEmpresa))
-                                .textoOu("");
+        gPerfil.gAmbiente =
+            BuscaValorCampo("PRC_EMP", " REPLACE(NM_FANT,' ','')", "CD_EMP=" + std::to_string(gCodEmpresa))
+                .textoOu("");
         GravaIni(kSecaoBancoDados, "Ambiente", gPerfil.gAmbiente, gCaminhoIni);
     }
     return true;
@@ -207,21 +210,23 @@ DestinoConexao MontaConexao(const PerfilConexao& p)
     } else if (tipo == "SQL SERVER" || tipo == "MSDE") {
         d.dialeto = {"'", "'", tipo == "MSDE" ? "dd/mm/yyyy" : "mm/dd/yyyy", "+"};
         if (p.gConexaoOdbc != 0)
-            d.stringConexao = "DSN=" + banco +
-                              (p.gAutenticaWindows != 0 && tipo == "SQL SERVER" ? ";Trusted_Connection=Yes"
-                                                                                 : ";UID=" + usu + ";PWD=" + senha);
+            d.stringConexao =
+                "DSN=" + banco +
+                (p.gAutenticaWindows != 0 && tipo == "SQL SERVER" ? ";Trusted_Connection=Yes"
+                                                                  : ";UID=" + usu + ";PWD=" + senha);
         else if (p.gAutenticaWindows != 0 && tipo == "SQL SERVER")
-            d.stringConexao = "DRIVER={FreeTDS};SERVER=" + srv + ";DATABASE=" + banco + ";Trusted_Connection=Yes";
+            d.stringConexao = "DRIVER={FreeTDS};SERVER=" + srv + ";DATABASE=" + banco +
+                              ";Trusted_Connection=Yes;ClientCharset=UTF-8";
         else
             d.stringConexao = "DRIVER={FreeTDS};SERVER=" + srv + ";DATABASE=" + banco + ";UID=" + usu +
-                              ";PWD=" + senha + ";APP=ambrel-sped";
+                              ";PWD=" + senha + ";APP=ambrel-sped;ClientCharset=UTF-8";
     } else if (tipo == "ORACLE") {
         d.dialeto = {"'", "'", "dd/mm/yyyy", "||"};
-        d.stringConexao = (p.gConexaoOdbc != 0 ? "DSN=" : "DRIVER={Oracle};DBQ=") + banco + ";UID=" + usu +
-                          ";PWD=" + senha;
+        d.stringConexao =
+            (p.gConexaoOdbc != 0 ? "DSN=" : "DRIVER={Oracle};DBQ=") + banco + ";UID=" + usu + ";PWD=" + senha;
     } else if (tipo == "POSTGRESQL") {
         d.dialeto = {"'", "'", "yyyy-mm-dd", "||"};
-        d.stringConexao = "DSN=" + banco + ";UID=" + usu;  // the data source keeps the password
+        d.stringConexao = "DSN=" + banco + ";UID=" + usu; // the data source keeps the password
     } else if (tipo == "DB2") {
         d.dialeto = {"'", "'", "yyyy-mm-dd", "+"};
         d.stringConexao = "DSN=Ambr_db2;UID=db2";
@@ -248,8 +253,8 @@ bool AbreConexao(db::Conexao& con)
             if (!repetir) return false;
         } catch (const std::exception& e) {
             bool conexao = false;
-            bool repetir = TrataErro(ErroSistema(kErroFalhaGeralProvedor, e.what(), "AbreConexao"), true, true,
-                                     false, conexao, true, "");
+            bool repetir = TrataErro(ErroSistema(kErroFalhaGeralProvedor, e.what(), "AbreConexao"), true,
+                                     true, false, conexao, true, "");
             if (conexao) {
                 if (gMostraParametros) gMostraParametros();
                 return true;

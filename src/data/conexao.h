@@ -24,7 +24,7 @@ extern db::Conexao gConexao;
 // The kept connection profile (gTipoBanco, gServidor, gBancoDados, gUsuarioBD, gSenhaBD,
 // gConexaoOdbc, gAutenticaWindows, gIndiceBanco, gAmbiente), resolved on the first connection.
 extern PerfilConexao gPerfil;
-extern std::string gStringConexao;  // the connection string last built (never logged or shown)
+extern std::string gStringConexao; // the connection string last built (never logged or shown)
 
 // Dialect values set by type whenever the connection is opened.
 extern std::string gDelimitadorDataIni;
@@ -54,8 +54,8 @@ struct Dialeto {
 };
 struct DestinoConexao {
     bool reconhecido = false;
-    bool embutido = false;  // the SQLite engine on a file
-    std::string stringConexao;  // ODBC connection string, or the database file for the embedded engine
+    bool embutido = false;     // the SQLite engine on a file
+    std::string stringConexao; // ODBC connection string, or the database file for the embedded engine
     Dialeto dialeto;
 };
 DestinoConexao MontaConexao(const PerfilConexao& perfil);

@@ -2,6 +2,7 @@
 #include "data/configuracao.h"
 
 #include "data/consultas.h"
+#include "data/interface_usuario.h"
 #include "data/globais.h"
 #include "data/trata_erro.h"
 
@@ -27,7 +28,8 @@ std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& ch
         db::Recordset rs;
         if (AbreRecordset(rs, tipo == 1 ? "PRC_FILIAL_CONFIG" : "PRC_EMP_CONFIG", "VALOR", condicao)) {
             if (rs.campo("VALOR").nulo())
-                throw ErroSistema(94, "Uso inválido de Nulo: PRC_" + std::string(tipo == 1 ? "FILIAL" : "EMP") +
+                throw ErroSistema(94, "Uso inválido de Nulo: PRC_" +
+                                          std::string(tipo == 1 ? "FILIAL" : "EMP") +
                                           "_CONFIG.VALOR da chave " + apara(chave));
             resultado = rs.campo("VALOR").texto();
         }

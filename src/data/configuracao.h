@@ -7,6 +7,7 @@
 namespace ambrel {
 
 // The setting's value, or "" when the key has no row. `filial` 0 means the current branch.
-std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& chave, int tipo = 0, int filial = 0);
+std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& chave, int tipo = 0,
+                              int filial = 0);
 
 } // namespace ambrel

@@ -5,6 +5,7 @@
 
 #include "data/conexao.h"
 #include "data/globais.h"
+#include "data/interface_usuario.h"
 #include "data/log_sql.h"
 #include "data/mensagens.h"
 #include "data/trata_erro.h"
@@ -22,7 +23,10 @@ std::vector<std::string> gValoresCampos;
 
 namespace {
 
-bool vazio(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool vazio(std::string_view s)
+{
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // The program's error 9999 from a provider failure.
 ErroSistema erroBanco(const ErroSistema& e)
@@ -32,9 +36,15 @@ ErroSistema erroBanco(const ErroSistema& e)
 }
 
 // Every helper's statement is logged with secrets masked; "S&ql" shows the same masked text.
-void guardaUltimo(const std::string& sql) { gUltimoSql = MascaraSegredos(sql); }
+void guardaUltimo(const std::string& sql)
+{
+    gUltimoSql = MascaraSegredos(sql);
+}
 
-std::string valorOuVazio(const std::vector<std::string>& v, size_t i) { return i < v.size() ? v[i] : std::string(); }
+std::string valorOuVazio(const std::vector<std::string>& v, size_t i)
+{
+    return i < v.size() ? v[i] : std::string();
+}
 
 } // namespace
 
@@ -111,7 +121,8 @@ bool IncluiRegistro(const std::string& tabela, const std::vector<std::string>& n
             gConexao.executa(sqlInteiro);
             return true;
         }
-        if (nomes.empty()) throw ErroSistema(kErroBancoDados, "Nenhum campo informado para inclusão", kOrigemErroBanco);
+        if (nomes.empty())
+            throw ErroSistema(kErroBancoDados, "Nenhum campo informado para inclusão", kOrigemErroBanco);
         std::string colunas = nomes[0], vals = valorOuVazio(valores, 0);
         for (size_t i = 1; i < nomes.size(); ++i) {
             std::string v = valorOuVazio(valores, i);
@@ -132,8 +143,8 @@ bool IncluiRegistro(const std::string& tabela, const std::vector<std::string>& n
 }
 
 bool AtualizaRegistro(const std::string& tabela, const std::vector<std::string>& nomes,
-                      const std::vector<std::string>& valores, const std::string& condicao, long long& afetadas,
-                      bool semTempoLimite, bool manterCaixa)
+                      const std::vector<std::string>& valores, const std::string& condicao,
+                      long long& afetadas, bool semTempoLimite, bool manterCaixa)
 {
     AbreConexao(gConexao);
     try {
@@ -203,7 +214,8 @@ db::Valor BuscaValorCampo(const std::string& tabela, const std::string& campo, c
     }
 }
 
-std::string RetornaValorCampo(const std::string& tabela, const std::string& campo, const std::string& condicao)
+std::string RetornaValorCampo(const std::string& tabela, const std::string& campo,
+                              const std::string& condicao)
 {
     try {
         AbreConexao(gConexao);
@@ -222,7 +234,8 @@ std::string RetornaValorCampo(const std::string& tabela, const std::string& camp
 
 std::string GeraSequencia(const std::string& tabela, const std::string& campo, const std::string& condicao)
 {
-    const std::string descarta = "IF OBJECT_ID('tempdb..#TmpRetornoSeq') IS NOT NULL DROP TABLE #TmpRetornoSeq";
+    const std::string descarta =
+        "IF OBJECT_ID('tempdb..#TmpRetornoSeq') IS NOT NULL DROP TABLE #TmpRetornoSeq";
     try {
         gConexao.executa(descarta);
         std::string cria = "CREATE TABLE #TmpRetornoSeq(RetValor BIGINT) ";

@@ -26,8 +26,8 @@ extern std::string gSqlOrdem;
 extern std::vector<std::string> gNomesCampos;
 extern std::vector<std::string> gValoresCampos;
 
-inline constexpr int kTempoLimiteHelpers = 500;   // seconds, for the statements the helpers build
-inline constexpr int kTempoLimiteDepois = 60;     // left on the connection after a SELECT/UPDATE/DELETE
+inline constexpr int kTempoLimiteHelpers = 500; // seconds, for the statements the helpers build
+inline constexpr int kTempoLimiteDepois = 60;   // left on the connection after a SELECT/UPDATE/DELETE
 inline constexpr const char* kOrigemErroBanco = "Erro banco de dados";
 
 // 'text' with its apostrophes doubled.
@@ -37,8 +37,8 @@ std::string ListaCodigosSql(const std::vector<long long>& codigos);
 
 // SELECT into `rs`; True when a row came back. Failures show the error dialog and give False.
 bool AbreRecordset(db::Recordset& rs, const std::string& tabela, const std::string& campos,
-                   const std::string& condicao = "", const std::string& ordem = "", bool semTempoLimite = false,
-                   const std::string& sqlInteiro = "", bool top1 = false);
+                   const std::string& condicao = "", const std::string& ordem = "",
+                   bool semTempoLimite = false, const std::string& sqlInteiro = "", bool top1 = false);
 
 // INSERT from the two arrays (or the whole text given). A failure is raised (ErroSistema).
 bool IncluiRegistro(const std::string& tabela, const std::vector<std::string>& nomes,
@@ -47,8 +47,8 @@ bool IncluiRegistro(const std::string& tabela, const std::vector<std::string>& n
 
 // UPDATE from the two arrays; `afetadas` receives the rows touched. A failure is raised.
 bool AtualizaRegistro(const std::string& tabela, const std::vector<std::string>& nomes,
-                      const std::vector<std::string>& valores, const std::string& condicao, long long& afetadas,
-                      bool semTempoLimite = false, bool manterCaixa = false);
+                      const std::vector<std::string>& valores, const std::string& condicao,
+                      long long& afetadas, bool semTempoLimite = false, bool manterCaixa = false);
 
 // DELETE. A failure is raised.
 bool ExcluiRegistro(const std::string& tabela, const std::string& condicao, bool semTempoLimite = false);
@@ -58,7 +58,8 @@ db::Valor BuscaValorCampo(const std::string& tabela, const std::string& campo, c
                           bool textoInteiro = false, bool trava = false);
 
 // The same lookup as text ("" for no row or null). Failures show a warning box and give "".
-std::string RetornaValorCampo(const std::string& tabela, const std::string& campo, const std::string& condicao);
+std::string RetornaValorCampo(const std::string& tabela, const std::string& campo,
+                              const std::string& condicao);
 
 // The next key of a column through the database's P_CONTROLE_SEQUENCIA; "1" when it returns nothing.
 // A failure is raised.

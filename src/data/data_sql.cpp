@@ -22,11 +22,15 @@ DataHora agoraMaquina()
 std::string tipo()
 {
     std::string t = gPerfil.gTipoBanco;
-    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : t)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return t;
 }
 
-bool temHora(const DataHora& d) { return d.hora != 0 || d.minuto != 0 || d.segundo != 0; }
+bool temHora(const DataHora& d)
+{
+    return d.hora != 0 || d.minuto != 0 || d.segundo != 0;
+}
 
 // The platform's text of a date-time: the short date, and the time when it has one.
 std::string textoPlataforma(const DataHora& d)
@@ -46,7 +50,7 @@ std::string padrao(const std::string& formatoSql)
 struct Argumento {
     enum class Tipo { Ausente, Nulo, Data } tipo = Tipo::Ausente;
     DataHora data;
-    bool comHoraPropria = false;  // the given text already carried a time
+    bool comHoraPropria = false; // the given text already carried a time
 };
 
 std::string formata(const Argumento& a, bool bare, bool comHora, bool fimDia)
@@ -132,7 +136,10 @@ DataHora DataServidor()
 std::function<DataHora()> gRelogioServidor = [] { return DataServidor(); };
 std::function<DataHora()> gRelogioMaquina = [] { return agoraMaquina(); };
 
-std::string FormataDataSql(bool bare, bool comHora, bool fimDia) { return formata({}, bare, comHora, fimDia); }
+std::string FormataDataSql(bool bare, bool comHora, bool fimDia)
+{
+    return formata({}, bare, comHora, fimDia);
+}
 
 std::string FormataDataSql(const std::optional<DataHora>& data, bool bare, bool comHora, bool fimDia)
 {
@@ -156,8 +163,10 @@ std::string FormataDataSql(std::string_view texto, bool bare, bool comHora, bool
     a.tipo = Argumento::Tipo::Data;
     a.data = *d;
     std::string_view t = texto;
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
     a.comHoraPropria = t.size() > 10;
     return formata(a, bare, comHora, fimDia);
 }

@@ -32,6 +32,7 @@ std::string FormataDataSql(const std::optional<DataHora>& data, bool bare = fals
                            bool fimDia = false);
 // A date given as text "dd/mm/yyyy" (perhaps with " hh:mm:ss", or "mm/yyyy"); an empty text counts
 // as no date. A text that is not a date raises ErroSistema 13.
-std::string FormataDataSql(std::string_view texto, bool bare = false, bool comHora = false, bool fimDia = false);
+std::string FormataDataSql(std::string_view texto, bool bare = false, bool comHora = false,
+                           bool fimDia = false);
 
 } // namespace ambrel

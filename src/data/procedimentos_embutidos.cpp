@@ -37,6 +37,9 @@ db::Recordset controleSequencia(db::Conexao& con, const std::vector<db::Valor>& 
 }
 } // namespace
 
-void RegistraProcedimentosEmbutidos() { db::RegistraProcedimentoNativo("P_CONTROLE_SEQUENCIA", controleSequencia); }
+void RegistraProcedimentosEmbutidos()
+{
+    db::RegistraProcedimentoNativo("P_CONTROLE_SEQUENCIA", controleSequencia);
+}
 
 } // namespace ambrel

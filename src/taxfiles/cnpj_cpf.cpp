@@ -119,6 +119,9 @@ bool VerificaCnpjCpf(std::string_view texto, bool semMensagem, bool estrito)
     return mostra(DecideVerificaCnpjCpf(texto, semMensagem, estrito));
 }
 
-bool ValidaCnpjCpf(std::string_view texto) { return mostra(DecideValidaCnpjCpf(texto)); }
+bool ValidaCnpjCpf(std::string_view texto)
+{
+    return mostra(DecideValidaCnpjCpf(texto));
+}
 
 } // namespace ambrel

@@ -85,7 +85,7 @@ TEST(CnpjCpf, ChecksShowTheirMessageInTheInconsistencyBox)
 {
     ambrel::teste::UIRoteirizada ui;
     EXPECT_FALSE(ValidaCnpjCpf("11.222.333/0001-80"));
-    EXPECT_FALSE(ValidaCnpjCpf("111.444.777-34"));  // a CPF fails silently
+    EXPECT_FALSE(ValidaCnpjCpf("111.444.777-34")); // a CPF fails silently
     EXPECT_TRUE(ValidaCnpjCpf("11.222.333/0001-81"));
     ASSERT_EQ(ui.caixas.size(), 1u);
     EXPECT_EQ(ui.caixas[0].texto, "CGC ou CPF Incorreto, Por favor Verifique!");
