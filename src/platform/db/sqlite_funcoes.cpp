@@ -469,6 +469,27 @@ void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int64(ctx, pos == std::u32string::npos ? 0 : static_cast<long long>(pos) + 1);
 }
 
+// REPLACE(x, what, by): finds `what` as the collation compares (case-insensitively).
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (nulo(argc, argv)) return sqlite3_result_null(ctx);
+    std::u32string s = codigos(texto(argv[0]));
+    std::u32string de = codigos(texto(argv[1]));
+    std::u32string por = codigos(texto(argv[2]));
+    if (de.empty()) return resultado(ctx, std::string(texto(argv[0])));
+    std::u32string dobrado = s;
+    for (auto& c : dobrado)
+        c = maiuscula(c);
+    for (auto& c : de)
+        c = maiuscula(c);
+    std::u32string r;
+    size_t i = 0;
+    for (size_t p; (p = dobrado.find(de, i)) != std::u32string::npos; i = p + de.size())
+        r += s.substr(i, p - i) + por;
+    r += s.substr(i);
+    resultado(ctx, enc::utf8(r));
+}
+
 void fnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (nulo(argc, argv)) return sqlite3_result_null(ctx);
@@ -840,7 +861,12 @@ void DefineRelogioSql(RelogioSql relogio)
 
 int RegistraFuncoesSqlite(sqlite3* db)
 {
-    int rc = sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, colacao, nullptr);
+    // "x" is always a name, as on the server with QUOTED_IDENTIFIER ON: a misspelt [column] must
+    // fail instead of becoming the text 'column'.
+    int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, colacao, nullptr);
     if (rc != SQLITE_OK) return rc;
     static const Registro funcoes[] = {
         {"TSQL_LEFT", 2, fnLeft, true},
@@ -850,6 +876,7 @@ int RegistraFuncoesSqlite(sqlite3* db)
         {"CHARINDEX", 2, fnCharIndex, true},
         {"CHARINDEX", 3, fnCharIndex, true},
         {"REPLICATE", 2, fnReplicate, true},
+        {"REPLACE", 3, fnReplace, true},
         {"UPPER", 1, fnUpper, true},
         {"LOWER", 1, fnLower, true},
         {"GETDATE", 0, fnGetDate, false},

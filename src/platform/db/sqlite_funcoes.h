@@ -2,7 +2,8 @@
 // the server: the text collation LATIN1_CI_AS (case-insensitive for ASCII and accented Latin-1
 // letters alike, accent-sensitive, trailing blanks ignored) and the scalar functions the translated
 // statements call (SQL Server's built-ins that SQLite lacks or spells differently, and the suite's
-// own F_PAD_STRING).
+// own F_PAD_STRING). LIKE, REPLACE, UPPER and LOWER are replaced by versions that treat text as
+// the server does: LIKE with [sets] and, like REPLACE, case-insensitive for accented letters too.
 #pragma once
 
 #include "platform/data_hora.h"
@@ -18,7 +19,8 @@ namespace ambrel::db
 
 inline constexpr const char* kCollation = "LATIN1_CI_AS";
 
-// Registers the collation and the functions; returns SQLITE_OK or the first error code.
+// Registers the collation and the functions and turns off SQLite's reading of an unknown "name"
+// as a text literal; returns SQLITE_OK or the first error code.
 int RegistraFuncoesSqlite(sqlite3* db);
 
 // The clock GETDATE() reads. An empty function restores the machine's local clock; tests set a

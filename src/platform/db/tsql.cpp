@@ -708,7 +708,11 @@ class Tradutor
                 out.insert(out.end(), {palavra("GETDATE"), op("("), op(")")}); // SQLite's is UTC
                 ++i;
             } else if (w == "COLLATE") {
-                if (!(tipo(i + 1, Tk::Palavra) || tipo(i + 1, Tk::Nome))) falha("COLLATE " + textoEm(i + 1));
+                // only a case-insensitive, accent-sensitive collation is the one the engine has
+                const std::string c = i + 1 < e ? t_[i + 1].maiusc : std::string();
+                if (!(tipo(i + 1, Tk::Palavra) || tipo(i + 1, Tk::Nome)) || c.size() < 6 ||
+                    c.compare(c.size() - 6, 6, "_CI_AS") != 0)
+                    falha("COLLATE " + textoEm(i + 1));
                 out.insert(out.end(), {k, palavra(kCollation)});
                 i += 2;
             } else if (w == "WITH" && chamada && ehDica(t_, i + 2)) {

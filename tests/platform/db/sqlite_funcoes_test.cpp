@@ -69,6 +69,8 @@ TEST(FuncoesSqlite, EdgeCases)
         {"SELECT TSQL_CONVERT('DATETIME', '12/31/2023 23:59:59', 101)", "2023-12-31 23:59:59"},
         {"SELECT TSQL_CONVERT('DATE', '2023-12-31 23:59:59')", "2023-12-31"},
         {"SELECT TSQL_CONVERT('VARCHAR', NULL, 103)", "NULL"},
+        {"SELECT REPLACE('Ação e AÇÃO', 'çã', 'CA')", "ACAo e ACAO"},
+        {"SELECT REPLACE('5.102', '.', '')", "5102"},
         {"SELECT 'AÇÃO' LIKE 'aç_o'", "1"},
         {"SELECT 'acao' LIKE 'aç%'", "0"},
         {"SELECT '5102' LIKE '[5-6]1%'", "1"},
@@ -83,10 +85,10 @@ TEST(FuncoesSqlite, EdgeCases)
         }
     }
     // values that SQL Server refuses are errors here too, never a silent null or zero
-    for (const char* sql :
-         {"SELECT TSQL_LEFT('abc', -1)", "SELECT TSQL_CONVERT('INT', '12a')",
-          "SELECT TSQL_CONVERT('DATETIME', '31/12/2023')", "SELECT YEAR('31/12/2023')",
-          "SELECT TSQL_CONVERT('VARCHAR', '2024-01-01', 999)", "SELECT DATEADD('FOO', 1, '2024-01-01')"})
+    for (const char* sql : {"SELECT TSQL_LEFT('abc', -1)", "SELECT TSQL_CONVERT('INT', '12a')",
+                            "SELECT TSQL_CONVERT('DATETIME', '31/12/2023')", "SELECT YEAR('31/12/2023')",
+                            "SELECT TSQL_CONVERT('VARCHAR', '2024-01-01', 999)",
+                            "SELECT DATEADD('FOO', 1, '2024-01-01')", "SELECT \"NO_SUCH_COLUMN\""})
         EXPECT_THROW(b.sqlite(sql), std::runtime_error) << sql;
 }
 

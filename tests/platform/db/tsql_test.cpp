@@ -278,6 +278,7 @@ TEST(TraducaoErro, UnknownConstructsAreNamed)
         {"IF EXISTS (SELECT 1 FROM T) DELETE FROM T", "IF"},
         {"IF OBJECT_ID('tempdb..#A') IS NOT NULL DROP TABLE #B", "#B"},
         {"SET DATEFORMAT dmy", "SET DATEFORMAT"},
+        {"SELECT A FROM T WHERE B = 'x' COLLATE Latin1_General_CI_AI", "COLLATE Latin1_General_CI_AI"},
         {"CREATE TABLE #X (A GEOGRAPHY)", "tipo GEOGRAPHY"},
         {"SELECT CONVERT(SQL_VARIANT, 1)", "tipo SQL_VARIANT"},
         {"SELECT DATEADD(wx, 1, '2024-01-01')", "parte de data WX"},
