@@ -528,6 +528,8 @@ void fnPadString(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     std::string_view pad = fatia(texto(argv[1]), 0, 1);
     if (pad.empty()) pad = " ";
     long long falta = sqlite3_value_int64(argv[2]) - caracteres(s);
+    if (falta > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1))
+        return sqlite3_result_error_toobig(ctx);
     std::string enchimento;
     for (long long i = 0; i < falta; ++i)
         enchimento += pad;
