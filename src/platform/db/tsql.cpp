@@ -742,8 +742,7 @@ class Tradutor
                 traduzFaixa(i + 2, as, out);
                 out.push_back(op(")"));
                 i = fecha + 1;
-            } else if (em(w, {"DATEADD", "DATEDIFF", "DATEPART", "DATENAME"}) && chamada) {
-                if (w == "DATENAME") falha(w);
+            } else if (em(w, {"DATEADD", "DATEDIFF", "DATEPART"}) && chamada) {
                 if (!tipo(i + 2, Tk::Palavra)) falha(w + " com parte de data " + textoEm(i + 2));
                 out.insert(out.end(), {k, op("("), textoSql(parteCanonica(t_[i + 2].maiusc))});
                 i += 3;
