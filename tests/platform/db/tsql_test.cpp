@@ -1,0 +1,305 @@
+// The T-SQL translation run on a real SQLite database: each case is a statement as the suite
+// writes it and the rows SQL Server would return.
+#include "platform/db/sqlite_teste.h"
+
+#include <gtest/gtest.h>
+
+using ambrel::DataHora;
+using ambrel::db::ErroTraducao;
+using ambrel::db::InstrucaoSql;
+using ambrel::db::TraduzTsql;
+using ambrel::db::teste::BancoTeste;
+
+namespace
+{
+
+const char* kFiliais = R"(
+CREATE TABLE PRC_FILIAL (CD_EMP INTEGER, CD_FILIAL INTEGER, NM_FANT TEXT COLLATE LATIN1_CI_AS,
+  NM_FILIAL_LISTA TEXT COLLATE LATIN1_CI_AS, CGC TEXT COLLATE LATIN1_CI_AS,
+  PERFIL_SPED_FISCAL TEXT COLLATE LATIN1_CI_AS, ORDEM_LST_FILIAL INTEGER, DT_CAD TEXT,
+  CD_TRIB_FC TEXT COLLATE LATIN1_CI_AS);
+INSERT INTO PRC_FILIAL VALUES (1, 1, 'Loja Centro', NULL, '11222333000181', 'B', 2, '2023-12-31', '0120');
+INSERT INTO PRC_FILIAL VALUES (1, 3, 'Loja Sul', 'Sul', '11222333000262', NULL, 1, '2024-02-29 14:05:09', '0200');
+INSERT INTO PRC_FILIAL VALUES (1, 5, 'Depósito', NULL, NULL, NULL, 3, NULL, '0060');
+)";
+
+struct Caso {
+    const char* tsql;
+    std::vector<std::string> linhas;
+};
+
+class Traducao : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(sqlite3_exec(banco.db(), kFiliais, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void roda(const std::vector<Caso>& casos)
+    {
+        for (const auto& c : casos) {
+            try {
+                EXPECT_EQ(banco.tsql(c.tsql), c.linhas) << c.tsql;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.tsql << "\n  " << e.what();
+            }
+        }
+    }
+    BancoTeste banco;
+};
+
+TEST_F(Traducao, TopInEverySelect)
+{
+    roda({
+        {"SELECT TOP 2 CD_FILIAL FROM PRC_FILIAL ORDER BY CD_FILIAL DESC", {"5", "3"}},
+        {"select top 32767 CD_FILIAL from PRC_FILIAL where CD_FILIAL > 1 order by 1", {"3", "5"}},
+        // the lookup helper's column argument " TOP 1 ISNULL(...)"
+        {"Select  TOP 1 ISNULL(PERFIL_SPED_FISCAL,'A') From PRC_FILIAL Where CD_FILIAL = 3", {"A"}},
+        {"SELECT DISTINCT TOP 1 CD_EMP FROM PRC_FILIAL", {"1"}},
+        {"SELECT TOP 1 1 FROM PRC_FILIAL", {"1"}},
+        {"SELECT NM_FANT FROM PRC_FILIAL WHERE CD_FILIAL = (SELECT TOP 1 CD_FILIAL FROM PRC_FILIAL "
+         "ORDER BY ORDEM_LST_FILIAL)",
+         {"Loja Sul"}},
+        {"SELECT CD_FILIAL, ISNULL((SELECT TOP (1) NM_FANT FROM PRC_FILIAL B WHERE B.CD_FILIAL > A.CD_FILIAL "
+         "ORDER BY B.CD_FILIAL),'') PROX FROM PRC_FILIAL A ORDER BY CD_FILIAL",
+         {"1|Loja Sul", "3|Depósito", "5|"}},
+        // TOP in union branches: each branch keeps its own limit, the final ORDER BY orders the union
+        {"SELECT TOP 1 CD_FILIAL FROM PRC_FILIAL WHERE CD_FILIAL > 1 UNION ALL "
+         "SELECT TOP 1 CD_FILIAL FROM dbo.PRC_FILIAL WHERE CD_FILIAL < 5 ORDER BY CD_FILIAL",
+         {"1", "3"}},
+        {"(SELECT TOP 1 CD_FILIAL FROM PRC_FILIAL ORDER BY CD_FILIAL DESC) UNION ALL "
+         "(SELECT TOP 1 CD_FILIAL FROM PRC_FILIAL ORDER BY CD_FILIAL)",
+         {"5", "1"}},
+        {"SELECT COUNT(*) FROM (SELECT TOP 2 CD_FILIAL FROM PRC_FILIAL UNION SELECT TOP 1 CD_FILIAL "
+         "FROM PRC_FILIAL WHERE CD_FILIAL = 5) RS",
+         {"3"}},
+    });
+}
+
+TEST_F(Traducao, FunctionsAndLooseSpellings)
+{
+    ambrel::db::DefineRelogioSql([] { return DataHora{2024, 3, 15, 8, 30, 0}; });
+    roda({
+        // ISNULL with mixed types, an alias glued to the parenthesis, a blank before the parenthesis
+        {"SELECT ISNULL(NM_FILIAL_LISTA,0)LISTA FROM PRC_FILIAL ORDER BY CD_FILIAL", {"0", "Sul", "0"}},
+        {"SELECT ISNULL (PRC_FILIAL.NM_FILIAL_LISTA, PRC_FILIAL.NM_FANT) NM_FANT FROM PRC_FILIAL "
+         "ORDER BY PRC_FILIAL.ORDEM_LST_FILIAL",
+         {"Sul", "Loja Centro", "Depósito"}},
+        {"SELECT CD_FILIAL FROM PRC_FILIAL WHERE RIGHT(CD_TRIB_FC,2) = '20'", {"1"}},
+        {"SELECT CASE WHEN LTRIM(RIGHT(CD_TRIB_FC,2)) IN ('10','60') THEN LEFT(CD_TRIB_FC,1) || '60' "
+         "ELSE CD_TRIB_FC END FROM PRC_FILIAL WHERE CD_FILIAL = 5",
+         {"060"}},
+        {"SELECT LEFT(NM_FANT,4), SUBSTRING(NM_FANT,6,3), LEN('ab  '), CHARINDEX('centro', NM_FANT), "
+         "REPLICATE('0',3), UPPER(NM_FANT), LOWER('AÇÃO') FROM PRC_FILIAL WHERE CD_FILIAL=1",
+         {"Loja|Cen|2|6|000|LOJA CENTRO|ação"}},
+        {"SELECT CONVERT(varchar(10), DT_CAD, 103), CONVERT(VARCHAR(5), DT_CAD, 108), CONVERT(VARCHAR, "
+         "DT_CAD, 112) "
+         "FROM PRC_FILIAL WHERE CD_FILIAL=3",
+         {"29/02/2024|14:05|20240229"}},
+        {"SELECT CONVERT(VARCHAR(19), '2024-02-29 14:05:09', 120), CONVERT(VARCHAR(10), '2024-02-29 "
+         "14:05:09', 23), "
+         "CAST('12' AS INT) + 1, CAST(10 AS DECIMAL(19,10)) / 4, CONVERT(MONEY, 1.23456), "
+         "CONVERT(DATETIME, '31/12/2023', 103)",
+         {"2024-02-29 14:05:09|2024-02-29|13|2.5|1.2346|2023-12-31"}},
+        // the branch label of the branch list: code in four digits, the CNPJ, else the trade name
+        {"SELECT ISNULL((DBO.F_PAD_STRING(convert(varchar,PRC_FILIAL.CD_FILIAL,10),'0',4,0)|| ' / ' || "
+         "PRC_FILIAL.CGC),NM_FANT) NM_FANT FROM PRC_FILIAL ORDER BY CD_FILIAL",
+         {"0001 / 11222333000181", "0003 / 11222333000262", "Depósito"}},
+        {"SELECT DATEADD(day, 1, '2024-02-28'), DATEADD(mm, 1, '2024-01-31'), DATEDIFF(day, '2023-12-31', "
+         "'2024-03-01'), DATEDIFF(month, '2023-12-31', '2024-01-01'), DATEPART(dw, '2024-03-03'), "
+         "YEAR('2024-02-29'), MONTH('2024-02-29 10:00:00'), DAY('2024-02-29')",
+         {"2024-02-29|2024-02-29|61|1|1|2024|2|29"}},
+        {"SELECT GETDATE(), CURRENT_TIMESTAMP, DATEADD(d, -15, GETDATE())",
+         {"2024-03-15 08:30:00|2024-03-15 08:30:00|2024-02-29 08:30:00"}},
+        {"Select NM_FANT From PRC_FILIAL WITH (TABLOCKX, HOLDLOCK)  Where CD_FILIAL = 5", {"Depósito"}},
+        {"SELECT COUNT(*) FROM PRC_FILIAL F WITH (NOLOCK) JOIN PRC_FILIAL G (NOLOCK) ON G.CD_FILIAL = "
+         "F.CD_FILIAL",
+         {"3"}},
+        {"SELECT CD_FILIAL FROM PRC_FILIAL WHERE NM_FANT = 'LOJA SUL' COLLATE SQL_Latin1_General_CP1_CI_AS",
+         {"3"}},
+        {"SELECT CD_FILIAL FROM PRC_FILIAL WHERE DT_CAD BETWEEN '2023-12-01'and'2023-12-31'", {"1"}},
+        {"SELECT [CD_FILIAL] -- the code\n FROM /* a /* nested */ comment */ [dbo].[PRC_FILIAL] "
+         "WHERE NM_FANT = N'DEPÓSITO'",
+         {"5"}},
+        {"SELECT COUNT(*) FROM PRC_FILIAL WHERE NM_FANT LIKE '%depó%' OR NM_FANT LIKE 'loja [^C]%'", {"2"}},
+    });
+    ambrel::db::DefineRelogioSql({});
+}
+
+TEST_F(Traducao, TemporaryTablesAndBatches)
+{
+    roda({
+        // a batch without ';' between statements, as SQL Server accepts it
+        {"CREATE TABLE #t (A INT) INSERT INTO #t VALUES (1) INSERT INTO #t SELECT 2 SELECT COUNT(*) FROM #t",
+         {"2"}},
+        // money and dates in a temporary table: amounts divide as decimals, dates stay ISO text
+        {"IF OBJECT_ID('tempdb..#C') IS NOT NULL DROP TABLE #C; "
+         "CREATE TABLE #C (CFOP VARCHAR(4), VLR MONEY, DT DATETIME); "
+         "INSERT INTO #C VALUES ('5102', 180.00, '2024-01-31'); INSERT INTO #C VALUES ('5102', 20.5, "
+         "'2024-01-01'); "
+         "SELECT CFOP, VLR / 1000 * 100, DT, typeof(VLR) FROM #C WHERE DT > '2024-01-15'",
+         {"5102|18.0|2024-01-31|real"}},
+        {"IF OBJECT_ID('tempdb..#C') IS NOT NULL DROP TABLE #C "
+         "CREATE TABLE #C (B BIGINT) INSERT INTO #C(B) VALUES(7) SELECT B FROM #C",
+         {"7"}},
+        {"CREATE TABLE #R (A INT); INSERT INTO #R VALUES (1); TRUNCATE TABLE #R; SELECT COUNT(*) FROM #R",
+         {"0"}},
+        {"SELECT TOP 1 1 FROM #R", {}},
+        {"CREATE TABLE #TP (A NVARCHAR(10), B BIGINT, C FLOAT, D DECIMAL(19,4), E SMALLDATETIME, "
+         "F CHAR(2) COLLATE SQL_Latin1_General_CP1_CI_AS NULL, G BIT NOT NULL DEFAULT 0, PRIMARY KEY "
+         "CLUSTERED (A)); "
+         "INSERT INTO #TP (A,B,C,D,E,F) VALUES ('x', 1, 1.5, 180, '2024-01-01', 'ab'); "
+         "SELECT typeof(B), typeof(D), D/1000*100, G FROM #TP WHERE A = 'X ' AND F = 'AB'",
+         {"integer|real|18.0|0"}},
+        {"DROP TABLE #TP; SELECT COUNT(*) FROM sqlite_temp_master WHERE name = '#TP'", {"0"}},
+        // the collation: case folded for accented letters too, accents kept, trailing blanks ignored
+        {"CREATE TABLE #U (UN VARCHAR(6)); INSERT INTO #U VALUES ('un'); INSERT INTO #U VALUES ('UN'); "
+         "INSERT INTO #U VALUES ('Un '); INSERT INTO #U VALUES ('é'); INSERT INTO #U VALUES ('É'); "
+         "INSERT INTO #U VALUES ('e'); SELECT COUNT(*) FROM #U GROUP BY UN ORDER BY UN",
+         {"1", "2", "3"}},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT UN FROM #U) X", {"3"}},
+        {"SELECT COUNT(*) FROM (SELECT UN FROM #U WHERE UN = 'UN' UNION SELECT UN FROM #U WHERE UN = 'é') X",
+         {"2"}},
+    });
+}
+
+TEST(TraducaoTexto, StatementsAsSent)
+{
+    struct {
+        const char* tsql;
+        const char* sqlite;
+    } casos[] = {
+        {"SELECT TOP 1 1 FROM #TmpRetornoSeq", R"(SELECT 1 FROM "#TmpRetornoSeq" LIMIT 1)"},
+        {"CREATE TABLE #TmpRetornoSeq(RetValor BIGINT) ",
+         R"(CREATE TEMP TABLE "#TmpRetornoSeq"(RetValor INTEGER))"},
+        {"IF OBJECT_ID('tempdb..#TmpRetornoSeq') IS NOT NULL DROP TABLE #TmpRetornoSeq",
+         R"(DROP TABLE IF EXISTS temp."#TmpRetornoSeq")"},
+        {"TRUNCATE TABLE #REG_CR07", R"(DELETE FROM "#REG_CR07")"},
+        {"SET NOCOUNT ON SELECT ISNULL(A,0)A FROM dbo.T", "SELECT IFNULL(A, 0) A FROM T"},
+        {"SELECT a FROM t WHERE x IN (SELECT TOP 1 y FROM u) UNION SELECT b FROM v",
+         "SELECT a FROM t WHERE x IN (SELECT y FROM u LIMIT 1) UNION SELECT b FROM v"},
+    };
+    for (const auto& c : casos) {
+        auto r = TraduzTsql(c.tsql);
+        ASSERT_EQ(r.size(), 1u) << c.tsql;
+        EXPECT_EQ(r[0].tipo, InstrucaoSql::Tipo::Sql);
+        EXPECT_EQ(r[0].sql, c.sqlite) << c.tsql;
+    }
+}
+
+TEST(TraducaoTexto, ProcedureCalls)
+{
+    auto r =
+        TraduzTsql("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED BEGIN TRAN;INSERT INTO "
+                   "#TmpRetornoSeq(RetValor)  EXEC P_CONTROLE_SEQUENCIA 1,'GLB_FRMS','CD_FRM','' ;COMMIT;");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].sql, "SAVEPOINT tsql_1");
+    EXPECT_EQ(r[1].tipo, InstrucaoSql::Tipo::InsertExec);
+    EXPECT_EQ(r[1].procedimento, "P_CONTROLE_SEQUENCIA");
+    EXPECT_EQ(r[1].argumentos, (std::vector<std::string>{"1", "'GLB_FRMS'", "'CD_FRM'", "''"}));
+    EXPECT_EQ(r[1].destino, R"("#TmpRetornoSeq"(RetValor))");
+    EXPECT_EQ(r[2].tipo, InstrucaoSql::Tipo::Sql);
+    EXPECT_EQ(r[2].sql, "RELEASE tsql_1");
+
+    r = TraduzTsql("INSERT INTO #ENTRADAS_C100 EXEC P_V_SPED_EST_NF_ENT '12/01/2023','12/31/2023','1,5'");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].tipo, InstrucaoSql::Tipo::InsertExec);
+    EXPECT_EQ(r[0].destino, R"("#ENTRADAS_C100")");
+    EXPECT_EQ(r[0].argumentos, (std::vector<std::string>{"'12/01/2023'", "'12/31/2023'", "'1,5'"}));
+
+    r = TraduzTsql(
+        "EXECUTE dbo.p_controle_sequencia 1, 'CD_EMP=1 AND TIPO = >X>', N'A''B', NULL, -2 SELECT 1");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].tipo, InstrucaoSql::Tipo::Exec);
+    EXPECT_EQ(r[0].procedimento, "P_CONTROLE_SEQUENCIA");
+    EXPECT_EQ(r[0].argumentos,
+              (std::vector<std::string>{"1", "'CD_EMP=1 AND TIPO = >X>'", "'A''B'", "NULL", "-2"}));
+    EXPECT_EQ(r[1].sql, "SELECT 1");
+
+    r = TraduzTsql("EXEC P_SEM_ARGUMENTOS");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].argumentos.empty());
+}
+
+// The batch's BEGIN TRAN / COMMIT / ROLLBACK run as savepoints inside the caller's transaction:
+// the batch's COMMIT does not end it, and the caller's ROLLBACK still undoes the batch's work.
+TEST(TraducaoTransacao, CallersTransactionSurvives)
+{
+    BancoTeste b;
+    b.tsql("CREATE TABLE #TmpRetornoSeq(RetValor BIGINT)");
+    b.sqlite("BEGIN");
+    for (const auto& i :
+         TraduzTsql("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED BEGIN TRAN;INSERT INTO "
+                    "#TmpRetornoSeq(RetValor)  EXEC P_CONTROLE_SEQUENCIA 1,'GLB_FRMS','CD_FRM','' "
+                    ";COMMIT;")) {
+        // the engine runs the procedure; here its one row is inserted by hand
+        b.sqlite(i.tipo == InstrucaoSql::Tipo::InsertExec ? "INSERT INTO " + i.destino + " VALUES (42)"
+                                                          : i.sql);
+    }
+    EXPECT_EQ(sqlite3_get_autocommit(b.db()), 0) << "the batch's COMMIT ended the caller's transaction";
+    EXPECT_EQ(b.sqlite("SELECT RetValor FROM \"#TmpRetornoSeq\""), std::vector<std::string>{"42"});
+    b.sqlite("ROLLBACK");
+    EXPECT_EQ(b.sqlite("SELECT COUNT(*) FROM \"#TmpRetornoSeq\""), std::vector<std::string>{"0"});
+
+    // ROLLBACK inside the batch undoes the batch only, nested BEGIN TRAN included
+    b.sqlite("BEGIN");
+    b.tsql("INSERT INTO #TmpRetornoSeq VALUES (1)");
+    b.tsql("BEGIN TRANSACTION INSERT INTO #TmpRetornoSeq VALUES (2) BEGIN TRAN INSERT INTO #TmpRetornoSeq "
+           "VALUES (3) COMMIT TRAN ROLLBACK");
+    EXPECT_EQ(sqlite3_get_autocommit(b.db()), 0);
+    EXPECT_EQ(b.tsql("SELECT RetValor FROM #TmpRetornoSeq"), std::vector<std::string>{"1"});
+    b.sqlite("COMMIT");
+
+    // without a caller's transaction the batch commits on its own
+    b.tsql("BEGIN TRAN INSERT INTO #TmpRetornoSeq VALUES (5) COMMIT");
+    EXPECT_EQ(sqlite3_get_autocommit(b.db()), 1);
+    EXPECT_EQ(b.tsql("SELECT COUNT(*) FROM #TmpRetornoSeq"), std::vector<std::string>{"2"});
+}
+
+TEST(TraducaoErro, UnknownConstructsAreNamed)
+{
+    struct {
+        const char* tsql;
+        const char* nome;
+    } casos[] = {
+        {"SELECT * FROM A OUTER APPLY F(A.X) B", "OUTER APPLY"},
+        {"SELECT * FROM A CROSS APPLY (SELECT TOP 1 X FROM B) C", "CROSS APPLY"},
+        {"SELECT A INTO #N FROM T", "SELECT ... INTO"},
+        {"SELECT TOP 10 PERCENT A FROM T", "TOP ... PERCENT"},
+        {"SELECT TOP 1 WITH TIES A FROM T ORDER BY A", "WITH TIES"},
+        {"UPDATE TOP (1) T SET A = 1", "TOP fora de SELECT"},
+        {"INSERT INTO T (A) VALUES (1); SELECT @@IDENTITY", "@@IDENTITY"},
+        {"SELECT * FROM T WHERE A = @X", "@X"},
+        {"MERGE T USING S ON 1=1", "MERGE"},
+        {"SELECT * FROM T PIVOT (SUM(A) FOR B IN ([1])) P", "PIVOT"},
+        {"CREATE TABLE #I (ID INT IDENTITY(1,1), A INT)", "IDENTITY"},
+        {"INSERT INTO T (A) OUTPUT INSERTED.A VALUES (1)", "OUTPUT"},
+        {"DECLARE @X INT", "DECLARE"},
+        {"IF EXISTS (SELECT 1 FROM T) DELETE FROM T", "IF"},
+        {"IF OBJECT_ID('tempdb..#A') IS NOT NULL DROP TABLE #B", "#B"},
+        {"SET DATEFORMAT dmy", "SET DATEFORMAT"},
+        {"SELECT A FROM T WHERE B = 'x' COLLATE Latin1_General_CI_AI", "COLLATE Latin1_General_CI_AI"},
+        {"CREATE TABLE #X (A GEOGRAPHY)", "tipo GEOGRAPHY"},
+        {"SELECT CONVERT(SQL_VARIANT, 1)", "tipo SQL_VARIANT"},
+        {"SELECT DATEADD(wx, 1, '2024-01-01')", "parte de data WX"},
+        {"SELECT DATENAME(month, '2024-01-01')", "DATENAME"},
+        {"SELECT * FROM T FOR XML AUTO", "FOR XML"},
+        {"COMMIT", "COMMIT sem BEGIN TRAN"},
+        {"BEGIN TRAN INSERT INTO T VALUES (1)", "BEGIN TRAN sem COMMIT"},
+        {"BEGIN TRY SELECT 1 END TRY", "BEGIN TRY"},
+        {"EXEC ('SELECT 1')", "EXEC de texto dinâmico"},
+        {"EXEC P @A = 1", "@A"},
+        {"SELECT 'abc", "apóstrofo"},
+        {"SELECT (1", "parêntese"},
+    };
+    for (const auto& c : casos) {
+        try {
+            TraduzTsql(c.tsql);
+            ADD_FAILURE() << "translated: " << c.tsql;
+        } catch (const ErroTraducao& e) {
+            EXPECT_NE(std::string(e.what()).find(c.nome), std::string::npos) << c.tsql << " -> " << e.what();
+        }
+    }
+}
+
+} // namespace
