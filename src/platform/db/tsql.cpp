@@ -17,11 +17,9 @@
 #include <map>
 #include <optional>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-namespace
-{
+namespace {
 
 enum class Tk { Palavra, Nome, Temp, Param, Texto, Numero, Op };
 
@@ -294,8 +292,7 @@ struct NomeTabela {
     size_t fim;
 };
 
-class Tradutor
-{
+class Tradutor {
   public:
     explicit Tradutor(std::string_view sql) : t_(Tokeniza(sql)) {}
 

@@ -10,8 +10,7 @@ using ambrel::db::InstrucaoSql;
 using ambrel::db::TraduzTsql;
 using ambrel::db::teste::BancoTeste;
 
-namespace
-{
+namespace {
 
 const char* kFiliais = R"(
 CREATE TABLE PRC_FILIAL (CD_EMP INTEGER, CD_FILIAL INTEGER, NM_FANT TEXT COLLATE LATIN1_CI_AS,
@@ -28,8 +27,7 @@ struct Caso {
     std::vector<std::string> linhas;
 };
 
-class Traducao : public ::testing::Test
-{
+class Traducao : public ::testing::Test {
   protected:
     void SetUp() override
     {
