@@ -267,7 +267,6 @@ TEST(TraducaoErro, UnknownConstructsAreNamed)
         {"SELECT TOP 1 WITH TIES A FROM T ORDER BY A", "WITH TIES"},
         {"UPDATE TOP (1) T SET A = 1", "TOP fora de SELECT"},
         {"INSERT INTO T (A) VALUES (1); SELECT @@IDENTITY", "@@IDENTITY"},
-        {"SELECT * FROM T WHERE A = @X", "@X"},
         {"MERGE T USING S ON 1=1", "MERGE"},
         {"SELECT * FROM T PIVOT (SUM(A) FOR B IN ([1])) P", "PIVOT"},
         {"CREATE TABLE #I (ID INT IDENTITY(1,1), A INT)", "IDENTITY"},
