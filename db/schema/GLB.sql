@@ -132,7 +132,7 @@ CREATE TABLE IF NOT EXISTS GLB_IMPOSTOS (
     CD_CTR       INTEGER PRIMARY KEY,
     DS_IMP       TEXT COLLATE LATIN1_CI_AS,
     TIPO_IMPOSTO INTEGER,
-    PERC_IMP     NUMERIC
+    PERC_IMP     REAL
 );
 
 -- External codes (FK_REG) of the suite's records (PK_REG) by kind (TP_REG, 'SAP_FOR' = supplier).

@@ -41,7 +41,7 @@ CREATE TABLE IF NOT EXISTS V_SPED_EST_NF_SAI (
     CD_NT_OP                        INTEGER,
     DS_NT_OP                        TEXT COLLATE LATIN1_CI_AS,
     CFOP                            TEXT COLLATE LATIN1_CI_AS,
-    VLR_BASE_ICMS                   MONEY
+    VLR_BASE_ICMS                   REAL
 );
 
 -- Entry invoice items with their participant, product and nature of operation (electronic book).
@@ -72,7 +72,7 @@ CREATE TABLE IF NOT EXISTS V_SPED_EST_NF_ENT (
     CD_NT_OP      INTEGER,
     DS_NT_OP      TEXT COLLATE LATIN1_CI_AS,
     CFOP          TEXT COLLATE LATIN1_CI_AS,
-    VLR_BASE_ICMS MONEY
+    VLR_BASE_ICMS REAL
 );
 
 -- Point-of-sale sale items with their product; DT_ENT_SAI is the sale date.
@@ -105,7 +105,7 @@ CREATE TABLE IF NOT EXISTS V_SPED_FISCAL_REG_C181 (
     CD_NT_OP                                INTEGER,
     DS_NT_OP                                TEXT COLLATE LATIN1_CI_AS,
     COD_MOT_REST_COMPL                      TEXT COLLATE LATIN1_CI_AS,
-    QUANT_CONV                              NUMERIC,
+    QUANT_CONV                              REAL,
     UNID                                    TEXT COLLATE LATIN1_CI_AS,
     COD_MOD_SAIDA                           TEXT COLLATE LATIN1_CI_AS,
     SERIE_SAIDA                             TEXT COLLATE LATIN1_CI_AS,
@@ -115,17 +115,17 @@ CREATE TABLE IF NOT EXISTS V_SPED_FISCAL_REG_C181 (
     NR_ITEM_SAIDA                           INTEGER, -- the product code
     CD_IT_SAI                               INTEGER,
     PESSOA                                  TEXT COLLATE LATIN1_CI_AS,
-    VLR_UNIT_CONV_SAIDA                     NUMERIC,
-    VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA     NUMERIC,
-    VLR_UNIT_ICMS_ST_ESTOQUE_CONV_SAIDA     NUMERIC,
-    VLR_UNIT_FCP_ICMS_ST_ESTOQUE_CONV_SAIDA NUMERIC,
-    VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA    NUMERIC,
-    VL_UNIT_ICMS_OP_CONV_SAIDA              NUMERIC,
-    VL_UNIT_ICMS_ST_CONV_REST               NUMERIC,
-    VL_UNIT_FCP_ST_CONV_REST                NUMERIC,
-    VL_UNIT_ICMS_ST_CONV_COMPL              NUMERIC,
-    VL_UNIT_FCP_ST_CONV_COMPL               NUMERIC,
-    ALIQ_INTERNA_PROD                       MONEY
+    VLR_UNIT_CONV_SAIDA                     REAL,
+    VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA     REAL,
+    VLR_UNIT_ICMS_ST_ESTOQUE_CONV_SAIDA     REAL,
+    VLR_UNIT_FCP_ICMS_ST_ESTOQUE_CONV_SAIDA REAL,
+    VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA    REAL,
+    VL_UNIT_ICMS_OP_CONV_SAIDA              REAL,
+    VL_UNIT_ICMS_ST_CONV_REST               REAL,
+    VL_UNIT_FCP_ST_CONV_REST                REAL,
+    VL_UNIT_ICMS_ST_CONV_COMPL              REAL,
+    VL_UNIT_FCP_ST_CONV_COMPL               REAL,
+    ALIQ_INTERNA_PROD                       REAL
 );
 
 -- Rio Grande do Sul C185: one row per output item (TIPO_DOC 'NFE') or NFC-e sale ('NFCE').
@@ -146,19 +146,19 @@ CREATE TABLE IF NOT EXISTS V_SPED_FISCAL_REG_C185 (
     CST_ICMS                         TEXT COLLATE LATIN1_CI_AS,
     CFOP                             TEXT COLLATE LATIN1_CI_AS,
     COD_MOT_REST_COMPL               TEXT COLLATE LATIN1_CI_AS,
-    QUANT_CONV                       NUMERIC,
+    QUANT_CONV                       REAL,
     UNID                             TEXT COLLATE LATIN1_CI_AS,
-    VL_UNIT_CONV                     NUMERIC,
-    VL_UNIT_ICMS_NA_OPERACAO_CONV    NUMERIC,
-    VL_UNIT_ICMS_OP_CONV             NUMERIC,
-    VL_UNIT_ICMS_OP_ESTOQUE_CONV     NUMERIC,
-    VL_UNIT_ICMS_ST_ESTOQUE_CONV     NUMERIC,
-    VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV NUMERIC,
-    VL_UNIT_ICMS_ST_CONV_REST        NUMERIC,
-    VL_UNIT_FCP_ST_CONV_REST         NUMERIC,
-    VL_UNIT_ICMS_ST_CONV_COMPL       NUMERIC,
-    VL_UNIT_FCP_ST_CONV_COMPL        NUMERIC,
-    ALIQ_INTERNA_PROD                MONEY
+    VL_UNIT_CONV                     REAL,
+    VL_UNIT_ICMS_NA_OPERACAO_CONV    REAL,
+    VL_UNIT_ICMS_OP_CONV             REAL,
+    VL_UNIT_ICMS_OP_ESTOQUE_CONV     REAL,
+    VL_UNIT_ICMS_ST_ESTOQUE_CONV     REAL,
+    VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV REAL,
+    VL_UNIT_ICMS_ST_CONV_REST        REAL,
+    VL_UNIT_FCP_ST_CONV_REST         REAL,
+    VL_UNIT_ICMS_ST_CONV_COMPL       REAL,
+    VL_UNIT_FCP_ST_CONV_COMPL        REAL,
+    ALIQ_INTERNA_PROD                REAL
 );
 
 -- Rio Grande do Sul C186: one row per item of an earlier entry that an output document returns.
@@ -173,17 +173,17 @@ CREATE TABLE IF NOT EXISTS V_SPED_FISCAL_REG_C186 (
     CST_ICMS_SAI                    TEXT COLLATE LATIN1_CI_AS,
     CFOP_SAI                        TEXT COLLATE LATIN1_CI_AS,
     COD_MOT_REST_COMPL              TEXT COLLATE LATIN1_CI_AS,
-    QUANT_CONV_SAI                  NUMERIC,
+    QUANT_CONV_SAI                  REAL,
     NR_NF_ENT                       INTEGER,
     CHV_DFE_ENTRADA                 TEXT COLLATE LATIN1_CI_AS,
     DT_ENT                          DATETIME,
     CD_IT_ENTRADA                   INTEGER,
-    VL_UNIT_CONV_ENTRADA            NUMERIC,
-    VL_UNIT_ICMS_OP_CONV_ENTRADA    NUMERIC,
-    VL_UNIT_BC_ICMS_ST_CONV_ENTRADA NUMERIC,
-    VL_UNIT_ICMS_ST_CONV_ENTRADA    NUMERIC,
-    VL_UNIT_FCP_ST_CONV_ENTRADA     NUMERIC,
-    ALIQ_INTERNA_PROD               MONEY
+    VL_UNIT_CONV_ENTRADA            REAL,
+    VL_UNIT_ICMS_OP_CONV_ENTRADA    REAL,
+    VL_UNIT_BC_ICMS_ST_CONV_ENTRADA REAL,
+    VL_UNIT_ICMS_ST_CONV_ENTRADA    REAL,
+    VL_UNIT_FCP_ST_CONV_ENTRADA     REAL,
+    ALIQ_INTERNA_PROD               REAL
 );
 
 -- Rio Grande do Sul inventory items (H010) with the product's internal ICMS rate.
@@ -192,5 +192,5 @@ CREATE TABLE IF NOT EXISTS V_SPED_FISCAL_REG_H010 (
     CD_FILIAL         INTEGER,
     CD_PROD           INTEGER,
     DATA_DOC          DATETIME,
-    ALIQ_INTERNA_PROD MONEY
+    ALIQ_INTERNA_PROD REAL
 );

@@ -20,11 +20,9 @@
 #include <optional>
 #include <vector>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-namespace
-{
+namespace {
 
 // ---- characters ---------------------------------------------------------------------------------
 

@@ -14,8 +14,7 @@
 
 struct sqlite3;
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
 inline constexpr const char* kCollation = "LATIN1_CI_AS";
 

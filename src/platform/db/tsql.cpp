@@ -17,11 +17,9 @@
 #include <map>
 #include <optional>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-namespace
-{
+namespace {
 
 enum class Tk { Palavra, Nome, Temp, Param, Texto, Numero, Op };
 
@@ -160,7 +158,10 @@ std::vector<Token> Tokeniza(std::string_view s)
                         ++i;
                 }
             }
-            r.push_back({Tk::Numero, std::string(s.substr(b, i - b)), {}});
+            std::string num(s.substr(b, i - b));
+            if (num.size() > 2 && (num[1] == 'x' || num[1] == 'X'))
+                num = "x'" + std::string(num.size() % 2, '0') + num.substr(2) + "'";  // binary 0x0FF -> x'00FF'
+            r.push_back({Tk::Numero, num, {}});
         } else if (inicioNome(c)) {
             size_t b = i;
             while (i < n && caractereNome(em_(i)))
@@ -282,10 +283,11 @@ std::string tipoSqlite(const std::string& n)
 {
     if (em(n, {"BIGINT", "INT", "INTEGER", "SMALLINT", "TINYINT", "BIT"})) return "INTEGER";
     if (em(n, {"FLOAT", "REAL", "MONEY", "SMALLMONEY", "DECIMAL", "NUMERIC"})) return "REAL";
-    if (em(n, {"DATETIME", "SMALLDATETIME", "DATETIME2", "DATE", "TIME"})) return "TEXT";
+    // date types keep their name: the engine reads a column declared with DATE or TIME as a date
+    if (em(n, {"DATETIME", "SMALLDATETIME", "DATETIME2", "DATE", "TIME"})) return n;
     if (em(n, {"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "TEXT", "NTEXT"}))
         return std::string("TEXT COLLATE ") + kCollation;
-    if (em(n, {"VARBINARY", "BINARY", "IMAGE"})) return "BLOB";
+    if (em(n, {"VARBINARY", "BINARY", "IMAGE", "BLOB"})) return "BLOB";
     falha("tipo " + n);
 }
 
@@ -294,8 +296,7 @@ struct NomeTabela {
     size_t fim;
 };
 
-class Tradutor
-{
+class Tradutor {
   public:
     explicit Tradutor(std::string_view sql) : t_(Tokeniza(sql)) {}
 
@@ -633,10 +634,13 @@ class Tradutor
 
     void criaTabela(size_t b, size_t e, std::vector<Token>& out) const
     {
-        NomeTabela n = exigeNome(b + 2, "CREATE TABLE");
+        // "IF NOT EXISTS": the embedded database's own scripts use it
+        const bool seNaoExiste = eh(b + 2, "IF") && eh(b + 3, "NOT") && eh(b + 4, "EXISTS");
+        NomeTabela n = exigeNome(b + (seNaoExiste ? 5 : 2), "CREATE TABLE");
         out.push_back(palavra("CREATE"));
         if (n.nome.tipo == Tk::Temp) out.push_back(palavra("TEMP"));
         out.push_back(palavra("TABLE"));
+        if (seNaoExiste) out.insert(out.end(), {palavra("IF"), palavra("NOT"), palavra("EXISTS")});
         out.push_back(n.nome);
         size_t i = n.fim;
         if (!ehO(i, "(")) falha("CREATE TABLE sem lista de colunas");
@@ -680,7 +684,8 @@ class Tradutor
     {
         for (size_t i = b; i < e;) {
             const Token& k = t_[i];
-            if (k.tipo == Tk::Param) falha(k.texto.rfind("@@", 0) == 0 ? k.maiusc : "variável " + k.texto);
+            // @NAME is a parameter the engine binds (a procedure's); @@globals have no counterpart
+            if (k.tipo == Tk::Param && k.texto.rfind("@@", 0) == 0) falha(k.maiusc);
             if ((k.tipo == Tk::Palavra || k.tipo == Tk::Nome) && k.maiusc == "DBO" && ehO(i + 1, ".")) {
                 i += 2; // owner prefix: the embedded database has one owner
                 continue;

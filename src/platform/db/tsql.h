@@ -12,11 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ambrel::db
-{
+namespace ambrel::db {
 
-class ErroTraducao : public std::runtime_error
-{
+class ErroTraducao : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };

@@ -99,7 +99,7 @@ TEST_F(MotorSqliteTest, MapsDeclaredTypesToValueKinds)
 {
     con.executa("CREATE TABLE T (I INTEGER, M MONEY, R REAL, N NUMERIC(15,2), TX VARCHAR(10), D DATE, "
                 "DT DATETIME, B BLOB)");
-    con.executa("INSERT INTO T VALUES (1, 0.1, 2.5, 3, 'abc', '2024-02-29', '2024-02-29 13:45:10', x'00ff')");
+    con.executa("INSERT INTO T VALUES (1, 0.1, 2.5, 3, 'abc', '2024-02-29', '2024-02-29 13:45:10', 0x00ff)");
     con.executa("INSERT INTO T VALUES (2, 0.2, NULL, 1.25, '007', '2024-03-01', NULL, NULL)");
     con.executa("INSERT INTO T VALUES (3, NULL, NULL, NULL, NULL, 'não é data', NULL, NULL)");
 
@@ -214,7 +214,7 @@ TEST_F(MotorSqliteTest, ReportsTheProviderErrorListAndClearsItOnTheNextStatement
         int numero;
         const char* estado;
     } casos[] = {
-        {"SELEC 1", kErroComando, "42000"},
+        {"SELECT 1 FROM", kErroComando, "42000"},
         {"SELECT * FROM NAO_EXISTE", kErroComando, "42000"},
         {"INSERT INTO T VALUES (1)", kErroIntegridade, "23000"},
     };

@@ -7,8 +7,7 @@ using ambrel::db::ComparaLatin1CiAs;
 using ambrel::db::MaiusculasLatin1;
 using ambrel::db::teste::BancoTeste;
 
-namespace
-{
+namespace {
 
 TEST(Colacao, EqualityAndOrder)
 {

@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace ambrel::db::teste
-{
+namespace ambrel::db::teste {
 
-class BancoTeste
-{
+class BancoTeste {
   public:
     BancoTeste()
     {

@@ -10,8 +10,7 @@ using ambrel::db::InstrucaoSql;
 using ambrel::db::TraduzTsql;
 using ambrel::db::teste::BancoTeste;
 
-namespace
-{
+namespace {
 
 const char* kFiliais = R"(
 CREATE TABLE PRC_FILIAL (CD_EMP INTEGER, CD_FILIAL INTEGER, NM_FANT TEXT COLLATE LATIN1_CI_AS,
@@ -28,8 +27,7 @@ struct Caso {
     std::vector<std::string> linhas;
 };
 
-class Traducao : public ::testing::Test
-{
+class Traducao : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -269,7 +267,6 @@ TEST(TraducaoErro, UnknownConstructsAreNamed)
         {"SELECT TOP 1 WITH TIES A FROM T ORDER BY A", "WITH TIES"},
         {"UPDATE TOP (1) T SET A = 1", "TOP fora de SELECT"},
         {"INSERT INTO T (A) VALUES (1); SELECT @@IDENTITY", "@@IDENTITY"},
-        {"SELECT * FROM T WHERE A = @X", "@X"},
         {"MERGE T USING S ON 1=1", "MERGE"},
         {"SELECT * FROM T PIVOT (SUM(A) FOR B IN ([1])) P", "PIVOT"},
         {"CREATE TABLE #I (ID INT IDENTITY(1,1), A INT)", "IDENTITY"},
