@@ -19,13 +19,17 @@ void CriaBancoEmbutido(const std::filesystem::path& arquivo, const std::vector<s
 {
     const auto esquema = PastaScriptsBanco() / "schema";
     std::ifstream ordem(esquema / "ORDER");
-    if (!ordem) throw ErroSistema(kErroBancoDados, "Scripts do banco de dados não encontrados em " + esquema.string());
+    if (!ordem)
+        throw ErroSistema(kErroBancoDados,
+                          "Scripts do banco de dados não encontrados em " + esquema.string());
     std::vector<std::string> scripts;
     for (std::string linha; std::getline(ordem, linha);) {
-        while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
+        while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' '))
+            linha.pop_back();
         if (!linha.empty() && linha[0] != '#') scripts.push_back((esquema / linha).string());
     }
-    for (const auto& e : extras) scripts.push_back(e.string());
+    for (const auto& e : extras)
+        scripts.push_back(e.string());
     db::CriaBancoSqlite(arquivo, esquema, scripts);
 }
 

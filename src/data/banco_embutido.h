@@ -12,6 +12,7 @@ namespace ambrel {
 std::filesystem::path PastaScriptsBanco();
 
 // Builds (replacing) `arquivo` from the schema scripts, then each file of `extras` (full paths).
-void CriaBancoEmbutido(const std::filesystem::path& arquivo, const std::vector<std::filesystem::path>& extras = {});
+void CriaBancoEmbutido(const std::filesystem::path& arquivo,
+                       const std::vector<std::filesystem::path>& extras = {});
 
 } // namespace ambrel

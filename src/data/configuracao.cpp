@@ -2,8 +2,8 @@
 #include "data/configuracao.h"
 
 #include "data/consultas.h"
-#include "data/interface_usuario.h"
 #include "data/globais.h"
+#include "data/interface_usuario.h"
 #include "data/trata_erro.h"
 
 namespace ambrel {

@@ -41,6 +41,15 @@ void guardaUltimo(const std::string& sql)
     gUltimoSql = MascaraSegredos(sql);
 }
 
+// Columns whose values never reach the log or the error dialog.
+bool campoSecreto(const std::string& nome)
+{
+    std::string n = MaiusculasSql(nome);
+    size_t p = n.rfind('.');
+    if (p != std::string::npos) n = n.substr(p + 1);
+    return n == "SENHA" || n == "PASSWORD" || n == "PWD";
+}
+
 std::string valorOuVazio(const std::vector<std::string>& v, size_t i)
 {
     return i < v.size() ? v[i] : std::string();
@@ -123,18 +132,26 @@ bool IncluiRegistro(const std::string& tabela, const std::vector<std::string>& n
         }
         if (nomes.empty())
             throw ErroSistema(kErroBancoDados, "Nenhum campo informado para inclusão", kOrigemErroBanco);
-        std::string colunas = nomes[0], vals = valorOuVazio(valores, 0);
-        for (size_t i = 1; i < nomes.size(); ++i) {
-            std::string v = valorOuVazio(valores, i);
-            if (v.empty() || v == "##" || v == "NULL") continue;
-            colunas += "," + nomes[i];
-            vals += "," + v;
-        }
-        std::string sql = "Insert Into " + tabela + "(" + colunas + ") Values (" + vals + ")";
+        auto monta = [&](bool mascara) {
+            auto valor = [&](size_t i) {
+                std::string v = valorOuVazio(valores, i);
+                return mascara && campoSecreto(nomes[i]) && v != "NULL" ? std::string("'***'") : v;
+            };
+            std::string colunas = nomes[0], vals = valor(0);
+            for (size_t i = 1; i < nomes.size(); ++i) {
+                std::string v = valorOuVazio(valores, i);
+                if (v.empty() || v == "##" || v == "NULL") continue;
+                colunas += "," + nomes[i];
+                vals += "," + valor(i);
+            }
+            std::string sql = "Insert Into " + tabela + "(" + colunas + ") Values (" + vals + ")";
+            return manterCaixa ? sql : MaiusculasSql(sql);
+        };
+        std::string sql = monta(false);
         gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
-        if (!manterCaixa) sql = MaiusculasSql(sql);
-        guardaUltimo(sql);
-        GravaLog(sql);
+        std::string visivel = monta(true);
+        guardaUltimo(visivel);
+        GravaLog(visivel);
         gConexao.executa(sql);
         return true;
     } catch (const ErroSistema& e) {

@@ -19,7 +19,8 @@ std::string texto(const char* sql)
     db::Recordset rs = gConexao.consulta(sql);
     std::string r;
     for (; !rs.eof(); rs.moveNext()) {
-        for (size_t i = 0; i < rs.numCampos(); ++i) r += (i ? "|" : "") + rs.campo(i).textoOu("<null>");
+        for (size_t i = 0; i < rs.numCampos(); ++i)
+            r += (i ? "|" : "") + rs.campo(i).textoOu("<null>");
         r += ";";
     }
     return r;
@@ -78,7 +79,7 @@ TEST(Consultas, IncluiAtualizaExcluiStatementRules)
     EXPECT_EQ(n, 1);
     EXPECT_EQ(texto("SELECT NOME, OBS, VLR FROM T WHERE CD = 1"), "X|<null>|1.5;");
     AtualizaRegistro("T", {"OBS"}, {"'z'"}, "", n, false, true);
-    EXPECT_EQ(n, 6);  // no condition: every row
+    EXPECT_EQ(n, 6); // no condition: every row
 
     ExcluiRegistro("T", "CD >= 5");
     EXPECT_EQ(gUltimoSql, "DELETE FROM T WHERE CD >= 5");
@@ -110,7 +111,8 @@ TEST(Consultas, LookupsTableProbeAndQuoting)
     teste::UIRoteirizada ui;
     EXPECT_EQ(RetornaValorCampo("NAO_EXISTE", "X", ""), "");
     ASSERT_EQ(ui.caixas.size(), 1u);
-    EXPECT_EQ(ui.caixas[0].texto.rfind("Erro ao buscar valor do campo X na tabela NAO_EXISTE.\r\nErro ", 0), 0u);
+    EXPECT_EQ(ui.caixas[0].texto.rfind("Erro ao buscar valor do campo X na tabela NAO_EXISTE.\r\nErro ", 0),
+              0u);
 
     EXPECT_TRUE(ExisteTabela("T"));
     EXPECT_FALSE(ExisteTabela("#NAO_EXISTE"));
