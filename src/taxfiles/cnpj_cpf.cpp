@@ -1,6 +1,8 @@
 // CNPJ and CPF check digits.
 #include "taxfiles/cnpj_cpf.h"
 
+#include "data/mensagens.h"
+
 #include "data/texto.h"
 
 #include <initializer_list>
@@ -71,7 +73,7 @@ const char* textoMensagem(MensagemCnpjCpf m)
     return "";
 }
 
-ResultadoCnpjCpf VerificaCnpjCpf(std::string_view texto, bool semMensagem, bool estrito)
+ResultadoCnpjCpf DecideVerificaCnpjCpf(std::string_view texto, bool semMensagem, bool estrito)
 {
     std::string d = RetornaSomenteNumeros(texto);
     std::string r;
@@ -86,7 +88,7 @@ ResultadoCnpjCpf VerificaCnpjCpf(std::string_view texto, bool semMensagem, bool 
     return {false, r == "False" ? MensagemCnpjCpf::Incorreto : MensagemCnpjCpf::NumeroCaracteres};
 }
 
-ResultadoCnpjCpf ValidaCnpjCpf(std::string_view texto)
+ResultadoCnpjCpf DecideValidaCnpjCpf(std::string_view texto)
 {
     std::string d = RetornaSomenteNumeros(texto);
     bool semMensagem;
@@ -97,7 +99,29 @@ ResultadoCnpjCpf ValidaCnpjCpf(std::string_view texto)
     else
         return {};
     if (d.find_first_not_of('0') == std::string::npos) return {};
-    return VerificaCnpjCpf(d, semMensagem, false);
+    return DecideVerificaCnpjCpf(d, semMensagem, false);
+}
+
+} // namespace ambrel
+
+namespace ambrel {
+
+namespace {
+bool mostra(const ResultadoCnpjCpf& r)
+{
+    if (r.mensagem != MensagemCnpjCpf::Nenhuma) MostraInconsistencia(textoMensagem(r.mensagem));
+    return r.valido;
+}
+} // namespace
+
+bool VerificaCnpjCpf(std::string_view texto, bool semMensagem, bool estrito)
+{
+    return mostra(DecideVerificaCnpjCpf(texto, semMensagem, estrito));
+}
+
+bool ValidaCnpjCpf(std::string_view texto)
+{
+    return mostra(DecideValidaCnpjCpf(texto));
 }
 
 } // namespace ambrel

@@ -31,10 +31,14 @@ struct ResultadoCnpjCpf {
 
 // Reduces the text to digits and checks it as a CNPJ (14 digits) or a CPF (any other count);
 // on failure names the message unless `semMensagem`.
-ResultadoCnpjCpf VerificaCnpjCpf(std::string_view texto, bool semMensagem, bool estrito);
+ResultadoCnpjCpf DecideVerificaCnpjCpf(std::string_view texto, bool semMensagem, bool estrito);
 
 // The coupon writers' check: 11 digits are a CPF judged silently, 14 a CNPJ whose failure has its
 // message; anything else, and all-zero digits, is not valid, silently. Never strict.
-ResultadoCnpjCpf ValidaCnpjCpf(std::string_view texto);
+ResultadoCnpjCpf DecideValidaCnpjCpf(std::string_view texto);
+
+// The same checks showing the named message in the inconsistency box.
+bool VerificaCnpjCpf(std::string_view texto, bool semMensagem, bool estrito);
+bool ValidaCnpjCpf(std::string_view texto);
 
 } // namespace ambrel

@@ -1,4 +1,5 @@
 // CNPJ and CPF check digits and the decisions of the window's checks.
+#include "support/ui_roteirizada.h"
 #include "taxfiles/cnpj_cpf.h"
 
 #include <gtest/gtest.h>
@@ -36,19 +37,19 @@ TEST(CnpjCpf, CheckDigits)
 TEST(CnpjCpf, VerificaCnpjCpfMessages)
 {
     using M = MensagemCnpjCpf;
-    auto r = VerificaCnpjCpf("11.222.333/0001-81", false, true);
+    auto r = DecideVerificaCnpjCpf("11.222.333/0001-81", false, true);
     EXPECT_TRUE(r.valido);
     EXPECT_EQ(r.mensagem, M::Nenhuma);
 
-    r = VerificaCnpjCpf("11.222.333/0001-80", false, true);
+    r = DecideVerificaCnpjCpf("11.222.333/0001-80", false, true);
     EXPECT_FALSE(r.valido);
     EXPECT_EQ(r.mensagem, M::Incorreto);
     EXPECT_STREQ(textoMensagem(r.mensagem), "CGC ou CPF Incorreto, Por favor Verifique!");
 
-    EXPECT_EQ(VerificaCnpjCpf("11.222.333/0001-80", true, true).mensagem, M::Nenhuma);
-    EXPECT_EQ(VerificaCnpjCpf("", false, false).mensagem, M::Incorreto); // no digits: "False"
+    EXPECT_EQ(DecideVerificaCnpjCpf("11.222.333/0001-80", true, true).mensagem, M::Nenhuma);
+    EXPECT_EQ(DecideVerificaCnpjCpf("", false, false).mensagem, M::Incorreto); // no digits: "False"
 
-    r = VerificaCnpjCpf("1234", false, false); // the CPF computation lacks digits
+    r = DecideVerificaCnpjCpf("1234", false, false); // the CPF computation lacks digits
     EXPECT_FALSE(r.valido);
     EXPECT_EQ(r.mensagem, M::NumeroCaracteres);
     EXPECT_STREQ(textoMensagem(r.mensagem), "Número incorreto de caracteres!");
@@ -74,8 +75,20 @@ TEST(CnpjCpf, ValidaCnpjCpfOfTheCouponWriters)
         {"11.222.333/0001-80", false, M::Incorreto}, // a CNPJ failure has its message
     };
     for (const Caso& c : casos) {
-        ResultadoCnpjCpf r = ValidaCnpjCpf(c.texto);
+        ResultadoCnpjCpf r = DecideValidaCnpjCpf(c.texto);
         EXPECT_EQ(r.valido, c.valido) << c.texto;
         EXPECT_EQ(r.mensagem, c.mensagem) << c.texto;
     }
+}
+
+TEST(CnpjCpf, ChecksShowTheirMessageInTheInconsistencyBox)
+{
+    ambrel::teste::UIRoteirizada ui;
+    EXPECT_FALSE(ValidaCnpjCpf("11.222.333/0001-80"));
+    EXPECT_FALSE(ValidaCnpjCpf("111.444.777-34")); // a CPF fails silently
+    EXPECT_TRUE(ValidaCnpjCpf("11.222.333/0001-81"));
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, "CGC ou CPF Incorreto, Por favor Verifique!");
+    EXPECT_FALSE(VerificaCnpjCpf("1234", false, false));
+    EXPECT_EQ(ui.caixas.back().texto, "Número incorreto de caracteres!");
 }

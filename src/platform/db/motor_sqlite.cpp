@@ -460,6 +460,17 @@ long long MotorSqlite::insereLinhas(const std::string& destino, Recordset& rs)
     return n;
 }
 
+void MotorSqlite::executaNativo(const std::string& sql)
+{
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        std::string texto = msg ? msg : "";
+        sqlite3_free(msg);
+        falha(rc, texto);
+    }
+}
+
 void CriaBancoSqlite(const std::filesystem::path& arquivo, const std::filesystem::path& pasta,
                      const std::vector<std::string>& scripts)
 {
@@ -477,7 +488,7 @@ void CriaBancoSqlite(const std::filesystem::path& arquivo, const std::filesystem
             auto roda = [&] {
                 if (!aparado(lote).empty()) {
                     try {
-                        con.executa(lote);
+                        static_cast<MotorSqlite*>(con.motor())->executaNativo(lote);
                     } catch (const ErroSistema& e) {
                         throw ErroSistema(e.numero(), "Script " + nome + ": " + e.descricao(), e.origem());
                     }

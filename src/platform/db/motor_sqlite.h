@@ -52,6 +52,9 @@ class MotorSqlite : public Motor {
     // Runs already translated instructions (what executaLote does after TraduzTsql).
     ResultadoLote executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes);
 
+    // Runs SQLite's own SQL as written, without translation (the database's own scripts).
+    void executaNativo(const std::string& sql);
+
     sqlite3* handle() const { return db_; }
 
   private:
@@ -79,6 +82,7 @@ class MotorSqlite : public Motor {
 
 // Creates a fresh database file (an existing one is replaced) with the procedure table, then runs
 // the given SQL scripts of `pasta` in order, each split into batches at lines holding only "GO".
+// The scripts are SQLite's own SQL (the database's definition), run without translation.
 // On failure the partial file is removed and the error names the script.
 void CriaBancoSqlite(const std::filesystem::path& arquivo, const std::filesystem::path& pasta,
                      const std::vector<std::string>& scripts);

@@ -160,7 +160,8 @@ std::vector<Token> Tokeniza(std::string_view s)
             }
             std::string num(s.substr(b, i - b));
             if (num.size() > 2 && (num[1] == 'x' || num[1] == 'X'))
-                num = "x'" + std::string(num.size() % 2, '0') + num.substr(2) + "'";  // binary 0x0FF -> x'00FF'
+                num =
+                    "x'" + std::string(num.size() % 2, '0') + num.substr(2) + "'"; // binary 0x0FF -> x'00FF'
             r.push_back({Tk::Numero, num, {}});
         } else if (inicioNome(c)) {
             size_t b = i;

@@ -1,0 +1,280 @@
+// Opening the shared connection.
+#include "data/conexao.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "data/codifica.h"
+#include "data/configuracao.h"
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/mensagens.h"
+#include "data/trata_erro.h"
+#include "platform/caminhos.h"
+#include "platform/ini.h"
+#include "platform/ping.h"
+
+namespace ambrel {
+
+db::Conexao gConexao;
+PerfilConexao gPerfil;
+std::string gStringConexao;
+std::string gDelimitadorDataIni;
+std::string gDelimitadorDataFim;
+std::string gFormatoDataSql;
+std::string gOperadorConcat;
+std::string gFormatoDataBaseLocal;
+std::function<void()> gMostraParametros;
+SeletorBanco* gSeletorBanco = nullptr;
+std::function<bool(const std::string&)> gPingaServidor = [](const std::string& s) {
+    return ServerAnswersPing(s);
+};
+
+namespace {
+
+std::string maiusculas(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string apara(std::string_view s)
+{
+    size_t i = s.find_first_not_of(' ');
+    if (i == std::string_view::npos) return {};
+    return std::string(s.substr(i, s.find_last_not_of(' ') - i + 1));
+}
+
+// An ODBC attribute value: braced when it holds a character that would end or open the attribute.
+std::string odbc(const std::string& v)
+{
+    if (v.find_first_of(";{}=") == std::string::npos && v == apara(v)) return v;
+    std::string r = "{";
+    for (char c : v) {
+        r += c;
+        if (c == '}') r += '}';
+    }
+    return r + "}";
+}
+
+// A picker that chooses nothing: used when the program has installed none.
+class SemSeletor : public SeletorBanco {
+  public:
+    int SelecionaBanco(const std::vector<std::pair<std::string, std::string>>&) override { return -1; }
+};
+
+// The file of the embedded database: a Windows path maps under the root; a relative path is taken
+// from the Windows folder, where VEMO2.INI lives.
+std::filesystem::path arquivoEmbutido(const std::string& banco)
+{
+    std::string b = apara(banco);
+    if (b.size() >= 3 && std::isalpha(static_cast<unsigned char>(b[0])) && b[1] == ':' &&
+        (b[2] == '\\' || b[2] == '/'))
+        return MapeiaCaminhoWindows(b);
+    std::filesystem::path p(b);
+    if (p.is_relative()) p = std::filesystem::path(RetornaDiretorioWindows()) / p;
+    return p;
+}
+
+std::string entrada(const std::vector<std::string>& lista, int indice)
+{
+    if (indice < 1 || static_cast<size_t>(indice) > lista.size()) return {};
+    return lista[static_cast<size_t>(indice) - 1];
+}
+
+void defineEntrada(std::vector<std::string>& lista, int indice, std::string valor)
+{
+    if (lista.size() < static_cast<size_t>(indice)) lista.resize(static_cast<size_t>(indice));
+    lista[static_cast<size_t>(indice) - 1] = std::move(valor);
+}
+
+// Company settings that replace the chosen profile's stored credentials (from the next start).
+void substituiCredenciais(ListasPerfis& listas)
+{
+    const std::string tela = "MDI_MENU";
+    std::string usuario = BuscaConfiguracao(tela, "ACESSO_USUARIO_BANCO_DE_DADOS");
+    std::string senha = DecodificaTexto(BuscaConfiguracao(tela, "ACESSO_SENHA_BANCO_DE_DADOS"));
+    std::string servidor = BuscaConfiguracao(tela, "ACESSO_SERVIDOR_BANCO_DE_DADOS");
+    std::string banco = BuscaConfiguracao(tela, "ACESSO_NOME_BANCO_DE_DADOS");
+    if (apara(senha).empty()) return;
+
+    int k = gPerfil.gIndiceBanco;
+    bool codificado = apara(entrada(listas.security, k)).rfind("1", 0) == 0;
+    auto plano = [&](const std::vector<std::string>& l) {
+        std::string v = entrada(l, k);
+        return codificado ? DecodificaTexto(v) : v;
+    };
+    if (apara(senha) == apara(plano(listas.password)) && apara(usuario) == apara(plano(listas.userName)) &&
+        apara(plano(listas.servidor)) == apara(servidor) && apara(plano(listas.arquivoDados)) == apara(banco))
+        return;
+
+    defineEntrada(listas.servidor, k, CodificaTexto(apara(servidor)));
+    defineEntrada(listas.arquivoDados, k, CodificaTexto(apara(banco)));
+    defineEntrada(listas.userName, k, CodificaTexto(apara(usuario)));
+    defineEntrada(listas.password, k, CodificaTexto(senha));
+    defineEntrada(listas.security, k, "1");
+    GravaIni(kSecaoBancoDados,
+             {{"User Name", JuntaPerfis(listas.userName)},
+              {"Password", JuntaPerfis(listas.password)},
+              {"Arquivo Dados", JuntaPerfis(listas.arquivoDados)},
+              {"Servidor", JuntaPerfis(listas.servidor)},
+              {"Security", JuntaPerfis(listas.security)}},
+             gCaminhoIni);
+}
+
+bool abreConexaoPassos(db::Conexao& con)
+{
+    if (apara(gCaminhoIni).empty()) gCaminhoIni = RetornaDiretorioWindows() + "/VEMO2.INI";
+    if (!std::filesystem::exists(gCaminhoIni)) {
+        UI().ponteiroOcupado();
+        if (gMostraParametros) gMostraParametros();
+        UI().ponteiroNormal();
+    }
+    ListasPerfis listas = LeListasPerfis(gCaminhoIni);
+
+    if (gPerfil.gTipoBanco.empty()) {
+        SemSeletor nenhum;
+        ResultadoPerfil r =
+            ResolvePerfilConexao(gPerfil, listas, gCaminhoIni, gSeletorBanco ? *gSeletorBanco : nenhum);
+        if (r.situacao == SituacaoPerfil::ErroConfiguracao) {
+            MostraAdvertencia(std::string(kMsgErroConfiguracaoPerfis));
+            EncerraPrograma(1);
+        }
+        if (r.situacao == SituacaoPerfil::NenhumSelecionado) {
+            MostraInformacao(std::string(kMsgNenhumBancoSelecionado));
+            EncerraPrograma(1);
+        }
+        if (r.credenciaisEmTextoSimples) MostraAdvertencia(std::string(kMsgCredenciaisNaoCodificadas));
+        listas = LeListasPerfis(gCaminhoIni); // as the resolution may have rewritten them
+    }
+
+    if (con.aberta()) return true;
+
+    DestinoConexao destino = MontaConexao(gPerfil);
+    if (!destino.reconhecido) {
+        MostraInconsistencia(kMsgTipoBancoIncompativel);
+        return false;
+    }
+    gStringConexao = destino.stringConexao;
+    gDelimitadorDataIni = destino.dialeto.delimitadorIni;
+    gDelimitadorDataFim = destino.dialeto.delimitadorFim;
+    gFormatoDataSql = destino.dialeto.formatoData;
+    gOperadorConcat = destino.dialeto.operadorConcat;
+
+    const std::string tipo = maiusculas(gPerfil.gTipoBanco);
+    if (tipo == "POSTGRESQL" && !gPingaServidor(gPerfil.gServidor)) {
+        MostraInformacao(kMsgServidorNaoResponde);
+        EncerraPrograma(1);
+    }
+    if (destino.embutido)
+        con.abreSqlite(gStringConexao);
+    else
+        con.abreOdbc(gStringConexao);
+    con.defineTipoBanco(tipo);
+    con.defineTempoLimite(0);
+
+    if (tipo == "SQL SERVER")
+        gFormatoDataBaseLocal =
+            BuscaValorCampo("PRC_EMP_CONFIG", "VALOR", "CD_CHAVE='FORMATO_DATA_BASE_LOCAL'").textoOu("");
+    if (listas.servidor.size() == 1) gPerfil.gIndiceBanco = 1;
+    if (gPerfil.gIndiceBanco >= 1) substituiCredenciais(listas);
+
+    if (JuntaPerfis(listas.ambiente).empty()) {
+        gPerfil.gAmbiente =
+            BuscaValorCampo("PRC_EMP", " REPLACE(NM_FANT,' ','')", "CD_EMP=" + std::to_string(gCodEmpresa))
+                .textoOu("");
+        GravaIni(kSecaoBancoDados, "Ambiente", gPerfil.gAmbiente, gCaminhoIni);
+    }
+    return true;
+}
+
+} // namespace
+
+DestinoConexao MontaConexao(const PerfilConexao& p)
+{
+    DestinoConexao d;
+    const std::string tipo = maiusculas(p.gTipoBanco);
+    const std::string srv = odbc(p.gServidor), banco = odbc(p.gBancoDados), usu = odbc(p.gUsuarioBD),
+                      senha = odbc(p.gSenhaBD);
+    d.reconhecido = true;
+    if (tipo == "SQLITE") {
+        d.dialeto = {"'", "'", "yyyy-mm-dd", "||"};
+        if (p.gConexaoOdbc != 0) {
+            d.stringConexao = "DSN=" + banco;
+        } else {
+            d.embutido = true;
+            d.stringConexao = arquivoEmbutido(p.gBancoDados).string();
+        }
+    } else if (tipo == "SQL SERVER" || tipo == "MSDE") {
+        d.dialeto = {"'", "'", tipo == "MSDE" ? "dd/mm/yyyy" : "mm/dd/yyyy", "+"};
+        if (p.gConexaoOdbc != 0)
+            d.stringConexao =
+                "DSN=" + banco +
+                (p.gAutenticaWindows != 0 && tipo == "SQL SERVER" ? ";Trusted_Connection=Yes"
+                                                                  : ";UID=" + usu + ";PWD=" + senha);
+        else if (p.gAutenticaWindows != 0 && tipo == "SQL SERVER")
+            d.stringConexao = "DRIVER={FreeTDS};SERVER=" + srv + ";DATABASE=" + banco +
+                              ";Trusted_Connection=Yes;ClientCharset=UTF-8";
+        else
+            d.stringConexao = "DRIVER={FreeTDS};SERVER=" + srv + ";DATABASE=" + banco + ";UID=" + usu +
+                              ";PWD=" + senha + ";APP=ambrel-sped;ClientCharset=UTF-8";
+    } else if (tipo == "ORACLE") {
+        d.dialeto = {"'", "'", "dd/mm/yyyy", "||"};
+        d.stringConexao =
+            (p.gConexaoOdbc != 0 ? "DSN=" : "DRIVER={Oracle};DBQ=") + banco + ";UID=" + usu + ";PWD=" + senha;
+    } else if (tipo == "POSTGRESQL") {
+        d.dialeto = {"'", "'", "yyyy-mm-dd", "||"};
+        d.stringConexao = "DSN=" + banco + ";UID=" + usu; // the data source keeps the password
+    } else if (tipo == "DB2") {
+        d.dialeto = {"'", "'", "yyyy-mm-dd", "+"};
+        d.stringConexao = "DSN=Ambr_db2;UID=db2";
+    } else {
+        d.reconhecido = false;
+    }
+    return d;
+}
+
+bool AbreConexao(db::Conexao& con)
+{
+    for (;;) {
+        try {
+            return abreConexaoPassos(con);
+        } catch (const ProgramaEncerrado&) {
+            throw;
+        } catch (const ErroSistema& e) {
+            bool conexao = false;
+            bool repetir = TrataErro(e, true, true, false, conexao, true, "");
+            if (conexao) {
+                if (gMostraParametros) gMostraParametros();
+                return true;
+            }
+            if (!repetir) return false;
+        } catch (const std::exception& e) {
+            bool conexao = false;
+            bool repetir = TrataErro(ErroSistema(kErroFalhaGeralProvedor, e.what(), "AbreConexao"), true,
+                                     true, false, conexao, true, "");
+            if (conexao) {
+                if (gMostraParametros) gMostraParametros();
+                return true;
+            }
+            if (!repetir) return false;
+        }
+    }
+}
+
+void ReiniciaConexaoGlobal()
+{
+    if (gConexao.aberta()) gConexao.fecha();
+    gPerfil = PerfilConexao{};
+    gStringConexao.clear();
+    gDelimitadorDataIni.clear();
+    gDelimitadorDataFim.clear();
+    gFormatoDataSql.clear();
+    gOperadorConcat.clear();
+    gFormatoDataBaseLocal.clear();
+    gCaminhoIni.clear();
+}
+
+} // namespace ambrel

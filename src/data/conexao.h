@@ -1,0 +1,66 @@
+// The process's one database connection `gConexao` and `AbreConexao`, which makes sure it is open:
+// on its first call it resolves the connection profile from VEMO2.INI (letting the user pick one when
+// the file holds several); on every call that finds the connection closed it builds the connection
+// for the configured database type, sets the SQL dialect values, pings a PostgreSQL server, opens the
+// connection, and applies the company settings that may replace the stored credentials and the
+// environment label of the INI file.
+//
+// Database types: "SQLITE" opens the embedded database file named by "Arquivo Dados" (its T-SQL is
+// translated); "SQL SERVER", "MSDE", "ORACLE", "POSTGRESQL" and "DB2" are reached through ODBC and
+// receive SQL exactly as written. Any other type (the Access types included: there is no Jet engine
+// here) is refused with "Tipo de Banco de Dados não compatível!".
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "data/perfis_conexao.h"
+#include "platform/db/conexao.h"
+
+namespace ambrel {
+
+extern db::Conexao gConexao;
+
+// The kept connection profile (gTipoBanco, gServidor, gBancoDados, gUsuarioBD, gSenhaBD,
+// gConexaoOdbc, gAutenticaWindows, gIndiceBanco, gAmbiente), resolved on the first connection.
+extern PerfilConexao gPerfil;
+extern std::string gStringConexao; // the connection string last built (never logged or shown)
+
+// Dialect values set by type whenever the connection is opened.
+extern std::string gDelimitadorDataIni;
+extern std::string gDelimitadorDataFim;
+extern std::string gFormatoDataSql;
+extern std::string gOperadorConcat;
+extern std::string gFormatoDataBaseLocal;
+
+inline constexpr const char* kMsgTipoBancoIncompativel = "Tipo de Banco de Dados não compatível!";
+inline constexpr const char* kMsgServidorNaoResponde = "Servidor nao responde.";
+
+// What the connection needs of the screens: the parameters screen (shown modally), and the
+// database picker. The program installs its windows; tests install scripted ones.
+extern std::function<void()> gMostraParametros;
+extern SeletorBanco* gSeletorBanco;
+// The ping of PostgreSQL servers (replaceable in tests).
+extern std::function<bool(const std::string&)> gPingaServidor;
+
+// Makes sure `con` is open. False when the type is not recognised or the user cancelled the error
+// dialog; True otherwise (also after "P&ar.Conexão", with the connection maybe still closed).
+bool AbreConexao(db::Conexao& con);
+
+// The connection string for a type and profile; empty when the type is not recognised.
+// `dialeto` receives the type's dialect values (delimiter, date format, concatenation).
+struct Dialeto {
+    std::string delimitadorIni, delimitadorFim, formatoData, operadorConcat;
+};
+struct DestinoConexao {
+    bool reconhecido = false;
+    bool embutido = false;     // the SQLite engine on a file
+    std::string stringConexao; // ODBC connection string, or the database file for the embedded engine
+    Dialeto dialeto;
+};
+DestinoConexao MontaConexao(const PerfilConexao& perfil);
+
+// Forgets the kept profile and the dialect (a new run; for tests).
+void ReiniciaConexaoGlobal();
+
+} // namespace ambrel

@@ -1,0 +1,60 @@
+// Reading settings and recording which screen reads which key.
+#include "data/configuracao.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/trata_erro.h"
+
+namespace ambrel {
+
+namespace {
+std::string apara(const std::string& s)
+{
+    size_t i = s.find_first_not_of(' ');
+    if (i == std::string::npos) return {};
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+} // namespace
+
+std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& chave, int tipo, int filial)
+{
+    if (filial == 0) filial = gCodFilial;
+    std::string resultado;
+    try {
+        std::string condicao = "CD_EMP = " + std::to_string(gCodEmpresa);
+        if (tipo == 1) condicao += " AND CD_FILIAL=" + std::to_string(filial);
+        condicao += " AND CD_CHAVE = " + TextoSql(apara(chave));
+        db::Recordset rs;
+        if (AbreRecordset(rs, tipo == 1 ? "PRC_FILIAL_CONFIG" : "PRC_EMP_CONFIG", "VALOR", condicao)) {
+            if (rs.campo("VALOR").nulo())
+                throw ErroSistema(94, "Uso inválido de Nulo: PRC_" +
+                                          std::string(tipo == 1 ? "FILIAL" : "EMP") +
+                                          "_CONFIG.VALOR da chave " + apara(chave));
+            resultado = rs.campo("VALOR").texto();
+        }
+
+        long long codigo =
+            BuscaValorCampo("GLB_FRMS", "GLB_FRMS.CD_FRM", " NM_FRM=" + TextoSql(MaiusculasSql(nomeTela)))
+                .inteiroOu(0);
+        if (codigo != 0) {
+            long long registrado = BuscaValorCampo("GLB_CHAVE_FRM", "CD_FRM",
+                                                   "CD_FRM = " + std::to_string(codigo) +
+                                                       " AND CD_CHAVE = " + TextoSql(MaiusculasSql(chave)))
+                                       .inteiroOu(0);
+            if (registrado == 0) {
+                gNomesCampos = {"CD_FRM", "CD_CHAVE", "TIPO_PARAMETRO"};
+                gValoresCampos = {std::to_string(codigo), TextoSql(apara(chave)), std::to_string(tipo)};
+                IncluiRegistro("GLB_CHAVE_FRM", gNomesCampos, gValoresCampos);
+            }
+        }
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        bool conexao = false;
+        TrataErro(e, true, false, false, conexao, false, "BuscaConfiguracao");
+    }
+    return resultado;
+}
+
+} // namespace ambrel

@@ -1,0 +1,335 @@
+// Query and write helpers on the shared connection.
+#include "data/consultas.h"
+
+#include <QString>
+
+#include "data/conexao.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/log_sql.h"
+#include "data/mensagens.h"
+#include "data/trata_erro.h"
+
+namespace ambrel {
+
+db::Recordset gRecordset;
+db::Recordset gRecordsetAux;
+std::string gSqlCampos;
+std::string gSqlTabela;
+std::string gSqlCondicao;
+std::string gSqlOrdem;
+std::vector<std::string> gNomesCampos;
+std::vector<std::string> gValoresCampos;
+
+namespace {
+
+bool vazio(std::string_view s)
+{
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The program's error 9999 from a provider failure.
+ErroSistema erroBanco(const ErroSistema& e)
+{
+    if (e.numero() == kErroBancoDados) return e;
+    return ErroSistema(kErroBancoDados, e.descricao(), kOrigemErroBanco);
+}
+
+// Every helper's statement is logged with secrets masked; "S&ql" shows the same masked text.
+void guardaUltimo(const std::string& sql)
+{
+    gUltimoSql = MascaraSegredos(sql);
+}
+
+// Columns whose values never reach the log or the error dialog.
+bool campoSecreto(const std::string& nome)
+{
+    std::string n = MaiusculasSql(nome);
+    size_t p = n.rfind('.');
+    if (p != std::string::npos) n = n.substr(p + 1);
+    return n == "SENHA" || n == "PASSWORD" || n == "PWD";
+}
+
+std::string valorOuVazio(const std::vector<std::string>& v, size_t i)
+{
+    return i < v.size() ? v[i] : std::string();
+}
+
+} // namespace
+
+std::string TextoSql(std::string_view t)
+{
+    std::string r = "'";
+    for (char c : t) {
+        r += c;
+        if (c == '\'') r += '\'';
+    }
+    return r + "'";
+}
+
+std::string ListaCodigosSql(const std::vector<long long>& codigos)
+{
+    std::string r;
+    for (long long c : codigos) {
+        if (!r.empty()) r += ',';
+        r += std::to_string(c);
+    }
+    return r;
+}
+
+std::string MaiusculasSql(std::string_view sql)
+{
+    return QString::fromUtf8(sql.data(), static_cast<qsizetype>(sql.size())).toUpper().toStdString();
+}
+
+bool AbreRecordset(db::Recordset& rs, const std::string& tabela, const std::string& campos,
+                   const std::string& condicao, const std::string& ordem, bool semTempoLimite,
+                   const std::string& sqlInteiro, bool top1)
+{
+    for (;;) {
+        try {
+            AbreConexao(gConexao);
+            gUltimoSql.clear();
+            std::string sql;
+            if (vazio(sqlInteiro)) {
+                sql = (top1 ? "Select top 1 " : "Select ") + campos + " From " + tabela;
+                if (!condicao.empty()) sql += " Where " + condicao;
+                if (!ordem.empty()) sql += " Order By " + ordem;
+            } else {
+                sql = sqlInteiro;
+            }
+            guardaUltimo(sql);
+            gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
+            rs = db::Recordset();
+            GravaLog(sql);
+            rs = gConexao.consulta(sql);
+            gConexao.defineTempoLimite(kTempoLimiteDepois);
+            return rs.aberto() && !rs.eof();
+        } catch (const ProgramaEncerrado&) {
+            throw;
+        } catch (const ErroSistema& e) {
+            if (e.numero() == db::kErroFalhaGeral) {
+                // The connection is unusable: reopen it, and say so instead of reading "no rows".
+                if (gConexao.aberta()) gConexao.fecha();
+                AbreConexao(gConexao);
+            }
+            bool conexao = false;
+            if (!TrataErro(erroBanco(e), true, false, false, conexao, false, "")) return false;
+        }
+    }
+}
+
+bool IncluiRegistro(const std::string& tabela, const std::vector<std::string>& nomes,
+                    const std::vector<std::string>& valores, bool manterCaixa, bool semTempoLimite,
+                    const std::string& sqlInteiro)
+{
+    AbreConexao(gConexao);
+    try {
+        if (!sqlInteiro.empty()) {
+            guardaUltimo(sqlInteiro);
+            gConexao.executa(sqlInteiro);
+            return true;
+        }
+        if (nomes.empty())
+            throw ErroSistema(kErroBancoDados, "Nenhum campo informado para inclusão", kOrigemErroBanco);
+        auto monta = [&](bool mascara) {
+            auto valor = [&](size_t i) {
+                std::string v = valorOuVazio(valores, i);
+                return mascara && campoSecreto(nomes[i]) && v != "NULL" ? std::string("'***'") : v;
+            };
+            std::string colunas = nomes[0], vals = valor(0);
+            for (size_t i = 1; i < nomes.size(); ++i) {
+                std::string v = valorOuVazio(valores, i);
+                if (v.empty() || v == "##" || v == "NULL") continue;
+                colunas += "," + nomes[i];
+                vals += "," + valor(i);
+            }
+            std::string sql = "Insert Into " + tabela + "(" + colunas + ") Values (" + vals + ")";
+            return manterCaixa ? sql : MaiusculasSql(sql);
+        };
+        std::string sql = monta(false);
+        gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
+        std::string visivel = monta(true);
+        guardaUltimo(visivel);
+        GravaLog(visivel);
+        gConexao.executa(sql);
+        return true;
+    } catch (const ErroSistema& e) {
+        throw erroBanco(e);
+    }
+}
+
+bool AtualizaRegistro(const std::string& tabela, const std::vector<std::string>& nomes,
+                      const std::vector<std::string>& valores, const std::string& condicao,
+                      long long& afetadas, bool semTempoLimite, bool manterCaixa)
+{
+    AbreConexao(gConexao);
+    try {
+        if (nomes.empty())
+            throw ErroSistema(kErroBancoDados, "Nenhum campo informado para alteração", kOrigemErroBanco);
+        std::string sql = "UPDATE " + tabela + " SET " + nomes[0] + " = " + valorOuVazio(valores, 0);
+        for (size_t i = 1; i < nomes.size(); ++i) {
+            std::string v = valorOuVazio(valores, i);
+            if (v.empty() || v == "##") continue;
+            sql += "," + nomes[i] + " = " + v;
+        }
+        if (!condicao.empty()) sql += " Where " + condicao;
+        gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
+        if (!manterCaixa) sql = MaiusculasSql(sql);
+        guardaUltimo(sql);
+        GravaLog(sql);
+        afetadas = gConexao.executa(sql);
+        gConexao.defineTempoLimite(kTempoLimiteDepois);
+        return true;
+    } catch (const ErroSistema& e) {
+        throw erroBanco(e);
+    }
+}
+
+bool ExcluiRegistro(const std::string& tabela, const std::string& condicao, bool semTempoLimite)
+{
+    AbreConexao(gConexao);
+    try {
+        std::string sql = "DELETE FROM " + tabela;
+        if (!condicao.empty()) sql += " WHERE " + condicao;
+        gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
+        guardaUltimo(sql);
+        GravaLog(sql);
+        gConexao.executa(sql);
+        gConexao.defineTempoLimite(kTempoLimiteDepois);
+        return true;
+    } catch (const ErroSistema& e) {
+        throw erroBanco(e);
+    }
+}
+
+db::Valor BuscaValorCampo(const std::string& tabela, const std::string& campo, const std::string& condicao,
+                          bool textoInteiro, bool trava)
+{
+    const std::string dica = " WITH (TABLOCKX, HOLDLOCK) ";
+    for (;;) {
+        try {
+            AbreConexao(gConexao);
+            std::string sql;
+            if (textoInteiro) {
+                sql = "Select " + tabela + (trava ? dica : "");
+            } else {
+                sql = "Select " + campo + " From " + tabela + (trava ? dica : "");
+                if (!condicao.empty()) sql += " Where " + condicao;
+            }
+            guardaUltimo(sql);
+            GravaLog(sql);
+            db::Recordset rs = gConexao.consulta(sql);
+            if (rs.aberto() && !rs.eof() && rs.numCampos() > 0) return rs.campo(size_t{0}).valor();
+            return db::Valor();
+        } catch (const ProgramaEncerrado&) {
+            throw;
+        } catch (const ErroSistema& e) {
+            bool conexao = false;
+            if (!TrataErro(erroBanco(e), true, true, false, conexao, false, "")) return db::Valor();
+        }
+    }
+}
+
+std::string RetornaValorCampo(const std::string& tabela, const std::string& campo,
+                              const std::string& condicao)
+{
+    try {
+        AbreConexao(gConexao);
+        std::string sql = "Select " + campo + " From " + tabela;
+        if (!condicao.empty()) sql += " Where " + condicao;
+        guardaUltimo(sql);
+        db::Recordset rs = gConexao.consulta(sql);
+        if (rs.aberto() && !rs.eof() && rs.numCampos() > 0) return rs.campo(size_t{0}).textoOu("");
+        return {};
+    } catch (const ErroSistema& e) {
+        MostraAdvertencia("Erro ao buscar valor do campo " + campo + " na tabela " + tabela + ".\r\nErro " +
+                          std::to_string(e.numero()) + " - " + e.descricao());
+        return {};
+    }
+}
+
+std::string GeraSequencia(const std::string& tabela, const std::string& campo, const std::string& condicao)
+{
+    const std::string descarta =
+        "IF OBJECT_ID('tempdb..#TmpRetornoSeq') IS NOT NULL DROP TABLE #TmpRetornoSeq";
+    try {
+        gConexao.executa(descarta);
+        std::string cria = "CREATE TABLE #TmpRetornoSeq(RetValor BIGINT) ";
+        GravaLog(cria);
+        gConexao.executa(cria);
+        std::string cond = condicao;
+        for (char& c : cond)
+            if (c == '\'') c = '>';
+        std::string lote = "SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED BEGIN TRAN;"
+                           "INSERT INTO #TmpRetornoSeq(RetValor) "
+                           " EXEC P_CONTROLE_SEQUENCIA " +
+                           std::to_string(gCodEmpresa) + ",'" + tabela + "','" + campo + "','" + cond + "'" +
+                           " ;COMMIT;";
+        GravaLog(lote);
+        gConexao.executa(lote);
+    } catch (const ErroSistema& e) {
+        throw erroBanco(e);
+    }
+    db::Recordset rs;
+    std::string r = "1";
+    if (AbreRecordset(rs, "#TmpRetornoSeq", "RetValor", "", "", true)) {
+        std::string v = rs.campo("RetValor").textoOu("");
+        if (!v.empty()) r = v;
+    }
+    try {
+        GravaLog(descarta);
+        gConexao.executa(descarta);
+    } catch (const ErroSistema& e) {
+        throw erroBanco(e);
+    }
+    return r;
+}
+
+bool ExisteTabela(const std::string& tabela)
+{
+    try {
+        gConexao.consulta("SELECT TOP 1 1 FROM " + tabela);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite)
+{
+    AbreConexao(gConexao);
+    guardaUltimo(sql);
+    try {
+        gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
+        GravaLog(sql);
+        db::Recordset rs = gConexao.consulta(sql);
+        gConexao.defineTempoLimite(kTempoLimiteDepois);
+        return rs;
+    } catch (const ErroSistema& e) {
+        if (e.numero() == db::kErroFalhaGeral) {
+            if (gConexao.aberta()) gConexao.fecha();
+            AbreConexao(gConexao);
+        }
+        throw erroBanco(e);
+    }
+}
+
+long long ExecutaComando(const std::string& sql, bool semTempoLimite)
+{
+    AbreConexao(gConexao);
+    guardaUltimo(sql);
+    try {
+        gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
+        GravaLog(sql);
+        return gConexao.executa(sql);
+    } catch (const ErroSistema& e) {
+        if (e.numero() == db::kErroFalhaGeral) {
+            if (gConexao.aberta()) gConexao.fecha();
+            AbreConexao(gConexao);
+        }
+        throw erroBanco(e);
+    }
+}
+
+} // namespace ambrel

@@ -1,0 +1,160 @@
+// The query and write helpers on the embedded database: statement texts and resulting rows.
+#include "data/conexao.h"
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "support/banco_teste.h"
+#include "support/ui_roteirizada.h"
+
+#include <gtest/gtest.h>
+
+using namespace ambrel;
+
+namespace {
+const char* kFixture = "CREATE TABLE T (CD INTEGER, NOME TEXT COLLATE LATIN1_CI_AS, OBS TEXT, VLR MONEY);"
+                       "INSERT INTO T VALUES (1, 'um', 'a', 1.5);"
+                       "INSERT INTO T VALUES (2, 'dois', NULL, 2.25);";
+
+std::string texto(const char* sql)
+{
+    db::Recordset rs = gConexao.consulta(sql);
+    std::string r;
+    for (; !rs.eof(); rs.moveNext()) {
+        for (size_t i = 0; i < rs.numCampos(); ++i)
+            r += (i ? "|" : "") + rs.campo(i).textoOu("<null>");
+        r += ";";
+    }
+    return r;
+}
+} // namespace
+
+TEST(Consultas, AbreRecordsetBuildsItsStatement)
+{
+    teste::BancoTeste banco(kFixture);
+    db::Recordset rs;
+    EXPECT_TRUE(AbreRecordset(rs, "T", "CD, NOME", "CD > 1", "CD DESC"));
+    EXPECT_EQ(gUltimoSql, "Select CD, NOME From T Where CD > 1 Order By CD DESC");
+    EXPECT_EQ(rs.campo("NOME").texto(), "dois");
+    EXPECT_TRUE(AbreRecordset(rs, "T", "CD", "", "", false, "", true));
+    EXPECT_EQ(gUltimoSql, "Select top 1 CD From T");
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_FALSE(AbreRecordset(rs, "T", "CD", "CD = 9"));
+    // a whole text wins over the parts; a text of blanks counts as absent
+    EXPECT_TRUE(AbreRecordset(rs, "X", "Y", "", "", false, "SELECT NOME FROM T WHERE CD = 1"));
+    EXPECT_EQ(gUltimoSql, "SELECT NOME FROM T WHERE CD = 1");
+    EXPECT_TRUE(AbreRecordset(rs, "T", "CD", "", "", false, "   "));
+    EXPECT_EQ(gUltimoSql, "Select CD From T");
+    EXPECT_EQ(gConexao.tempoLimite(), kTempoLimiteDepois);
+}
+
+TEST(Consultas, AbreRecordsetFailureShowsTheDialogAndGivesFalse)
+{
+    teste::BancoTeste banco(kFixture);
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaCancelar};
+    db::Recordset rs;
+    EXPECT_FALSE(AbreRecordset(rs, "NAO_EXISTE", "X"));
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(ui.erros[0].titulo, "Erro banco de dados");
+    EXPECT_EQ(ui.erros[0].detalhes.rfind("9999 - ", 0), 0u);
+    EXPECT_FALSE(ui.erros[0].repetirHabilitado);
+    EXPECT_FALSE(ui.erros[0].conexaoHabilitado);
+}
+
+TEST(Consultas, IncluiAtualizaExcluiStatementRules)
+{
+    teste::BancoTeste banco(kFixture);
+    // pairs after the first with "", "##" or "NULL" are left out; the first is always written
+    IncluiRegistro("T", {"CD", "NOME", "OBS", "VLR"}, {"3", "'Maria'", "##", "NULL"});
+    EXPECT_EQ(gUltimoSql, "INSERT INTO T(CD,NOME) VALUES (3,'MARIA')");
+    IncluiRegistro("T", {"OBS", "CD"}, {"NULL", "4"});
+    EXPECT_EQ(gUltimoSql, "INSERT INTO T(OBS,CD) VALUES (NULL,4)");
+    IncluiRegistro("T", {"CD", "NOME"}, {"5", "'Élida'"}, true);
+    EXPECT_EQ(texto("SELECT NOME FROM T WHERE CD IN (3,5) ORDER BY CD"), "MARIA;Élida;");
+    IncluiRegistro("", {}, {}, false, false, "insert into T (CD, NOME) values (6, 'minúsculo')");
+    EXPECT_EQ(texto("SELECT NOME FROM T WHERE CD = 6"), "minúsculo;");
+
+    long long n = 0;
+    AtualizaRegistro("T", {"NOME", "OBS", "VLR"}, {"'x'", "NULL", "##"}, "CD = 1", n);
+    EXPECT_EQ(gUltimoSql, "UPDATE T SET NOME = 'X',OBS = NULL WHERE CD = 1");
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(texto("SELECT NOME, OBS, VLR FROM T WHERE CD = 1"), "X|<null>|1.5;");
+    AtualizaRegistro("T", {"OBS"}, {"'z'"}, "", n, false, true);
+    EXPECT_EQ(n, 6); // no condition: every row
+
+    ExcluiRegistro("T", "CD >= 5");
+    EXPECT_EQ(gUltimoSql, "DELETE FROM T WHERE CD >= 5");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM T"), "4;");
+    ExcluiRegistro("T", "");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM T"), "0;");
+
+    EXPECT_THROW(IncluiRegistro("NAO_EXISTE", {"A"}, {"1"}), ErroSistema);
+    try {
+        ExcluiRegistro("NAO_EXISTE", "");
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.numero(), kErroBancoDados);
+        EXPECT_EQ(e.origem(), "Erro banco de dados");
+    }
+}
+
+TEST(Consultas, LookupsTableProbeAndQuoting)
+{
+    teste::BancoTeste banco(kFixture);
+    EXPECT_EQ(BuscaValorCampo("T", "NOME", "CD = 2").texto(), "dois");
+    EXPECT_EQ(gUltimoSql, "Select NOME From T Where CD = 2");
+    EXPECT_TRUE(BuscaValorCampo("T", "OBS", "CD = 2").nulo());
+    EXPECT_TRUE(BuscaValorCampo("T", "NOME", "CD = 9").nulo());
+    EXPECT_EQ(BuscaValorCampo("COUNT(*) FROM T", "", "", true).inteiro(), 2);
+    EXPECT_EQ(BuscaValorCampo("T", "VLR", "CD = 1", false, true).decimal().texto(), "1.5");
+    EXPECT_EQ(RetornaValorCampo("T", "NOME", "CD = 1"), "um");
+    EXPECT_EQ(RetornaValorCampo("T", "OBS", "CD = 2"), "");
+
+    teste::UIRoteirizada ui;
+    EXPECT_EQ(RetornaValorCampo("NAO_EXISTE", "X", ""), "");
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto.rfind("Erro ao buscar valor do campo X na tabela NAO_EXISTE.\r\nErro ", 0),
+              0u);
+
+    EXPECT_TRUE(ExisteTabela("T"));
+    EXPECT_FALSE(ExisteTabela("#NAO_EXISTE"));
+    EXPECT_EQ(TextoSql("D'Ávila"), "'D''Ávila'");
+    IncluiRegistro("T", {"CD", "NOME"}, {"7", TextoSql("o'); DROP TABLE T; --")});
+    EXPECT_TRUE(ExisteTabela("T"));
+    EXPECT_EQ(ListaCodigosSql({1, 5, 7}), "1,5,7");
+}
+
+TEST(Consultas, GeraSequenciaNextKeyInsideACallersTransaction)
+{
+    teste::BancoTeste banco("INSERT INTO GLB_FRMS (CD_FRM, NM_FRM) VALUES (4, 'A');"
+                            "INSERT INTO GLB_FRMS (CD_FRM, NM_FRM) VALUES (9, 'B');");
+    EXPECT_EQ(GeraSequencia("GLB_FRMS", "CD_FRM", ""), "10");
+    EXPECT_EQ(GeraSequencia("GLB_FRMS", "CD_FRM", "NM_FRM = 'A'"), "5");
+    EXPECT_EQ(GeraSequencia("GLB_CHAVE_FRM", "CD_FRM", ""), "1");
+    EXPECT_FALSE(ExisteTabela("#TmpRetornoSeq"));
+
+    gConexao.iniciaTransacao();
+    IncluiRegistro("GLB_FRMS", {"CD_FRM", "NM_FRM"}, {GeraSequencia("GLB_FRMS", "CD_FRM", ""), "'C'"});
+    EXPECT_EQ(gConexao.profundidadeTransacao(), 1);
+    gConexao.desfaz();
+    EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "COUNT(*)", "").inteiro(), 2);
+}
+
+TEST(Consultas, AbreConsultaRaisesInsteadOfReadingNoRows)
+{
+    teste::BancoTeste banco(kFixture);
+    EXPECT_EQ(AbreConsulta("SELECT CD FROM T ORDER BY CD").recordCount(), 2);
+    try {
+        AbreConsulta("SELECT X FROM NAO_EXISTE");
+        FAIL() << "a failed query must raise";
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.numero(), kErroBancoDados);
+        EXPECT_EQ(gUltimoSql, "SELECT X FROM NAO_EXISTE");
+    }
+}
+
+TEST(Consultas, LoggedAndShownStatementsMaskPasswords)
+{
+    teste::BancoTeste banco;
+    IncluiRegistro("GLB_USU", {"CD_USU", "NM_USU", "SENHA"}, {"7", "'X'", "'SEGREDO'"});
+    EXPECT_EQ(gUltimoSql.find("SEGREDO"), std::string::npos);
+    EXPECT_EQ(BuscaValorCampo("GLB_USU", "SENHA", "CD_USU = 7").texto(), "SEGREDO");
+}
