@@ -10,6 +10,7 @@ std::string gUltimoSql;
 std::string gRespostaErro;
 std::string gVersaoBD;
 std::string gMsgErro;
+std::string gCaminhoIni;
 std::function<void()> gDesfazTransacaoAberta;
 
 } // namespace ambrel

@@ -15,6 +15,7 @@ extern int32_t gCodUsuario;
 extern std::string gUltimoSql;    // the last statement the data helpers built ("S&ql" shows it)
 extern std::string gRespostaErro; // the last decision taken in the error dialog
 extern std::string gVersaoBD;     // database version shown by the error dialog (never assigned)
+extern std::string gCaminhoIni;   // full path of VEMO2.INI, set by the first connection
 extern std::string gMsgErro;      // full message of a refusing finance engine
 
 // Rolls back the shared connection's open transaction; set by the connection module.

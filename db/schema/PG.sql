@@ -1,0 +1,46 @@
+-- Module PG: payables (suppliers, titles and their invoices).
+
+-- Suppliers; STS_FORN 0 or null = active.
+CREATE TABLE IF NOT EXISTS PG_FORN (
+    CD_EMP   INTEGER NOT NULL,
+    CD_FORN  INTEGER NOT NULL,
+    RZ_FORN  TEXT COLLATE LATIN1_CI_AS,
+    NM_FANT  TEXT COLLATE LATIN1_CI_AS,
+    CGC_CPF  TEXT COLLATE LATIN1_CI_AS,
+    CD_CID   INTEGER,
+    STS_FORN INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FORN)
+);
+
+-- Payable titles; STS_DP 0 = open, 2 = partly paid.
+CREATE TABLE IF NOT EXISTS PG_CRED (
+    CD_EMP     INTEGER NOT NULL,
+    CD_PG_CRED INTEGER NOT NULL,
+    CD_FILIAL  INTEGER,
+    CD_FORN    INTEGER,
+    NR_DP      INTEGER,
+    PARC       INTEGER,
+    NR_TIT     TEXT COLLATE LATIN1_CI_AS,
+    DT_VENCTO  DATETIME,
+    VLR_DP     MONEY,
+    SLD_DP     MONEY,
+    DT_CAD     DATETIME,
+    STS_DP     INTEGER,
+    PRIMARY KEY (CD_EMP, CD_PG_CRED)
+);
+
+-- Invoices of a payable title (by branch and NR_DP).
+CREATE TABLE IF NOT EXISTS PG_CRED_NF (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    NR_DP     INTEGER NOT NULL,
+    NR_NF     INTEGER NOT NULL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, NR_DP, NR_NF)
+);
+
+-- Payable titles raised by an entry invoice.
+CREATE TABLE IF NOT EXISTS PG_CRED_EST_NF_ENT (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_NF     INTEGER NOT NULL
+);

@@ -1,0 +1,293 @@
+// The ODBC engine: connection, statements, typed fetch, transactions and diagnostics.
+#include "platform/db/motor_odbc.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace ambrel::db {
+
+namespace {
+
+bool ok(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+int numeroDoEstado(const std::string& estado)
+{
+    if (estado.rfind("08", 0) == 0) return kErroFalhaGeral;
+    if (estado == "HYT00" || estado == "HYT01" || estado == "HY008") return kErroTempoEsgotado;
+    if (estado.rfind("23", 0) == 0) return kErroIntegridade;
+    if (estado == "22003") return kErroForaDeFaixa;
+    return kErroComando;
+}
+
+// Every diagnostic record of the last call on the handle. `geral` forces the general-failure code
+// (a failed connect is reported as such whatever the driver's SQLSTATE).
+ErroBanco erroDiagnostico(SQLSMALLINT tipo, SQLHANDLE h, bool geral = false)
+{
+    std::vector<ErroProvedor> erros;
+    for (SQLSMALLINT rec = 1;; ++rec) {
+        SQLCHAR estado[6] = {};
+        SQLINTEGER nativo = 0;
+        std::vector<SQLCHAR> msg(1024);
+        SQLSMALLINT tam = 0;
+        SQLRETURN rc = SQLGetDiagRec(tipo, h, rec, estado, &nativo, msg.data(),
+                                     static_cast<SQLSMALLINT>(msg.size()), &tam);
+        if (rc == SQL_SUCCESS_WITH_INFO && tam >= static_cast<SQLSMALLINT>(msg.size())) {
+            msg.resize(static_cast<size_t>(tam) + 1);
+            rc = SQLGetDiagRec(tipo, h, rec, estado, &nativo, msg.data(),
+                               static_cast<SQLSMALLINT>(msg.size()), &tam);
+        }
+        if (!ok(rc)) break;
+        ErroProvedor e;
+        e.estadoSql = reinterpret_cast<const char*>(estado);
+        e.numero = geral ? kErroFalhaGeral : numeroDoEstado(e.estadoSql);
+        e.descricao = reinterpret_cast<const char*>(msg.data());
+        e.nativo = nativo;
+        e.origem = "ODBC";
+        erros.push_back(std::move(e));
+    }
+    if (erros.empty()) {
+        ErroProvedor e;
+        e.numero = kErroFalhaGeral;
+        e.descricao = "Falha do driver ODBC sem diagnóstico.";
+        e.estadoSql = "HY000";
+        e.origem = "ODBC";
+        erros.push_back(std::move(e));
+    }
+    return ErroBanco(std::move(erros));
+}
+
+struct Comando {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    ~Comando()
+    {
+        if (h) SQLFreeHandle(SQL_HANDLE_STMT, h);
+    }
+    [[noreturn]] void falha() const { throw erroDiagnostico(SQL_HANDLE_STMT, h); }
+};
+
+TipoCampo tipoOdbc(SQLSMALLINT t)
+{
+    switch (t) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT:
+        return TipoCampo::Inteiro;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return TipoCampo::Decimal;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIMESTAMP:
+        return TipoCampo::DataHora;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return TipoCampo::Binario;
+    default:
+        return TipoCampo::Texto;
+    }
+}
+
+// Reads a character or binary column in pieces; nullopt for NULL.
+std::optional<std::string> leLongo(const Comando& c, SQLUSMALLINT col, SQLSMALLINT tipoC)
+{
+    std::string r;
+    char buf[4096];
+    const SQLLEN terminador = tipoC == SQL_C_CHAR ? 1 : 0;
+    for (;;) {
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLGetData(c.h, col, tipoC, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) break;
+        if (!ok(rc)) c.falha();
+        if (ind == SQL_NULL_DATA) return std::nullopt;
+        if (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof buf) - terminador) {
+            r.append(buf, sizeof buf - terminador); // truncated piece: more follows
+            continue;
+        }
+        r.append(buf, static_cast<size_t>(ind));
+        break;
+    }
+    return r;
+}
+
+Valor leValor(const Comando& c, SQLUSMALLINT col, SQLSMALLINT tipoSql)
+{
+    SQLLEN ind = 0;
+    switch (tipoSql) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT: {
+        SQLBIGINT v = 0;
+        if (!ok(SQLGetData(c.h, col, SQL_C_SBIGINT, &v, sizeof v, &ind))) c.falha();
+        return ind == SQL_NULL_DATA ? Valor() : Valor(static_cast<long long>(v));
+    }
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: {
+        SQLDOUBLE v = 0;
+        if (!ok(SQLGetData(c.h, col, SQL_C_DOUBLE, &v, sizeof v, &ind))) c.falha();
+        return ind == SQL_NULL_DATA ? Valor() : Valor::deDouble(v);
+    }
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: {
+        auto t = leLongo(c, col, SQL_C_CHAR);
+        if (!t) return Valor();
+        if (auto d = Decimal::deTexto(*t)) return Valor(*d);
+        return Valor(std::move(*t));
+    }
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!ok(SQLGetData(c.h, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind))) c.falha();
+        if (ind == SQL_NULL_DATA) return Valor();
+        return Valor(DataHora{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
+    }
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: {
+        auto t = leLongo(c, col, SQL_C_BINARY);
+        return t ? Valor(Bytes(t->begin(), t->end())) : Valor();
+    }
+    default: {
+        auto t = leLongo(c, col, SQL_C_CHAR);
+        return t ? Valor(std::move(*t)) : Valor();
+    }
+    }
+}
+
+Recordset leResultado(const Comando& c, SQLSMALLINT ncol)
+{
+    std::vector<DefinicaoCampo> campos;
+    std::vector<SQLSMALLINT> tipos;
+    for (SQLUSMALLINT col = 1; col <= ncol; ++col) {
+        SQLCHAR nome[256] = {};
+        SQLSMALLINT tamNome = 0, tipo = 0, decimais = 0, anulavel = 0;
+        SQLULEN tamanho = 0;
+        if (!ok(SQLDescribeCol(c.h, col, nome, sizeof nome, &tamNome, &tipo, &tamanho, &decimais, &anulavel)))
+            c.falha();
+        campos.push_back({reinterpret_cast<const char*>(nome), tipoOdbc(tipo)});
+        tipos.push_back(tipo);
+    }
+    std::vector<std::vector<Valor>> linhas;
+    for (;;) {
+        SQLRETURN rc = SQLFetch(c.h);
+        if (rc == SQL_NO_DATA) break;
+        if (!ok(rc)) c.falha();
+        std::vector<Valor> linha;
+        linha.reserve(static_cast<size_t>(ncol));
+        for (SQLUSMALLINT col = 1; col <= ncol; ++col)
+            linha.push_back(leValor(c, col, tipos[col - 1]));
+        linhas.push_back(std::move(linha));
+    }
+    return Recordset(std::move(campos), std::move(linhas));
+}
+
+} // namespace
+
+MotorOdbc::MotorOdbc(const std::string& stringConexao)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        throw ErroBanco({{kErroFalhaGeral, "Não foi possível iniciar o ODBC.", 0, "HY000", "ODBC"}});
+    env_ = env;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        auto e = erroDiagnostico(SQL_HANDLE_ENV, env, true);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        throw e;
+    }
+    SQLCHAR saida[1024];
+    SQLSMALLINT tamSaida = 0;
+    SQLRETURN rc = SQLDriverConnect(
+        dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(stringConexao.c_str())),
+        static_cast<SQLSMALLINT>(stringConexao.size()), saida, sizeof saida, &tamSaida, SQL_DRIVER_NOPROMPT);
+    if (!ok(rc)) {
+        auto e = erroDiagnostico(SQL_HANDLE_DBC, dbc, true);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        throw e;
+    }
+    dbc_ = dbc;
+}
+
+MotorOdbc::~MotorOdbc()
+{
+    if (dbc_) {
+        SQLDisconnect(static_cast<SQLHDBC>(dbc_));
+        SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+    }
+    if (env_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+}
+
+ResultadoLote MotorOdbc::executaLote(std::string_view sql)
+{
+    Comando c;
+    if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &c.h)))
+        throw erroDiagnostico(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
+    // A driver without time-outs refuses the attribute; the statement then runs without one.
+    SQLSetStmtAttr(c.h, SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(tempoLimite_)), 0);
+    std::string texto(sql);
+    SQLRETURN rc =
+        SQLExecDirect(c.h, reinterpret_cast<SQLCHAR*>(texto.data()), static_cast<SQLINTEGER>(texto.size()));
+    if (!ok(rc) && rc != SQL_NO_DATA) c.falha();
+    ResultadoLote r;
+    // A first statement that touched no row answers SQL_NO_DATA; a batch may still have results after it.
+    if (rc == SQL_NO_DATA && !ok(SQLMoreResults(c.h))) return r;
+    for (;;) {
+        SQLSMALLINT ncol = 0;
+        if (!ok(SQLNumResultCols(c.h, &ncol))) c.falha();
+        if (ncol > 0) {
+            r.recordset = leResultado(c, ncol);
+        } else {
+            SQLLEN n = 0;
+            if (ok(SQLRowCount(c.h, &n)) && n > 0) r.linhasAfetadas += n;
+        }
+        rc = SQLMoreResults(c.h);
+        if (rc == SQL_NO_DATA) break;
+        if (!ok(rc)) c.falha();
+    }
+    return r;
+}
+
+void MotorOdbc::iniciaTransacao()
+{
+    auto dbc = static_cast<SQLHDBC>(dbc_);
+    if (!ok(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        throw erroDiagnostico(SQL_HANDLE_DBC, dbc);
+}
+
+void MotorOdbc::fimTransacao(bool confirma)
+{
+    auto dbc = static_cast<SQLHDBC>(dbc_);
+    // Turning autocommit back on commits whatever is pending, so it happens only after a good end.
+    if (!ok(SQLEndTran(SQL_HANDLE_DBC, dbc, confirma ? SQL_COMMIT : SQL_ROLLBACK)))
+        throw erroDiagnostico(SQL_HANDLE_DBC, dbc);
+    if (!ok(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
+        throw erroDiagnostico(SQL_HANDLE_DBC, dbc);
+}
+
+void MotorOdbc::confirmaTransacao()
+{
+    fimTransacao(true);
+}
+void MotorOdbc::desfazTransacao()
+{
+    fimTransacao(false);
+}
+
+} // namespace ambrel::db

@@ -1,0 +1,34 @@
+// The ODBC engine (unixODBC), for the server databases: SQL is sent exactly as written. Each column
+// is fetched by the type the driver describes: integers, exact numerics as text into a Decimal,
+// floating point by the shortest round-trip text of the double, date-times, texts (UTF-8, as the
+// driver's client character set delivers them) and binaries. Errors carry every diagnostic record of
+// the failing call (SQLGetDiagRec). Transactions switch autocommit off until commit or rollback.
+#pragma once
+
+#include "platform/db/conexao.h"
+
+#include <string>
+
+namespace ambrel::db {
+
+class MotorOdbc : public Motor {
+  public:
+    explicit MotorOdbc(const std::string& stringConexao);
+    ~MotorOdbc() override;
+
+    std::string nome() const override { return "odbc"; }
+    ResultadoLote executaLote(std::string_view sql) override;
+    void iniciaTransacao() override;
+    void confirmaTransacao() override;
+    void desfazTransacao() override;
+    void defineTempoLimite(int segundos) override { tempoLimite_ = segundos; }
+
+  private:
+    void fimTransacao(bool confirma);
+
+    void* env_ = nullptr; // SQLHENV
+    void* dbc_ = nullptr; // SQLHDBC
+    int tempoLimite_ = 0;
+};
+
+} // namespace ambrel::db

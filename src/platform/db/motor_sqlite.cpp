@@ -1,0 +1,505 @@
+// The embedded SQLite engine: statements, value mapping, procedures, time-out and errors.
+#include "platform/db/motor_sqlite.h"
+
+#include "platform/db/sqlite_funcoes.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace ambrel::db {
+
+namespace {
+
+constexpr int kNivelMaximo = 32; // procedures calling procedures
+
+std::map<std::string, ProcedimentoNativo>& procedimentosNativos()
+{
+    static std::map<std::string, ProcedimentoNativo> registro;
+    return registro;
+}
+
+long long agoraMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+ErroBanco erroMotor(int numero, std::string descricao, long nativo = 0, std::string estado = "42000")
+{
+    ErroProvedor e;
+    e.numero = numero;
+    e.descricao = std::move(descricao);
+    e.nativo = nativo;
+    e.estadoSql = std::move(estado);
+    e.origem = "SQLite";
+    return ErroBanco({e});
+}
+
+struct Finaliza {
+    sqlite3_stmt* st;
+    ~Finaliza() { sqlite3_finalize(st); }
+};
+
+bool contem(const std::string& s, const char* p)
+{
+    return s.find(p) != std::string::npos;
+}
+
+TipoCampo tipoDeclarado(const char* decl)
+{
+    if (!decl || !*decl) return TipoCampo::Variante;
+    std::string d = maiusculasCi(decl);
+    if (contem(d, "DATE") || contem(d, "TIME")) return TipoCampo::DataHora;
+    if (contem(d, "INT") || d == "BIT") return TipoCampo::Inteiro;
+    if (contem(d, "CHAR") || contem(d, "CLOB") || contem(d, "TEXT")) return TipoCampo::Texto;
+    if (contem(d, "BLOB") || contem(d, "BINARY") || contem(d, "IMAGE")) return TipoCampo::Binario;
+    if (contem(d, "REAL") || contem(d, "FLOA") || contem(d, "DOUB") || contem(d, "NUM") || contem(d, "DEC") ||
+        contem(d, "MONEY"))
+        return TipoCampo::Decimal;
+    return TipoCampo::Variante;
+}
+
+Valor leValor(sqlite3_stmt* st, int i, TipoCampo tipo)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: {
+        long long v = sqlite3_column_int64(st, i);
+        return tipo == TipoCampo::Decimal ? Valor(Decimal(v)) : Valor(v);
+    }
+    case SQLITE_FLOAT:
+        return Valor::deDouble(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+        std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                      static_cast<size_t>(sqlite3_column_bytes(st, i)));
+        if (tipo == TipoCampo::DataHora) {
+            if (auto d = DataHora::deIso(s)) return Valor(*d);
+        } else if (tipo == TipoCampo::Decimal) {
+            if (auto d = Decimal::deTexto(s)) return Valor(*d);
+        }
+        return Valor(std::move(s)); // a text the column's type cannot read stays as stored
+    }
+    case SQLITE_BLOB: {
+        auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, i));
+        return Valor(Bytes(p, p + sqlite3_column_bytes(st, i)));
+    }
+    default:
+        return Valor();
+    }
+}
+
+int ligaValor(sqlite3_stmt* st, int i, const Valor& v)
+{
+    switch (v.tipo()) {
+    case TipoValor::Nulo:
+        return sqlite3_bind_null(st, i);
+    case TipoValor::Inteiro:
+        return sqlite3_bind_int64(st, i, v.inteiro());
+    case TipoValor::Decimal: {
+        // Money is REAL in this database: whole values go as integers, the others as doubles.
+        Decimal d = v.decimal();
+        if (d.truncado(0) == d) return sqlite3_bind_int64(st, i, d.paraInteiro());
+        return sqlite3_bind_double(st, i, d.paraDouble());
+    }
+    case TipoValor::DataHora: {
+        std::string s = v.dataHora().iso();
+        return sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    case TipoValor::Binario: {
+        const auto& b = v.binario();
+        return sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    case TipoValor::Texto:
+        break;
+    }
+    std::string s = v.texto();
+    return sqlite3_bind_text(st, i, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+std::string aparado(std::string_view s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(a, b - a + 1));
+}
+
+} // namespace
+
+void RegistraProcedimentoNativo(const std::string& nome, ProcedimentoNativo corpo)
+{
+    procedimentosNativos()[maiusculasCi(aparado(nome))] = std::move(corpo);
+}
+
+void RemoveProcedimentoNativo(const std::string& nome)
+{
+    procedimentosNativos().erase(maiusculasCi(aparado(nome)));
+}
+
+MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo, bool criaSeFaltar)
+    : conexao_(conexao)
+{
+    int flags = SQLITE_OPEN_READWRITE | (criaSeFaltar ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(arquivo.string().c_str(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw erroMotor(kErroFalhaGeral,
+                        "Não foi possível abrir o banco de dados " + arquivo.string() + ": " + msg, rc,
+                        "08001");
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    rc = RegistraFuncoesSqlite(db_);
+    if (rc != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw erroMotor(kErroFalhaGeral, "Falha ao registrar as funções do banco de dados: " + msg, rc,
+                        "HY000");
+    }
+    sqlite3_progress_handler(db_, 1000, &MotorSqlite::progresso, this);
+    defineTempoLimite(0);
+}
+
+MotorSqlite::~MotorSqlite()
+{
+    sqlite3_close_v2(db_);
+}
+
+int MotorSqlite::progresso(void* p)
+{
+    auto* m = static_cast<MotorSqlite*>(p);
+    return m->prazo_ != 0 && agoraMs() > m->prazo_;
+}
+
+void MotorSqlite::defineTempoLimite(int segundos)
+{
+    tempoLimite_ = segundos;
+    // Waiting for another writer's lock counts against the same limit.
+    sqlite3_busy_timeout(db_, segundos > 0 ? segundos * 1000 : 24 * 3600 * 1000);
+}
+
+void MotorSqlite::falha(int rc, const std::string& contexto)
+{
+    std::string msg = contexto + sqlite3_errmsg(db_);
+    int numero = kErroComando;
+    std::string estado = "42000";
+    switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT:
+        numero = kErroIntegridade;
+        estado = "23000";
+        break;
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+        numero = kErroForaDeFaixa;
+        estado = "22003";
+        break;
+    case SQLITE_INTERRUPT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        numero = kErroTempoEsgotado;
+        estado = "HYT00";
+        if ((rc & 0xFF) == SQLITE_INTERRUPT) msg = contexto + "Tempo limite da consulta esgotado.";
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM:
+        // The connection itself is unusable: what the helpers reconnect on.
+        numero = kErroFalhaGeral;
+        estado = "08S01";
+        break;
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        estado = "HY000"; // reconnecting would not help: reported as a failed command
+        break;
+    default:
+        break;
+    }
+    throw erroMotor(numero, msg, rc, estado);
+}
+
+void MotorSqlite::comando(const char* sql)
+{
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) falha(rc);
+}
+
+void MotorSqlite::iniciaTransacao()
+{
+    comando("BEGIN");
+}
+void MotorSqlite::confirmaTransacao()
+{
+    comando("COMMIT");
+}
+void MotorSqlite::desfazTransacao()
+{
+    if (!sqlite3_get_autocommit(db_)) // SQLite may already have undone it after an error
+        comando("ROLLBACK");
+}
+
+ResultadoLote MotorSqlite::executaLote(std::string_view sql)
+{
+    std::vector<InstrucaoSql> instrucoes;
+    try {
+        instrucoes = TraduzTsql(sql);
+    } catch (const ErroTraducao& e) {
+        throw erroMotor(kErroComando, e.what());
+    }
+    return executaInstrucoes(instrucoes);
+}
+
+ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes)
+{
+    // The time-out covers the whole batch, C++ procedure bodies that re-enter the connection included.
+    bool externo = emExecucao_++ == 0;
+    if (externo) prazo_ = tempoLimite_ > 0 ? agoraMs() + tempoLimite_ * 1000LL : 0;
+    struct Saida {
+        MotorSqlite* m;
+        bool externo;
+        ~Saida()
+        {
+            if (--m->emExecucao_ == 0 && externo) m->prazo_ = 0;
+        }
+    } saida{this, externo};
+    return executaInstrucoes(instrucoes, nullptr, 0);
+}
+
+ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes, const Parametros* p,
+                                             int nivel)
+{
+    ResultadoLote r;
+    for (const auto& i : instrucoes) {
+        switch (i.tipo) {
+        case InstrucaoSql::Tipo::Sql: {
+            auto parcial = executaSql(i.sql, p);
+            r.linhasAfetadas += parcial.linhasAfetadas;
+            if (parcial.recordset) r.recordset = std::move(parcial.recordset);
+            break;
+        }
+        case InstrucaoSql::Tipo::Exec: {
+            auto rs = executaProcedimento(i, p, nivel, r.linhasAfetadas);
+            if (rs) r.recordset = std::move(rs);
+            break;
+        }
+        case InstrucaoSql::Tipo::InsertExec: {
+            auto rs = executaProcedimento(i, p, nivel, r.linhasAfetadas);
+            if (rs && rs->aberto()) r.linhasAfetadas += insereLinhas(i.destino, *rs);
+            break;
+        }
+        }
+    }
+    return r;
+}
+
+void MotorSqlite::liga(sqlite3_stmt* st, const Parametros* p, std::string_view sql)
+{
+    int n = sqlite3_bind_parameter_count(st);
+    for (int k = 1; k <= n; ++k) {
+        const char* nome = sqlite3_bind_parameter_name(st, k);
+        std::string chave = maiusculasCi(nome ? nome : "?");
+        const Valor* v = nullptr;
+        if (p) {
+            for (const auto& [nomeParam, valor] : *p)
+                if (nomeParam == chave) v = &valor;
+        }
+        // An unbound parameter would silently read as NULL: refuse it instead.
+        if (!v)
+            throw erroMotor(kErroComando, "A variável " + std::string(nome ? nome : "?") +
+                                              " não foi declarada na instrução: " + std::string(sql));
+        int rc = ligaValor(st, k, *v);
+        if (rc != SQLITE_OK) falha(rc);
+    }
+}
+
+ResultadoLote MotorSqlite::executaSql(std::string_view sql, const Parametros* p)
+{
+    ResultadoLote r;
+    const char* inicio = sql.data();
+    const char* fim = sql.data() + sql.size();
+    while (inicio < fim) {
+        sqlite3_stmt* st = nullptr;
+        const char* resto = nullptr;
+        int rc = sqlite3_prepare_v2(db_, inicio, static_cast<int>(fim - inicio), &st, &resto);
+        if (rc != SQLITE_OK) falha(rc);
+        inicio = resto;
+        if (!st) continue; // blanks or a comment
+        Finaliza f{st};
+        liga(st, p, std::string_view(sqlite3_sql(st)));
+
+        int ncol = sqlite3_column_count(st);
+        std::vector<DefinicaoCampo> campos;
+        for (int c = 0; c < ncol; ++c)
+            campos.push_back({sqlite3_column_name(st, c), tipoDeclarado(sqlite3_column_decltype(st, c))});
+        std::vector<std::vector<Valor>> linhas;
+        long long antes = sqlite3_total_changes64(db_);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::vector<Valor> linha;
+            linha.reserve(ncol);
+            for (int c = 0; c < ncol; ++c)
+                linha.push_back(leValor(st, c, campos[c].tipo));
+            linhas.push_back(std::move(linha));
+        }
+        if (rc != SQLITE_DONE) falha(rc);
+        if (sqlite3_total_changes64(db_) != antes) r.linhasAfetadas += sqlite3_changes64(db_);
+        if (ncol > 0) r.recordset = Recordset(std::move(campos), std::move(linhas));
+    }
+    return r;
+}
+
+std::vector<Valor> MotorSqlite::avaliaArgumentos(const std::vector<std::string>& args, const Parametros* p)
+{
+    if (args.empty()) return {};
+    std::string sql = "SELECT ";
+    for (size_t k = 0; k < args.size(); ++k)
+        sql += (k ? ", " : "") + args[k];
+    auto r = executaSql(sql, p);
+    std::vector<Valor> valores;
+    if (!r.recordset || r.recordset->eof() || r.recordset->numCampos() != args.size())
+        throw erroMotor(kErroComando, "Argumentos inválidos: " + sql);
+    for (size_t k = 0; k < args.size(); ++k)
+        valores.push_back(r.recordset->campo(k).valor());
+    return valores;
+}
+
+std::optional<Recordset> MotorSqlite::executaProcedimento(const InstrucaoSql& i, const Parametros* p,
+                                                          int nivel, long long& afetadas)
+{
+    std::string nome = maiusculasCi(aparado(i.procedimento));
+    if (nivel >= kNivelMaximo)
+        throw erroMotor(kErroComando, "Procedimento " + nome + ": chamadas aninhadas demais.");
+    std::vector<Valor> argumentos = avaliaArgumentos(i.argumentos, p);
+
+    if (auto it = procedimentosNativos().find(nome); it != procedimentosNativos().end()) {
+        auto corpo = it->second; // the body may (un)register procedures while it runs
+        return corpo(conexao_, argumentos);
+    }
+
+    sqlite3_stmt* st = nullptr;
+    const char* busca = "SELECT PARAMETROS, CORPO FROM SYS_PROCEDIMENTOS WHERE UPPER(NOME) = ?";
+    if (sqlite3_prepare_v2(db_, busca, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw erroMotor(kErroComando, "Não foi possível encontrar o procedimento armazenado '" + nome +
+                                          "': o banco de dados não tem a tabela SYS_PROCEDIMENTOS.");
+    }
+    Finaliza f{st};
+    sqlite3_bind_text(st, 1, nome.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        throw erroMotor(kErroComando, "Não foi possível encontrar o procedimento armazenado '" + nome + "'.");
+    if (rc != SQLITE_ROW) falha(rc, "Procedimento " + nome + ": ");
+    auto texto = [&](int c) {
+        auto t = sqlite3_column_text(st, c);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    std::string listaParametros = texto(0), corpo = texto(1);
+
+    Parametros parametros;
+    std::stringstream ss(listaParametros);
+    for (std::string item; std::getline(ss, item, ',');) {
+        item = aparado(item);
+        if (item.empty()) continue;
+        if (item.front() != '@') item.insert(0, "@");
+        parametros.emplace_back(maiusculasCi(item), Valor());
+    }
+    if (parametros.size() != argumentos.size())
+        throw erroMotor(kErroComando, "O procedimento " + nome + " espera " +
+                                          std::to_string(parametros.size()) + " parâmetro(s) e recebeu " +
+                                          std::to_string(argumentos.size()) + ".");
+    for (size_t k = 0; k < argumentos.size(); ++k)
+        parametros[k].second = argumentos[k];
+
+    std::vector<InstrucaoSql> instrucoes;
+    try {
+        instrucoes = TraduzTsql(corpo);
+    } catch (const ErroTraducao& e) {
+        throw erroMotor(kErroComando, "Procedimento " + nome + ": " + e.what());
+    }
+    auto r = executaInstrucoes(instrucoes, &parametros, nivel + 1);
+    afetadas += r.linhasAfetadas;
+    return std::move(r.recordset);
+}
+
+long long MotorSqlite::insereLinhas(const std::string& destino, Recordset& rs)
+{
+    if (rs.numCampos() == 0 || rs.recordCount() == 0) return 0;
+    std::string sql = "INSERT INTO " + destino + " VALUES (";
+    for (size_t c = 0; c < rs.numCampos(); ++c)
+        sql += c ? ",?" : "?";
+    sql += ")";
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        falha(rc);
+    }
+    Finaliza f{st};
+    long long n = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        sqlite3_reset(st);
+        for (size_t c = 0; c < rs.numCampos(); ++c) {
+            rc = ligaValor(st, static_cast<int>(c) + 1, rs.campo(c).valor());
+            if (rc != SQLITE_OK) falha(rc);
+        }
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) falha(rc);
+        ++n;
+    }
+    return n;
+}
+
+void CriaBancoSqlite(const std::filesystem::path& arquivo, const std::filesystem::path& pasta,
+                     const std::vector<std::string>& scripts)
+{
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
+    try {
+        Conexao con;
+        con.abreSqlite(arquivo, true);
+        con.iniciaTransacao();
+        con.executa(kDdlProcedimentos);
+        for (const auto& nome : scripts) {
+            std::ifstream in(pasta / nome, std::ios::binary);
+            if (!in) throw ErroSistema(kErroBancoDados, "Script não encontrado: " + (pasta / nome).string());
+            std::string lote, linha;
+            auto roda = [&] {
+                if (!aparado(lote).empty()) {
+                    try {
+                        con.executa(lote);
+                    } catch (const ErroSistema& e) {
+                        throw ErroSistema(e.numero(), "Script " + nome + ": " + e.descricao(), e.origem());
+                    }
+                }
+                lote.clear();
+            };
+            for (bool primeira = true; std::getline(in, linha); primeira = false) {
+                if (primeira && linha.rfind("\xEF\xBB\xBF", 0) == 0)
+                    linha.erase(0, 3); // a BOM left by an editor
+                if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+                if (maiusculasCi(aparado(linha)) == "GO")
+                    roda();
+                else
+                    lote += linha + "\n";
+            }
+            roda();
+        }
+        con.confirma();
+    } catch (...) {
+        std::filesystem::remove(arquivo, ec);
+        throw;
+    }
+}
+
+} // namespace ambrel::db

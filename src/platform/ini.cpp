@@ -1,0 +1,274 @@
+// Private-profile INI reader and writer; the rules are listed in ini.h. All matching and trimming is
+// done on the Windows-1252 bytes of the file, which are converted to UTF-8 only for the value read.
+#include "platform/ini.h"
+
+#include "platform/encoding.h"
+#include "platform/erro.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ambrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Linha {
+    std::string texto; // without its line break
+    std::string fim;   // "\r\n", "\n" or "" (last line without a break)
+};
+
+bool ehBranco(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view apara(std::string_view s)
+{
+    while (!s.empty() && ehBranco(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && ehBranco(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Lower case of a Windows-1252 letter, accented ones included ("×" and "÷" are not letters).
+unsigned char minuscula(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+    if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 0x10);
+    if (c == 0x9F) return 0xFF;
+    return c;
+}
+
+bool mesmoNome(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (minuscula(static_cast<unsigned char>(a[i])) != minuscula(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::vector<Linha> leLinhas(const fs::path& arquivo)
+{
+    std::vector<Linha> linhas;
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in) return linhas;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t nl = bytes.find('\n', pos);
+        if (nl == std::string::npos) {
+            linhas.push_back({bytes.substr(pos), ""});
+            break;
+        }
+        Linha l{bytes.substr(pos, nl - pos), "\n"};
+        if (!l.texto.empty() && l.texto.back() == '\r') {
+            l.texto.pop_back();
+            l.fim = "\r\n";
+        }
+        linhas.push_back(std::move(l));
+        pos = nl + 1;
+    }
+    return linhas;
+}
+
+// The section name of a "[name]" line.
+std::optional<std::string_view> secaoDaLinha(std::string_view linha)
+{
+    linha = apara(linha);
+    if (linha.empty() || linha.front() != '[') return std::nullopt;
+    const std::size_t fecha = linha.find(']');
+    if (fecha == std::string_view::npos) return std::nullopt;
+    return apara(linha.substr(1, fecha - 1));
+}
+
+struct Entrada {
+    std::string_view chave;
+    std::string_view valor;
+};
+
+// A "key=value" line (or a bare "key"); none for blanks, comments and section lines.
+std::optional<Entrada> entradaDaLinha(std::string_view linha)
+{
+    linha = apara(linha);
+    if (linha.empty() || linha.front() == ';' || linha.front() == '[') return std::nullopt;
+    const std::size_t igual = linha.find('=');
+    if (igual == std::string_view::npos) return Entrada{linha, {}};
+    return Entrada{apara(linha.substr(0, igual)), apara(linha.substr(igual + 1))};
+}
+
+// Where a section starts (its header line) and ends (the next header or the end of the file).
+struct Faixa {
+    std::size_t cabecalho;
+    std::size_t fim;
+};
+
+std::optional<Faixa> achaSecao(const std::vector<Linha>& linhas, std::string_view secao)
+{
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const auto nome = secaoDaLinha(linhas[i].texto);
+        if (!nome || !mesmoNome(*nome, secao)) continue;
+        std::size_t fim = i + 1;
+        while (fim < linhas.size() && !secaoDaLinha(linhas[fim].texto))
+            ++fim;
+        return Faixa{i, fim};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> achaChave(const std::vector<Linha>& linhas, Faixa faixa, std::string_view chave)
+{
+    for (std::size_t i = faixa.cabecalho + 1; i < faixa.fim; ++i) {
+        const auto e = entradaDaLinha(linhas[i].texto);
+        if (e && mesmoNome(e->chave, chave)) return i;
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void falha(const std::string& descricao)
+{
+    throw ErroSistema(kErroBancoDados, descricao, "GravaIni");
+}
+
+std::string paraArquivo(std::string_view texto, std::string_view oQue, const fs::path& arquivo)
+{
+    auto bytes = enc::paraCp1252Estrito(texto);
+    if (!bytes)
+        falha(std::string(oQue) + " não pode ser gravado em \"" + arquivo.string() +
+              "\": há caracteres sem representação em Windows-1252.");
+    if (bytes->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        falha(std::string(oQue) + " não pode ser gravado em \"" + arquivo.string() +
+              "\": há uma quebra de linha no texto.");
+    return std::move(*bytes);
+}
+
+// Replaces the file by one holding `linhas`, through a temporary file of the same folder.
+void substituiArquivo(const fs::path& arquivo, const std::vector<Linha>& linhas)
+{
+    std::string conteudo;
+    for (const Linha& l : linhas)
+        conteudo += l.texto + l.fim;
+
+    const fs::path pasta = arquivo.parent_path().empty() ? fs::path(".") : arquivo.parent_path();
+    std::string modelo = (pasta / ("." + arquivo.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0)
+        falha("Não foi possível gravar o arquivo \"" + arquivo.string() + "\": " + std::strerror(errno) +
+              ".");
+
+    struct stat atual {};
+    if (::stat(arquivo.c_str(), &atual) == 0) ::fchmod(fd, atual.st_mode & 07777);
+
+    bool ok = true;
+    std::size_t escrito = 0;
+    while (ok && escrito < conteudo.size()) {
+        const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            escrito += static_cast<std::size_t>(n);
+    }
+    int erro = ok ? 0 : errno;
+    const auto passo = [&](bool sucesso) {
+        if (ok && !sucesso) {
+            ok = false;
+            erro = errno;
+        }
+    };
+    if (ok) passo(::fsync(fd) == 0);
+    passo(::close(fd) == 0);
+    if (ok) passo(::rename(modelo.c_str(), arquivo.c_str()) == 0); // the earlier file stays whole until here
+    if (!ok) {
+        ::unlink(modelo.c_str());
+        falha("Não foi possível gravar o arquivo \"" + arquivo.string() + "\": " + std::strerror(erro) + ".");
+    }
+}
+
+void gravaNaLista(std::vector<Linha>& linhas, const std::string& secao, const std::string& chave,
+                  const std::string& valor)
+{
+    const auto faixa = achaSecao(linhas, secao);
+    if (!faixa) {
+        if (!linhas.empty() && linhas.back().fim.empty()) linhas.back().fim = "\r\n";
+        if (!linhas.empty() && !apara(linhas.back().texto).empty()) linhas.push_back({"", "\r\n"});
+        linhas.push_back({"[" + secao + "]", "\r\n"});
+        linhas.push_back({chave + "=" + valor, "\r\n"});
+        return;
+    }
+    if (const auto i = achaChave(linhas, *faixa, chave)) {
+        linhas[*i].texto = std::string(entradaDaLinha(linhas[*i].texto)->chave) + "=" + valor;
+        return;
+    }
+    std::size_t depois = faixa->cabecalho; // the section's last non-blank line
+    for (std::size_t i = faixa->cabecalho + 1; i < faixa->fim; ++i)
+        if (!apara(linhas[i].texto).empty()) depois = i;
+    if (linhas[depois].fim.empty()) linhas[depois].fim = "\r\n";
+    linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(depois + 1),
+                  Linha{chave + "=" + valor, "\r\n"});
+}
+
+} // namespace
+
+std::string LeIni(std::string_view secao, std::string_view chave, const fs::path& arquivo, std::size_t limite)
+{
+    // A name without Windows-1252 bytes cannot be in the file.
+    const auto s = enc::paraCp1252Estrito(secao);
+    const auto c = enc::paraCp1252Estrito(chave);
+    if (!s || !c) return {};
+    const std::vector<Linha> linhas = leLinhas(arquivo);
+    const auto faixa = achaSecao(linhas, apara(*s));
+    if (!faixa) return {};
+    const auto i = achaChave(linhas, *faixa, apara(*c));
+    if (!i) return {};
+    std::string_view valor = entradaDaLinha(linhas[*i].texto)->valor;
+    if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
+        valor = valor.substr(1, valor.size() - 2);
+    return enc::deCp1252(valor.substr(0, limite));
+}
+
+void GravaIni(std::string_view secao, const std::vector<std::pair<std::string, std::string>>& valores,
+              const fs::path& arquivo)
+{
+    const std::string s(apara(paraArquivo(secao, "O nome da seção", arquivo)));
+    if (s.empty() || s.find(']') != std::string::npos)
+        falha("O nome da seção \"" + std::string(secao) + "\" não pode ser gravado em \"" + arquivo.string() +
+              "\".");
+    std::vector<Linha> linhas = leLinhas(arquivo);
+    for (const auto& [chave, valor] : valores) {
+        const std::string c(apara(paraArquivo(chave, "O nome da chave", arquivo)));
+        if (c.empty() || c.find('=') != std::string::npos || c.front() == ';' || c.front() == '[')
+            falha("O nome da chave \"" + chave + "\" não pode ser gravado em \"" + arquivo.string() + "\".");
+        gravaNaLista(linhas, s, c, paraArquivo(valor, "O valor da chave \"" + chave + "\"", arquivo));
+    }
+    substituiArquivo(arquivo, linhas);
+}
+
+void GravaIni(std::string_view secao, std::string_view chave, std::string_view valor, const fs::path& arquivo)
+{
+    GravaIni(secao, {{std::string(chave), std::string(valor)}}, arquivo);
+}
+
+bool ValorIniPreservado(std::string_view valor)
+{
+    const auto bytes = enc::paraCp1252Estrito(valor);
+    if (!bytes || bytes->size() > kLimiteLeituraIni) return false;
+    if (bytes->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
+    if (bytes->empty()) return true;
+    const unsigned char primeiro = static_cast<unsigned char>(bytes->front());
+    const unsigned char ultimo = static_cast<unsigned char>(bytes->back());
+    if (ehBranco(primeiro) || ehBranco(ultimo)) return false;
+    return !(bytes->size() >= 2 && (primeiro == '"' || primeiro == '\'') && ultimo == primeiro);
+}
+
+} // namespace ambrel

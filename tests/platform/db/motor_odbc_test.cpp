@@ -1,0 +1,120 @@
+// The ODBC engine, driven through the SQLite ODBC driver on a database file of the test's own:
+// connecting, typed fetch, affected rows, commit and rollback, and the provider-error list.
+#include "platform/db/conexao.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace ambrel;
+using namespace ambrel::db;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+class MotorOdbcTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kDriver)) GTEST_SKIP() << "driver ODBC do SQLite ausente: " << kDriver;
+        auto nome = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        pasta = fs::temp_directory_path() / ("ambrel_odbc_" + std::to_string(getpid()) + "_" + nome);
+        fs::remove_all(pasta);
+        fs::create_directories(pasta);
+        con.abreOdbc(stringConexao(pasta / "odbc.db"));
+    }
+    void TearDown() override
+    {
+        con.fecha();
+        fs::remove_all(pasta);
+    }
+    static std::string stringConexao(const fs::path& arquivo)
+    {
+        return std::string("DRIVER=") + kDriver + ";Database=" + arquivo.string();
+    }
+
+    fs::path pasta;
+    Conexao con;
+};
+
+} // namespace
+
+TEST_F(MotorOdbcTest, FetchesEachColumnByItsType)
+{
+    EXPECT_EQ(con.nomeMotor(), "odbc");
+    con.executa("CREATE TABLE T (I INTEGER, R REAL, TX VARCHAR(20), D DATE, DT TIMESTAMP)");
+    EXPECT_EQ(con.executa("INSERT INTO T VALUES (1, 0.1, 'ação', '2024-02-29', '2024-02-29 13:45:10')"), 1);
+    EXPECT_EQ(con.executa("INSERT INTO T VALUES (2, 0.2, NULL, NULL, NULL)"), 1);
+
+    Recordset rs = con.consulta("SELECT I, R, TX, D, DT FROM T ORDER BY I");
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs["I"].tipo(), TipoCampo::Inteiro);
+    EXPECT_EQ(rs["I"].valor(), Valor(1));
+    EXPECT_EQ(rs["R"].tipo(), TipoCampo::Decimal);
+    EXPECT_EQ(rs["R"].valor(), Valor(*Decimal::deTexto("0.1")));
+    EXPECT_EQ(rs["TX"].texto(), "ação");
+    EXPECT_EQ(rs["D"].tipo(), TipoCampo::DataHora);
+    EXPECT_EQ(rs["D"].valor(), Valor(DataHora{2024, 2, 29}));
+    EXPECT_EQ(rs["DT"].valor(), Valor(DataHora{2024, 2, 29, 13, 45, 10}));
+    rs.moveNext();
+    EXPECT_TRUE(rs["TX"].nulo());
+    EXPECT_TRUE(rs["D"].nulo());
+    EXPECT_EQ(rs["R"].decimal(), *Decimal::deTexto("0.2"));
+
+    Recordset vazio = con.consulta("SELECT I, TX FROM T WHERE I > 9");
+    EXPECT_TRUE(vazio.eof());
+    EXPECT_EQ(vazio.numCampos(), 2u);
+    EXPECT_EQ(vazio.definicao(1).nome, "TX");
+
+    EXPECT_EQ(con.executa("UPDATE T SET TX = 'x'"), 2);
+    EXPECT_EQ(con.executa("UPDATE T SET TX = 'y' WHERE I > 9"), 0);
+    EXPECT_EQ(con.executa("DELETE FROM T WHERE I = 1"), 1);
+}
+
+TEST_F(MotorOdbcTest, CommitsAndRollsBack)
+{
+    con.executa("CREATE TABLE T (A INTEGER)");
+    auto conta = [&] { return con.consulta("SELECT COUNT(*) AS N FROM T")["N"].inteiro(); };
+    con.iniciaTransacao();
+    con.executa("INSERT INTO T VALUES (1)");
+    con.desfaz();
+    EXPECT_EQ(conta(), 0);
+    con.iniciaTransacao();
+    con.executa("INSERT INTO T VALUES (1)");
+    con.executa("INSERT INTO T VALUES (2)");
+    con.confirma();
+    EXPECT_EQ(conta(), 2);
+    con.executa("INSERT INTO T VALUES (3)"); // autocommit again after the transaction
+    con.fecha();
+    con.abreOdbc(stringConexao(pasta / "odbc.db"));
+    EXPECT_EQ(conta(), 3);
+}
+
+TEST_F(MotorOdbcTest, GivesTheProviderErrorList)
+{
+    try {
+        con.executa("SELECT * FROM NAO_EXISTE");
+        FAIL();
+    } catch (const ErroBanco& e) {
+        ASSERT_FALSE(e.erros().empty());
+        EXPECT_EQ(e.erros()[0].estadoSql.size(), 5u);
+        EXPECT_NE(e.descricao().find("NAO_EXISTE"), std::string::npos);
+        EXPECT_EQ(e.numero(), e.erros()[0].numero);
+        EXPECT_EQ(con.errosProvedor().size(), e.erros().size());
+    }
+    con.executa("SELECT 1");
+    EXPECT_TRUE(con.errosProvedor().empty());
+
+    Conexao outra;
+    try {
+        outra.abreOdbc("DRIVER=/nao/existe/driver.so;Database=x.db");
+        FAIL();
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.numero(), kErroFalhaGeral);
+        EXPECT_FALSE(e.erros().empty());
+    }
+    EXPECT_EQ(outra.estado(), EstadoConexao::Fechada);
+}

@@ -1,0 +1,370 @@
+// The embedded SQLite engine behind a connection: type mapping, temporary tables, affected rows,
+// transactions, time-out, errors, stored procedures (table and C++ bodies) and database creation.
+// Statements are plain SQLite so that they run with or without the T-SQL translation.
+#include "platform/db/conexao.h"
+#include "platform/db/motor_sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace ambrel;
+using namespace ambrel::db;
+namespace fs = std::filesystem;
+
+namespace {
+
+Decimal dec(const char* s)
+{
+    return *Decimal::deTexto(s);
+}
+
+class MotorSqliteTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        auto nome = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        pasta = fs::temp_directory_path() / ("ambrel_db_" + std::to_string(getpid()) + "_" + nome);
+        fs::remove_all(pasta);
+        fs::create_directories(pasta);
+        arquivo = pasta / "teste.db";
+        con.abreSqlite(arquivo, true);
+        con.executa(kDdlProcedimentos);
+    }
+    void TearDown() override
+    {
+        con.fecha();
+        fs::remove_all(pasta);
+    }
+
+    MotorSqlite& motor() { return dynamic_cast<MotorSqlite&>(*con.motor()); }
+
+    static InstrucaoSql exec(std::string proc, std::vector<std::string> args, std::string destino = {})
+    {
+        InstrucaoSql i;
+        i.tipo = destino.empty() ? InstrucaoSql::Tipo::Exec : InstrucaoSql::Tipo::InsertExec;
+        i.procedimento = std::move(proc);
+        i.argumentos = std::move(args);
+        i.destino = std::move(destino);
+        return i;
+    }
+
+    static int numeroErro(auto&& f)
+    {
+        try {
+            f();
+        } catch (const ErroSistema& e) {
+            return e.numero();
+        }
+        return 0;
+    }
+
+    fs::path pasta, arquivo;
+    Conexao con;
+};
+
+} // namespace
+
+TEST_F(MotorSqliteTest, OpensOnlyAnExistingFileUnlessAskedToCreate)
+{
+    Conexao outra;
+    EXPECT_EQ(outra.estado(), EstadoConexao::Fechada);
+    try {
+        outra.abreSqlite(pasta / "falta.db");
+        FAIL();
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.numero(), kErroFalhaGeral);
+        EXPECT_NE(e.descricao().find("falta.db"), std::string::npos);
+        EXPECT_EQ(outra.errosProvedor().size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(pasta / "falta.db"));
+    EXPECT_EQ(outra.estado(), EstadoConexao::Fechada);
+
+    {
+        std::ofstream(pasta / "lixo.db")
+            << "isto não é um banco de dados, mas um texto qualquer bem comprido.....";
+    }
+    EXPECT_EQ(numeroErro([&] { outra.abreSqlite(pasta / "lixo.db"); }), kErroFalhaGeral);
+
+    outra.abreSqlite(arquivo);
+    EXPECT_EQ(outra.estado(), EstadoConexao::Aberta);
+    EXPECT_EQ(outra.nomeMotor(), "sqlite");
+    outra.fecha();
+    EXPECT_EQ(numeroErro([&] { outra.executa("SELECT 1"); }), kErroConexaoFechada);
+}
+
+TEST_F(MotorSqliteTest, MapsDeclaredTypesToValueKinds)
+{
+    con.executa("CREATE TABLE T (I INTEGER, M MONEY, R REAL, N NUMERIC(15,2), TX VARCHAR(10), D DATE, "
+                "DT DATETIME, B BLOB)");
+    con.executa("INSERT INTO T VALUES (1, 0.1, 2.5, 3, 'abc', '2024-02-29', '2024-02-29 13:45:10', x'00ff')");
+    con.executa("INSERT INTO T VALUES (2, 0.2, NULL, 1.25, '007', '2024-03-01', NULL, NULL)");
+    con.executa("INSERT INTO T VALUES (3, NULL, NULL, NULL, NULL, 'não é data', NULL, NULL)");
+
+    Recordset rs = con.consulta("SELECT * FROM T ORDER BY I");
+    struct Caso {
+        const char* campo;
+        TipoCampo tipo;
+        Valor primeiro;
+    } casos[] = {
+        {"I", TipoCampo::Inteiro, Valor(1)},
+        {"M", TipoCampo::Decimal, Valor(dec("0.1"))},
+        {"R", TipoCampo::Decimal, Valor(dec("2.5"))},
+        {"N", TipoCampo::Decimal, Valor(Decimal(3))},
+        {"TX", TipoCampo::Texto, Valor("abc")},
+        {"D", TipoCampo::DataHora, Valor(DataHora{2024, 2, 29})},
+        {"DT", TipoCampo::DataHora, Valor(DataHora{2024, 2, 29, 13, 45, 10})},
+        {"B", TipoCampo::Binario, Valor(Bytes{0x00, 0xff})},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(rs[c.campo].tipo(), c.tipo) << c.campo;
+        EXPECT_EQ(rs[c.campo].valor(), c.primeiro) << c.campo;
+    }
+    rs.moveNext();
+    EXPECT_EQ(rs["TX"].texto(), "007"); // a text column keeps leading zeros
+    EXPECT_EQ(rs["N"].decimal(), dec("1.25"));
+    EXPECT_TRUE(rs["R"].nulo());
+    rs.moveNext();
+    EXPECT_EQ(rs["D"].valor(), Valor("não é data")); // kept as stored; reading it as a date fails
+    EXPECT_THROW(rs["D"].dataHora(), ErroSistema);
+
+    // Money kept as binary doubles sums to the exact decimal.
+    Recordset soma =
+        con.consulta("SELECT SUM(M) AS S, COUNT(*) AS N, 'x' AS X, NULL AS Z, MAX(D) AS UD FROM T "
+                     "WHERE D < 'n'");
+    EXPECT_EQ(soma["S"].decimal(), dec("0.3"));
+    EXPECT_EQ(soma["N"].valor(), Valor(2));
+    EXPECT_EQ(soma["X"].tipo(), TipoCampo::Variante);
+    EXPECT_TRUE(soma["Z"].nulo());
+    EXPECT_EQ(soma["UD"].dataHora(), (DataHora{2024, 3, 1})); // a computed ISO date read as a date
+
+    // An empty result still has its fields.
+    Recordset vazio = con.consulta("SELECT I, TX AS Texto, D FROM T WHERE I > 99");
+    EXPECT_TRUE(vazio.aberto());
+    EXPECT_TRUE(vazio.eof());
+    ASSERT_EQ(vazio.numCampos(), 3u);
+    EXPECT_EQ(vazio.definicao(1).nome, "Texto");
+    EXPECT_EQ(vazio.definicao(2).tipo, TipoCampo::DataHora);
+
+    // A batch without a result set gives a closed record set.
+    EXPECT_FALSE(con.consulta("UPDATE T SET I = I").aberto());
+}
+
+TEST_F(MotorSqliteTest, CountsAffectedRowsAndKeepsTemporaryTables)
+{
+    EXPECT_EQ(con.executa("CREATE TEMP TABLE X (A INTEGER, B TEXT)"), 0);
+    EXPECT_EQ(con.executa("INSERT INTO X VALUES (1,'a'),(2,'b'),(3,'c')"), 3);
+    EXPECT_EQ(con.executa("UPDATE X SET B = 'z' WHERE A >= 2"), 2);
+    EXPECT_EQ(con.executa("UPDATE X SET B = 'z' WHERE A > 10"), 0);
+    EXPECT_EQ(con.executa("CREATE TABLE Y (A INTEGER)"), 0); // DDL after DML does not repeat its count
+    EXPECT_EQ(con.executa("SELECT * FROM X"), 0);
+    EXPECT_EQ(con.executa("DELETE FROM X WHERE A = 1; INSERT INTO X VALUES (9,'n')"), 2);
+    Recordset rs = con.consulta("SELECT COUNT(*) AS N FROM X WHERE B = 'z'");
+    EXPECT_EQ(rs["N"].inteiro(), 2); // the temporary table lived across statements
+}
+
+TEST_F(MotorSqliteTest, NestedTransactionsBelongToTheOutermostCaller)
+{
+    con.executa("CREATE TABLE T (A INTEGER)");
+    auto conta = [&] { return con.consulta("SELECT COUNT(*) AS N FROM T")["N"].inteiro(); };
+
+    EXPECT_EQ(con.iniciaTransacao(), 1);
+    con.executa("INSERT INTO T VALUES (1)");
+    EXPECT_EQ(con.iniciaTransacao(), 2); // a helper's own begin/commit...
+    con.executa("INSERT INTO T VALUES (2)");
+    con.confirma();
+    EXPECT_EQ(con.profundidadeTransacao(), 1);
+    con.desfaz(); // ...does not end the caller's transaction
+    EXPECT_EQ(conta(), 0);
+
+    con.iniciaTransacao();
+    con.executa("INSERT INTO T VALUES (1)");
+    con.confirma();
+    EXPECT_EQ(conta(), 1);
+
+    // An inner rollback undoes everything, and what follows it until the outer end is undone too.
+    con.iniciaTransacao();
+    con.executa("INSERT INTO T VALUES (2)");
+    con.iniciaTransacao();
+    con.desfaz();
+    con.executa("INSERT INTO T VALUES (3)");
+    EXPECT_EQ(numeroErro([&] { con.confirma(); }), kErroTransacaoAbortada);
+    EXPECT_EQ(con.profundidadeTransacao(), 0);
+    EXPECT_EQ(conta(), 1);
+
+    EXPECT_EQ(numeroErro([&] { con.desfaz(); }), kErroSemTransacao);
+    EXPECT_EQ(numeroErro([&] { con.confirma(); }), kErroSemTransacao);
+
+    // Closing with an open transaction undoes it.
+    con.iniciaTransacao();
+    con.executa("INSERT INTO T VALUES (4)");
+    con.fecha();
+    con.abreSqlite(arquivo);
+    EXPECT_EQ(conta(), 1);
+}
+
+TEST_F(MotorSqliteTest, ReportsTheProviderErrorListAndClearsItOnTheNextStatement)
+{
+    con.executa("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+    con.executa("INSERT INTO T VALUES (1)");
+    struct Caso {
+        const char* sql;
+        int numero;
+        const char* estado;
+    } casos[] = {
+        {"SELEC 1", kErroComando, "42000"},
+        {"SELECT * FROM NAO_EXISTE", kErroComando, "42000"},
+        {"INSERT INTO T VALUES (1)", kErroIntegridade, "23000"},
+    };
+    for (const auto& c : casos) {
+        try {
+            con.executa(c.sql);
+            ADD_FAILURE() << c.sql;
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(e.numero(), c.numero) << c.sql;
+            ASSERT_EQ(e.erros().size(), 1u);
+            EXPECT_EQ(e.erros()[0].estadoSql, c.estado) << c.sql;
+            EXPECT_NE(e.erros()[0].nativo, 0) << c.sql;
+            EXPECT_EQ(e.descricao(), e.erros()[0].descricao);
+            EXPECT_FALSE(e.descricao().empty());
+            ASSERT_EQ(con.errosProvedor().size(), 1u);
+            EXPECT_EQ(con.errosProvedor()[0].descricao, e.descricao());
+        }
+    }
+    con.executa("SELECT 1");
+    EXPECT_TRUE(con.errosProvedor().empty());
+
+    // A parameter nobody binds would read as NULL: it is an error naming it.
+    try {
+        con.consulta("SELECT A FROM T WHERE A = @CD_EMP");
+        FAIL();
+    } catch (const ErroBanco& e) {
+        EXPECT_NE(e.descricao().find("@CD_EMP"), std::string::npos);
+    }
+}
+
+TEST_F(MotorSqliteTest, HonoursTheCommandTimeOut)
+{
+    const char* longa =
+        "WITH RECURSIVE C(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM C) SELECT MAX(N) FROM C";
+    con.defineTempoLimite(1);
+    EXPECT_EQ(con.tempoLimite(), 1);
+    EXPECT_EQ(numeroErro([&] { con.consulta(longa); }), kErroTempoEsgotado);
+    EXPECT_EQ(con.errosProvedor().at(0).estadoSql, "HYT00");
+    con.defineTempoLimite(0);
+    EXPECT_EQ(con.consulta("SELECT 1 AS N")["N"].inteiro(), 1); // the connection stays usable
+}
+
+TEST_F(MotorSqliteTest, RunsProceduresOfTheProcedureTable)
+{
+    con.executa("CREATE TABLE LOG (A INTEGER, B TEXT)");
+    con.executa("INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_SOMA', '@A, @B', 'SELECT @A + @B AS TOTAL')");
+    con.executa("INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_REGISTRA', '@a,@Texto', "
+                "'INSERT INTO LOG VALUES (@A, @TEXTO); INSERT INTO LOG VALUES (@A + 1, @Texto); "
+                "SELECT COUNT(*) AS N, MAX(B) AS B FROM LOG')");
+    con.executa("INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_NADA', '', 'DELETE FROM LOG WHERE A < 0')");
+
+    auto r = motor().executaInstrucoes({exec("P_SOMA", {"2", "3.5"})});
+    ASSERT_TRUE(r.recordset);
+    EXPECT_EQ(r.recordset->campo("TOTAL").decimal(), dec("5.5"));
+
+    // Parameters bind by position and are matched by name without regard to case; the last result
+    // set is the procedure's.
+    r = motor().executaInstrucoes({exec("p_registra", {"10", "'O''Brien'"})});
+    ASSERT_TRUE(r.recordset);
+    EXPECT_EQ(r.recordset->campo("N").inteiro(), 2);
+    EXPECT_EQ(r.recordset->campo("B").texto(), "O'Brien");
+    EXPECT_EQ(r.linhasAfetadas, 2);
+
+    r = motor().executaInstrucoes({exec("P_NADA", {})});
+    EXPECT_FALSE(r.recordset);
+
+    try {
+        motor().executaInstrucoes({exec("P_NAO_EXISTE", {"1"})});
+        FAIL();
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.numero(), kErroComando);
+        EXPECT_NE(e.descricao().find("P_NAO_EXISTE"), std::string::npos);
+    }
+    EXPECT_THROW(motor().executaInstrucoes({exec("P_SOMA", {"1"})}), ErroBanco); // too few arguments
+}
+
+TEST_F(MotorSqliteTest, RunsCppProceduresFirstAndInsertsProcedureRowsIntoATemporaryTable)
+{
+    con.executa("CREATE TABLE PG_CRED (CD_EMP INTEGER, CD_PG_CRED INTEGER)");
+    con.executa("INSERT INTO PG_CRED VALUES (1, 7), (1, 41), (2, 99)");
+    // The table's body would give another answer: the C++ body wins.
+    con.executa(
+        "INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_SEQ_TESTE', '@E,@T,@C,@W', 'SELECT -1 AS RetValor')");
+    std::vector<Valor> recebidos;
+    RegistraProcedimentoNativo("P_SEQ_TESTE", [&](Conexao& c, const std::vector<Valor>& args) {
+        recebidos = args;
+        Recordset rs =
+            c.consulta("SELECT COALESCE(MAX(CD_PG_CRED), 0) + 1 AS RetValor FROM PG_CRED WHERE CD_EMP = " +
+                       std::to_string(args.at(0).inteiro()));
+        return rs;
+    });
+
+    con.executa("CREATE TEMP TABLE \"#TmpRetornoSeq\" (RetValor BIGINT)");
+    auto r =
+        motor().executaInstrucoes({exec("P_SEQ_TESTE", {"1", "'PG_CRED'", "'CD_PG_CRED'", "'TIPO = >X>'"},
+                                        "temp.\"#TmpRetornoSeq\"(RetValor)")});
+    EXPECT_EQ(r.linhasAfetadas, 1);
+    ASSERT_EQ(recebidos.size(), 4u);
+    EXPECT_EQ(recebidos[3], Valor("TIPO = >X>"));
+
+    Recordset rs = con.consulta("SELECT RetValor FROM temp.\"#TmpRetornoSeq\"");
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs["RetValor"].inteiro(), 42);
+
+    // A procedure without rows inserts nothing.
+    RegistraProcedimentoNativo("P_VAZIO_TESTE", [](Conexao& c, const std::vector<Valor>&) {
+        return c.consulta("SELECT 1 AS RetValor WHERE 0");
+    });
+    r = motor().executaInstrucoes({exec("P_VAZIO_TESTE", {}, "temp.\"#TmpRetornoSeq\"")});
+    EXPECT_EQ(r.linhasAfetadas, 0);
+    RemoveProcedimentoNativo("P_SEQ_TESTE");
+    RemoveProcedimentoNativo("P_VAZIO_TESTE");
+
+    r = motor().executaInstrucoes({exec("P_SEQ_TESTE", {"1", "'a'", "'b'", "'c'"})});
+    EXPECT_EQ(r.recordset->campo("RetValor").inteiro(), -1); // the table's body once the C++ one is gone
+}
+
+TEST_F(MotorSqliteTest, CreatesADatabaseFromScripts)
+{
+    {
+        std::ofstream(pasta / "01_tabelas.sql") << "\xEF\xBB\xBF"
+                                                   "CREATE TABLE PRC_EMP (CD_EMP INTEGER, NM_FANT TEXT);\r\n"
+                                                   "go\r\n"
+                                                   "INSERT INTO PRC_EMP VALUES (1, 'Loja Um');\r\n"
+                                                   "INSERT INTO PRC_EMP VALUES (2, 'Loja Dois');\r\n";
+        std::ofstream(pasta / "02_procs.sql") << "INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_EMP', '@CD', "
+                                                 "'SELECT NM_FANT FROM PRC_EMP WHERE CD_EMP = @CD');\n"
+                                                 "  GO  \n";
+        std::ofstream(pasta / "03_erro.sql")
+            << "INSERT INTO PRC_EMP VALUES (3, 'x');\nINSERT INTO NADA VALUES (1);\n";
+    }
+    fs::path novo = pasta / "novo.db";
+    {
+        std::ofstream(novo) << "arquivo antigo";
+    }
+    CriaBancoSqlite(novo, pasta, {"01_tabelas.sql", "02_procs.sql"});
+
+    Conexao c;
+    c.abreSqlite(novo);
+    EXPECT_EQ(c.consulta("SELECT COUNT(*) AS N FROM PRC_EMP")["N"].inteiro(), 2);
+    auto r = dynamic_cast<MotorSqlite&>(*c.motor()).executaInstrucoes({exec("P_EMP", {"2"})});
+    EXPECT_EQ(r.recordset->campo("NM_FANT").texto(), "Loja Dois");
+    c.fecha();
+
+    try {
+        CriaBancoSqlite(novo, pasta, {"01_tabelas.sql", "03_erro.sql"});
+        FAIL();
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("03_erro.sql"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(novo)); // no half-built database is left behind
+    EXPECT_THROW(CriaBancoSqlite(novo, pasta, {"falta.sql"}), ErroSistema);
+}
