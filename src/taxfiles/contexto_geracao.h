@@ -13,6 +13,7 @@
 // escreveLinha(), which also counts it, so the counters cannot disagree with the lines written.
 #pragma once
 
+#include "platform/db/recordset.h"
 #include "platform/decimal.h"
 #include "taxfiles/kernel/arquivo_fiscal.h"
 #include "taxfiles/kernel/registro.h"
@@ -108,6 +109,9 @@ struct ContextoGeracao {
     std::string mSqlC181;
     std::string mSqlC185;
     std::string mSqlC186;
+    db::Recordset mRsC181;
+    db::Recordset mRsC185;
+    db::Recordset mRsC186;
     int16_t mExisteC181 = 0;
     int16_t mExisteC185 = 0;
     int16_t mExisteC186 = 0;
@@ -124,16 +128,24 @@ struct ContextoGeracao {
     std::string mSqlNFCeExtemporanea;
     std::string mSqlAuxiliar;
     std::string mSqlDuplicatasLivro;
+    db::Recordset mRsDifalC197;
+    db::Recordset mRsOperacoesCartao;
     Decimal mVlDifalUf;
 
     // --- Electronic book (file) ---
     std::vector<std::string> mLinha;
+    db::Recordset mRsTotaisCfop;
+    db::Recordset mRsTotaisUf;
+    db::Recordset mRsIssAliquota;
+    db::Recordset mRsIssCfps;
+    db::Recordset mRsParticipantesLivro;
     std::string mCodMunicipioFilial;
     Decimal mVlIssPrestado;
     Decimal mVlTotalE330;
 
     // --- GIA panel (window) ---
     std::string mSqlGiaInterestaduais;
+    db::Recordset mRsGiaInterestaduais;
     int32_t mQtdCnpjGia = 0;
     std::string mDataIniGia;
     int32_t mQtdRegCR14 = 0;
