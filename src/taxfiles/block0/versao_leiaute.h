@@ -1,0 +1,51 @@
+// The SPED layout version code COD_VER of a period's final date, and the version tests that the
+// writers apply to it. Every rule that depends on the version is a named predicate here, so a writer
+// never compares version codes by hand.
+#pragma once
+
+#include "platform/data_hora.h"
+
+#include <string>
+#include <string_view>
+
+namespace ambrel::fiscal {
+
+struct ContextoGeracao;
+
+// Captions of LBL_REG_1600_1601: card totals (register 1600) up to "016", electronic payment
+// instruments (register 1601) from "017".
+inline constexpr std::string_view kLegendaCartao = "Realizou vendas com Cartão de Crédito ou de Débito";
+inline constexpr std::string_view kLegendaInstrumentos =
+    "Realizou vendas com instrumentos de pagamentos eletrônicos";
+
+// COD_VER for a period ending on `dataFinal` (compared as dates): up to 30/06/2012 "005", up to
+// 31/12/2012 "006", then one code per calendar year up to "019" for 2025; "020" for any later date.
+std::string CodVersaoLeiaute(const DataHora& dataFinal);
+
+// Sets mCodVersao from the final date text of MSK_DT2 ("dd/mm/yyyy") and returns the caption that
+// LBL_REG_1600_1601 must show. ErroSistema 13 when the text is not a date (nothing is changed then).
+std::string DefineVersaoLeiaute(ContextoGeracao& g, std::string_view textoDataFinal);
+
+// The numeric value of a version code ("017" -> 17). ErroSistema 13 for a code that is not three
+// digits (a version that was never set).
+int numeroVersao(std::string_view codVersao);
+// The code compared as a three-character text, as some rules are written ("013" > "012").
+bool versaoTextoAcima(std::string_view codVersao, std::string_view limite);
+
+// Block B (ISS of the Federal District) exists from "013".
+bool versaoTemBlocoB(std::string_view codVersao);
+// Registers C101 and E300 to E316 (DIFAL) exist from "010".
+bool versaoTemDifal(std::string_view codVersao);
+// Register C191 exists from "013".
+bool versaoTemC191(std::string_view codVersao);
+// Block K is listed in block 9 from version 10; K010 from 17.
+bool versaoTemBlocoK(std::string_view codVersao);
+bool versaoTemK010(std::string_view codVersao);
+// Register 1010 exists from version 6; it has 9 fields up to 12, 12 fields for 13 to 15, 13 from 16.
+bool versaoTem1010(std::string_view codVersao);
+int camposRegistro1010(std::string_view codVersao);
+// Card totals: 1600 up to version 15, 1601 from 17; version 16 has neither.
+bool versaoTem1600(std::string_view codVersao);
+bool versaoTem1601(std::string_view codVersao);
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,166 @@
+// The generation context: the working fields that the generation driver, the file assemblers and
+// every register writer share while the tax-file window writes its files. One plain structure owned
+// by the window; writers receive it as an argument and never reach into the window.
+//
+// Lifetimes (noted per group below):
+//   window - set at start-up or by the window's controls, kept until changed;
+//   run    - set by the driver once per click on "Gerar Arquivo";
+//   file   - valid for the file being written: reset by ZeraContadores before the file, or set again
+//            before anything of that file reads it;
+//   writer - prepared by one writer for a later reader within the same file.
+//
+// Money that can reach a file is an exact Decimal, never a double. Every line goes to the file through
+// escreveLinha(), which also counts it, so the counters cannot disagree with the lines written.
+#pragma once
+
+#include "platform/db/recordset.h"
+#include "platform/decimal.h"
+#include "taxfiles/kernel/arquivo_fiscal.h"
+#include "taxfiles/kernel/registro.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+// One observation rule as the 0460 writer leaves it for the C195/C197 writers: its code (0 = no 0460
+// line for the rule in this file), text and adjustment code.
+struct RegraObservacao {
+    int16_t Cod = 0;
+    std::string Texto;
+    std::string Ajuste;
+};
+
+struct ContextoGeracao {
+    // --- Output file (file) ---
+    // The open output file of the current file; null between files. Owned by the assembler.
+    ArquivoFiscal* mNumArquivo = nullptr;
+    std::string mCaminhoArquivo; // full path of the file being written
+    std::string mUltimaLinha;    // the last line written
+
+    // --- Selection and period (window or run) ---
+    int16_t mCodGrupoEconomico = 0;       // window
+    std::string mNomeGrupoEconomico;      // window: the SPED file-name prefix
+    int16_t mAgrupaFiliais = 0;           // run: 1 = one file per CNPJ
+    int16_t mFilialAtual = 0;             // file: branch of the file, or the CNPJ group's representative
+    std::string mCodVersao;               // window, set again per SPED file: layout version "005".."020"
+    int16_t mQtdColunasEsperadas = 0;     // window: 158
+    Decimal mPercImpostoTipo1;            // run
+    Decimal mPercImpostoTipo2;            // run
+    int16_t mQtdColunasEntradas = 0;      // run
+    std::string mDataInventario;          // run: dd/mm/yyyy
+    std::string mMesInventario;           // run: mm
+    int32_t mMesReferencia = 0;           // run
+    std::string mGeraVendasExtemporaneas; // file
+
+    // --- Line counters (file) ---
+    // Lines written so far in the current file, by block (first character of the register id) and by
+    // register id: mQtdLinBloco['C'] is mQtdLinBlocoC, mQtdReg["C100"] is mQtdRegC100. A register or
+    // block never written reads 0 through qtdReg()/qtdLinBloco().
+    std::map<char, int32_t> mQtdLinBloco;
+    std::map<std::string, int32_t, std::less<>> mQtdReg;
+
+    int32_t qtdLinBloco(char bloco) const;
+    int32_t qtdReg(std::string_view registro) const;
+
+    // --- Branch settings of the current file (file) ---
+    int16_t mGeraExportacao = 0;
+    int16_t mGeraServicoReducaoZ = 0;
+    int16_t mEnviaNfeServicosEntC100 = 0;
+    int16_t mFilialNaoOptanteRotRS = 0;
+    int16_t mEntradasDadosDanfe = 0;
+    int16_t mGeraReg0221 = 0;
+    int16_t mSomenteReducaoZ = 0;
+    std::string mBloqueiaNfSaiSemChave;
+    int16_t mBloqueiaDenegadaInutilizada = 0;
+    std::string mCliConsFinalExport;
+    int16_t mZeraIcmsDevCompras = 0;
+
+    // --- Branch data and probe results (file) ---
+    std::string mUfFilial;
+    std::string mPerfilSped;
+    int16_t mCpfCupom = 0;
+    int16_t mGeraBlocoB = 0;
+    int16_t mExisteApuracaoDifal = 0;
+    int16_t mGeraSpedXml = 0;
+    std::string mCodAjC197;
+    std::string mCodReceitaE250;
+    int16_t mRegimeEspecialSt = 0;
+    Decimal mVlIcmsStDare; // reset by ZeraContadores
+    int16_t mInfIsentosOutrosSt = 0;
+    std::string mCodAjusteIsentoEnt;
+    std::string mCodAjusteStRetidoEnt;
+    std::string mCodAjusteIsentoSai;
+    std::string mCodAjusteStRetidoSai;
+    int16_t mExisteObsDifal = 0;
+
+    // --- Observation rules (set by the 0460 writer; not reset between files) ---
+    RegraObservacao mObsDifalAtivo;
+    RegraObservacao mObsDifalUsoConsumo;
+    RegraObservacao mObsIcmsSimples;
+    RegraObservacao mObsDifal;
+    RegraObservacao mObsVincCupom;
+
+    // --- Rio Grande do Sul ICMS-ST sources (file) ---
+    std::string mSqlC181;
+    std::string mSqlC185;
+    std::string mSqlC186;
+    db::Recordset mRsC181;
+    db::Recordset mRsC185;
+    db::Recordset mRsC186;
+    int16_t mExisteC181 = 0;
+    int16_t mExisteC185 = 0;
+    int16_t mExisteC186 = 0;
+    std::string mSql1250;
+    std::string mSql1255;
+    std::string mSqlInventarioRS;
+    Decimal mVlUnitIcmsOpRS;
+    Decimal mVlUnitIcmsStRS;
+    Decimal mVlUnitBcIcmsStRS;
+
+    // --- SQL texts one writer prepares for another (writer) ---
+    std::string mSqlC190;
+    std::string mSqlC590;
+    std::string mSqlNFCeExtemporanea;
+    std::string mSqlAuxiliar;
+    std::string mSqlDuplicatasLivro;
+    db::Recordset mRsDifalC197;
+    db::Recordset mRsOperacoesCartao;
+    Decimal mVlDifalUf;
+
+    // --- Electronic book (file) ---
+    std::vector<std::string> mLinha;
+    db::Recordset mRsTotaisCfop;
+    db::Recordset mRsTotaisUf;
+    db::Recordset mRsIssAliquota;
+    db::Recordset mRsIssCfps;
+    db::Recordset mRsParticipantesLivro;
+    std::string mCodMunicipioFilial;
+    Decimal mVlIssPrestado;
+    Decimal mVlTotalE330;
+
+    // --- GIA panel (window) ---
+    std::string mSqlGiaInterestaduais;
+    db::Recordset mRsGiaInterestaduais;
+    int32_t mQtdCnpjGia = 0;
+    std::string mDataIniGia;
+    int32_t mQtdRegCR14 = 0;
+};
+
+// Resets what belongs to one file before it is written: every block counter, every register counter
+// (except those of the electronic book's blocks A and B that the SPED file never writes, which their
+// own writers reset) and mVlIcmsStDare. Leaves every other field. Cannot fail.
+void ZeraContadores(ContextoGeracao& g);
+
+// Appends the register's line to the open file, keeps it in mUltimaLinha and adds 1 to its register
+// and block counters. ErroSistema 91 when no file is open, 6 when a counter would pass 32 bits.
+void escreveLinha(ContextoGeracao& g, const Registro& registro);
+
+constexpr int kErroArquivoNaoAberto = 91;
+constexpr int kErroEstouro = 6;
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,17 @@
+// The options of the tax-file window that the register writers read, as plain values. The window
+// fills it from its controls at the start of a run (names are the controls'), so writers never reach
+// into the window.
+#pragma once
+
+#include <string>
+
+namespace ambrel::fiscal {
+
+struct OpcoesGeracao {
+    std::string MSK_DT1;      // first date of the period, "dd/mm/yyyy"
+    std::string MSK_DT2;      // final date of the period, "dd/mm/yyyy"
+    bool OPT_ORIGINAL = true; // "Original" bookkeeping; false = "Retificadora"
+    bool CHK_BLOCO_K = false; // "Gerar Bloco K  -  Simplificado"
+};
+
+} // namespace ambrel::fiscal

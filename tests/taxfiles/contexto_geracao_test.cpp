@@ -1,0 +1,72 @@
+// The generation context: lines counted as they are written, and the per-file reset.
+#include "taxfiles/contexto_geracao.h"
+
+#include "platform/erro.h"
+#include "support/pasta_teste.h"
+
+#include <gtest/gtest.h>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+
+TEST(ContextoGeracao, EscreveLinhaCountsByRegisterAndBlock)
+{
+    teste::PastaTeste pasta;
+    ArquivoFiscal arquivo(pasta / "f.txt");
+    ContextoGeracao g;
+    EXPECT_THROW(escreveLinha(g, Registro("0001").campo("0")), ErroSistema); // no file open yet
+    g.mNumArquivo = &arquivo;
+    escreveLinha(g, Registro("C001").campo("0"));
+    escreveLinha(g, Registro("C100").campo("a|b"));
+    escreveLinha(g, Registro("C100").campo("c"));
+    EXPECT_EQ(g.qtdReg("C100"), 2);
+    EXPECT_EQ(g.qtdReg("C170"), 0);
+    EXPECT_EQ(g.qtdLinBloco('C'), 3);
+    EXPECT_EQ(g.qtdLinBloco('0'), 0);
+    EXPECT_EQ(g.mUltimaLinha, "|C100|c|");
+    EXPECT_EQ(arquivo.totalLinhas(), 3);
+}
+
+TEST(ContextoGeracao, EscreveLinhaRefusesACounterOverflow)
+{
+    teste::PastaTeste pasta;
+    ArquivoFiscal arquivo(pasta / "f.txt");
+    ContextoGeracao g;
+    g.mNumArquivo = &arquivo;
+    g.mQtdReg["C170"] = std::numeric_limits<int32_t>::max();
+    try {
+        escreveLinha(g, Registro("C170"));
+        FAIL() << "overflow not raised";
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.numero(), kErroEstouro);
+    }
+    EXPECT_EQ(arquivo.totalLinhas(), 0); // nothing written when it cannot be counted
+}
+
+// Two files in one run: what the first file counted does not reach the second.
+TEST(ContextoGeracao, ZeraContadoresResetsWhatBelongsToAFile)
+{
+    ContextoGeracao g;
+    for (const char* r :
+         {"0100", "B020", "B440", "C100", "E110", "H005", "K001", "1601", "A020", "B040", "B490"})
+        g.mQtdReg[r] = 3;
+    g.mQtdLinBloco['0'] = 7;
+    g.mQtdLinBloco['K'] = 2;
+    g.mVlIcmsStDare = Decimal(15);
+    g.mObsDifal = {12, "DIFAL", "MG10000"};
+    g.mCodVersao = "017";
+    g.mUfFilial = "MG";
+
+    ZeraContadores(g);
+
+    for (const char* r : {"0100", "B020", "B440", "C100", "E110", "H005", "K001", "1601"})
+        EXPECT_EQ(g.qtdReg(r), 0) << r;
+    for (const char* r : {"A020", "B040", "B490"}) // the electronic book's writers reset these themselves
+        EXPECT_EQ(g.qtdReg(r), 3) << r;
+    EXPECT_EQ(g.qtdLinBloco('0'), 0);
+    EXPECT_EQ(g.qtdLinBloco('K'), 0);
+    EXPECT_TRUE(g.mVlIcmsStDare.zero());
+    EXPECT_EQ(g.mObsDifal.Cod, 12); // observation rules carry over between files
+    EXPECT_EQ(g.mCodVersao, "017");
+    EXPECT_EQ(g.mUfFilial, "MG");
+}
