@@ -7,7 +7,8 @@
 
 namespace ambrel::teste {
 
-void criaBancoTeste(db::Conexao& con, const std::filesystem::path& arquivo, const std::vector<std::string>& fixtures)
+void criaBancoTeste(db::Conexao& con, const std::filesystem::path& arquivo,
+                    const std::vector<std::string>& fixtures)
 {
     CriaBancoEmbutido(arquivo);
     con.abreSqlite(arquivo);

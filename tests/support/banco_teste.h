@@ -64,6 +64,7 @@ class BancoTeste {
 // Builds `arquivo` from the schema scripts, opens `con` on it (type SQLITE) and runs each fixture
 // script (paths relative to tests/fixtures) as one T-SQL batch. For writers tested on a connection
 // of their own rather than the shared one.
-void criaBancoTeste(db::Conexao& con, const std::filesystem::path& arquivo, const std::vector<std::string>& fixtures);
+void criaBancoTeste(db::Conexao& con, const std::filesystem::path& arquivo,
+                    const std::vector<std::string>& fixtures);
 
 } // namespace ambrel::teste

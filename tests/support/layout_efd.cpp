@@ -114,14 +114,6 @@ std::optional<LinhaFiscal> analisaLinha(std::string_view linha)
     return r;
 }
 
-std::string leBytes(const std::filesystem::path& arquivo)
-{
-    std::ifstream in(arquivo, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> leLinhasFiscais(const std::filesystem::path& arquivo)
 {
     std::string texto = enc::deCp1252(leBytes(arquivo));

@@ -3,6 +3,8 @@
 // reader of written tax files.
 #pragma once
 
+#include "support/pasta_temporaria.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -40,8 +42,6 @@ struct LinhaFiscal {
 };
 std::optional<LinhaFiscal> analisaLinha(std::string_view linha);
 
-// The raw bytes of a file.
-std::string leBytes(const std::filesystem::path& arquivo);
 // The lines of a written tax file, decoded from Windows-1252, split at CR LF (the last line's CR LF
 // does not make an empty line).
 std::vector<std::string> leLinhasFiscais(const std::filesystem::path& arquivo);

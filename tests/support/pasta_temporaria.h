@@ -26,6 +26,7 @@ class PastaTemporaria {
     PastaTemporaria(const PastaTemporaria&) = delete;
     PastaTemporaria& operator=(const PastaTemporaria&) = delete;
     const std::filesystem::path& caminho() const { return caminho_; }
+    std::filesystem::path operator/(const std::string& nome) const { return caminho_ / nome; }
 
   private:
     std::filesystem::path caminho_;

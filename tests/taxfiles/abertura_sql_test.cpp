@@ -6,7 +6,7 @@
 #include "support/banco_teste.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
-#include "support/pasta_teste.h"
+#include "support/pasta_temporaria.h"
 #include "taxfiles/block0/versao_leiaute.h"
 #include "taxfiles/sped_sem_movimento.h"
 
@@ -20,10 +20,7 @@ namespace {
 
 class AberturaBanco : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        teste::criaBancoTeste(con, pasta / "dados.db", {"sped/filial_exemplo.sql"});
-    }
+    void SetUp() override { teste::criaBancoTeste(con, pasta / "dados.db", {"sped/filial_exemplo.sql"}); }
 
     // The assembler's no-movement path: 0000 to 0005, 0100, the fixed body.
     fs::path semMovimento(const char* inicio, const char* fim, bool blocoK)
@@ -61,7 +58,7 @@ class AberturaBanco : public ::testing::Test {
         return teste::leLinhasFiscais(destino);
     }
 
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     db::Conexao con;
 };
 

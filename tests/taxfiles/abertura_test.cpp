@@ -3,7 +3,7 @@
 
 #include "platform/erro.h"
 #include "support/layout_efd.h"
-#include "support/pasta_teste.h"
+#include "support/pasta_temporaria.h"
 #include "taxfiles/block0/contabilista.h"
 #include "taxfiles/block0/versao_leiaute.h"
 #include "taxfiles/filial_exemplo.h"
@@ -77,7 +77,7 @@ TEST(Abertura0005, CutThenTrimAndDigits)
 
 TEST(Abertura0000, NullInAConvertedColumnStopsBeforeAnyLine)
 {
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     ArquivoFiscal arquivo(pasta / "f.txt");
     ContextoGeracao g;
     g.mNumArquivo = &arquivo;
@@ -100,7 +100,7 @@ TEST(Abertura0000, NullInAConvertedColumnStopsBeforeAnyLine)
 
 TEST(Abertura0000, WritesThreeCountedLinesOfTheLayout)
 {
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     ArquivoFiscal arquivo(pasta / "f.txt");
     ContextoGeracao g;
     g.mNumArquivo = &arquivo;

@@ -4,7 +4,7 @@
 #include "platform/erro.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
-#include "support/pasta_teste.h"
+#include "support/pasta_temporaria.h"
 #include "taxfiles/block0/versao_leiaute.h"
 
 #include <algorithm>
@@ -129,7 +129,7 @@ TEST(Bloco9, ClosesACompleteFile)
 {
     if (!teste::LayoutEfd::carrega()) GTEST_SKIP() << "layout tables missing";
     for (const char* versao : {"017", "012"}) {
-        teste::PastaTeste pasta;
+        teste::PastaTemporaria pasta;
         ArquivoFiscal arquivo(pasta / "SPED.txt");
         ContextoGeracao g;
         g.mNumArquivo = &arquivo;

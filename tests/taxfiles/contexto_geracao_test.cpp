@@ -2,7 +2,7 @@
 #include "taxfiles/contexto_geracao.h"
 
 #include "platform/erro.h"
-#include "support/pasta_teste.h"
+#include "support/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using namespace ambrel::fiscal;
 
 TEST(ContextoGeracao, EscreveLinhaCountsByRegisterAndBlock)
 {
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     ArquivoFiscal arquivo(pasta / "f.txt");
     ContextoGeracao g;
     EXPECT_THROW(escreveLinha(g, Registro("0001").campo("0")), ErroSistema); // no file open yet
@@ -29,7 +29,7 @@ TEST(ContextoGeracao, EscreveLinhaCountsByRegisterAndBlock)
 
 TEST(ContextoGeracao, EscreveLinhaRefusesACounterOverflow)
 {
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     ArquivoFiscal arquivo(pasta / "f.txt");
     ContextoGeracao g;
     g.mNumArquivo = &arquivo;

@@ -5,7 +5,7 @@
 #include "platform/erro.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
-#include "support/pasta_teste.h"
+#include "support/pasta_temporaria.h"
 #include "taxfiles/block0/versao_leiaute.h"
 #include "taxfiles/filial_exemplo.h"
 
@@ -26,7 +26,7 @@ struct Caso {
 };
 
 // Opening registers, accountant (when flagged) and the fixed body, as the assembler calls them.
-fs::path geraSemMovimento(const teste::PastaTeste& pasta, const Caso& c)
+fs::path geraSemMovimento(const teste::PastaTemporaria& pasta, const Caso& c)
 {
     fs::path destino = pasta / "SPED.txt";
     ContextoGeracao g;
@@ -53,7 +53,7 @@ class SemMovimento : public ::testing::TestWithParam<Caso> {};
 TEST_P(SemMovimento, MatchesExpectedFileAndStructure)
 {
     const Caso& c = GetParam();
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     fs::path gerado = geraSemMovimento(pasta, c);
     fs::path esperado = fs::path(AMBREL_TEST_DIR) / "fixtures/sped/sem_movimento" / c.esperado;
     ASSERT_TRUE(fs::exists(esperado)) << esperado;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Versoes, SemMovimento,
 // The counts of the body follow the lines written before it, not a presumed 0100 line.
 TEST(SemMovimentoContagem, CountsWhatWasWritten)
 {
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     fs::path f = geraSemMovimento(pasta, {"", "01/03/2023", "31/03/2023", true, false});
     std::vector<std::string> linhas = teste::leLinhasFiscais(f);
     ASSERT_EQ(linhas.size(), 57u); // 58 of the fixed table, less the missing 0100
@@ -97,7 +97,7 @@ TEST(SemMovimentoContagem, NeedsAnOpenFileAndAVersion)
     g.mCodVersao = "017";
     EXPECT_THROW(GeraArquivo_Sped_SemMovimento(g, op), ErroSistema);
 
-    teste::PastaTeste pasta;
+    teste::PastaTemporaria pasta;
     ArquivoFiscal arquivo(pasta / "x.txt");
     g.mNumArquivo = &arquivo;
     g.mCodVersao.clear(); // never set: refused rather than read as version 0
