@@ -7,6 +7,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
+#include "data/texto.h"
 #include "data/versao.h"
 
 namespace ambrel {
@@ -29,12 +30,6 @@ std::string mascaraDireita(const std::string& valor, const std::string& mascara)
     return valor.substr(0, static_cast<size_t>(v + 1)) + r; // characters beyond the mask go first
 }
 
-std::string apara(const std::string& s)
-{
-    size_t i = s.find_first_not_of(' ');
-    if (i == std::string::npos) return {};
-    return s.substr(i, s.find_last_not_of(' ') - i + 1);
-}
 } // namespace
 
 std::string MontaCabecalhoFilial(uint8_t tipo, int32_t filial, const std::string& prefixoCnpj)
@@ -43,7 +38,7 @@ std::string MontaCabecalhoFilial(uint8_t tipo, int32_t filial, const std::string
                  "PRC_FILIAL.END_FILILAL,PRC_FILIAL.CGC";
     gSqlTabela = "PRC_FILIAL";
     gSqlCondicao = "PRC_FILIAL.CD_EMP=" + std::to_string(gCodEmpresa);
-    if (apara(prefixoCnpj).empty()) {
+    if (Apara(prefixoCnpj).empty()) {
         gSqlCondicao += " AND PRC_FILIAL.CD_FILIAL=" + std::to_string(filial == 0 ? gCodFilial : filial);
     } else {
         std::string like = prefixoCnpj;

@@ -10,8 +10,10 @@
 #include "data/globais.h"
 #include "data/interface_usuario.h"
 #include "data/mensagens.h"
+#include "data/texto.h"
 #include "data/trata_erro.h"
 #include "platform/caminhos.h"
+#include "platform/db/sqlite_funcoes.h"
 #include "platform/ini.h"
 #include "platform/ping.h"
 
@@ -33,24 +35,10 @@ std::function<bool(const std::string&)> gPingaServidor = [](const std::string& s
 
 namespace {
 
-std::string maiusculas(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string apara(std::string_view s)
-{
-    size_t i = s.find_first_not_of(' ');
-    if (i == std::string_view::npos) return {};
-    return std::string(s.substr(i, s.find_last_not_of(' ') - i + 1));
-}
-
 // An ODBC attribute value: braced when it holds a character that would end or open the attribute.
 std::string odbc(const std::string& v)
 {
-    if (v.find_first_of(";{}=") == std::string::npos && v == apara(v)) return v;
+    if (v.find_first_of(";{}=") == std::string::npos && v == Apara(v)) return v;
     std::string r = "{";
     for (char c : v) {
         r += c;
@@ -69,7 +57,7 @@ class SemSeletor : public SeletorBanco {
 // from the Windows folder, where VEMO2.INI lives.
 std::filesystem::path arquivoEmbutido(const std::string& banco)
 {
-    std::string b = apara(banco);
+    std::string b = Apara(banco);
     if (b.size() >= 3 && std::isalpha(static_cast<unsigned char>(b[0])) && b[1] == ':' &&
         (b[2] == '\\' || b[2] == '/'))
         return MapeiaCaminhoWindows(b);
@@ -98,21 +86,21 @@ void substituiCredenciais(ListasPerfis& listas)
     std::string senha = DecodificaTexto(BuscaConfiguracao(tela, "ACESSO_SENHA_BANCO_DE_DADOS"));
     std::string servidor = BuscaConfiguracao(tela, "ACESSO_SERVIDOR_BANCO_DE_DADOS");
     std::string banco = BuscaConfiguracao(tela, "ACESSO_NOME_BANCO_DE_DADOS");
-    if (apara(senha).empty()) return;
+    if (Apara(senha).empty()) return;
 
     int k = gPerfil.gIndiceBanco;
-    bool codificado = apara(entrada(listas.security, k)).rfind("1", 0) == 0;
+    bool codificado = Apara(entrada(listas.security, k)).rfind("1", 0) == 0;
     auto plano = [&](const std::vector<std::string>& l) {
         std::string v = entrada(l, k);
         return codificado ? DecodificaTexto(v) : v;
     };
-    if (apara(senha) == apara(plano(listas.password)) && apara(usuario) == apara(plano(listas.userName)) &&
-        apara(plano(listas.servidor)) == apara(servidor) && apara(plano(listas.arquivoDados)) == apara(banco))
+    if (Apara(senha) == Apara(plano(listas.password)) && Apara(usuario) == Apara(plano(listas.userName)) &&
+        Apara(plano(listas.servidor)) == Apara(servidor) && Apara(plano(listas.arquivoDados)) == Apara(banco))
         return;
 
-    defineEntrada(listas.servidor, k, CodificaTexto(apara(servidor)));
-    defineEntrada(listas.arquivoDados, k, CodificaTexto(apara(banco)));
-    defineEntrada(listas.userName, k, CodificaTexto(apara(usuario)));
+    defineEntrada(listas.servidor, k, CodificaTexto(Apara(servidor)));
+    defineEntrada(listas.arquivoDados, k, CodificaTexto(Apara(banco)));
+    defineEntrada(listas.userName, k, CodificaTexto(Apara(usuario)));
     defineEntrada(listas.password, k, CodificaTexto(senha));
     defineEntrada(listas.security, k, "1");
     GravaIni(kSecaoBancoDados,
@@ -126,7 +114,7 @@ void substituiCredenciais(ListasPerfis& listas)
 
 bool abreConexaoPassos(db::Conexao& con)
 {
-    if (apara(gCaminhoIni).empty()) gCaminhoIni = RetornaDiretorioWindows() + "/VEMO2.INI";
+    if (Apara(gCaminhoIni).empty()) gCaminhoIni = RetornaDiretorioWindows() + "/VEMO2.INI";
     if (!std::filesystem::exists(gCaminhoIni)) {
         UI().ponteiroOcupado();
         if (gMostraParametros) gMostraParametros();
@@ -163,7 +151,7 @@ bool abreConexaoPassos(db::Conexao& con)
     gFormatoDataSql = destino.dialeto.formatoData;
     gOperadorConcat = destino.dialeto.operadorConcat;
 
-    const std::string tipo = maiusculas(gPerfil.gTipoBanco);
+    const std::string tipo = db::MaiusculasLatin1(gPerfil.gTipoBanco);
     if (tipo == "POSTGRESQL" && !gPingaServidor(gPerfil.gServidor)) {
         MostraInformacao(kMsgServidorNaoResponde);
         EncerraPrograma(1);
@@ -195,7 +183,7 @@ bool abreConexaoPassos(db::Conexao& con)
 DestinoConexao MontaConexao(const PerfilConexao& p)
 {
     DestinoConexao d;
-    const std::string tipo = maiusculas(p.gTipoBanco);
+    const std::string tipo = db::MaiusculasLatin1(p.gTipoBanco);
     const std::string srv = odbc(p.gServidor), banco = odbc(p.gBancoDados), usu = odbc(p.gUsuarioBD),
                       senha = odbc(p.gSenhaBD);
     d.reconhecido = true;

@@ -4,18 +4,10 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
+#include "data/texto.h"
 #include "data/trata_erro.h"
 
 namespace ambrel {
-
-namespace {
-std::string apara(const std::string& s)
-{
-    size_t i = s.find_first_not_of(' ');
-    if (i == std::string::npos) return {};
-    return s.substr(i, s.find_last_not_of(' ') - i + 1);
-}
-} // namespace
 
 std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& chave, int tipo, int filial)
 {
@@ -24,13 +16,13 @@ std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& ch
     try {
         std::string condicao = "CD_EMP = " + std::to_string(gCodEmpresa);
         if (tipo == 1) condicao += " AND CD_FILIAL=" + std::to_string(filial);
-        condicao += " AND CD_CHAVE = " + TextoSql(apara(chave));
+        condicao += " AND CD_CHAVE = " + TextoSql(Apara(chave));
         db::Recordset rs;
         if (AbreRecordset(rs, tipo == 1 ? "PRC_FILIAL_CONFIG" : "PRC_EMP_CONFIG", "VALOR", condicao)) {
             if (rs.campo("VALOR").nulo())
                 throw ErroSistema(94, "Uso inválido de Nulo: PRC_" +
                                           std::string(tipo == 1 ? "FILIAL" : "EMP") +
-                                          "_CONFIG.VALOR da chave " + apara(chave));
+                                          "_CONFIG.VALOR da chave " + Apara(chave));
             resultado = rs.campo("VALOR").texto();
         }
 
@@ -44,7 +36,7 @@ std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& ch
                                        .inteiroOu(0);
             if (registrado == 0) {
                 gNomesCampos = {"CD_FRM", "CD_CHAVE", "TIPO_PARAMETRO"};
-                gValoresCampos = {std::to_string(codigo), TextoSql(apara(chave)), std::to_string(tipo)};
+                gValoresCampos = {std::to_string(codigo), TextoSql(Apara(chave)), std::to_string(tipo)};
                 IncluiRegistro("GLB_CHAVE_FRM", gNomesCampos, gValoresCampos);
             }
         }

@@ -1,7 +1,7 @@
 // Query and write helpers on the shared connection.
 #include "data/consultas.h"
 
-#include <QString>
+#include "platform/db/sqlite_funcoes.h"
 
 #include "data/conexao.h"
 #include "data/globais.h"
@@ -79,7 +79,7 @@ std::string ListaCodigosSql(const std::vector<long long>& codigos)
 
 std::string MaiusculasSql(std::string_view sql)
 {
-    return QString::fromUtf8(sql.data(), static_cast<qsizetype>(sql.size())).toUpper().toStdString();
+    return db::MaiusculasLatin1(sql);
 }
 
 bool AbreRecordset(db::Recordset& rs, const std::string& tabela, const std::string& campos,

@@ -11,6 +11,7 @@
 #include "data/globais.h"
 #include "data/mensagens.h"
 #include "platform/caminhos.h"
+#include "platform/db/sqlite_funcoes.h"
 #include "platform/encoding.h"
 #include "platform/erro.h"
 #include "platform/ini.h"
@@ -28,12 +29,6 @@ std::string agora(const char* formato)
     return buf;
 }
 
-std::string maiusculas(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 } // namespace
 
 std::filesystem::path ArquivoLog(const std::string& data)
@@ -84,7 +79,7 @@ void GravaLog(const std::string& texto)
 std::string MascaraSegredos(const std::string& sql)
 {
     static const char* const kNomes[] = {"SENHA", "PASSWORD", "PWD"};
-    std::string mai = maiusculas(sql);
+    std::string mai = db::MaiusculasLatin1(sql);
     std::string r;
     size_t i = 0;
     while (i < sql.size()) {

@@ -3,19 +3,13 @@
 
 #include "data/globais.h"
 #include "data/interface_usuario.h"
+#include "data/texto.h"
 #include "data/versao.h"
 
 namespace ambrel {
 
 namespace {
 const std::string kCrLf = "\r\n";
-
-std::string apara(const std::string& s)
-{
-    size_t i = s.find_first_not_of(' ');
-    if (i == std::string::npos) return {};
-    return s.substr(i, s.find_last_not_of(' ') - i + 1);
-}
 
 // A failure inside the handler: shown in a plain box, then the handler goes on.
 void falhaGeral(const ErroSistema& e)
@@ -67,7 +61,7 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
     UI().processaEventos();
 
     PedidoErro p;
-    p.nomeTela = apara(nomeTela);
+    p.nomeTela = Apara(nomeTela);
     p.cancelarHabilitado = permiteCancelar;
     p.repetirHabilitado = permiteRepetir;
     p.conexaoHabilitado = permiteConexao;
