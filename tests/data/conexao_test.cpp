@@ -31,12 +31,15 @@ struct SeletorInstalado {
     ~SeletorInstalado() { gSeletorBanco = nullptr; }
 };
 
-std::string le(const teste::BancoTeste& b, const char* chave) { return LeIni("Banco de Dados", chave, b.ini()); }
+std::string le(const teste::BancoTeste& b, const char* chave)
+{
+    return LeIni("Banco de Dados", chave, b.ini());
+}
 } // namespace
 
 TEST(AbreConexao, SinglePlainProfileIsScrambledAndReadBack)
 {
-    teste::BancoTeste banco;  // one plain SQLITE profile, opened
+    teste::BancoTeste banco; // one plain SQLITE profile, opened
     EXPECT_TRUE(gConexao.aberta());
     EXPECT_EQ(gPerfil.gBancoDados, banco.arquivo().string());
     EXPECT_EQ(gPerfil.gIndiceBanco, 1);
@@ -71,7 +74,7 @@ TEST(AbreConexao, SeveralProfilesGoThroughThePicker)
     EXPECT_EQ(seletor.linhas[1].first, "srv2");
     EXPECT_EQ(gPerfil.gIndiceBanco, 2);
     EXPECT_TRUE(gConexao.aberta());
-    EXPECT_EQ(le(banco, "Security"), "0" + x + "1");  // only the chosen profile is scrambled
+    EXPECT_EQ(le(banco, "Security"), "0" + x + "1"); // only the chosen profile is scrambled
 }
 
 TEST(AbreConexao, NoChoiceOrUnequalListsEndTheProgram)
@@ -115,24 +118,26 @@ TEST(AbreConexao, UnknownTypeIsRefused)
 
     ReiniciaConexaoGlobal();
     gCaminhoIni = banco.ini();
-    GravaIni("Banco de Dados", "Nome", "sqlite", banco.ini());  // any letter case
+    GravaIni("Banco de Dados", "Nome", "sqlite", banco.ini()); // any letter case
     EXPECT_TRUE(AbreConexao(gConexao));
 }
 
 TEST(AbreConexao, CompanySettingsOverrideTheStoredCredentialsForTheNextStart)
 {
     const std::string senha = CodificaTexto("nova");
-    teste::BancoTeste banco("INSERT INTO PRC_EMP (CD_EMP, NM_FANT) VALUES (1, 'Loja Boa');"
-                            "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', '" +
-                            senha + "');"
-                                    "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_USUARIO_BANCO_DE_DADOS', ' sa ');",
-                            false);
+    teste::BancoTeste banco(
+        "INSERT INTO PRC_EMP (CD_EMP, NM_FANT) VALUES (1, 'Loja Boa');"
+        "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', '" +
+            senha +
+            "');"
+            "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_USUARIO_BANCO_DE_DADOS', ' sa ');",
+        false);
     GravaIni("Banco de Dados", "Ambiente", "", banco.ini());
     EXPECT_TRUE(AbreConexao(gConexao));
     EXPECT_EQ(DecodificaTexto(le(banco, "Password")), "nova");
     EXPECT_EQ(DecodificaTexto(le(banco, "User Name")), "sa");
     EXPECT_EQ(le(banco, "Security"), "1");
-    EXPECT_EQ(gPerfil.gSenhaBD, "");  // the running connection keeps the old credentials
+    EXPECT_EQ(gPerfil.gSenhaBD, ""); // the running connection keeps the old credentials
     EXPECT_EQ(le(banco, "Ambiente"), "LojaBoa");
     EXPECT_EQ(gPerfil.gAmbiente, "LojaBoa");
 }
@@ -151,10 +156,11 @@ TEST(BuscaConfiguracao, ReadsByKindAndRegistersTheKeyOnce)
     EXPECT_EQ(BuscaConfiguracao("OUTRA_TELA", "CHAVE_A"), "1");
     EXPECT_EQ(BuscaConfiguracao("MDI_MENU", "O'BRIEN"), "");
     // (the connection itself read the four ACESSO_ keys under MDI_MENU)
-    db::Recordset rs = gConexao.consulta(
-        "SELECT CD_CHAVE, TIPO_PARAMETRO FROM GLB_CHAVE_FRM WHERE CD_CHAVE NOT LIKE 'ACESSO%' ORDER BY CD_CHAVE");
+    db::Recordset rs = gConexao.consulta("SELECT CD_CHAVE, TIPO_PARAMETRO FROM GLB_CHAVE_FRM WHERE CD_CHAVE "
+                                         "NOT LIKE 'ACESSO%' ORDER BY CD_CHAVE");
     std::string r;
-    for (; !rs.eof(); rs.moveNext()) r += rs["CD_CHAVE"].texto() + ":" + rs["TIPO_PARAMETRO"].texto() + ";";
+    for (; !rs.eof(); rs.moveNext())
+        r += rs["CD_CHAVE"].texto() + ":" + rs["TIPO_PARAMETRO"].texto() + ";";
     EXPECT_EQ(r, "CHAVE_A:0;CHAVE_B:1;NAO_HA:0;O'BRIEN:0;");
 }
 
@@ -183,14 +189,17 @@ TEST(FormataDataSql, LiteralsByEngine)
          "'12/31/2023 23:59:59'", "31/12/2023 14:05:09 "},
         {"SQLITE", "'", "yyyy-mm-dd", "'2023-12-31'", "'2023-12-31'", "'2023-12-31 14:05:09'",
          "'2023-12-31 23:59:59'", "31/12/2023 14:05:09 "},
-        {"ORACLE", "'", "dd/mm/yyyy", "TO_DATE('31/12/2023','dd/mm/yyyy')", "TO_DATE('31/12/2023','dd/mm/yyyy')",
-         "TO_DATE('31/12/2023','dd/mm/yyyy')", "TO_DATE('31/12/2023','dd/mm/yyyy')", "31/12/2023 14:05:09"},
+        {"ORACLE", "'", "dd/mm/yyyy", "TO_DATE('31/12/2023','dd/mm/yyyy')",
+         "TO_DATE('31/12/2023','dd/mm/yyyy')", "TO_DATE('31/12/2023','dd/mm/yyyy')",
+         "TO_DATE('31/12/2023','dd/mm/yyyy')", "31/12/2023 14:05:09"},
         {"POSTGRESQL", "'", "yyyy-mm-dd", "'2023-12-31'", "'2023-12-31'", "'2023-12-31'", "'2023-12-31'",
          "31/12/2023"},
         {"ACCESS2000", "#", "mm/dd/yyyy", "#06/15/2024#", "#12/31/2023#", "#12/31/2023#", "#12/31/2023#",
          "15/06/2024"},
-        {"DB2", "'", "yyyy-mm-dd", "'2024-06-15'", "'2023-12-31'", "'2023-12-31'", "'2023-12-31'", "15/06/2024"},
-        {"MSDE", "'", "dd/mm/yyyy", "'15/06/2024'", "'31/12/2023'", "'31/12/2023'", "'31/12/2023'", "15/06/2024"},
+        {"DB2", "'", "yyyy-mm-dd", "'2024-06-15'", "'2023-12-31'", "'2023-12-31'", "'2023-12-31'",
+         "15/06/2024"},
+        {"MSDE", "'", "dd/mm/yyyy", "'15/06/2024'", "'31/12/2023'", "'31/12/2023'", "'31/12/2023'",
+         "15/06/2024"},
     };
     auto relogioMaquina = gRelogioMaquina;
     gRelogioMaquina = [] { return DataHora{2024, 6, 15, 8, 0, 0}; };
