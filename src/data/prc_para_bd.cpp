@@ -578,7 +578,7 @@ void PRC_PARA_BD::mostraInformacoes()
         QString quando;
         try {
             QFileInfo f(Q(ArquivoBancoEmbutido(S(Txt_Local_BD_->text())).string()));
-            if (f.exists()) quando = QLocale::system().toString(f.lastModified(), QLocale::ShortFormat);
+            if (f.isFile()) quando = QLocale::system().toString(f.lastModified(), QLocale::ShortFormat);
         } catch (const ErroSistema&) {
         }
         lblDataCriacaoBanco_->setText(Q("Ultima Atualização ") + quando);
