@@ -228,6 +228,7 @@ PRC_PARA_BD::PRC_PARA_BD(QWidget* parent) : QDialog(parent)
     principal->setSizeConstraint(QLayout::SetFixedSize);
     SSTab1_ = new QTabWidget(this);
     SSTab1_->setObjectName("SSTab1");
+    SSTab1_->setUsesScrollButtons(false); // every tab caption whole; the window grows to fit them
     SSTab1_->setMinimumSize(px(7335) - 20, px(3765) - 80);
     const char* abas[] = {"Conexão", "Impressoras", "&Sistema Operacional", "Banco de Dados",
                           "Outros parametros"};
