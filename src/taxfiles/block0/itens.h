@@ -32,6 +32,10 @@ struct ItemProduto0200 {
     std::optional<std::string> UN_MED; // only with mEntradasDadosDanfe = 1; nullopt for a NULL unit
 };
 
+// The branch list of a file as the assembler builds it (codes separated by commas), returned as it
+// is; any other text would change the statement and is refused with ErroSistema 5 from `origem`.
+const std::string& ConfereFiliais(const std::string& Filiais, std::string_view origem);
+
 // TIPO_ITEM from the product type: 0 "00", 7 "07", 6 "08", 10 "09", anything else "99".
 std::string TipoItem0200(long long tpProd);
 // COD_NCM: without blanks and points, its first 8 characters; empty for none.
@@ -52,9 +56,14 @@ Registro Registro0200(const ItemProduto0200& item, std::string_view codVersao, i
 // period's year, never the current one. ErroSistema 13 for a date or month text that is not one.
 void CalculaInventario0200(ContextoGeracao& g, const OpcoesGeracao& o, int16_t FlagExport);
 
-// The item-list statement (T-SQL) for the context's settings, ordered by product code. Reads
-// mDataInventario (call CalculaInventario0200 first). ErroSistema 5 when `Filiais` is not a list of
-// branch codes, or when an inventory source is asked for with no section ticked in LST_TP_RELA.
+// The internal ICMS rate of a product in a state, 0 when the suite's function
+// UFD_TRIB_PROD_ALIQ_INTERNA(company, product, state) gives none: a scalar subquery over that
+// table-valued function on a server, over the table that holds its results in the embedded database.
+std::string SqlAliquotaInterna(std::string_view empresa, std::string_view produto, std::string_view uf);
+
+// The item-list statement (T-SQL) for the context's settings, ordered by product code; the inventory
+// and block K sources use the reference dates CalculaInventario0200 computes. ErroSistema 5 when `Filiais` is
+// not a list of branch codes, or when an inventory source is asked for with no section ticked in LST_TP_RELA.
 std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
                             int16_t FlagExport, int16_t Servico);
 
