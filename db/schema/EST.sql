@@ -201,6 +201,17 @@ CREATE TABLE IF NOT EXISTS EST_TRIB_ALIQ_ICMS (
     PRIMARY KEY (UF_ORIG, UF_DEST)
 );
 
+-- The suite's table-valued function UFD_TRIB_PROD_ALIQ_INTERNA(company, product, state), kept as the
+-- table of its results: the internal ICMS rate PERC_ICMS of a product in a state. Queries read it
+-- through a scalar subquery on the three arguments, as they apply the function on a server.
+CREATE TABLE IF NOT EXISTS UFD_TRIB_PROD_ALIQ_INTERNA (
+    CD_EMP    INTEGER NOT NULL,
+    CD_PROD   INTEGER NOT NULL,
+    UF        TEXT COLLATE LATIN1_CI_AS NOT NULL,
+    PERC_ICMS REAL,
+    PRIMARY KEY (CD_EMP, CD_PROD, UF)
+);
+
 -- View of the suite (kept as a table): entry invoice items with their tax values.
 CREATE TABLE IF NOT EXISTS V_EST_NF_ENT (
     CD_EMP             INTEGER,

@@ -4,14 +4,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
 struct OpcoesGeracao {
-    std::string MSK_DT1;      // first date of the period, "dd/mm/yyyy"
-    std::string MSK_DT2;      // final date of the period, "dd/mm/yyyy"
-    bool OPT_ORIGINAL = true; // "Original" bookkeeping; false = "Retificadora"
-    bool CHK_BLOCO_K = false; // "Gerar Bloco K  -  Simplificado"
+    std::string MSK_DT1;                     // first date of the period, "dd/mm/yyyy"
+    std::string MSK_DT2;                     // final date of the period, "dd/mm/yyyy"
+    bool OPT_ORIGINAL = true;                // "Original" bookkeeping; false = "Retificadora"
+    bool CHK_BLOCO_K = false;                // "Gerar Bloco K  -  Simplificado"
+    std::string MSK_DT_INVENT = {};          // inventory month, "mm/yyyy"
+    bool CHK_INVENT = false;                 // "Gerar inventário"
+    bool CHK_INVENTARIO_TRIB = false;        // "Gerar Inventario de Mudança de Tributação do ICMS"
+    std::vector<long long> LST_TP_RELA = {}; // the ticked inventory sections (their codes)
 };
 
 } // namespace ambrel::fiscal
