@@ -4,14 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
 struct OpcoesGeracao {
-    std::string MSK_DT1;      // first date of the period, "dd/mm/yyyy"
-    std::string MSK_DT2;      // final date of the period, "dd/mm/yyyy"
-    bool OPT_ORIGINAL = true; // "Original" bookkeeping; false = "Retificadora"
-    bool CHK_BLOCO_K = false; // "Gerar Bloco K  -  Simplificado"
+    std::string MSK_DT1;                 // first date of the period, "dd/mm/yyyy"
+    std::string MSK_DT2;                 // final date of the period, "dd/mm/yyyy"
+    bool OPT_ORIGINAL = true;            // "Original" bookkeeping; false = "Retificadora"
+    bool CHK_BLOCO_K = false;            // "Gerar Bloco K  -  Simplificado"
+    bool OPT_IND_CART_SIM = true;        // block 1 card question answered "Sim" (the default)
+    std::vector<long long> LST_GRP_ECON{}; // codes (ItemData) of the selected economic groups
 };
 
 } // namespace ambrel::fiscal

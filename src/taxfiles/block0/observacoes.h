@@ -26,10 +26,16 @@ bool AplicaGrupoObs0460(GrupoObs0460 grupo, std::string_view uf);
 // The 0460 line: CD_OBS with the mask "000000", DS_OBS as stored.
 Registro Registro0460(int16_t cdObs, std::string_view dsObs);
 
-// The candidate of a rule flag column ("DIFAL", "VINC_CUPOM", ...): first row by CD_OBS.
+// Writes "|0460|code|text|" unless this file already declares the code; true when written. The
+// assembler's fixed lines (994, 993) go through it too.
+bool EscreveObs0460(ContextoGeracao& g, int16_t cdObs, std::string_view dsObs);
+
+// The candidates of a rule flag column ("DIFAL", "VINC_CUPOM", ...), lowest CD_OBS first; the first
+// row is the rule's. ErroSistema 5 for a column that is not a rule flag.
 std::string SqlRegra0460(std::string_view colunaFlag);
 // The staging probes of the entry rules.
-std::string SqlEntradaDifalAtivo0460(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
+std::string SqlEntradaDifalAtivo0460(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                     std::string_view filiais);
 std::string SqlEntradaDifalUsoConsumo0460(const ContextoGeracao& g, const OpcoesGeracao& o,
                                           std::string_view filiais);
 std::string SqlEntradaIcmsSimples0460(const OpcoesGeracao& o, std::string_view filiais);

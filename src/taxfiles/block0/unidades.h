@@ -1,5 +1,5 @@
-// SPED unit register 0190: the units of the entry items of the staging table and "UN" for the
-// fiscal-printer sales, each once (the database's case-insensitive comparison decides what is "once").
+// SPED unit register 0190: "UN" (the unit every 0200 line names) and the units of the entry items of
+// the staging table, each once (the database's case-insensitive comparison decides what is "once").
 #pragma once
 
 #include "taxfiles/contexto_geracao.h"
