@@ -7,6 +7,7 @@
 #include "taxfiles/block0/unidades.h"
 
 #include "data/conexao.h"
+#include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
@@ -272,6 +273,145 @@ TEST_F(Bloco0Cadastros, BranchListNeverReachesTheSqlUnchecked)
     for (const char* lista : {"", "7) OR (1=1", "7,", "a"})
         EXPECT_THROW(Sql0190(g, o, lista), ErroSistema) << lista;
     EXPECT_NE(Sql0190(g, o, " 7, 8 ").find("IN (7,8)"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Observation candidates of the branch's state (the generation fills #REG_0460 per state).
+const char* kCandidatos = R"SQL(
+INSERT INTO #REG_0460 VALUES (997, 'DIFAL ativo imobilizado', '0460', 'PR020001', 0, 0, 0, 1, 0, 0);
+INSERT INTO #REG_0460 VALUES (996, 'DIFAL uso e consumo', '0460', 'PR020002', 0, 0, 0, 0, 1, 0);
+INSERT INTO #REG_0460 VALUES (995, 'Crédito de ICMS do Simples Nacional', '0460', 'PR020003', 0, 0, 0, 0, 0, 1);
+INSERT INTO #REG_0460 VALUES (7, 'Devolução de cupom fiscal', '0460', 'PR010005', 1, 0, 0, 0, 0, 0);
+INSERT INTO #REG_0460 VALUES (999, 'DIFAL saídas (segunda)', '0460', 'MG000002', 0, 1, 0, 0, 0, 0);
+INSERT INTO #REG_0460 VALUES (998, 'DIFAL saídas', '0460', 'MG000001', 0, 1, 0, 0, 0, 0);
+INSERT INTO #REG_0460 VALUES (5, 'Outro registro', 'C197', 'XX', 0, 1, 0, 0, 0, 0);
+)SQL";
+
+// An entry for the probes: movement, sender's state, Simples values, status and date.
+std::string entradaObs(int tpMov, const char* uf, int micro, const char* simples, int sts = 0,
+                       const char* dt = "2023-03-15")
+{
+    return std::string("INSERT INTO #ENTRADAS_C100 (CD_EMP, CD_FILIAL, CD_DOC, STS_NF, TP_MOV, DT_ENT_SAI,"
+                       " UF_DESTINATARIO, PART_FLAG_MICRO_EMPRESA, BASE_ICMS_SIMPLES, ALIQ_SIMPLES,"
+                       " VLR_ICMS_SIMPLES) VALUES (1, 7, 90, ") +
+           std::to_string(sts) + ", " + std::to_string(tpMov) + ", '" + dt + "', '" + uf + "', " +
+           std::to_string(micro) + ", " + simples + ")";
+}
+
+class Bloco0Observacoes : public Bloco0Cadastros {
+  protected:
+    void SetUp() override
+    {
+        Bloco0Cadastros::SetUp();
+        gConexao.executa("DELETE FROM #ENTRADAS_C100");
+        gConexao.executa(kCandidatos);
+    }
+};
+
+TEST_F(Bloco0Observacoes, ParanaEntryRulesFollowTheirProbes)
+{
+    struct Caso {
+        std::string entrada;
+        Linhas linhas;
+    };
+    const Caso casos[] = {
+        {entradaObs(27, "SP", 0, "0, 0, 0"), {"|0460|000997|DIFAL ativo imobilizado|"}},
+        {entradaObs(27, "PR", 0, "0, 0, 0"), {}},                  // same state
+        {entradaObs(27, "SP", 0, "0, 0, 0", 1), {}},               // cancelled
+        {entradaObs(27, "SP", 0, "0, 0, 0", 0, "2023-04-01"), {}}, // out of the period
+        {entradaObs(21, "sc", 0, "0, 0, 0"), {"|0460|000996|DIFAL uso e consumo|"}},
+        {entradaObs(1, "PR", 1, "100, 4, 4"), {"|0460|000995|Crédito de ICMS do Simples Nacional|"}},
+        {entradaObs(1, "PR", 1, "100, 0, 4"), {}}, // no Simples rate
+        {entradaObs(1, "PR", 0, "100, 4, 4"), {}}, // not a micro-enterprise
+    };
+    g.mUfFilial = "PR";
+    for (const Caso& c : casos) {
+        gConexao.executa("DELETE FROM #ENTRADAS_C100");
+        gConexao.executa(c.entrada);
+        ZeraContadores(g);
+        EXPECT_EQ(gera([&] { GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", GrupoObs0460::Entradas); }), c.linhas)
+            << c.entrada;
+    }
+    // the last case wrote nothing and left every entry rule cleared
+    EXPECT_EQ(g.mObsDifalAtivo.Cod, 0);
+    EXPECT_EQ(g.mObsIcmsSimples.Cod, 0);
+    EXPECT_EQ(g.mObsIcmsSimples.Ajuste, "");
+}
+
+TEST_F(Bloco0Observacoes, ParanaFileWithEntryRulesAndCouponLink)
+{
+    gConexao.executa(entradaObs(27, "SP", 1, "100, 4, 4"));
+    g.mUfFilial = "PR";
+    Linhas l = gera([&] {
+        GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", GrupoObs0460::Entradas);
+        GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", GrupoObs0460::VincCupom);
+    });
+    EXPECT_EQ(l, (Linhas{"|0460|000997|DIFAL ativo imobilizado|",
+                         "|0460|000995|Crédito de ICMS do Simples Nacional|",
+                         "|0460|000007|Devolução de cupom fiscal|"}));
+    EXPECT_EQ(g.mObsDifalAtivo.Cod, 997);
+    EXPECT_EQ(g.mObsDifalAtivo.Ajuste, "PR020001");
+    EXPECT_EQ(g.mObsDifalUsoConsumo.Cod, 0);
+    EXPECT_EQ(g.mObsDifalUsoConsumo.Texto, "");
+    EXPECT_EQ(g.mObsVincCupom.Cod, 7);
+    EXPECT_EQ(g.mObsVincCupom.Texto, "Devolução de cupom fiscal");
+    EXPECT_EQ(g.qtdReg("0460"), 3);
+}
+
+TEST_F(Bloco0Observacoes, RondoniaWritesEntryRulesOnlyAndACodeOnce)
+{
+    // one candidate row marks both DIFAL entry rules: one line, both rules set
+    gConexao.executa("DELETE FROM #REG_0460");
+    gConexao.executa(
+        "INSERT INTO #REG_0460 VALUES (990, 'DIFAL de entradas', '0460', 'RO020001', 1, 0, 0, 1, 1, 0)");
+    gConexao.executa(entradaObs(27, "SP", 0, "0, 0, 0"));
+    gConexao.executa(entradaObs(21, "SP", 0, "0, 0, 0"));
+    g.mUfFilial = "RO";
+    Linhas l = gera([&] {
+        GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", GrupoObs0460::Entradas);
+        GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", GrupoObs0460::VincCupom); // PR only
+    });
+    EXPECT_EQ(l, Linhas{"|0460|000990|DIFAL de entradas|"});
+    EXPECT_EQ(g.mObsDifalAtivo.Cod, 990);
+    EXPECT_EQ(g.mObsDifalUsoConsumo.Cod, 990);
+    EXPECT_EQ(g.mObsVincCupom.Cod, 0);
+}
+
+TEST_F(Bloco0Observacoes, OutputDifalOfMinasAndGoiasAndNothingForSaoPaulo)
+{
+    for (const char* uf : {"MG", "GO"}) {
+        g.mUfFilial = uf;
+        ZeraContadores(g);
+        // the lowest code of the 0460 candidates wins; the C197 row is not a candidate
+        EXPECT_EQ(gera([&] { GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", GrupoObs0460::DifalSaidas); }),
+                  Linhas{"|0460|000998|DIFAL saídas|"})
+            << uf;
+        EXPECT_EQ(g.mObsDifal.Ajuste, "MG000001");
+    }
+    g.mUfFilial = "SP";
+    ZeraContadores(g);
+    EXPECT_EQ(gera([&] {
+                  for (GrupoObs0460 grupo :
+                       {GrupoObs0460::Entradas, GrupoObs0460::DifalSaidas, GrupoObs0460::VincCupom})
+                      GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", grupo);
+              }),
+              Linhas{});
+    EXPECT_EQ(g.mObsDifal.Cod, 998); // a group that does not run keeps the earlier file's fields
+}
+
+TEST_F(Bloco0Observacoes, BranchStateIsQuotedAndCodesFitSixteenBits)
+{
+    g.mUfFilial = "P'R";
+    EXPECT_NE(SqlEntradaDifalAtivo0460(g, o, "7").find("UF_DESTINATARIO <> 'P''R'"), std::string::npos);
+    EXPECT_NO_THROW(AbreConsulta(SqlEntradaDifalAtivo0460(g, o, "7")));
+
+    gConexao.executa("UPDATE #REG_0460 SET CD_OBS = 40000 WHERE CD_OBS = 7");
+    g.mUfFilial = "PR";
+    EXPECT_THROW(gera([&] { GeraReg_Sped_0460_OBS_Ajustes(g, o, "7", GrupoObs0460::VincCupom); }),
+                 ErroSistema);
 }
 
 } // namespace
