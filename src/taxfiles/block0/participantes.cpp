@@ -36,8 +36,8 @@ std::string codigoCliente(std::string_view coluna)
 }
 
 // Entry documents of the staging table.
-std::string fonteEntradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
-                          bool servicos, bool semDenegadas, bool exportacao)
+std::string fonteEntradas(const OpcoesGeracao& o, const std::string& filiais, bool servicos,
+                          bool semDenegadas, bool exportacao)
 {
     std::string s = "SELECT " + codigoDocumento() +
                     " AS ID_PARTICIPANTE, NOME_PART, ISNULL(CGC_CPF, '') AS CGC_CPF,"
@@ -47,7 +47,6 @@ std::string fonteEntradas(const ContextoGeracao& g, const OpcoesGeracao& o, cons
          " AND CD_FILIAL IN (" + filiais + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0";
     if (!servicos) s += " AND TP_MOV <> 32";
     if (semDenegadas) s += " AND NOTA_DENEGADA = 0 AND INUTILIZADO = 0";
-    (void)g;
     return s;
 }
 
@@ -206,7 +205,7 @@ std::string Sql0150(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     const std::string lista = FiliaisSql(filiais);
     const bool exportacao = g.mGeraExportacao == 1;
     const bool blocoB = g.mGeraBlocoB == 1;
-    std::string s = fonteEntradas(g, o, lista, exportacao || blocoB || g.mEnviaNfeServicosEntC100 == 1,
+    std::string s = fonteEntradas(o, lista, exportacao || blocoB || g.mEnviaNfeServicosEntC100 == 1,
                                   NumeroVersao(g.mCodVersao) > 16, false) +
                     " UNION " + fonteSaidas(g, o, lista, exportacao || blocoB, false, false);
     const std::string grupos = gruposSql(o);
@@ -220,9 +219,8 @@ std::string Sql0150Export(const ContextoGeracao& g, const OpcoesGeracao& o, std:
     const std::string lista = FiliaisSql(filiais);
     const bool blocoB = g.mGeraBlocoB == 1;
     const bool semDenegadas = g.mBloqueiaDenegadaInutilizada == 1;
-    std::string s =
-        fonteEntradas(g, o, lista, blocoB || g.mEnviaNfeServicosEntC100 == 1, semDenegadas, true) +
-        " UNION " + fonteSaidas(g, o, lista, blocoB, semDenegadas, true);
+    std::string s = fonteEntradas(o, lista, blocoB || g.mEnviaNfeServicosEntC100 == 1, semDenegadas, true) +
+                    " UNION " + fonteSaidas(g, o, lista, blocoB, semDenegadas, true);
     const std::string grupos = gruposSql(o);
     if (!grupos.empty()) {
         if (o.OPT_IND_CART_SIM) s += " UNION " + fonteCartoes(o, lista, grupos, true);
