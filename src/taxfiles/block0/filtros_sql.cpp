@@ -1,4 +1,4 @@
-// Shared SQL pieces of the block 0 master-data writers.
+// Shared SQL fragments of the block 0 master-data writers.
 #include "taxfiles/block0/filtros_sql.h"
 
 #include "data/conexao.h"

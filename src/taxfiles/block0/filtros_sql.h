@@ -1,4 +1,4 @@
-// The pieces of SQL that the block 0 writers of participants, units, natures and observations share:
+// The fragments of SQL that the block 0 writers of participants, units, natures and observations share:
 // the file's branch list checked and rebuilt from integers, the period as an inclusive range, and the
 // text concatenation of the connected engine.
 #pragma once
