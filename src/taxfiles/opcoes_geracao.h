@@ -17,6 +17,8 @@ struct OpcoesGeracao {
     bool CHK_INVENT = false;                 // "Gerar inventário"
     bool CHK_INVENTARIO_TRIB = false;        // "Gerar Inventario de Mudança de Tributação do ICMS"
     std::vector<long long> LST_TP_RELA = {}; // the ticked inventory sections (their codes)
+    bool OPT_IND_CART_SIM = true;            // block 1 card question answered "Sim" (the default)
+    std::vector<long long> LST_GRP_ECON{};   // codes (ItemData) of the selected economic groups
 };
 
 } // namespace ambrel::fiscal
