@@ -2,6 +2,8 @@
 // hands each item to its child registers.
 #include "taxfiles/block0/itens.h"
 
+#include "taxfiles/block0/filtros_sql.h"
+
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -269,18 +271,6 @@ void percorreItens(ContextoGeracao& g, const OpcoesGeracao& o, const std::string
 
 } // namespace
 
-const std::string& ConfereFiliais(const std::string& Filiais, std::string_view origem)
-{
-    auto digito = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    bool valida = std::any_of(Filiais.begin(), Filiais.end(), digito) &&
-                  std::all_of(Filiais.begin(), Filiais.end(),
-                              [&](char c) { return digito(c) || c == ',' || c == ' '; });
-    if (!valida)
-        throw ErroSistema(kErroUsoInterno, "Lista de filiais inválida: \"" + Filiais + "\"",
-                          std::string(origem));
-    return Filiais;
-}
-
 std::string TipoItem0200(long long tpProd)
 {
     switch (tpProd) {
@@ -363,7 +353,7 @@ std::string SqlAliquotaInterna(std::string_view empresa, std::string_view produt
 std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
                             int16_t FlagExport, int16_t Servico)
 {
-    const std::string& filiais = ConfereFiliais(Filiais, "GeraReg_Sped_0200_Produtos");
+    const std::string filiais = FiliaisSql(Filiais);
     const std::string dt1 = FormataDataSql(o.MSK_DT1);
     // The period ends with its last day: a document with a time on that day belongs to it.
     const std::string dt2 = FormataDataSql(o.MSK_DT2, false, false, true);

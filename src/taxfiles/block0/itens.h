@@ -32,10 +32,6 @@ struct ItemProduto0200 {
     std::optional<std::string> UN_MED; // only with mEntradasDadosDanfe = 1; nullopt for a NULL unit
 };
 
-// The branch list of a file as the assembler builds it (codes separated by commas), returned as it
-// is; any other text would change the statement and is refused with ErroSistema 5 from `origem`.
-const std::string& ConfereFiliais(const std::string& Filiais, std::string_view origem);
-
 // TIPO_ITEM from the product type: 0 "00", 7 "07", 6 "08", 10 "09", anything else "99".
 std::string TipoItem0200(long long tpProd);
 // COD_NCM: without blanks and points, its first 8 characters; empty for none.

@@ -2,6 +2,8 @@
 // and one line per product code.
 #include "taxfiles/block0/itens_cupom.h"
 
+#include "taxfiles/block0/filtros_sql.h"
+
 #include "data/consultas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
@@ -32,7 +34,7 @@ Registro Registro0200Reducao(const ItemCupom0200& item, std::string_view codVers
 std::string Sql0200ProdutosReducao(const ContextoGeracao& g, const OpcoesGeracao& o,
                                    const std::string& Filiais, int16_t FlagExport, int16_t Servico)
 {
-    const std::string& filiais = ConfereFiliais(Filiais, "GeraReg_Sped_0200_Produtos_Reducao");
+    const std::string filiais = FiliaisSql(Filiais);
     std::string sql =
         "SELECT DISTINCT TEMP.TP_PROD, TEMP.COD_ITEM AS CD_PROD, TEMP.DS_PROD, TEMP.COD_BARRA, TEMP.COD_NCM,"
         " ISNULL(TEMP.NR_CEST, '') AS NR_CEST, " +
