@@ -308,22 +308,32 @@ std::string Aliquota0200(const Decimal& aliquota, int16_t filialNaoOptanteRotRS)
     return filialNaoOptanteRotRS == 1 ? formataNumero(aliquota) : std::string();
 }
 
-Registro Registro0200(const ItemProduto0200& item, std::string_view codVersao, int16_t filialNaoOptanteRotRS)
+Registro Linha0200(long long cdProd, const std::optional<std::string>& dsProd, const std::string& barra,
+                   const std::string& unidade, long long tpProd, const std::optional<std::string>& ncm,
+                   const Decimal& aliquota, std::string_view cest, std::string_view codVersao,
+                   int16_t filialNaoOptanteRotRS)
 {
     Registro r("0200");
-    r.campo(std::to_string(item.CD_PROD))
-        .campo(Texto(item.DS_PROD.value_or("")).cortado(100).aparado())
-        .campo(RetornaSomenteNumeros(item.BARRA_PROD.value_or("")))
+    r.campo(std::to_string(cdProd))
+        .campo(Texto(dsProd.value_or("")).cortado(100).aparado())
+        .campo(barra)
         .campoVazio()
-        .campo("UN")
-        .campo(TipoItem0200(item.TP_PROD))
-        .campo(Ncm0200(item.COD_NCM))
+        .campo(unidade)
+        .campo(TipoItem0200(tpProd))
+        .campo(Ncm0200(ncm))
         .campoVazio()
         .campoVazio()
         .campoVazio()
-        .campo(Aliquota0200(item.ALIQ_INTERNA_PROD, filialNaoOptanteRotRS));
-    if (numeroVersao(codVersao) > 10) r.campo(Cest0200(item.NR_CEST));
+        .campo(Aliquota0200(aliquota, filialNaoOptanteRotRS));
+    if (numeroVersao(codVersao) > 10) r.campo(Cest0200(cest));
     return r;
+}
+
+Registro Registro0200(const ItemProduto0200& item, std::string_view codVersao, int16_t filialNaoOptanteRotRS)
+{
+    return Linha0200(item.CD_PROD, item.DS_PROD, RetornaSomenteNumeros(item.BARRA_PROD.value_or("")), "UN",
+                     item.TP_PROD, item.COD_NCM, item.ALIQ_INTERNA_PROD, item.NR_CEST, codVersao,
+                     filialNaoOptanteRotRS);
 }
 
 void CalculaInventario0200(ContextoGeracao& g, const OpcoesGeracao& o, int16_t FlagExport)

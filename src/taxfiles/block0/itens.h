@@ -45,6 +45,12 @@ std::string Aliquota0200(const Decimal& aliquota, int16_t filialNaoOptanteRotRS)
 // The 0200 line of an item row: 11 fields after REG up to layout version "010", 12 (CEST last) from
 // "011". UNID_INV is always "UN".
 Registro Registro0200(const ItemProduto0200& item, std::string_view codVersao, int16_t filialNaoOptanteRotRS);
+// The 0200 line both item writers build: code, description, bar code and unit as given, then the
+// item type, NCM, internal rate and (from layout 011) CEST.
+Registro Linha0200(long long cdProd, const std::optional<std::string>& dsProd, const std::string& barra,
+                   const std::string& unidade, long long tpProd, const std::optional<std::string>& ncm,
+                   const Decimal& aliquota, std::string_view cest, std::string_view codVersao,
+                   int16_t filialNaoOptanteRotRS);
 
 // Recomputes mMesInventario and mDataInventario as the item list does, each step only when its
 // source is part of the list (the last one computed stays): Rio Grande do Sul (the month before the

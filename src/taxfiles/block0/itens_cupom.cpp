@@ -15,20 +15,8 @@ namespace ambrel::fiscal {
 Registro Registro0200Reducao(const ItemCupom0200& item, std::string_view codVersao,
                              int16_t filialNaoOptanteRotRS)
 {
-    Registro r("0200");
-    r.campo(std::to_string(item.CD_PROD))
-        .campo(Texto(item.DS_PROD.value_or("")).cortado(100).aparado())
-        .campo(item.COD_BARRA.value_or(""))
-        .campoVazio()
-        .campo("01")
-        .campo(TipoItem0200(item.TP_PROD))
-        .campo(Ncm0200(item.COD_NCM))
-        .campoVazio()
-        .campoVazio()
-        .campoVazio()
-        .campo(Aliquota0200(item.ALIQ_INTERNA_PROD, filialNaoOptanteRotRS));
-    if (numeroVersao(codVersao) > 10) r.campo(Cest0200(item.NR_CEST));
-    return r;
+    return Linha0200(item.CD_PROD, item.DS_PROD, item.COD_BARRA.value_or(""), "01", item.TP_PROD,
+                     item.COD_NCM, item.ALIQ_INTERNA_PROD, item.NR_CEST, codVersao, filialNaoOptanteRotRS);
 }
 
 std::string Sql0200ProdutosReducao(const ContextoGeracao& g, const OpcoesGeracao& o,
