@@ -4,6 +4,7 @@
 #include "data/configuracao.h"
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
 #include "platform/pesquisa.h"
 #include "shell/mdi_menu.h"
 
