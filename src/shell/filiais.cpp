@@ -1,6 +1,7 @@
 // Economic groups and branch lists.
 #include "shell/filiais.h"
 
+#include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/mensagens.h"
@@ -122,8 +123,8 @@ void CarregaFiliais(QListWidget* lista, const FiltrosFiliais& f)
     MontaConsultaFiliais(f, tabela, condicao);
     if (f.modoRotulo == 1)
         CarregaLista(lista, tabela,
-                     "ISNULL((DBO.F_PAD_STRING(convert(varchar,PRC_FILIAL.CD_FILIAL,10),'0',4,0)+ ' / ' + "
-                     "PRC_FILIAL.CGC),NM_FANT) NM_FANT",
+                     "ISNULL((DBO.F_PAD_STRING(convert(varchar,PRC_FILIAL.CD_FILIAL,10),'0',4,0)" + gOperadorConcat +
+                         " ' / ' " + gOperadorConcat + " PRC_FILIAL.CGC),NM_FANT) NM_FANT",
                      "PRC_FILIAL.CD_FILIAL ", condicao, "", f.selecionaTodos);
     else
         CarregaLista(lista, tabela, "ISNULL (PRC_FILIAL.NM_FILIAL_LISTA, PRC_FILIAL.NM_FANT) NM_FANT",
