@@ -59,9 +59,15 @@ size_t ArrayGrade::indice(int linha, int coluna) const
            static_cast<size_t>(coluna - colInf_);
 }
 
-const db::Valor& ArrayGrade::Value(int linha, int coluna) const { return valores_[indice(linha, coluna)]; }
+const db::Valor& ArrayGrade::Value(int linha, int coluna) const
+{
+    return valores_[indice(linha, coluna)];
+}
 
-void ArrayGrade::SetValue(int linha, int coluna, db::Valor valor) { valores_[indice(linha, coluna)] = std::move(valor); }
+void ArrayGrade::SetValue(int linha, int coluna, db::Valor valor)
+{
+    valores_[indice(linha, coluna)] = std::move(valor);
+}
 
 int ArrayGrade::Find(int linhaInicial, int coluna, const db::Valor& valor, int /*ordem*/, int /*comparacao*/,
                      int tipo) const
@@ -82,7 +88,8 @@ int ArrayGrade::Find(int linhaInicial, int coluna, const db::Valor& valor, int /
     return nenhum;
 }
 
-ModeloArrayGrade::ModeloArrayGrade(ArrayGrade* array, QObject* parent) : QAbstractTableModel(parent), array_(array)
+ModeloArrayGrade::ModeloArrayGrade(ArrayGrade* array, QObject* parent)
+    : QAbstractTableModel(parent), array_(array)
 {
 }
 

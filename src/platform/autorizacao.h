@@ -14,8 +14,8 @@ extern int16_t gAutorizacaoAcao;
 extern int16_t gAutorizacaoProcedimento;
 
 struct PedidoAutorizacao {
-    bool simples = false;           // InicializaVariaveis(7) = 15
-    int codigoProcedimento = 0;     // IniciaVariaveis(...) = 7
+    bool simples = false;       // InicializaVariaveis(7) = 15
+    int codigoProcedimento = 0; // IniciaVariaveis(...) = 7
     std::string descricao;
     int modo = 0;
     std::string nomeTela;

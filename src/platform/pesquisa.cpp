@@ -165,7 +165,8 @@ void FRM_PESQUISA::InicializaVariaveis_Pesq(const ConfiguracaoPesquisa& cfg)
     cboCampo_->clear();
     if (gPesqCampos.Count(1) > 0)
         for (int i = gPesqCampos.LowerBound(2); i <= gPesqCampos.UpperBound(2); ++i) {
-            Campo c{textoDe(gPesqCampos, 0, i), apara(textoDe(gPesqCampos, 1, i)), textoDe(gPesqCampos, 2, i)};
+            Campo c{textoDe(gPesqCampos, 0, i), apara(textoDe(gPesqCampos, 1, i)),
+                    textoDe(gPesqCampos, 2, i)};
             if (c.coluna.empty()) continue;
             campos_.push_back(c);
             cboCampo_->addItem(QString::fromStdString(c.titulo));
@@ -179,7 +180,8 @@ void FRM_PESQUISA::InicializaVariaveis_Pesq(const ConfiguracaoPesquisa& cfg)
     grid_->setHorizontalHeaderLabels(titulos);
     QFontMetrics fm(grid_->font());
     for (size_t i = 0; i < colunas_.size(); ++i)
-        grid_->setColumnWidth(static_cast<int>(i), fm.horizontalAdvance('0') * std::max(4, colunas_[i].largura));
+        grid_->setColumnWidth(static_cast<int>(i),
+                              fm.horizontalAdvance('0') * std::max(4, colunas_[i].largura));
     grid_->setRowCount(0);
     linhas_.clear();
 }
@@ -194,7 +196,8 @@ std::string FRM_PESQUISA::condicaoAtual() const
         if (c.operador == "BETWEEN") {
             std::string ate = apara(txtAte_->text().toStdString());
             if (ate.empty()) ate = texto;
-            filtro = c.coluna + " BETWEEN " + FormataDataSql(texto) + " AND " + FormataDataSql(ate, false, false, true);
+            filtro = c.coluna + " BETWEEN " + FormataDataSql(texto) + " AND " +
+                     FormataDataSql(ate, false, false, true);
         } else {
             filtro = c.coluna + " LIKE " + TextoSql("%" + texto + "%");
         }
@@ -223,7 +226,8 @@ bool FRM_PESQUISA::Pesquisa()
         for (int i = gPesqFormatos.LowerBound(2); i <= gPesqFormatos.UpperBound(2); ++i) {
             const db::Valor& col = gPesqFormatos.Value(gPesqFormatos.LowerBound(1), i);
             std::string f = textoDe(gPesqFormatos, gPesqFormatos.LowerBound(1) + 1, i);
-            if (!col.nulo() && col.textoOu("") != "" && !f.empty()) formatos[static_cast<int>(col.inteiro())] = f;
+            if (!col.nulo() && col.textoOu("") != "" && !f.empty())
+                formatos[static_cast<int>(col.inteiro())] = f;
         }
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         std::vector<db::Valor> linha;
@@ -257,7 +261,8 @@ void FRM_PESQUISA::Confirma()
     preparaResultado();
     auto valor = [this](int linha, int coluna) {
         const auto& l = linhas_[static_cast<size_t>(linha)];
-        return coluna >= 0 && static_cast<size_t>(coluna) < l.size() ? l[static_cast<size_t>(coluna)] : db::Valor("");
+        return coluna >= 0 && static_cast<size_t>(coluna) < l.size() ? l[static_cast<size_t>(coluna)]
+                                                                     : db::Valor("");
     };
     if (cfg_.modo == 1) {
         std::vector<int> escolhidas;
@@ -268,7 +273,8 @@ void FRM_PESQUISA::Confirma()
         for (size_t i = 0; i < escolhidas.size(); ++i)
             gContasSelecionadas.SetValue(static_cast<int>(i) + 1, 0, valor(escolhidas[i], 0));
     } else {
-        int r = grid_->currentRow();
+        auto selecionadas = grid_->selectionModel()->selectedRows();
+        int r = selecionadas.isEmpty() ? grid_->currentRow() : selecionadas.first().row();
         if (r >= 0 && static_cast<size_t>(r) < linhas_.size()) {
             gRetornoPesquisa = valor(r, cfg_.colunaRetorno);
             if (cfg_.colunaRetorno2) gRetornoPesquisa2 = valor(r, *cfg_.colunaRetorno2);

@@ -37,13 +37,13 @@ extern ArrayGrade gContasSelecionadas;
 
 struct ConfiguracaoPesquisa {
     std::string titulo;
-    std::string layout;                  // "> Código(10),< Imposto(60)"
-    int colunaRetorno = 0;               // result column of gRetornoPesquisa
-    std::optional<int> colunaRetorno2;   // result column of gRetornoPesquisa2, when wanted
-    std::string campos;                  // column list (may start with DISTINCT)
-    std::string condicao;                // fixed condition without WHERE; "" for none
-    int modo = 0;                        // 0 one row, 1 several rows
-    std::string tabela;                  // table or join text
+    std::string layout;                // "> Código(10),< Imposto(60)"
+    int colunaRetorno = 0;             // result column of gRetornoPesquisa
+    std::optional<int> colunaRetorno2; // result column of gRetornoPesquisa2, when wanted
+    std::string campos;                // column list (may start with DISTINCT)
+    std::string condicao;              // fixed condition without WHERE; "" for none
+    int modo = 0;                      // 0 one row, 1 several rows
+    std::string tabela;                // table or join text
 };
 
 // One shown column of the layout text.

@@ -12,10 +12,10 @@ namespace {
 
 // -1 unchanged, 0 off, 1 on, 2 on unless the search state is kept.
 struct Estado {
-    int imagem;           // 0 unchanged
-    const char* dica1;    // button 1 tooltip
+    int imagem;        // 0 unchanged
+    const char* dica1; // button 1 tooltip
     int b1, b3, b5;
-    const char* dica5;    // nullptr unchanged
+    const char* dica5; // nullptr unchanged
     int b7, b9, impressao;
     const char* legenda0; // nullptr unchanged
     int e0, e1, e2;

@@ -19,7 +19,10 @@ namespace ambrel {
 
 namespace {
 
-std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+std::string maiusculas(const std::string& s)
+{
+    return QString::fromStdString(s).toUpper().toStdString();
+}
 
 QTableWidgetItem* itemDe(QTableWidget* grid, int r, int c)
 {
@@ -73,7 +76,10 @@ std::optional<Decimal> numeroDe(const db::Valor& v)
 
 } // namespace
 
-QColor CorVB(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor CorVB(unsigned bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
 
 unsigned CorDeVB(const QColor& c)
 {
@@ -105,7 +111,8 @@ void DataCombo::defineFonte(const db::Recordset* fonte)
 db::Valor DataCombo::BoundText() const
 {
     int i = currentIndex();
-    return i >= 0 && static_cast<size_t>(i) < vinculos_.size() ? vinculos_[static_cast<size_t>(i)] : db::Valor();
+    return i >= 0 && static_cast<size_t>(i) < vinculos_.size() ? vinculos_[static_cast<size_t>(i)]
+                                                               : db::Valor();
 }
 
 void DataCombo::defineBoundText(const db::Valor& valor)
@@ -129,7 +136,10 @@ void GradeDados::defineColunas(const QStringList& titulos)
     modelo_->defineTitulos(titulos);
 }
 
-void GradeDados::defineArray(ArrayGrade* array) { modelo_->defineArray(array); }
+void GradeDados::defineArray(ArrayGrade* array)
+{
+    modelo_->defineArray(array);
+}
 
 void GradeDados::confirmaEdicao()
 {
@@ -143,7 +153,10 @@ void GradeDados::confirmaEdicao()
 
 // ---- list boxes
 
-void DefineEstiloCheck(QListWidget* lista) { lista->setProperty("estiloCheck", true); }
+void DefineEstiloCheck(QListWidget* lista)
+{
+    lista->setProperty("estiloCheck", true);
+}
 
 bool ItemSelecionado(const QListWidgetItem* item)
 {
@@ -159,7 +172,10 @@ void DefineItemSelecionado(QListWidgetItem* item, bool selecionado)
         item->setSelected(selecionado);
 }
 
-int ItemData(const QListWidgetItem* item) { return item->data(Qt::UserRole).toInt(); }
+int ItemData(const QListWidgetItem* item)
+{
+    return item->data(Qt::UserRole).toInt();
+}
 
 void CarregaLista(QListWidget* lista, const std::string& tabela, const std::string& colunaTexto,
                   const std::string& colunasDados, const std::string& condicao, const std::string& ordem,
@@ -335,8 +351,8 @@ void CopiaGridMemoria(QTableWidget* grid, bool incluiOcultas)
     MostraInformacao("Os dados foram copiados para memória.");
 }
 
-double SomaColunaFlexGrid(const QTableWidget* grid, int coluna, bool somenteMarcadas, const std::string& valorFiltro,
-                          int colunaFiltro)
+double SomaColunaFlexGrid(const QTableWidget* grid, int coluna, bool somenteMarcadas,
+                          const std::string& valorFiltro, int colunaFiltro)
 {
     Decimal total;
     std::string filtro = Apara(valorFiltro);
@@ -414,7 +430,8 @@ double SomaColunaArray(const ArrayGrade& array, int coluna, int colunaFiltro, co
         for (int r = 1; r <= array.UpperBound(1); ++r) {
             auto n = numeroDe(array.Value(r, coluna));
             if (!n) continue;
-            if (colunaFiltro > 0 && !ComparaValores(array.Value(r, colunaFiltro), valorFiltro, comparacao)) continue;
+            if (colunaFiltro > 0 && !ComparaValores(array.Value(r, colunaFiltro), valorFiltro, comparacao))
+                continue;
             total += *n;
         }
         if (!formato.empty()) {
@@ -428,11 +445,14 @@ double SomaColunaArray(const ArrayGrade& array, int coluna, int colunaFiltro, co
     }
 }
 
-bool ExisteValorRepetido(const ArrayGrade& array, float linhaPropria, int coluna, const db::Valor& valor, int tipo)
+bool ExisteValorRepetido(const ArrayGrade& array, float linhaPropria, int coluna, const db::Valor& valor,
+                         int tipo)
 {
     try {
         if (valor.nulo() || valor.textoOu("").empty()) return false;
-        int tipoBusca = tipo == 0 ? ArrayGrade::kTipoTexto : tipo == 1 ? ArrayGrade::kTipoLongo : ArrayGrade::kTipoInteiro;
+        int tipoBusca = tipo == 0   ? ArrayGrade::kTipoTexto
+                        : tipo == 1 ? ArrayGrade::kTipoLongo
+                                    : ArrayGrade::kTipoInteiro;
         db::Valor procurado = valor;
         if (tipo != 0) {
             auto n = numeroDe(valor);
@@ -534,7 +554,8 @@ void CentralizaForm(QWidget* form)
     } else if (form->parentWidget()) {
         area = form->parentWidget()->rect();
     }
-    form->move(area.x() + (area.width() - form->width()) / 2, area.y() + (area.height() - form->height()) / 2);
+    form->move(area.x() + (area.width() - form->width()) / 2,
+               area.y() + (area.height() - form->height()) / 2);
 }
 
 void MostraAmpulheta(QWidget* controle)

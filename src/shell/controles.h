@@ -86,8 +86,8 @@ bool CarregaDataCombo(DataCombo* combo, const std::string& tabela, const std::st
 void LimpaGrid(QTableWidget* grid, int& linhas);
 void ColoreLinhasGrid(QTableWidget* grid, int linhaTotal, int primeiraLinha, bool textoPreto);
 void CopiaGridMemoria(QTableWidget* grid, bool incluiOcultas);
-double SomaColunaFlexGrid(const QTableWidget* grid, int coluna, bool somenteMarcadas, const std::string& valorFiltro,
-                          int colunaFiltro);
+double SomaColunaFlexGrid(const QTableWidget* grid, int coluna, bool somenteMarcadas,
+                          const std::string& valorFiltro, int colunaFiltro);
 
 // Data grids and their arrays.
 void CarregaGridArray(GradeDados* grid, ArrayGrade& array, int linhas, int& colunas, bool limpar);
@@ -95,7 +95,8 @@ void ConfirmaEdicaoGrid(GradeDados* grid);
 double SomaColunaArray(const ArrayGrade& array, int coluna, int colunaFiltro, const db::Valor& valorFiltro,
                        const std::string& formato, int comparacao);
 bool ComparaValores(const db::Valor& valor, const db::Valor& referencia, int comparacao);
-bool ExisteValorRepetido(const ArrayGrade& array, float linhaPropria, int coluna, const db::Valor& valor, int tipo);
+bool ExisteValorRepetido(const ArrayGrade& array, float linhaPropria, int coluna, const db::Valor& valor,
+                         int tipo);
 
 // Key codes are the platform's character codes (13 Enter, 8 Backspace, 9 Tab).
 void ValidaTeclaNumerica(int& tecla, bool somenteInteiros);

@@ -19,7 +19,8 @@ void CarregaGruposEconomicos(QListWidget* lista, int32_t usuario, bool seleciona
         gSqlCondicao = " PRC_GRP_ECON.STS_GRP_ECON = 0";
     } else {
         gSqlTabela = "PRC_GRP_ECON,GLB_USU_PRC_GRP_ECON ";
-        gSqlCondicao = "GLB_USU_PRC_GRP_ECON.CD_GRP_ECON = PRC_GRP_ECON.CD_GRP_ECON  AND GLB_USU_PRC_GRP_ECON.CD_USU = " +
+        gSqlCondicao = "GLB_USU_PRC_GRP_ECON.CD_GRP_ECON = PRC_GRP_ECON.CD_GRP_ECON  AND "
+                       "GLB_USU_PRC_GRP_ECON.CD_USU = " +
                        std::to_string(usuario) + " AND PRC_GRP_ECON.STS_GRP_ECON = 0";
         if (!Apara(condicaoExtra).empty()) gSqlCondicao += " " + condicaoExtra;
     }
@@ -57,7 +58,8 @@ void MontaConsultaFiliais(const FiltrosFiliais& f, std::string& tabela, std::str
             if (f.grupo >= 1)
                 familia += " AND PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON = " + std::to_string(f.grupo);
             else
-                familia += " AND PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN ( " + ListaCodigosSql(f.listaGrupos) + ")";
+                familia +=
+                    " AND PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN ( " + ListaCodigosSql(f.listaGrupos) + ")";
             familia += " AND ";
         }
         if (bandeira) {
@@ -66,8 +68,8 @@ void MontaConsultaFiliais(const FiltrosFiliais& f, std::string& tabela, std::str
             if (f.bandeira >= 1)
                 familia += " AND PRC_BANDEIRA_PRC_FILIAL.CD_BANDEIRA= " + std::to_string(f.bandeira);
             else
-                familia +=
-                    " AND PRC_BANDEIRA_PRC_FILIAL.CD_BANDEIRA IN ( " + ListaCodigosSql(f.listaBandeiras) + ")";
+                familia += " AND PRC_BANDEIRA_PRC_FILIAL.CD_BANDEIRA IN ( " +
+                           ListaCodigosSql(f.listaBandeiras) + ")";
             familia += " AND ";
         }
         if (pedido)
@@ -75,10 +77,11 @@ void MontaConsultaFiliais(const FiltrosFiliais& f, std::string& tabela, std::str
                       " AND PRC_FILIAL.CD_FILIAL = PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_FILIAL "
                       " AND PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_CTR IN ( " +
                       ListaCodigosSql(f.gruposPedidoEletronico) + ") AND ";
-        condicao = familia + " GLB_USU_FILIAL.CD_EMP = PRC_FILIAL.CD_EMP AND"
-                             " GLB_USU_FILIAL.CD_FILIAL = PRC_FILIAL.CD_FILIAL AND"
-                             " GLB_USU_FILIAL.CD_EMP =" +
-                    std::to_string(gCodEmpresa) + " AND GLB_USU_FILIAL.CD_USU =" + std::to_string(gCodUsuario);
+        condicao = familia +
+                   " GLB_USU_FILIAL.CD_EMP = PRC_FILIAL.CD_EMP AND"
+                   " GLB_USU_FILIAL.CD_FILIAL = PRC_FILIAL.CD_FILIAL AND"
+                   " GLB_USU_FILIAL.CD_EMP =" +
+                   std::to_string(gCodEmpresa) + " AND GLB_USU_FILIAL.CD_USU =" + std::to_string(gCodUsuario);
         if (!f.incluiInativas) condicao += " AND PRC_FILIAL.STS_FILIAL=0";
         if (f.filiaisPolo)
             condicao += " AND TELE_PRC_FILIAL.CD_EMP = PRC_FILIAL.CD_EMP AND"
@@ -123,13 +126,13 @@ void CarregaFiliais(QListWidget* lista, const FiltrosFiliais& f)
     MontaConsultaFiliais(f, tabela, condicao);
     if (f.modoRotulo == 1)
         CarregaLista(lista, tabela,
-                     "ISNULL((DBO.F_PAD_STRING(convert(varchar,PRC_FILIAL.CD_FILIAL,10),'0',4,0)" + gOperadorConcat +
-                         " ' / ' " + gOperadorConcat + " PRC_FILIAL.CGC),NM_FANT) NM_FANT",
+                     "ISNULL((DBO.F_PAD_STRING(convert(varchar,PRC_FILIAL.CD_FILIAL,10),'0',4,0)" +
+                         gOperadorConcat + " ' / ' " + gOperadorConcat + " PRC_FILIAL.CGC),NM_FANT) NM_FANT",
                      "PRC_FILIAL.CD_FILIAL ", condicao, "", f.selecionaTodos);
     else
         CarregaLista(lista, tabela, "ISNULL (PRC_FILIAL.NM_FILIAL_LISTA, PRC_FILIAL.NM_FANT) NM_FANT",
-                     "PRC_FILIAL.CD_FILIAL , PRC_FILIAL.ORDEM_LST_FILIAL ", condicao, " PRC_FILIAL.ORDEM_LST_FILIAL",
-                     f.selecionaTodos);
+                     "PRC_FILIAL.CD_FILIAL , PRC_FILIAL.ORDEM_LST_FILIAL ", condicao,
+                     " PRC_FILIAL.ORDEM_LST_FILIAL", f.selecionaTodos);
 }
 
 namespace {
@@ -161,7 +164,8 @@ void SelecionaFiliais(QListWidget* lista, const std::vector<std::string>& siglas
     std::string lst;
     for (const auto& s : siglas)
         lst += (lst.empty() ? "" : ",") + TextoSql(s);
-    selecionaPor(lista, " CD_EMP=" + std::to_string(gCodEmpresa) + " AND DS_SIGLA_FILIAL_CP IN (" + lst + ")");
+    selecionaPor(lista,
+                 " CD_EMP=" + std::to_string(gCodEmpresa) + " AND DS_SIGLA_FILIAL_CP IN (" + lst + ")");
 }
 
 std::optional<std::vector<long long>> CodigosDeTexto(const std::string& texto)

@@ -18,25 +18,25 @@ void CarregaGruposEconomicos(QListWidget* lista, int32_t usuario, bool seleciona
 
 // The nineteen filters of CarregaFiliais, in their order.
 struct FiltrosFiliais {
-    int16_t grupo = 0;                            // 1: above 0
-    bool selecionaTodos = false;                  // 2
-    std::string condicaoExtra;                    // 3: the caller's own SQL, appended
-    bool semOperadorLogistico = false;            // 4
-    bool todasFiliais = false;                    // 5: every row of PRC_FILIAL (species filter only)
-    bool somenteEspecie1 = false;                 // 6
-    std::vector<long long> listaGrupos;           // 7: used when grupo < 1
-    bool filiaisPolo = false;                     // 8
-    std::vector<long long> regioesFiscais;        // 9
-    int16_t bandeira = 0;                         // 10
-    std::vector<long long> listaBandeiras;        // 11: used when bandeira < 1
-    int16_t filialDeposito = 0;                   // 12
-    int16_t controleDeposito = 0;                 // 13
+    int16_t grupo = 0;                             // 1: above 0
+    bool selecionaTodos = false;                   // 2
+    std::string condicaoExtra;                     // 3: the caller's own SQL, appended
+    bool semOperadorLogistico = false;             // 4
+    bool todasFiliais = false;                     // 5: every row of PRC_FILIAL (species filter only)
+    bool somenteEspecie1 = false;                  // 6
+    std::vector<long long> listaGrupos;            // 7: used when grupo < 1
+    bool filiaisPolo = false;                      // 8
+    std::vector<long long> regioesFiscais;         // 9
+    int16_t bandeira = 0;                          // 10
+    std::vector<long long> listaBandeiras;         // 11: used when bandeira < 1
+    int16_t filialDeposito = 0;                    // 12
+    int16_t controleDeposito = 0;                  // 13
     std::vector<long long> gruposPedidoEletronico; // 14
-    int16_t modoRotulo = 0;                       // 15: 1 = "0001 / CNPJ" labels, no order
-    std::vector<long long> gruposPrecificacao;    // 16
-    std::vector<long long> regioesFilial;         // 17
-    int16_t somenteAnaliseDre = 0;                // 18: 1
-    bool incluiInativas = false;                  // 19
+    int16_t modoRotulo = 0;                        // 15: 1 = "0001 / CNPJ" labels, no order
+    std::vector<long long> gruposPrecificacao;     // 16
+    std::vector<long long> regioesFilial;          // 17
+    int16_t somenteAnaliseDre = 0;                 // 18: 1
+    bool incluiInativas = false;                   // 19
 };
 
 void CarregaFiliais(QListWidget* lista, const FiltrosFiliais& filtros);

@@ -19,7 +19,10 @@ namespace ambrel {
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QPushButton* botao(QWidget* pai, const char* nome, const char* caption, const char* dica)
 {
@@ -51,8 +54,10 @@ GLB_IMP_CTB::GLB_IMP_CTB(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setStyleSheet("background: white");
     CmdConf = botao(this, "CmdConf", "Configuração", "Opção para abrir a tela para cadastrar parâmetros");
-    CMD_FISCAL = botao(this, "CMD_FISCAL", "Movimento fiscal", "Opção para abrir a tela para gerar movimento contábil");
-    CMD_BANC = botao(this, "CMD_BANC", "Movimento contábil", "Opção para abrir a tela para gerar movimento contábil");
+    CMD_FISCAL = botao(this, "CMD_FISCAL", "Movimento fiscal",
+                       "Opção para abrir a tela para gerar movimento contábil");
+    CMD_BANC = botao(this, "CMD_BANC", "Movimento contábil",
+                     "Opção para abrir a tela para gerar movimento contábil");
     LBL_VERSAO = new QLabel(this);
     LBL_VERSAO->setObjectName("LBL_VERSAO");
     LBL_VERSAO->setAlignment(Qt::AlignRight);
@@ -98,9 +103,18 @@ GLB_IMP_CTB::GLB_IMP_CTB(QWidget* parent) : QWidget(parent)
     CMD_FISCAL->setEnabled(true);
 }
 
-void GLB_IMP_CTB::CmdConf_Click() { rodaModal(abreConfiguracao, CMD_BANC, CMD_FISCAL); }
-void GLB_IMP_CTB::CMD_FISCAL_Click() { rodaModal(abreMovimentoFiscal, CmdConf, CMD_BANC); }
-void GLB_IMP_CTB::CMD_BANC_Click() { rodaModal(abreMovimentoContabil, CMD_FISCAL, CmdConf); }
+void GLB_IMP_CTB::CmdConf_Click()
+{
+    rodaModal(abreConfiguracao, CMD_BANC, CMD_FISCAL);
+}
+void GLB_IMP_CTB::CMD_FISCAL_Click()
+{
+    rodaModal(abreMovimentoFiscal, CmdConf, CMD_BANC);
+}
+void GLB_IMP_CTB::CMD_BANC_Click()
+{
+    rodaModal(abreMovimentoContabil, CMD_FISCAL, CmdConf);
+}
 
 void GLB_IMP_CTB::closeEvent(QCloseEvent* e)
 {

@@ -15,7 +15,10 @@ namespace {
 
 std::unique_ptr<MDI_MENU> gMdiMenu;
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QTreeWidget* lista(QWidget* pai, const char* nome, const char* c1, const char* c2)
 {
@@ -57,8 +60,8 @@ MDI_MENU::MDI_MENU(QWidget* parent) : QMainWindow(parent)
 
     QToolBar* t1 = addToolBar("Toolbar1");
     t1->setObjectName("Toolbar1");
-    const char* dicas1[] = {"", "Incluir Registros", nullptr, "Limpar Formulário", nullptr, "Excluir", nullptr,
-                            "Pesquisar", nullptr, "Fecha Tela"};
+    const char* dicas1[] = {"",      "Incluir Registros", nullptr, "Limpar Formulário", nullptr, "Excluir",
+                            nullptr, "Pesquisar",         nullptr, "Fecha Tela"};
     for (int i = 1; i <= 9; ++i) {
         if (dicas1[i]) {
             toolbar1_[static_cast<size_t>(i)] = t1->addAction(u(dicas1[i]));
@@ -91,43 +94,81 @@ MDI_MENU::MDI_MENU(QWidget* parent) : QMainWindow(parent)
 
     QMenuBar* b = menuBar();
     menu(b, "MNU_Arq", "&Arquivo",
-         {{"Mudar fil&ial", "Shift+F12"}, {"Mudar U&suário", "F11"}, {"Alt&erar Senha"},
+         {{"Mudar fil&ial", "Shift+F12"},
+          {"Mudar U&suário", "F11"},
+          {"Alt&erar Senha"},
           {"Sai&r                        Alt + F4"}});
     menu(b, "MNU_CADASTRO", "&Cadastro",
-         {{"Prod&utos"}, {"Parâm&etros"}, {"Manut&enção"}, {"&Comprador"}, {"&Fabricante"}, {"F&ornecedor"},
-          {"Exposição"}, {"Pesquisa de preços"}, {"Lista de preço compra"}, {"Vín&culos"}});
+         {{"Prod&utos"},
+          {"Parâm&etros"},
+          {"Manut&enção"},
+          {"&Comprador"},
+          {"&Fabricante"},
+          {"F&ornecedor"},
+          {"Exposição"},
+          {"Pesquisa de preços"},
+          {"Lista de preço compra"},
+          {"Vín&culos"}});
     menu(b, "MNU_EST_MEDIA_F", "C&onsulta",
-         {{"Extrato de mov&imentação de produtos"}, {"Ruvur I"}, {"Pen&dência"}, {"D&e estoque em filiais (atual)"},
-          {"De fecham&ento de estoque em filiais"}, {"Análises"}, {"Produtos"}});
+         {{"Extrato de mov&imentação de produtos"},
+          {"Ruvur I"},
+          {"Pen&dência"},
+          {"D&e estoque em filiais (atual)"},
+          {"De fecham&ento de estoque em filiais"},
+          {"Análises"},
+          {"Produtos"}});
     menu(b, "MNU_INDICE", "&Índice",
-         {{"&Faltas"}, {"&Excesso"}, {"&Cobertura"}, {"&Nível de Serviço"}, {"Consulta de indicadores proces&sados"}});
+         {{"&Faltas"},
+          {"&Excesso"},
+          {"&Cobertura"},
+          {"&Nível de Serviço"},
+          {"Consulta de indicadores proces&sados"}});
     menu(b, "MNU_VENDAS", "Ve&ndas", {{"Con&solidação vendas"}});
     menu(b, "MNU_RESSUPR", "Ress&uprimento",
-         {{"Solicitação"}, {"Ressuprimen&to"}, {"Pré fa&turas", "Ctrl+T"},
+         {{"Solicitação"},
+          {"Ressuprimen&to"},
+          {"Pré fa&turas", "Ctrl+T"},
           {"Aproveitar nota fiscal e&mitida para gerar pré-fatura"}});
     menu(b, "MNU_SUP", "&Suprimento",
-         {{"&Agenda/Pedido"}, {"Calen&dário de compras", "Ctrl+A"}, {"&Auditoria"}, {"&Pedido"}, {"&Ferramentas"}});
+         {{"&Agenda/Pedido"},
+          {"Calen&dário de compras", "Ctrl+A"},
+          {"&Auditoria"},
+          {"&Pedido"},
+          {"&Ferramentas"}});
     menu(b, "MDI_NF", "Notas Fiscais",
          {{"Liberação de nota fiscal de entrada com divergência"},
           {"Pendente de emissão de nota fiscal de devolução"},
           {"Desacordo comercial (pedido de compras x nota fiscal de entrada)"},
           {"Notas de entrada com duplicação de pedidos"}});
     menu(b, "MDI_CG", "Custo &gerencial",
-         {{"&Cadastro de verba"}, {"Abatimento verba por nota fiscal (bonificação\\desconto\\desconto financeiro)"},
-          {"Imprimir contrato de verba"}, {"&Conciliação"}, {"Desconto financeiro"}});
+         {{"&Cadastro de verba"},
+          {"Abatimento verba por nota fiscal (bonificação\\desconto\\desconto financeiro)"},
+          {"Imprimir contrato de verba"},
+          {"&Conciliação"},
+          {"Desconto financeiro"}});
     QMenu* at = menu(b, "MNU_AT", "A&talhos",
-                     {{"Inc&luir", "F2"}, {"Li&mpar", "F3"}, {"E&xcluir", "F5"}, {"Pesq&uisar", "F6"},
-                      {"I&mprimir", "Ctrl+P"}, {"-"}, {"Fechar Tela", "F7"}});
+                     {{"Inc&luir", "F2"},
+                      {"Li&mpar", "F3"},
+                      {"E&xcluir", "F5"},
+                      {"Pesq&uisar", "F6"},
+                      {"I&mprimir", "Ctrl+P"},
+                      {"-"},
+                      {"Fechar Tela", "F7"}});
     auto acoes = at->actions();
     for (int i = 0; i < 7; ++i)
         atalhos_[static_cast<size_t>(i)] = acoes[i];
     menu(b, "MNU_UTIL", "Utilitá&rios",
-         {{"&Configurações"}, {"B&rowser", "Ctrl+F12"}, {"Lista parâmetros de tela"},
+         {{"&Configurações"},
+          {"B&rowser", "Ctrl+F12"},
+          {"Lista parâmetros de tela"},
           {"Permissões de grupo de usuários por tela"}});
     menu(b, "MNU_Jan", "&Janela", {{"Sobre"}});
 }
 
-void MDI_MENU::defineImagemBotao1(int imagem) { imagemBotao1_ = imagem; }
+void MDI_MENU::defineImagemBotao1(int imagem)
+{
+    imagemBotao1_ = imagem;
+}
 
 QAction* MDI_MENU::acaoMenu(const QString& caption) const
 {
@@ -143,8 +184,8 @@ QAction* MDI_MENU::acaoMenu(const QString& caption) const
 void MDI_MENU::HabilitaMenus(bool blnValor)
 {
     for (const char* c : {"Alt&erar Senha", "&Cadastro", "C&onsulta", "&Índice", "Ve&ndas", "Ress&uprimento",
-                          "&Suprimento", "Custo &gerencial", "A&talhos", "B&rowser", "Lista parâmetros de tela",
-                          "Permissões de grupo de usuários por tela", "&Janela"})
+                          "&Suprimento", "Custo &gerencial", "A&talhos", "B&rowser",
+                          "Lista parâmetros de tela", "Permissões de grupo de usuários por tela", "&Janela"})
         if (QAction* a = acaoMenu(u(c))) a->setEnabled(blnValor);
 }
 
@@ -154,8 +195,14 @@ MDI_MENU& MdiMenu()
     return *gMdiMenu;
 }
 
-bool MdiMenuCarregado() { return gMdiMenu != nullptr; }
+bool MdiMenuCarregado()
+{
+    return gMdiMenu != nullptr;
+}
 
-void DescarregaMdiMenu() { gMdiMenu.reset(); }
+void DescarregaMdiMenu()
+{
+    gMdiMenu.reset();
+}
 
 } // namespace ambrel

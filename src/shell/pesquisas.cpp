@@ -58,7 +58,10 @@ void abre(const char* titulo, const char* layout, int modo, std::optional<int> c
     AbrePesquisa(c);
 }
 
-std::string emp() { return std::to_string(gCodEmpresa); }
+std::string emp()
+{
+    return std::to_string(gCodEmpresa);
+}
 
 } // namespace
 
@@ -100,8 +103,8 @@ void PesquisaDespesaReceita(int16_t modo, int16_t tipoConta)
     gSqlTabela = "GLB_DESP_REC";
     gSqlCondicao = "GLB_DESP_REC.CD_EMP =" + emp() + " AND GLB_DESP_REC.STS_CNT=0";
     gSqlCondicao += tipoConta == 1 ? " AND TP_DESP_REC = 1" : " AND TP_DESP_REC = 0";
-    abre(tipoConta == 1 ? "Consulta receita" : "Consulta despesa", ">Código(8),<Nº Conta(14),<Descrição Conta(60)",
-         modo);
+    abre(tipoConta == 1 ? "Consulta receita" : "Consulta despesa",
+         ">Código(8),<Nº Conta(14),<Descrição Conta(60)", modo);
 }
 
 void PesquisaDespesaReceitaUsuario(int16_t modo, int16_t tipoConta)
@@ -188,23 +191,25 @@ void PesquisaContasPagar(int16_t& tipoLayout, float fornecedor)
                     {7, "standard"},
                     {8, "standard"},
                     {9, "dd/mm/yyyy"}});
-    gSqlCampos = " DISTINCT PG_CRED.CD_PG_CRED,PG_CRED.CD_FILIAL, PG_CRED.NR_DP, PG_CRED.PARC, PG_CRED.NR_TIT, "
-                 "PG_FORN.NM_FANT,  convert(varchar(10),PG_CRED.DT_VENCTO, 103) AS DT_VENCTO, PG_CRED.VLR_DP, "
-                 "PG_CRED.SLD_DP,  convert(varchar(10),PG_CRED.DT_CAD, 103) AS DT_CAD, PG_CRED.DT_CAD, "
-                 "PG_CRED_NF.NR_NF, PG_FORN.CGC_CPF";
+    gSqlCampos =
+        " DISTINCT PG_CRED.CD_PG_CRED,PG_CRED.CD_FILIAL, PG_CRED.NR_DP, PG_CRED.PARC, PG_CRED.NR_TIT, "
+        "PG_FORN.NM_FANT,  convert(varchar(10),PG_CRED.DT_VENCTO, 103) AS DT_VENCTO, PG_CRED.VLR_DP, "
+        "PG_CRED.SLD_DP,  convert(varchar(10),PG_CRED.DT_CAD, 103) AS DT_CAD, PG_CRED.DT_CAD, "
+        "PG_CRED_NF.NR_NF, PG_FORN.CGC_CPF";
     gSqlTabela = "PG_FORN, PG_CRED,PG_CRED_NF";
     gSqlCondicao = "PG_FORN.CD_FORN = PG_CRED.CD_FORN AND PG_FORN.CD_EMP = PG_CRED.CD_EMP AND"
                    " PG_CRED.CD_FILIAL=PG_CRED_NF.CD_FILIAL AND PG_CRED.NR_DP = PG_CRED_NF.NR_DP AND"
                    " PG_CRED.CD_EMP =" +
                    emp();
     const char* layout =
-        tipoLayout == 0 ? ">Cod.Ctr(3),>Fil(3),>Nº Dupl(9),>Parc(2),<Titulo(13),<Fornecedor(15),Dt Vencto(10),"
-                          "Valor Dupl(10),Saldo Dupl(10),Data Emissão(10)"
-                        : ">Cod. Ctr(3),>Fil(3),>Nº Dupl(5),>Parc(2),<Titulo(15),<Fornecedor(19),Dt Vencto(10),"
-                          "Valor Dupl(10),Saldo Dupl(10),Data Emissão(12)";
+        tipoLayout == 0
+            ? ">Cod.Ctr(3),>Fil(3),>Nº Dupl(9),>Parc(2),<Titulo(13),<Fornecedor(15),Dt Vencto(10),"
+              "Valor Dupl(10),Saldo Dupl(10),Data Emissão(10)"
+            : ">Cod. Ctr(3),>Fil(3),>Nº Dupl(5),>Parc(2),<Titulo(15),<Fornecedor(19),Dt Vencto(10),"
+              "Valor Dupl(10),Saldo Dupl(10),Data Emissão(12)";
     if (tipoLayout == 1) {
-        gSqlCondicao += " AND PG_FORN.CD_FORN =" + Decimal::deDouble(fornecedor).texto() +
-                        " AND PG_CRED.STS_DP In (0,2)";
+        gSqlCondicao +=
+            " AND PG_FORN.CD_FORN =" + Decimal::deDouble(fornecedor).texto() + " AND PG_CRED.STS_DP In (0,2)";
     } else if (tipoLayout == 2) {
         gSqlCondicao += " AND PG_CRED.STS_DP In (0,2)";
         tipoLayout = 1;

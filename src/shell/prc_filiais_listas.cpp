@@ -32,12 +32,16 @@ namespace ambrel {
 
 std::string gFiliaisSelecionadas;
 std::function<std::string(QWidget*)> gEscolheArquivoFiliais = [](QWidget* pai) {
-    return QFileDialog::getOpenFileName(pai, QString(), QString(), "Arquivos texto (*.txt);;Todos (*)").toStdString();
+    return QFileDialog::getOpenFileName(pai, QString(), QString(), "Arquivos texto (*.txt);;Todos (*)")
+        .toStdString();
 };
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // The number a text starts with (0 when none), as the platform's Val reads it.
 long long numeroInicial(const std::string& t)
@@ -193,11 +197,12 @@ void PRC_FILIAIS_LISTAS::Seta_Combos()
 {
     db::Valor grupo = CboGrupoLojaEnvio->BoundText();
     if (CboTipoAgrupamento->currentIndex() == 0)
-        CarregaDataCombo(CboGrupoLojaEnvio, "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO", "DISTINCT CD_CTR, DS_GRP", "",
-                         "DS_GRP", false);
+        CarregaDataCombo(CboGrupoLojaEnvio, "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO", "DISTINCT CD_CTR, DS_GRP",
+                         "", "DS_GRP", false);
     else
         CarregaDataCombo(CboGrupoLojaEnvio, "EST_ARV_MD_F_GRP_PARAM",
-                         "DISTINCT CD_GRP_PARAM AS CD_CTR, DS_GRP_PARAM AS DS_GRP", "", "DS_GRP_PARAM", false);
+                         "DISTINCT CD_GRP_PARAM AS CD_CTR, DS_GRP_PARAM AS DS_GRP", "", "DS_GRP_PARAM",
+                         false);
     CboGrupoLojaEnvio->defineBoundText(grupo.nulo() ? db::Valor(0) : grupo);
     db::Valor regiao = cboRegiao->BoundText();
     CarregaDataCombo(cboRegiao, "PRC_REGIAO_FILIAL", "DISTINCT CD_REGIAO_FILIAL, NM_REGIAO_FILIAL",
@@ -213,7 +218,8 @@ void PRC_FILIAIS_LISTAS::CboTipoPesquisa_Click()
         CarregaGruposEconomicos(LST_SIGLA_CP, gCodUsuario, false, "", false);
         break;
     case 1:
-        CarregaLista(LST_SIGLA_CP, "PRC_FILIAL", "DS_SIGLA_FILIAL_CP", "CD_EMP", "", "DS_SIGLA_FILIAL_CP", false);
+        CarregaLista(LST_SIGLA_CP, "PRC_FILIAL", "DS_SIGLA_FILIAL_CP", "CD_EMP", "", "DS_SIGLA_FILIAL_CP",
+                     false);
         break;
     case 2:
         CarregaLista(LST_SIGLA_CP, "PRC_BANDEIRA", "NM_BANDEIRA", "CD_BANDEIRA", "", "NM_BANDEIRA", false);
@@ -230,8 +236,9 @@ void PRC_FILIAIS_LISTAS::CboTipoPesquisa_Click()
         CboTipoAgrupamento->setEnabled(false);
         CboGrupoLojaEnvio->setEnabled(false);
         cboRegiao->setEnabled(false);
-        lblFiltroPersonalizado->setText(u("Para criação do Filtro Personalizado, acesse:\r\nAmbrel Config > "
-                                          "Cadastros Especiais >\r\nFiliais > Filtro Personalizado > Cadastro."));
+        lblFiltroPersonalizado->setText(
+            u("Para criação do Filtro Personalizado, acesse:\r\nAmbrel Config > "
+              "Cadastros Especiais >\r\nFiliais > Filtro Personalizado > Cadastro."));
         lblFiltroPersonalizado->show();
     } else {
         // The other kinds give the grouping and the two combos back (unless one branch at a time).
@@ -252,8 +259,8 @@ void PRC_FILIAIS_LISTAS::ChkTodasFiliais_Click()
         TxtCdFilial->clear();
     }
     FraFilial->setEnabled(marcado);
-    for (QWidget* w : std::initializer_list<QWidget*>{LST_SIGLA_CP, CboGrupoLojaEnvio, cboRegiao, cmd_arq, CmdLayout,
-                                                      TXT_CAM})
+    for (QWidget* w : std::initializer_list<QWidget*>{LST_SIGLA_CP, CboGrupoLojaEnvio, cboRegiao, cmd_arq,
+                                                      CmdLayout, TXT_CAM})
         w->setEnabled(!marcado);
 }
 
@@ -284,8 +291,9 @@ void PRC_FILIAIS_LISTAS::cmd_arq_Click()
 
 void PRC_FILIAIS_LISTAS::CmdLayout_Click()
 {
-    MostraInformacao("O layout do arquivo deverá ser gerado pelo código da filial\r\n Exemplo:\r\n 1\r\n 12\r\n "
-                     "40\r\n 55\r\n 102");
+    MostraInformacao(
+        "O layout do arquivo deverá ser gerado pelo código da filial\r\n Exemplo:\r\n 1\r\n 12\r\n "
+        "40\r\n 55\r\n 102");
 }
 
 void PRC_FILIAIS_LISTAS::CmdAplicarFiltros_Click()
@@ -349,12 +357,14 @@ void PRC_FILIAIS_LISTAS::filtra()
             c += " AND EXISTS (SELECT PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_EMP FROM "
                  "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL WHERE PRC_FILIAL.CD_EMP = "
                  "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_EMP AND PRC_FILIAL.CD_FILIAL = "
-                 "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_FILIAL AND PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_CTR = " +
+                 "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_FILIAL AND "
+                 "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL.CD_CTR = " +
                  g + ")";
         else
             c += " AND EXISTS (SELECT * FROM EST_ARV_MD_F_GRP_PARAM_PRC_FILIAL WHERE PRC_FILIAL.CD_EMP = "
                  "EST_ARV_MD_F_GRP_PARAM_PRC_FILIAL.CD_EMP AND PRC_FILIAL.CD_FILIAL = "
-                 "EST_ARV_MD_F_GRP_PARAM_PRC_FILIAL.CD_FILIAL AND EST_ARV_MD_F_GRP_PARAM_PRC_FILIAL.CD_GRP_PARAM = " +
+                 "EST_ARV_MD_F_GRP_PARAM_PRC_FILIAL.CD_FILIAL AND "
+                 "EST_ARV_MD_F_GRP_PARAM_PRC_FILIAL.CD_GRP_PARAM = " +
                  g + ")";
     }
     db::Valor regiao = cboRegiao->BoundText();
@@ -430,9 +440,11 @@ void PRC_FILIAIS_LISTAS::ImportaFiliaisArquivo()
     } else {
         gSqlTabela = "PRC_FILIAL";
         gSqlOrdem = "CD_FILIAL";
-        gSqlCondicao = "CD_EMP=" + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + ListaCodigosSql(codigos) + ")";
+        gSqlCondicao =
+            "CD_EMP=" + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + ListaCodigosSql(codigos) + ")";
         CarregaLista(lstFiliais, gSqlTabela, "NM_FANT", "CD_FILIAL", gSqlCondicao, gSqlOrdem, false);
-        LBL_INF->setText(lstFiliais->count() > 0 ? u("Importação concluída.") : u("Importação não concluída."));
+        LBL_INF->setText(lstFiliais->count() > 0 ? u("Importação concluída.")
+                                                 : u("Importação não concluída."));
     }
     termina();
 }

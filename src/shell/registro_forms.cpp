@@ -23,15 +23,19 @@ namespace ambrel {
 
 namespace {
 
-std::string maiusculas(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+std::string maiusculas(const std::string& s)
+{
+    return QString::fromStdString(s).toUpper().toStdString();
+}
 
 // The privileged-group query of a user; True when a row came back.
 bool grupoPrivilegiado(int32_t usuario)
 {
     gSqlCampos = "GLB_GRP_USU.TD_PRIV";
     gSqlTabela = "GLB_GRP_USU,GLB_USU_GRP";
-    gSqlCondicao = "GLB_GRP_USU.CD_GRP = GLB_USU_GRP.CD_GRP AND GLB_GRP_USU.TD_PRIV = 1 AND GLB_USU_GRP.CD_USU =" +
-                   std::to_string(usuario);
+    gSqlCondicao =
+        "GLB_GRP_USU.CD_GRP = GLB_USU_GRP.CD_GRP AND GLB_GRP_USU.TD_PRIV = 1 AND GLB_USU_GRP.CD_USU =" +
+        std::to_string(usuario);
     return AbreRecordset(gRecordset, gSqlTabela, gSqlCampos, gSqlCondicao);
 }
 
@@ -53,7 +57,8 @@ void registraOutroProcedimento(int32_t codigo, const std::string& descricao, con
     if (!AbreRecordset(gRecordset, "GLB_PROCD_OUTR", "*", "CD_OUTR_PROCD = " + cod))
         IncluiRegistro("GLB_PROCD_OUTR", {"CD_OUTR_PROCD", "DS_OUTR_PROCD"}, {cod, TextoSql(descricao)});
     long long frm =
-        BuscaValorCampo("GLB_FRMS", "GLB_FRMS.CD_FRM", " NM_FRM=" + TextoSql(maiusculas(nomeTela))).inteiroOu(0);
+        BuscaValorCampo("GLB_FRMS", "GLB_FRMS.CD_FRM", " NM_FRM=" + TextoSql(maiusculas(nomeTela)))
+            .inteiroOu(0);
     if (frm == 0) return;
     std::string f = std::to_string(frm);
     if (BuscaValorCampo("GLB_PROCD_OUTR_GLB_FRMS", "CD_FRM", "CD_FRM = " + f + " AND CD_OUTR_PROCD = " + cod)
@@ -88,7 +93,11 @@ void RegistraForm(const QWidget* form, const std::string& subNome, bool tipo)
     if (!AbreRecordset(gRecordset, gSqlTabela, gSqlCampos, gSqlCondicao)) {
         long long cd = std::stoll(GeraSequencia("GLB_FRMS", "CD_FRM", ""));
         gNomesCampos = {"CD_Frm", "NM_Frm", "DS_Caption", "TP_FRM", "QT_ACESSOS", "DT_ULT_ALT"};
-        gValoresCampos = {std::to_string(static_cast<int32_t>(cd)), TextoSql(nome), legenda, tipo ? "1" : "0", "1",
+        gValoresCampos = {std::to_string(static_cast<int32_t>(cd)),
+                          TextoSql(nome),
+                          legenda,
+                          tipo ? "1" : "0",
+                          "1",
                           FormataDataSql()};
         IncluiRegistro("GLB_FRMS", gNomesCampos, gValoresCampos);
         return;
@@ -105,20 +114,28 @@ void RegistraForm(const QWidget* form, const std::string& subNome, bool tipo)
 std::string TextoAcao(int32_t acao, const std::string& descricaoProcedimento)
 {
     switch (acao) {
-    case 1: return "Abrir";
-    case 2: return "Inclusão";
-    case 3: return "Alteração";
-    case 4: return "Pesquisa";
-    case 5: return "Exclui";
-    case 7: return descricaoProcedimento;
-    default: return "";
+    case 1:
+        return "Abrir";
+    case 2:
+        return "Inclusão";
+    case 3:
+        return "Alteração";
+    case 4:
+        return "Pesquisa";
+    case 5:
+        return "Exclui";
+    case 7:
+        return descricaoProcedimento;
+    default:
+        return "";
     }
 }
 
-bool ValidaAcessoUsuario(int32_t usuario, int32_t acao, const std::string& nomeTela, int32_t codigoProcedimento,
-                         const std::string& descricaoProcedimento, bool pedeAutorizacao, int16_t modoAutorizacao,
-                         int16_t vendedor, double desconto, int16_t mostraRecusa, int32_t produto, bool* saida,
-                         bool descontoBloqueado, int16_t somentePrivilegiado, bool semPassePrivilegiado)
+bool ValidaAcessoUsuario(int32_t usuario, int32_t acao, const std::string& nomeTela,
+                         int32_t codigoProcedimento, const std::string& descricaoProcedimento,
+                         bool pedeAutorizacao, int16_t modoAutorizacao, int16_t vendedor, double desconto,
+                         int16_t mostraRecusa, int32_t produto, bool* saida, bool descontoBloqueado,
+                         int16_t somentePrivilegiado, bool semPassePrivilegiado)
 {
     if (saida) *saida = false;
     bool resultado = true;
@@ -219,21 +236,23 @@ bool ValidaAcessoUsuario(int32_t usuario, int32_t acao, const std::string& nomeT
 bool ValidaAcessoConta(int32_t conta, int32_t usuario)
 {
     if (grupoPrivilegiado(usuario)) return true;
-    gSqlCampos = "GLB_DESP_REC.CD_DESP_REC, GLB_DESP_REC.NR_CNT, GLB_DESP_REC.DS_DESP_REC, GLB_DESP_REC.DS_HIST";
+    gSqlCampos =
+        "GLB_DESP_REC.CD_DESP_REC, GLB_DESP_REC.NR_CNT, GLB_DESP_REC.DS_DESP_REC, GLB_DESP_REC.DS_HIST";
     gSqlTabela = "GLB_DESP_REC, GLB_GRP_USU_GLB_DESP_REC, GLB_GRP_USU";
     gSqlCondicao = "GLB_DESP_REC.CD_EMP =" + std::to_string(gCodEmpresa) +
                    " AND GLB_GRP_USU_GLB_DESP_REC.CD_EMP = GLB_DESP_REC.CD_EMP"
                    " AND GLB_GRP_USU_GLB_DESP_REC.CD_DESP_REC = GLB_DESP_REC.CD_DESP_REC"
                    " AND GLB_GRP_USU.CD_GRP = GLB_GRP_USU_GLB_DESP_REC.CD_GRP AND GLB_GRP_USU.STS_GRP = 0"
                    " AND GLB_GRP_USU_GLB_DESP_REC.Cd_Grp IN (SELECT CD_GRP FROM GLB_USU_GRP WHERE CD_USU = " +
-                   std::to_string(usuario) + ")  AND GLB_DESP_REC.STS_CNT=0 AND GLB_DESP_REC.CD_DESP_REC=" +
-                   std::to_string(conta);
+                   std::to_string(usuario) +
+                   ")  AND GLB_DESP_REC.STS_CNT=0 AND GLB_DESP_REC.CD_DESP_REC=" + std::to_string(conta);
     return AbreRecordset(gRecordset, gSqlTabela, gSqlCampos, gSqlCondicao);
 }
 
 std::string BuscaNomeUsuario(int32_t usuario)
 {
-    const std::string sql = "SELECT GLB_USU.NM_USU FROM GLB_USU WHERE GLB_USU.CD_USU=" + std::to_string(usuario);
+    const std::string sql =
+        "SELECT GLB_USU.NM_USU FROM GLB_USU WHERE GLB_USU.CD_USU=" + std::to_string(usuario);
     for (;;) {
         try {
             gUltimoSql = sql;
@@ -258,7 +277,8 @@ double BuscaPercDescFuncionario(int16_t funcionario)
 
 int16_t BuscaTipoControleDesconto()
 {
-    db::Valor v = BuscaValorCampo("PRC_EMP", "TP_CTR_PERC_DESC", "PRC_EMP.CD_EMP=" + std::to_string(gCodEmpresa));
+    db::Valor v =
+        BuscaValorCampo("PRC_EMP", "TP_CTR_PERC_DESC", "PRC_EMP.CD_EMP=" + std::to_string(gCodEmpresa));
     return v.nulo() || v.textoOu("").empty() ? 0 : static_cast<int16_t>(v.inteiro());
 }
 
@@ -266,13 +286,16 @@ double BuscaPercDescPadrao(int32_t produto, int32_t& filial, double valor, int32
 {
     if (filial == 0) filial = gCodFilial;
     std::string fonte = " dbo.UFD_BUSCA_EST_PROD_TBL_DESC_PADRAO (" + std::to_string(gCodEmpresa) + "," +
-                        std::to_string(filial) + "," + std::to_string(produto) + "," + textoNumero(valor) + "," +
-                        std::to_string(codigo) + ")";
+                        std::to_string(filial) + "," + std::to_string(produto) + "," + textoNumero(valor) +
+                        "," + std::to_string(codigo) + ")";
     db::Valor v = BuscaValorCampo(fonte, "PERC_DESC", "");
     return v.nulo() || v.textoOu("").empty() ? 0 : v.decimal().paraDouble();
 }
 
-std::string NomeComputador() { return QSysInfo::machineHostName().toStdString(); }
+std::string NomeComputador()
+{
+    return QSysInfo::machineHostName().toStdString();
+}
 
 void IncluiFormAberto(const std::string& caption, const std::string& nomeForm, QTreeWidget* lista)
 {

@@ -20,12 +20,12 @@ std::string TextoAcao(int32_t acao, const std::string& descricaoProcedimento);
 
 // True when the user may perform the action on the screen. The current user 1 (the master user)
 // passes at once, with no query and no audit row.
-bool ValidaAcessoUsuario(int32_t usuario, int32_t acao, const std::string& nomeTela, int32_t codigoProcedimento = 0,
-                         const std::string& descricaoProcedimento = "", bool pedeAutorizacao = false,
-                         int16_t modoAutorizacao = 0, int16_t vendedor = 0, double desconto = 0,
-                         int16_t mostraRecusa = 0, int32_t produto = 0, bool* saida = nullptr,
-                         bool descontoBloqueado = false, int16_t somentePrivilegiado = 0,
-                         bool semPassePrivilegiado = false);
+bool ValidaAcessoUsuario(int32_t usuario, int32_t acao, const std::string& nomeTela,
+                         int32_t codigoProcedimento = 0, const std::string& descricaoProcedimento = "",
+                         bool pedeAutorizacao = false, int16_t modoAutorizacao = 0, int16_t vendedor = 0,
+                         double desconto = 0, int16_t mostraRecusa = 0, int32_t produto = 0,
+                         bool* saida = nullptr, bool descontoBloqueado = false,
+                         int16_t somentePrivilegiado = 0, bool semPassePrivilegiado = false);
 
 bool ValidaAcessoConta(int32_t conta, int32_t usuario);
 std::string BuscaNomeUsuario(int32_t usuario);

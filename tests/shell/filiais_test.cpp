@@ -124,6 +124,7 @@ TEST(ValidaFilialUsuario, NeedsTheLinkEvenForTheMasterUser)
     EXPECT_TRUE(ValidaFilialUsuario(1, 0));
     EXPECT_FALSE(ValidaFilialUsuario(1, 7));
     EXPECT_FALSE(ValidaFilialUsuario(2, 0));
-    EXPECT_EQ(ui.textos(), (std::vector<std::string>{"Usuário não autorizado a efetuar lançamentos na filial solicitada!",
-                                                     "Usuário não autorizado a entrar na filial solicitada!"}));
+    EXPECT_EQ(ui.textos(),
+              (std::vector<std::string>{"Usuário não autorizado a efetuar lançamentos na filial solicitada!",
+                                        "Usuário não autorizado a entrar na filial solicitada!"}));
 }

@@ -1,8 +1,7 @@
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QVBoxLayout>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ TEST(RegistraForm, FirstOpeningInsertsLaterCaptionChangeUpdates)
     w.setObjectName("glb_comum");
     w.setWindowTitle("Cadastro d'Agua");
     RegistraForm(&w, "prc_grp_econ");
-    EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "DS_CAPTION", "NM_FRM='GLB_COMUM_PRC_GRP_ECON'").texto(), "CADASTRO D'AGUA");
+    EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "DS_CAPTION", "NM_FRM='GLB_COMUM_PRC_GRP_ECON'").texto(),
+              "CADASTRO D'AGUA");
     w.setWindowTitle("Outro");
     RegistraForm(&w, "prc_grp_econ");
     EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "DS_CAPTION", "NM_FRM='GLB_COMUM_PRC_GRP_ECON'").texto(), "OUTRO");
@@ -94,9 +95,9 @@ TEST(AtualizaBarraFerramentas, StateTableForModes0To11)
     for (int modo = 0; modo <= 11; ++modo) {
         AtualizaBarraFerramentas(modo, false);
         std::string s;
-        for (QAction* a : {m.Toolbar1(1), m.Toolbar1(3), m.Toolbar1(5), m.Toolbar1(7), m.Toolbar1(9), m.Toolbar2(1),
-                           m.MNU_ATALHOS(0), m.MNU_ATALHOS(1), m.MNU_ATALHOS(2), m.MNU_ATALHOS(3), m.MNU_ATALHOS(4),
-                           m.MNU_ATALHOS(6)})
+        for (QAction* a : {m.Toolbar1(1), m.Toolbar1(3), m.Toolbar1(5), m.Toolbar1(7), m.Toolbar1(9),
+                           m.Toolbar2(1), m.MNU_ATALHOS(0), m.MNU_ATALHOS(1), m.MNU_ATALHOS(2),
+                           m.MNU_ATALHOS(3), m.MNU_ATALHOS(4), m.MNU_ATALHOS(6)})
             s += a->isEnabled() ? '1' : '0';
         EXPECT_EQ(s, esperado[modo]) << "mode " << modo;
     }
@@ -159,15 +160,23 @@ TEST(FRM_PESQUISA, LookupsConfigureAndReturnTheChoice)
         f.Confirma();
     };
     PesquisaFilial(0);
-    EXPECT_EQ(gRetornoPesquisa.inteiro(), 12);
+    ASSERT_EQ(gRetornoPesquisa.textoOu("null"), "12");
 
     // Closing without a choice leaves an empty text.
     roteiro = [](FRM_PESQUISA& f) { f.reject(); };
     PesquisaHistorico();
     EXPECT_EQ(gRetornoPesquisa.texto(), "");
 
-    // Payables, kind 2 becomes 1: the title and its branch come back.
+    // Payables, kind 2 becomes 1 (the dialog's several-rows mode).
     int16_t tipo = 2;
+    roteiro = [](FRM_PESQUISA& f) {
+        EXPECT_EQ(f.configuracao().modo, 1);
+        f.reject();
+    };
+    PesquisaContasPagar(tipo, 0);
+    EXPECT_EQ(tipo, 1);
+    // Kind 0: the title and its branch come back.
+    tipo = 0;
     roteiro = [](FRM_PESQUISA& f) {
         ASSERT_TRUE(f.Pesquisa());
         auto* grid = f.findChild<QTableWidget*>("GRD_RESULTADO");
@@ -179,8 +188,7 @@ TEST(FRM_PESQUISA, LookupsConfigureAndReturnTheChoice)
         f.Confirma();
     };
     PesquisaContasPagar(tipo, 0);
-    EXPECT_EQ(tipo, 1);
-    EXPECT_EQ(gRetornoPesquisa.inteiro(), 900);
+    ASSERT_EQ(gRetornoPesquisa.textoOu("null"), "900");
     EXPECT_EQ(gRetornoPesquisa2.inteiro(), 12);
 
     // Taxes in mode 1: several rows in gContasSelecionadas; the caller's condition is kept.
@@ -231,7 +239,8 @@ TEST(PRC_FILIAIS_LISTAS, FiltersAndFileImport)
     tipo->setCurrentIndex(1);
     dlg.CboTipoPesquisa_Click();
     for (int i = 0; i < sigla->count(); ++i)
-        if (sigla->item(i)->text() == "AVI" || sigla->item(i)->text() == "SUL") DefineItemSelecionado(sigla->item(i), true);
+        if (sigla->item(i)->text() == "AVI" || sigla->item(i)->text() == "SUL")
+            DefineItemSelecionado(sigla->item(i), true);
     dlg.CmdAplicarFiltros_Click();
     EXPECT_EQ(MontaListaTodos(lst, true), "12,40");
     tipo->setCurrentIndex(2);
