@@ -206,8 +206,8 @@ std::string SqlInsereEntradasC100(int16_t entradasDadosDanfe, std::string_view d
 
 std::string SqlColunasEntradas(int16_t entradasDadosDanfe)
 {
-    return "EXEC " + ProcedimentoEntradas(entradasDadosDanfe) + " " + FormataDataSql("01/01/1900") + "," +
-           FormataDataSql("01/01/1900") + ",'1'";
+    const std::string data = FormataDataSql(std::string_view("01/01/1900"));
+    return "EXEC " + ProcedimentoEntradas(entradasDadosDanfe) + " " + data + "," + data + ",'1'";
 }
 
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

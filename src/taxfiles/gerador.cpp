@@ -210,10 +210,11 @@ std::string SqlFiliaisComMovimento(const OpcoesGeracao& o, const std::string& se
     auto parte = [&](const std::string& tabela, const std::string& data) {
         // with grouping a branch without a CNPJ still gets its own file: FILIAL_SEM_CNPJ names it
         std::string colunas =
-            agrupa ? "PRC_FILIAL.CGC, ISNULL(CD_MOD_CF_SPED_FISCAL,0) AS CD_MOD_CF_SPED_FISCAL, CASE WHEN "
+            agrupa ? "PRC_FILIAL.CGC AS CGC, ISNULL(CD_MOD_CF_SPED_FISCAL,0) AS CD_MOD_CF_SPED_FISCAL, CASE "
+                     "WHEN "
                      "ISNULL(PRC_FILIAL.CGC,'') = '' THEN PRC_FILIAL.CD_FILIAL ELSE 0 END AS FILIAL_SEM_CNPJ"
-                   : "PRC_FILIAL.CGC, ISNULL(CD_MOD_CF_SPED_FISCAL,0) AS CD_MOD_CF_SPED_FISCAL, " + tabela +
-                         ".CD_FILIAL";
+                   : "PRC_FILIAL.CGC AS CGC, ISNULL(CD_MOD_CF_SPED_FISCAL,0) AS CD_MOD_CF_SPED_FISCAL, " +
+                         tabela + ".CD_FILIAL AS CD_FILIAL";
         return "SELECT " + colunas + " FROM " + tabela +
                " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
                ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela +
