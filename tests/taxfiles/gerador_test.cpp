@@ -170,8 +170,13 @@ TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
     // entry documents exist but no block C writer has written a line yet: the opener says so
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|C001|1|"), linhas.end());
     EXPECT_EQ(linhas.back(), "|9999|" + std::to_string(linhas.size()) + "|");
-    for (const std::string& p : teste::confereEstruturaSped(linhas))
-        if (p.find("|0") != std::string::npos || p.rfind("0", 0) == 0) ADD_FAILURE() << p;
+    // what remains wrong belongs to the writers of blocks D, E and 1 (their openers, E100, 1010)
+    for (const std::string& p : teste::confereEstruturaSped(linhas)) {
+        bool pendente = false;
+        for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+            pendente = pendente || p.find(r) != std::string::npos;
+        EXPECT_TRUE(pendente) << p;
+    }
 }
 
 TEST_F(Geracao, OneFilePerCnpjNamedAfterTheRepresentative)
