@@ -2,6 +2,9 @@
 // are placed by layouts so that no caption is clipped whatever the font.
 #include "data/prc_para_bd.h"
 
+#include "shell/mdi_menu.h"
+#include "shell/registro_forms.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -69,16 +72,22 @@ constexpr const char* kSecaoAtualizacao = "Atualizacao";
 constexpr const char* kSecaoImpressoras = "Impressoras";
 constexpr const char* kSecaoOutros = "Outros Parametros";
 
-// The shell's form registry and rights check connect here, at this one place: on opening,
-// RegistraForm (empty sub-name, kind False), IncluiFormAberto (caption, name) and ValidaAcessoUsuario
-// (gCodUsuario, action 7, the window's name, procedure 46, "ABERTURA DA TELA DE PARAMETROS DO
-// SISTEMA"); on closing, RetiraFormAberto (caption). Until the shell is connected nothing is
-// registered and the opening is allowed: the program runs as the master user, who always passes.
+// The shell's form registry and rights check: on opening, RegistraForm (empty sub-name, kind False),
+// IncluiFormAberto (caption, name) and ValidaAcessoUsuario (gCodUsuario, action 7, the window's name,
+// procedure 46); on closing, RetiraFormAberto (caption). The screen is also the way to a database
+// when there is none yet (no VEMO2.INI, or a failed connection): the registry, which reads and
+// writes the database, is then skipped rather than sending the user back to this same screen.
 bool RegistroTelaShell(QDialog& tela, bool abrindo)
 {
-    (void)tela;
-    (void)abrindo;
-    return true;
+    const std::string caption = S(tela.windowTitle());
+    if (!abrindo) {
+        RetiraFormAberto(caption, MdiMenu().LstFormAberto());
+        return true;
+    }
+    if (gConexao.aberta()) RegistraForm(&tela, "", false);
+    IncluiFormAberto(caption, S(tela.objectName()), MdiMenu().LstFormAberto());
+    return ValidaAcessoUsuario(gCodUsuario, 7, S(tela.objectName()), 46,
+                               "ABERTURA DA TELA DE PARAMETROS DO SISTEMA");
 }
 
 // VB's Val on an INI value: the leading integer, 0 when there is none.
