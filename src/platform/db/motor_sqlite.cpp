@@ -295,7 +295,7 @@ ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& in
             break;
         }
         case InstrucaoSql::Tipo::InsertExec: {
-            auto rs = executaProcedimento(i, p, nivel, r.linhasAfetadas);
+            auto rs = executaProcedimento(i, p, nivel, r.linhasAfetadas, &i.destino);
             if (rs && rs->aberto()) r.linhasAfetadas += insereLinhas(i.destino, *rs);
             break;
         }
@@ -375,7 +375,8 @@ std::vector<Valor> MotorSqlite::avaliaArgumentos(const std::vector<std::string>&
 }
 
 std::optional<Recordset> MotorSqlite::executaProcedimento(const InstrucaoSql& i, const Parametros* p,
-                                                          int nivel, long long& afetadas)
+                                                          int nivel, long long& afetadas,
+                                                          const std::string* destinoInsercao)
 {
     std::string nome = maiusculasCi(aparado(i.procedimento));
     if (nivel >= kNivelMaximo)
@@ -426,6 +427,16 @@ std::optional<Recordset> MotorSqlite::executaProcedimento(const InstrucaoSql& i,
         instrucoes = TraduzTsql(corpo);
     } catch (const ErroTraducao& e) {
         throw erroMotor(kErroComando, "Procedimento " + nome + ": " + e.what());
+    }
+    // INSERT ... EXEC of a body that ends in a SELECT: its rows go straight into the table, so a
+    // large result is never held in memory.
+    if (destinoInsercao && !instrucoes.empty() && instrucoes.back().tipo == InstrucaoSql::Tipo::Sql &&
+        maiusculasCi(aparado(instrucoes.back().sql).substr(0, 7)) == "SELECT ") {
+        std::string ultima = "INSERT INTO " + *destinoInsercao + " " + instrucoes.back().sql;
+        instrucoes.pop_back();
+        auto r = executaInstrucoes(instrucoes, &parametros, nivel + 1);
+        afetadas += r.linhasAfetadas + executaSql(ultima, &parametros).linhasAfetadas;
+        return std::nullopt;
     }
     auto r = executaInstrucoes(instrucoes, &parametros, nivel + 1);
     afetadas += r.linhasAfetadas;

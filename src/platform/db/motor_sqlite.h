@@ -63,8 +63,10 @@ class MotorSqlite : public Motor {
     ResultadoLote executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes, const Parametros* p,
                                     int nivel);
     ResultadoLote executaSql(std::string_view sql, const Parametros* p);
+    // With `destinoInsercao`, the caller is an INSERT ... EXEC into that table.
     std::optional<Recordset> executaProcedimento(const InstrucaoSql& i, const Parametros* p, int nivel,
-                                                 long long& afetadas);
+                                                 long long& afetadas,
+                                                 const std::string* destinoInsercao = nullptr);
     std::vector<Valor> avaliaArgumentos(const std::vector<std::string>& args, const Parametros* p);
     long long insereLinhas(const std::string& destino, Recordset& rs);
     void liga(sqlite3_stmt* st, const Parametros* p, std::string_view sql);
