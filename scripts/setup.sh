@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
   unixodbc-dev odbcinst libsqliteodbc
-  xvfb
+  xvfb xauth
 )
 
 missing=()

@@ -53,19 +53,6 @@ class SemSeletor : public SeletorBanco {
     int SelecionaBanco(const std::vector<std::pair<std::string, std::string>>&) override { return -1; }
 };
 
-// The file of the embedded database: a Windows path maps under the root; a relative path is taken
-// from the Windows folder, where VEMO2.INI lives.
-std::filesystem::path arquivoEmbutido(const std::string& banco)
-{
-    std::string b = Apara(banco);
-    if (b.size() >= 3 && std::isalpha(static_cast<unsigned char>(b[0])) && b[1] == ':' &&
-        (b[2] == '\\' || b[2] == '/'))
-        return MapeiaCaminhoWindows(b);
-    std::filesystem::path p(b);
-    if (p.is_relative()) p = std::filesystem::path(RetornaDiretorioWindows()) / p;
-    return p;
-}
-
 std::string entrada(const std::vector<std::string>& lista, int indice)
 {
     if (indice < 1 || static_cast<size_t>(indice) > lista.size()) return {};
@@ -180,6 +167,17 @@ bool abreConexaoPassos(db::Conexao& con)
 
 } // namespace
 
+std::filesystem::path ArquivoBancoEmbutido(const std::string& banco)
+{
+    std::string b = Apara(banco);
+    if (b.size() >= 3 && std::isalpha(static_cast<unsigned char>(b[0])) && b[1] == ':' &&
+        (b[2] == '\\' || b[2] == '/'))
+        return MapeiaCaminhoWindows(b);
+    std::filesystem::path p(b);
+    if (p.is_relative()) p = std::filesystem::path(RetornaDiretorioWindows()) / p;
+    return p;
+}
+
 DestinoConexao MontaConexao(const PerfilConexao& p)
 {
     DestinoConexao d;
@@ -193,7 +191,7 @@ DestinoConexao MontaConexao(const PerfilConexao& p)
             d.stringConexao = "DSN=" + banco;
         } else {
             d.embutido = true;
-            d.stringConexao = arquivoEmbutido(p.gBancoDados).string();
+            d.stringConexao = ArquivoBancoEmbutido(p.gBancoDados).string();
         }
     } else if (tipo == "SQL SERVER" || tipo == "MSDE") {
         d.dialeto = {"'", "'", tipo == "MSDE" ? "dd/mm/yyyy" : "mm/dd/yyyy", "+"};

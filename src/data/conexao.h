@@ -11,6 +11,7 @@
 // here) is refused with "Tipo de Banco de Dados não compatível!".
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -59,6 +60,10 @@ struct DestinoConexao {
     Dialeto dialeto;
 };
 DestinoConexao MontaConexao(const PerfilConexao& perfil);
+
+// The file of the embedded database named by "Arquivo Dados": a Windows path maps under the root; a
+// relative path is taken from the Windows folder, where VEMO2.INI lives.
+std::filesystem::path ArquivoBancoEmbutido(const std::string& banco);
 
 // Forgets the kept profile and the dialect (a new run; for tests).
 void ReiniciaConexaoGlobal();

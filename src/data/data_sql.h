@@ -34,5 +34,16 @@ std::string FormataDataSql(const std::optional<DataHora>& data, bool bare = fals
 // as no date. A text that is not a date raises ErroSistema 13.
 std::string FormataDataSql(std::string_view texto, bool bare = false, bool comHora = false,
                            bool fimDia = false);
+// (a literal text must not fall to the overload without a date through bool)
+inline std::string FormataDataSql(const char* texto, bool bare = false, bool comHora = false,
+                                  bool fimDia = false)
+{
+    return FormataDataSql(std::string_view(texto), bare, comHora, fimDia);
+}
+inline std::string FormataDataSql(const std::string& texto, bool bare = false, bool comHora = false,
+                                  bool fimDia = false)
+{
+    return FormataDataSql(std::string_view(texto), bare, comHora, fimDia);
+}
 
 } // namespace ambrel

@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace ambrel {
 
 namespace {
@@ -65,21 +68,21 @@ GLB_ERR_SIST::GLB_ERR_SIST(const PedidoErro& p, QWidget* parent) : QDialog(paren
         const char* nome;
         const char* texto;
         const char* dica;
-        int x;
     };
     const Botao botoes[] = {
-        {"BTN_SQL", "S&ql", "Visualizar consulta banco de dados", 30},
-        {"btnRepetir", "Repe&tir", "Repetir tarefa", 1220},
-        {"btnCancelar", "&Cancelar", "Cancelar Tarefa", 2410},
-        {"btnAbortar", "A&bortar", "Encerrar sistema", 3600},
-        {"btnDetalhes", "&Detalhes >>", "Detalhes do erro", 4790},
-        {"btnParamConexao", "P&ar.Conexão", "Detalhes do erro", 5980},
+        {"BTN_SQL", "S&ql", "Visualizar consulta banco de dados"},
+        {"btnRepetir", "Repe&tir", "Repetir tarefa"},
+        {"btnCancelar", "&Cancelar", "Cancelar Tarefa"},
+        {"btnAbortar", "A&bortar", "Encerrar sistema"},
+        {"btnDetalhes", "&Detalhes >>", "Detalhes do erro"},
+        {"btnParamConexao", "P&ar.Conexão", "Detalhes do erro"},
     };
+    std::vector<QPushButton*> fila;
     for (const auto& b : botoes) {
         auto* w = new QPushButton(QString::fromUtf8(b.texto), this);
+        fila.push_back(w);
         w->setObjectName(b.nome);
         w->setToolTip(QString::fromUtf8(b.dica));
-        w->setGeometry(px(b.x), px(1980), px(1130), px(360));
         w->setAutoDefault(false);
         QString nomeBotao = b.nome;
         if (nomeBotao == "BTN_SQL")
@@ -105,9 +108,22 @@ GLB_ERR_SIST::GLB_ERR_SIST(const PedidoErro& p, QWidget* parent) : QDialog(paren
         if (nomeBotao == "btnDetalhes") btnDetalhes_ = w;
     }
 
+    // The original width of a button is kept unless its caption needs more (fonts differ from the
+    // original's); the row then widens the window rather than clip a caption.
+    int direita = px(30);
+    for (QPushButton* w : fila) {
+        const int largura = std::max(px(1130), w->sizeHint().width());
+        w->setGeometry(direita, px(1980), largura, px(360));
+        direita += largura + px(60);
+    }
+    const int largura = std::max(px(7170) + 8, direita - px(60) + px(30));
+    const int extra = largura - (px(7170) + 8);
+    lblErro_->resize(lblErro_->width() + extra, lblErro_->height());
+    versao->move(versao->x() + extra, versao->y());
+
     txtErro_ = new QPlainTextEdit(this);
     txtErro_->setObjectName("txtErro");
-    txtErro_->setGeometry(px(30), px(2760), px(7110), px(5115));
+    txtErro_->setGeometry(px(30), px(2760), px(7110) + extra, px(5115));
     txtErro_->setReadOnly(true);
     txtErro_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtErro_->setStyleSheet("background-color: #FFFFC0; color: blue;");
@@ -121,7 +137,7 @@ GLB_ERR_SIST::GLB_ERR_SIST(const PedidoErro& p, QWidget* parent) : QDialog(paren
     timer1_->start();
 
     // Loaded collapsed; the handler then opens it expanded with the details visible.
-    setFixedSize(px(7170) + 8, kAlturaRecolhida);
+    setFixedSize(largura, kAlturaRecolhida);
     btnDetalhes_Click();
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,9 @@ struct ContextoGeracao {
     RegraObservacao mObsIcmsSimples;
     RegraObservacao mObsDifal;
     RegraObservacao mObsVincCupom;
+    // Codes of the 0460 lines written in the current file (file; reset by ZeraContadores): a code is
+    // declared once per file, whichever writer or fixed line comes first.
+    std::set<int32_t> mCodObs0460Escritos;
 
     // --- Rio Grande do Sul ICMS-ST sources (file) ---
     std::string mSqlC181;
@@ -153,7 +157,7 @@ struct ContextoGeracao {
 
 // Resets what belongs to one file before it is written: every block counter, every register counter
 // (except those of the electronic book's blocks A and B that the SPED file never writes, which their
-// own writers reset) and mVlIcmsStDare. Leaves every other field. Cannot fail.
+// own writers reset), mVlIcmsStDare and mCodObs0460Escritos. Leaves every other field. Cannot fail.
 void ZeraContadores(ContextoGeracao& g);
 
 // Appends the register's line to the open file, keeps it in mUltimaLinha and adds 1 to its register

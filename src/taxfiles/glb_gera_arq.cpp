@@ -37,11 +37,13 @@
 #include "platform/erro.h"
 #include "taxfiles/block0/versao_leiaute.h"
 #include "taxfiles/glb_gera_arq_paineis.h"
-#include "taxfiles/glb_gera_arq_shell.h"
+#include "shell/controles.h"
+#include "shell/filiais.h"
+#include "shell/mdi_menu.h"
+#include "shell/prc_filiais_listas.h"
+#include "shell/registro_forms.h"
 
 namespace ambrel {
-
-namespace sh = adaptador_shell;
 
 namespace {
 
@@ -80,6 +82,14 @@ std::string TextoCaminho(std::string_view caminhoWindows)
     }
 }
 
+std::vector<long long> CodigosSelecionados(const QListWidget* lista)
+{
+    std::vector<long long> c;
+    for (int i = 0; i < lista->count(); ++i)
+        if (ItemSelecionado(lista->item(i))) c.push_back(ItemData(lista->item(i)));
+    return c;
+}
+
 GLB_GERA_ARQ::GLB_GERA_ARQ(QWidget* parent) : QWidget(parent)
 {
     setObjectName("GLB_GERA_ARQ");
@@ -87,11 +97,15 @@ GLB_GERA_ARQ::GLB_GERA_ARQ(QWidget* parent) : QWidget(parent)
         QString::fromUtf8("Geração de arquivos para troca de informação - Sped Fiscal / Livro Fiscal/GIA"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint);
+    mostraFiliaisListas = [](QWidget* pai) {
+        PRC_FILIAIS_LISTAS dialogo(pai);
+        dialogo.exec();
+        return gFiliaisSelecionadas;
+    };
     montaTela();
     montaPaineis();
-    // Key preview: every key typed in any control passes the window first.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    // Key preview: every key typed in any control passes the window first (case mode 0).
+    new FiltroTrataTecla(this, 0);
 }
 
 GLB_GERA_ARQ::~GLB_GERA_ARQ() = default;
@@ -299,13 +313,15 @@ void GLB_GERA_ARQ::montaTela()
     connect(MSK_DT_INVENT, &CaixaMascara::perdeuFoco, this, [this] { MSK_DT_INVENT_LostFocus(); });
 
     // 10920 x 8205 twips at the designed 15 twips per pixel.
+    for (QListWidget* l : {LST_GRP_ECON, LST_FILIAL})
+        DefineEstiloCheck(l);
     setFixedSize(10920 / kTwipsPorPixel, 8205 / kTwipsPorPixel);
 }
 
 void GLB_GERA_ARQ::Form_Load()
 {
     move(0, 0);
-    UI().ponteiroOcupado();
+    MostraAmpulheta();
     ignoraErro([&] {
         Versao v = VersaoPrograma();
         lblVersion->setText(QString::fromStdString(" Version " + std::to_string(v.maior) + "." +
@@ -321,17 +337,20 @@ void GLB_GERA_ARQ::Form_Load()
         std::filesystem::create_directories(MapeiaCaminhoWindows("C:\\SPED_FISCAL\\"), ec);
     });
     ignoraErro([&] { AbreConexao(gConexao); });
-    ignoraErro([&] { sh::RegistraForm(this, "", false); });
+    ignoraErro([&] { RegistraForm(this, "", false); });
     ignoraErro([&] {
         QSignalBlocker b(LST_GRP_ECON);
-        sh::CarregaGruposEconomicos(LST_GRP_ECON, gCodUsuario, false);
+        CarregaGruposEconomicos(LST_GRP_ECON, gCodUsuario, false, "", false);
         if (LST_GRP_ECON->count() > 0) LST_GRP_ECON->item(0)->setCheckState(Qt::Checked);
     });
     Pform_Filiais->hide();
     CMD_FILIAIS_EXP->hide();
     ignoraErro([&] {
-        std::string grupo = sh::MontaListaSelecionados(LST_GRP_ECON, true);
-        sh::CarregaFiliais(LST_FILIAL, grupo.empty() ? 0 : std::stol(grupo), true);
+        std::string grupo = MontaListaSelecionados(LST_GRP_ECON, true);
+        FiltrosFiliais filtros;
+        filtros.grupo = static_cast<int16_t>(grupo.empty() ? 0 : std::stol(grupo));
+        filtros.selecionaTodos = true;
+        CarregaFiliais(LST_FILIAL, filtros);
     });
     ignoraErro([&] {
         g_.mGeraExportacao = static_cast<int16_t>(checkLoadSetting("GERAR_SPED_FISCAL_EXPORTACAO"));
@@ -350,8 +369,7 @@ void GLB_GERA_ARQ::Form_Load()
         }
     });
     Limpar();
-    UI().ponteiroNormal();
-    UI().processaEventos();
+    MostraCursorNormal();
 }
 
 // 1 when a branch of the current company holds the key with the value "1", else 0. The value column
@@ -384,7 +402,7 @@ void GLB_GERA_ARQ::Limpar()
     });
     ignoraErro([&] { DefineVersaoLeiaute(); });
     ignoraErro([&] {
-        sh::CarregaLista(LST_TP_RELA, "EST_ARV_MERC_LINHA", "DS_ARV_MERC_LINHA", "CD_ARV_MERC_LINHA", "",
+        CarregaLista(LST_TP_RELA, "EST_ARV_MERC_LINHA", "DS_ARV_MERC_LINHA", "CD_ARV_MERC_LINHA", "",
                          "DS_ARV_MERC_LINHA", true);
     });
     {
@@ -412,14 +430,8 @@ void GLB_GERA_ARQ::Fechar()
 void GLB_GERA_ARQ::closeEvent(QCloseEvent* e)
 {
     // The hidden main window goes with this one; with no window left the program ends.
+    DescarregaMdiMenu();
     e->accept();
-}
-
-bool GLB_GERA_ARQ::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress && alvo->isWidgetType() && isAncestorOf(static_cast<QWidget*>(alvo)))
-        if (sh::TrataTecla(this, static_cast<QKeyEvent*>(e))) return true;
-    return QWidget::eventFilter(alvo, e);
 }
 
 void GLB_GERA_ARQ::LST_GRP_ECON_Click()
@@ -431,8 +443,8 @@ void GLB_GERA_ARQ::LST_GRP_ECON_Click()
         ~Fim() { f = false; }
     } fim{emCliqueGrupo_};
 
-    sh::DesmarcaOutrosItens(LST_GRP_ECON, LST_GRP_ECON->currentRow());
-    std::string grupo = sh::MontaListaSelecionados(LST_GRP_ECON, true);
+    DesmarcaOutrosItens(LST_GRP_ECON, LST_GRP_ECON->currentRow());
+    std::string grupo = MontaListaSelecionados(LST_GRP_ECON, true);
     if (grupo.empty()) {
         LST_FILIAL->clear();
         return;
@@ -457,7 +469,7 @@ void GLB_GERA_ARQ::CarregaFiliaisGrupo(QListWidget* lista, long grupo, bool sele
                            " AND PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON = " + std::to_string(grupo) +
                            " AND PRC_FILIAL.STS_FILIAL = 0";
     if (!extra.empty()) condicao += " AND " + extra;
-    sh::CarregaLista(lista,
+    CarregaLista(lista,
                      "GLB_USU_PRC_GRP_ECON INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON "
                      "GLB_USU_PRC_GRP_ECON.CD_GRP_ECON = PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON "
                      "INNER JOIN PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PRC_FILIAL.CD_EMP "

@@ -63,6 +63,10 @@ class GLB_GERA_ARQ : public QWidget {
     // Installed by the generation driver: runs on "&Gerar Arquivo".
     std::function<void(GLB_GERA_ARQ&)> aoGerar;
 
+    // The branch selection dialog PRC_FILIAIS_LISTAS shown modally; gives gFiliaisSelecionadas ("1,12,40",
+    // empty when closed without applying). Tests replace it.
+    std::function<std::string(QWidget*)> mostraFiliaisListas;
+
     // Handlers (public so the driver and tests can run them as the events would).
     void LST_GRP_ECON_Click();
     void OPT_SPED_Click();
@@ -87,7 +91,6 @@ class GLB_GERA_ARQ : public QWidget {
     void LimparGia();
 
   protected:
-    bool eventFilter(QObject* alvo, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
   private:

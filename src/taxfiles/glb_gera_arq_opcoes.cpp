@@ -28,12 +28,14 @@
 #include "platform/caminhos.h"
 #include "taxfiles/glb_gera_arq.h"
 #include "taxfiles/glb_gera_arq_paineis.h"
-#include "taxfiles/glb_gera_arq_shell.h"
+#include "shell/controles.h"
+#include "shell/filiais.h"
+#include "shell/mdi_menu.h"
+#include "shell/prc_filiais_listas.h"
+#include "shell/registro_forms.h"
 #include "taxfiles/valida_gera_arq.h"
 
 namespace ambrel {
-
-namespace sh = adaptador_shell;
 
 namespace {
 
@@ -204,6 +206,7 @@ void GLB_GERA_ARQ::montaPaineis()
         Chk_Todos = nomeia(new QCheckBox(u8("Todas as seções"), PFormInventario->corpo()), "Chk_Todos");
         LST_TP_RELA = nomeia(new QListWidget(PFormInventario->corpo()), "LST_TP_RELA");
         LST_TP_RELA->setMinimumSize(360, 180);
+        DefineEstiloCheck(LST_TP_RELA);
         l->addWidget(Chk_Todos);
         l->addWidget(LST_TP_RELA);
         connect(Chk_Todos, &QCheckBox::toggled, this, [this] { Chk_Todos_Click(); });
@@ -388,8 +391,8 @@ void GLB_GERA_ARQ::MSK_DT_INVENT_LostFocus()
 {
     bool inventario = CHK_INVENT->isChecked() || CHK_BLOCO_K->isChecked() || CHK_INVENTARIO_TRIB->isChecked();
     if (!inventario || !fiscal::EhData(MSK_DT_INVENT->Text()) || CHK_SEM_MOV->isChecked()) return;
-    std::string filiais = sh::MontaListaSelecionados(LST_FILIAL, false);
-    std::string secoes = sh::MontaListaSelecionados(LST_TP_RELA, false);
+    std::string filiais = MontaListaSelecionados(LST_FILIAL, false);
+    std::string secoes = MontaListaSelecionados(LST_TP_RELA, false);
     // Without a branch or a section there is nothing to look up (Valida reports both before a run).
     if (filiais.empty() || secoes.empty()) return;
 
@@ -414,7 +417,7 @@ void GLB_GERA_ARQ::MSK_DT_INVENT_LostFocus()
             veja);
         return;
     }
-    if (rs.recordCount() < static_cast<long>(sh::CodigosSelecionados(LST_FILIAL).size()))
+    if (rs.recordCount() < static_cast<long>(CodigosSelecionados(LST_FILIAL).size()))
         MostraInformacao(
             "Existem filiais selecionadas que não possuem inventário gravado, o bloco H não será gerado "
             "para estas filiais." +
@@ -426,22 +429,20 @@ void GLB_GERA_ARQ::MSK_DT_INVENT_LostFocus()
 
 void GLB_GERA_ARQ::Chk_Todos_Click()
 {
-    sh::SelecionaTodosItens(LST_TP_RELA, Chk_Todos->isChecked());
+    SelecionaTodosItens(LST_TP_RELA, Chk_Todos->isChecked());
 }
 
 void GLB_GERA_ARQ::CHK_FILIAIS_Click()
 {
-    sh::SelecionaTodosItens(LST_FILIAL, CHK_FILIAIS->checkState() != Qt::Unchecked);
+    SelecionaTodosItens(LST_FILIAL, CHK_FILIAIS->checkState() != Qt::Unchecked);
 }
 
 void GLB_GERA_ARQ::btnFiltroSigla_Click()
 {
-    std::string codigos = Apara(sh::gMostraFiliaisListas(this));
+    std::string codigos = Apara(mostraFiliaisListas(this));
     if (codigos.empty()) return;
-    // The dialog hands back codes; only digits and commas go into the statement.
-    for (char c : codigos)
-        if (!(c == ',' || (c >= '0' && c <= '9'))) return;
-    sh::SelecionaFiliais(LST_FILIAL, "(" + codigos + ")");
+    // The dialog hands back codes; they reach the statement as integers only.
+    if (auto lista = CodigosDeTexto(codigos); lista && !lista->empty()) SelecionaFiliais(LST_FILIAL, *lista);
 }
 
 // ---- Panels ----
@@ -549,7 +550,7 @@ bool GLB_GERA_ARQ::Valida()
 {
     fiscal::CamposValida c;
     c.LBL_CAMINHO = LBL_CAMINHO->text().toStdString();
-    c.filiaisMarcadas = sh::CodigosSelecionados(LST_FILIAL);
+    c.filiaisMarcadas = CodigosSelecionados(LST_FILIAL);
     c.MSK_DT1 = MSK_DT1->Text();
     c.MSK_DT2 = MSK_DT2->Text();
     c.CHK_INVENT = CHK_INVENT->isChecked();
@@ -557,7 +558,7 @@ bool GLB_GERA_ARQ::Valida()
     c.CHK_BLOCO_K = CHK_BLOCO_K->isChecked();
     c.CHK_INVENTARIO_TRIB = CHK_INVENTARIO_TRIB->isChecked();
     c.CHK_SEM_MOV = CHK_SEM_MOV->isChecked();
-    c.secoesMarcadas = sh::CodigosSelecionados(LST_TP_RELA);
+    c.secoesMarcadas = CodigosSelecionados(LST_TP_RELA);
     auto falha = fiscal::ValidaCampos(c);
     if (!falha) return true;
     MostraAdvertencia(falha->mensagem);
@@ -572,12 +573,12 @@ fiscal::OpcoesGeracao GLB_GERA_ARQ::Opcoes() const
     o.MSK_DT2 = MSK_DT2->Text();
     o.OPT_ORIGINAL = OPT_ORIGINAL->isChecked();
     o.CHK_BLOCO_K = CHK_BLOCO_K->isChecked();
-    o.tipoArquivo = OPT_GIA->isChecked()     ? fiscal::TipoArquivo::Gia
-                    : OPT_LIVRO->isChecked() ? fiscal::TipoArquivo::LivroEletronico
-                                             : fiscal::TipoArquivo::SpedFiscal;
-    o.LST_FILIAL = sh::CodigosSelecionados(LST_FILIAL);
-    o.LST_GRP_ECON = sh::CodigosSelecionados(LST_GRP_ECON);
-    o.LST_TP_RELA = sh::CodigosSelecionados(LST_TP_RELA);
+    o.OPT_SPED = OPT_SPED->isChecked();
+    o.OPT_LIVRO = OPT_LIVRO->isChecked();
+    o.OPT_GIA = OPT_GIA->isChecked();
+    o.LST_FILIAL = CodigosSelecionados(LST_FILIAL);
+    o.LST_GRP_ECON = CodigosSelecionados(LST_GRP_ECON);
+    o.LST_TP_RELA = CodigosSelecionados(LST_TP_RELA);
     o.CHK_INVENT = CHK_INVENT->isChecked();
     o.MSK_DT_INVENT = MSK_DT_INVENT->Text();
     o.CHK_INVENTARIO_TRIB = CHK_INVENTARIO_TRIB->isChecked();

@@ -7,8 +7,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QLabel;
+class QListWidget;
 class QToolButton;
 
 namespace ambrel {
@@ -36,5 +38,8 @@ class PainelFlutuante : public QFrame {
 // The real path that a Windows path of the program stands for ("C:\SPED_FISCAL\" -> <root>/C/...),
 // for labels that show a path.
 std::string TextoCaminho(std::string_view caminhoWindows);
+
+// Item data of the ticked items of a check-box list, in list order.
+std::vector<long long> CodigosSelecionados(const QListWidget* lista);
 
 } // namespace ambrel

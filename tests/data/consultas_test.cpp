@@ -2,6 +2,7 @@
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/db/motor_sqlite.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
@@ -157,4 +158,27 @@ TEST(Consultas, LoggedAndShownStatementsMaskPasswords)
     IncluiRegistro("GLB_USU", {"CD_USU", "NM_USU", "SENHA"}, {"7", "'X'", "'SEGREDO'"});
     EXPECT_EQ(gUltimoSql.find("SEGREDO"), std::string::npos);
     EXPECT_EQ(BuscaValorCampo("GLB_USU", "SENHA", "CD_USU = 7").texto(), "SEGREDO");
+}
+
+TEST(Consultas, GeneralFailureReopensAndIsReportedNotReadAsNoRows)
+{
+    teste::BancoTeste banco(kFixture);
+    db::RegistraProcedimentoNativo("P_FALHA_GERAL",
+                                   [](db::Conexao&, const std::vector<db::Valor>&) -> db::Recordset {
+                                       db::ErroProvedor e;
+                                       e.numero = db::kErroFalhaGeral;
+                                       e.descricao = "conexão perdida";
+                                       throw db::ErroBanco({e});
+                                   });
+    gConexao.executa("CREATE TABLE #TEMP_DA_CONEXAO (A INTEGER)");
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaCancelar};
+    db::Recordset rs;
+    EXPECT_FALSE(AbreRecordset(rs, "", "", "", "", false, "EXEC P_FALHA_GERAL"));
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(ui.erros[0].detalhes, "9999 - conexão perdida");
+    EXPECT_TRUE(gConexao.aberta());                 // reopened
+    EXPECT_FALSE(ExisteTabela("#TEMP_DA_CONEXAO")); // ... without the old connection's temporary tables
+    EXPECT_THROW(AbreConsulta("EXEC P_FALHA_GERAL"), ErroSistema);
+    db::RemoveProcedimentoNativo("P_FALHA_GERAL");
 }

@@ -304,7 +304,8 @@ TEST_F(JanelaGeraArq, ValidaShowsTheFirstFailureAndTheOptionsCarryTheControls)
     EXPECT_EQ(o.MSK_DT2, "29/02/2024");
     EXPECT_FALSE(o.OPT_ORIGINAL);
     EXPECT_TRUE(o.CHK_BLOCO_K);
-    EXPECT_EQ(o.tipoArquivo, fiscal::TipoArquivo::SpedFiscal);
+    EXPECT_TRUE(o.OPT_SPED);
+    EXPECT_FALSE(o.OPT_LIVRO);
     EXPECT_EQ(o.LST_FILIAL, (std::vector<long long>{1, 2}));
     EXPECT_EQ(o.LST_GRP_ECON, (std::vector<long long>{1}));
     EXPECT_EQ(o.LST_TP_RELA, (std::vector<long long>{2}));

@@ -1,6 +1,7 @@
 // Conversions of field values and the text and value ordering shared by Find and Sort.
 #include "platform/db/valor.h"
 
+#include "platform/db/sqlite_funcoes.h"
 #include "platform/erro.h"
 
 #include <charconv>
@@ -34,54 +35,6 @@ std::optional<DataHora> dataDeTexto(std::string_view s)
     s = aparado(s);
     if (auto d = DataHora::deIso(s)) return d;
     return DataHora::deTextoBr(s);
-}
-
-// Next code point of a UTF-8 text; an invalid byte stands for itself.
-char32_t proximo(std::string_view s, size_t& i)
-{
-    auto b = static_cast<unsigned char>(s[i]);
-    int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (n <= 0 || i + n >= s.size()) { // ASCII, a stray byte or a cut sequence
-        ++i;
-        return b;
-    }
-    char32_t c = b & (0x3F >> n);
-    for (int k = 1; k <= n; ++k) {
-        auto cb = static_cast<unsigned char>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) {
-            ++i;
-            return b;
-        }
-        c = (c << 6) | (cb & 0x3F);
-    }
-    i += n + 1;
-    return c;
-}
-
-char32_t dobra(char32_t c)
-{
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    return c;
-}
-
-void acrescentaUtf8(std::string& s, char32_t c)
-{
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 template <class T> int sinal(const T& a, const T& b)
@@ -180,29 +133,15 @@ const Bytes& Valor::binario() const
     return std::get<Bytes>(v_);
 }
 
+// The database's collation, so a record set finds and sorts as the server compares.
 int comparaTextoCi(std::string_view a, std::string_view b)
 {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        char32_t ca = dobra(proximo(a, i)), cb = dobra(proximo(b, j));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+    return ComparaLatin1CiAs(a, b);
 }
 
 std::string maiusculasCi(std::string_view s)
 {
-    std::string r;
-    r.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        size_t ini = i;
-        char32_t c = proximo(s, i);
-        if (i - ini == 1 && c >= 0x80) // an invalid byte is kept as it was
-            r += s[ini];
-        else
-            acrescentaUtf8(r, dobra(c));
-    }
-    return r;
+    return MaiusculasLatin1(s);
 }
 
 int comparaValores(const Valor& a, const Valor& b)

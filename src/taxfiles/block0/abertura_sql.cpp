@@ -1,23 +1,13 @@
 // Queries of the SPED opening registers and the accountant, and the writers built on them.
 #include "taxfiles/block0/abertura_sql.h"
 
+#include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/erro.h"
 
 namespace ambrel::fiscal {
 
 namespace {
-
-// A text literal with its apostrophes doubled.
-std::string literal(std::string_view texto)
-{
-    std::string r = "'";
-    for (char c : texto) {
-        r += c;
-        if (c == '\'') r += '\'';
-    }
-    return r + "'";
-}
 
 std::optional<std::string> texto(const db::Recordset& rs, std::string_view coluna)
 {
@@ -47,7 +37,7 @@ std::string SqlAbertura0000(int16_t filial)
 std::string SqlConfiguracaoFilial(int16_t empresa, int16_t filial, std::string_view chave)
 {
     return "SELECT VALOR FROM PRC_FILIAL_CONFIG WHERE CD_EMP = " + std::to_string(empresa) +
-           " AND CD_FILIAL = " + std::to_string(filial) + " AND CD_CHAVE = " + literal(chave);
+           " AND CD_FILIAL = " + std::to_string(filial) + " AND CD_CHAVE = " + TextoSql(chave);
 }
 
 std::string SqlContabilista0100(int16_t empresa)

@@ -35,7 +35,7 @@ ArquivoFiscal::ArquivoFiscal(std::filesystem::path destino) : destino_(std::move
     std::string base = destino_.filename().string() + "." + std::to_string(::getpid()) + ".";
     for (int n = 0; n < 1000 && !arquivo_; ++n) {
         temporario_ = destino_.parent_path() / (base + std::to_string(n) + ".tmp");
-        arquivo_ = std::fopen(temporario_.c_str(), "wbx");
+        arquivo_ = std::fopen(temporario_.c_str(), "w+bx");
         if (!arquivo_ && errno != EEXIST) break;
     }
     if (!arquivo_)
@@ -68,6 +68,37 @@ void ArquivoFiscal::escreve(const Registro& registro)
         ++it->second;
     ++porBloco_[registro.bloco()];
     ++total_;
+}
+
+long ArquivoFiscal::posicao() const
+{
+    return arquivo_ ? std::ftell(arquivo_) : -1;
+}
+
+void ArquivoFiscal::substitui(long posicao, const Registro& registro)
+{
+    if (!arquivo_)
+        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
+                          kOrigem);
+    std::string bytes = enc::paraCp1252(registro.linha()) + "\r\n";
+    std::string atual(bytes.size(), '\0');
+    long fim = std::ftell(arquivo_);
+    bool lido = posicao >= 0 && posicao + static_cast<long>(bytes.size()) <= fim &&
+                std::fseek(arquivo_, posicao, SEEK_SET) == 0 &&
+                std::fread(atual.data(), 1, atual.size(), arquivo_) == atual.size();
+    if (!lido || atual.rfind("|" + registro.id() + "|", 0) != 0 || atual.substr(atual.size() - 2) != "\r\n") {
+        std::fseek(arquivo_, 0, SEEK_END);
+        throw ErroSistema(5, "Linha " + registro.id() + " não pode ser substituída", kOrigem);
+    }
+    bool ok = std::fseek(arquivo_, posicao, SEEK_SET) == 0 &&
+              std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) == bytes.size() &&
+              std::fseek(arquivo_, 0, SEEK_END) == 0;
+    if (!ok) {
+        int erro = errno;
+        abandona();
+        throw ErroSistema(kErroGravacaoArquivo,
+                          "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
+    }
 }
 
 void ArquivoFiscal::conclui()

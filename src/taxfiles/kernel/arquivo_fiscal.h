@@ -34,6 +34,13 @@ class ArquivoFiscal {
     // Appends the register's line and counts it.
     void escreve(const Registro& registro);
 
+    // Byte offset at which the next line will start.
+    long posicao() const;
+    // Rewrites the line that starts at `posicao` with a register of the same id whose line has the
+    // same length (an opener's indicator known only after its block is written). Counts are unchanged.
+    // ErroSistema 5 when the lengths differ.
+    void substitui(long posicao, const Registro& registro);
+
     // Closes the file and gives it its final name.
     void conclui();
     // Closes and removes the temporary file; the destination is left as it was. Never throws.

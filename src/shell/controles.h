@@ -1,0 +1,129 @@
+// The small helpers every screen uses to drive its controls: list boxes filled from a query and
+// turned into SQL lists, data combos, the flexible grids (clear, stripe, copy, sum), the data grids
+// bound to the grid array, key filters, focus, centring and the mouse pointer.
+//
+// Controls: a list box is a QListWidget (item data in Qt::UserRole; in the check-box style, made
+// by DefineEstiloCheck, the ticked items are the selected ones); a flexible grid is a QTableWidget
+// whose row 0 is the header row; a data grid is a GradeDados over an ArrayGrade.
+#pragma once
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <string>
+
+#include "platform/array_grade.h"
+#include "platform/db/recordset.h"
+
+namespace ambrel {
+
+// Colours as the platform writes them (blue-green-red).
+inline constexpr unsigned kCorListra = 0xF8F1E2, kCorBranca = 0xFFFFFF, kCorVerde = 0x00FF00,
+                          kCorTotal = 0xACF4FC;
+QColor CorVB(unsigned bgr);
+unsigned CorDeVB(const QColor& c);
+
+// Item role that marks a flexible-grid cell as showing the marked-box picture.
+inline constexpr int kPapelMarcado = Qt::UserRole + 2;
+// Item role of a flexible grid's row mark (row data), kept on the row's column-0 item.
+inline constexpr int kPapelMarcaLinha = Qt::UserRole + 3;
+
+// A data combo: a row source, the column shown and the bound column.
+class DataCombo : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit DataCombo(QWidget* parent = nullptr) : QComboBox(parent) {}
+    void defineColunas(std::string listField, std::string boundColumn);
+    // Nothing (an empty combo) or a record set whose rows become the items.
+    void defineFonte(const db::Recordset* fonte);
+    // The bound column's value of the chosen row; a null value when no row is chosen.
+    db::Valor BoundText() const;
+    // Chooses the row whose bound value is `valor`; none chosen when no row matches.
+    void defineBoundText(const db::Valor& valor);
+
+  private:
+    std::string listField_, boundColumn_;
+    std::vector<db::Valor> vinculos_;
+};
+
+// A data grid bound to a grid array; its designed columns are given by their titles.
+class GradeDados : public QTableView {
+    Q_OBJECT
+  public:
+    explicit GradeDados(QWidget* parent = nullptr);
+    void defineColunas(const QStringList& titulos);
+    int numColunas() const { return titulos_.size(); }
+    void defineArray(ArrayGrade* array);
+    ArrayGrade* array() const { return modelo_->array(); }
+    ModeloArrayGrade* modelo() const { return modelo_; }
+    // Commits an open cell editor to the bound array.
+    void confirmaEdicao();
+
+  private:
+    QStringList titulos_;
+    ModeloArrayGrade* modelo_;
+};
+
+// List boxes.
+void DefineEstiloCheck(QListWidget* lista);
+bool ItemSelecionado(const QListWidgetItem* item);
+void DefineItemSelecionado(QListWidgetItem* item, bool selecionado);
+int ItemData(const QListWidgetItem* item);
+
+void CarregaLista(QListWidget* lista, const std::string& tabela, const std::string& colunaTexto,
+                  const std::string& colunasDados, const std::string& condicao, const std::string& ordem,
+                  bool selecionar, bool todasLinhas = false, bool nomeProprio = false);
+std::string MontaListaSelecionados(const QListWidget* lista, bool semParenteses);
+std::string MontaListaTodos(const QListWidget* lista, bool semParenteses);
+std::string MontaListaTextos(const QListWidget* lista, bool semParenteses);
+void SelecionaTodosItens(QListWidget* lista, bool marcar);
+void DesmarcaOutrosItens(QListWidget* lista, int indice);
+bool CarregaDataCombo(DataCombo* combo, const std::string& tabela, const std::string& colunas,
+                      const std::string& condicao, const std::string& ordem, bool selecionaPrimeiro);
+
+// Flexible grids.
+void LimpaGrid(QTableWidget* grid, int& linhas);
+void ColoreLinhasGrid(QTableWidget* grid, int linhaTotal, int primeiraLinha, bool textoPreto);
+void CopiaGridMemoria(QTableWidget* grid, bool incluiOcultas);
+double SomaColunaFlexGrid(const QTableWidget* grid, int coluna, bool somenteMarcadas,
+                          const std::string& valorFiltro, int colunaFiltro);
+
+// Data grids and their arrays.
+void CarregaGridArray(GradeDados* grid, ArrayGrade& array, int linhas, int& colunas, bool limpar);
+void ConfirmaEdicaoGrid(GradeDados* grid);
+double SomaColunaArray(const ArrayGrade& array, int coluna, int colunaFiltro, const db::Valor& valorFiltro,
+                       const std::string& formato, int comparacao);
+bool ComparaValores(const db::Valor& valor, const db::Valor& referencia, int comparacao);
+bool ExisteValorRepetido(const ArrayGrade& array, float linhaPropria, int coluna, const db::Valor& valor,
+                         int tipo);
+
+// Key codes are the platform's character codes (13 Enter, 8 Backspace, 9 Tab).
+void ValidaTeclaNumerica(int& tecla, bool somenteInteiros);
+void BloqueiaApostrofo(int& tecla);
+// Case mode 0 upper, 1 lower, other unchanged; Enter sends a Tab press (to `alvo`, or the widget
+// that has the focus) and becomes 0.
+void TrataTecla(int& tecla, int modoCaixa, QWidget* alvo = nullptr);
+// Sends a key press (or release) of a virtual key to `alvo`, or to the widget that has the focus.
+void EnviaTecla(int teclaVirtual, bool pressiona, QWidget* alvo = nullptr);
+
+// The key handler of a window with key preview: every key typed in it goes through TrataTecla.
+class FiltroTrataTecla : public QObject {
+    Q_OBJECT
+  public:
+    FiltroTrataTecla(QWidget* janela, int modoCaixa);
+
+  protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+  private:
+    int modo_;
+};
+
+void SelecionaTexto(QWidget* controle);
+void SetaFoco(QWidget* controle);
+void CentralizaForm(QWidget* form);
+void MostraAmpulheta(QWidget* controle = nullptr);
+void MostraCursorNormal(QWidget* controle = nullptr);
+
+} // namespace ambrel

@@ -1,0 +1,51 @@
+// MDI_MENU: the suite's main window. In this program it is loaded hidden on first use and never
+// shown; the rest of the program uses its name (the form of settings keys), its list of open
+// screens, its toolbars and shortcut menu (set per screen mode), and its inert menu tree.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QTreeWidget;
+
+namespace ambrel {
+
+class MDI_MENU : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MDI_MENU(QWidget* parent = nullptr);
+
+    static constexpr const char* kNome = "MDI_MENU";
+
+    QTreeWidget* LstFormAberto() const { return lstFormAberto_; }
+    // Toolbar1 buttons 1 to 9 (index 0 unused) and Toolbar2 button 1 (print options).
+    QAction* Toolbar1(int botao) const { return toolbar1_[static_cast<size_t>(botao)]; }
+    QAction* Toolbar2(int botao) const { return toolbar2_[static_cast<size_t>(botao)]; }
+    // Index of a Toolbar1 button's image in the toolbar's image list.
+    int imagemBotao1() const { return imagemBotao1_; }
+    void defineImagemBotao1(int imagem);
+    // MNU_ATALHOS(0) .. (6).
+    QAction* MNU_ATALHOS(int i) const { return atalhos_[static_cast<size_t>(i)]; }
+    // A menu or item by its caption as stored ("&Cadastro", "B&rowser").
+    QAction* acaoMenu(const QString& caption) const;
+
+    void HabilitaMenus(bool blnValor);
+    void MostrarOcultarMenuPorUsuario() {}
+
+  private:
+    QTreeWidget* lstFormAberto_;
+    std::array<QAction*, 10> toolbar1_{};
+    std::array<QAction*, 3> toolbar2_{};
+    std::array<QAction*, 7> atalhos_{};
+    int imagemBotao1_ = 3;
+};
+
+// The hidden main window, created on first use; DescarregaMdiMenu releases it.
+MDI_MENU& MdiMenu();
+bool MdiMenuCarregado();
+void DescarregaMdiMenu();
+
+} // namespace ambrel

@@ -1,0 +1,234 @@
+// Opening the shared connection from VEMO2.INI, the settings reader and the date literals.
+#include "data/codifica.h"
+#include "data/conexao.h"
+#include "data/configuracao.h"
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "platform/db/sqlite_funcoes.h"
+#include "platform/ini.h"
+#include "support/banco_teste.h"
+#include "support/ui_roteirizada.h"
+
+#include <gtest/gtest.h>
+
+using namespace ambrel;
+
+namespace {
+class SeletorRoteirizado : public SeletorBanco {
+  public:
+    int resposta = -1;
+    std::vector<std::pair<std::string, std::string>> linhas;
+    int SelecionaBanco(const std::vector<std::pair<std::string, std::string>>& l) override
+    {
+        linhas = l;
+        return resposta;
+    }
+};
+
+struct SeletorInstalado {
+    explicit SeletorInstalado(SeletorBanco* s) { gSeletorBanco = s; }
+    ~SeletorInstalado() { gSeletorBanco = nullptr; }
+};
+
+std::string le(const teste::BancoTeste& b, const char* chave)
+{
+    return LeIni("Banco de Dados", chave, b.ini());
+}
+} // namespace
+
+TEST(AbreConexao, SinglePlainProfileIsScrambledAndReadBack)
+{
+    teste::BancoTeste banco; // one plain SQLITE profile, opened
+    EXPECT_TRUE(gConexao.aberta());
+    EXPECT_EQ(gPerfil.gBancoDados, banco.arquivo().string());
+    EXPECT_EQ(gPerfil.gIndiceBanco, 1);
+    EXPECT_EQ(le(banco, "Security"), "1");
+    EXPECT_EQ(DecodificaTexto(le(banco, "Arquivo Dados")), banco.arquivo().string());
+    EXPECT_EQ(gDelimitadorDataIni, "'");
+    EXPECT_EQ(gFormatoDataSql, "yyyy-mm-dd");
+    EXPECT_EQ(gOperadorConcat, "||");
+
+    // a new run reads the same plain values back
+    ReiniciaConexaoGlobal();
+    gCaminhoIni = banco.ini();
+    EXPECT_TRUE(AbreConexao(gConexao));
+    EXPECT_EQ(gPerfil.gBancoDados, banco.arquivo().string());
+    EXPECT_EQ(gPerfil.gServidor, "local");
+}
+
+TEST(AbreConexao, SeveralProfilesGoThroughThePicker)
+{
+    teste::BancoTeste banco("", false);
+    const std::string x = "×";
+    GravaIni("Banco de Dados", "Servidor", "srv1" + x + "srv2", banco.ini());
+    GravaIni("Banco de Dados", "Arquivo Dados", "/nao/existe.db" + x + banco.arquivo().string(), banco.ini());
+    for (const char* k : {"User Name", "Password", "Conexao", "Autentica Windows", "Security"})
+        GravaIni("Banco de Dados", k, "0" + x + "0", banco.ini());
+
+    SeletorRoteirizado seletor;
+    SeletorInstalado instalado(&seletor);
+    seletor.resposta = 2;
+    EXPECT_TRUE(AbreConexao(gConexao));
+    ASSERT_EQ(seletor.linhas.size(), 2u);
+    EXPECT_EQ(seletor.linhas[1].first, "srv2");
+    EXPECT_EQ(gPerfil.gIndiceBanco, 2);
+    EXPECT_TRUE(gConexao.aberta());
+    EXPECT_EQ(le(banco, "Security"), "0" + x + "1"); // only the chosen profile is scrambled
+}
+
+TEST(AbreConexao, NoChoiceOrUnequalListsEndTheProgram)
+{
+    teste::BancoTeste banco("", false);
+    const std::string x = "×";
+    GravaIni("Banco de Dados", "Servidor", "a" + x + "b", banco.ini());
+    GravaIni("Banco de Dados", "Arquivo Dados", "c" + x + "d", banco.ini());
+    for (const char* k : {"User Name", "Password", "Conexao", "Autentica Windows", "Security"})
+        GravaIni("Banco de Dados", k, "0" + x + "0", banco.ini());
+    SeletorRoteirizado seletor;
+    SeletorInstalado instalado(&seletor);
+    {
+        teste::UIRoteirizada ui;
+        EXPECT_THROW(AbreConexao(gConexao), ProgramaEncerrado);
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto, "Nenhum banco foi selecionado. O sistema irá fechar.");
+    }
+    GravaIni("Banco de Dados", "Password", "0", banco.ini());
+    ReiniciaConexaoGlobal();
+    gCaminhoIni = banco.ini();
+    {
+        teste::UIRoteirizada ui;
+        EXPECT_THROW(AbreConexao(gConexao), ProgramaEncerrado);
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto.rfind("Alguns erros de configuração foram encontrados", 0), 0u);
+        EXPECT_TRUE(seletor.linhas.empty() || seletor.linhas.size() == 2u);
+    }
+}
+
+TEST(AbreConexao, UnknownTypeIsRefused)
+{
+    teste::BancoTeste banco("", false);
+    teste::UIRoteirizada ui;
+    GravaIni("Banco de Dados", "Nome", "SQLITE3", banco.ini());
+    EXPECT_FALSE(AbreConexao(gConexao));
+    EXPECT_FALSE(gConexao.aberta());
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, "Tipo de Banco de Dados não compatível!");
+    EXPECT_EQ(gFormatoDataSql, "");
+
+    ReiniciaConexaoGlobal();
+    gCaminhoIni = banco.ini();
+    GravaIni("Banco de Dados", "Nome", "sqlite", banco.ini()); // any letter case
+    EXPECT_TRUE(AbreConexao(gConexao));
+}
+
+TEST(AbreConexao, CompanySettingsOverrideTheStoredCredentialsForTheNextStart)
+{
+    const std::string senha = CodificaTexto("nova");
+    teste::BancoTeste banco(
+        "INSERT INTO PRC_EMP (CD_EMP, NM_FANT) VALUES (1, 'Loja Boa');"
+        "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', '" +
+            senha +
+            "');"
+            "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_USUARIO_BANCO_DE_DADOS', ' sa ');",
+        false);
+    GravaIni("Banco de Dados", "Ambiente", "", banco.ini());
+    EXPECT_TRUE(AbreConexao(gConexao));
+    EXPECT_EQ(DecodificaTexto(le(banco, "Password")), "nova");
+    EXPECT_EQ(DecodificaTexto(le(banco, "User Name")), "sa");
+    EXPECT_EQ(le(banco, "Security"), "1");
+    EXPECT_EQ(gPerfil.gSenhaBD, ""); // the running connection keeps the old credentials
+    EXPECT_EQ(le(banco, "Ambiente"), "LojaBoa");
+    EXPECT_EQ(gPerfil.gAmbiente, "LojaBoa");
+}
+
+TEST(BuscaConfiguracao, ReadsByKindAndRegistersTheKeyOnce)
+{
+    teste::BancoTeste banco("INSERT INTO GLB_FRMS (CD_FRM, NM_FRM) VALUES (7, 'MDI_MENU');"
+                            "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'CHAVE_A', '1');"
+                            "INSERT INTO PRC_FILIAL_CONFIG VALUES (1, 1, 'CHAVE_B', 'x');"
+                            "INSERT INTO PRC_FILIAL_CONFIG VALUES (1, 2, 'CHAVE_B', 'y');");
+    EXPECT_EQ(BuscaConfiguracao("MDI_MENU", " chave_a "), "1");
+    EXPECT_EQ(BuscaConfiguracao("MDI_MENU", "chave_a"), "1");
+    EXPECT_EQ(BuscaConfiguracao("mdi_menu", "CHAVE_B", 1), "x");
+    EXPECT_EQ(BuscaConfiguracao("MDI_MENU", "CHAVE_B", 1, 2), "y");
+    EXPECT_EQ(BuscaConfiguracao("MDI_MENU", "NAO_HA"), "");
+    EXPECT_EQ(BuscaConfiguracao("OUTRA_TELA", "CHAVE_A"), "1");
+    EXPECT_EQ(BuscaConfiguracao("MDI_MENU", "O'BRIEN"), "");
+    // (the connection itself read the four ACESSO_ keys under MDI_MENU)
+    db::Recordset rs = gConexao.consulta("SELECT CD_CHAVE, TIPO_PARAMETRO FROM GLB_CHAVE_FRM WHERE CD_CHAVE "
+                                         "NOT LIKE 'ACESSO%' ORDER BY CD_CHAVE");
+    std::string r;
+    for (; !rs.eof(); rs.moveNext())
+        r += rs["CD_CHAVE"].texto() + ":" + rs["TIPO_PARAMETRO"].texto() + ";";
+    EXPECT_EQ(r, "CHAVE_A:0;CHAVE_B:1;NAO_HA:0;O'BRIEN:0;");
+}
+
+TEST(BuscaConfiguracao, NullValueShowsTheNullSummaryAndGivesEmpty)
+{
+    teste::BancoTeste banco("INSERT INTO PRC_EMP_CONFIG VALUES (1, 'NULA', NULL);");
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaCancelar};
+    EXPECT_EQ(BuscaConfiguracao("MDI_MENU", "NULA"), "");
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_NE(ui.erros[0].resumo.find("Campo no banco de dados se encontra nulo."), std::string::npos);
+}
+
+TEST(FormataDataSql, LiteralsByEngine)
+{
+    teste::BancoTeste banco;
+    gRelogioServidor = [] { return DataHora{2023, 12, 31, 14, 5, 9}; };
+    const DataHora antes = {2023, 12, 31};
+    struct Caso {
+        const char* tipo;
+        const char* delim;
+        const char* formato;
+        std::string semData, comData, comHora, fimDia, bare;
+    } casos[] = {
+        {"SQL SERVER", "'", "mm/dd/yyyy", "'12/31/2023'", "'12/31/2023'", "'12/31/2023 14:05:09'",
+         "'12/31/2023 23:59:59'", "31/12/2023 14:05:09 "},
+        {"SQLITE", "'", "yyyy-mm-dd", "'2023-12-31'", "'2023-12-31'", "'2023-12-31 14:05:09'",
+         "'2023-12-31 23:59:59'", "31/12/2023 14:05:09 "},
+        {"ORACLE", "'", "dd/mm/yyyy", "TO_DATE('31/12/2023','dd/mm/yyyy')",
+         "TO_DATE('31/12/2023','dd/mm/yyyy')", "TO_DATE('31/12/2023','dd/mm/yyyy')",
+         "TO_DATE('31/12/2023','dd/mm/yyyy')", "31/12/2023 14:05:09"},
+        {"POSTGRESQL", "'", "yyyy-mm-dd", "'2023-12-31'", "'2023-12-31'", "'2023-12-31'", "'2023-12-31'",
+         "31/12/2023"},
+        {"ACCESS2000", "#", "mm/dd/yyyy", "#06/15/2024#", "#12/31/2023#", "#12/31/2023#", "#12/31/2023#",
+         "15/06/2024"},
+        {"DB2", "'", "yyyy-mm-dd", "'2024-06-15'", "'2023-12-31'", "'2023-12-31'", "'2023-12-31'",
+         "15/06/2024"},
+        {"MSDE", "'", "dd/mm/yyyy", "'15/06/2024'", "'31/12/2023'", "'31/12/2023'", "'31/12/2023'",
+         "15/06/2024"},
+    };
+    auto relogioMaquina = gRelogioMaquina;
+    gRelogioMaquina = [] { return DataHora{2024, 6, 15, 8, 0, 0}; };
+    for (const auto& c : casos) {
+        gPerfil.gTipoBanco = c.tipo;
+        gDelimitadorDataIni = c.delim;
+        gFormatoDataSql = c.formato;
+        EXPECT_EQ(FormataDataSql(), c.semData) << c.tipo;
+        EXPECT_EQ(FormataDataSql(std::optional<DataHora>(antes)), c.comData) << c.tipo;
+        EXPECT_EQ(FormataDataSql("31/12/2023", false, true), c.comHora) << c.tipo;
+        EXPECT_EQ(FormataDataSql("31/12/2023", false, false, true), c.fimDia) << c.tipo;
+        EXPECT_EQ(FormataDataSql(true, true), c.bare) << c.tipo;
+    }
+    // a given date that carries its own time keeps it
+    gPerfil.gTipoBanco = "SQL SERVER";
+    gFormatoDataSql = "mm/dd/yyyy";
+    EXPECT_EQ(FormataDataSql("31/12/2023 08:30:00", false, true), "'12/31/2023 08:30:00'");
+    gPerfil.gTipoBanco = "MSDE";
+    gFormatoDataSql = "dd/mm/yyyy";
+    EXPECT_EQ(FormataDataSql(std::optional<DataHora>()), "");
+    EXPECT_EQ(FormataDataSql(""), "'15/06/2024'");
+    EXPECT_THROW(FormataDataSql("32/13/2023"), ErroSistema);
+    gRelogioMaquina = relogioMaquina;
+}
+
+TEST(FormataDataSql, EmbeddedServerDateComesFromTheConnection)
+{
+    teste::BancoTeste banco;
+    db::DefineRelogioSql([] { return DataHora{2024, 2, 29, 10, 0, 0}; });
+    EXPECT_EQ(FormataDataSql(), "'2024-02-29'");
+    db::DefineRelogioSql({});
+}

@@ -1,0 +1,388 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/pesquisa.h"
+#include "shell/barra_ferramentas.h"
+#include "shell/controles.h"
+#include "shell/fixture_shell.h"
+#include "shell/glb_imp_ctb.h"
+#include "shell/mdi_menu.h"
+#include "shell/pesquisas.h"
+#include "shell/prc_filiais_listas.h"
+#include "shell/registro_forms.h"
+#include "support/banco_teste.h"
+#include "support/ui_roteirizada.h"
+
+using namespace ambrel;
+
+namespace {
+
+long long conta(const std::string& tabela)
+{
+    db::Recordset rs;
+    AbreRecordset(rs, tabela, "COUNT(*) AS N");
+    return rs["N"].inteiro();
+}
+
+} // namespace
+
+TEST(ValidaAcessoUsuario, MasterUserPassesWithoutQueryOtherUserIsAudited)
+{
+    teste::BancoTeste banco(kFixtureShell);
+    teste::UIRoteirizada ui;
+    gCodUsuario = 1;
+    gUltimoSql.clear();
+    EXPECT_TRUE(ValidaAcessoUsuario(1, 1, "PG_CRED"));
+    EXPECT_EQ(gUltimoSql, "");
+    EXPECT_EQ(conta("GLB_USU_AUDITORIA"), 0);
+
+    gCodUsuario = 2;
+    gCodFilial = 1;
+    EXPECT_TRUE(ValidaAcessoUsuario(2, 1, "PG_CRED"));
+    EXPECT_FALSE(ValidaAcessoUsuario(2, 5, "PG_CRED", 0, "", false, 0, 0, 0, 1));
+    EXPECT_EQ(ui.textos(), std::vector<std::string>{"Usuário não autorizado."});
+    EXPECT_EQ(conta("GLB_USU_AUDITORIA"), 2);
+    db::Recordset rs;
+    AbreRecordset(rs, "GLB_USU_AUDITORIA", "ACAO_FRM, CD_USU, CD_FILIAL", "", "ACAO_FRM");
+    EXPECT_EQ(rs["ACAO_FRM"].texto(), "PG_CRED=> ABRIR");
+    EXPECT_EQ(rs["CD_USU"].inteiro(), 2);
+    // An apostrophe in a procedure description is stored, not spliced.
+    EXPECT_FALSE(ValidaAcessoUsuario(2, 7, "PG_CRED", 31, "BAIXA D'AGUA"));
+    EXPECT_EQ(BuscaValorCampo("GLB_PROCD_OUTR", "DS_OUTR_PROCD", "CD_OUTR_PROCD=31").texto(), "BAIXA D'AGUA");
+    EXPECT_EQ(BuscaNomeUsuario(2), "OPERADOR DE CAIXA CO");
+    EXPECT_EQ(BuscaNomeUsuario(9), "Não definido");
+    gCodUsuario = 1;
+}
+
+TEST(RegistraForm, FirstOpeningInsertsLaterCaptionChangeUpdates)
+{
+    teste::BancoTeste banco(kFixtureShell);
+    teste::UIRoteirizada ui;
+    QWidget w;
+    w.setObjectName("glb_comum");
+    w.setWindowTitle("Cadastro d'Agua");
+    RegistraForm(&w, "prc_grp_econ");
+    EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "DS_CAPTION", "NM_FRM='GLB_COMUM_PRC_GRP_ECON'").texto(),
+              "CADASTRO D'AGUA");
+    w.setWindowTitle("Outro");
+    RegistraForm(&w, "prc_grp_econ");
+    EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "DS_CAPTION", "NM_FRM='GLB_COMUM_PRC_GRP_ECON'").texto(), "OUTRO");
+    EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "QT_ACESSOS", "NM_FRM='GLB_COMUM_PRC_GRP_ECON'").inteiro(), 1);
+}
+
+TEST(AtualizaBarraFerramentas, StateTableForModes0To11)
+{
+    MDI_MENU& m = MdiMenu();
+    // b1 b3 b5 b7 b9 print | e0 e1 e2 e3 e4 e6, keepSearch false
+    const char* esperado[12] = {"000000000000", "100110100101", "110110110101", "011110011101",
+                                "111111111111", "010110010101", "010111010111", "010111010011",
+                                "110111110111", "110110110101", "011111011111", "011110010101"};
+    for (int modo = 0; modo <= 11; ++modo) {
+        AtualizaBarraFerramentas(modo, false);
+        std::string s;
+        for (QAction* a : {m.Toolbar1(1), m.Toolbar1(3), m.Toolbar1(5), m.Toolbar1(7), m.Toolbar1(9),
+                           m.Toolbar2(1), m.MNU_ATALHOS(0), m.MNU_ATALHOS(1), m.MNU_ATALHOS(2),
+                           m.MNU_ATALHOS(3), m.MNU_ATALHOS(4), m.MNU_ATALHOS(6)})
+            s += a->isEnabled() ? '1' : '0';
+        EXPECT_EQ(s, esperado[modo]) << "mode " << modo;
+    }
+    AtualizaBarraFerramentas(3, false);
+    AtualizaBarraFerramentas(5, false);
+    EXPECT_EQ(m.Toolbar1(5)->toolTip().toStdString(), "Cancelar Baixa");
+    EXPECT_EQ(m.MNU_ATALHOS(0)->text().toStdString(), "Salvar");
+    AtualizaBarraFerramentas(0, false);
+    AtualizaBarraFerramentas(1, true); // search button kept off
+    EXPECT_FALSE(m.Toolbar1(7)->isEnabled());
+    AtualizaBarraFerramentas(12, false);
+    EXPECT_FALSE(m.Toolbar1(7)->isEnabled());
+    EXPECT_EQ(m.imagemBotao1(), 3);
+}
+
+TEST(MDI_MENU, OpenFormsListAndMenus)
+{
+    MDI_MENU& m = MdiMenu();
+    EXPECT_EQ(m.objectName().toStdString(), "MDI_MENU");
+    EXPECT_FALSE(m.isVisible());
+    QTreeWidget* l = m.LstFormAberto();
+    l->clear();
+    IncluiFormAberto("Contas a pagar", "PG_CRED", l);
+    IncluiFormAberto("Contas a pagar", "PG_CRED", l);
+    IncluiFormAberto("Parâmetros", "PRC_PARA_BD", l);
+    ASSERT_EQ(l->topLevelItemCount(), 2);
+    EXPECT_EQ(l->topLevelItem(0)->text(1).toStdString(), "***Contas a pagar***");
+    RetiraFormAberto("Nada", l);
+    EXPECT_EQ(l->topLevelItemCount(), 2);
+    RetiraFormAberto("Contas a pagar", l);
+    ASSERT_EQ(l->topLevelItemCount(), 1);
+    EXPECT_EQ(l->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(), "PRC_PARA_BD");
+    m.HabilitaMenus(false);
+    EXPECT_FALSE(m.acaoMenu("&Cadastro")->isEnabled());
+    EXPECT_TRUE(m.acaoMenu("Notas Fiscais")->isEnabled());
+    m.HabilitaMenus(true);
+}
+
+TEST(FRM_PESQUISA, LookupsConfigureAndReturnTheChoice)
+{
+    teste::BancoTeste banco(kFixtureShell);
+    teste::UIRoteirizada ui;
+    gCodEmpresa = 1;
+    gCodUsuario = 1;
+    std::function<void(FRM_PESQUISA&)> roteiro;
+    auto anterior = gExibePesquisa;
+    gExibePesquisa = [&](FRM_PESQUISA& f) { roteiro(f); };
+
+    // Branches: a filter with an apostrophe finds its row; the code is shown as 0012.
+    roteiro = [](FRM_PESQUISA& f) {
+        auto* grid = f.findChild<QTableWidget*>("GRD_RESULTADO");
+        EXPECT_EQ(f.windowTitle().toStdString(), "Consulta filiais");
+        EXPECT_EQ(grid->columnCount(), 4);
+        EXPECT_EQ(grid->horizontalHeaderItem(2)->text().toStdString(), "Cidade");
+        f.findChild<QComboBox*>("CBO_CAMPO")->setCurrentIndex(1);
+        f.findChild<QLineEdit*>("TXT_PESQUISA")->setText("d'avila");
+        ASSERT_TRUE(f.Pesquisa());
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "0012");
+        f.Confirma();
+    };
+    PesquisaFilial(0);
+    ASSERT_EQ(gRetornoPesquisa.textoOu("null"), "12");
+
+    // Closing without a choice leaves an empty text.
+    roteiro = [](FRM_PESQUISA& f) { f.reject(); };
+    PesquisaHistorico();
+    EXPECT_EQ(gRetornoPesquisa.texto(), "");
+
+    // Payables, kind 2 becomes 1 (the dialog's several-rows mode).
+    int16_t tipo = 2;
+    roteiro = [](FRM_PESQUISA& f) {
+        EXPECT_EQ(f.configuracao().modo, 1);
+        f.reject();
+    };
+    PesquisaContasPagar(tipo, 0);
+    EXPECT_EQ(tipo, 1);
+    // Kind 0: the title and its branch come back.
+    tipo = 0;
+    roteiro = [](FRM_PESQUISA& f) {
+        ASSERT_TRUE(f.Pesquisa());
+        auto* grid = f.findChild<QTableWidget*>("GRD_RESULTADO");
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "0000900");
+        EXPECT_EQ(grid->item(0, 6)->text().toStdString(), "10/05/2024");
+        EXPECT_EQ(grid->item(0, 7)->text().toStdString(), "1.234,50");
+        grid->setCurrentCell(0, 0);
+        f.Confirma();
+    };
+    PesquisaContasPagar(tipo, 0);
+    ASSERT_EQ(gRetornoPesquisa.textoOu("null"), "900");
+    EXPECT_EQ(gRetornoPesquisa2.inteiro(), 12);
+
+    // Taxes in mode 1: several rows in gContasSelecionadas; the caller's condition is kept.
+    gSqlCondicao = "KEEP";
+    roteiro = [](FRM_PESQUISA& f) {
+        EXPECT_EQ(f.configuracao().condicao, "");
+        ASSERT_TRUE(f.Pesquisa());
+        auto* grid = f.findChild<QTableWidget*>("GRD_RESULTADO");
+        ASSERT_EQ(grid->rowCount(), 3);
+        grid->selectRow(0);
+        grid->selectRow(2);
+        f.Confirma();
+    };
+    PesquisaImposto(1);
+    EXPECT_EQ(gSqlCondicao, "KEEP");
+    ASSERT_EQ(gContasSelecionadas.UpperBound(1), 2);
+    EXPECT_EQ(gContasSelecionadas.Value(1, 0).inteiro(), 1);
+    EXPECT_EQ(gContasSelecionadas.Value(2, 0).inteiro(), 3);
+
+    // Suppliers without the external-code setting: three search fields, no GLB_DEPARA.
+    roteiro = [](FRM_PESQUISA& f) {
+        EXPECT_EQ(f.findChild<QComboBox*>("CBO_CAMPO")->count(), 3);
+        EXPECT_EQ(f.configuracao().tabela.find("GLB_DEPARA"), std::string::npos);
+        ASSERT_TRUE(f.Pesquisa());
+        EXPECT_EQ(f.findChild<QTableWidget*>("GRD_RESULTADO")->item(0, 5)->text().toStdString(), "ATIVO");
+        f.reject();
+    };
+    PesquisaFornecedor(0, 0, "");
+    gExibePesquisa = anterior;
+}
+
+TEST(PRC_FILIAIS_LISTAS, FiltersAndFileImport)
+{
+    teste::BancoTeste banco(kFixtureShell);
+    teste::UIRoteirizada ui;
+    gCodEmpresa = 1;
+    gCodUsuario = 1;
+    PRC_FILIAIS_LISTAS dlg;
+    auto* lst = dlg.findChild<QListWidget*>("lstFiliais");
+    auto* sigla = dlg.findChild<QListWidget*>("LST_SIGLA_CP");
+    ASSERT_EQ(sigla->count(), 2); // the user's active groups
+    dlg.CmdAplicarFiltros_Click();
+    EXPECT_EQ(MontaListaTodos(lst, true), "1,12,40,55");
+    DefineItemSelecionado(sigla->item(0), true); // GRUPO NORTE
+    dlg.CmdAplicarFiltros_Click();
+    EXPECT_EQ(MontaListaTodos(lst, true), "40");
+    auto* tipo = dlg.findChild<QComboBox*>("CboTipoPesquisa");
+    tipo->setCurrentIndex(1);
+    dlg.CboTipoPesquisa_Click();
+    for (int i = 0; i < sigla->count(); ++i)
+        if (sigla->item(i)->text() == "AVI" || sigla->item(i)->text() == "SUL")
+            DefineItemSelecionado(sigla->item(i), true);
+    dlg.CmdAplicarFiltros_Click();
+    EXPECT_EQ(MontaListaTodos(lst, true), "12,40");
+    tipo->setCurrentIndex(2);
+    dlg.CboTipoPesquisa_Click();
+    DefineItemSelecionado(sigla->item(0), true);
+    dlg.CmdAplicarFiltros_Click();
+    EXPECT_EQ(MontaListaTodos(lst, true), "40");
+
+    auto arquivo = banco.raiz() / "filiais.txt";
+    std::string caminho = arquivo.string();
+    auto anterior = gEscolheArquivoFiliais;
+    gEscolheArquivoFiliais = [&](QWidget*) { return caminho; };
+    std::ofstream(arquivo, std::ios::binary) << "1\r\n12\r\n\r\n40";
+    dlg.cmd_arq_Click();
+    dlg.CmdAplicarFiltros_Click();
+    EXPECT_EQ(dlg.findChild<QLabel*>("LBL_INF")->text().toStdString(), "Importação concluída.");
+    EXPECT_FALSE(dlg.mArquivoEscolhido());
+    EXPECT_EQ(MontaListaTodos(lst, true), "1,12,40");
+
+    std::ofstream(arquivo, std::ios::binary) << "1\r\nDOZE\r\n40";
+    dlg.cmd_arq_Click();
+    dlg.CmdAplicarFiltros_Click();
+    EXPECT_EQ(dlg.findChild<QLabel*>("LBL_INF")->text().toStdString(), kMsgArquivoInvalido);
+    EXPECT_EQ(lst->count(), 0);
+    EXPECT_EQ(gFiliaisSelecionadas, "");
+
+    // One branch at a time.
+    auto* chk = dlg.findChild<QCheckBox*>("ChkTodasFiliais");
+    chk->setChecked(true);
+    dlg.ChkTodasFiliais_Click();
+    dlg.findChild<QLineEdit*>("TxtCdFilial")->setText("12");
+    dlg.TxtCdFilial_LostFocus();
+    EXPECT_EQ(dlg.findChild<QLineEdit*>("TxtCdFilial")->text().toStdString(), "00012");
+    dlg.CmdAplicarFiltros_Click();
+    dlg.findChild<QLineEdit*>("TxtCdFilial")->setText("12");
+    dlg.TxtCdFilial_LostFocus();
+    dlg.CmdAplicarFiltros_Click();
+    dlg.btnAplicarFiltro_Click();
+    EXPECT_EQ(gFiliaisSelecionadas, "12,12");
+    gEscolheArquivoFiliais = anterior;
+}
+
+TEST(GLB_IMP_CTB, ButtonsDisableTheOthersWhileTheirScreenIsOpen)
+{
+    teste::BancoTeste banco(kFixtureShell);
+    teste::UIRoteirizada ui;
+    GLB_IMP_CTB w;
+    EXPECT_TRUE(w.findChild<QLabel*>("LBL_VERSAO")->text().startsWith(QString::fromUtf8("Versão ")));
+    auto* conf = w.findChild<QPushButton*>("CmdConf");
+    auto* banc = w.findChild<QPushButton*>("CMD_BANC");
+    auto* fiscal = w.findChild<QPushButton*>("CMD_FISCAL");
+    bool visto = false;
+    w.abreMovimentoFiscal = [&] {
+        visto = true;
+        EXPECT_FALSE(conf->isEnabled());
+        EXPECT_FALSE(banc->isEnabled());
+        EXPECT_TRUE(fiscal->isEnabled());
+    };
+    QTest::mouseClick(fiscal, Qt::LeftButton);
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(conf->isEnabled());
+    EXPECT_TRUE(banc->isEnabled());
+    EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "COUNT(*)", "NM_FRM='GLB_IMP_CTB'").inteiro(), 1);
+}
+
+TEST(GridHelpers, FillStripeCopySum)
+{
+    teste::UIRoteirizada ui;
+    QTableWidget g(4, 3);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.setItem(r, c, new QTableWidgetItem(r == 0 ? "H" : QString::number(r * 10 + c) + ",5"));
+    g.item(2, 1)->setBackground(CorVB(kCorVerde));
+    ColoreLinhasGrid(&g, 0, 1, true);
+    EXPECT_EQ(CorDeVB(g.item(1, 0)->background().color()), kCorBranca);
+    EXPECT_EQ(CorDeVB(g.item(2, 0)->background().color()), kCorListra);
+    EXPECT_EQ(CorDeVB(g.item(2, 1)->background().color()), kCorVerde);
+    EXPECT_EQ(CorDeVB(g.item(3, 2)->background().color()), kCorBranca);
+    EXPECT_DOUBLE_EQ(SomaColunaFlexGrid(&g, 1, false, "", 0), 11.5 + 21.5 + 31.5);
+    EXPECT_DOUBLE_EQ(SomaColunaFlexGrid(&g, 1, false, "21,5", 1), 21.5);
+    CopiaGridMemoria(&g, false);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("H\tH\tH\t\r\n10,5\t11,5\t12,5\t\r\n"));
+    int linhas = 0;
+    LimpaGrid(&g, linhas);
+    EXPECT_EQ(linhas, 2);
+    EXPECT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.item(1, 1)->text(), "");
+
+    GradeDados grade;
+    grade.defineColunas({"A", "B"});
+    ArrayGrade a;
+    int colunas = 0;
+    CarregaGridArray(&grade, a, 3, colunas, true);
+    EXPECT_EQ(colunas, 2);
+    a.SetValue(1, 1, db::Valor("10.25"));
+    a.SetValue(2, 1, db::Valor(5));
+    a.SetValue(3, 1, db::Valor("x"));
+    a.SetValue(1, 2, db::Valor(1));
+    a.SetValue(2, 2, db::Valor(2));
+    EXPECT_DOUBLE_EQ(SomaColunaArray(a, 1, 0, db::Valor(), "", 0), 15.25);
+    EXPECT_DOUBLE_EQ(SomaColunaArray(a, 1, 2, db::Valor(2), "", 0), 5);
+    EXPECT_DOUBLE_EQ(SomaColunaArray(a, 1, 0, db::Valor(), "0.0", 0), 15.3);
+    EXPECT_TRUE(ExisteValorRepetido(a, 1, 2, db::Valor("2"), 1));
+    EXPECT_FALSE(ExisteValorRepetido(a, 2, 2, db::Valor("2"), 1));
+    EXPECT_FALSE(ComparaValores(db::Valor(), db::Valor(1), 0));
+    EXPECT_EQ(grade.model()->rowCount(), 3);
+    EXPECT_EQ(grade.model()->index(0, 0).data().toString(), "10.25");
+}
+
+TEST(TrataTecla, EnterMovesFocusAndLettersBecomeUpperCase)
+{
+    struct Caso {
+        int tecla, modo, esperado;
+    } casos[] = {{'a', 0, 'A'}, {'a', 1, 'a'}, {'A', 1, 'a'}, {'a', 2, 'a'}, {0xE7, 0, 0xC7}, {13, 0, 0}};
+    for (auto c : casos) {
+        int t = c.tecla;
+        TrataTecla(t, c.modo);
+        EXPECT_EQ(t, c.esperado) << c.tecla << " mode " << c.modo;
+    }
+    int k = ',';
+    ValidaTeclaNumerica(k, true);
+    EXPECT_EQ(k, 0);
+    k = 8;
+    ValidaTeclaNumerica(k, true);
+    EXPECT_EQ(k, 8);
+    k = '\'';
+    BloqueiaApostrofo(k);
+    EXPECT_EQ(k, 0);
+
+    QWidget janela;
+    auto* a = new QLineEdit(&janela);
+    auto* b = new QLineEdit(&janela);
+    auto* layout = new QVBoxLayout(&janela);
+    layout->addWidget(a);
+    layout->addWidget(b);
+    new FiltroTrataTecla(&janela, 0);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    a->setFocus();
+    QTest::keyClicks(a, "ab");
+    EXPECT_EQ(a->text().toStdString(), "AB");
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(a->text().toStdString(), "AB");
+    EXPECT_TRUE(b->hasFocus());
+}

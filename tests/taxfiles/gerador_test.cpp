@@ -1,0 +1,284 @@
+// The generation of SPED files from the driver down: the staging of the entry documents and its
+// procedure, the 0460 rules table, the driver's checks and messages, files per branch and per CNPJ,
+// and what a failed run leaves on disk.
+#include "taxfiles/gerador.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/caminhos.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_sped.h"
+#include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/entradas_c100.h"
+#include "taxfiles/reg_0460.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string leTexto(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string fixture(const char* nome)
+{
+    return leTexto(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
+}
+
+struct TelaTeste : TelaGeracao {
+    std::string status, caminho;
+    std::vector<std::string> mapas;
+    bool sat = false, frame = true;
+    int limpezas = 0;
+    void LBL_STATUS(const std::string& t) override { status = t; }
+    void LBL_CAMINHO(const std::string& t) override { caminho = t; }
+    void mostraMapas(const std::string& a, const std::string& b, const std::string& c) override
+    {
+        mapas = {a, b, c};
+    }
+    void escondeMapas() override { mapas.clear(); }
+    void CHK_SAT_INCLUI(bool m) override { sat = m; }
+    void LBL_CPF_REG_C460(bool) override {}
+    void zeraProgresso() override {}
+    void Frame1(bool h) override { frame = h; }
+    void Limpar() override { ++limpezas; }
+};
+
+class Geracao : public ::testing::Test {
+  protected:
+    Geracao() : banco_(fixture("filial_exemplo.sql") + fixture("geracao.sql"))
+    {
+        gCodEmpresa = 1;
+        g.mNomeGrupoEconomico = "GRUPO";
+        o.MSK_DT1 = "01/03/2024";
+        o.MSK_DT2 = "31/03/2024";
+    }
+
+    fs::path pastaSped() const { return MapeiaCaminhoWindows("C:\\SPED_FISCAL"); }
+    fs::path arquivo(const char* filial) const
+    {
+        return pastaSped() / (std::string("GRUPO_Filial_") + filial + "_01-03-2024_a_31-03-2024.txt");
+    }
+    std::vector<std::string> arquivos() const
+    {
+        std::vector<std::string> nomes;
+        if (fs::exists(pastaSped()))
+            for (const auto& e : fs::directory_iterator(pastaSped()))
+                nomes.push_back(e.path().filename().string());
+        std::sort(nomes.begin(), nomes.end());
+        return nomes;
+    }
+    void executa(const std::string& sql) { ExecutaComando(sql); }
+
+    teste::BancoTeste banco_;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+    TelaTeste tela;
+};
+
+} // namespace
+
+TEST_F(Geracao, ProcedureReturnsTheStagingColumnsAndNoRowsForTheCheckDate)
+{
+    for (int16_t danfe : {0, 1}) {
+        db::Recordset rs = AbreConsulta(SqlColunasEntradas(danfe));
+        ASSERT_EQ(rs.numCampos(), 158u);
+        EXPECT_TRUE(rs.eof());
+        for (size_t c = 0; c < 158; ++c)
+            EXPECT_EQ(rs.campo(c).nome(), ColunasEntradasC100()[c].nome);
+    }
+}
+
+TEST_F(Geracao, StagingHoldsOnlyTheFilesRowsAndKeepsCents)
+{
+    CriaTabela_Entradas_C100(g, o, "1", tela);
+    EXPECT_EQ(tela.status, "Preparando Registros...");
+    db::Recordset rs =
+        AbreConsulta("SELECT CD_FILIAL, CD_DOC, VLR_ABAT, VLR_SEG, VLR_BASE_ISSQN, VLR_ISSQN FROM "
+                     "#ENTRADAS_C100 ORDER BY CD_DOC");
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs["VLR_ABAT"].decimal(), *Decimal::deTexto("12.34"));
+    EXPECT_EQ(rs["VLR_SEG"].decimal(), *Decimal::deTexto("0.5"));
+    EXPECT_EQ(rs["VLR_ISSQN"].decimal(), *Decimal::deTexto("2.01"));
+
+    // the second file of a run: its own branch, the last day's evening included, April left out
+    CriaTabela_Entradas_C100(g, o, "2", tela);
+    rs = AbreConsulta("SELECT CD_FILIAL, CD_DOC FROM #ENTRADAS_C100 ORDER BY CD_DOC");
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs["CD_DOC"].inteiro(), 20);
+    rs.moveNext();
+    EXPECT_EQ(rs["CD_DOC"].inteiro(), 21);
+
+    CriaTabela_Entradas_C100(g, o, "1,2", tela);
+    EXPECT_EQ(AbreConsulta("SELECT CD_DOC FROM #ENTRADAS_C100").recordCount(), 3);
+}
+
+TEST_F(Geracao, Reg0460CopiesOnlyTheStatesRulesOf0460)
+{
+    executa("INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, UF, COD_AJUSTE) VALUES (1, 'PR', 'PR10000001')");
+    executa("INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, UF, COD_AJUSTE) VALUES (2, 'MG', 'MG10000001')");
+    executa("INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, DIFAL) VALUES (1, 5, 'A', "
+            "'0460', 0)");
+    executa("INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, DIFAL) VALUES (1, 6, 'B', "
+            "'C195', 1)");
+    executa("INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, DIFAL) VALUES (2, 7, 'C', "
+            "'0460', 1)");
+    g.mUfFilial = "PR";
+    CriaTabela_Reg_0460(g);
+    EXPECT_EQ(AbreConsulta("SELECT CD_OBS FROM #REG_0460").recordCount(), 1);
+    EXPECT_EQ(g.mExisteObsDifal, 0);
+    g.mUfFilial = "MG";
+    CriaTabela_Reg_0460(g);
+    db::Recordset rs = AbreConsulta("SELECT CD_OBS, COD_AJUSTE FROM #REG_0460");
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs["COD_AJUSTE"].texto(), "MG10000001");
+    EXPECT_EQ(g.mExisteObsDifal, 1);
+    g.mUfFilial = "";
+    CriaTabela_Reg_0460(g);
+    EXPECT_EQ(AbreConsulta("SELECT CD_OBS FROM #REG_0460").recordCount(), 0);
+}
+
+TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
+{
+    teste::UIRoteirizada ui;
+    ASSERT_TRUE(GeraArquivos(g, o, {1, 2}, tela));
+    EXPECT_EQ(arquivos(), (std::vector<std::string>{"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt",
+                                                    "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt"}));
+    EXPECT_EQ(tela.status, "Exportação concluída com sucesso.");
+    EXPECT_EQ(g.mPercImpostoTipo2, Decimal(3));
+
+    std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo("002"));
+    ASSERT_GE(linhas.size(), 6u);
+    EXPECT_EQ(linhas[0].substr(0, 10), "|0000|018|");
+    EXPECT_NE(linhas[0].find("|44555666000172|"), std::string::npos);
+    EXPECT_EQ(linhas[1], "|0001|0|");
+    EXPECT_EQ(linhas[3].substr(0, 6), "|0100|");
+    EXPECT_EQ(linhas[4], "|0990|5|");
+    // entry documents exist but no block C writer has written a line yet: the opener says so
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|C001|1|"), linhas.end());
+    EXPECT_EQ(linhas.back(), "|9999|" + std::to_string(linhas.size()) + "|");
+    // what remains wrong belongs to the writers of blocks D, E and 1 (their openers, E100, 1010)
+    for (const std::string& p : teste::confereEstruturaSped(linhas)) {
+        bool pendente = false;
+        for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+            pendente = pendente || p.find(r) != std::string::npos;
+        EXPECT_TRUE(pendente) << p;
+    }
+}
+
+TEST_F(Geracao, OneFilePerCnpjNamedAfterTheRepresentative)
+{
+    teste::UIRoteirizada ui;
+    executa("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1')");
+    // branch 7 of the same CNPJ is not selected but belongs to the file; the last row names the file
+    executa("INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 7, 3)");
+    ASSERT_TRUE(GeraArquivos(g, o, {1}, tela));
+    EXPECT_EQ(arquivos(), std::vector<std::string>{"GRUPO_Filial_003_01-03-2024_a_31-03-2024.txt"});
+    EXPECT_EQ(BuscaFiliaisCnpj(g, "11.222.333/0001-81"), "1,3,7");
+    EXPECT_EQ(g.mFilialAtual, 3);
+    EXPECT_EQ(BuscaFiliaisCnpj(g, ""), "");
+    EXPECT_EQ(BuscaFiliaisCnpj(g, "x' OR '1'='1"), "");
+}
+
+TEST_F(Geracao, MissingMapaResumoStopsAfterTheFirstFile)
+{
+    teste::UIRoteirizada ui;
+    executa("INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+            "(1, 2, 9, 3, '2024-03-05', 0, 0)");
+    EXPECT_FALSE(GeraArquivos(g, o, {1, 2}, tela));
+    EXPECT_EQ(arquivos(), std::vector<std::string>{"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt"});
+    EXPECT_EQ(tela.mapas, (std::vector<std::string>{
+                              "Não foi encontrado Mapa Resumo para a Filial 2 do dia 05, caixa 03",
+                              "Corrija o(s) registro(s)  para que o arquivo seja gerado.",
+                              "Veja Mapas resumos não gravados em: Ambrel Financeiro > Fechamento de Caixa > "
+                              "Mapa Resumo > Consulta por Período."}));
+}
+
+TEST_F(Geracao, ProcedureWithAnotherColumnCountWritesNothing)
+{
+    struct Caso {
+        int colunas;
+        const char* mensagem;
+    };
+    for (Caso c : {Caso{157, kMsgAtualizarBanco}, Caso{159, kMsgAtualizarAplicativo}}) {
+        std::string corpo = "SELECT 1 AS C1";
+        for (int k = 2; k <= c.colunas; ++k)
+            corpo += ", 1 AS C" + std::to_string(k);
+        executa("UPDATE SYS_PROCEDIMENTOS SET CORPO = " + TextoSql(corpo) +
+                " WHERE NOME = 'P_V_SPED_EST_NF_ENT'");
+        teste::UIRoteirizada ui;
+        EXPECT_FALSE(GeraArquivos(g, o, {1, 2}, tela));
+        EXPECT_EQ(ui.textos(), std::vector<std::string>{c.mensagem});
+        EXPECT_EQ(tela.status, "Arquivo não foi gerado.");
+        EXPECT_TRUE(arquivos().empty());
+    }
+}
+
+TEST_F(Geracao, NfceQuestionAnsweredNoWritesNothing)
+{
+    executa("UPDATE PDV_VD SET FLAG_NFCE = 1 WHERE CD_VD = 1");
+    teste::UIRoteirizada ui;
+    ui.respostasCaixa = {vbNo};
+    EXPECT_FALSE(GeraArquivos(g, o, {1, 2}, tela));
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, kMsgVendasNfce);
+    EXPECT_TRUE(ui.caixas[0].padraoNao);
+    EXPECT_TRUE(arquivos().empty());
+    EXPECT_EQ(tela.status, "");
+}
+
+TEST_F(Geracao, FailedRunLeavesTheEarlierFileIntact)
+{
+    {
+        teste::UIRoteirizada ui;
+        ASSERT_TRUE(GeraArquivos(g, o, {2}, tela));
+    }
+    const std::string bom = leTexto(arquivo("002"));
+    executa("DROP TABLE V_SPED_EST_NF_SAI"); // the block C probe fails half-way through the file
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaCancelar};
+    EXPECT_FALSE(GeraArquivos(g, o, {2}, tela));
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_NE(ui.erros[0].detalhes.find("V_SPED_EST_NF_SAI"), std::string::npos) << ui.erros[0].detalhes;
+    EXPECT_EQ(tela.limpezas, 1);
+    EXPECT_EQ(tela.status, "Arquivo não foi gerado.");
+    EXPECT_EQ(leTexto(arquivo("002")), bom);
+    EXPECT_EQ(arquivos(), std::vector<std::string>{"GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt"});
+}
+
+TEST_F(Geracao, WithoutMovementEveryBranchGetsAFileAndNoQuestion)
+{
+    teste::UIRoteirizada ui;
+    o.CHK_SEM_MOV = true;
+    ASSERT_TRUE(GeraArquivos(g, o, {1, 7}, tela));
+    EXPECT_EQ(arquivos().size(), 2u);
+    EXPECT_EQ(tela.status, "Exportação da(s) Filial(is) 7 concluída com sucesso.");
+    EXPECT_TRUE(teste::confereArquivoSped(arquivo("007")).empty());
+}
+
+TEST_F(Geracao, ClickAsksAndRestoresTheWindow)
+{
+    teste::UIRoteirizada ui;
+    ui.respostasCaixa = {vbNo};
+    bool validou = false;
+    CMD_GERA_Click(g, o, {1}, tela, [&] { return validou = true; });
+    EXPECT_FALSE(validou);
+    ui.respostasCaixa = {vbYes};
+    CMD_GERA_Click(g, o, {1}, tela, [&] { return validou = true; });
+    EXPECT_TRUE(validou);
+    EXPECT_TRUE(tela.frame);
+    EXPECT_EQ(arquivos().size(), 1u);
+}
