@@ -1,11 +1,6 @@
 // Stand-ins for the register writers whose subsystems are not built yet, so that the block sequence
 // calls every writer where its place is. Each writes nothing (the electronic book refuses to run, so
 // that no run reports a file it did not write); each is replaced by its subsystem's own definition.
-#include "taxfiles/block0/natureza_operacao.h"
-#include "taxfiles/block0/obs_ajustes.h"
-#include "taxfiles/block0/participantes.h"
-#include "taxfiles/block0/produtos.h"
-#include "taxfiles/block0/unidades_medida.h"
 #include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/apuracao.h"
 #include "taxfiles/sped/ecf_utilidades.h"
@@ -17,25 +12,6 @@
 namespace ambrel::fiscal {
 
 constexpr int kErroLivroIndisponivel = 5; // invalid procedure call
-
-void GeraReg_Sped_0150_Participantes(ContextoGeracao&, const OpcoesGeracao&, const std::string&) {}
-
-void GeraReg_Sped_0150_Participantes_Export(ContextoGeracao&, const OpcoesGeracao&, const std::string&) {}
-
-void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao&, const OpcoesGeracao&, const std::string&) {}
-
-void GeraReg_Sped_0200_Produtos(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t, int16_t)
-{
-}
-
-void GeraReg_Sped_0200_Produtos_Reducao(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t,
-                                        int16_t, int16_t)
-{
-}
-
-void GeraReg_Sped_0400_NaturezaOp(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t) {}
-
-void GeraReg_Sped_0460_OBS_Ajustes(ContextoGeracao&, const OpcoesGeracao&, const std::string&) {}
 
 void Monta_Sql_C181(ContextoGeracao& g, const OpcoesGeracao&, const std::string&)
 {

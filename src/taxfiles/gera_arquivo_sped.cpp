@@ -10,7 +10,7 @@
 #include "platform/erro.h"
 #include "taxfiles/block0/abertura.h"
 #include "taxfiles/block0/abertura_sql.h"
-#include "taxfiles/block0/produtos.h"
+#include "taxfiles/block0/itens_cupom.h"
 #include "taxfiles/block0/versao_leiaute.h"
 #include "taxfiles/bloco9.h"
 #include "taxfiles/entradas_c100.h"

@@ -29,9 +29,9 @@ struct OpcoesGeracao {
     bool OPT_GIA = false;             // "GIA" (no run starts from "&Gerar Arquivo")
     bool CHK_SEM_MOV = false;         // "Gerar arquivo sem movimento"
     bool CHK_VALIDA_APURACAO = false; // electronic book: require the saved ICMS apuração
-    bool CHK_REG_CANC_EXP = false;    // "Não gerar documentos cancelados quando Exportação - Registro C100"
-    bool CHK_NF_COMPL_DARE = false;   // "Gerar Informação complementar da Nota Fiscal - DARE (C112)"
-    bool OPT_IND_CART_SIM = true;     // block 1 card question answered "Sim" (the default)
+    bool CHK_REG_CANC_EXP = false;  // "Não gerar documentos cancelados quando Exportação - Registro C100"
+    bool CHK_NF_COMPL_DARE = false; // "Gerar Informação complementar da Nota Fiscal - DARE (C112)"
+    bool OPT_IND_CART_SIM = true;   // block 1 card question answered "Sim" (the default)
     // "Inclui Vendas SAT no periodo": set by the driver for each file (SAT-linked sales exist).
     bool CHK_SAT_INCLUI = false;
 

@@ -6,11 +6,11 @@
 #include "data/data_sql.h"
 #include "data/globais.h"
 #include "taxfiles/block0/abertura_sql.h"
-#include "taxfiles/block0/natureza_operacao.h"
-#include "taxfiles/block0/obs_ajustes.h"
+#include "taxfiles/block0/itens.h"
+#include "taxfiles/block0/naturezas.h"
+#include "taxfiles/block0/observacoes.h"
 #include "taxfiles/block0/participantes.h"
-#include "taxfiles/block0/produtos.h"
-#include "taxfiles/block0/unidades_medida.h"
+#include "taxfiles/block0/unidades.h"
 #include "taxfiles/block0/versao_leiaute.h"
 #include "taxfiles/bloco9.h"
 #include "taxfiles/reg_0460.h"
@@ -137,14 +137,20 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
             g.mCodAjC197 = rs["COD_AJ_C197"].textoOu("");
             g.mCodReceitaE250 = rs["COD_RECEITA_E250"].textoOu("");
             g.mRegimeEspecialSt = static_cast<int16_t>(rs["FLAG_REGIME_ESPECIAL"].inteiroOu(0));
-            linha(g, "0460",
-                  {"994", g.mRegimeEspecialSt == 1 ? "ICMS ST Interna - RE"
-                                                   : "ICMS ST Interna - Recolhimento por operação"});
+            EscreveObs0460(g, 994,
+                           g.mRegimeEspecialSt == 1 ? "ICMS ST Interna - RE"
+                                                    : "ICMS ST Interna - Recolhimento por operação");
         }
     }
-    if (g.mUfFilial == "PR" || g.mUfFilial == "RO") GeraReg_Sped_0460_OBS_Ajustes(g, o, filiais);
+    // The state rules: the entry group for PR and RO (with the coupon link for PR), the output DIFAL
+    // group for GO and MG when DARE output items exist.
+    if (g.mUfFilial == "PR" || g.mUfFilial == "RO") {
+        GeraReg_Sped_0460_OBS_Ajustes(g, o, filiais, GrupoObs0460::Entradas);
+        if (AplicaGrupoObs0460(GrupoObs0460::VincCupom, g.mUfFilial) && s.cupomComNota)
+            GeraReg_Sped_0460_OBS_Ajustes(g, o, filiais, GrupoObs0460::VincCupom);
+    }
     if ((g.mUfFilial == "GO" || g.mUfFilial == "MG") && s.dareSaidas)
-        GeraReg_Sped_0460_OBS_Ajustes(g, o, filiais);
+        GeraReg_Sped_0460_OBS_Ajustes(g, o, filiais, GrupoObs0460::DifalSaidas);
     if (g.mUfFilial == "SP") {
         db::Recordset f = AbreConsulta(
             "SELECT TOP 1 ISNULL(FLAG_INF_ISENTOS_OUT_ST,0) FROM PRC_FILIAL WHERE CD_FILIAL IN  (" + filiais +
@@ -158,7 +164,7 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
                 g.mCodAjusteStRetidoEnt = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS"].textoOu("");
                 g.mCodAjusteIsentoSai = rs["COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI"].textoOu("");
                 g.mCodAjusteStRetidoSai = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI"].textoOu("");
-                linha(g, "0460", {"993", "Isentos/Não Tributados,Outros e de ICMS ST"});
+                EscreveObs0460(g, 993, "Isentos/Não Tributados,Outros e de ICMS ST");
             }
         }
     }

@@ -166,7 +166,12 @@ TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
     EXPECT_NE(linhas[0].find("|44555666000172|"), std::string::npos);
     EXPECT_EQ(linhas[1], "|0001|0|");
     EXPECT_EQ(linhas[3].substr(0, 6), "|0100|");
-    EXPECT_EQ(linhas[4], "|0990|5|");
+    // the block 0 writers' lines follow; block 0 closes with its own count
+    auto fim0 = std::find_if(linhas.begin(), linhas.end(),
+                             [](const std::string& l) { return l.rfind("|0990|", 0) == 0; });
+    ASSERT_NE(fim0, linhas.end());
+    EXPECT_EQ(*fim0, "|0990|" + std::to_string(fim0 - linhas.begin() + 1) + "|");
+    EXPECT_NE(std::find(linhas.begin(), fim0, "|0190|UN|UN|"), fim0);
     // entry documents exist but no block C writer has written a line yet: the opener says so
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|C001|1|"), linhas.end());
     EXPECT_EQ(linhas.back(), "|9999|" + std::to_string(linhas.size()) + "|");
