@@ -19,6 +19,7 @@
 #include "data/ui_qt.h"
 #include "platform/caminhos.h"
 #include "platform/ini.h"
+#include "taxfiles/gerador.h"
 #include "taxfiles/glb_gera_arq.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,12 @@ int main(int argc, char** argv)
             std::cerr << "ambrel-sped: banco de demonstração não criado: " << e.what() << '\n';
         }
         GLB_GERA_ARQ janela;
+        // "&Gerar Arquivo" runs the generation driver on the window's options and ticked branches.
+        janela.aoGerar = [](GLB_GERA_ARQ& j) {
+            fiscal::OpcoesGeracao o = j.Opcoes();
+            std::vector<int16_t> filiais(o.LST_FILIAL.begin(), o.LST_FILIAL.end());
+            fiscal::CMD_GERA_Click(j.contexto(), o, filiais, j.tela(), [&j] { return j.Valida(); });
+        };
         janela.Form_Load();
         janela.show();
         // AMBREL_CAPTURA=<file.png>: saves a picture of the window (and <file>-filiais.png, <file>-bloco1.png

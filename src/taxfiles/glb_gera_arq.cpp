@@ -35,13 +35,13 @@
 #include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
 #include "platform/erro.h"
-#include "taxfiles/block0/versao_leiaute.h"
-#include "taxfiles/glb_gera_arq_paineis.h"
 #include "shell/controles.h"
 #include "shell/filiais.h"
 #include "shell/mdi_menu.h"
 #include "shell/prc_filiais_listas.h"
 #include "shell/registro_forms.h"
+#include "taxfiles/block0/versao_leiaute.h"
+#include "taxfiles/glb_gera_arq_paineis.h"
 
 namespace ambrel {
 
@@ -90,7 +90,36 @@ std::vector<long long> CodigosSelecionados(const QListWidget* lista)
     return c;
 }
 
-GLB_GERA_ARQ::GLB_GERA_ARQ(QWidget* parent) : QWidget(parent)
+// The window as the driver's door onto its labels, boxes and progress bar.
+class GLB_GERA_ARQ::TelaJanela : public fiscal::TelaGeracao {
+  public:
+    explicit TelaJanela(GLB_GERA_ARQ& j) : j_(j) {}
+    void LBL_STATUS(const std::string& t) override { j_.LBL_STATUS->setText(QString::fromStdString(t)); }
+    void LBL_CAMINHO(const std::string& t) override { j_.LBL_CAMINHO->setText(QString::fromStdString(t)); }
+    void mostraMapas(const std::string& m1, const std::string& m2, const std::string& m3) override
+    {
+        j_.LBL_MAPA->setText(QString::fromStdString(m1));
+        j_.LBL_MAPA_2->setText(QString::fromStdString(m2));
+        j_.LBL_MAPA_3->setText(QString::fromStdString(m3));
+        for (QLabel* l : {j_.LBL_MAPA, j_.LBL_MAPA_2, j_.LBL_MAPA_3})
+            l->show();
+    }
+    void escondeMapas() override
+    {
+        for (QLabel* l : {j_.LBL_MAPA, j_.LBL_MAPA_2, j_.LBL_MAPA_3})
+            l->hide();
+    }
+    void CHK_SAT_INCLUI(bool marcado) override { j_.CHK_SAT_INCLUI->setChecked(marcado); }
+    void LBL_CPF_REG_C460(bool visivel) override { j_.LBL_CPF_REG_C460->setVisible(visivel); }
+    void zeraProgresso() override { j_.PB->setValue(j_.PB->minimum()); }
+    void Frame1(bool habilitado) override { j_.Frame1->setEnabled(habilitado); }
+    void Limpar() override { j_.Limpar(); }
+
+  private:
+    GLB_GERA_ARQ& j_;
+};
+
+GLB_GERA_ARQ::GLB_GERA_ARQ(QWidget* parent) : QWidget(parent), tela_(std::make_unique<TelaJanela>(*this))
 {
     setObjectName("GLB_GERA_ARQ");
     setWindowTitle(
@@ -403,7 +432,7 @@ void GLB_GERA_ARQ::Limpar()
     ignoraErro([&] { DefineVersaoLeiaute(); });
     ignoraErro([&] {
         CarregaLista(LST_TP_RELA, "EST_ARV_MERC_LINHA", "DS_ARV_MERC_LINHA", "CD_ARV_MERC_LINHA", "",
-                         "DS_ARV_MERC_LINHA", true);
+                     "DS_ARV_MERC_LINHA", true);
     });
     {
         QSignalBlocker b(Chk_Todos);
@@ -470,13 +499,13 @@ void GLB_GERA_ARQ::CarregaFiliaisGrupo(QListWidget* lista, long grupo, bool sele
                            " AND PRC_FILIAL.STS_FILIAL = 0";
     if (!extra.empty()) condicao += " AND " + extra;
     CarregaLista(lista,
-                     "GLB_USU_PRC_GRP_ECON INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON "
-                     "GLB_USU_PRC_GRP_ECON.CD_GRP_ECON = PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON "
-                     "INNER JOIN PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PRC_FILIAL.CD_EMP "
-                     "AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = PRC_FILIAL.CD_FILIAL "
-                     "INNER JOIN GLB_CID ON PRC_FILIAL.CD_CID = GLB_CID.CD_CID",
-                     "ISNULL (PRC_FILIAL.NM_FILIAL_LISTA, PRC_FILIAL.NM_FANT) NM_FANT",
-                     "PRC_FILIAL.CD_FILIAL AS CD_FILIAL", condicao, "", seleciona);
+                 "GLB_USU_PRC_GRP_ECON INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON "
+                 "GLB_USU_PRC_GRP_ECON.CD_GRP_ECON = PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON "
+                 "INNER JOIN PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PRC_FILIAL.CD_EMP "
+                 "AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = PRC_FILIAL.CD_FILIAL "
+                 "INNER JOIN GLB_CID ON PRC_FILIAL.CD_CID = GLB_CID.CD_CID",
+                 "ISNULL (PRC_FILIAL.NM_FILIAL_LISTA, PRC_FILIAL.NM_FANT) NM_FANT",
+                 "PRC_FILIAL.CD_FILIAL AS CD_FILIAL", condicao, "", seleciona);
     if (lista->count() > 0) lista->setCurrentRow(0);
 }
 

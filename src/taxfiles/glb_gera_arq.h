@@ -15,6 +15,9 @@
 
 #include "taxfiles/contexto_geracao.h"
 #include "taxfiles/opcoes_geracao.h"
+#include "taxfiles/tela_geracao.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -59,6 +62,9 @@ class GLB_GERA_ARQ : public QWidget {
 
     fiscal::ContextoGeracao& contexto() { return g_; }
     const fiscal::ContextoGeracao& contexto() const { return g_; }
+
+    // What the driver shows on the window (status, path, maps, progress, Frame1, Limpar).
+    fiscal::TelaGeracao& tela() { return *tela_; }
 
     // Installed by the generation driver: runs on "&Gerar Arquivo".
     std::function<void(GLB_GERA_ARQ&)> aoGerar;
@@ -105,6 +111,8 @@ class GLB_GERA_ARQ : public QWidget {
     int checkLoadSetting(const char* chave);
 
     fiscal::ContextoGeracao g_;
+    class TelaJanela;
+    std::unique_ptr<fiscal::TelaGeracao> tela_;
     bool emCliqueGrupo_ = false;
 
     // Main frame and its controls.

@@ -26,13 +26,13 @@
 #include "data/texto.h"
 #include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
-#include "taxfiles/glb_gera_arq.h"
-#include "taxfiles/glb_gera_arq_paineis.h"
 #include "shell/controles.h"
 #include "shell/filiais.h"
 #include "shell/mdi_menu.h"
 #include "shell/prc_filiais_listas.h"
 #include "shell/registro_forms.h"
+#include "taxfiles/glb_gera_arq.h"
+#include "taxfiles/glb_gera_arq_paineis.h"
 #include "taxfiles/valida_gera_arq.h"
 
 namespace ambrel {
