@@ -59,9 +59,12 @@ void escreveDados(const fs::path& arquivo, long n)
          "INSERT INTO GLB_CID_GLB_MUNICIPIO (CD_CID, CD_MUNICIPIO) VALUES (10, 100);\n"
          "INSERT INTO PRC_EMP (CD_EMP, RZ_EMP, NM_FANT, CGC_EMP, CD_CID) VALUES (1, 'FARMACIA', 'F', "
          "'11222333000181', 10);\n"
-         "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, RZ_FILIAL, NM_FANT, CGC, INSC_EST, INSC_MUNI, CD_CID, CEP, "
-         "END_FILILAL, BAIRRO, TEL, FAX, EMAIL, STS_FILIAL, PERFIL_SPED_FISCAL) VALUES (1, 1, 'FARMACIA UM', 'Um', "
-         "'11222333000181', '0712345600123', '', 10, '70390100', 'RUA 1', 'ASA SUL', '6133224455', '', 'x@x', 0, "
+         "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, RZ_FILIAL, NM_FANT, CGC, INSC_EST, INSC_MUNI, CD_CID, "
+         "CEP, "
+         "END_FILILAL, BAIRRO, TEL, FAX, EMAIL, STS_FILIAL, PERFIL_SPED_FISCAL) VALUES (1, 1, 'FARMACIA UM', "
+         "'Um', "
+         "'11222333000181', '0712345600123', '', 10, '70390100', 'RUA 1', 'ASA SUL', '6133224455', '', "
+         "'x@x', 0, "
          "'A');\n"
          "INSERT INTO PDV_CX (CD_EMP, CD_FILIAL, CD_CX, FLAG_NFCE, CX_IMPORTACAO) VALUES (1, 1, 1, 0, 0);\n";
     const long produtos = std::max(1L, n / 20);
@@ -69,25 +72,30 @@ void escreveDados(const fs::path& arquivo, long n)
         f << "INSERT INTO EST_PROD (CD_EMP, CD_PROD, DS_PROD, NR_NCM) VALUES (1, " << p << ", 'PRODUTO " << p
           << "', '30049099');\n";
     for (int d = 1; d <= 31; ++d)
-        f << "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE) VALUES (1, 1, 1, '" << dia(d)
-          << "', 0);\n";
+        f << "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE) VALUES (1, 1, 1, '"
+          << dia(d) << "', 0);\n";
     for (long i = 0; i < n; ++i) {
         long nf = i / 10 + 1, item = i % 10 + 1, prod = i % produtos + 1;
         std::string d = dia(static_cast<int>(nf % 31) + 1);
         if (item == 1)
-            f << "INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, DT_ENT, STS_NF) "
+            f << "INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, "
+                 "DT_ENT, STS_NF) "
                  "VALUES (1, 1, "
               << nf << ", 1, 1, '" << d << "', '" << d << "', 0);\n";
-        f << "INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, COD_MOD, NR_DOC, "
-             "DT_EMI_NF, DT_ENT_SAI, VLR_NF, TP_MOV, NUM_ITEM, COD_ITEM, DS_PROD, QT_IT, VLR_IT, CFOP, UN_MED) VALUES "
+        f << "INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, COD_MOD, "
+             "NR_DOC, "
+             "DT_EMI_NF, DT_ENT_SAI, VLR_NF, TP_MOV, NUM_ITEM, COD_ITEM, DS_PROD, QT_IT, VLR_IT, CFOP, "
+             "UN_MED) VALUES "
              "(1, 1, "
-          << nf << ", 0, 1, '55', " << nf << ", '" << d << "', '" << d << "', 100, 1, " << item << ", " << prod
-          << ", 'PRODUTO " << prod << "', 2, 10.5, '1102', 'UN');\n";
+          << nf << ", 0, 1, '55', " << nf << ", '" << d << "', '" << d << "', 100, 1, " << item << ", "
+          << prod << ", 'PRODUTO " << prod << "', 2, 10.5, '1102', 'UN');\n";
         long vd = i / 5 + 1;
         if (i % 5 == 0)
-            f << "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES (1, 1, " << vd
-              << ", 1, '" << d << "', 0, 0);\n";
-        f << "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT) VALUES (1, 1, "
+            f << "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES (1, "
+                 "1, "
+              << vd << ", 1, '" << d << "', 0, 0);\n";
+        f << "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT) VALUES "
+             "(1, 1, "
           << vd << ", " << i % 5 + 1 << ", '" << d << "', " << prod << ", 0, 7.25);\n";
     }
 }
@@ -96,7 +104,8 @@ long linhasDe(const fs::path& p)
 {
     std::ifstream f(p, std::ios::binary);
     long n = 0;
-    for (std::string l; std::getline(f, l);) ++n;
+    for (std::string l; std::getline(f, l);)
+        ++n;
     return n;
 }
 
@@ -139,8 +148,9 @@ int main(int argc, char** argv)
         double segundos = std::chrono::duration<double>(t2 - t1).count();
         std::printf("items: %ld\nbuild database: %.2f s\ngeneration: %.2f s (%s)\nlines written: %ld\n"
                     "lines per second: %.0f\npeak memory: %ld KiB\n",
-                    n, std::chrono::duration<double>(t1 - t0).count(), segundos, ok ? "ok" : tela.status.c_str(),
-                    linhas, segundos > 0 ? linhas / segundos : 0.0, uso.ru_maxrss);
+                    n, std::chrono::duration<double>(t1 - t0).count(), segundos,
+                    ok ? "ok" : tela.status.c_str(), linhas, segundos > 0 ? linhas / segundos : 0.0,
+                    uso.ru_maxrss);
         if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
