@@ -14,6 +14,7 @@
 #include "data/banco_embutido.h"
 #include "data/conexao.h"
 #include "data/interface_usuario.h"
+#include "data/prc_para_bd.h"
 #include "data/prc_seleciona_banco.h"
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
@@ -59,15 +60,34 @@ void PreparaBancoDemo()
     }
 }
 
+// Ending the program from inside an event handler ("A&bortar", a configuration the program cannot run
+// with) unwinds to here and leaves the event loop, instead of crossing Qt's event dispatch.
+class Aplicacao : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* alvo, QEvent* evento) override
+    {
+        try {
+            return QApplication::notify(alvo, evento);
+        } catch (const ProgramaEncerrado& fim) {
+            QApplication::exit(fim.codigo);
+        } catch (const std::exception& e) {
+            std::cerr << "ambrel-sped: " << e.what() << '\n';
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Aplicacao app(argc, argv);
     UIQt ui;
     DefineUI(&ui);
     SeletorBancoQt seletor;
     gSeletorBanco = &seletor;
+    InstalaTelaParametros();
     try {
         RegistraProcedimentosEmbutidos();
         try {
