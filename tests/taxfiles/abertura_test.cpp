@@ -136,8 +136,9 @@ TEST(Contabilista0100, FieldRules)
         "SCS QUADRA 2 BLOCO C SALA 304|||ASA NORTE CENTRO|6132245566||contador@exemplo.com.br|5300108|");
 
     DadosContabilista0100 c;
-    c.RZ_CONTABILISTA = std::string(119, 'C') + " Z"; // first 120 characters, then trimmed
-    c.CGC_CPF = "11.222.333/0001-81";                 // a CNPJ stays in the CPF field
+    c.RZ_CONTABILISTA =
+        std::string(99, 'C') + " Z";  // first 100 characters (the layout's width), then trimmed
+    c.CGC_CPF = "11.222.333/0001-81"; // a CNPJ stays in the CPF field
     c.CEP = " 70390-100 ";
     c.BAIRRO = "  São Sebastião  "; // cleaned and trimmed, not cut
     c.TEL = "(061) 3224-5566 r.20"; // digits and what the cleaning leaves, 11 characters
@@ -145,7 +146,7 @@ TEST(Contabilista0100, FieldRules)
     c.EMAIL = " a@b.c ";
     c.COD_IBGE = "530010"; // padded to seven digits
     EXPECT_EQ(Registro0100(c).linha(),
-              "|0100|" + std::string(119, 'C') +
+              "|0100|" + std::string(99, 'C') +
                   "|11222333000181|||70390100||||Sao Sebastiao|06132245566|6132245567|a@b.c|0530010|");
     c.COD_IBGE = std::nullopt;
     EXPECT_EQ(Registro0100(c).campos().back(), "");

@@ -415,3 +415,21 @@ TEST_F(Bloco0Observacoes, BranchStateIsQuotedAndCodesFitSixteenBits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Participante0150, FieldRules)
+{
+    DadosParticipante0150 d;
+    d.ID_PARTICIPANTE = "FOR-1";
+    // trimmed, then the layout's 100 characters
+    d.NOME_PART = "  " + std::string(99, 'N') + " Z e mais";
+    d.CGC_CPF = "1234567890123"; // 13 digits: neither CNPJ nor CPF
+    d.COD_IBGE = "530010";
+    d.ENDERECO = " Rua A ";
+    d.BAIRRO = "Centro";
+    EXPECT_EQ(Registro0150(d).linha(),
+              "|0150|FOR-1|" + std::string(99, 'N') + " |01058||||0530010|000000000|Rua A|||Centro|");
+}
+
+} // namespace

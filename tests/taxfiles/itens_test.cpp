@@ -53,6 +53,7 @@ INSERT INTO UFD_TRIB_PROD_ALIQ_INTERNA (CD_EMP, CD_PROD, UF, PERC_ICMS) VALUES
  (1, 980, 'DF', 17.5), (1, 980, 'SP', 18), (1, 200, 'DF', 12);
 INSERT INTO EST_PROD_AUDIT (CD_EMP, CD_PROD, DT_ULT_ATU, DT_CAD_AUDIT, DS_PROD_ANT, DS_PROD) VALUES
  (1, 500, '2024-03-05', '2024-03-05', 'ÁLCOOL 70% - 1L', 'ALCOOL GEL 70'),
+ (1, 500, '2024-03-06', '2024-03-06', ' ALCOOL GEL 70', 'alcool gel 70 '),
  (1, 510, '2024-03-06', '2024-03-06', 'SORO FISIOLOGICO', 'SORO FISIOL.'),
  (1, 600, '2024-01-02', '2024-01-02', 'NOME A', 'NOME B'),
  (1, 600, '2024-03-07', '2024-03-07', 'NOME B', 'NOME ATUAL'),
@@ -196,6 +197,7 @@ TEST_F(Itens, GoldenLinesVersion011)
         "|0200|300|FRALDA INFANTIL M|||UN|08|||||||",
         "|0200|400|ESCOVA DENTAL|||UN|09|96032100||||||",
         "|0200|500|ALCOOL GEL 70|||UN|99|||||||",
+        // the later audit row changes only the letter case: no change, so one row and its line
         "|0205|ALCOOL 70%   1L|05032024|05032024||",
         // one audit row equal to the item's description once cut and trimmed: no 0205
         "|0200|510|SORO FISIOLOGICO|||UN|99|||||||",

@@ -26,7 +26,8 @@ std::string TelefoneContabilista(std::string_view tel)
 Registro Registro0100(const DadosContabilista0100& d)
 {
     Registro r("0100");
-    r.campo(Texto(d.RZ_CONTABILISTA).cortado(120).aparado())
+    // NOME holds at most 100 characters in the layout: a longer name makes the file invalid.
+    r.campo(Texto(d.RZ_CONTABILISTA).cortado(100).aparado())
         .campoDigitos(d.CGC_CPF)
         .campo(d.CRC)
         .campoVazio()

@@ -12,11 +12,14 @@ namespace ambrel::fiscal {
 
 std::string Sql0205(long long CD_PROD, const OpcoesGeracao& o)
 {
-    // The final date's whole day counts: an audit row with a time on that day is read.
+    // The final date's whole day counts: an audit row with a time on that day is read. The trimmed
+    // descriptions are compared under the columns' case-insensitive collation, which a function's result
+    // does not carry on every engine: a change of letter case alone is no change.
     return "SELECT DT_CAD_AUDIT, DS_PROD_ANT, DT_CAD_AUDIT AS DATA_AUDIT FROM EST_PROD_AUDIT WHERE CD_PROD "
            "= " +
            std::to_string(CD_PROD) +
-           " AND RTRIM(LTRIM(DS_PROD_ANT)) <> RTRIM(LTRIM(DS_PROD)) AND DT_CAD_AUDIT <= " +
+           " AND RTRIM(LTRIM(DS_PROD_ANT)) COLLATE SQL_Latin1_General_CP1_CI_AS <> RTRIM(LTRIM(DS_PROD))"
+           " COLLATE SQL_Latin1_General_CP1_CI_AS AND DT_CAD_AUDIT <= " +
            FormataDataSql(o.MSK_DT2, false, false, true) + " ORDER BY DT_CAD_AUDIT";
 }
 

@@ -185,8 +185,9 @@ Registro Registro0150(const DadosParticipante0150& d)
 {
     const std::string digitos = RetornaSomenteNumeros(d.CGC_CPF);
     Registro r("0150");
+    // NOME holds at most 100 characters in the layout: a longer name makes the file invalid.
     r.campo(d.ID_PARTICIPANTE)
-        .campo(Texto(d.NOME_PART).aparado().cortado(120))
+        .campo(Texto(d.NOME_PART).aparado().cortado(100))
         .campo("01058")
         .campo(digitos.size() == 14 ? digitos : std::string())
         .campo(digitos.size() == 11 ? digitos : std::string())
