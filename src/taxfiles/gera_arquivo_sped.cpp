@@ -227,7 +227,8 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     g.mCpfCupom = 0;
 
     if (semMovimento == 1) {
-        GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
+        ResultadoAbertura abertura = GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
+        if (abertura.LBL_CPF_REG_C460_visivel) tela.LBL_CPF_REG_C460(*abertura.LBL_CPF_REG_C460_visivel);
         GeraReg_Sped_0100_Contabilista(g, gConexao);
         GeraArquivo_Sped_SemMovimento(g, o);
         arquivo.conclui();
@@ -263,7 +264,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     CriaTabela_Entradas_C100(g, o, filiais, tela);
     if (g.mFilialNaoOptanteRotRS == 1) fontesRioGrandeDoSul(g, o, filiais);
 
-    GeraBlocos_Sped(g, o, filiais, sondas);
+    GeraBlocos_Sped(g, o, filiais, sondas, tela);
     GeraReg_Sped_9999_Encerramento(g);
     arquivo.conclui();
     tela.LBL_STATUS("Exportação da(s) Filial(is) " + filiais + " concluída com sucesso.");

@@ -114,9 +114,11 @@ std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, con
 
 namespace {
 
-void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, const SondasArquivo& s)
+void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, const SondasArquivo& s,
+            TelaGeracao& tela)
 {
-    GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
+    ResultadoAbertura abertura = GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
+    if (abertura.LBL_CPF_REG_C460_visivel) tela.LBL_CPF_REG_C460(*abertura.LBL_CPF_REG_C460_visivel);
     CriaTabela_Reg_0460(g);
     GeraReg_Sped_0100_Contabilista(g, gConexao);
     if (g.mCliConsFinalExport == "1" && g.mGeraExportacao == 1)
@@ -263,9 +265,9 @@ void blocoE(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
 } // namespace
 
 void GeraBlocos_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
-                     const SondasArquivo& sondas)
+                     const SondasArquivo& sondas, TelaGeracao& tela)
 {
-    bloco0(g, o, filiais, sondas);
+    bloco0(g, o, filiais, sondas, tela);
     blocoB(g, o, filiais);
     blocoC(g, o, filiais);
 

@@ -6,6 +6,8 @@
 // Every query here runs through AbreConsulta: a failure stops the file, never reads as "no rows".
 #pragma once
 
+#include "taxfiles/tela_geracao.h"
+
 #include "taxfiles/contexto_geracao.h"
 #include "taxfiles/opcoes_geracao.h"
 
@@ -29,7 +31,8 @@ std::string SqlCodigosSP(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 // Writes every block of the file after the staging, block 9 included (not the 9999 line).
+// The window's C460 label follows the branch's profile (see GeraReg_Sped_0000_Abertura).
 void GeraBlocos_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
-                     const SondasArquivo& sondas);
+                     const SondasArquivo& sondas, TelaGeracao& tela);
 
 } // namespace ambrel::fiscal

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fstream>
 #include <sstream>
 
@@ -51,9 +53,10 @@ struct TelaTeste : TelaGeracao {
     }
     void escondeMapas() override { mapas.clear(); }
     void CHK_SAT_INCLUI(bool m) override { sat = m; }
-    void LBL_CPF_REG_C460(bool) override {}
+    void LBL_CPF_REG_C460(bool v) override { cpfC460 = v; }
     void zeraProgresso() override {}
     void Frame1(bool h) override { frame = h; }
+    std::optional<bool> cpfC460;
     void Limpar() override { ++limpezas; }
 };
 
@@ -158,6 +161,7 @@ TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
     EXPECT_EQ(arquivos(), (std::vector<std::string>{"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt",
                                                     "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt"}));
     EXPECT_EQ(tela.status, "Exportação concluída com sucesso.");
+    EXPECT_EQ(tela.cpfC460, false); // profile "A" without FLAG_CPF_CUPOM_SPED_FISCAL: the label hides
     EXPECT_EQ(g.mPercImpostoTipo2, Decimal(3));
 
     std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo("002"));
