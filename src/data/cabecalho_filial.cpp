@@ -66,8 +66,9 @@ std::string MontaCabecalhoFilial(uint8_t tipo, int32_t filial, const std::string
     }
     case 7:
         return txt("NM_FANT") + " - " + txt("END_FILILAL");
-    case 8:
-        return txt("NM_FANT") + " - " + mascaraDireita(txt("CGC"), "&&.&&&.&&&/&&&&-&&");
+    case 8: // a null CNPJ gives nothing after the dash, not the mask's bare points
+        return txt("NM_FANT") + " - " +
+               (rs.campo("CGC").nulo() ? std::string() : mascaraDireita(txt("CGC"), "&&.&&&.&&&/&&&&-&&"));
     case 9:
         return txt("RZ_FILIAL") + " - " + txt("CGC");
     case 10:

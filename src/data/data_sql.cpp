@@ -61,7 +61,8 @@ std::string formata(const Argumento& a, bool bare, bool comHora, bool fimDia)
 
     if (t == "ORACLE") {
         if (a.tipo == Argumento::Tipo::Nulo) return {};
-        DataHora d = a.tipo == Argumento::Tipo::Data ? a.data : gRelogioServidor();
+        // The server's date comes as TO_CHAR(SYSDATE) in the engine's pattern: a date without a time.
+        DataHora d = a.tipo == Argumento::Tipo::Data ? a.data : gRelogioServidor().soData();
         if (bare) return textoPlataforma(d);
         return "TO_DATE(" + D + d.formata(F) + D + "," + D + gFormatoDataSql + D + ")";
     }
@@ -117,7 +118,8 @@ DataHora DataServidor()
     const std::string t = tipo();
     std::string sql;
     if (t == "ORACLE")
-        sql = "Select TO_CHAR(SYSDATE, 'yyyy-mm-dd hh24:mi:ss') FROM DUAL";
+        sql = "Select TO_CHAR(SYSDATE, " + gDelimitadorDataIni + gFormatoDataSql + gDelimitadorDataIni +
+              ") FROM DUAL";
     else if (t == "POSTGRESQL")
         sql = "SELECT Current_Date";
     else

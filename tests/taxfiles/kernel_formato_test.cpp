@@ -108,6 +108,10 @@ TEST(LinhaFiscal, BuilderAndLineSafety)
                   .linha(),
               "|0200|a b  cde|");
     EXPECT_EQ(campoSeguro("Não|"), "Não ");
+    // C1 controls go too (U+0081 and U+009D would be written as the bytes 81 and 9D); the letters and
+    // signs that share their first UTF-8 byte stay.
+    EXPECT_EQ(campoSeguro("a\u0081b\u009Dc\u0085d"), "abcd");
+    EXPECT_EQ(campoSeguro("\u00A1\u00A7\u00C2\u00FF"), "\u00A1\u00A7\u00C2\u00FF");
 
     for (const char* id : {"", "X001", "c100", "C10", "C1000", "C|00"})
         EXPECT_THROW(Registro{id}, ErroSistema) << id;

@@ -23,12 +23,16 @@ std::string campoSeguro(std::string_view campo)
 {
     std::string r;
     r.reserve(campo.size());
-    for (char ch : campo) {
-        auto c = static_cast<unsigned char>(ch); // UTF-8 multi-byte parts are all >= 0x80
-        if (c == '|' || c == '\r' || c == '\n')
+    for (std::size_t i = 0; i < campo.size(); ++i) {
+        auto c = static_cast<unsigned char>(campo[i]); // UTF-8 multi-byte parts are all >= 0x80
+        if (c == '|' || c == '\r' || c == '\n') {
             r += ' ';
-        else if (c >= 32 && c != 127)
-            r += ch;
+        } else if (c == 0xC2 && i + 1 < campo.size() && static_cast<unsigned char>(campo[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(campo[i + 1]) <= 0x9F) {
+            ++i; // U+0080..U+009F: the C1 controls, some of which would reach the file as their own byte
+        } else if (c >= 32 && c != 127) {
+            r += campo[i];
+        }
     }
     return r;
 }
