@@ -90,6 +90,15 @@ void substituiCredenciais(ListasPerfis& listas)
     defineEntrada(listas.userName, k, CodificaTexto(Apara(usuario)));
     defineEntrada(listas.password, k, CodificaTexto(senha));
     defineEntrada(listas.security, k, "1");
+    // A scrambled entry that would not read back as written (a "×" that splits the list, a blank at
+    // an end) would corrupt the profile: the file is left as it is.
+    for (const auto* l : {&listas.servidor, &listas.arquivoDados, &listas.userName, &listas.password}) {
+        const std::string& v = (*l)[static_cast<size_t>(k) - 1];
+        if (v.find(kSeparadorPerfis) != std::string::npos || !ValorIniPreservado(JuntaPerfis(*l))) {
+            MostraAdvertencia(kMsgCredenciaisEmpresaNaoGravadas);
+            return;
+        }
+    }
     GravaIni(kSecaoBancoDados,
              {{"User Name", JuntaPerfis(listas.userName)},
               {"Password", JuntaPerfis(listas.password)},

@@ -36,6 +36,9 @@ extern std::string gFormatoDataBaseLocal;
 
 inline constexpr const char* kMsgTipoBancoIncompativel = "Tipo de Banco de Dados não compatível!";
 inline constexpr const char* kMsgServidorNaoResponde = "Servidor nao responde.";
+inline constexpr const char* kMsgCredenciaisEmpresaNaoGravadas =
+    "As credenciais de acesso das configurações da empresa não puderam ser gravadas no arquivo de "
+    "configuração do sistema. Favor contate o suporte técnico.";
 
 // What the connection needs of the screens: the parameters screen (shown modally), and the
 // database picker. The program installs its windows; tests install scripted ones.

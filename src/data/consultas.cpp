@@ -271,9 +271,10 @@ std::string GeraSequencia(const std::string& tabela, const std::string& campo, c
     } catch (const ErroSistema& e) {
         throw erroBanco(e);
     }
-    db::Recordset rs;
+    // A failed read raises: answering "1" after a failure would hand out a key already in use.
     std::string r = "1";
-    if (AbreRecordset(rs, "#TmpRetornoSeq", "RetValor", "", "", true)) {
+    db::Recordset rs = AbreConsulta("Select RetValor From #TmpRetornoSeq", true);
+    if (rs.aberto() && !rs.eof()) {
         std::string v = rs.campo("RetValor").textoOu("");
         if (!v.empty()) r = v;
     }

@@ -5,6 +5,8 @@
 #include "data/consultas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
+#include "data/procedimentos_embutidos.h"
+#include "platform/db/motor_sqlite.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/ini.h"
 #include "support/banco_teste.h"
@@ -231,4 +233,30 @@ TEST(FormataDataSql, EmbeddedServerDateComesFromTheConnection)
     db::DefineRelogioSql([] { return DataHora{2024, 2, 29, 10, 0, 0}; });
     EXPECT_EQ(FormataDataSql(), "'2024-02-29'");
     db::DefineRelogioSql({});
+}
+
+TEST(AbreConexao, CompanyCredentialsThatWouldSplitTheListAreNotWritten)
+{
+    // with the default shifts "Ô" in the first slot scrambles to "×", the profile separator
+    const std::string senha = CodificaTexto("Ôx");
+    teste::BancoTeste banco(
+        "INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', '" + senha + "');", false);
+    teste::UIRoteirizada ui;
+    EXPECT_TRUE(AbreConexao(gConexao));
+    const std::string antes = le(banco, "Password");
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, kMsgCredenciaisEmpresaNaoGravadas);
+    EXPECT_EQ(le(banco, "Password").find("×"), std::string::npos);
+    EXPECT_EQ(le(banco, "Password"), antes);
+}
+
+TEST(Consultas, GeraSequenciaRaisesWhenItsReadFails)
+{
+    teste::BancoTeste banco;
+    db::RegistraProcedimentoNativo("P_CONTROLE_SEQUENCIA",
+                                   [](db::Conexao&, const std::vector<db::Valor>&) -> db::Recordset {
+                                       throw ErroSistema(kErroBancoDados, "falhou");
+                                   });
+    EXPECT_THROW(GeraSequencia("GLB_FRMS", "CD_FRM", ""), ErroSistema);
+    RegistraProcedimentosEmbutidos();
 }
