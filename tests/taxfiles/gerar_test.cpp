@@ -292,19 +292,29 @@ TEST_F(Gerar, UsageErrorsExitWithTheUsageLine)
 }
 
 // The demo database's month (db/demo/02_movimento_marco_2025.sql): March 2025, branches 1 and 2 of
-// group 1 and branch 3 (which writes the export file) of group 2, on a fresh root.
+// group 1 and branch 3 (which writes the export file) of group 2, on a fresh root. Block 0 of each
+// file declares the suppliers and the items of the branch's entry documents.
 TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
 {
     teste::PastaTemporaria raiz;
     teste::RaizTemporaria ambiente(raiz.caminho().string()); // for the names the assembler maps
     const fs::path pasta = raiz.caminho() / "C" / "SPED_FISCAL";
+    struct Arquivo {
+        int16_t filial;
+        bool exportacao;
+        std::vector<std::string> linhas; // beginnings of lines block 0 must have
+    };
     struct Caso {
         std::string grupo, nomeGrupo, filiais;
-        std::vector<std::pair<int16_t, bool>> arquivos; // branch, export file
+        std::vector<Arquivo> arquivos;
     };
     const Caso casos[] = {
-        {"1", "AMBRELCENTROOESTE", "1,2", {{1, false}, {2, false}}},
-        {"2", "AMBRELSULSUDESTE", "3", {{3, true}}},
+        {"1",
+         "AMBRELCENTROOESTE",
+         "1,2",
+         {{1, false, {"|0150|FOR-900|", "|0150|FOR-901|", "|0200|1001|", "|0200|1002|", "|0200|1003|"}},
+          {2, false, {"|0150|FOR-900|", "|0200|1001|"}}}},
+        {"2", "AMBRELSULSUDESTE", "3", {{3, true, {"|0150|FOR-902|", "|0200|1002|"}}}},
     };
     std::set<std::string> esperados;
     for (const Caso& c : casos) {
@@ -313,11 +323,16 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
         ASSERT_EQ(s.codigo, 0) << s.texto;
         EXPECT_TRUE(contem(s.texto, std::string("LBL_STATUS: ") + fiscal::kMsgExportacaoConcluida))
             << s.texto;
-        for (auto [filial, exportacao] : c.arquivos) {
-            std::string nome = nomeArquivo(c.nomeGrupo, filial, "01/03/2025", "31/03/2025", exportacao);
+        for (const Arquivo& a : c.arquivos) {
+            std::string nome = nomeArquivo(c.nomeGrupo, a.filial, "01/03/2025", "31/03/2025", a.exportacao);
             esperados.insert(nome);
             EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + (pasta / nome).string())) << s.texto;
             confereBloco0(pasta / nome);
+            const std::vector<std::string> linhas = teste::leLinhasFiscais(pasta / nome);
+            for (const std::string& inicio : a.linhas)
+                EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(),
+                                        [&](const std::string& l) { return l.rfind(inicio, 0) == 0; }))
+                    << nome << ": " << inicio;
         }
     }
     EXPECT_TRUE(fs::exists(raiz.caminho() / "dados" / "demo.db"));
