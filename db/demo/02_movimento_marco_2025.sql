@@ -1,7 +1,7 @@
 -- Demo movement of March 2025 for branches 1 and 2 (DF) and 3 (SP): entry invoices (with their items
--- as the entry-document procedure returns them), the products, output invoices, point-of-sale sales with their
--- Mapa Resumo, the tax rates and the accountant flagged for SPED. Generating 01/03/2025 to 31/03/2025
--- from the tax-file window writes one SPED file per branch. Runs after 01_empresa_filiais.sql.
+-- as the entry-document procedure returns them), the products, output invoices, point-of-sale sales
+-- with their Mapa Resumo, the tax rates and the accountant flagged for SPED. Generating 01/03/2025 to
+-- 31/03/2025 from the tax-file window writes one SPED file per branch. Runs after 01_empresa_filiais.sql.
 
 -- The opening register 0005 needs a fax value, even an empty one.
 UPDATE PRC_FILIAL SET FAX = '' WHERE FAX IS NULL;
