@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
