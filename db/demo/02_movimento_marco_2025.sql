@@ -1,7 +1,7 @@
 -- Demo movement of March 2025 for branches 1 and 2 (DF) and 3 (SP): entry invoices (with their items
--- as the entry-document procedure returns them), output invoices, point-of-sale sales with their
--- Mapa Resumo, the tax rates and the accountant flagged for SPED. Generating 01/03/2025 to 31/03/2025
--- from the tax-file window writes one SPED file per branch. Runs after 01_empresa_filiais.sql.
+-- as the entry-document procedure returns them), the products, output invoices, point-of-sale sales
+-- with their Mapa Resumo, the tax rates and the accountant flagged for SPED. Generating 01/03/2025 to
+-- 31/03/2025 from the tax-file window writes one SPED file per branch. Runs after 01_empresa_filiais.sql.
 
 -- The opening register 0005 needs a fax value, even an empty one.
 UPDATE PRC_FILIAL SET FAX = '' WHERE FAX IS NULL;
@@ -14,6 +14,17 @@ INSERT INTO FP_CONTABILISTA (CD_EMP, CD_CID, FLAG_SPED, RZ_CONTABILISTA, CGC_CPF
 VALUES (1, 5300108, 1, 'Conceição Contabilidade', '123.456.789-09', 'DF-012345/O-6', '70.000-000',
         'SCS QUADRA 2 BLOCO C SALA 304', 'ASA SUL', '(61) 3224-5566', '', 'contador@ambrel.com.br');
 
+-- The products of the month (all merchandise for resale; the CEST only on the one under tax
+-- substitution) and each branch's record of them.
+INSERT INTO EST_PROD (CD_EMP, CD_PROD, DS_PROD, NR_NCM, NR_CEST) VALUES
+    (1, 1001, 'DIPIRONA 500MG 10 COMP', '30049099', NULL),
+    (1, 1002, 'PARACETAMOL 750MG 20 COMP', '30049099', '1300100'),
+    (1, 1003, 'PROTETOR SOLAR FPS 50', '33049990', NULL);
+INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES
+    (1, 1, 1001, 0), (1, 1, 1002, 0), (1, 1, 1003, 0),
+    (1, 2, 1001, 0), (1, 2, 1002, 0), (1, 2, 1003, 0),
+    (1, 3, 1001, 0), (1, 3, 1002, 0), (1, 3, 1003, 0);
+
 INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, DT_ENT, STS_NF) VALUES
     (1, 1, 101, 1, 1, '2025-03-03', '2025-03-04', 0),
     (1, 1, 102, 1, 1, '2025-03-17', '2025-03-18', 0),
@@ -23,28 +34,29 @@ INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI
 INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, CD_ORIG, COD_MOD, TP_SR_NFE, SERIE, NR_DOC,
     CHAVE_NFE, DT_EMI_NF, DT_ENT_SAI, VLR_NF, IND_PAGTO, VLR_DESC, VLR_ABAT, VLR_MERC, TP_FRETE, VLR_FRETE, VLR_SEG,
     CGC_CPF, STS_NF, TP_MOV, DEST_ORIG, TIPO_PART, NUM_ITEM, COD_ITEM, TIPO_ITEM, DS_PROD, QT_IT, VLR_IT, VLR_ITEM,
-    CST_ICMS, CFOP, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, COD_PART, NOME_PART, UF, COD_IBGE, CD_PAIS, COD_NCM, UN_MED)
+    CST_ICMS, CFOP, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, COD_PART, NOME_PART, UF, COD_IBGE, CD_PAIS, COD_NCM, UN_MED, TP_PROD,
+    NOTA_DENEGADA, INUTILIZADO)
 VALUES
     (1, 1, 101, 0, 1, 900, '55', 1, '1', 5501, '53250300111222000181550010000055011000055019', '2025-03-03', '2025-03-04',
      1250.40, 1, 0, 0, 1250.40, 9, 0, 0, '33.444.555/0001-90', 0, 1, 1, 'FOR', 1, 1001, 0, 'DIPIRONA 500MG 10 COMP',
      120, 850.40, 850.40, '000', '1102', 850.40, 18, 153.07, 900, 'DISTRIBUIDORA CENTRAL LTDA', 'DF', '5300108', 1058,
-     '30049099', 'CX'),
+     '30049099', 'CX', 0, 0, 0),
     (1, 1, 101, 0, 1, 900, '55', 1, '1', 5501, '53250300111222000181550010000055011000055019', '2025-03-03', '2025-03-04',
      1250.40, 1, 0, 0, 1250.40, 9, 0, 0, '33.444.555/0001-90', 0, 1, 1, 'FOR', 2, 1002, 0, 'PARACETAMOL 750MG 20 COMP',
      80, 400.00, 400.00, '060', '1403', 0, 0, 0, 900, 'DISTRIBUIDORA CENTRAL LTDA', 'DF', '5300108', 1058,
-     '30049099', 'CX'),
+     '30049099', 'CX', 0, 0, 0),
     (1, 1, 102, 0, 1, 901, '55', 1, '1', 7710, '53250300111222000181550010000077101000077105', '2025-03-17', '2025-03-18',
      318.90, 0, 0, 0, 318.90, 9, 0, 0, '44.555.666/0001-01', 0, 1, 1, 'FOR', 1, 1003, 0, 'PROTETOR SOLAR FPS 50',
      10, 318.90, 318.90, '000', '1102', 318.90, 18, 57.40, 901, 'COSMETICOS DO PLANALTO LTDA', 'DF', '5300108', 1058,
-     '33049990', 'UN'),
+     '33049990', 'UN', 0, 0, 0),
     (1, 2, 201, 0, 1, 900, '55', 1, '1', 5540, '53250300111222000181550010000055401000055403', '2025-03-10', '2025-03-11',
      640.00, 1, 0, 0, 640.00, 9, 0, 0, '33.444.555/0001-90', 0, 1, 1, 'FOR', 1, 1001, 0, 'DIPIRONA 500MG 10 COMP',
      90, 640.00, 640.00, '000', '1102', 640.00, 18, 115.20, 900, 'DISTRIBUIDORA CENTRAL LTDA', 'DF', '5300108', 1058,
-     '30049099', 'CX'),
+     '30049099', 'CX', 0, 0, 0),
     (1, 3, 301, 0, 1, 902, '55', 1, '1', 1200, '35250300111222000181550010000012001000012008', '2025-03-20', '2025-03-21',
      980.00, 1, 0, 0, 980.00, 9, 0, 0, '55.666.777/0001-12', 0, 1, 1, 'FOR', 1, 1002, 0, 'PARACETAMOL 750MG 20 COMP',
      200, 980.00, 980.00, '060', '1403', 0, 0, 0, 902, 'FARMA PAULISTA DISTRIBUIDORA SA', 'SP', '3550308', 1058,
-     '30049099', 'CX');
+     '30049099', 'CX', 0, 0, 0);
 
 INSERT INTO EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, STS_NF) VALUES
     (1, 1, 1501, 1, 2, '2025-03-25', 0),
@@ -67,10 +79,10 @@ INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, CD
     (1, 2, 4, 2, '2025-03-07', 0, 0, NULL, NULL),
     (1, 3, 5, 3, '2025-03-14', 0, 1, NULL, NULL);
 INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT, CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO) VALUES
-    (1, 1, 1, 1, '2025-03-05', 1001, 0, 12.90, 0, 'T18', 18, 0, 0),
-    (1, 1, 2, 1, '2025-03-05', 1003, 0, 49.90, 2.50, 'T18', 18, 0, 0),
-    (1, 1, 3, 1, '2025-03-12', 1002, 0, 8.50, 0, 'F60', 0, 0, 0),
-    (1, 2, 4, 1, '2025-03-07', 1001, 0, 12.90, 0, 'T18', 18, 0, 0),
-    (1, 3, 5, 1, '2025-03-14', 1002, 0, 9.20, 0, 'F60', 0, 0, 0);
+    (1, 1, 1, 1, '2025-03-05', 1001, 1, 12.90, 0, 'T18', 18, 0, 0),
+    (1, 1, 2, 1, '2025-03-05', 1003, 1, 49.90, 2.50, 'T18', 18, 0, 0),
+    (1, 1, 3, 1, '2025-03-12', 1002, 1, 8.50, 0, 'F60', 0, 0, 0),
+    (1, 2, 4, 1, '2025-03-07', 1001, 1, 12.90, 0, 'T18', 18, 0, 0),
+    (1, 3, 5, 1, '2025-03-14', 1002, 1, 9.20, 0, 'F60', 0, 0, 0);
 INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE) VALUES
     (1, 1, 1, '2025-03-05', 0), (1, 1, 1, '2025-03-12', 0), (1, 2, 2, '2025-03-07', 0);

@@ -5,60 +5,22 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
-#include "data/banco_embutido.h"
+#include "data/banco_demo.h"
 #include "data/conexao.h"
 #include "data/interface_usuario.h"
 #include "data/prc_para_bd.h"
 #include "data/prc_seleciona_banco.h"
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
-#include "platform/caminhos.h"
-#include "platform/ini.h"
-#include "taxfiles/gerador.h"
+#include "taxfiles/gerador_janela.h"
 #include "taxfiles/glb_gera_arq.h"
 
-namespace fs = std::filesystem;
 using namespace ambrel;
 
 namespace {
-
-// The demo data scripts in the order of db/demo/ORDER.
-std::vector<fs::path> ScriptsDemo()
-{
-    const fs::path pasta = PastaScriptsBanco() / "demo";
-    std::vector<fs::path> scripts;
-    std::ifstream ordem(pasta / "ORDER");
-    for (std::string linha; std::getline(ordem, linha);) {
-        while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' '))
-            linha.pop_back();
-        if (!linha.empty() && linha[0] != '#') scripts.push_back(pasta / linha);
-    }
-    return scripts;
-}
-
-// Builds <root>/dados/demo.db when it is missing, and writes VEMO2.INI with an SQLITE profile on it
-// when there is no VEMO2.INI. An existing VEMO2.INI (a configured installation) is never replaced.
-void PreparaBancoDemo()
-{
-    const fs::path banco = RaizAmbrel() / "dados" / "demo.db";
-    const fs::path ini = fs::path(RetornaDiretorioWindows()) / "VEMO2.INI";
-    if (!fs::exists(banco)) {
-        fs::create_directories(banco.parent_path());
-        CriaBancoEmbutido(banco, ScriptsDemo());
-    }
-    if (!fs::exists(ini)) {
-        GravaIni("Banco de Dados", "Nome", "SQLITE", ini.string());
-        GravaIni("Banco de Dados", "Servidor", "local", ini.string());
-        GravaIni("Banco de Dados", "Arquivo Dados", banco.string(), ini.string());
-        GravaIni("Banco de Dados", "Ambiente", "DEMO", ini.string());
-    }
-}
 
 // Ending the program from inside an event handler ("A&bortar", a configuration the program cannot run
 // with) unwinds to here and leaves the event loop, instead of crossing Qt's event dispatch.
@@ -97,12 +59,7 @@ int main(int argc, char** argv)
             std::cerr << "ambrel-sped: banco de demonstração não criado: " << e.what() << '\n';
         }
         GLB_GERA_ARQ janela;
-        // "&Gerar Arquivo" runs the generation driver on the window's options and ticked branches.
-        janela.aoGerar = [](GLB_GERA_ARQ& j) {
-            fiscal::OpcoesGeracao o = j.Opcoes();
-            std::vector<int16_t> filiais(o.LST_FILIAL.begin(), o.LST_FILIAL.end());
-            fiscal::CMD_GERA_Click(j.contexto(), o, filiais, j.tela(), [&j] { return j.Valida(); });
-        };
+        LigaGeracao(janela);
         janela.Form_Load();
         janela.show();
         // AMBREL_CAPTURA=<file.png>: saves a picture of the window (and <file>-filiais.png, <file>-bloco1.png

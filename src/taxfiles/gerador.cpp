@@ -344,12 +344,12 @@ bool GeraArquivos(ContextoGeracao& g, OpcoesGeracao o, const std::vector<int16_t
     }
 }
 
-void CMD_GERA_Click(ContextoGeracao& g, const OpcoesGeracao& o,
+bool CMD_GERA_Click(ContextoGeracao& g, const OpcoesGeracao& o,
                     const std::vector<int16_t>& filiaisSelecionadas, TelaGeracao& tela,
                     const std::function<bool()>& Valida)
 {
-    if (MostraPergunta(kMsgConfirmaExportacao) == vbNo) return;
-    if (Valida && !Valida()) return;
+    if (MostraPergunta(kMsgConfirmaExportacao) == vbNo) return false;
+    if (Valida && !Valida()) return false;
     UI().ponteiroOcupado();
     tela.Frame1(false);
     tela.LBL_STATUS("");
@@ -361,7 +361,7 @@ void CMD_GERA_Click(ContextoGeracao& g, const OpcoesGeracao& o,
             tela.Frame1(true);
         }
     } restaura{tela};
-    GeraArquivos(g, o, filiaisSelecionadas, tela);
+    return GeraArquivos(g, o, filiaisSelecionadas, tela);
 }
 
 } // namespace ambrel::fiscal

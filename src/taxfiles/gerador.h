@@ -34,8 +34,9 @@ inline constexpr const char* kMsgApuracaoIcms =
     "Caminho: Apuração de impostos > ICMS > Apuração > Lançamento Livro Fiscal eletrônico.";
 
 // The click of CMD_GERA: asks for confirmation, calls `Valida` (the window's validation, which shows
-// its own message), then runs GeraArquivos with the window disabled.
-void CMD_GERA_Click(ContextoGeracao& g, const OpcoesGeracao& o,
+// its own message), then runs GeraArquivos with the window disabled. True when the run went to its
+// end (every file written); false when the confirmation, the validation or the run stopped it.
+bool CMD_GERA_Click(ContextoGeracao& g, const OpcoesGeracao& o,
                     const std::vector<int16_t>& filiaisSelecionadas, TelaGeracao& tela,
                     const std::function<bool()>& Valida);
 

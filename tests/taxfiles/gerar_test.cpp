@@ -1,0 +1,341 @@
+// The test driver `gerar` run as a process, as a person runs it: the tax-file window on a fixture root
+// and on a fresh root with the demo database; its files, its exit status and what it prints.
+#include "platform/caminhos.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_sped.h"
+#include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
+#include "support/referencias_sped.h"
+#include "taxfiles/gera_arquivo_sped.h"
+#include "taxfiles/gerador.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <set>
+
+using namespace ambrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Saida {
+    int codigo = -1;
+    std::string texto; // stdout and stderr together
+};
+
+std::string aspas(const std::string& s)
+{
+    std::string r = "'";
+    for (char c : s)
+        r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+Saida gerar(const std::vector<std::string>& argumentos)
+{
+    std::string comando = aspas(AMBREL_GERAR);
+    for (const std::string& a : argumentos)
+        comando += " " + aspas(a);
+    comando += " 2>&1";
+    Saida s;
+    FILE* p = ::popen(comando.c_str(), "r");
+    if (!p) return s;
+    std::array<char, 4096> bloco;
+    for (size_t n; (n = std::fread(bloco.data(), 1, bloco.size(), p)) > 0;)
+        s.texto.append(bloco.data(), n);
+    int estado = ::pclose(p);
+    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return s;
+}
+
+std::string fixture(const char* nome)
+{
+    return teste::leBytes(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
+}
+
+bool contem(const std::string& texto, const std::string& parte)
+{
+    return texto.find(parte) != std::string::npos;
+}
+
+// The tax files in a folder, by name.
+std::vector<std::string> arquivos(const fs::path& pasta)
+{
+    std::vector<std::string> nomes;
+    if (fs::exists(pasta))
+        for (const auto& e : fs::directory_iterator(pasta))
+            nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+// The name the assembler gives the file of a branch (group name as the window makes it).
+std::string nomeArquivo(const std::string& grupo, int16_t filial, const std::string& dt1,
+                        const std::string& dt2, bool exportacao = false)
+{
+    fiscal::ContextoGeracao g;
+    g.mNomeGrupoEconomico = grupo;
+    g.mFilialAtual = filial;
+    g.mGeraExportacao = exportacao ? 1 : 0;
+    fiscal::OpcoesGeracao o;
+    o.MSK_DT1 = dt1;
+    o.MSK_DT2 = dt2;
+    return MapeiaCaminhoWindows(fiscal::CaminhoArquivoSped(g, o)).filename().string();
+}
+
+// Block 0 of a written file: sound structure and every reference declared. What the structural check
+// still finds must belong to the writers of blocks C to 1 that have not landed (their openers and
+// required registers), never to block 0 or the closing block.
+void confereBloco0(const fs::path& arquivo)
+{
+    SCOPED_TRACE(arquivo.filename().string());
+    std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+    ASSERT_FALSE(linhas.empty());
+    for (const std::string& p : teste::confereReferenciasBloco0(linhas))
+        ADD_FAILURE() << p;
+    for (const std::string& p : teste::confereArquivoSped(arquivo)) {
+        bool pendente = false;
+        for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+            pendente = pendente || contem(p, r);
+        EXPECT_TRUE(pendente) << p;
+    }
+}
+
+// A root with the fixture database (entry documents, sales, Mapa Resumo of March 2024) and the group
+// the window lists.
+class Gerar : public ::testing::Test {
+  protected:
+    explicit Gerar(const std::string& extra = "")
+        : banco_(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("grupo_janela.sql") + extra,
+                 false)
+    {
+    }
+
+    Saida roda(std::vector<std::string> extras, const std::string& tipo = "sped",
+               const std::string& filiais = "1,2")
+    {
+        std::vector<std::string> a = {
+            "--root",   banco_.raiz().string(), "--tipo", tipo,        "--grupo", "5", "--filiais", filiais,
+            "--inicio", "01/03/2024",           "--fim",  "31/03/2024"};
+        a.insert(a.end(), extras.begin(), extras.end());
+        return gerar(a);
+    }
+    fs::path pasta() const { return banco_.raiz() / "C" / "SPED_FISCAL"; }
+    std::string nome(int16_t filial) const
+    {
+        return nomeArquivo("GRUPO", filial, "01/03/2024", "31/03/2024");
+    }
+
+    teste::BancoTeste banco_;
+};
+
+// Branches 1, 3 and 7 share a CNPJ; 3 represents 1 and 7.
+class GerarAgrupado : public Gerar {
+  protected:
+    GerarAgrupado()
+        : Gerar("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', "
+                "'1');"
+                "INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 7, 3);")
+    {
+    }
+};
+
+class GerarNfce : public Gerar {
+  protected:
+    GerarNfce() : Gerar("UPDATE PDV_VD SET FLAG_NFCE = 1 WHERE CD_VD = 1;") {}
+};
+
+class GerarSemMapa : public Gerar {
+  protected:
+    GerarSemMapa()
+        : Gerar("INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+                "(1, 2, 9, 3, '2024-03-05', 0, 0);")
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(Gerar, TwoBranchesWithoutGroupingWriteTwoFiles)
+{
+    Saida s = roda({});
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_TRUE(contem(s.texto, std::string("Confirma a exportação dos registros? -> Sim"))) << s.texto;
+    EXPECT_TRUE(contem(s.texto, std::string("LBL_STATUS: ") + fiscal::kMsgExportacaoConcluida)) << s.texto;
+    EXPECT_EQ(arquivos(pasta()), (std::vector<std::string>{nome(1), nome(2)}));
+    EXPECT_EQ(nome(1), "GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt");
+    for (int16_t f : {1, 2}) {
+        EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + (pasta() / nome(f)).string())) << s.texto;
+        confereBloco0(pasta() / nome(f));
+    }
+}
+
+TEST_F(GerarAgrupado, GroupingByCnpjWritesOneFileNamedAfterTheRepresentative)
+{
+    // only branch 1 is ticked: its CNPJ's file takes in 3 and 7 and is named after 3
+    Saida s = roda({}, "sped", "1");
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_EQ(arquivos(pasta()), std::vector<std::string>{nome(3)});
+    confereBloco0(pasta() / nome(3));
+}
+
+TEST_F(GerarNfce, NoAtTheNfceTillQuestionWritesNothing)
+{
+    Saida s = roda({"--resposta", "sim", "--resposta", "nao"});
+    EXPECT_EQ(s.codigo, 1) << s.texto;
+    EXPECT_TRUE(contem(s.texto, std::string(fiscal::kMsgVendasNfce) + " -> Não")) << s.texto;
+    EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
+    EXPECT_FALSE(contem(s.texto, fiscal::kMsgExportacaoConcluida)) << s.texto;
+    EXPECT_TRUE(arquivos(pasta()).empty());
+}
+
+TEST_F(GerarSemMapa, MissingMapaResumoStopsWithTheLabelsPrinted)
+{
+    Saida s = roda({});
+    EXPECT_EQ(s.codigo, 1) << s.texto;
+    EXPECT_TRUE(
+        contem(s.texto, "LBL_MAPA: Não foi encontrado Mapa Resumo para a Filial 2 do dia 05, caixa 03"))
+        << s.texto;
+    EXPECT_TRUE(contem(s.texto, "LBL_MAPA_2: Corrija o(s) registro(s)")) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "LBL_MAPA_3: Veja Mapas resumos")) << s.texto;
+    // the first branch's file was written before the check of the second stopped the run
+    EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + (pasta() / nome(1)).string())) << s.texto;
+    EXPECT_EQ(arquivos(pasta()), std::vector<std::string>{nome(1)});
+}
+
+TEST_F(Gerar, FileTypesWithoutTheirWritersStopWithAMessage)
+{
+    struct Caso {
+        std::string tipo;
+        std::vector<std::string> extras;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {"livro", {}, "A geração do Livro Eletrônico ainda não está disponível."},
+        // the option reaches the window: the book's apuração check stops first
+        {"livro",
+         {"--opcao", "CHK_VALIDA_APURACAO=1"},
+         "Para geração do arquivo é necessário gravar a apuração"},
+        {"gia", {}, "a geração da GIA ainda não está disponível"},
+    };
+    for (const Caso& c : casos) {
+        Saida s = roda(c.extras, c.tipo);
+        SCOPED_TRACE(c.tipo);
+        EXPECT_EQ(s.codigo, 1) << s.texto;
+        EXPECT_TRUE(contem(s.texto, c.mensagem)) << s.texto;
+        EXPECT_FALSE(contem(s.texto, "concluída com sucesso")) << s.texto;
+        EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
+    }
+    EXPECT_TRUE(arquivos(banco_.raiz() / "C" / "LIVRO_FISCAL").empty());
+}
+
+TEST_F(Gerar, UsageErrorsExitWithTheUsageLine)
+{
+    const std::string raiz = banco_.raiz().string();
+    const std::vector<std::string> base = {"--root",    raiz,  "--tipo",   "sped",       "--grupo", "5",
+                                           "--filiais", "1,2", "--inicio", "01/03/2024", "--fim"};
+    const std::vector<std::vector<std::string>> casos = {
+        {"--root", raiz, "--tipo", "sped"},                                   // required options missing
+        {"--root", raiz, "--tipo", "sped", "--grupo", "5", "--filiais", "1"}, // still no period
+        [&] {
+            auto a = base;
+            a.push_back("31/02/2024");
+            return a;
+        }(), // no such day
+        [&] {
+            auto a = base;
+            a.push_back("2024-03-31");
+            return a;
+        }(), // not dd/mm/yyyy
+        [&] {
+            auto a = base;
+            a.insert(a.end(), {"31/03/2024", "--x"});
+            return a;
+        }(),
+        [&] {
+            auto a = base;
+            a.insert(a.end(), {"31/03/2024", "--resposta"});
+            return a;
+        }(),
+        [&] {
+            auto a = base;
+            a.insert(a.end(), {"31/03/2024", "--resposta", "talvez"});
+            return a;
+        }(),
+        [&] {
+            auto a = base;
+            a.insert(a.end(), {"31/03/2024", "--inventario", "13/2023"});
+            return a;
+        }(),
+        [&] {
+            auto a = base;
+            a.insert(a.end(), {"31/03/2024", "--opcao", "CHK_NAO_EXISTE=1"});
+            return a;
+        }(),
+        [&] {
+            auto a = base;
+            a.insert(a.end(), {"31/03/2024", "--opcao", "CHK_SEM_MOV=2"});
+            return a;
+        }(),
+    };
+    for (const auto& c : casos) {
+        Saida s = gerar(c);
+        EXPECT_EQ(s.codigo, 2) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "uso: gerar --root DIR")) << s.texto;
+    }
+    EXPECT_TRUE(arquivos(pasta()).empty());
+}
+
+// The demo database's month (db/demo/02_movimento_marco_2025.sql): March 2025, branches 1 and 2 of
+// group 1 and branch 3 (which writes the export file) of group 2, on a fresh root. Block 0 of each
+// file declares the suppliers and the items of the branch's entry documents.
+TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
+{
+    teste::PastaTemporaria raiz;
+    teste::RaizTemporaria ambiente(raiz.caminho().string()); // for the names the assembler maps
+    const fs::path pasta = raiz.caminho() / "C" / "SPED_FISCAL";
+    struct Arquivo {
+        int16_t filial;
+        bool exportacao;
+        std::vector<std::string> linhas; // beginnings of lines block 0 must have
+    };
+    struct Caso {
+        std::string grupo, nomeGrupo, filiais;
+        std::vector<Arquivo> arquivos;
+    };
+    const Caso casos[] = {
+        {"1",
+         "AMBRELCENTROOESTE",
+         "1,2",
+         {{1, false, {"|0150|FOR-900|", "|0150|FOR-901|", "|0200|1001|", "|0200|1002|", "|0200|1003|"}},
+          {2, false, {"|0150|FOR-900|", "|0200|1001|"}}}},
+        {"2", "AMBRELSULSUDESTE", "3", {{3, true, {"|0150|FOR-902|", "|0200|1002|"}}}},
+    };
+    std::set<std::string> esperados;
+    for (const Caso& c : casos) {
+        Saida s = gerar({"--root", raiz.caminho().string(), "--tipo", "sped", "--grupo", c.grupo, "--filiais",
+                         c.filiais, "--inicio", "01/03/2025", "--fim", "31/03/2025"});
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_TRUE(contem(s.texto, std::string("LBL_STATUS: ") + fiscal::kMsgExportacaoConcluida))
+            << s.texto;
+        for (const Arquivo& a : c.arquivos) {
+            std::string nome = nomeArquivo(c.nomeGrupo, a.filial, "01/03/2025", "31/03/2025", a.exportacao);
+            esperados.insert(nome);
+            EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + (pasta / nome).string())) << s.texto;
+            confereBloco0(pasta / nome);
+            const std::vector<std::string> linhas = teste::leLinhasFiscais(pasta / nome);
+            for (const std::string& inicio : a.linhas)
+                EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(),
+                                        [&](const std::string& l) { return l.rfind(inicio, 0) == 0; }))
+                    << nome << ": " << inicio;
+        }
+    }
+    EXPECT_TRUE(fs::exists(raiz.caminho() / "dados" / "demo.db"));
+    const auto escritos = arquivos(pasta);
+    EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
+}
