@@ -49,16 +49,29 @@ std::string CaixaMascara::ClipText() const
     return d;
 }
 
+namespace {
+
+// The window losing or regaining the activation (another program, a message box) and a context menu
+// opening or closing over the box move no focus between controls: the old box raised neither
+// GotFocus nor LostFocus for them, and the screens' handlers must not run (a reference month would be
+// looked up again, a text being typed selected whole).
+bool moveFocoEntreControles(const QFocusEvent* e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+} // namespace
+
 void CaixaMascara::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    emit ganhouFoco();
+    if (moveFocoEntreControles(e)) emit ganhouFoco();
 }
 
 void CaixaMascara::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    emit perdeuFoco();
+    if (moveFocoEntreControles(e)) emit perdeuFoco();
 }
 
 } // namespace ambrel

@@ -27,6 +27,8 @@ class CaixaMascara : public QLineEdit {
     void esvazia() { defineText(vazio_); }
 
   signals:
+    // GotFocus / LostFocus: the focus moved into or out of the box from or to another control of the
+    // program; not when the window is (de)activated or a context menu opens or closes.
     void ganhouFoco();
     void perdeuFoco();
 
