@@ -422,6 +422,28 @@ bool ComparaValores(const db::Valor& valor, const db::Valor& referencia, int com
     }
 }
 
+namespace {
+
+// The decimals a display format keeps ("0.00" 2, "#,##0" 0, "Standard" 2); nullopt when it keeps
+// the number as it is ("" or "General Number").
+std::optional<int> casasDoFormato(const std::string& formato)
+{
+    if (formato.empty()) return std::nullopt;
+    const std::string f = QString::fromStdString(formato).toLower().toStdString();
+    if (f == "general number") return std::nullopt;
+    if (f == "standard" || f == "fixed" || f == "currency") return 2;
+    // A format of our own: the digit placeholders after the decimal point of its first section.
+    const std::string secao = f.substr(0, f.find(';'));
+    size_t i = secao.find('.');
+    if (i == std::string::npos) return 0;
+    int casas = 0;
+    for (++i; i < secao.size() && (secao[i] == '0' || secao[i] == '#'); ++i)
+        ++casas;
+    return std::min(casas, Decimal::kEscala);
+}
+
+} // namespace
+
 double SomaColunaArray(const ArrayGrade& array, int coluna, int colunaFiltro, const db::Valor& valorFiltro,
                        const std::string& formato, int comparacao)
 {
@@ -434,11 +456,7 @@ double SomaColunaArray(const ArrayGrade& array, int coluna, int colunaFiltro, co
                 continue;
             total += *n;
         }
-        if (!formato.empty()) {
-            size_t ponto = formato.find('.');
-            int casas = ponto == std::string::npos ? 0 : static_cast<int>(formato.size() - ponto - 1);
-            total = total.arredondado(std::min(casas, 10));
-        }
+        if (auto casas = casasDoFormato(formato)) total = total.arredondado(*casas);
         return total.paraDouble();
     } catch (...) {
         return 0;

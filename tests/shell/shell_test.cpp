@@ -342,7 +342,18 @@ TEST(GridHelpers, FillStripeCopySum)
     a.SetValue(2, 2, db::Valor(2));
     EXPECT_DOUBLE_EQ(SomaColunaArray(a, 1, 0, db::Valor(), "", 0), 15.25);
     EXPECT_DOUBLE_EQ(SomaColunaArray(a, 1, 2, db::Valor(2), "", 0), 5);
-    EXPECT_DOUBLE_EQ(SomaColunaArray(a, 1, 0, db::Valor(), "0.0", 0), 15.3);
+    // The format decides the decimals kept: named formats as the platform writes them, and only
+    // the digit placeholders of a format of our own.
+    a.SetValue(3, 1, db::Valor("1000,126"));
+    struct {
+        const char* formato;
+        double esperado;
+    } formatos[] = {
+        {"", 1015.376},        {"0.0", 1015.4},    {"#,##0.00", 1015.38},        {"0", 1015},
+        {"Standard", 1015.38}, {"fixed", 1015.38}, {"General Number", 1015.376}, {"0.00;(0.00)", 1015.38}};
+    for (const auto& f : formatos)
+        EXPECT_DOUBLE_EQ(SomaColunaArray(a, 1, 0, db::Valor(), f.formato, 0), f.esperado) << f.formato;
+    a.SetValue(3, 1, db::Valor("x"));
     EXPECT_TRUE(ExisteValorRepetido(a, 1, 2, db::Valor("2"), 1));
     EXPECT_FALSE(ExisteValorRepetido(a, 2, 2, db::Valor("2"), 1));
     EXPECT_FALSE(ComparaValores(db::Valor(), db::Valor(1), 0));
