@@ -29,7 +29,7 @@ struct DadosParticipante0150 {
 // The 0150 line (13 fields): CNPJ only for exactly 14 digits, CPF only for exactly 11.
 Registro Registro0150(const DadosParticipante0150& d);
 
-// The participant queries: the union of the Part's sources, ordered by code and, within one code, by
+// The participant queries: the union of the participant sources, ordered by code and, within one code, by
 // source (entries, outputs, card clients, point-of-sale clients) so that the row that wins is defined.
 // `filiais` is the file's branch list ("1,5"); it is checked to hold branch codes only.
 std::string Sql0150(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
