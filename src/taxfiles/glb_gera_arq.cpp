@@ -47,14 +47,6 @@ namespace ambrel {
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
-
-template <class T> T* nomeia(T* w, const char* nome)
-{
-    w->setObjectName(nome);
-    return w;
-}
-
 QCheckBox* caixa(const char* nome, const char* texto, QWidget* pai)
 {
     return nomeia(new QCheckBox(QString::fromUtf8(texto), pai), nome);

@@ -39,14 +39,6 @@ namespace ambrel {
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
-
-template <class T> T* nomeia(T* w, const char* nome)
-{
-    w->setObjectName(nome);
-    return w;
-}
-
 QString u8(const char* t)
 {
     return QString::fromUtf8(t);

@@ -15,6 +15,16 @@ class QToolButton;
 
 namespace ambrel {
 
+// The window's sizes and places are the old form's, in twips.
+constexpr int kTwipsPorPixel = 15;
+
+// Names a child widget by its control name and returns it.
+template <class T> T* nomeia(T* w, const char* nome)
+{
+    w->setObjectName(nome);
+    return w;
+}
+
 class PainelFlutuante : public QFrame {
   public:
     // `nomeImagem` is the close image's control name (Image, Image1, Image2, ...).

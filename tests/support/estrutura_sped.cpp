@@ -11,19 +11,6 @@ namespace ambrel::teste {
 
 namespace {
 
-// The fields of a line "|REG|f1|...|fn|": REG first.
-std::vector<std::string> campos(const std::string& linha)
-{
-    std::vector<std::string> r;
-    std::string_view miolo(linha);
-    miolo = miolo.substr(1, miolo.size() - 2);
-    std::size_t ini = 0;
-    for (std::size_t p; (p = miolo.find('|', ini)) != std::string_view::npos; ini = p + 1)
-        r.emplace_back(miolo.substr(ini, p - ini));
-    r.emplace_back(miolo.substr(ini));
-    return r;
-}
-
 bool inteiro(const std::string& s, long& v)
 {
     if (s.empty() || s.size() > 9) return false;
@@ -56,7 +43,7 @@ std::vector<std::string> confereEstruturaSped(const std::vector<std::string>& li
             p.push_back("linha sem as barras: " + l);
             return p;
         }
-        regs.push_back(campos(l));
+        regs.push_back(camposLinha(l));
         if (regs.back()[0].size() != 4) {
             p.push_back("registro sem 4 caracteres: " + l);
             return p;

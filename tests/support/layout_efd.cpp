@@ -125,4 +125,17 @@ std::vector<std::string> leLinhasFiscais(const std::filesystem::path& arquivo)
     return linhas;
 }
 
+std::vector<std::string> camposLinha(const std::string& linha)
+{
+    if (linha.size() < 2 || linha.front() != '|' || linha.back() != '|') return {};
+    std::vector<std::string> r;
+    std::string_view miolo(linha);
+    miolo = miolo.substr(1, miolo.size() - 2);
+    std::size_t ini = 0;
+    for (std::size_t p; (p = miolo.find('|', ini)) != std::string_view::npos; ini = p + 1)
+        r.emplace_back(miolo.substr(ini, p - ini));
+    r.emplace_back(miolo.substr(ini));
+    return r;
+}
+
 } // namespace ambrel::teste

@@ -41,6 +41,8 @@ struct LinhaFiscal {
     int numCampos = 0;
 };
 std::optional<LinhaFiscal> analisaLinha(std::string_view linha);
+// The fields of a line "|REG|f1|...|fn|", REG first; empty when the line is not in that form.
+std::vector<std::string> camposLinha(const std::string& linha);
 
 // The lines of a written tax file, decoded from Windows-1252, split at CR LF (the last line's CR LF
 // does not make an empty line).

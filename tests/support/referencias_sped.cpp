@@ -1,5 +1,6 @@
 // Test support: cross-references of block 0 of SPED Fiscal files.
 #include "support/referencias_sped.h"
+#include "support/layout_efd.h"
 
 #include <set>
 #include <string_view>
@@ -7,20 +8,6 @@
 namespace ambrel::teste {
 
 namespace {
-
-// The fields of a line "|REG|f1|...|fn|": REG first; empty for a line without its bars.
-std::vector<std::string> campos(const std::string& linha)
-{
-    if (linha.size() < 2 || linha.front() != '|' || linha.back() != '|') return {};
-    std::vector<std::string> r;
-    std::string_view miolo(linha);
-    miolo = miolo.substr(1, miolo.size() - 2);
-    std::size_t ini = 0;
-    for (std::size_t p; (p = miolo.find('|', ini)) != std::string_view::npos; ini = p + 1)
-        r.emplace_back(miolo.substr(ini, p - ini));
-    r.emplace_back(miolo.substr(ini));
-    return r;
-}
 
 // Field n (REG is field 0) or "" when the line is shorter.
 const std::string& campo(const std::vector<std::string>& c, std::size_t n)
@@ -37,7 +24,7 @@ std::vector<std::string> confereReferenciasBloco0(const std::vector<std::string>
 {
     std::vector<std::vector<std::string>> bloco0;
     for (const std::string& l : linhas) {
-        auto c = campos(l);
+        auto c = camposLinha(l);
         if (!c.empty() && c[0].size() == 4 && c[0][0] == '0') bloco0.push_back(std::move(c));
     }
 
