@@ -89,9 +89,10 @@ std::string SqlCodigosSP(const OpcoesGeracao& o, const std::string& filiais)
                  "''") +
            "  UNION ALL " +
            parte("EST_NF_SAI_IT", "DT_EMI_NF", "(EST_NF_SAI_IT.VLR_ISENTO + EST_NF_SAI_IT.VLR_ICMS_SUBS) > 0",
-                 "'SP90090104'") +
+                 "''") +
            "  UNION ALL " +
-           parte("PDV_VD_IT", "DT_vd", "LTRIM(RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)) IN( '41','90','60')", "''");
+           parte("PDV_VD_IT", "DT_vd", "LTRIM(RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)) IN( '41','90','60')",
+                 "'SP90090104'");
 }
 
 std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)

@@ -13,6 +13,7 @@
 #include "support/ui_roteirizada.h"
 #include "taxfiles/entradas_c100.h"
 #include "taxfiles/reg_0460.h"
+#include "taxfiles/sequencia_sped.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,22 @@ TEST_F(Geracao, FixedObservationLinesOfMinasGeraisAndSaoPaulo)
         std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo("002"));
         EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(esperada)), 1);
     }
+}
+
+TEST_F(Geracao, SaoPauloCodesDefaultTheOutputStCodeOnlyForPointOfSaleItems)
+{
+    // One row per part (entry item, output item, point-of-sale item), the branch's codes all unset.
+    executa("INSERT INTO EST_NF_ENT_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_ENT, CD_PROD, VLR_ISENTO, "
+            "VLR_ICMS_SUBS) VALUES (1, 2, 20, 1, '2024-03-10', 501, 5, 0)");
+    executa("INSERT INTO EST_NF_SAI_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_EMI_NF, CD_PROD, VLR_ISENTO, "
+            "VLR_ICMS_SUBS) VALUES (1, 2, 30, 1, '2024-03-11', 501, 5, 0)");
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, CD_TRIB_FC) "
+            "VALUES (1, 2, 2, 1, '2024-03-06', 501, 1, '060')");
+    db::Recordset rs = AbreConsulta(SqlCodigosSP(o, "2"));
+    std::vector<std::string> retidoSai;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        retidoSai.push_back(rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI"].texto());
+    EXPECT_EQ(retidoSai, (std::vector<std::string>{"", "", "SP90090104"}));
 }
 
 TEST_F(Geracao, MissingMapaResumoStopsAfterTheFirstFile)
