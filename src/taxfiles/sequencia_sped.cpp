@@ -89,9 +89,10 @@ std::string SqlCodigosSP(const OpcoesGeracao& o, const std::string& filiais)
                  "''") +
            "  UNION ALL " +
            parte("EST_NF_SAI_IT", "DT_EMI_NF", "(EST_NF_SAI_IT.VLR_ISENTO + EST_NF_SAI_IT.VLR_ICMS_SUBS) > 0",
-                 "'SP90090104'") +
+                 "''") +
            "  UNION ALL " +
-           parte("PDV_VD_IT", "DT_vd", "LTRIM(RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)) IN( '41','90','60')", "''");
+           parte("PDV_VD_IT", "DT_vd", "LTRIM(RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)) IN( '41','90','60')",
+                 "'SP90090104'");
 }
 
 std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -114,6 +115,8 @@ std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, con
 
 namespace {
 
+// The fixed 0460 lines of MG (994) and SP (993) carry their codes as the C195 lines of block C write
+// them, three digits; the state rules' codes (six digits) are another text and never collide with them.
 void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, const SondasArquivo& s,
             TelaGeracao& tela)
 {
@@ -139,9 +142,9 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
             g.mCodAjC197 = rs["COD_AJ_C197"].textoOu("");
             g.mCodReceitaE250 = rs["COD_RECEITA_E250"].textoOu("");
             g.mRegimeEspecialSt = static_cast<int16_t>(rs["FLAG_REGIME_ESPECIAL"].inteiroOu(0));
-            EscreveObs0460(g, 994,
-                           g.mRegimeEspecialSt == 1 ? "ICMS ST Interna - RE"
-                                                    : "ICMS ST Interna - Recolhimento por operação");
+            linha(g, "0460",
+                  {"994", g.mRegimeEspecialSt == 1 ? "ICMS ST Interna - RE"
+                                                   : "ICMS ST Interna - Recolhimento por operação"});
         }
     }
     // The state rules: the entry group for PR and RO (with the coupon link for PR), the output DIFAL
@@ -166,7 +169,7 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
                 g.mCodAjusteStRetidoEnt = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS"].textoOu("");
                 g.mCodAjusteIsentoSai = rs["COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI"].textoOu("");
                 g.mCodAjusteStRetidoSai = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI"].textoOu("");
-                EscreveObs0460(g, 993, "Isentos/Não Tributados,Outros e de ICMS ST");
+                linha(g, "0460", {"993", "Isentos/Não Tributados,Outros e de ICMS ST"});
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "support/ui_roteirizada.h"
 #include "taxfiles/entradas_c100.h"
 #include "taxfiles/reg_0460.h"
+#include "taxfiles/sequencia_sped.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,48 @@ TEST_F(Geracao, OneFilePerCnpjNamedAfterTheRepresentative)
     EXPECT_EQ(g.mFilialAtual, 3);
     EXPECT_EQ(BuscaFiliaisCnpj(g, ""), "");
     EXPECT_EQ(BuscaFiliaisCnpj(g, "x' OR '1'='1"), "");
+}
+
+TEST_F(Geracao, FixedObservationLinesOfMinasGeraisAndSaoPaulo)
+{
+    // Branch 2 with an entry item under DARE (MG) and a point-of-sale item with CST 60 (SP).
+    executa("INSERT INTO GLB_CID (CD_CID, DS_CID, UF, CD_PAIS) VALUES (12, 'OUTRA', 'MG', 1058)");
+    executa("UPDATE PRC_FILIAL SET CD_CID = 12, REGIME_ESPECIAL_ST = 0, FLAG_INF_ISENTOS_OUT_ST = 1 WHERE "
+            "CD_FILIAL = 2");
+    executa("INSERT INTO EST_NF_ENT_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_ENT, CD_PROD, VLR_ISENTO, "
+            "VLR_ICMS_SUBS) VALUES (1, 2, 20, 1, '2024-03-10 14:30:00', 501, 0, 0)");
+    executa("INSERT INTO EST_NF_ENT_DAR_IT (CD_EMP, CD_FILIAL, CD_NF, CD_PROD) VALUES (1, 2, 20, 501)");
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, CD_TRIB_FC) "
+            "VALUES (1, 2, 2, 1, '2024-03-06', 501, 1, '060')");
+    // The C195 lines of block C name these codes as written here: 994 and 993, not six digits.
+    const std::pair<const char*, const char*> casos[] = {
+        {"MG", "|0460|994|ICMS ST Interna - Recolhimento por operação|"},
+        {"SP", "|0460|993|Isentos/Não Tributados,Outros e de ICMS ST|"},
+    };
+    for (const auto& [uf, esperada] : casos) {
+        SCOPED_TRACE(uf);
+        executa(std::string("UPDATE GLB_CID SET UF = '") + uf + "' WHERE CD_CID = 12");
+        teste::UIRoteirizada ui;
+        ASSERT_TRUE(GeraArquivos(g, o, {2}, tela)) << (ui.erros.empty() ? "" : ui.erros[0].detalhes);
+        std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo("002"));
+        EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(esperada)), 1);
+    }
+}
+
+TEST_F(Geracao, SaoPauloCodesDefaultTheOutputStCodeOnlyForPointOfSaleItems)
+{
+    // One row per part (entry item, output item, point-of-sale item), the branch's codes all unset.
+    executa("INSERT INTO EST_NF_ENT_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_ENT, CD_PROD, VLR_ISENTO, "
+            "VLR_ICMS_SUBS) VALUES (1, 2, 20, 1, '2024-03-10', 501, 5, 0)");
+    executa("INSERT INTO EST_NF_SAI_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_EMI_NF, CD_PROD, VLR_ISENTO, "
+            "VLR_ICMS_SUBS) VALUES (1, 2, 30, 1, '2024-03-11', 501, 5, 0)");
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, CD_TRIB_FC) "
+            "VALUES (1, 2, 2, 1, '2024-03-06', 501, 1, '060')");
+    db::Recordset rs = AbreConsulta(SqlCodigosSP(o, "2"));
+    std::vector<std::string> retidoSai;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        retidoSai.push_back(rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI"].texto());
+    EXPECT_EQ(retidoSai, (std::vector<std::string>{"", "", "SP90090104"}));
 }
 
 TEST_F(Geracao, MissingMapaResumoStopsAfterTheFirstFile)

@@ -26,8 +26,7 @@ bool AplicaGrupoObs0460(GrupoObs0460 grupo, std::string_view uf);
 // The 0460 line: CD_OBS with the mask "000000", DS_OBS as stored.
 Registro Registro0460(int16_t cdObs, std::string_view dsObs);
 
-// Writes "|0460|code|text|" unless this file already declares the code; true when written. The
-// assembler's fixed lines (994, 993) go through it too.
+// Writes "|0460|code|text|" unless this file already declares the code; true when written.
 bool EscreveObs0460(ContextoGeracao& g, int16_t cdObs, std::string_view dsObs);
 
 // The candidates of a rule flag column ("DIFAL", "VINC_CUPOM", ...), lowest CD_OBS first; the first
