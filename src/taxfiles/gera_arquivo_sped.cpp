@@ -5,6 +5,7 @@
 #include "data/configuracao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
+#include "data/datas.h"
 #include "data/globais.h"
 #include "platform/caminhos.h"
 #include "platform/erro.h"
@@ -43,13 +44,6 @@ int16_t configuracaoFilial(const ContextoGeracao& g, const char* chave, const ch
 std::string empresa()
 {
     return std::to_string(gCodEmpresa);
-}
-
-DataHora data(const std::string& texto)
-{
-    auto d = DataHora::deTextoBr(texto);
-    if (!d) throw ErroSistema(13, "Data inválida: " + texto);
-    return *d;
 }
 
 bool temLinha(const std::string& sql)
@@ -127,7 +121,7 @@ SondasArquivo sondaPeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std
     s.dareSaidas = temLinha(SqlDareSaidas(g, o, filiais));
 
     g.mExisteApuracaoDifal = 0;
-    DataHora ini = data(o.MSK_DT1);
+    DataHora ini = LeData(o.MSK_DT1);
     if (temLinha("SELECT CD_EMP FROM CTB_APURA_ICMS_DIFAL WHERE CD_EMP = " + empresa() +
                  " AND CD_FILIAL IN ( " + filiais + ") AND MES_APURAC = " + std::to_string(ini.mes) +
                  " AND  ANO_APURAC = " + std::to_string(ini.ano)))
@@ -161,7 +155,7 @@ std::string CaminhoArquivoSped(const ContextoGeracao& g, const OpcoesGeracao& o)
     char filial[16];
     std::snprintf(filial, sizeof filial, "%03d", static_cast<int>(g.mFilialAtual));
     return std::string(kPastaSped) + "\\" + g.mNomeGrupoEconomico + "_Filial_" + filial + "_" +
-           data(o.MSK_DT1).formata("dd-mm-yyyy") + "_a_" + data(o.MSK_DT2).formata("dd-mm-yyyy") +
+           LeData(o.MSK_DT1).formata("dd-mm-yyyy") + "_a_" + LeData(o.MSK_DT2).formata("dd-mm-yyyy") +
            (g.mGeraExportacao == 1 ? "_EXP" : "") + ".txt";
 }
 

@@ -4,6 +4,7 @@
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
+#include "data/datas.h"
 #include "data/globais.h"
 #include "taxfiles/block0/abertura_sql.h"
 #include "taxfiles/block0/itens.h"
@@ -41,13 +42,6 @@ void fechaBloco(ContextoGeracao& g, char bloco)
 std::string empresa()
 {
     return std::to_string(gCodEmpresa);
-}
-
-DataHora data(const std::string& texto)
-{
-    auto d = DataHora::deTextoBr(texto);
-    if (!d) throw ErroSistema(13, "Data inválida: " + texto);
-    return *d;
 }
 
 } // namespace
@@ -239,7 +233,7 @@ void blocoE(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
     if (g.mUfFilial != "MG") {
         GeraReg_Sped_E200_Apuracao_ST(g, o, filiais);
     } else if (g.mVlIcmsStDare > Decimal(0) && g.qtdReg("C197") > 0) {
-        DataHora ini = data(o.MSK_DT1), fim = data(o.MSK_DT2);
+        DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
         std::string valor = formataValor(g.mVlIcmsStDare);
         linha(g, "E200", {"MG", formataData(ini), formataData(fim)});
         escreveLinha(g, Registro("E210")
