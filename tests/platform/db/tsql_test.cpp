@@ -306,6 +306,8 @@ TEST(TraducaoErro, UnknownConstructsAreNamed)
         {"BEGIN TRY SELECT 1 END TRY", "BEGIN TRY"},
         {"EXEC ('SELECT 1')", "EXEC de texto dinâmico"},
         {"EXEC P @A = 1", "@A"},
+        {"SELECT NM_FANT + ' / ' + CGC FROM PRC_FILIAL", "operador + com texto"},
+        {"UPDATE T SET NR_TIT = NR_TIT + N' CANCELADA'", "operador + com texto"},
         {"SELECT 'abc", "apóstrofo"},
         {"SELECT (1", "parêntese"},
     };
