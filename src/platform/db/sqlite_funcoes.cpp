@@ -817,6 +817,107 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     erro(ctx, "CONVERT: tipo não suportado " + std::string(texto(argv[0])));
 }
 
+// ---- numbers ------------------------------------------------------------------------------------
+
+// A numeric argument as an exact decimal: doubles by their shortest round-trip text, as the engine
+// reads money; a text must be a number.
+std::optional<Decimal> argDecimal(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal(static_cast<long long>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return Decimal::deDouble(sqlite3_value_double(v));
+    default: {
+        std::string_view s = texto(v);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        return Decimal::deTexto(semBrancosFinais(s));
+    }
+    }
+}
+
+// ROUND(x, n [, truncate]): half away from zero on the decimal value, negative n rounding to tens,
+// hundreds...; a whole number stays whole, as on the server.
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (nulo(argc, argv)) return sqlite3_result_null(ctx);
+    long long n = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
+    bool trunca = argc > 2 && sqlite3_value_int64(argv[2]) != 0;
+    bool inteiro = sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+    if (inteiro && n >= 0) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    auto d = argDecimal(argv[0]);
+    if (!d) return erro(ctx, "ROUND: valor não numérico '" + std::string(texto(argv[0])) + "'");
+    Decimal r;
+    try {
+        if (n >= 0) {
+            int casas = static_cast<int>(std::min<long long>(n, Decimal::kEscala));
+            r = trunca ? d->truncado(casas) : d->arredondado(casas);
+        } else if (n > -28) {
+            Decimal p = 1;
+            for (long long k = 0; k < -n; ++k)
+                p *= 10;
+            Decimal q = *d / p;
+            r = (trunca ? q.truncado(0) : q.arredondado(0)) * p;
+        }
+    } catch (const std::exception&) {
+        return erro(ctx, "ROUND: estouro aritmético");
+    }
+    if (inteiro) return sqlite3_result_int64(ctx, r.paraInteiro());
+    sqlite3_result_double(ctx, r.paraDouble());
+}
+
+// SUM and AVG add exactly: money is REAL here, and ten 0.1 must add up to 1 as MONEY does on the
+// server. Whole numbers give a whole sum and a whole average cut towards zero (the server's AVG of
+// an integer column); any fractional value makes the result a decimal one.
+struct Soma {
+    long long n;
+    long long inteiro;
+    __int128 decimal; // Decimal::bruto() of the fractional values' sum
+    bool temReal;
+    bool estouro;
+};
+
+void somaPasso(sqlite3_context* ctx, sqlite3_value* v, int sinal)
+{
+    auto* a = static_cast<Soma*>(sqlite3_aggregate_context(ctx, sizeof(Soma)));
+    if (!a) return sqlite3_result_error_nomem(ctx);
+    if (sqlite3_value_type(v) == SQLITE_NULL) return;
+    a->n += sinal;
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        long long x = sqlite3_value_int64(v);
+        if (sinal < 0 ? __builtin_sub_overflow(a->inteiro, x, &a->inteiro)
+                      : __builtin_add_overflow(a->inteiro, x, &a->inteiro))
+            a->estouro = true;
+        return;
+    }
+    auto d = argDecimal(v);
+    if (!d) return erro(ctx, "SUM/AVG de valor não numérico '" + std::string(texto(v)) + "'");
+    a->temReal = true;
+    a->decimal += sinal * d->bruto();
+}
+
+void somaAdiciona(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    somaPasso(ctx, argv[0], 1);
+}
+void somaRetira(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    somaPasso(ctx, argv[0], -1);
+}
+
+template <bool Media> void somaValor(sqlite3_context* ctx)
+{
+    auto* a = static_cast<Soma*>(sqlite3_aggregate_context(ctx, 0));
+    if (!a || a->n == 0) return sqlite3_result_null(ctx);
+    if (a->estouro) return erro(ctx, "Estouro aritmético em SUM/AVG");
+    if (!a->temReal && a->decimal == 0)
+        return sqlite3_result_int64(ctx, Media ? a->inteiro / a->n : a->inteiro);
+    Decimal t = Decimal(a->inteiro) + Decimal::bruto(a->decimal);
+    if (Media) t /= Decimal(a->n);
+    sqlite3_result_double(ctx, t.paraDouble());
+}
+
 // ---- registration -------------------------------------------------------------------------------
 
 int colacao(void*, int na, const void* a, int nb, const void* b)
@@ -892,6 +993,19 @@ int RegistraFuncoesSqlite(sqlite3* db)
         {"LIKE", 2, fnLike, true},
         {"LIKE", 3, fnLike, true},
     };
+    for (int n : {1, 2, 3}) {
+        rc = sqlite3_create_function_v2(db, "ROUND", n, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRound,
+                                        nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;
+    }
+    rc =
+        sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                       somaAdiciona, somaValor<false>, somaValor<false>, somaRetira, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_window_function(db, "AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                            somaAdiciona, somaValor<true>, somaValor<true>, somaRetira,
+                                            nullptr);
+    if (rc != SQLITE_OK) return rc;
     for (const auto& f : funcoes) {
         int flags = SQLITE_UTF8 | (f.deterministica ? SQLITE_DETERMINISTIC : 0);
         rc = sqlite3_create_function_v2(db, f.nome, f.args, flags, nullptr, f.f, nullptr, nullptr, nullptr);

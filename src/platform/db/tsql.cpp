@@ -697,6 +697,10 @@ class Tradutor {
                 i = fechaParen(t_, i) + 1; // old-style table hint: T (NOLOCK)
                 continue;
             }
+            // '+' next to a text literal joins text on the server and adds numbers on SQLite: the
+            // program writes concatenation through the dialect's operator
+            if (ehOp(k, "+") && ((i > b && tipo(i - 1, Tk::Texto)) || tipo(i + 1, Tk::Texto)))
+                falha("operador + com texto (concatenação é || no SQLite)");
             if (k.tipo != Tk::Palavra) {
                 out.push_back(k);
                 ++i;

@@ -161,6 +161,26 @@ TEST_F(Traducao, TemporaryTablesAndBatches)
     });
 }
 
+// Money is REAL in the embedded database: sums, averages and rounding still come out as MONEY and
+// INT do on the server.
+TEST_F(Traducao, NumbersAsOnTheServer)
+{
+    roda({
+        {"CREATE TABLE #M (V MONEY, I INT); INSERT INTO #M VALUES (0.1, 5), (0.1, -3), (0.1, 8), (0.1, "
+         "NULL), "
+         "(0.1, NULL), (0.1, NULL), (0.1, NULL), (0.1, NULL), (0.1, NULL), (0.1, NULL); "
+         "SELECT SUM(V), SUM(V) = 1, AVG(V), SUM(I), AVG(I), typeof(SUM(I)) FROM #M",
+         {"1.0|1|0.1|10|3|integer"}},
+        {"SELECT CASE WHEN SUM(V) - 1 = 0 THEN 'ok' END, SUM(V) FROM #M WHERE 1 = 0", {"NULL|NULL"}},
+        {"SELECT ROUND(2.675, 2), ROUND(-0.5, 0), ROUND(15, -1), ROUND(1234.5678, -2), ROUND(-15, -1), "
+         "ROUND(5, 2), ROUND(2.678, 2, 1), ROUND(NULL, 2)",
+         {"2.68|-1.0|20|1200.0|-20|5|2.67|NULL"}},
+        {"CREATE TABLE #R (V MONEY); INSERT INTO #R VALUES (1.005); INSERT INTO #R VALUES (-2.675); "
+         "SELECT ROUND(V, 2), ROUND(V * 100, -1) FROM #R",
+         {"1.01|100.0", "-2.68|-270.0"}},
+    });
+}
+
 TEST(TraducaoTexto, StatementsAsSent)
 {
     struct {
@@ -286,6 +306,8 @@ TEST(TraducaoErro, UnknownConstructsAreNamed)
         {"BEGIN TRY SELECT 1 END TRY", "BEGIN TRY"},
         {"EXEC ('SELECT 1')", "EXEC de texto dinâmico"},
         {"EXEC P @A = 1", "@A"},
+        {"SELECT NM_FANT + ' / ' + CGC FROM PRC_FILIAL", "operador + com texto"},
+        {"UPDATE T SET NR_TIT = NR_TIT + N' CANCELADA'", "operador + com texto"},
         {"SELECT 'abc", "apóstrofo"},
         {"SELECT (1", "parêntese"},
     };
