@@ -11,6 +11,7 @@
 
 #include "data/codifica.h"
 #include "data/compacta_banco.h"
+#include "data/usuario_master.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
@@ -155,6 +156,7 @@ TEST(PRC_PARA_BD, SaveOverExistingFileReconnectsClosesAndSeedsTheMasterUser)
 {
     teste::BancoTeste banco;
     teste::UIRoteirizada ui;
+    GravaIni("Instalacao", "SenhaMaster", "INICIO", RetornaDiretorioWindows() + "/AMBREL.INI");
     PRC_PARA_BD t;
     EXPECT_EQ(caixa(t, "Txt_Local_BD")->text(), QString::fromStdString(banco.arquivo().string()));
     combo(t, "Cbo_Fomat_Data")->setEditText("dd/mm/yyyy");
@@ -166,6 +168,19 @@ TEST(PRC_PARA_BD, SaveOverExistingFileReconnectsClosesAndSeedsTheMasterUser)
     ASSERT_TRUE(gConexao.aberta());
     EXPECT_EQ(gConexao.consulta("SELECT COUNT(*) AS N FROM GLB_USU WHERE CD_USU = 1")["N"].inteiro(), 1);
     EXPECT_EQ(ini("Banco de Dados", "Security"), "1");
+}
+
+TEST(PRC_PARA_BD, SaveWithoutTheInstallationPasswordSaysSoAndSeedsNothing)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    PRC_PARA_BD t;
+    combo(t, "Cbo_Fomat_Data")->setEditText("dd/mm/yyyy");
+    filho<QPushButton>(t, "Cmd_Grv")->click();
+    EXPECT_EQ(ui.textos(), std::vector<std::string>({kMsgSemSenhaMaster}));
+    EXPECT_EQ(t.result(), QDialog::Accepted);
+    ASSERT_TRUE(gConexao.aberta());
+    EXPECT_EQ(gConexao.consulta("SELECT COUNT(*) AS N FROM GLB_USU")["N"].inteiro(), 0);
 }
 
 TEST(PRC_PARA_BD, ValidaStopsAtTheFirstMissingFieldAndWritesNothing)
