@@ -283,6 +283,33 @@ TEST(PRC_PARA_BD, InformationPanelAndBrowseButtonByType)
     }
 }
 
+TEST(PRC_PARA_BD, StoredValuesLongerThanTheTypingLimitsAreKeptWhole)
+{
+    teste::RaizTemporaria raiz;
+    teste::UIRoteirizada ui;
+    const std::string arquivo = RetornaDiretorioWindows() + "/VEMO2.INI";
+    const std::string servidor(40, 'S'), usuario(25, 'u'), senha(24, 'p'), local(200, 'l'),
+        endereco(170, 'e');
+    GravaIni("Banco de Dados", "Nome", "SQL SERVER", arquivo);
+    GravaIni("Banco de Dados", "Servidor", servidor, arquivo);
+    GravaIni("Banco de Dados", "Arquivo Dados", local, arquivo);
+    GravaIni("Banco de Dados", "User Name", usuario, arquivo);
+    GravaIni("Banco de Dados", "Password", senha, arquivo);
+    GravaIni("Banco de Dados", "Formato Data", "dd/mm/yyyy", arquivo);
+    GravaIni("Atualizacao", "Endereco", endereco, arquivo);
+    {
+        PRC_PARA_BD t;
+        EXPECT_EQ(caixa(t, "Txt_Servidor")->text().toStdString(), servidor);
+        EXPECT_EQ(caixa(t, "Txt_User")->text().toStdString(), usuario);
+        ASSERT_TRUE(t.Valida());
+    }
+    const std::pair<const char*, std::string> credenciais[] = {
+        {"Servidor", servidor}, {"Arquivo Dados", local}, {"User Name", usuario}, {"Password", senha}};
+    for (const auto& [chave, plano] : credenciais)
+        EXPECT_EQ(DecodificaTexto(ini("Banco de Dados", chave)), plano) << chave;
+    EXPECT_EQ(ini("Atualizacao", "Endereco"), endereco);
+}
+
 TEST(PRC_PARA_BD, SeveralProfilesAreShownButNotMerged)
 {
     teste::RaizTemporaria raiz;
