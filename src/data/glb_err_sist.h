@@ -24,8 +24,12 @@ class GLB_ERR_SIST : public QDialog {
     // The answer chosen ("CANCELAR" until a button says otherwise).
     const std::string& resposta() const { return resposta_; }
 
-    static constexpr int kAlturaExpandida = 8490 / 15;
-    static constexpr int kAlturaRecolhida = 2925 / 15;
+    // The original heights (8490 and 2925 twips) are of the whole window; Qt's fixed height is the
+    // inside, so the title bar and borders (25 pixels) come off. Collapsed, the details box lies
+    // wholly below the edge.
+    static constexpr int kMolduraOriginal = 375;
+    static constexpr int kAlturaExpandida = (8490 - kMolduraOriginal) / 15;
+    static constexpr int kAlturaRecolhida = (2925 - kMolduraOriginal) / 15;
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -139,12 +139,23 @@ QComboBox* combo(QWidget* pai, const char* nome, bool editavel, const QStringLis
     return c;
 }
 
+constexpr const char* kLimiteDigitacao = "limiteDigitacao";
+
 QLineEdit* caixa(QWidget* pai, const char* nome, int limite)
 {
     auto* t = new QLineEdit(pai);
     t->setObjectName(nome);
     t->setMaxLength(limite);
+    t->setProperty(kLimiteDigitacao, limite);
     return t;
+}
+
+// The limit of a box bounds what is typed; a text the program puts there (a stored value, a chosen
+// file) is shown whole, so saving the screen never cuts it.
+void mostraTexto(QLineEdit* t, const QString& texto)
+{
+    t->setMaxLength(std::max(t->property(kLimiteDigitacao).toInt(), static_cast<int>(texto.size())));
+    t->setText(texto);
 }
 
 QLabel* rotulo(QWidget* pai, const char* texto, const char* nome = nullptr)
@@ -537,10 +548,10 @@ void PRC_PARA_BD::MostraParametros()
             return v; // not a scrambled text after all: shown as stored
         }
     };
-    Txt_Servidor_->setText(Q(credencial("Servidor")));
-    Txt_Local_BD_->setText(Q(credencial("Arquivo Dados")));
-    Txt_User_->setText(Q(credencial("User Name")));
-    Txt_Senha_->setText(Q(credencial("Password")));
+    mostraTexto(Txt_Servidor_, Q(credencial("Servidor")));
+    mostraTexto(Txt_Local_BD_, Q(credencial("Arquivo Dados")));
+    mostraTexto(Txt_User_, Q(credencial("User Name")));
+    mostraTexto(Txt_Senha_, Q(credencial("Password")));
 
     defineTexto(Cbo_Fomat_Data_, Q(le(bd.c_str(), "Formato Data")));
     const std::string conexao = le(bd.c_str(), "Conexao");
@@ -548,7 +559,7 @@ void PRC_PARA_BD::MostraParametros()
         long i = valorNumerico(conexao);
         CBO_TP_CON_->setCurrentIndex(i >= 0 && i < CBO_TP_CON_->count() ? static_cast<int>(i) : 0);
     }
-    Txt_End_Serv_->setText(Q(le(kSecaoAtualizacao, "Endereco")));
+    mostraTexto(Txt_End_Serv_, Q(le(kSecaoAtualizacao, "Endereco")));
 
     defineTexto(CboImp_NF_, Q(le(kSecaoImpressoras, "Nota Fiscal")));
     defineTexto(CboImp_Boleta_, Q(le(kSecaoImpressoras, "Boleta")));
@@ -634,7 +645,7 @@ void PRC_PARA_BD::BTProc_Click()
                                                       Q("arquivos de Banco de Dados (*.db *.DB *.sqlite)") +
                                                           ";;" + Q("todos_ os arquivos (*)"));
     // A cancelled dialog keeps what the box held.
-    if (!nome.isEmpty()) Txt_Local_BD_->setText(nome);
+    if (!nome.isEmpty()) mostraTexto(Txt_Local_BD_, nome);
     Txt_User_->setFocus();
 }
 

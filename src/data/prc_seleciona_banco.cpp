@@ -23,8 +23,11 @@ PRC_SELECIONA_BANCO::PRC_SELECIONA_BANCO(QWidget* parent) : QDialog(parent)
     const QString blancos(26, ' ');
     auto* c0 = new QTableWidgetItem(QString::fromUtf8("Endereço do servidor") + blancos);
     auto* c1 = new QTableWidgetItem(QString::fromUtf8("Nome do banco de dados") + blancos);
+    c0->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    c1->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->setHorizontalHeaderItem(0, c0);
     grid_->setHorizontalHeaderItem(1, c1);
+    grid_->verticalHeader()->hide(); // the two columns are all the grid shows: no row numbers
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -12,6 +12,8 @@ int UIQt::mostraCaixa(const CaixaMensagem& c)
 {
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(c.titulo));
+    // The message as written: never read as markup, its line breaks kept.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(c.texto));
     switch (c.icone) {
     case Icone::Critico:

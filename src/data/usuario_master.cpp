@@ -7,6 +7,7 @@
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "platform/caminhos.h"
+#include "platform/erro.h"
 #include "platform/ini.h"
 
 namespace ambrel {
@@ -28,8 +29,9 @@ std::string SenhaMasterInstalacao()
 {
     const auto arquivo = std::filesystem::path(RetornaDiretorioWindows()) / "AMBREL.INI";
     std::string senha = LeIni(kSecaoInstalacao, kChaveSenhaMaster, arquivo);
-    // A fresh installation that has not set it yet falls back to the documented default.
-    if (senha.find_first_not_of(' ') == std::string::npos) return kSenhaMasterPadrao;
+    // Never a built-in password: without the setting the master user is not created.
+    if (senha.find_first_not_of(' ') == std::string::npos)
+        throw ErroSistema(9999, kMsgSemSenhaMaster, "CriaUsuarioMaster");
     return senha;
 }
 

@@ -25,9 +25,18 @@ TEST(GLB_ERR_SIST, OpensExpandedWithButtonsByFlags)
     EXPECT_TRUE(dlg.findChild<QPushButton*>("btnRepetir")->isEnabled());
     EXPECT_EQ(dlg.findChild<QPlainTextEdit*>("txtErro")->toPlainText(), "9999 - falhou");
 
+    auto* txtErro = dlg.findChild<QPlainTextEdit*>("txtErro");
+    EXPECT_LE(txtErro->geometry().bottom(), dlg.height());
+    EXPECT_TRUE(txtErro->isEnabled());
+
     detalhes->click();
     EXPECT_EQ(dlg.height(), GLB_ERR_SIST::kAlturaRecolhida);
     EXPECT_EQ(detalhes->text(), "&Detalhes >>");
+    EXPECT_FALSE(txtErro->isEnabled());
+    // Collapsed: the summary and the buttons show, nothing of the details box.
+    EXPECT_GE(txtErro->y(), dlg.height());
+    for (auto* b : dlg.findChildren<QPushButton*>())
+        EXPECT_LE(b->geometry().bottom(), dlg.height()) << b->objectName().toStdString();
 
     dlg.findChild<QPushButton*>("BTN_SQL")->click();
     EXPECT_EQ(dlg.findChild<QPlainTextEdit*>("lblErro")->toPlainText(), "SELECT X FROM Y");

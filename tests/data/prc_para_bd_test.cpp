@@ -11,6 +11,7 @@
 
 #include "data/codifica.h"
 #include "data/compacta_banco.h"
+#include "data/usuario_master.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
@@ -155,6 +156,7 @@ TEST(PRC_PARA_BD, SaveOverExistingFileReconnectsClosesAndSeedsTheMasterUser)
 {
     teste::BancoTeste banco;
     teste::UIRoteirizada ui;
+    GravaIni("Instalacao", "SenhaMaster", "INICIO", RetornaDiretorioWindows() + "/AMBREL.INI");
     PRC_PARA_BD t;
     EXPECT_EQ(caixa(t, "Txt_Local_BD")->text(), QString::fromStdString(banco.arquivo().string()));
     combo(t, "Cbo_Fomat_Data")->setEditText("dd/mm/yyyy");
@@ -166,6 +168,19 @@ TEST(PRC_PARA_BD, SaveOverExistingFileReconnectsClosesAndSeedsTheMasterUser)
     ASSERT_TRUE(gConexao.aberta());
     EXPECT_EQ(gConexao.consulta("SELECT COUNT(*) AS N FROM GLB_USU WHERE CD_USU = 1")["N"].inteiro(), 1);
     EXPECT_EQ(ini("Banco de Dados", "Security"), "1");
+}
+
+TEST(PRC_PARA_BD, SaveWithoutTheInstallationPasswordSaysSoAndSeedsNothing)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    PRC_PARA_BD t;
+    combo(t, "Cbo_Fomat_Data")->setEditText("dd/mm/yyyy");
+    filho<QPushButton>(t, "Cmd_Grv")->click();
+    EXPECT_EQ(ui.textos(), std::vector<std::string>({kMsgSemSenhaMaster}));
+    EXPECT_EQ(t.result(), QDialog::Accepted);
+    ASSERT_TRUE(gConexao.aberta());
+    EXPECT_EQ(gConexao.consulta("SELECT COUNT(*) AS N FROM GLB_USU")["N"].inteiro(), 0);
 }
 
 TEST(PRC_PARA_BD, ValidaStopsAtTheFirstMissingFieldAndWritesNothing)
@@ -266,6 +281,33 @@ TEST(PRC_PARA_BD, InformationPanelAndBrowseButtonByType)
         EXPECT_FALSE(filho<QPushButton>(t, "BTProc")->isHidden());
         EXPECT_EQ(rotulo(t, "Label3")->text(), "Nome Banco de Dados");
     }
+}
+
+TEST(PRC_PARA_BD, StoredValuesLongerThanTheTypingLimitsAreKeptWhole)
+{
+    teste::RaizTemporaria raiz;
+    teste::UIRoteirizada ui;
+    const std::string arquivo = RetornaDiretorioWindows() + "/VEMO2.INI";
+    const std::string servidor(40, 'S'), usuario(25, 'u'), senha(24, 'p'), local(200, 'l'),
+        endereco(170, 'e');
+    GravaIni("Banco de Dados", "Nome", "SQL SERVER", arquivo);
+    GravaIni("Banco de Dados", "Servidor", servidor, arquivo);
+    GravaIni("Banco de Dados", "Arquivo Dados", local, arquivo);
+    GravaIni("Banco de Dados", "User Name", usuario, arquivo);
+    GravaIni("Banco de Dados", "Password", senha, arquivo);
+    GravaIni("Banco de Dados", "Formato Data", "dd/mm/yyyy", arquivo);
+    GravaIni("Atualizacao", "Endereco", endereco, arquivo);
+    {
+        PRC_PARA_BD t;
+        EXPECT_EQ(caixa(t, "Txt_Servidor")->text().toStdString(), servidor);
+        EXPECT_EQ(caixa(t, "Txt_User")->text().toStdString(), usuario);
+        ASSERT_TRUE(t.Valida());
+    }
+    const std::pair<const char*, std::string> credenciais[] = {
+        {"Servidor", servidor}, {"Arquivo Dados", local}, {"User Name", usuario}, {"Password", senha}};
+    for (const auto& [chave, plano] : credenciais)
+        EXPECT_EQ(DecodificaTexto(ini("Banco de Dados", chave)), plano) << chave;
+    EXPECT_EQ(ini("Atualizacao", "Endereco"), endereco);
 }
 
 TEST(PRC_PARA_BD, SeveralProfilesAreShownButNotMerged)

@@ -55,7 +55,6 @@ TEST(CriaUsuarioMaster, SeedsMasterUserWithTheInstallationPassword)
 {
     teste::BancoTeste banco;
     teste::UIRoteirizada ui;
-    EXPECT_EQ(SenhaMasterInstalacao(), kSenhaMasterPadrao);
     GravaIni("Instalacao", "SenhaMaster", "QWERTY", RetornaDiretorioWindows() + "/AMBREL.INI");
     // Shifts that turn upper-case letters into lower-case ones: the stored text must keep its case.
     DefineDeslocamentosInstalacao(Deslocamentos{32, 32, 32, 32, 32, 32});
@@ -92,4 +91,24 @@ TEST(CriaUsuarioMaster, FailedReadIsRaisedNotTakenAsEmpty)
     teste::UIRoteirizada ui;
     EXPECT_THROW(CriaUsuarioMaster(), ErroSistema);
     EXPECT_EQ(conta("GLB_USU"), 0);
+}
+
+TEST(CriaUsuarioMaster, WithoutTheInstallationPasswordNothingIsSeeded)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    const std::string ambrel = RetornaDiretorioWindows() + "/AMBREL.INI";
+    for (const char* senha : {"", "   "}) {
+        SCOPED_TRACE(senha);
+        GravaIni("Instalacao", "SenhaMaster", senha, ambrel);
+        try {
+            CriaUsuarioMaster();
+            ADD_FAILURE() << "seeded without the installation's password";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.descricao(), kMsgSemSenhaMaster);
+        }
+        EXPECT_EQ(conta("GLB_USU"), 0);
+        EXPECT_EQ(conta("GLB_GRP_USU"), 0);
+        EXPECT_EQ(conta("GLB_USU_GRP"), 0);
+    }
 }
