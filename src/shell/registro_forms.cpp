@@ -23,6 +23,18 @@ namespace ambrel {
 
 namespace {
 
+// The authorisation screen's request for a procedure of a screen.
+PedidoAutorizacao pedidoAutorizacao(int32_t codigo, const std::string& descricao, int16_t modo,
+                                    const std::string& nomeTela)
+{
+    PedidoAutorizacao p;
+    p.codigoProcedimento = codigo;
+    p.descricao = descricao;
+    p.modo = modo;
+    p.nomeTela = nomeTela;
+    return p;
+}
+
 std::string maiusculas(const std::string& s)
 {
     return QString::fromStdString(s).toUpper().toStdString();
@@ -175,11 +187,8 @@ bool ValidaAcessoUsuario(int32_t usuario, int32_t acao, const std::string& nomeT
         MostraAdvertencia("Percentual de desconto não permitido.\r\nPercentual máximo permitido : " + padrao);
         resultado = false;
         if (pedeAutorizacao) {
-            PedidoAutorizacao p;
-            p.codigoProcedimento = codigoProcedimento;
-            p.descricao = descricaoProcedimento;
-            p.modo = modoAutorizacao;
-            p.nomeTela = nomeTela;
+            PedidoAutorizacao p =
+                pedidoAutorizacao(codigoProcedimento, descricaoProcedimento, modoAutorizacao, nomeTela);
             p.vendedor = vendedor;
             p.desconto = desconto;
             if (modoAutorizacao <= 0) {
@@ -212,11 +221,8 @@ bool ValidaAcessoUsuario(int32_t usuario, int32_t acao, const std::string& nomeT
         if (AbreRecordset(gRecordset, gSqlTabela, gSqlCampos, gSqlCondicao)) return fim(resultado);
         resultado = false;
         if (pedeAutorizacao) {
-            PedidoAutorizacao p;
-            p.codigoProcedimento = codigoProcedimento;
-            p.descricao = descricaoProcedimento;
-            p.modo = modoAutorizacao;
-            p.nomeTela = nomeTela;
+            PedidoAutorizacao p =
+                pedidoAutorizacao(codigoProcedimento, descricaoProcedimento, modoAutorizacao, nomeTela);
             gTelaAutorizacao(p);
             resultado = gAutorizacaoProcedimento != 0;
         }

@@ -7,6 +7,7 @@
 #include "data/datas.h"
 #include "data/globais.h"
 #include "taxfiles/block0/abertura_sql.h"
+#include "taxfiles/block0/filtros_sql.h"
 #include "taxfiles/block0/itens.h"
 #include "taxfiles/block0/naturezas.h"
 #include "taxfiles/block0/observacoes.h"
@@ -48,8 +49,7 @@ std::string empresa()
 
 std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o)
 {
-    return coluna + " BETWEEN " + FormataDataSql(o.MSK_DT1) + "and" +
-           FormataDataSql(o.MSK_DT2, false, false, true);
+    return coluna + " " + PeriodoSql(o);
 }
 
 std::string SqlCodigosMG(const std::string& filiais)
