@@ -19,8 +19,8 @@
 #include "data/procedimentos_embutidos.h"
 #include "platform/caminhos.h"
 #include "platform/ini.h"
-#include "taxfiles/gerador.h"
-#include "taxfiles/tela_geracao.h"
+#include "taxfiles/driver/gerador.h"
+#include "taxfiles/driver/tela_geracao.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;

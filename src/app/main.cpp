@@ -15,8 +15,8 @@
 #include "data/prc_seleciona_banco.h"
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
-#include "taxfiles/gerador_janela.h"
-#include "taxfiles/glb_gera_arq.h"
+#include "taxfiles/window/gerador_janela.h"
+#include "taxfiles/window/glb_gera_arq.h"
 
 using namespace ambrel;
 

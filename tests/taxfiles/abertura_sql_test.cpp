@@ -1,14 +1,14 @@
 // The opening registers and the accountant read from a fixture database, and the file without
 // movement written through them, against the same expected files as the line mappings.
-#include "taxfiles/block0/abertura_sql.h"
+#include "taxfiles/sped/block0/abertura_sql.h"
 
 #include "platform/erro.h"
 #include "support/banco_teste.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
-#include "taxfiles/block0/versao_leiaute.h"
-#include "taxfiles/sped_sem_movimento.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
+#include "taxfiles/sped/sped_sem_movimento.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Opening registers 0000, 0001, 0005 and the accountant 0100: one expected line per rule.
-#include "taxfiles/block0/abertura.h"
+#include "taxfiles/sped/block0/abertura.h"
 
 #include "platform/erro.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
-#include "taxfiles/block0/contabilista.h"
-#include "taxfiles/block0/versao_leiaute.h"
+#include "taxfiles/sped/block0/contabilista.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/filial_exemplo.h"
 
 #include <gtest/gtest.h>

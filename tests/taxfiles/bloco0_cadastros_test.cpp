@@ -1,10 +1,10 @@
 // Block 0 master data of a SPED file with movement - participants 0150, units 0190, natures 0400 and
 // observation rules 0460 - written from a fixture branch on the embedded engine, with the staging
 // tables created as a generation creates them (connection temporary tables, T-SQL).
-#include "taxfiles/block0/naturezas.h"
-#include "taxfiles/block0/observacoes.h"
-#include "taxfiles/block0/participantes.h"
-#include "taxfiles/block0/unidades.h"
+#include "taxfiles/sped/block0/naturezas.h"
+#include "taxfiles/sped/block0/observacoes.h"
+#include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/block0/unidades.h"
 
 #include "data/conexao.h"
 #include "data/consultas.h"

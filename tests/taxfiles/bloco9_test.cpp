@@ -1,11 +1,11 @@
 // Block 9: the self-count, the 9900 list by version, and a whole file closed by it.
-#include "taxfiles/bloco9.h"
+#include "taxfiles/sped/bloco9.h"
 
 #include "platform/erro.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
-#include "taxfiles/block0/versao_leiaute.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // CNPJ and CPF check digits and the decisions of the window's checks.
 #include "support/ui_roteirizada.h"
-#include "taxfiles/cnpj_cpf.h"
+#include "taxfiles/kernel/cnpj_cpf.h"
 
 #include <gtest/gtest.h>
 

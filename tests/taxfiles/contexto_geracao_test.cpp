@@ -1,5 +1,5 @@
 // The generation context: lines counted as they are written, and the per-file reset.
-#include "taxfiles/contexto_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include "platform/erro.h"
 #include "support/pasta_temporaria.h"

@@ -3,8 +3,8 @@
 // FP_CONTABILISTA.
 #pragma once
 
-#include "taxfiles/block0/abertura.h"
-#include "taxfiles/block0/contabilista.h"
+#include "taxfiles/sped/block0/abertura.h"
+#include "taxfiles/sped/block0/contabilista.h"
 
 namespace ambrel::teste {
 

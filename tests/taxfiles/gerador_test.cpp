@@ -1,7 +1,7 @@
 // The generation of SPED files from the driver down: the staging of the entry documents and its
 // procedure, the 0460 rules table, the driver's checks and messages, files per branch and per CNPJ,
 // and what a failed run leaves on disk.
-#include "taxfiles/gerador.h"
+#include "taxfiles/driver/gerador.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -11,9 +11,9 @@
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
-#include "taxfiles/entradas_c100.h"
-#include "taxfiles/reg_0460.h"
-#include "taxfiles/sequencia_sped.h"
+#include "taxfiles/sped/entradas_c100.h"
+#include "taxfiles/sped/reg_0460.h"
+#include "taxfiles/sped/sequencia_sped.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
 #include "support/referencias_sped.h"
-#include "taxfiles/gera_arquivo_sped.h"
-#include "taxfiles/gerador.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
+#include "taxfiles/driver/gerador.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "platform/caminhos.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
-#include "taxfiles/glb_gera_arq.h"
-#include "taxfiles/glb_gera_arq_paineis.h"
-#include "taxfiles/valida_gera_arq.h"
+#include "taxfiles/window/glb_gera_arq.h"
+#include "taxfiles/window/glb_gera_arq_paineis.h"
+#include "taxfiles/window/valida_gera_arq.h"
 
 namespace ambrel {
 namespace {

@@ -1,9 +1,9 @@
 // SPED items 0200 with their children 0205, 0220 and 0221, and the coupons-only 0200, written from a
 // fixture branch: golden lines per rule, one 0200 per item code, every item of the sources declared,
 // every unit named declared for 0190, field counts of the official layout.
-#include "taxfiles/block0/itens.h"
-#include "taxfiles/block0/itens_cupom.h"
-#include "taxfiles/block0/itens_filhos.h"
+#include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/block0/itens_cupom.h"
+#include "taxfiles/sped/block0/itens_filhos.h"
 
 #include "data/conexao.h"
 #include "platform/erro.h"

@@ -1,12 +1,12 @@
 // The SPED file without movement of the fixture branch, byte for byte against the expected files, in
 // each layout era, with and without block K, and without a flagged accountant.
-#include "taxfiles/sped_sem_movimento.h"
+#include "taxfiles/sped/sped_sem_movimento.h"
 
 #include "platform/erro.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
-#include "taxfiles/block0/versao_leiaute.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/filial_exemplo.h"
 
 #include <gtest/gtest.h>

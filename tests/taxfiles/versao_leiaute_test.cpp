@@ -1,8 +1,8 @@
 // The layout version code by final date and the version predicates.
-#include "taxfiles/block0/versao_leiaute.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 
 #include "platform/erro.h"
-#include "taxfiles/contexto_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <gtest/gtest.h>
 

@@ -33,8 +33,8 @@
 #include "platform/caixa_mascara.h"
 #include "platform/data_hora.h"
 #include "shell/controles.h"
-#include "taxfiles/gerador_janela.h"
-#include "taxfiles/glb_gera_arq.h"
+#include "taxfiles/window/gerador_janela.h"
+#include "taxfiles/window/glb_gera_arq.h"
 
 namespace fs = std::filesystem;
 using namespace ambrel;

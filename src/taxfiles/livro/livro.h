@@ -1,9 +1,9 @@
 // The electronic-book file (Distrito Federal): blocks 0, A, B, C, D, E, H, 8 and 9.
 #pragma once
 
-#include "taxfiles/contexto_geracao.h"
-#include "taxfiles/opcoes_geracao.h"
-#include "taxfiles/tela_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/driver/tela_geracao.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,28 @@
+// The fragments of SQL that the block 0 writers of participants, units, natures and observations share:
+// the file's branch list checked and rebuilt from integers, the period as an inclusive range, and the
+// text concatenation of the connected engine.
+#pragma once
+
+#include "taxfiles/driver/opcoes_geracao.h"
+
+#include <string>
+#include <string_view>
+
+namespace ambrel::fiscal {
+
+// The branch list the assembler hands every writer ("1,5,7") rebuilt from its integers, ready to go
+// between the parentheses of an IN. Anything but branch codes separated by commas (blanks allowed),
+// or an empty list, raises ErroSistema 9999 naming the text: it never reaches the SQL.
+std::string FiliaisSql(std::string_view filiais);
+
+// "BETWEEN <first date> AND <final date>" of the period: both ends included, a time on the last day
+// too.
+std::string PeriodoSql(const OpcoesGeracao& o);
+
+// The text concatenation operator of the connected engine ("+" on SQL Server).
+std::string Concat();
+
+// The layout version code as a number (0 when it is not one).
+int NumeroVersao(std::string_view codVersao);
+
+} // namespace ambrel::fiscal

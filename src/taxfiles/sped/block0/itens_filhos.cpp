@@ -1,0 +1,76 @@
+// The child registers of a SPED 0200 line: description history 0205, unit conversion 0220 and item
+// correlation 0221.
+#include "taxfiles/sped/block0/itens_filhos.h"
+
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/texto.h"
+
+#include <algorithm>
+
+namespace ambrel::fiscal {
+
+std::string Sql0205(long long CD_PROD, const OpcoesGeracao& o)
+{
+    // The final date's whole day counts: an audit row with a time on that day is read. The trimmed
+    // descriptions are compared under the columns' case-insensitive collation, which a function's result
+    // does not carry on every engine: a change of letter case alone is no change.
+    return "SELECT DT_CAD_AUDIT, DS_PROD_ANT, DT_CAD_AUDIT AS DATA_AUDIT FROM EST_PROD_AUDIT WHERE CD_PROD "
+           "= " +
+           std::to_string(CD_PROD) +
+           " AND RTRIM(LTRIM(DS_PROD_ANT)) COLLATE SQL_Latin1_General_CP1_CI_AS <> RTRIM(LTRIM(DS_PROD))"
+           " COLLATE SQL_Latin1_General_CP1_CI_AS AND DT_CAD_AUDIT <= " +
+           FormataDataSql(o.MSK_DT2, false, false, true) + " ORDER BY DT_CAD_AUDIT";
+}
+
+Registro Registro0205(std::string_view dsProdAnt, const DataHora& data)
+{
+    Registro r("0205");
+    r.campo(Texto(dsProdAnt).limpo().aparado()).campoData(data).campoData(data).campoVazio();
+    return r;
+}
+
+std::optional<AuditoriaProduto0205> Escolhe0205(const std::vector<AuditoriaProduto0205>& linhas,
+                                                const std::optional<std::string>& dsProdItem)
+{
+    // Rows whose earlier description has nothing left once cleaned would give an empty description.
+    std::vector<AuditoriaProduto0205> validas;
+    for (const AuditoriaProduto0205& l : linhas)
+        if (!Texto(Apara(l.DS_PROD_ANT.value_or(""))).limpo().aparado().str().empty()) validas.push_back(l);
+    if (validas.empty()) return std::nullopt;
+    if (validas.size() >= 2) return validas[1];
+    const std::string atual = Texto(dsProdItem.value_or("")).cortado(100).aparado().str();
+    const std::string anterior = Texto(validas[0].DS_PROD_ANT.value_or("")).cortado(100).aparado().str();
+    if (atual == anterior) return std::nullopt;
+    return validas[0];
+}
+
+void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const OpcoesGeracao& o, const ItemProduto0200& item)
+{
+    db::Recordset rs = AbreConsulta(Sql0205(item.CD_PROD, o), true);
+    std::vector<AuditoriaProduto0205> linhas;
+    for (; !rs.eof(); rs.moveNext()) {
+        AuditoriaProduto0205 a;
+        a.DT_CAD_AUDIT = rs["DATA_AUDIT"].dataHora();
+        if (!rs["DS_PROD_ANT"].nulo()) a.DS_PROD_ANT = rs["DS_PROD_ANT"].texto();
+        linhas.push_back(std::move(a));
+    }
+    if (std::optional<AuditoriaProduto0205> a = Escolhe0205(linhas, item.DS_PROD))
+        escreveLinha(g, Registro0205(a->DS_PROD_ANT.value_or(""), a->DT_CAD_AUDIT));
+}
+
+void GeraReg_Sped_0220_Fator_Conversao(ContextoGeracao& g, const std::optional<std::string>& UN_MED,
+                                       std::vector<std::string>& unidadesItem)
+{
+    if (!UN_MED || *UN_MED == "UN") return;
+    if (std::find(unidadesItem.begin(), unidadesItem.end(), *UN_MED) != unidadesItem.end()) return;
+    escreveLinha(g, Registro("0220").campo(*UN_MED).campo("1").campoVazio());
+    unidadesItem.push_back(*UN_MED);
+}
+
+void GeraReg_Sped_0221_Item_Atomico(ContextoGeracao& g, long long CD_PROD)
+{
+    escreveLinha(g, Registro("0221").campo(std::to_string(CD_PROD)).campo("1"));
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,49 @@
+// The child registers of a SPED 0200 line, written right behind it by the item writer (itens.h):
+// 0205 (an earlier description of the item), 0220 (a unit conversion factor of the invoice's unit)
+// and 0221 (the correlation of the item with its atomic item).
+#pragma once
+
+#include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+// The description audit rows of a product up to the final date (any company), trimmed earlier
+// description different from the trimmed new one, in date order.
+std::string Sql0205(long long CD_PROD, const OpcoesGeracao& o);
+
+// One audit row as the history step reads it.
+struct AuditoriaProduto0205 {
+    DataHora DT_CAD_AUDIT;
+    std::optional<std::string> DS_PROD_ANT;
+};
+
+// The 0205 line: the earlier description cleaned (RemoveCaracteresEspeciais) and trimmed, the audit
+// date as both DT_INI and DT_FIM, COD_ANT_ITEM empty.
+Registro Registro0205(std::string_view dsProdAnt, const DataHora& data);
+
+// The audit row that gives the item's 0205 line, or nullopt: with one row, that row when its
+// description (cut to 100 and trimmed) differs from the item's; with two or more, the second row.
+// Rows whose cleaned earlier description is empty are not counted.
+std::optional<AuditoriaProduto0205> Escolhe0205(const std::vector<AuditoriaProduto0205>& linhas,
+                                                const std::optional<std::string>& dsProdItem);
+
+// Description history step: reads the item's audit rows and writes at most one 0205 line.
+void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const OpcoesGeracao& o,
+                                      const ItemProduto0200& item);
+
+// Unit conversion step (with mEntradasDadosDanfe = 1): a 0220 line for the row's unit when it is not
+// NULL, not "UN" and not yet written for the item (exact text); `unidadesItem` holds the units
+// written for the current item and is emptied by the caller at each new item.
+void GeraReg_Sped_0220_Fator_Conversao(ContextoGeracao& g, const std::optional<std::string>& UN_MED,
+                                       std::vector<std::string>& unidadesItem);
+
+// Correlation step: the item as its own atomic item, quantity 1.
+void GeraReg_Sped_0221_Item_Atomico(ContextoGeracao& g, long long CD_PROD);
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,66 @@
+// SPED unit register 0190: the unit query and its writer.
+//
+// Invariant: one line per unit under the database's comparison (case-insensitive, trailing blanks
+// ignored). The rows come unmerged and ordered by unit and source; of the spellings of one unit the
+// one from the earliest source wins ("UN" itself for that unit), and among those the smallest by
+// plain byte order ("CX" before "cx"), so the written form never depends on the server.
+#include "taxfiles/sped/block0/unidades.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/db/sqlite_funcoes.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+#include <optional>
+
+namespace ambrel::fiscal {
+
+Registro Registro0190(std::string_view unidade)
+{
+    Registro r("0190");
+    r.campo(unidade).campo(unidade);
+    return r;
+}
+
+std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
+{
+    const std::string lista = FiliaisSql(filiais);
+    const std::string periodo = " FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
+                                " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " + PeriodoSql(o) +
+                                " AND UN_MED IS NOT NULL";
+    std::string entradas = periodo + " AND STS_NF = 0 AND TP_MOV NOT IN (47, 45, 46, 29, 63)";
+    if (g.mEnviaNfeServicosEntC100 != 1) entradas += " AND TP_MOV <> 32";
+    std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND IND_EMIT = 1" +
+                    " UNION ALL SELECT UN_MED, 2 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 0";
+    // The export file's item list takes every staging row of the period, and with the invoice's own
+    // units their units reach its 0220 lines.
+    if (g.mGeraExportacao == 1 && g.mEntradasDadosDanfe == 1)
+        s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE" + periodo;
+    // Every 0200 line names "UN" as its inventory unit: it is always declared, in exactly that form.
+    s = "SELECT 'UN' AS UN_MED, 0 AS ORDEM_FONTE UNION ALL " + s;
+    return "SELECT UN_MED, ORDEM_FONTE FROM (" + s +
+           ") U ORDER BY UN_MED COLLATE SQL_Latin1_General_CP1_CI_AS, ORDEM_FONTE";
+}
+
+void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
+{
+    g.mUltimaLinha.clear();
+    db::Recordset rs = AbreConsulta(Sql0190(g, o, filiais), true);
+    // The rows of one unit come together; the winner of each group is written when the next begins.
+    std::optional<std::string> unidade;
+    long fonte = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        std::string u = rs["UN_MED"].texto();
+        long f = static_cast<long>(rs["ORDEM_FONTE"].inteiro());
+        if (unidade && db::ComparaLatin1CiAs(u, *unidade) == 0) {
+            if (f == fonte && u < *unidade) unidade = u;
+            continue;
+        }
+        if (unidade) escreveLinha(g, Registro0190(*unidade));
+        unidade = u;
+        fonte = f;
+    }
+    if (unidade) escreveLinha(g, Registro0190(*unidade));
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,21 @@
+// SPED unit register 0190: "UN" (the unit every 0200 line names) and the units of the entry items of
+// the staging table, each once (the database's case-insensitive comparison decides what is "once").
+#pragma once
+
+#include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+
+#include <string>
+#include <string_view>
+
+namespace ambrel::fiscal {
+
+// The 0190 line: UNID and DESCR are the unit code as stored.
+Registro Registro0190(std::string_view unidade);
+
+// The union of the units, ordered so that the form written for two spellings of one unit is defined.
+std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
+
+void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,121 @@
+// Layout version code by final date, and the version predicates.
+#include "taxfiles/sped/block0/versao_leiaute.h"
+
+#include "data/datas.h"
+#include "platform/erro.h"
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include <array>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+struct Corte {
+    DataHora ate;
+    const char* codigo;
+};
+
+// The first row whose cut-off is on or after the final date gives the code. The first cut-off is
+// 30 June, not 31 December.
+const std::array<Corte, 15> kCortes = {{
+    {{2012, 6, 30}, "005"},
+    {{2012, 12, 31}, "006"},
+    {{2013, 12, 31}, "007"},
+    {{2014, 12, 31}, "008"},
+    {{2015, 12, 31}, "009"},
+    {{2016, 12, 31}, "010"},
+    {{2017, 12, 31}, "011"},
+    {{2018, 12, 31}, "012"},
+    {{2019, 12, 31}, "013"},
+    {{2020, 12, 31}, "014"},
+    {{2021, 12, 31}, "015"},
+    {{2022, 12, 31}, "016"},
+    {{2023, 12, 31}, "017"},
+    {{2024, 12, 31}, "018"},
+    {{2025, 12, 31}, "019"},
+}};
+
+constexpr const char* kUltimaVersao = "020";
+
+} // namespace
+
+std::string CodVersaoLeiaute(const DataHora& dataFinal)
+{
+    DataHora d = dataFinal.soData();
+    for (const Corte& c : kCortes)
+        if (d <= c.ate) return c.codigo;
+    return kUltimaVersao;
+}
+
+std::string DefineVersaoLeiaute(ContextoGeracao& g, std::string_view textoDataFinal)
+{
+    std::string codigo = CodVersaoLeiaute(LeData(textoDataFinal));
+    g.mCodVersao = codigo;
+    return std::string(numeroVersao(codigo) >= 17 ? kLegendaInstrumentos : kLegendaCartao);
+}
+
+int numeroVersao(std::string_view codVersao)
+{
+    bool valido = codVersao.size() == 3;
+    for (char c : codVersao)
+        valido = valido && c >= '0' && c <= '9';
+    if (!valido)
+        throw ErroSistema(kErroTipoIncompativel,
+                          "Versão do leiaute inválida: \"" + std::string(codVersao) + "\"", "numeroVersao");
+    return (codVersao[0] - '0') * 100 + (codVersao[1] - '0') * 10 + (codVersao[2] - '0');
+}
+
+bool versaoTextoAcima(std::string_view codVersao, std::string_view limite)
+{
+    numeroVersao(codVersao); // refuses a code that was never set
+    return codVersao > limite;
+}
+
+bool versaoTemBlocoB(std::string_view codVersao)
+{
+    return versaoTextoAcima(codVersao, "012");
+}
+
+bool versaoTemDifal(std::string_view codVersao)
+{
+    return versaoTextoAcima(codVersao, "009");
+}
+
+bool versaoTemC191(std::string_view codVersao)
+{
+    return versaoTextoAcima(codVersao, "012");
+}
+
+bool versaoTemBlocoK(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 10;
+}
+
+bool versaoTemK010(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 17;
+}
+
+bool versaoTem1010(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 6;
+}
+
+int camposRegistro1010(std::string_view codVersao)
+{
+    int v = numeroVersao(codVersao);
+    return v <= 12 ? 9 : v <= 15 ? 12 : 13;
+}
+
+bool versaoTem1600(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) <= 15;
+}
+
+bool versaoTem1601(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 17;
+}
+
+} // namespace ambrel::fiscal

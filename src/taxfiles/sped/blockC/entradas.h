@@ -1,0 +1,20 @@
+// SPED block C input documents: entry C100 and its children, the RS ICMS-ST sources, 1250/1255.
+#pragma once
+
+#include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ambrel::fiscal {
+
+void Monta_Sql_C181(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+void Monta_Sql_C185(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, int16_t tipo);
+void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesGeracao& o,
+                                               const std::string& filiais, int16_t mGeraExportacao);
+bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                                 const std::string& filiais);
+
+} // namespace ambrel::fiscal

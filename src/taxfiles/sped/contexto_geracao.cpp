@@ -1,0 +1,73 @@
+// The generation context's per-file reset and the one way a writer appends a counted line.
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include "platform/erro.h"
+
+#include <array>
+#include <limits>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+// Register counters of the electronic book's blocks A and B that ZeraContadores leaves: the SPED file
+// never writes them and each of their writers sets its own counter to 0 when it starts.
+constexpr std::array<std::string_view, 14> kContadoresProprios = {"A020", "A200", "A350", "A360", "B040",
+                                                                  "B045", "B050", "B055", "B420", "B430",
+                                                                  "B450", "B470", "B480", "B490"};
+
+bool contadorProprio(std::string_view registro)
+{
+    for (std::string_view r : kContadoresProprios)
+        if (r == registro) return true;
+    return false;
+}
+
+void soma1(int32_t& contador, std::string_view nome)
+{
+    if (contador == std::numeric_limits<int32_t>::max())
+        throw ErroSistema(kErroEstouro, "Estouro de capacidade no contador de linhas " + std::string(nome),
+                          "escreveLinha");
+    ++contador;
+}
+
+} // namespace
+
+int32_t ContextoGeracao::qtdLinBloco(char bloco) const
+{
+    auto it = mQtdLinBloco.find(bloco);
+    return it == mQtdLinBloco.end() ? 0 : it->second;
+}
+
+int32_t ContextoGeracao::qtdReg(std::string_view registro) const
+{
+    auto it = mQtdReg.find(registro);
+    return it == mQtdReg.end() ? 0 : it->second;
+}
+
+void ZeraContadores(ContextoGeracao& g)
+{
+    g.mQtdLinBloco.clear();
+    std::erase_if(g.mQtdReg, [](const auto& par) { return !contadorProprio(par.first); });
+    g.mVlIcmsStDare = Decimal();
+    g.mCodObs0460Escritos.clear();
+}
+
+void escreveLinha(ContextoGeracao& g, const Registro& registro)
+{
+    if (!g.mNumArquivo)
+        throw ErroSistema(kErroArquivoNaoAberto,
+                          "Nenhum arquivo aberto para gravar o registro " + registro.id(), "escreveLinha");
+    // Both counters are checked before anything is written, so a line is either written and counted
+    // or neither.
+    int32_t reg = g.qtdReg(registro.id());
+    int32_t bloco = g.qtdLinBloco(registro.bloco());
+    soma1(reg, registro.id());
+    soma1(bloco, std::string(1, registro.bloco()));
+    g.mUltimaLinha = registro.linha();
+    g.mNumArquivo->escreve(registro);
+    g.mQtdReg[registro.id()] = reg;
+    g.mQtdLinBloco[registro.bloco()] = bloco;
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,225 @@
+// The entry-document staging table #ENTRADAS_C100 and the statements that create and fill it.
+#include "taxfiles/sped/entradas_c100.h"
+
+#include "data/conexao.h"
+#include "data/consultas.h"
+#include "data/data_sql.h"
+
+namespace ambrel::fiscal {
+
+const std::vector<ColunaEntradas>& ColunasEntradasC100()
+{
+    static const std::vector<ColunaEntradas> colunas = {
+        {"CD_EMP", "INT"},
+        {"CD_FILIAL", "INT"},
+        {"CD_DOC", "INT"},
+        {"IND_OPER", "INT"},
+        {"IND_EMIT", "INT"},
+        {"CD_ORIG", "INT NULL"},
+        {"COD_MOD", "VARCHAR(30)"},
+        {"TP_SR_NFE", "INT"},
+        {"SERIE", "VARCHAR(100)"},
+        {"NR_DOC", "INT"},
+        {"CHAVE_NFE", "VARCHAR(150)"},
+        {"DT_EMI_NF", "DATETIME NULL"},
+        {"DT_ENT_SAI", "DATETIME NULL"},
+        {"VLR_NF", "MONEY"},
+        {"IND_PAGTO", "INT"},
+        {"VLR_DESC", "MONEY"},
+        {"VLR_ABAT", "MONEY"},
+        {"VLR_MERC", "MONEY NULL"},
+        {"TP_FRETE", "INT"},
+        {"VLR_FRETE", "MONEY"},
+        {"VLR_SEG", "MONEY"},
+        {"VLR_OUTRAS_DESP_CAB", "MONEY"},
+        {"VLR_BASE_ICMS_CAB", "MONEY NULL"},
+        {"VLR_ICMS_CAB", "MONEY NULL"},
+        {"VLR_BASE_ICMS_SUBS_CAB", "MONEY"},
+        {"VLR_ICMS_SUBS_CAB", "MONEY"},
+        {"VLR_IPI_CAB", "MONEY"},
+        {"VLR_ISENTAS_CAB", "MONEY"},
+        {"CGC_CPF", "VARCHAR(30)"},
+        {"STS_NF", "INT"},
+        {"VLR_SERV_NT", "MONEY"},
+        {"VLR_BASE_ISSQN_CAB", "MONEY"},
+        {"VLR_ISSQN_CAB", "MONEY"},
+        {"VLR_BASE_IRRF_CAB", "MONEY"},
+        {"VLR_IRRF_CAB", "MONEY"},
+        {"CD_TRANSP", "INT"},
+        {"QT_VOL", "MONEY"},
+        {"PESO_BRT", "MONEY"},
+        {"PESO_LIQ", "MONEY"},
+        {"POSSUI_DUPL", "INT"},
+        {"TP_MOV", "INT"},
+        {"TP_MOV_OP_TRANSA", "INT"},
+        {"DEST_ORIG", "INT"},
+        {"TIPO_PART", "VARCHAR(30)"},
+        {"NUM_ITEM", "INT"},
+        {"COD_ITEM", "INT"},
+        {"TIPO_ITEM", "INT"},
+        {"DS_PROD", "VARCHAR(200)"},
+        {"QT_IT", "MONEY"},
+        {"VLR_IT", "MONEY"},
+        {"VLR_ITEM", "MONEY NULL"},
+        {"CST_ICMS", "VARCHAR(80)"},
+        {"TRIB_FC_ELETRONICO", "VARCHAR(100)"},
+        {"CFOP", "VARCHAR(100)"},
+        {"VLR_BASE_ICMS", "MONEY"},
+        {"ALIQ_ICMS", "MONEY"},
+        {"VLR_ICMS_IT", "MONEY"},
+        {"VLR_BASE_SUBS", "MONEY"},
+        {"VLR_ICMS_SUBS", "MONEY"},
+        {"VLR_IPI_IT", "MONEY"},
+        {"PERC_IPI", "MONEY"},
+        {"VLR_ISENTO_IT", "MONEY"},
+        {"CST_PIS", "INT"},
+        {"CST_COFINS", "INT"},
+        {"VLR_BASE_PIS", "MONEY"},
+        {"PERC_ALIQ_PIS", "MONEY"},
+        {"VLR_PIS", "MONEY"},
+        {"VLR_BASE_COFINS", "MONEY"},
+        {"PERC_ALIQ_COFINS", "MONEY"},
+        {"VLR_COFINS", "MONEY"},
+        {"VLR_OUTRAS_DESPESAS_IT", "MONEY NULL"},
+        {"VLR_BASE_ISSQN", "MONEY"},
+        {"VLR_ISSQN", "MONEY"},
+        {"ALIQ_ISSQN", "MONEY"},
+        {"COD_PART", "INT NULL"},
+        {"COD_IMP_ALMOX", "INT"},
+        {"LISTA_PROD", "INT NULL"},
+        {"SUBS_TRIB", "INT"},
+        {"SUBS_TRIB_ANT", "INT"},
+        {"CD_NT_OP", "INT"},
+        {"ICMS", "INT"},
+        {"ICMS_RD", "INT"},
+        {"FLAG_OPERADOR_LOG", "INT"},
+        {"QTDE_PROD", "MONEY"},
+        {"NR_LOTE", "NVARCHAR(100)"},
+        {"DT_VALID", "DATETIME"},
+        {"DT_FABR", "DATETIME"},
+        {"VLR_TABELA", "MONEY NULL"},
+        {"PROD_MEDICAM", "INT"},
+        {"TIPO_MEDIC", "INT"},
+        {"NOME_PART", "VARCHAR(200)"},
+        {"ENDERECO", "VARCHAR(300)"},
+        {"BAIRRO", "VARCHAR(300)"},
+        {"NUMERO", "VARCHAR(150)"},
+        {"INSC_EST", "VARCHAR(50)"},
+        {"UF", "VARCHAR(10)"},
+        {"TEL", "VARCHAR(50)"},
+        {"CD_PAIS", "INT"},
+        {"COD_IBGE", "VARCHAR(150)"},
+        {"CEP", "VARCHAR(20)"},
+        {"TP_PROD", "INT"},
+        {"COD_BARRA", "VARCHAR(50)"},
+        {"COD_NCM", "VARCHAR(50)"},
+        {"VLR_DESC_IT", "MONEY"},
+        {"PIS_NF", "MONEY"},
+        {"COFINS_NF", "MONEY"},
+        {"DS_NT_OP", "VARCHAR(300)"},
+        {"CD_MOV_OP", "INT"},
+        {"FLAG_NAO_GERAR_ARQ_SPED", "INT NULL"},
+        {"CD_TRIB", "INT"},
+        {"CANCEL_FORA_PRAZO", "INT"},
+        {"PROTOCOLO_CANCEL", "VARCHAR(50)"},
+        {"POSSUI_DARE", "INT"},
+        {"NUM_DARE", "VARCHAR(20)"},
+        {"VALOR_DARE", "VARCHAR(50)"},
+        {"DT_VENCTO_DARE", "VARCHAR(10)"},
+        {"DT_RECOLHIMENTO_DARE", "VARCHAR(20)"},
+        {"FLAG_MOV_OP_NFE_CPL", "INT"},
+        {"NOTA_DENEGADA", "INT"},
+        {"VLR_FRETE_CABE_RATEIO", "FLOAT NULL"},
+        {"CD_NF_SAI", "INT"},
+        {"VLR_FECOP", "MONEY NULL"},
+        {"NR_CEST", "VARCHAR(20)"},
+        {"COD_IBGE_MUNICIPIO_DESTINATARIO", "VARCHAR(50)"},
+        {"END_DESTINATARIO", "VARCHAR(300)"},
+        {"BAIRRO_DESTINATARIO", "VARCHAR(300)"},
+        {"CEP_DESTINATARIO", "VARCHAR(50)"},
+        {"CIDADE_DESTINATARIO", "VARCHAR(300)"},
+        {"CNPJ_DESTINATARIO", "VARCHAR(50)"},
+        {"INSC_ESTADUAL_DESTINATARIO", "VARCHAR(50)"},
+        {"RZ_DESTINATARIO", "VARCHAR(300)"},
+        {"UF_DESTINATARIO", "VARCHAR(10)"},
+        {"CD_CID_DESTINATARIO", "INT"},
+        {"ALIQ_ICMS_INTERNO", "MONEY"},
+        {"VLR_ICMS_DESONERADO", "MONEY NULL"},
+        {"PART_FLAG_MICRO_EMPRESA", "INT"},
+        {"BASE_ICMS_SIMPLES", "MONEY NULL"},
+        {"ALIQ_SIMPLES", "MONEY NULL"},
+        {"VLR_ICMS_SIMPLES", "MONEY NULL"},
+        {"VLR_CUSTO_MD", "MONEY NULL"},
+        {"VLR_ICMS_DESONERADO_IT", "MONEY NULL"},
+        {"VLR_FECOP_ST", "MONEY NULL"},
+        {"VLR_FECOP_ST_RET", "MONEY NULL"},
+        {"VLR_FECOP_IT", "MONEY NULL"},
+        {"VLR_FECOP_ST_IT", "MONEY NULL"},
+        {"VLR_FECOP_ST_RET_IT", "MONEY NULL"},
+        {"NR_SERV", "VARCHAR(10)"},
+        {"FLAG_VLR_ICMS_DESONERADO_DESCONTO", "INT NULL"},
+        {"VLR_ICMS_RET_IT", "MONEY NULL"},
+        {"VLR_BASE_ICMS_RET_IT", "MONEY NULL"},
+        {"VLR_ICMS_OP_IT", "MONEY NULL"},
+        {"ALIQ_INTERNA_PROD", "MONEY NULL"},
+        {"VLR_BASE_SUBS_CONV_IT", "MONEY NULL"},
+        {"VLR_ICMS_SUBS_CONV_IT", "MONEY NULL"},
+        {"APRES_QT_CP", "MONEY NULL"},
+        {"FLAG_CST_60_PARA_SPED", "INT NULL"},
+        {"INUTILIZADO", "INT NULL"},
+        {"UN_MED", "VARCHAR(10)"},
+    };
+    return colunas;
+}
+
+std::string SqlCriaEntradasC100()
+{
+    std::string sql = std::string("CREATE TABLE ") + kTabelaEntradasC100 + " (";
+    bool primeira = true;
+    for (const auto& c : ColunasEntradasC100()) {
+        std::string tipo = c.tipo;
+        // character columns carry the server collation, before a NULL of the declaration
+        if (tipo.find("CHAR") != std::string::npos) {
+            auto nulo = tipo.find(" NULL");
+            std::string base = tipo.substr(0, nulo);
+            tipo = base + " COLLATE SQL_Latin1_General_CP1_CI_AS" +
+                   (nulo == std::string::npos ? "" : tipo.substr(nulo));
+        }
+        sql += (primeira ? "" : ", ") + std::string(c.nome) + " " + tipo;
+        primeira = false;
+    }
+    return sql + ")";
+}
+
+std::string ProcedimentoEntradas(int16_t entradasDadosDanfe)
+{
+    return entradasDadosDanfe != 0 ? "P_V_SPED_EST_NF_ENT_DANFE" : "P_V_SPED_EST_NF_ENT";
+}
+
+std::string SqlInsereEntradasC100(int16_t entradasDadosDanfe, std::string_view dt1, std::string_view dt2,
+                                  std::string_view filiais)
+{
+    return std::string("INSERT INTO ") + kTabelaEntradasC100 + " EXEC " +
+           ProcedimentoEntradas(entradasDadosDanfe) + " " + FormataDataSql(dt1) + "," + FormataDataSql(dt2) +
+           "," + TextoSql(filiais);
+}
+
+std::string SqlColunasEntradas(int16_t entradasDadosDanfe)
+{
+    const std::string data = FormataDataSql(std::string_view("01/01/1900"));
+    return "EXEC " + ProcedimentoEntradas(entradasDadosDanfe) + " " + data + "," + data + ",'1'";
+}
+
+bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                              TelaGeracao& tela)
+{
+    tela.LBL_STATUS("Preparando Registros...");
+    if (ExisteTabela(kTabelaEntradasC100))
+        ExecutaComando(std::string("TRUNCATE TABLE ") + kTabelaEntradasC100);
+    else
+        ExecutaComando(SqlCriaEntradasC100());
+    ExecutaComando(SqlInsereEntradasC100(g.mEntradasDadosDanfe, o.MSK_DT1, o.MSK_DT2, filiais), true);
+    return true;
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,50 @@
+// The entry-document staging table #ENTRADAS_C100: one row per entry-document item of the period and
+// branches of the file, filled once per complete SPED file from the database procedure
+// P_V_SPED_EST_NF_ENT (or its DANFE variant), and read by the writers of blocks 0, B, C, D and H.
+//
+// The procedure's rows are inserted by position, so the table's 158 columns and the procedure's result
+// must agree in number and order; the driver checks the count before a run.
+#pragma once
+
+#include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/driver/tela_geracao.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+inline constexpr const char* kTabelaEntradasC100 = "#ENTRADAS_C100";
+inline constexpr int kQtdColunasEntradas = 158;
+
+struct ColunaEntradas {
+    const char* nome;
+    const char* tipo; // T-SQL type, NULL where the column is declared nullable
+};
+
+// The 158 columns in the procedure's order. Amounts the procedure returns in columns that were once
+// declared INT (VLR_ABAT, VLR_SEG, the ISSQN and IRRF values and rate) are MONEY, so cents survive.
+const std::vector<ColunaEntradas>& ColunasEntradasC100();
+
+// "CREATE TABLE #ENTRADAS_C100 (...)" with every text column in the server's collation.
+std::string SqlCriaEntradasC100();
+
+// The name of the entry-document procedure for the DANFE setting.
+std::string ProcedimentoEntradas(int16_t entradasDadosDanfe);
+
+// "INSERT INTO #ENTRADAS_C100 EXEC <procedure> <start>,<end>,'<filiais>'" (dates by FormataDataSql).
+std::string SqlInsereEntradasC100(int16_t entradasDadosDanfe, std::string_view dt1, std::string_view dt2,
+                                  std::string_view filiais);
+
+// "EXEC <procedure> <01/01/1900>,<01/01/1900>,'1'": the column check of the driver (no rows).
+std::string SqlColunasEntradas(int16_t entradasDadosDanfe);
+
+// Creates or empties #ENTRADAS_C100 on the shared connection and fills it for the period of `o` and
+// `filiais` ("Preparando Registros..." in the status line). A failing statement raises ErroSistema,
+// so a file never goes on with a table left from another file. Returns true.
+bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                              TelaGeracao& tela);
+
+} // namespace ambrel::fiscal

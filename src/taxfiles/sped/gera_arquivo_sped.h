@@ -1,0 +1,31 @@
+// The SPED Fiscal file of one branch or one CNPJ group: settings, layout version, name, the three kinds
+// of file (without movement, coupons only, complete), the probes of the period, the staging of the
+// entry documents and the block sequence, closed with its 9999 line.
+//
+// The file is written under a temporary name and takes its final name only when complete: a run that
+// fails half-way leaves no file under the final name and an earlier good file of that name intact.
+#pragma once
+
+#include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/driver/tela_geracao.h"
+
+#include <filesystem>
+#include <string>
+
+namespace ambrel::fiscal {
+
+// "C:\SPED_FISCAL\<group>_Filial_<000>_<dd-mm-yyyy>_a_<dd-mm-yyyy>[_EXP].txt"
+std::string CaminhoArquivoSped(const ContextoGeracao& g, const OpcoesGeracao& o);
+
+// Whether, in the period, a point-of-sale sale of the branches was turned into an output invoice or
+// grouped into an order.
+std::string SqlExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2);
+bool ExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2);
+
+// Writes the file of mFilialAtual for `filiais` (bare comma list). semMovimento 1 = the file without
+// movement. Any failure raises ErroSistema; the unfinished file is removed.
+void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                      int16_t semMovimento, TelaGeracao& tela);
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,47 @@
+// Checks of the tax-file window before a generation.
+#include "taxfiles/window/valida_gera_arq.h"
+
+#include "data/datas.h"
+#include "data/texto.h"
+#include "platform/erro.h"
+
+namespace ambrel::fiscal {
+
+bool EhData(const std::string& texto)
+{
+    std::string t = Apara(texto);
+    if (t.empty()) return false;
+    try {
+        LeData(t);
+        return true;
+    } catch (const ErroSistema&) {
+        return false;
+    }
+}
+
+std::optional<FalhaValida> ValidaCampos(const CamposValida& c)
+{
+    if (Apara(c.LBL_CAMINHO).empty()) return FalhaValida{"Informe a caminho do arquivo!", ""};
+
+    // Branch codes taken together as one number: only code-0 items count as no branch.
+    bool algumaFilial = false;
+    for (long long f : c.filiaisMarcadas)
+        algumaFilial = algumaFilial || f != 0;
+    if (!algumaFilial) return FalhaValida{"Informe a filial!", "LST_FILIAL"};
+
+    if (!EhData(c.MSK_DT1)) return FalhaValida{"Data inválida!", "MSK_DT1"};
+    if (ExtraiDigitos(c.MSK_DT2).empty()) return FalhaValida{"Informe a data final!", "MSK_DT2"};
+    if (!EhData(c.MSK_DT2)) return FalhaValida{"Data inválida!", "MSK_DT2"};
+    if (LeData(Apara(c.MSK_DT1)) > LeData(Apara(c.MSK_DT2)))
+        return FalhaValida{"Data final menor que a data inicial!", "MSK_DT2"};
+    if (c.CHK_INVENT && !EhData(c.MSK_DT_INVENT))
+        return FalhaValida{"Data de referência do inventário inválida!", "MSK_DT_INVENT"};
+
+    // Inventory and block K limit their items by the ticked sections; with none the run would build
+    // an empty list into its statements.
+    bool usaSecoes = (c.CHK_INVENT || c.CHK_BLOCO_K || c.CHK_INVENTARIO_TRIB) && !c.CHK_SEM_MOV;
+    if (usaSecoes && c.secoesMarcadas.empty()) return FalhaValida{kMsgSemSecaoInventario, "LST_TP_RELA"};
+    return std::nullopt;
+}
+
+} // namespace ambrel::fiscal
