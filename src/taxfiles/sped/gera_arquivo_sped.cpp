@@ -16,7 +16,7 @@
 #include "taxfiles/sped/bloco9.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/sequencia_sped.h"
-#include "taxfiles/sped/blockC/ecf_utilidades.h"
+#include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/sped_sem_movimento.h"
 

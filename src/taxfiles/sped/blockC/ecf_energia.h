@@ -1,4 +1,4 @@
-// SPED fiscal-printer (C400), utility (C500) and transport (block D) documents.
+// SPED block C fiscal-printer (C400) and electricity and water (C500) documents.
 #pragma once
 
 #include "taxfiles/sped/contexto_geracao.h"
@@ -13,6 +13,5 @@ void GeraReg_Sped_C400_EquipamentoECF(ContextoGeracao& g, const OpcoesGeracao& o
                                       int16_t mGeraServicoReducaoZ);
 void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                        int16_t mGeraExportacao);
-void GeraReg_Sped_Bloco_D(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 } // namespace ambrel::fiscal
