@@ -11,9 +11,9 @@
 #include "data/mensagens.h"
 #include "data/trata_erro.h"
 #include "platform/erro.h"
+#include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/gera_arquivo_sped.h"
-#include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/sequencia_sped.h"
 
 #include <cstdio>
@@ -185,7 +185,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
         if (o.OPT_SPED)
             GeraArquivo_Sped(g, o, filiais, 0, tela);
         else
-            GeraArquivo_Livro(g, o, filiais, 0, tela);
+            RecusaLivroComMovimento(); // until every block of the book with movement is written
     }
     tela.LBL_STATUS(kMsgExportacaoConcluida);
     tela.zeraProgresso();

@@ -1,9 +1,11 @@
 // The generation context's per-file reset and the one way a writer appends a counted line.
 #include "taxfiles/sped/contexto_geracao.h"
 
+#include "platform/caminhos.h"
 #include "platform/erro.h"
 
 #include <array>
+#include <filesystem>
 #include <limits>
 
 namespace ambrel::fiscal {
@@ -68,6 +70,25 @@ void escreveLinha(ContextoGeracao& g, const Registro& registro)
     g.mNumArquivo->escreve(registro);
     g.mQtdReg[registro.id()] = reg;
     g.mQtdLinBloco[registro.bloco()] = bloco;
+}
+
+ArquivoDaGeracao::ArquivoDaGeracao(ContextoGeracao& g, ArquivoFiscal& arquivo) : g_(g)
+{
+    g.mNumArquivo = &arquivo;
+    g.mCaminhoArquivo = arquivo.destino().string();
+}
+
+ArquivoDaGeracao::~ArquivoDaGeracao()
+{
+    g_.mNumArquivo = nullptr;
+}
+
+void ApagaLogDifal()
+{
+    const std::filesystem::path log = MapeiaCaminhoWindows("c:\\LogDIFAL.txt");
+    std::error_code ec;
+    std::filesystem::remove(log, ec);
+    if (ec) throw ErroSistema(75, "Não foi possível excluir " + log.string());
 }
 
 } // namespace ambrel::fiscal

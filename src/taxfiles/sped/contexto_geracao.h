@@ -17,6 +17,8 @@
 #include "platform/decimal.h"
 #include "taxfiles/kernel/arquivo_fiscal.h"
 #include "taxfiles/kernel/registro.h"
+#include "taxfiles/livro/participantes_lidos.h"
+#include "taxfiles/livro/totais_livro.h"
 
 #include <cstdint>
 #include <functional>
@@ -138,11 +140,12 @@ struct ContextoGeracao {
 
     // --- Electronic book (file) ---
     std::vector<std::string> mLinha;
-    db::Recordset mRsTotaisCfop;
-    db::Recordset mRsTotaisUf;
-    db::Recordset mRsIssAliquota;
-    db::Recordset mRsIssCfps;
-    db::Recordset mRsParticipantesLivro;
+    TotaisLivro mRsTotaisCfop;
+    TotaisLivro mRsTotaisUf;
+    TotaisLivro mRsIssAliquota;
+    TotaisLivro mRsIssCfps;
+    TotaisLivro mRsCfopAliquota;
+    ParticipantesLivro mRsParticipantesLivro;
     std::string mCodMunicipioFilial;
     Decimal mVlIssPrestado;
     Decimal mVlTotalE330;
@@ -163,6 +166,23 @@ void ZeraContadores(ContextoGeracao& g);
 // Appends the register's line to the open file, keeps it in mUltimaLinha and adds 1 to its register
 // and block counters. ErroSistema 91 when no file is open, 6 when a counter would pass 32 bits.
 void escreveLinha(ContextoGeracao& g, const Registro& registro);
+
+// Makes `arquivo` the open file of the context (mNumArquivo, mCaminhoArquivo) until the end of the
+// scope, whichever way the scope is left.
+class ArquivoDaGeracao {
+  public:
+    ArquivoDaGeracao(ContextoGeracao& g, ArquivoFiscal& arquivo);
+    ~ArquivoDaGeracao();
+    ArquivoDaGeracao(const ArquivoDaGeracao&) = delete;
+    ArquivoDaGeracao& operator=(const ArquivoDaGeracao&) = delete;
+
+  private:
+    ContextoGeracao& g_;
+};
+
+// Deletes the DIFAL log "c:\LogDIFAL.txt" (mapped under the root folder) before a file is written.
+// ErroSistema 75 when it exists and cannot be deleted.
+void ApagaLogDifal();
 
 constexpr int kErroArquivoNaoAberto = 91;
 constexpr int kErroEstouro = 6;

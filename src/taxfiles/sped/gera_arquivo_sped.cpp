@@ -13,11 +13,11 @@
 #include "taxfiles/sped/block0/abertura_sql.h"
 #include "taxfiles/sped/block0/itens_cupom.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
+#include "taxfiles/sped/blockC/ecf_energia.h"
+#include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/bloco9.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/sequencia_sped.h"
-#include "taxfiles/sped/blockC/ecf_energia.h"
-#include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/sped_sem_movimento.h"
 
 #include <cstdio>
@@ -27,7 +27,6 @@ namespace ambrel::fiscal {
 namespace {
 
 constexpr const char* kPastaSped = "C:\\SPED_FISCAL";
-constexpr const char* kLogDifal = "c:\\LogDIFAL.txt";
 
 // A setting's text as a number: empty or not a number gives 0.
 int16_t numero(const std::string& valor)
@@ -204,18 +203,11 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     const std::filesystem::path destino = MapeiaCaminhoWindows(nome);
     tela.LBL_CAMINHO(destino.string());
 
-    std::error_code ec;
-    std::filesystem::remove(MapeiaCaminhoWindows(kLogDifal), ec);
-    if (ec) throw ErroSistema(75, "Não foi possível excluir " + MapeiaCaminhoWindows(kLogDifal).string());
+    ApagaLogDifal();
 
     // The file takes its final name only in conclui(); leaving this function any other way removes it.
     ArquivoFiscal arquivo(destino);
-    struct Fecha {
-        ContextoGeracao& g;
-        ~Fecha() { g.mNumArquivo = nullptr; }
-    } fecha{g};
-    g.mNumArquivo = &arquivo;
-    g.mCaminhoArquivo = destino.string();
+    ArquivoDaGeracao aberto(g, arquivo);
     for (char b : {'0', 'C', 'D', 'E'})
         g.mQtdLinBloco[b] = 0;
     g.mCpfCupom = 0;
