@@ -99,6 +99,10 @@ CREATE TABLE IF NOT EXISTS EST_NF_ENT (
     DT_EMI_NF   DATETIME,
     DT_ENT      DATETIME,
     STS_NF      INTEGER,
+    NR_NF       INTEGER,
+    VLR_NF      REAL,
+    CD_FORN     INTEGER,
+    PGTO_VISTA_PRAZO INTEGER,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_NF)
 );
 
@@ -404,6 +408,29 @@ CREATE TABLE IF NOT EXISTS EST_NF_ENT_IT_SPED (
     UN_MED                            TEXT COLLATE LATIN1_CI_AS
 );
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED ON EST_NF_ENT_IT_SPED (DT_ENT_SAI, CD_FILIAL);
+
+-- ---- Read by the payables engines ----
+
+-- Stock counts of a branch; STS_BALAN 2 = the finished count the strict test asks for.
+CREATE TABLE IF NOT EXISTS EST_PROD_BALAN (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_BALAN  INTEGER NOT NULL,
+    DT_CAD    DATETIME,
+    STS_BALAN INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_BALAN)
+);
+
+-- Purchase orders.
+CREATE TABLE IF NOT EXISTS EST_PED_CP (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_PED    INTEGER NOT NULL,
+    DT_EMI    DATETIME,
+    VLR_PED   REAL,
+    CD_FORN   INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PED)
+);
 
 -- View of the suite (kept as a table): the analysis of each document by CFOP, one row per document,
 -- CFOP and destination UF, entries and exits alike. DT_ENT is the entry date or the exit's date,
