@@ -354,7 +354,7 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
     EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
 }
 
-// The demo database's GIA (db/demo/03_gia_marco_2025.sql): branch 3 of group 2, March 2025, due date
+// The demo database's GIA (db/demo/04_gia_marco_2025.sql): branch 3 of group 2, March 2025, due date
 // the server's date.
 TEST(GerarDemo, TheDemoMonthWritesTheGiaOfTheSaoPauloBranch)
 {

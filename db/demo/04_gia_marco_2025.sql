@@ -2,7 +2,7 @@
 -- the output invoice of 02_movimento_marco_2025.sql, interstate purchases from MG, PR and RJ, an
 -- interstate sale to MS, a 5.929 exit also covered by an NFC-e, and a shipment flagged out of the GIA.
 -- With exits' ICMS 288,60 and entries' ICMS 180,00 the GIA of 03/2025 carries a CR07 of 108,60.
--- Runs after 02_movimento_marco_2025.sql.
+-- Runs after 02_movimento_marco_2025.sql and 03_apuracao_marco_2025.sql.
 
 INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, NR_DOC, DT_ENT, TIPO, CFOP, UF_FILIAL, UF_DEST,
     FLAG_NAO_GERA_GIA, VLR_CONTAB, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS, VLR_ISENTO, VLR_OUTRAS_DESPESAS,
