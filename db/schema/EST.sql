@@ -99,6 +99,10 @@ CREATE TABLE IF NOT EXISTS EST_NF_ENT (
     DT_EMI_NF   DATETIME,
     DT_ENT      DATETIME,
     STS_NF      INTEGER,
+    NR_NF       INTEGER,
+    VLR_NF      REAL,
+    CD_FORN     INTEGER,
+    PGTO_VISTA_PRAZO INTEGER,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_NF)
 );
 
@@ -407,3 +411,51 @@ CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED ON EST_NF_ENT_IT_SPED (DT_ENT_S
 
 -- Electronic book block H: the unit value of an inventory row.
 ALTER TABLE EST_PROD_INVENTARIO ADD COLUMN VLR_PROD REAL;
+
+-- ---- Read by the payables engines ----
+
+-- Stock counts of a branch; STS_BALAN 2 = the finished count the strict test asks for.
+CREATE TABLE IF NOT EXISTS EST_PROD_BALAN (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_BALAN  INTEGER NOT NULL,
+    DT_CAD    DATETIME,
+    STS_BALAN INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_BALAN)
+);
+
+-- Purchase orders.
+CREATE TABLE IF NOT EXISTS EST_PED_CP (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_PED    INTEGER NOT NULL,
+    DT_EMI    DATETIME,
+    VLR_PED   REAL,
+    CD_FORN   INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PED)
+);
+
+-- View of the suite (kept as a table): the analysis of each document by CFOP, one row per document,
+-- CFOP and destination UF, entries and exits alike. DT_ENT is the entry date or the exit's date,
+-- TIPO 'ENTRADA' or 'SAIDA', CFOP with its point ("5.102"); UF_FILIAL is the branch's UF and UF_DEST
+-- the other party's. Rows flagged FLAG_NAO_GERA_GIA stay out of the GIA's CFOP totals.
+CREATE TABLE IF NOT EXISTS V_EST_ANALISE_CFOP (
+    CD_EMP              INTEGER,
+    CD_FILIAL           INTEGER,
+    NR_DOC              INTEGER,
+    DT_ENT              DATETIME,
+    TIPO                TEXT COLLATE LATIN1_CI_AS,
+    CFOP                TEXT COLLATE LATIN1_CI_AS,
+    UF_FILIAL           TEXT COLLATE LATIN1_CI_AS,
+    UF_DEST             TEXT COLLATE LATIN1_CI_AS,
+    FLAG_NAO_GERA_GIA   INTEGER DEFAULT 0,
+    VLR_CONTAB          REAL,
+    VLR_BASE_ICMS       REAL,
+    ALIQ_ICMS           REAL,
+    VLR_ICMS            REAL,
+    VLR_ISENTO          REAL,
+    VLR_OUTRAS_DESPESAS REAL,
+    VLR_BASE_SUBS       REAL,
+    VLR_ICMS_SUBS       REAL,
+    VLR_ICMS_RET        REAL
+);
