@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ambrel {
 
@@ -42,6 +43,15 @@ inline constexpr const char* kRespostaCancelar = "CANCELAR";
 inline constexpr const char* kRespostaAbortar = "ABORTAR";
 inline constexpr const char* kRespostaConexao = "CONEXAO";
 
+// One entry of a popup menu: the command it returns when chosen and its caption.
+struct ItemMenu {
+    int comando = 0;
+    std::string texto;
+    bool habilitado = true;
+    bool marcado = false;
+    bool separador = false; // a line between entries; never chosen
+};
+
 class InterfaceUsuario {
   public:
     virtual ~InterfaceUsuario() = default;
@@ -49,6 +59,20 @@ class InterfaceUsuario {
     virtual int mostraCaixa(const CaixaMensagem& caixa) = 0;
     // Shows the modal error dialog; returns one of the four answers (closing the window is "CANCELAR").
     virtual std::string mostraErro(const PedidoErro& pedido) = 0;
+    // Shows a popup menu at the mouse pointer and returns the command chosen, 0 when it is dismissed.
+    virtual int mostraMenu(const std::vector<ItemMenu>& itens)
+    {
+        (void)itens;
+        return 0;
+    }
+    // An input box: prompt, title and the text it starts with; returns the text typed, or the empty
+    // text when the box is cancelled (as the platform's InputBox does).
+    virtual std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
+                                      const std::string& padrao)
+    {
+        (void)prompt, (void)titulo, (void)padrao;
+        return {};
+    }
     // Busy and normal mouse pointer; letting pending window messages run.
     virtual void ponteiroOcupado() {}
     virtual void ponteiroNormal() {}

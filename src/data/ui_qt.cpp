@@ -2,6 +2,9 @@
 #include "data/ui_qt.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "data/glb_err_sist.h"
@@ -44,6 +47,36 @@ std::string UIQt::mostraErro(const PedidoErro& pedido)
     GLB_ERR_SIST dlg(pedido);
     dlg.exec();
     return dlg.resposta();
+}
+
+int UIQt::mostraMenu(const std::vector<ItemMenu>& itens)
+{
+    QMenu menu;
+    for (const ItemMenu& item : itens) {
+        if (item.separador) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* acao = menu.addAction(QString::fromStdString(item.texto));
+        acao->setData(item.comando);
+        acao->setEnabled(item.habilitado);
+        if (item.marcado) {
+            acao->setCheckable(true);
+            acao->setChecked(true);
+        }
+    }
+    QAction* escolhida = menu.exec(QCursor::pos());
+    return escolhida ? escolhida->data().toInt() : 0;
+}
+
+std::string UIQt::mostraEntrada(const std::string& prompt, const std::string& titulo,
+                                const std::string& padrao)
+{
+    bool ok = false;
+    QString texto = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(titulo),
+                                          QString::fromStdString(prompt), QLineEdit::Normal,
+                                          QString::fromStdString(padrao), &ok);
+    return ok ? texto.toStdString() : std::string();
 }
 
 void UIQt::ponteiroOcupado()

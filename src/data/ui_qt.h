@@ -9,6 +9,9 @@ class UIQt : public InterfaceUsuario {
   public:
     int mostraCaixa(const CaixaMensagem& caixa) override;
     std::string mostraErro(const PedidoErro& pedido) override;
+    int mostraMenu(const std::vector<ItemMenu>& itens) override;
+    std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
+                              const std::string& padrao) override;
     void ponteiroOcupado() override;
     void ponteiroNormal() override;
     void processaEventos() override;

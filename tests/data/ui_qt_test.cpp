@@ -1,9 +1,12 @@
 #include "data/ui_qt.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -59,4 +62,48 @@ TEST(UIQt, BoxesShowTheirTextAsWrittenWithIconAndAnswer)
     c.padraoNao = false;
     EXPECT_EQ(mostraEResponde(c, QMessageBox::Yes, v), vbYes);
     EXPECT_EQ(v.padrao, QMessageBox::Yes);
+}
+
+TEST(UIQt, PopupMenuReturnsTheChosenCommandOrZeroAndInputBoxTheTypedText)
+{
+    UIQt ui;
+    std::vector<ItemMenu> itens{{2, "Primeiro"}, {0, "", true, false, true}, {4, "Quarto", false}};
+    QStringList vistos;
+    bool quartoHabilitado = true;
+    auto escolhe = [&](const QString& texto) {
+        QTimer::singleShot(50, [&, texto] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            vistos.clear();
+            for (QAction* a : menu->actions()) {
+                vistos << (a->isSeparator() ? "-" : a->text());
+                if (a->text() == "Quarto") quartoHabilitado = a->isEnabled();
+                if (a->text() == texto) menu->setActiveAction(a);
+            }
+            if (menu->activeAction())
+                QTest::keyClick(menu, Qt::Key_Return);
+            else
+                menu->close();
+        });
+    };
+    escolhe("Primeiro");
+    EXPECT_EQ(ui.mostraMenu(itens), 2);
+    EXPECT_EQ(vistos, (QStringList{"Primeiro", "-", "Quarto"}));
+    EXPECT_FALSE(quartoHabilitado);
+    escolhe("nenhum");
+    EXPECT_EQ(ui.mostraMenu(itens), 0);
+
+    auto responde = [](const QString& texto, bool aceita) {
+        QTimer::singleShot(0, [texto, aceita] {
+            auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->textValue(), "padrão");
+            dlg->setTextValue(texto);
+            aceita ? dlg->accept() : dlg->reject();
+        });
+    };
+    responde("meu cenário", true);
+    EXPECT_EQ(ui.mostraEntrada("Nome:", "Cenário", "padrão"), "meu cenário");
+    responde("outro", false);
+    EXPECT_EQ(ui.mostraEntrada("Nome:", "Cenário", "padrão"), "");
 }

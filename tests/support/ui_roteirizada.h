@@ -21,16 +21,51 @@ class UIRoteirizada : public InterfaceUsuario {
         DefineUI(anterior_);
         EXPECT_TRUE(respostasCaixa.empty()) << "unused scripted box answers";
         EXPECT_TRUE(respostasErro.empty()) << "unused scripted error answers";
+        EXPECT_TRUE(respostasMenu.empty()) << "unused scripted menu answers";
+        EXPECT_TRUE(respostasEntrada.empty()) << "unused scripted input answers";
     }
 
     // Answers to give, in order. A plain OK box takes no scripted answer while aceitaOk is true;
     // questions always do.
     std::deque<int> respostasCaixa;
     std::deque<std::string> respostasErro;
+    // Popup menus: the command to choose (0 = dismissed). Input boxes: the text typed ("" = cancelled).
+    std::deque<int> respostasMenu;
+    std::deque<std::string> respostasEntrada;
     bool aceitaOk = true;
 
     std::vector<CaixaMensagem> caixas;
     std::vector<PedidoErro> erros;
+    std::vector<std::vector<ItemMenu>> menus;
+    struct Entrada {
+        std::string prompt, titulo, padrao;
+    };
+    std::vector<Entrada> entradas;
+
+    int mostraMenu(const std::vector<ItemMenu>& itens) override
+    {
+        menus.push_back(itens);
+        if (respostasMenu.empty()) {
+            ADD_FAILURE() << "unexpected popup menu of " << itens.size() << " entries";
+            return 0;
+        }
+        int r = respostasMenu.front();
+        respostasMenu.pop_front();
+        return r;
+    }
+
+    std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
+                              const std::string& padrao) override
+    {
+        entradas.push_back({prompt, titulo, padrao});
+        if (respostasEntrada.empty()) {
+            ADD_FAILURE() << "unexpected input box: " << titulo << ": " << prompt;
+            return {};
+        }
+        std::string r = respostasEntrada.front();
+        respostasEntrada.pop_front();
+        return r;
+    }
 
     int mostraCaixa(const CaixaMensagem& c) override
     {
