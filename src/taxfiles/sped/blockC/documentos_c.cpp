@@ -33,9 +33,8 @@ namespace {
 
 ErroSistema erroNulo(std::string_view coluna, std::string_view documento)
 {
-    return ErroSistema(kErroValorNulo,
-                       "Valor nulo na coluna " + std::string(coluna) + " do documento " + std::string(documento) +
-                           ": o arquivo não pode ser gerado.");
+    return ErroSistema(kErroValorNulo, "Valor nulo na coluna " + std::string(coluna) + " do documento " +
+                                           std::string(documento) + ": o arquivo não pode ser gerado.");
 }
 
 } // namespace

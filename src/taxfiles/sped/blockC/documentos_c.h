@@ -40,7 +40,8 @@ class IndiceChaves {
 };
 
 // Calls `f` with the record set standing on each row of the key, in source order.
-template <class F> void ParaCadaLinhaDaChave(db::Recordset& rs, const IndiceChaves& indice, std::string_view chave, F f)
+template <class F>
+void ParaCadaLinhaDaChave(db::Recordset& rs, const IndiceChaves& indice, std::string_view chave, F f)
 {
     for (long p : indice.posicoes(chave)) {
         rs.defineAbsolutePosition(p);

@@ -13,6 +13,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace ambrel::fiscal {
@@ -53,8 +54,8 @@ std::string NomeDocumentoEntrada(const db::Recordset& rs)
     return "NF " + texto(rs, "NR_DOC") + " da filial " + texto(rs, "CD_FILIAL");
 }
 
-CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g, const OpcoesGeracao& o,
-                                     int16_t exportacao)
+CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g,
+                                     const OpcoesGeracao& o, int16_t exportacao)
 {
     const std::string doc = NomeDocumentoEntrada(rs);
     auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, doc); };
@@ -114,8 +115,9 @@ CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGera
     }
     if (mesesEntre(LeData(o.MSK_DT1), entrada) != 0 && mesesEntre(emissao, entrada) >= 2) codSit = "01";
 
-    std::string serie = !chave.empty() ? formataCodigo(chave.size() > 22 ? chave.substr(22, 3) : std::string(), "000")
-                                       : serieSemChave(texto(rs, "SERIE"));
+    std::string serie = !chave.empty()
+                            ? formataCodigo(chave.size() > 22 ? chave.substr(22, 3) : std::string(), "000")
+                            : serieSemChave(texto(rs, "SERIE"));
 
     c.c100.campo(texto(rs, "IND_OPER"))
         .campo(texto(rs, "IND_EMIT"))
@@ -135,8 +137,8 @@ CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGera
         return c;
     }
 
-    const Decimal merc = valor("VLR_MERC"), outras = valor("VLR_OUTRAS_DESP_CAB"), st = valor("VLR_ICMS_SUBS_CAB"),
-                  fecopSt = valor("VLR_FECOP_ST");
+    const Decimal merc = valor("VLR_MERC"), outras = valor("VLR_OUTRAS_DESP_CAB"),
+                  st = valor("VLR_ICMS_SUBS_CAB"), fecopSt = valor("VLR_FECOP_ST");
     std::string vlDoc;
     if (indOper == 0 && desoneradoDesconto)
         vlDoc = formataValor(merc + outras + st + valor("VLR_IPI_CAB") + valor("VLR_FRETE") + fecopSt -
@@ -191,7 +193,8 @@ CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGera
 
 bool ConsultaC101(const db::Recordset& rs, const ContextoGeracao& g, bool documentoRegular)
 {
-    return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0 && inteiro(rs, "CD_NF_SAI") > 0 && documentoRegular;
+    return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0 && inteiro(rs, "CD_NF_SAI") > 0 &&
+           documentoRegular;
 }
 
 std::optional<Registro> RegistroC101Entrada(const db::Recordset& rs, const Decimal& vlrDarOrig,
@@ -310,7 +313,8 @@ struct EscritorEntradas {
         escreveLinha(g, c.c100);
         anterior.totalDocumento = c.totalDocumento;
         if (ConsultaC101(rs, g, c.documentoRegular)) {
-            db::Recordset dar = AbreConsulta(Sql_C101(inteiro(rs, "CD_FILIAL"), inteiro(rs, "CD_NF_SAI")), true);
+            db::Recordset dar =
+                AbreConsulta(Sql_C101(inteiro(rs, "CD_FILIAL"), inteiro(rs, "CD_NF_SAI")), true);
             if (!dar.eof()) {
                 auto r = RegistroC101Entrada(rs, dar["VLR_DAR_ORIG"].decimalOu(Decimal(0)),
                                              dar["VLR_DAR_DEST"].decimalOu(Decimal(0)));
@@ -387,6 +391,8 @@ void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesG
 void Gera_LogErro(const std::string& numero, const Decimal& valor)
 {
     const auto caminho = MapeiaCaminhoWindows("c:\\LogDIFAL.txt");
+    std::error_code ec;
+    std::filesystem::create_directories(caminho.parent_path(), ec);
     std::ofstream f(caminho, std::ios::binary | std::ios::app);
     if (!f) throw ErroSistema(75, "Não foi possível abrir " + caminho.string());
     std::string n = Apara(numero);

@@ -1,8 +1,8 @@
 // SPED block C input documents: entry C100 and its children, the RS ICMS-ST sources, 1250/1255.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <string>

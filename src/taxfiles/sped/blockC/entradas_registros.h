@@ -34,13 +34,13 @@ std::string NomeDocumentoEntrada(const db::Recordset& rs);
 // What the C100 of a document leaves for the rest of the document.
 struct CabecalhoEntrada {
     Registro c100{"C100"};
-    Decimal totalDocumento;     // VL_DOC read back; 0 for the short line
+    Decimal totalDocumento;        // VL_DOC read back; 0 for the short line
     bool documentoRegular = false; // COD_SIT was set to "00" or "06" (the C101 gate)
 };
 
 // The C100 line of the document whose first item row `rs` stands on.
-CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g, const OpcoesGeracao& o,
-                                     int16_t exportacao);
+CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g,
+                                     const OpcoesGeracao& o, int16_t exportacao);
 
 // Whether the C101 query runs for the document (version, DIFAL apuração, linked output invoice, the
 // regular-document mark).
