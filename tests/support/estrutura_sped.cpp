@@ -25,13 +25,6 @@ constexpr std::string_view kOrdemBlocos = "0BCDEGHK19";
 
 } // namespace
 
-int camposPorVersao(const std::string& registro, int versao)
-{
-    if (registro == "1010") return versao <= 12 ? 9 : versao <= 15 ? 12 : 13;
-    if (registro == "E990") return 1; // QTD_LIN_E: missing from the extracted table
-    return 0;
-}
-
 std::vector<std::string> confereEstruturaSped(const std::vector<std::string>& linhas)
 {
     std::vector<std::string> p;
@@ -59,23 +52,10 @@ std::vector<std::string> confereEstruturaSped(const std::vector<std::string>& li
     if (regs.size() < 2 || regs[1][0] != "0001") p.push_back("a segunda linha não é 0001");
     if (regs.back()[0] != "9999") p.push_back("a última linha não é 9999: " + linhas.back());
 
-    // Field counts.
-    if (const LayoutEfd* layout = LayoutEfd::carrega()) {
-        for (std::size_t i = 0; i < linhas.size(); ++i) {
-            int porVersao = camposPorVersao(regs[i][0], versao);
-            int n = static_cast<int>(regs[i].size()) - 1;
-            if (porVersao) {
-                if (n != porVersao)
-                    p.push_back(std::to_string(n) + " campos, a versão tem " + std::to_string(porVersao) +
-                                ": " + linhas[i]);
-            } else {
-                for (const std::string& m : layout->confere({linhas[i]}))
-                    p.push_back(m);
-            }
-        }
-    } else {
-        p.push_back("tabelas do leiaute ausentes: " + LayoutEfd::pasta().string());
-    }
+    // Field counts, by the file's layout version.
+    std::string codVer = regs.front().size() >= 2 ? regs.front()[1] : std::string();
+    for (const std::string& m : LayoutEfd::carrega()->confere(linhas, codVer))
+        p.push_back(m);
 
     // Blocks: contiguous, in file order, each once; opener, closer and their values.
     std::map<std::string, long> qtd;

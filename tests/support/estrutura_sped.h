@@ -18,8 +18,4 @@ std::vector<std::string> confereEstruturaSped(const std::vector<std::string>& li
 // with CR LF and there is no other CR or LF.
 std::vector<std::string> confereArquivoSped(const std::filesystem::path& arquivo);
 
-// Field count (after REG) of a register in a given layout version, where it differs from the current
-// layout table or the extracted table lacks the register; 0 when the table's count applies.
-int camposPorVersao(const std::string& registro, int versao);
-
 } // namespace ambrel::teste

@@ -2,101 +2,46 @@
 #include "support/layout_efd.h"
 
 #include "platform/encoding.h"
+#include "taxfiles/kernel/leiaute_efd.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace ambrel::teste {
 
-namespace {
-
-// The cells of one CSV line: commas separate, quotes enclose, a doubled quote is a quote.
-std::vector<std::string> celulas(const std::string& linha)
-{
-    std::vector<std::string> r(1);
-    bool aspas = false;
-    for (std::size_t i = 0; i < linha.size(); ++i) {
-        char c = linha[i];
-        if (aspas) {
-            if (c == '"' && i + 1 < linha.size() && linha[i + 1] == '"')
-                r.back() += linha[++i];
-            else if (c == '"')
-                aspas = false;
-            else
-                r.back() += c;
-        } else if (c == '"') {
-            aspas = true;
-        } else if (c == ',') {
-            r.emplace_back();
-        } else if (c != '\r') {
-            r.back() += c;
-        }
-    }
-    return r;
-}
-
-} // namespace
-
 std::filesystem::path LayoutEfd::pasta()
 {
-    // Beside the main tree (<root>/main, <root>/shared), or beside a work tree (<root>/wt/<name>).
-    for (const char* relativo : {"/../shared/layouts/efd_icms_ipi", "/../../shared/layouts/efd_icms_ipi"}) {
-        std::filesystem::path p =
-            std::filesystem::path(AMBREL_SOURCE_DIR + std::string(relativo)).lexically_normal();
-        if (std::filesystem::exists(p / "fields.csv")) return p;
-    }
-    return std::filesystem::path(AMBREL_SOURCE_DIR "/../shared/layouts/efd_icms_ipi").lexically_normal();
+    return std::filesystem::path(AMBREL_SOURCE_DIR "/src/taxfiles/kernel/layouts/efd_icms_ipi");
 }
 
 const LayoutEfd* LayoutEfd::carrega()
 {
-    static const std::optional<LayoutEfd> layout = []() -> std::optional<LayoutEfd> {
-        std::ifstream in(pasta() / "fields.csv");
-        if (!in) return std::nullopt;
-        LayoutEfd l;
-        std::string linha;
-        std::getline(in, linha); // header: register, index, code, ...
-        while (std::getline(in, linha)) {
-            std::vector<std::string> c = celulas(linha);
-            if (c.size() < 2 || c[0].empty()) continue;
-            // index 2 is the first field after REG; the count is the highest index less one
-            int indice = std::stoi(c[1]);
-            int& n = l.campos_[c[0]];
-            if (indice - 1 > n) n = indice - 1;
-        }
-        if (l.campos_.empty()) return std::nullopt;
-        return l;
-    }();
-    return layout ? &*layout : nullptr;
+    fiscal::LeiauteEfd::efd(); // raises when the tables cannot be read
+    static const LayoutEfd layout;
+    return &layout;
 }
 
 std::optional<int> LayoutEfd::numCampos(std::string_view registro) const
 {
-    auto it = campos_.find(registro);
-    if (it == campos_.end()) return std::nullopt;
-    return it->second;
+    return fiscal::LeiauteEfd::efd().numCampos(registro);
 }
 
-bool LayoutEfd::incompleto(std::string_view registro)
+std::vector<std::string> LayoutEfd::confere(const std::vector<std::string>& linhas,
+                                            std::string_view codVer) const
 {
-    for (std::string_view r :
-         {"E210", "C181", "C185", "C186", "C330", "C380", "C430", "C480", "C815", "C880"})
-        if (r == registro) return true;
-    return false;
-}
-
-std::vector<std::string> LayoutEfd::confere(const std::vector<std::string>& linhas) const
-{
+    const fiscal::LeiauteEfd& leiaute = fiscal::LeiauteEfd::efd();
     std::vector<std::string> problemas;
     for (const std::string& linha : linhas) {
         std::optional<LinhaFiscal> l = analisaLinha(linha);
-        std::optional<int> n = l ? numCampos(l->registro) : std::nullopt;
+        std::optional<int> n;
+        if (l) n = codVer.empty() ? leiaute.numCampos(l->registro) : leiaute.numCampos(l->registro, codVer);
         if (!l)
             problemas.push_back("linha sem as barras: " + linha);
         else if (!n)
-            problemas.push_back("registro fora do leiaute: " + linha);
-        else if (l->numCampos != *n && !(incompleto(l->registro) && l->numCampos > *n))
-            problemas.push_back(std::to_string(l->numCampos) + " campos, o leiaute tem " +
+            problemas.push_back("registro fora do leiaute" +
+                                (codVer.empty() ? std::string() : " " + std::string(codVer)) + ": " + linha);
+        else if (l->numCampos != *n)
+            problemas.push_back(std::to_string(l->numCampos) + " campos, o leiaute" +
+                                (codVer.empty() ? std::string() : " " + std::string(codVer)) + " tem " +
                                 std::to_string(*n) + ": " + linha);
     }
     return problemas;

@@ -1,12 +1,11 @@
-// Test support: the EFD ICMS/IPI layout tables kept beside the project (fields.csv), read so that the
-// tests of every writer can check that each line they write has its register's field count, and a
-// reader of written tax files.
+// Test support: the program's own EFD ICMS/IPI layout tables (kernel/leiaute_efd.h), so that the tests
+// of every writer can check that each line they write has its register's field count, and a reader of
+// written tax files.
 #pragma once
 
 #include "support/pasta_temporaria.h"
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,22 +15,20 @@ namespace ambrel::teste {
 
 class LayoutEfd {
   public:
-    // The folder of the tables: the shared layouts beside the source tree.
+    // The folder of the project's copy of the tables (built into the program from there).
     static std::filesystem::path pasta();
-    // The tables, read once; nullptr when they are missing (the caller then skips with GTEST_SKIP).
+    // The program's built-in tables; never null (a missing or unreadable table raises the kernel's
+    // error, which fails the test).
     static const LayoutEfd* carrega();
 
-    // Number of fields after REG of a register, or nullopt when the layout has no such register.
+    // Number of fields after REG of a register in the current layout, or nullopt when the layout has
+    // no such register.
     std::optional<int> numCampos(std::string_view registro) const;
-    // Registers whose extracted table lacks trailing fields: a line may have more fields than listed.
-    static bool incompleto(std::string_view registro);
 
     // One message per line whose field count differs from the layout (or whose register it lacks);
-    // empty when every line fits.
-    std::vector<std::string> confere(const std::vector<std::string>& linhas) const;
-
-  private:
-    std::map<std::string, int, std::less<>> campos_;
+    // empty when every line fits. With a layout version ("019"), counts are those of that version.
+    std::vector<std::string> confere(const std::vector<std::string>& linhas,
+                                     std::string_view codVer = {}) const;
 };
 
 // Register id and number of fields (after REG) of a line "|REG|f1|...|fn|"; nullopt when the line is

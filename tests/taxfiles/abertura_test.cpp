@@ -114,10 +114,8 @@ TEST(Abertura0000, WritesThreeCountedLinesOfTheLayout)
     std::vector<std::string> linhas = teste::leLinhasFiscais(pasta / "f.txt");
     ASSERT_EQ(linhas.size(), 4u);
     EXPECT_EQ(linhas[1], "|0001|0|");
-    if (const teste::LayoutEfd* layout = teste::LayoutEfd::carrega()) {
-        for (const std::string& p : layout->confere(linhas))
-            ADD_FAILURE() << p;
-    }
+    for (const std::string& p : teste::LayoutEfd::carrega()->confere(linhas))
+        ADD_FAILURE() << p;
 }
 
 TEST(Abertura0000, FlagCpfCupomSetting)

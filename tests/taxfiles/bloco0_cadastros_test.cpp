@@ -145,9 +145,7 @@ class Bloco0Cadastros : public ::testing::Test {
         arquivo.conclui();
         g.mNumArquivo = nullptr;
         Linhas linhas = teste::leLinhasFiscais(destino);
-        if (const teste::LayoutEfd* layout = teste::LayoutEfd::carrega()) {
-            EXPECT_EQ(layout->confere(linhas), Linhas{});
-        }
+        EXPECT_EQ(teste::LayoutEfd::carrega()->confere(linhas), Linhas{});
         // the keys the layout allows once per file
         std::set<std::string> chaves;
         for (const std::string& l : linhas) {

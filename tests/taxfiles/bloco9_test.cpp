@@ -127,7 +127,6 @@ TEST(Bloco9, CountersAndTheirConditions)
 // and one without block B.
 TEST(Bloco9, ClosesACompleteFile)
 {
-    if (!teste::LayoutEfd::carrega()) GTEST_SKIP() << "layout tables missing";
     for (const char* versao : {"017", "012"}) {
         teste::PastaTemporaria pasta;
         ArquivoFiscal arquivo(pasta / "SPED.txt");

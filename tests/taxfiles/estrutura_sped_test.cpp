@@ -28,13 +28,11 @@ void troca(std::vector<std::string>& linhas, const std::string& de, const std::s
 
 TEST(EstruturaSped, SoundFilePasses)
 {
-    if (!teste::LayoutEfd::carrega()) GTEST_SKIP() << "layout tables missing";
     EXPECT_TRUE(teste::confereEstruturaSped(exemplo()).empty());
 }
 
 TEST(EstruturaSped, EachFaultIsFound)
 {
-    if (!teste::LayoutEfd::carrega()) GTEST_SKIP() << "layout tables missing";
     struct Caso {
         const char* de;
         const char* para;
@@ -48,7 +46,7 @@ TEST(EstruturaSped, EachFaultIsFound)
           Caso{"|9900|E110|1|", "|9900|C001|1|"},   // repeated / missing 9900 line
           Caso{"|0990|5|", "|0990|4|"},             // block closer
           Caso{"|C001|1|", "|C001|0|"},             // opener indicator
-          Caso{"|1010|N|N|N|N|N|N|N|N|N|N|N|N|", "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|"}, // fields by version
+          Caso{"|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|", "|1010|N|N|N|N|N|N|N|N|N|N|N|N|"}, // fields by version
           Caso{"|E100|01032020|31032020|", "|E100|01032020|"}}) {                     // fields of the layout
         std::vector<std::string> l = exemplo();
         troca(l, c.de, c.para);

@@ -176,9 +176,7 @@ std::set<std::string> unidadesNomeadas(const std::vector<std::string>& linhas)
 
 void confereLeiaute(const std::vector<std::string>& linhas)
 {
-    const teste::LayoutEfd* layout = teste::LayoutEfd::carrega();
-    if (!layout) GTEST_SKIP() << "tabelas do leiaute ausentes";
-    for (const std::string& p : layout->confere(linhas))
+    for (const std::string& p : teste::LayoutEfd::carrega()->confere(linhas))
         ADD_FAILURE() << p;
 }
 

@@ -59,7 +59,7 @@ TEST(VersaoLeiaute, Predicates)
     EXPECT_TRUE(versaoTem1010("006"));
     EXPECT_EQ(camposRegistro1010("012"), 9);
     EXPECT_EQ(camposRegistro1010("013"), 12);
-    EXPECT_EQ(camposRegistro1010("015"), 12);
+    EXPECT_EQ(camposRegistro1010("014"), 13); // IND_REST_RESSARC_COMPL_ICMS from 014
     EXPECT_EQ(camposRegistro1010("016"), 13);
     EXPECT_TRUE(versaoTem1600("015"));
     EXPECT_FALSE(versaoTem1600("016"));

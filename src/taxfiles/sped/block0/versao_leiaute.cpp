@@ -3,6 +3,7 @@
 
 #include "data/datas.h"
 #include "platform/erro.h"
+#include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <array>
@@ -104,8 +105,9 @@ bool versaoTem1010(std::string_view codVersao)
 
 int camposRegistro1010(std::string_view codVersao)
 {
-    int v = numeroVersao(codVersao);
-    return v <= 12 ? 9 : v <= 15 ? 12 : 13;
+    // From the layout's table by version: 9 up to 012, 12 in 013, 13 from 014 (IND_REST_RESSARC_COMPL_ICMS,
+    // the flag of the 1250 balance that layout 014 brought).
+    return LeiauteEfd::efd().numCampos("1010", codVersao).value_or(0);
 }
 
 bool versaoTem1600(std::string_view codVersao)

@@ -41,7 +41,8 @@ bool versaoTemC191(std::string_view codVersao);
 // Block K is listed in block 9 from version 10; K010 from 17.
 bool versaoTemBlocoK(std::string_view codVersao);
 bool versaoTemK010(std::string_view codVersao);
-// Register 1010 exists from version 6; it has 9 fields up to 12, 12 fields for 13 to 15, 13 from 16.
+// Register 1010 exists from version 6; its field count after REG is the layout table's for the version
+// (9 up to 012, 12 in 013, 13 from 014).
 bool versaoTem1010(std::string_view codVersao);
 int camposRegistro1010(std::string_view codVersao);
 // Card totals: 1600 up to version 15, 1601 from 17; version 16 has neither.

@@ -1,0 +1,22 @@
+# Writes a C++ source that holds the layout tables' text, so that the program carries its own copy:
+#   cmake -DPASTA=<folder of the tables> -DSAIDA=<file.cpp> -DTABELAS="a.csv;b.csv" -P embute_tabelas.cmake
+# A missing table stops the build.
+set(texto "// Generated from ${PASTA} by embute_tabelas.cmake: do not edit.\n")
+string(APPEND texto "#include \"taxfiles/kernel/leiaute_efd.h\"\n\nnamespace ambrel::fiscal {\n\n")
+string(APPEND texto "const std::vector<TabelaEmbutida>& TabelasLeiauteEfd()\n{\n")
+string(APPEND texto "    static const std::vector<TabelaEmbutida> tabelas = {\n")
+foreach(nome IN LISTS TABELAS)
+  if(NOT EXISTS "${PASTA}/${nome}")
+    message(FATAL_ERROR "tabela do leiaute ausente: ${PASTA}/${nome}")
+  endif()
+  file(READ "${PASTA}/${nome}" conteudo)
+  string(FIND "${conteudo}" ")tabela\"" fim)
+  if(NOT fim EQUAL -1)
+    message(FATAL_ERROR "a tabela ${nome} contém o delimitador )tabela\"")
+  endif()
+  string(APPEND texto "        {\"${nome}\", R\"tabela(${conteudo})tabela\"},\n")
+endforeach()
+string(APPEND texto "    };\n    return tabelas;\n}\n\n} // namespace ambrel::fiscal\n")
+file(WRITE "${SAIDA}.novo" "${texto}")
+file(COPY_FILE "${SAIDA}.novo" "${SAIDA}" ONLY_IF_DIFFERENT)
+file(REMOVE "${SAIDA}.novo")

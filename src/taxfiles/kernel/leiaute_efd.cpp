@@ -1,0 +1,229 @@
+// The EFD ICMS/IPI layout tables: reading the built-in CSV text and combining the tables.
+#include "taxfiles/kernel/leiaute_efd.h"
+
+#include "platform/erro.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+constexpr int kErroLeiaute = 5;
+
+[[noreturn]] void falha(const std::string& texto)
+{
+    throw ErroSistema(kErroLeiaute, "Tabelas do leiaute EFD ICMS/IPI: " + texto, "LeiauteEfd");
+}
+
+using Linha = std::vector<std::string>;
+
+// RFC 4180 rows: commas separate, quotes enclose (line breaks included), a doubled quote is a quote;
+// CR is dropped outside quotes.
+std::vector<Linha> leCsv(std::string_view texto)
+{
+    std::vector<Linha> linhas;
+    Linha atual(1);
+    bool aspas = false, algo = false;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        char c = texto[i];
+        if (aspas) {
+            if (c == '"' && i + 1 < texto.size() && texto[i + 1] == '"')
+                atual.back() += texto[++i];
+            else if (c == '"')
+                aspas = false;
+            else
+                atual.back() += c;
+        } else if (c == '"') {
+            aspas = algo = true;
+        } else if (c == ',') {
+            atual.emplace_back();
+            algo = true;
+        } else if (c == '\n') {
+            if (algo || !atual.back().empty()) linhas.push_back(std::move(atual));
+            atual = Linha(1);
+            algo = false;
+        } else if (c != '\r') {
+            atual.back() += c;
+            algo = true;
+        }
+    }
+    if (aspas) falha("aspas sem fim");
+    if (algo || !atual.back().empty()) linhas.push_back(std::move(atual));
+    return linhas;
+}
+
+// A table as rows of named cells; the first row names the columns.
+class Tabela {
+  public:
+    Tabela(const std::string& nome, std::string_view texto) : nome_(nome)
+    {
+        linhas_ = leCsv(texto);
+        if (linhas_.empty()) falha(nome + " vazia");
+        cabecalho_ = std::move(linhas_.front());
+        linhas_.erase(linhas_.begin());
+    }
+    std::size_t coluna(std::string_view c) const
+    {
+        auto it = std::find(cabecalho_.begin(), cabecalho_.end(), c);
+        if (it == cabecalho_.end()) falha(nome_ + " sem a coluna " + std::string(c));
+        return static_cast<std::size_t>(it - cabecalho_.begin());
+    }
+    const std::vector<Linha>& linhas() const { return linhas_; }
+    const std::string& nome() const { return nome_; }
+
+  private:
+    std::string nome_;
+    Linha cabecalho_;
+    std::vector<Linha> linhas_;
+};
+
+std::string celula(const Linha& l, std::size_t i)
+{
+    return i < l.size() ? l[i] : std::string();
+}
+
+// The leading digits of a cell ("060" -> 60, "003*" -> 3, "008 *" -> 8); -1 without digits.
+int numero(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    int v = -1;
+    auto [p, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    return ec == std::errc() ? v : -1;
+}
+
+int inteiroObrigatorio(const Tabela& t, const std::string& s)
+{
+    int v = numero(s);
+    if (v < 0) falha(t.nome() + ": número ilegível \"" + s + "\"");
+    return v;
+}
+
+CampoLeiaute campoDe(const Tabela& t, const Linha& l)
+{
+    CampoLeiaute c;
+    c.indice = inteiroObrigatorio(t, celula(l, t.coluna("index")));
+    c.codigo = celula(l, t.coluna("code"));
+    std::string tipo = celula(l, t.coluna("type"));
+    c.tipo = tipo == "float"  ? TipoCampoLeiaute::Numero
+             : tipo == "int"  ? TipoCampoLeiaute::Inteiro
+             : tipo == "date" ? TipoCampoLeiaute::Data
+                              : TipoCampoLeiaute::Texto;
+    std::string tamanho = celula(l, t.coluna("length"));
+    c.tamanho = std::max(0, numero(tamanho));
+    c.exato = tamanho.find('*') != std::string::npos;
+    c.decimais = numero(celula(l, t.coluna("decimal")));
+    c.obrigatorio = celula(l, t.coluna("spec_required")) == "O" || celula(l, t.coluna("spec_in")) == "O" ||
+                    celula(l, t.coluna("spec_out")) == "O";
+    return c;
+}
+
+Tabela tabela(const std::vector<TabelaEmbutida>& tabelas, const std::string& nome)
+{
+    for (const TabelaEmbutida& t : tabelas)
+        if (nome == t.nome) return Tabela(nome, t.texto);
+    falha(nome + " ausente");
+}
+
+} // namespace
+
+LeiauteEfd LeiauteEfd::combina(const std::vector<TabelaEmbutida>& tabelas)
+{
+    LeiauteEfd l;
+    Tabela fields = tabela(tabelas, "fields.csv");
+    Tabela correcoes = tabela(tabelas, "fields-corrections.csv");
+    Tabela suplemento = tabela(tabelas, "fields-supplement.csv");
+
+    std::map<std::string, std::vector<CampoLeiaute>, std::less<>> corrigidos;
+    for (const Linha& r : correcoes.linhas())
+        corrigidos[celula(r, correcoes.coluna("register"))].push_back(campoDe(correcoes, r));
+    for (const Linha& r : fields.linhas()) {
+        std::string reg = celula(r, fields.coluna("register"));
+        if (!corrigidos.count(reg)) l.campos_[reg].push_back(campoDe(fields, r));
+    }
+    for (auto& [reg, cs] : corrigidos)
+        l.campos_[reg].insert(l.campos_[reg].end(), cs.begin(), cs.end());
+    for (const Linha& r : suplemento.linhas())
+        l.campos_[celula(r, suplemento.coluna("register"))].push_back(campoDe(suplemento, r));
+
+    // A register is known by its row in the register tables too.
+    for (const char* nome : {"registers.csv", "registers-supplement.csv"}) {
+        Tabela regs = tabela(tabelas, nome);
+        for (const Linha& r : regs.linhas())
+            l.campos_[celula(r, regs.coluna("code"))];
+    }
+
+    for (auto& [reg, cs] : l.campos_) {
+        std::stable_sort(cs.begin(), cs.end(),
+                         [](const CampoLeiaute& a, const CampoLeiaute& b) { return a.indice < b.indice; });
+        for (std::size_t i = 0; i < cs.size(); ++i)
+            if (cs[i].indice != static_cast<int>(i) + 2)
+                falha("o registro " + reg + " tem o campo " + std::to_string(cs[i].indice) + " na posição " +
+                      std::to_string(i + 2));
+    }
+
+    Tabela versoes = tabela(tabelas, "field-counts-by-version.csv");
+    for (const Linha& r : versoes.linhas()) {
+        Faixa f{inteiroObrigatorio(versoes, celula(r, versoes.coluna("cod_ver_from"))),
+                inteiroObrigatorio(versoes, celula(r, versoes.coluna("cod_ver_to"))),
+                inteiroObrigatorio(versoes, celula(r, versoes.coluna("field_count"))) - 1};
+        l.porVersao_[celula(r, versoes.coluna("register"))].push_back(f);
+        l.ultimaVersao_ = std::max(l.ultimaVersao_, f.ate);
+    }
+    return l;
+}
+
+const LeiauteEfd& LeiauteEfd::efd()
+{
+    static const LeiauteEfd l = combina(TabelasLeiauteEfd());
+    return l;
+}
+
+bool LeiauteEfd::temRegistro(std::string_view registro) const
+{
+    return campos_.find(registro) != campos_.end();
+}
+
+std::vector<std::string> LeiauteEfd::registros() const
+{
+    std::vector<std::string> r;
+    for (const auto& [reg, cs] : campos_)
+        r.push_back(reg);
+    return r;
+}
+
+const std::vector<CampoLeiaute>& LeiauteEfd::campos(std::string_view registro) const
+{
+    static const std::vector<CampoLeiaute> nenhum;
+    auto it = campos_.find(registro);
+    return it == campos_.end() ? nenhum : it->second;
+}
+
+const CampoLeiaute* LeiauteEfd::campo(std::string_view registro, int indice) const
+{
+    const std::vector<CampoLeiaute>& cs = campos(registro);
+    if (indice < 2 || indice - 2 >= static_cast<int>(cs.size())) return nullptr;
+    return &cs[static_cast<std::size_t>(indice - 2)];
+}
+
+std::optional<int> LeiauteEfd::numCampos(std::string_view registro) const
+{
+    auto it = campos_.find(registro);
+    if (it == campos_.end()) return std::nullopt;
+    return static_cast<int>(it->second.size());
+}
+
+std::optional<int> LeiauteEfd::numCampos(std::string_view registro, std::string_view codVer) const
+{
+    auto it = porVersao_.find(registro);
+    if (it == porVersao_.end()) return numCampos(registro);
+    int versao = std::min(numero(codVer), ultimaVersao_);
+    for (const Faixa& f : it->second)
+        if (f.de <= versao && versao <= f.ate) return f.campos;
+    return std::nullopt;
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,75 @@
+// The EFD ICMS/IPI layout as the program carries it: every register's fields (code, kind, size,
+// decimals) and each register's field count by layout version (COD_VER). The tables live in
+// kernel/layouts/efd_icms_ipi/ (SOURCE.md there says where they come from) and are built into the
+// program; they are combined once, on first use, as SOURCE.md says: fields.csv without the registers
+// that fields-corrections.csv replaces, plus the corrections and the supplement.
+//
+//     const LeiauteEfd& l = LeiauteEfd::efd();
+//     l.numCampos("C177", "019");            // 1 (COD_INF_ITEM), 2 in layout 012
+//     l.campo("0100", 9)->tamanho;          // 8: CEP, "008*"
+//
+// Field indices follow the layout's numbering: REG is field 1, the first field after it is 2, so the
+// n-th value of a Registro is field n + 1.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+enum class TipoCampoLeiaute { Texto, Numero, Inteiro, Data }; // char, float, int, date
+
+struct CampoLeiaute {
+    int indice = 0;     // 2 = first field after REG
+    std::string codigo; // "NOME", "CEP"
+    TipoCampoLeiaute tipo = TipoCampoLeiaute::Texto;
+    int tamanho = 0;    // maximum (or exact) number of characters; 0 = no limit
+    bool exato = false; // "003*": the field has exactly `tamanho` characters
+    int decimais = -1;  // declared decimals of a number; -1 = none given
+    bool obrigatorio = false;
+};
+
+// One file of the tables as built into the program.
+struct TabelaEmbutida {
+    const char* nome; // "fields.csv"
+    const char* texto;
+};
+const std::vector<TabelaEmbutida>& TabelasLeiauteEfd();
+
+class LeiauteEfd {
+  public:
+    // The built-in tables, combined on first use. ErroSistema 5 when a table is missing or unreadable.
+    static const LeiauteEfd& efd();
+    // Combines tables given by file name ("fields.csv", "registers.csv", ...); used by efd().
+    static LeiauteEfd combina(const std::vector<TabelaEmbutida>& tabelas);
+
+    bool temRegistro(std::string_view registro) const;
+    // Every register of the layout, in code order.
+    std::vector<std::string> registros() const;
+    // The fields after REG, in layout order; empty for an unknown register.
+    const std::vector<CampoLeiaute>& campos(std::string_view registro) const;
+    // A field by its layout index (2 = first after REG); nullptr when there is none.
+    const CampoLeiaute* campo(std::string_view registro, int indice) const;
+
+    // Number of fields after REG that a line of the register has in layout version `codVer` ("002"
+    // .. "020"): from the version table where it lists the register (registers of past layouts such as
+    // 1600 included), otherwise the combined table's. nullopt for an unknown register or one that the
+    // version table says did not exist in that version. Versions past the table's last one take its last
+    // counts.
+    std::optional<int> numCampos(std::string_view registro, std::string_view codVer) const;
+    // Number of fields after REG in the current layout (the combined table).
+    std::optional<int> numCampos(std::string_view registro) const;
+
+  private:
+    struct Faixa {
+        int de = 0, ate = 0, campos = 0; // COD_VER range and count after REG
+    };
+    std::map<std::string, std::vector<CampoLeiaute>, std::less<>> campos_;
+    std::map<std::string, std::vector<Faixa>, std::less<>> porVersao_;
+    int ultimaVersao_ = 0;
+};
+
+} // namespace ambrel::fiscal
