@@ -72,6 +72,8 @@ void AplicaFormato(QTableWidget* grid, std::string_view formato)
         auto* item = new QTableWidgetItem(QString::fromStdString(t));
         item->setData(Qt::UserRole, static_cast<int>(a | Qt::AlignVCenter));
         item->setTextAlignment(a | Qt::AlignVCenter);
+        item->setFlags(Qt::ItemIsEnabled); // the fixed header row
+        item->setBackground(grid->palette().button());
         grid->setItem(0, c, item);
     }
 }
