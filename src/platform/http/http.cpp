@@ -178,7 +178,13 @@ Resposta Envia(const Pedido& pedido)
 
     estado.ultimoMovimento = Relogio::now();
     const CURLcode r = curl_easy_perform(c);
-    if (r != CURLE_OK) throw ErroSistema(kErroHttp, descricao(r, estado));
+    if (r != CURLE_OK) {
+        long redirecoes = 0;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &redirecoes);
+        if (r == CURLE_UNSUPPORTED_PROTOCOL && redirecoes > 0)
+            throw ErroSistema(kErroHttp, "O redirecionamento para um endereço não seguro foi recusado");
+        throw ErroSistema(kErroHttp, descricao(r, estado));
+    }
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
