@@ -1,4 +1,5 @@
 // The internal-message form on a fixture database, and the e-mail form against the fake SMTP server.
+#include "utilities/mail/abre_email.h"
 #include "utilities/mail/glb_email.h"
 #include "utilities/mail/glb_email_enviar.h"
 
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -248,4 +250,32 @@ TEST(GLB_EMAIL_ENVIAR, ServerSettingAttachmentsOfBlanksAndNoCredentialWithoutTls
     for (const auto& linha : e.status) {
         EXPECT_EQ(linha.find("SenhaSecreta1"), std::string::npos);
     }
+}
+
+TEST(AbreEmail, MessageFromItsRowAndTheDemoMail)
+{
+    teste::SmtpFalso smtp;
+    teste::BancoTeste banco(
+        std::string(kMensagens) +
+        ";INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'SERVIDOR_SMTP_OZUR', '" +
+        smtp.host() + "')");
+    teste::UIRoteirizada ui;
+    EXPECT_EQ(AbreMensagemInterna(3, 99), nullptr);
+    QPointer<GLB_EMAIL> form = AbreMensagemInterna(3, 57);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->LBL_DE->text(), "loja3@rede");
+    EXPECT_EQ(form->LBL_ASSUNTO->text(), "Caixa");
+    EXPECT_EQ(form->txtMsg->toPlainText(), "Texto");
+    form->CHK_EMAIL->click();
+    EXPECT_EQ(status(3, 57), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "released when it closes";
+
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 20;
+    EnviaEmailDemonstracao();
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 3000;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ui.caixas.empty());
+    ASSERT_EQ(smtp.sessoes().size(), 1u);
+    EXPECT_EQ(smtp.sessoes()[0].destinatarios, std::vector<std::string>{"financeiro@localhost"});
 }
