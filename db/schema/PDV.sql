@@ -140,3 +140,14 @@ CREATE TABLE IF NOT EXISTS V_PDV_VD_IT (
     DT_VD     DATETIME,
     CD_PROD   INTEGER
 );
+
+-- ---- Read by the expense apportionment ----
+
+-- The point-of-sale cost centre of an expense account per branch.
+CREATE TABLE IF NOT EXISTS PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO (
+    CD_EMP        INTEGER NOT NULL,
+    CD_FILIAL     INTEGER NOT NULL,
+    CD_DESP_REC   INTEGER NOT NULL,
+    CD_CENTRO_CTB INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_DESP_REC)
+);

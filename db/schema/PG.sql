@@ -12,35 +12,265 @@ CREATE TABLE IF NOT EXISTS PG_FORN (
     PRIMARY KEY (CD_EMP, CD_FORN)
 );
 
--- Payable titles; STS_DP 0 = open, 2 = partly paid.
+-- Payable titles, numbered per company and branch. STS_DP 0 = open, 1 = settled, 2 = partly paid,
+-- 3 = cancelled; TP_DP is the title kind (0 to 5) of the writer that made it.
 CREATE TABLE IF NOT EXISTS PG_CRED (
-    CD_EMP     INTEGER NOT NULL,
-    CD_PG_CRED INTEGER NOT NULL,
-    CD_FILIAL  INTEGER,
-    CD_FORN    INTEGER,
-    NR_DP      INTEGER,
-    PARC       INTEGER,
-    NR_TIT     TEXT COLLATE LATIN1_CI_AS,
-    DT_VENCTO  DATETIME,
-    VLR_DP     REAL,
-    SLD_DP     REAL,
-    DT_CAD     DATETIME,
-    STS_DP     INTEGER,
-    PRIMARY KEY (CD_EMP, CD_PG_CRED)
+    CD_EMP           INTEGER NOT NULL,
+    CD_FILIAL        INTEGER NOT NULL,
+    CD_PG_CRED       INTEGER NOT NULL,
+    ANO              INTEGER,
+    NR_DP            INTEGER,
+    PARC             INTEGER,
+    CD_FORN          INTEGER,
+    NR_TIT           TEXT COLLATE LATIN1_CI_AS,
+    VLR_DP           REAL,
+    VLR_DESC         REAL,
+    VLR_DEVOLUCAO    REAL,
+    VLR_JUROS        REAL,
+    VLR_DESP_OUTR    REAL,
+    SLD_DP           REAL,
+    STS_DP           INTEGER DEFAULT 0,
+    TP_DP            INTEGER,
+    COB              INTEGER,
+    NR_BOLETA        TEXT COLLATE LATIN1_CI_AS,
+    ORIG_LANC        INTEGER,
+    CD_HIST          INTEGER,
+    HIST             TEXT COLLATE LATIN1_CI_AS,
+    NR_DOC           TEXT COLLATE LATIN1_CI_AS,
+    CD_BC            INTEGER,
+    DT_EMIS          DATETIME,
+    DT_VENCTO        DATETIME,
+    DT_CAD           DATETIME,
+    DT_ULT_ALT       DATETIME,
+    CD_USU           INTEGER,
+    TIPO_FATURA      INTEGER,
+    CD_NF            INTEGER,
+    VLR_NF           REAL,
+    CD_BARRAS_BOLETA TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PG_CRED)
 );
 
--- Invoices of a payable title (by branch and NR_DP).
+-- Documents (invoices, orders) of a duplicate.
 CREATE TABLE IF NOT EXISTS PG_CRED_NF (
     CD_EMP    INTEGER NOT NULL,
     CD_FILIAL INTEGER NOT NULL,
     NR_DP     INTEGER NOT NULL,
+    ANO       INTEGER,
     NR_NF     INTEGER NOT NULL,
-    PRIMARY KEY (CD_EMP, CD_FILIAL, NR_DP, NR_NF)
+    DT_EMI_NF DATETIME,
+    VLR_NF    REAL,
+    PARC      INTEGER,
+    CD_DOC    INTEGER,
+    CD_NF     INTEGER
 );
 
--- Payable titles raised by an entry invoice.
+-- The instalment PARC of an entry invoice that a duplicate pays.
 CREATE TABLE IF NOT EXISTS PG_CRED_EST_NF_ENT (
     CD_EMP    INTEGER NOT NULL,
     CD_FILIAL INTEGER NOT NULL,
-    CD_NF     INTEGER NOT NULL
+    CD_NF     INTEGER NOT NULL,
+    NR_DP     INTEGER,
+    ANO       INTEGER,
+    PARC      INTEGER
+);
+
+-- ---- Payables engines: numbering, links, taxes, returns, apportionment, bar codes, locks ----
+
+-- One row per duplicate number handed out, by series (TP_DOC 0, 1 or 5); two saves that drew the
+-- same number cannot both keep it.
+CREATE TABLE IF NOT EXISTS PG_CRED_DUP_NR_CTR (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    NR_DP     INTEGER NOT NULL,
+    ANO       INTEGER NOT NULL,
+    TP_DOC    INTEGER NOT NULL,
+    UNIQUE (CD_EMP, CD_FILIAL, ANO, TP_DOC, NR_DP)
+);
+
+-- A duplicate whose withheld taxes have no tax payable yet.
+CREATE TABLE IF NOT EXISTS PG_CRED_DUP_NR_CTR_RETENCAO_IMPOSTO_PENDENTE (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    NR_DP     INTEGER NOT NULL,
+    ANO       INTEGER NOT NULL
+);
+
+-- The withheld tax of which a title is the payable.
+CREATE TABLE IF NOT EXISTS PG_CRED_IMPOSTO_VINCULADO (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_PG_CRED INTEGER NOT NULL,
+    CD_IMP     INTEGER NOT NULL
+);
+
+-- Taxes withheld from a title.
+CREATE TABLE IF NOT EXISTS PG_CRED_IMPOSTO (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_PG_CRED INTEGER NOT NULL,
+    CD_IMP     INTEGER NOT NULL,
+    VLR_BASE   REAL,
+    PERC_IMP   REAL,
+    VLR_IMP    REAL
+);
+
+-- Supplier debits (goods returned, credits); numbered per company.
+CREATE TABLE IF NOT EXISTS PG_DEB_FORN (
+    CD_EMP      INTEGER NOT NULL,
+    CD_DEB_FORN INTEGER NOT NULL,
+    CD_FORN     INTEGER,
+    DT_DEB      DATETIME,
+    VLR_DEB     REAL,
+    CD_USU      INTEGER,
+    DT_CAD      DATETIME,
+    DT_ULT_ALT  DATETIME,
+    DS_HIST     TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_DEB_FORN)
+);
+
+CREATE TABLE IF NOT EXISTS PG_DEB_FORN_PG_CRED (
+    CD_EMP      INTEGER NOT NULL,
+    CD_FILIAL   INTEGER NOT NULL,
+    CD_DEB_FORN INTEGER NOT NULL,
+    CD_PG_CRED  INTEGER NOT NULL
+);
+
+-- The entry invoice whose returned goods raised a supplier debit.
+CREATE TABLE IF NOT EXISTS PG_DEB_FORN_EST_NF_ENT (
+    CD_EMP      INTEGER NOT NULL,
+    CD_FILIAL   INTEGER NOT NULL,
+    CD_DEB_FORN INTEGER NOT NULL,
+    CD_NF       INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS PG_CRED_EST_PED_CP (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    NR_DP     INTEGER NOT NULL,
+    ANO       INTEGER,
+    CD_PED    INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS PG_CRED_EST_NF_ENT_DAR (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_NF     INTEGER NOT NULL,
+    NR_DP     INTEGER NOT NULL,
+    ANO       INTEGER,
+    CD_DAR    INTEGER
+);
+
+-- A payment forecast title.
+CREATE TABLE IF NOT EXISTS PG_CRED_PREVISAO (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_PG_CRED INTEGER NOT NULL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PG_CRED)
+);
+
+-- A blocked title.
+CREATE TABLE IF NOT EXISTS PG_CRED_BLQ (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_PG_CRED INTEGER NOT NULL,
+    DT_CAD     DATETIME,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PG_CRED)
+);
+
+-- Digits of a title's bank-slip bar code.
+CREATE TABLE IF NOT EXISTS PG_CRED_CD_BARRAS (
+    CD_EMP           INTEGER NOT NULL,
+    CD_FILIAL        INTEGER NOT NULL,
+    CD_PG_CRED       INTEGER NOT NULL,
+    CD_BARRAS_BOLETA TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PG_CRED)
+);
+
+-- Change audit of a title (value, due date, bar code); TP_MOV_REGISTRO 0 = manual.
+CREATE TABLE IF NOT EXISTS PG_CRED_ALT_AUDIT (
+    CD_CTR               INTEGER PRIMARY KEY AUTOINCREMENT,
+    CD_EMP               INTEGER NOT NULL,
+    CD_FILIAL            INTEGER NOT NULL,
+    CD_PG_CRED           INTEGER NOT NULL,
+    NR_DP                TEXT COLLATE LATIN1_CI_AS,
+    VLR_PRINCIPAL        REAL,
+    VLR_DESC             REAL,
+    VLR_DEV              REAL,
+    VLR_NOVA_DEV         REAL,
+    VLR_JUROS            REAL,
+    VLR_TAXA             REAL,
+    VLR_IMPOSTO          REAL,
+    VLR_LIQUIDO          REAL,
+    DT_VENCTO            DATETIME,
+    CD_USU               INTEGER,
+    CD_BARRAS_BOLETA     TEXT COLLATE LATIN1_CI_AS,
+    TP_MOV_REGISTRO      INTEGER,
+    CAMINHO_NOME_ARQUIVO TEXT COLLATE LATIN1_CI_AS,
+    DT_CAD               DATETIME DEFAULT (datetime('now', 'localtime'))
+);
+
+-- Due dates up to DT_VENCTO are blocked for new titles (any company).
+CREATE TABLE IF NOT EXISTS PG_CRED_VENCTO_BLQ (
+    DT_VENCTO DATETIME NOT NULL
+);
+
+-- DAR parameters of a branch: supplier, expense account, bank and cost centre of DAR titles.
+CREATE TABLE IF NOT EXISTS PG_CRED_DAR_FORN_DESP_REC (
+    CD_EMP        INTEGER NOT NULL,
+    CD_FILIAL     INTEGER NOT NULL,
+    CD_FORN       INTEGER,
+    CD_DESP_REC   INTEGER,
+    CD_BANCO      INTEGER,
+    CD_CENTRO_CTB INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL)
+);
+
+-- Expense apportionment lines and their links by origin.
+CREATE TABLE IF NOT EXISTS PG_DESP_RAT (
+    CD_EMP      INTEGER NOT NULL,
+    CD_FILIAL   INTEGER,
+    CD_RAT_DESP INTEGER NOT NULL,
+    CD_DESP_REC INTEGER,
+    PERC_DESP   REAL,
+    VLR_DESP    REAL,
+    MES_ANO_REF DATETIME,
+    DT_CAD      DATETIME DEFAULT (datetime('now', 'localtime')),
+    PRIMARY KEY (CD_EMP, CD_RAT_DESP)
+);
+
+CREATE TABLE IF NOT EXISTS PG_DESP_RAT_CTB_CENTRO_CUSTO (
+    CD_EMP        INTEGER NOT NULL,
+    CD_CENTRO_CTB INTEGER NOT NULL,
+    CD_RAT_DESP   INTEGER NOT NULL,
+    VLR_RAT_DESP  REAL,
+    DT_CAD        DATETIME,
+    CD_USU        INTEGER,
+    PRIMARY KEY (CD_EMP, CD_CENTRO_CTB, CD_RAT_DESP)
+);
+
+CREATE TABLE IF NOT EXISTS PG_DESP_RAT_PG_CRED (
+    CD_EMP      INTEGER NOT NULL,
+    CD_FILIAL   INTEGER NOT NULL,
+    NR_DP       INTEGER NOT NULL,
+    ANO         INTEGER,
+    CD_RAT_DESP INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS PG_DESP_RAT_BC_LANC (
+    CD_EMP      INTEGER NOT NULL,
+    CD_RAT_DESP INTEGER NOT NULL,
+    CD_BC_LANC  INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS PG_DESP_RAT_PDV_VD_FECHA_MOV (
+    CD_EMP      INTEGER NOT NULL,
+    CD_FILIAL   INTEGER NOT NULL,
+    DT_MOV      DATETIME,
+    CD_RAT_DESP INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS PG_DESP_RAT_RC_ADM_CARTAO_MOV (
+    CD_EMP      INTEGER NOT NULL,
+    CD_RAT_DESP INTEGER NOT NULL,
+    CD_CTR      INTEGER NOT NULL
 );

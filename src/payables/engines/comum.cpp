@@ -1,0 +1,81 @@
+// Shared pieces of the finance engines (see comum.h).
+#include "payables/engines/comum.h"
+
+#include <optional>
+
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "platform/erro.h"
+
+namespace ambrel {
+
+void RecusaFinanceira(const std::string& mensagem, const std::string& origem)
+{
+    gMsgErro = mensagem;
+    throw ErroSistema(kErroBancoDados, mensagem, origem);
+}
+
+DataHora HojeServidor()
+{
+    return gRelogioServidor().soData();
+}
+
+std::string EmpSql()
+{
+    return std::to_string(gCodEmpresa);
+}
+
+std::string NumeroSql(const Decimal& v)
+{
+    return v.texto();
+}
+
+Decimal DecimalCelula(const db::Campo& c)
+{
+    return c.decimalOu(Decimal(0));
+}
+
+long long InteiroCelula(const db::Campo& c)
+{
+    return c.nulo() ? 0 : c.decimal().paraInteiro();
+}
+
+std::string DataCelulaSql(const db::Campo& c)
+{
+    return c.nulo() ? std::string() : FormataDataSql(std::optional<DataHora>(c.dataHora()));
+}
+
+db::Recordset SelecionaFinanceiro(const std::string& tabela, const std::string& campos,
+                                  const std::string& condicao, const std::string& ordem, bool top1)
+{
+    std::string sql = (top1 ? "Select top 1 " : "Select ") + campos + " From " + tabela;
+    if (!condicao.empty()) sql += " Where " + condicao;
+    if (!ordem.empty()) sql += " Order By " + ordem;
+    return AbreConsulta(sql);
+}
+
+bool IncluiPares(const std::string& tabela, const ParesCampos& pares)
+{
+    gNomesCampos.clear();
+    gValoresCampos.clear();
+    for (const auto& [n, v] : pares) {
+        gNomesCampos.push_back(n);
+        gValoresCampos.push_back(v);
+    }
+    return IncluiRegistro(tabela, gNomesCampos, gValoresCampos);
+}
+
+bool AtualizaPares(const std::string& tabela, const ParesCampos& pares, const std::string& condicao)
+{
+    gNomesCampos.clear();
+    gValoresCampos.clear();
+    for (const auto& [n, v] : pares) {
+        gNomesCampos.push_back(n);
+        gValoresCampos.push_back(v);
+    }
+    long long afetadas = 0;
+    return AtualizaRegistro(tabela, gNomesCampos, gValoresCampos, condicao, afetadas);
+}
+
+} // namespace ambrel
