@@ -10,6 +10,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   unixodbc-dev odbcinst libsqliteodbc
   xvfb xauth
+  libcurl4-openssl-dev
+  libcpp-httplib-dev libssl-dev
 )
 
 missing=()

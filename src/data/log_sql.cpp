@@ -10,6 +10,7 @@
 
 #include "data/globais.h"
 #include "data/mensagens.h"
+#include "data/texto.h"
 #include "platform/caminhos.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/encoding.h"
@@ -43,16 +44,7 @@ void CriaPastaLog()
 
 bool LogLigado()
 {
-    std::string v = LeIni("Outros Parametros", "Gerar Log Consulta", gCaminhoIni);
-    // the leading numeric part, as the original's Val() reads it
-    size_t i = 0;
-    while (i < v.size() && v[i] == ' ')
-        ++i;
-    size_t fim = i;
-    if (fim < v.size() && (v[fim] == '-' || v[fim] == '+')) ++fim;
-    while (fim < v.size() && (std::isdigit(static_cast<unsigned char>(v[fim])) || v[fim] == '.'))
-        ++fim;
-    double n = std::strtod(v.substr(i, fim - i).c_str(), nullptr);
+    const double n = ValorInicial(LeIni("Outros Parametros", "Gerar Log Consulta", gCaminhoIni));
     return std::llround(n) != 0;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/encoding.h"
 
 #include <QChar>
+#include <cctype>
+#include <cstdlib>
 
 namespace ambrel {
 
@@ -151,6 +153,18 @@ std::string Corta(std::string_view texto, std::size_t largura)
 std::size_t ContaCaracteres(std::string_view texto)
 {
     return enc::codepoints(texto).size();
+}
+
+double ValorInicial(std::string_view v)
+{
+    size_t i = 0;
+    while (i < v.size() && v[i] == ' ')
+        ++i;
+    size_t fim = i;
+    if (fim < v.size() && (v[fim] == '-' || v[fim] == '+')) ++fim;
+    while (fim < v.size() && (std::isdigit(static_cast<unsigned char>(v[fim])) || v[fim] == '.'))
+        ++fim;
+    return std::strtod(std::string(v.substr(i, fim - i)).c_str(), nullptr);
 }
 
 } // namespace ambrel

@@ -43,4 +43,8 @@ std::string Corta(std::string_view texto, std::size_t largura);
 // Number of characters (code points) of a UTF-8 text.
 std::size_t ContaCaracteres(std::string_view texto);
 
+// The leading numeric part of a text, as the original's Val() reads a setting: blanks skipped, an
+// optional sign, digits with a point; 0 when there is none ("1abc" is 1, "x" is 0).
+double ValorInicial(std::string_view texto);
+
 } // namespace ambrel

@@ -1,0 +1,210 @@
+// The HTTP exchange over libcurl (see http.h).
+#include "platform/http/http.h"
+
+#include "platform/encoding.h"
+#include "platform/erro.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+namespace ambrel::http {
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+void iniciaCurl()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Estado {
+    CURL* handle = nullptr;
+    const Limites* limites = nullptr;
+    std::string corpo;
+    bool conectado = false;
+    curl_off_t enviados = -1, recebidos = -1;
+    Relogio::time_point ultimoMovimento;
+    bool ociosoDemais = false;
+};
+
+size_t recebe(char* dados, size_t, size_t n, void* usuario)
+{
+    static_cast<Estado*>(usuario)->corpo.append(dados, n);
+    return n;
+}
+
+// Ends the exchange once no byte has moved for the phase's limit. The connection's own limit
+// covers the time before the connection stands.
+int progresso(void* usuario, curl_off_t, curl_off_t recebidos, curl_off_t aEnviar, curl_off_t enviados)
+{
+    auto* e = static_cast<Estado*>(usuario);
+    const auto agora = Relogio::now();
+    if (!e->conectado) {
+        curl_off_t preparado = 0; // microseconds until the request could start (TLS done)
+        curl_easy_getinfo(e->handle, CURLINFO_PRETRANSFER_TIME_T, &preparado);
+        e->ultimoMovimento = agora;
+        if (preparado <= 0) return 0;
+        e->conectado = true;
+    }
+    if (enviados != e->enviados || recebidos != e->recebidos) {
+        e->enviados = enviados;
+        e->recebidos = recebidos;
+        e->ultimoMovimento = agora;
+        return 0;
+    }
+    const bool enviando = aEnviar > 0 && enviados < aEnviar;
+    const auto limite = enviando ? e->limites->envio : e->limites->recepcao;
+    if (agora - e->ultimoMovimento >= limite) {
+        e->ociosoDemais = true;
+        return 1;
+    }
+    return 0;
+}
+
+// A description of the failure that names no host, port or path (curl's own buffer would).
+std::string descricao(CURLcode codigo, const Estado& e)
+{
+    if (e.ociosoDemais) return "A operação excedeu o tempo limite";
+    switch (codigo) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return "A operação excedeu o tempo limite";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "O nome ou o endereço do servidor não pôde ser resolvido";
+    case CURLE_COULDNT_CONNECT:
+        return "Não foi possível estabelecer uma conexão com o servidor";
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return "A autoridade de certificação é inválida ou incorreta";
+    case CURLE_SSL_CONNECT_ERROR:
+        return "Ocorreu um erro na comunicação segura com o servidor";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return "A URL é inválida";
+    case CURLE_TOO_MANY_REDIRECTS:
+        return "O redirecionamento falhou porque excedeu o limite";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return "A conexão com o servidor foi encerrada de forma anormal";
+    default:
+        return curl_easy_strerror(codigo);
+    }
+}
+
+bool comecaCom(const std::string& texto, const char* prefixo)
+{
+    const std::string p(prefixo);
+    if (texto.size() < p.size()) return false;
+    return std::equal(p.begin(), p.end(), texto.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// The answer as UTF-8: a body declared as ISO-8859-1 or Windows-1252 is converted, any other is
+// taken as UTF-8.
+std::string textoResposta(std::string corpo, const char* tipo)
+{
+    if (!tipo) return corpo;
+    std::string t(tipo);
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (t.find("charset=iso-8859-1") != std::string::npos ||
+        t.find("charset=windows-1252") != std::string::npos)
+        return enc::deCp1252(corpo);
+    return corpo;
+}
+
+struct LiberaEasy {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct LiberaLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+Resposta Envia(const Pedido& pedido)
+{
+    iniciaCurl();
+    std::unique_ptr<CURL, LiberaEasy> h(curl_easy_init());
+    if (!h) throw ErroSistema(kErroHttp, "Não foi possível criar o objeto de requisição");
+    CURL* c = h.get();
+
+    Estado estado;
+    estado.handle = c;
+    estado.limites = &pedido.limites;
+
+    std::unique_ptr<curl_slist, LiberaLista> lista;
+    auto acrescenta = [&](const std::string& linha) {
+        curl_slist* nova = curl_slist_append(lista.get(), linha.c_str());
+        if (!nova) throw ErroSistema(kErroHttp, "Memória insuficiente");
+        lista.release();
+        lista.reset(nova);
+    };
+    bool temTipo = false;
+    for (const auto& [nome, valor] : pedido.cabecalhos) {
+        if (nome.find_first_of("\r\n:") != std::string::npos ||
+            valor.find_first_of("\r\n") != std::string::npos)
+            throw ErroSistema(kErroHttp, "O cabeçalho da requisição é inválido");
+        if (comecaCom(nome, "content-type") && nome.size() == 12) temTipo = true;
+        // "Name;" sends a header whose value is empty; "Name:" would remove it
+        acrescenta(valor.empty() ? nome + ";" : nome + ": " + valor);
+    }
+    if (!temTipo) acrescenta("Content-Type:"); // no type of curl's own
+    acrescenta("Expect:");                     // the body goes at once
+
+    const bool seguro = comecaCom(pedido.endereco, "https://");
+    curl_easy_setopt(c, CURLOPT_URL, pedido.endereco.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, seguro ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!pedido.certificadosCA.empty()) {
+        // CAINFO replaces the built-in bundle; the system's folder keeps the usual authorities
+        char* pasta = nullptr;
+        curl_easy_getinfo(c, CURLINFO_CAPATH, &pasta);
+        curl_easy_setopt(c, CURLOPT_CAPATH, pasta ? pasta : "/etc/ssl/certs");
+        curl_easy_setopt(c, CURLOPT_CAINFO, pedido.certificadosCA.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(pedido.limites.conexao.count()));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &estado);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, recebe);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &estado);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
+
+    if (pedido.metodo == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else if (pedido.metodo == "POST") {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, pedido.corpo.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(pedido.corpo.size()));
+    } else {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, pedido.metodo.c_str());
+        if (!pedido.corpo.empty()) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, pedido.corpo.data());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(pedido.corpo.size()));
+        }
+    }
+
+    estado.ultimoMovimento = Relogio::now();
+    const CURLcode r = curl_easy_perform(c);
+    if (r != CURLE_OK) throw ErroSistema(kErroHttp, descricao(r, estado));
+
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    const char* tipo = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo);
+    return Resposta{static_cast<int>(status), textoResposta(std::move(estado.corpo), tipo)};
+}
+
+} // namespace ambrel::http

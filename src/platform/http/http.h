@@ -1,0 +1,47 @@
+// One synchronous HTTP exchange, standing in for the platform's WinHTTP request object: a method, an
+// address, headers in order and a body go out; the status code and the answer text come back, or
+// the exchange fails with a description. Each call uses a handle of its own (nothing is shared or
+// kept between calls), certificates and host names are always verified, a redirect never leads from
+// https to http, and nothing of the exchange is logged or printed.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ambrel::http {
+
+// Limits of one exchange. `conexao` covers name resolution and the connection (TLS included);
+// `envio` and `recepcao` end the exchange when no byte has moved for that long while the request
+// is being sent or the answer awaited and read. The defaults are the platform client's own.
+struct Limites {
+    std::chrono::milliseconds conexao{60000};
+    std::chrono::milliseconds envio{30000};
+    std::chrono::milliseconds recepcao{30000};
+};
+
+struct Pedido {
+    std::string metodo;   // "GET", "POST"
+    std::string endereco; // the whole address
+    std::vector<std::pair<std::string, std::string>> cabecalhos;
+    std::string corpo; // sent as it is (UTF-8 text)
+    Limites limites;
+    // A PEM file of certificate authorities trusted besides the system's; empty for none.
+    std::string certificadosCA;
+};
+
+struct Resposta {
+    int status = 0;
+    std::string texto; // the answer body as UTF-8 text
+};
+
+// Sends the request and waits for the whole answer. Raises ErroSistema (kErroHttp) with a
+// description of the failure (name not resolved, no connection, time-out, certificate refused,
+// ...); the description never holds the address, a header or a body.
+Resposta Envia(const Pedido& pedido);
+
+// The number raised for a failed exchange.
+inline constexpr int kErroHttp = -2147012894;
+
+} // namespace ambrel::http
