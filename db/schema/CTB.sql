@@ -25,15 +25,37 @@ CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS (
     MES_APURAC INTEGER NOT NULL,
     ANO_APURAC INTEGER NOT NULL,
     TIPO       INTEGER NOT NULL,
+    VLR_TOT_DEBITO             REAL,
+    VLR_TOT_CREDITO            REAL,
+    VLR_SLD_CREDOR_ANT         REAL,
+    VLR_SLD_APURADO            REAL,
+    VLR_ICMS_RECOLHER          REAL,
+    VLR_SLD_CREDOR_TRANSPORTAR REAL,
+    VLR_TOT_DED                REAL,
+    VLR_ESTORNO_DEB            REAL,
+    VLR_ESTORNO_CRED           REAL,
+    VLR_OUT_DEB                REAL,
+    VLR_OUT_CRED               REAL,
+    VLR_DEB_ESP                REAL,
     PRIMARY KEY (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, TIPO)
 );
 
--- DIFAL apuração recorded for a branch and month.
+-- DIFAL and FCP apuração recorded for a branch, destination state and month.
 CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS_DIFAL (
     CD_EMP     INTEGER NOT NULL,
     CD_FILIAL  INTEGER NOT NULL,
     MES_APURAC INTEGER NOT NULL,
-    ANO_APURAC INTEGER NOT NULL
+    ANO_APURAC INTEGER NOT NULL,
+    UF         TEXT COLLATE LATIN1_CI_AS,
+    VLR_SLD_CREDOR_ANT         REAL,
+    VLR_TOT_DEBITO             REAL,
+    VLR_TOT_AJ_DEBITO          REAL,
+    VLR_TOT_DEB_FECOP          REAL,
+    VLR_TOT_CREDITO            REAL,
+    VLR_TOT_CRED_FECOP         REAL,
+    VLR_TOT_AJ_CREDITO         REAL,
+    VLR_TOT_DED                REAL,
+    VLR_SLD_CREDOR_TRANSPORTAR REAL
 );
 
 -- Adjustments of a month's apuração; CD_CTR_AJUSTE points at TBL_ICMS_AJUSTES.CD_CTR.
@@ -45,6 +67,89 @@ CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS_AJUSTES (
     ANO           INTEGER,
     CD_CTR_AJUSTE INTEGER,
     OBS           TEXT COLLATE LATIN1_CI_AS,
+    TIPO            INTEGER,
+    VALOR           REAL,
+    COD_ARRECADACAO TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
+);
+
+-- The ICMS obligations of a month's apuração (E116); COD_OBRIGACAO is kept as the code text.
+CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS_RECOLHER (
+    CD_EMP         INTEGER NOT NULL,
+    CD_FILIAL      INTEGER NOT NULL,
+    CD_CTR         INTEGER NOT NULL,
+    MES            INTEGER,
+    ANO            INTEGER,
+    COD_OBRIGACAO  TEXT COLLATE LATIN1_CI_AS,
+    VALOR          REAL,
+    DT_VENCTO      DATETIME,
+    CD_CTR_RECEITA INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
+);
+
+-- ICMS-ST apuração recorded for a branch, state and month (E200/E210).
+CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS_ST (
+    CD_EMP                      INTEGER NOT NULL,
+    CD_FILIAL                   INTEGER NOT NULL,
+    MES_APURAC                  INTEGER NOT NULL,
+    ANO_APURAC                  INTEGER NOT NULL,
+    UF                          TEXT COLLATE LATIN1_CI_AS NOT NULL,
+    VLR_SLD_CREDOR_ANT_ST       REAL,
+    VLR_DEVOL_ST                REAL,
+    VLR_RESSARC_ST              REAL,
+    VLR_OUT_CRED_ST             REAL,
+    VLR_AJ_CRED_ST              REAL,
+    VLR_RETENCAO_ST             REAL,
+    VLR_OUT_DEB_ST              REAL,
+    VLR_AJ_DEB_ST               REAL,
+    VLR_SLD_DEV_ANT_ST          REAL,
+    VLR_DEDUCOES_ST             REAL,
+    VLR_ICMS_RECOL_ST           REAL,
+    VLR_SLD_CRED_ST_TRANSPORTAR REAL,
+    DEB_ESP_ST                  REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF)
+);
+
+-- The ICMS-ST obligations of a state's apuração (E250).
+CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS_RECOLHER_ST (
+    CD_EMP         INTEGER NOT NULL,
+    CD_FILIAL      INTEGER NOT NULL,
+    CD_CTR         INTEGER NOT NULL,
+    MES            INTEGER,
+    ANO            INTEGER,
+    UF             TEXT COLLATE LATIN1_CI_AS,
+    COD_OBRIGACAO  TEXT COLLATE LATIN1_CI_AS,
+    VALOR          REAL,
+    DT_VENCTO      DATETIME,
+    CD_CTR_RECEITA INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
+);
+
+-- Adjustments of a state's DIFAL/FCP apuração (E311); CD_CTR_AJUSTE points at TBL_ICMS_AJUSTES.CD_CTR.
+CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS_AJUSTES_DIFAL (
+    CD_EMP        INTEGER NOT NULL,
+    CD_FILIAL     INTEGER NOT NULL,
+    CD_CTR        INTEGER NOT NULL,
+    MES           INTEGER,
+    ANO           INTEGER,
+    UF            TEXT COLLATE LATIN1_CI_AS,
+    CD_CTR_AJUSTE INTEGER,
+    VALOR         REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
+);
+
+-- The DIFAL/FCP obligations of a state's apuração (E316); COD_OBRIGACAO is the code as a number.
+CREATE TABLE IF NOT EXISTS CTB_APURA_ICMS_DIFAL_RECOLHER (
+    CD_EMP         INTEGER NOT NULL,
+    CD_FILIAL      INTEGER NOT NULL,
+    CD_CTR         INTEGER NOT NULL,
+    MES            INTEGER,
+    ANO            INTEGER,
+    UF             TEXT COLLATE LATIN1_CI_AS,
+    COD_OBRIGACAO  INTEGER,
+    VALOR          REAL,
+    DT_VENCTO      DATETIME,
+    CD_CTR_RECEITA INTEGER,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
 );
 

@@ -53,6 +53,7 @@ TEST(ContextoGeracao, ZeraContadoresResetsWhatBelongsToAFile)
     g.mQtdLinBloco['0'] = 7;
     g.mQtdLinBloco['K'] = 2;
     g.mVlIcmsStDare = Decimal(15);
+    g.mVlTotalC197 = Decimal(7);
     g.mObsDifal = {12, "DIFAL", "MG10000"};
     g.mCodVersao = "017";
     g.mUfFilial = "MG";
@@ -66,6 +67,7 @@ TEST(ContextoGeracao, ZeraContadoresResetsWhatBelongsToAFile)
     EXPECT_EQ(g.qtdLinBloco('0'), 0);
     EXPECT_EQ(g.qtdLinBloco('K'), 0);
     EXPECT_TRUE(g.mVlIcmsStDare.zero());
+    EXPECT_TRUE(g.mVlTotalC197.zero());
     EXPECT_EQ(g.mObsDifal.Cod, 12); // observation rules carry over between files
     EXPECT_EQ(g.mCodVersao, "017");
     EXPECT_EQ(g.mUfFilial, "MG");

@@ -50,6 +50,7 @@ void ZeraContadores(ContextoGeracao& g)
     g.mQtdLinBloco.clear();
     std::erase_if(g.mQtdReg, [](const auto& par) { return !contadorProprio(par.first); });
     g.mVlIcmsStDare = Decimal();
+    g.mVlTotalC197 = Decimal();
     g.mCodObs0460Escritos.clear();
 }
 

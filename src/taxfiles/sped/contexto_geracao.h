@@ -98,6 +98,9 @@ struct ContextoGeracao {
     std::string mCodAjusteIsentoSai;
     std::string mCodAjusteStRetidoSai;
     int16_t mExisteObsDifal = 0;
+    // ICMS of the C197 lines the output documents wrote into the current file (reset by
+    // ZeraContadores); E110 field 7.
+    Decimal mVlTotalC197;
 
     // --- Observation rules (set by the 0460 writer; not reset between files) ---
     RegraObservacao mObsDifalAtivo;
@@ -157,7 +160,8 @@ struct ContextoGeracao {
 
 // Resets what belongs to one file before it is written: every block counter, every register counter
 // (except those of the electronic book's blocks A and B that the SPED file never writes, which their
-// own writers reset), mVlIcmsStDare and mCodObs0460Escritos. Leaves every other field. Cannot fail.
+// own writers reset), mVlIcmsStDare, mVlTotalC197 and mCodObs0460Escritos. Leaves every other
+// field. Cannot fail.
 void ZeraContadores(ContextoGeracao& g);
 
 // Appends the register's line to the open file, keeps it in mUltimaLinha and adds 1 to its register

@@ -1,0 +1,162 @@
+// SPED block E: the ICMS apuração of the branch's own operations (E001, E100, E110, E111, E112, E116).
+#include "taxfiles/sped/blockE/apuracao.h"
+
+#include "data/consultas.h"
+#include "data/datas.h"
+#include "taxfiles/sped/blockE/apuracao_sql.h"
+
+namespace ambrel::fiscal {
+
+namespace {
+
+const char* kCodigoE112 = "RO020003";
+
+} // namespace
+
+std::string SqlE110(const MesApuracao& m, const std::string& filiais)
+{
+    return "SELECT COUNT(*) AS QTD, " +
+           SomaColunas("CTB_APURA_ICMS",
+                       {"VLR_TOT_DEBITO", "VLR_TOT_CREDITO", "VLR_SLD_CREDOR_ANT", "VLR_SLD_APURADO",
+                        "VLR_ICMS_RECOLHER", "VLR_SLD_CREDOR_TRANSPORTAR", "VLR_TOT_DED", "VLR_ESTORNO_DEB",
+                        "VLR_ESTORNO_CRED", "VLR_OUT_DEB AS VLR_AJ_DEBITO", "VLR_OUT_CRED AS VLR_AJ_CREDITO",
+                        "VLR_DEB_ESP AS DEB_ESP"}) +
+           " FROM CTB_APURA_ICMS WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS", m, filiais, "MES_APURAC", "ANO_APURAC");
+}
+
+std::string SqlE111(const MesApuracao& m, const std::string& filiais)
+{
+    return "SELECT TBL_ICMS_AJUSTES.COD_AJUSTE, CTB_APURA_ICMS_AJUSTES.CD_FILIAL, "
+           "CTB_APURA_ICMS_AJUSTES.VALOR,"
+           " CTB_APURA_ICMS_AJUSTES.CD_CTR, TBL_ICMS_AJUSTES.DS_AJUSTE,"
+           " ISNULL(CTB_APURA_ICMS_AJUSTES.COD_ARRECADACAO, '') AS COD_ARRECADACAO"
+           " FROM CTB_APURA_ICMS_AJUSTES INNER JOIN TBL_ICMS_AJUSTES"
+           " ON TBL_ICMS_AJUSTES.CD_CTR = CTB_APURA_ICMS_AJUSTES.CD_CTR_AJUSTE WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS_AJUSTES", m, filiais) +
+           " AND CTB_APURA_ICMS_AJUSTES.TIPO <> 4"
+           " ORDER BY CTB_APURA_ICMS_AJUSTES.CD_FILIAL, CTB_APURA_ICMS_AJUSTES.CD_CTR";
+}
+
+std::string SqlE116(const MesApuracao& m, const std::string& filiais)
+{
+    return "SELECT CTB_APURA_ICMS_RECOLHER.COD_OBRIGACAO AS COD_OR, CTB_APURA_ICMS_RECOLHER.VALOR AS VL_OR,"
+           " CTB_APURA_ICMS_RECOLHER.DT_VENCTO AS DT_VCTO, TBL_ICMS_RECEITA.COD_RECEITA AS COD_REC,"
+           " '' AS NUM_PROC, '' AS IND_PROD, '' AS DS_PROC, TBL_ICMS_RECEITA.DS_RECEITA AS TXT_COMPL,"
+           " CTB_APURA_ICMS_RECOLHER.MES, CTB_APURA_ICMS_RECOLHER.ANO"
+           " FROM CTB_APURA_ICMS_RECOLHER INNER JOIN TBL_ICMS_RECEITA"
+           " ON TBL_ICMS_RECEITA.CD_CTR = CTB_APURA_ICMS_RECOLHER.CD_CTR_RECEITA WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS_RECOLHER", m, filiais) +
+           " ORDER BY CTB_APURA_ICMS_RECOLHER.DT_VENCTO, CTB_APURA_ICMS_RECOLHER.COD_OBRIGACAO,"
+           " CTB_APURA_ICMS_RECOLHER.CD_FILIAL, CTB_APURA_ICMS_RECOLHER.CD_CTR";
+}
+
+Registro RegistroE110(const ApuracaoIcms& a, const Decimal& vlTotalC197)
+{
+    Registro r("E110");
+    if (a.QTD == 0) {
+        for (int i = 0; i < 14; ++i)
+            r.campo("0");
+        return r;
+    }
+    // The saved deductions are added back into the balance owed and the ICMS to collect; the
+    // deductions field itself stays "0".
+    Decimal devedor = a.VLR_SLD_APURADO + a.VLR_TOT_DED;
+    if (devedor < Decimal(0)) devedor = Decimal(0);
+    r.campoValor(a.VLR_TOT_DEBITO)
+        .campo("0")
+        .campoValor(a.VLR_AJ_DEBITO)
+        .campoValor(a.VLR_ESTORNO_CRED)
+        .campoValor(a.VLR_TOT_CREDITO)
+        .campoValor(vlTotalC197)
+        .campoValor(a.VLR_AJ_CREDITO)
+        .campoValor(a.VLR_ESTORNO_DEB)
+        .campoValor(a.VLR_SLD_CREDOR_ANT)
+        .campoValor(devedor)
+        .campo("0")
+        .campoValor(a.VLR_ICMS_RECOLHER + a.VLR_TOT_DED)
+        .campoValor(a.VLR_SLD_CREDOR_TRANSPORTAR)
+        .campoValor(a.DEB_ESP);
+    return r;
+}
+
+Registro RegistroE111(const AjusteApuracao& a)
+{
+    return Registro("E111").campo(a.COD_AJUSTE).campo(a.DS_AJUSTE).campoValor(a.VALOR);
+}
+
+std::optional<Registro> RegistroE112(const AjusteApuracao& a)
+{
+    if (a.COD_AJUSTE != kCodigoE112 || a.COD_ARRECADACAO.empty()) return std::nullopt;
+    return Registro("E112").campo(a.COD_ARRECADACAO).campoVazio().campo("0").campoVazio().campoVazio();
+}
+
+Registro RegistroE116(const ObrigacaoIcms& o)
+{
+    return Registro("E116")
+        .campo(o.COD_OR)
+        .campoValor(o.VL_OR)
+        .campoData(o.DT_VCTO)
+        .campo(o.COD_REC)
+        .campoVazio()
+        .campoVazio()
+        .campoVazio()
+        .campo(o.TXT_COMPL)
+        .campo(MesReferencia(o.MES, o.ANO));
+}
+
+void GeraReg_Sped_E100_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    db::Recordset rs = AbreConsulta(SqlE110(MesApuracaoDe(o), filiais), true);
+    g.mQtdLinBloco['E'] = 0;
+    g.mQtdReg["E110"] = 0;
+    escreveLinha(g, Registro("E001").campo("0"));
+    escreveLinha(g, Registro("E100").campoData(LeData(o.MSK_DT1)).campoData(LeData(o.MSK_DT2)));
+    ApuracaoIcms a;
+    a.QTD = rs.eof() ? 0 : rs["QTD"].inteiroOu(0);
+    if (a.QTD > 0) {
+        a.VLR_TOT_DEBITO = rs["VLR_TOT_DEBITO"].decimal();
+        a.VLR_TOT_CREDITO = rs["VLR_TOT_CREDITO"].decimal();
+        a.VLR_SLD_CREDOR_ANT = rs["VLR_SLD_CREDOR_ANT"].decimal();
+        a.VLR_SLD_APURADO = rs["VLR_SLD_APURADO"].decimal();
+        a.VLR_ICMS_RECOLHER = rs["VLR_ICMS_RECOLHER"].decimal();
+        a.VLR_SLD_CREDOR_TRANSPORTAR = rs["VLR_SLD_CREDOR_TRANSPORTAR"].decimal();
+        a.VLR_TOT_DED = rs["VLR_TOT_DED"].decimal();
+        a.VLR_ESTORNO_DEB = rs["VLR_ESTORNO_DEB"].decimal();
+        a.VLR_ESTORNO_CRED = rs["VLR_ESTORNO_CRED"].decimal();
+        a.VLR_AJ_DEBITO = rs["VLR_AJ_DEBITO"].decimal();
+        a.VLR_AJ_CREDITO = rs["VLR_AJ_CREDITO"].decimal();
+        a.DEB_ESP = rs["DEB_ESP"].decimal();
+    }
+    escreveLinha(g, RegistroE110(a, g.mVlTotalC197));
+}
+
+void GeraReg_Sped_E111_Ajustes_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o,
+                                        const std::string& filiais)
+{
+    // Unlike a trapped error, a failure here stops the file: a file without its adjustments is wrong.
+    for (db::Recordset rs = AbreConsulta(SqlE111(MesApuracaoDe(o), filiais), true); !rs.eof();
+         rs.moveNext()) {
+        AjusteApuracao a = LeAjusteApuracao(rs);
+        escreveLinha(g, RegistroE111(a));
+        if (auto e112 = RegistroE112(a)) escreveLinha(g, *e112);
+    }
+}
+
+void GeraReg_Sped_E116_Obrigacoes(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    for (db::Recordset rs = AbreConsulta(SqlE116(MesApuracaoDe(o), filiais), true); !rs.eof();
+         rs.moveNext()) {
+        ObrigacaoIcms ob;
+        ob.COD_OR = rs["COD_OR"].textoOu("");
+        ob.VL_OR = rs["VL_OR"].decimal();
+        ob.DT_VCTO = rs["DT_VCTO"].dataHora();
+        ob.COD_REC = rs["COD_REC"].textoOu("");
+        ob.TXT_COMPL = rs["TXT_COMPL"].textoOu("");
+        ob.MES = static_cast<int>(rs["MES"].inteiro());
+        ob.ANO = static_cast<int>(rs["ANO"].inteiro());
+        escreveLinha(g, RegistroE116(ob));
+    }
+}
+
+} // namespace ambrel::fiscal

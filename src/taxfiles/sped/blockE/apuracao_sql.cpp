@@ -1,0 +1,52 @@
+// Shared SQL fragments of the block E writers.
+#include "taxfiles/sped/blockE/apuracao_sql.h"
+
+#include "data/datas.h"
+#include "data/globais.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+namespace ambrel::fiscal {
+
+MesApuracao MesApuracaoDe(const OpcoesGeracao& o)
+{
+    DataHora d = LeData(o.MSK_DT1);
+    return {d.mes, d.ano};
+}
+
+std::string FiltroApuracao(const std::string& tabela, const MesApuracao& m, const std::string& filiais,
+                           const char* colunaMes, const char* colunaAno)
+{
+    return tabela + ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + tabela + ".CD_FILIAL IN (" +
+           FiliaisSql(filiais) + ") AND " + tabela + "." + colunaMes + " = " + std::to_string(m.mes) +
+           " AND " + tabela + "." + colunaAno + " = " + std::to_string(m.ano);
+}
+
+std::string SomaColunas(const std::string& tabela, std::initializer_list<const char*> colunas)
+{
+    std::string s;
+    for (std::string_view c : colunas) {
+        if (!s.empty()) s += ", ";
+        const size_t as = c.find(" AS ");
+        const std::string coluna(c.substr(0, as));
+        const std::string nome(as == std::string_view::npos ? c : c.substr(as + 4));
+        s += "SUM(ISNULL(" + tabela + "." + coluna + ", 0)) AS " + nome;
+    }
+    return s;
+}
+
+AjusteApuracao LeAjusteApuracao(const db::Recordset& rs)
+{
+    AjusteApuracao a;
+    a.COD_AJUSTE = rs["COD_AJUSTE"].textoOu("");
+    a.DS_AJUSTE = rs["DS_AJUSTE"].textoOu("");
+    a.VALOR = rs["VALOR"].decimal();
+    if (rs.temCampo("COD_ARRECADACAO")) a.COD_ARRECADACAO = rs["COD_ARRECADACAO"].textoOu("");
+    return a;
+}
+
+std::string MesReferencia(int mes, int ano)
+{
+    return formataCodigo(mes, "00") + formataCodigo(ano, "0000");
+}
+
+} // namespace ambrel::fiscal

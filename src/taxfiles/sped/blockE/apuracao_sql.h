@@ -1,0 +1,26 @@
+// The SQL fragments the block E writers share: the filter of the file's branches and month, and the
+// column sums of a CNPJ group's saved rows.
+#pragma once
+
+#include "taxfiles/sped/blockE/apuracao.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace ambrel::fiscal {
+
+// "<tabela>.CD_EMP = <company> AND <tabela>.CD_FILIAL IN (<branches>) AND <tabela>.<mes> = m AND
+// <tabela>.<ano> = y"; the branch list is checked to hold branch codes only.
+std::string FiltroApuracao(const std::string& tabela, const MesApuracao& m, const std::string& filiais,
+                           const char* colunaMes = "MES", const char* colunaAno = "ANO");
+
+// "SUM(ISNULL(<t>.c, 0)) AS c, ..." for each column; an entry "c AS n" names the sum n.
+std::string SomaColunas(const std::string& tabela, std::initializer_list<const char*> colunas);
+
+// An adjustment row of E111 or E311 (COD_ARRECADACAO only where the query has it).
+AjusteApuracao LeAjusteApuracao(const db::Recordset& rs);
+
+// The reference month of an obligation: "mm" + "yyyy".
+std::string MesReferencia(int mes, int ano);
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,297 @@
+// SPED block E: the ICMS-ST apuração per state (E200, E210, E250) and the DIFAL/FCP apuração per state
+// (E300, E310, E311, E316).
+#include "taxfiles/sped/blockE/apuracao.h"
+
+#include "data/consultas.h"
+#include "data/datas.h"
+#include "taxfiles/sped/blockE/apuracao_sql.h"
+
+namespace ambrel::fiscal {
+
+namespace {
+
+ObrigacaoUf leObrigacao(const db::Recordset& rs)
+{
+    ObrigacaoUf ob;
+    ob.VALOR = rs["VALOR"].decimal();
+    ob.DT_VENCTO = rs["DT_VENCTO"].dataHora();
+    ob.COD_RECEITA = rs["COD_RECEITA"].textoOu("");
+    if (rs.temCampo("MES")) {
+        ob.COD_OBRIGACAO = rs["COD_OBRIGACAO"].inteiro();
+        ob.MES = static_cast<int>(rs["MES"].inteiro());
+        ob.ANO = static_cast<int>(rs["ANO"].inteiro());
+    }
+    return ob;
+}
+
+// E250 and E316: code, value, due date, revenue code, four empty process fields, reference month.
+Registro registroObrigacao(const char* id, const std::string& codigo, const ObrigacaoUf& o,
+                           const std::string& mesReferencia)
+{
+    return Registro(id)
+        .campo(codigo)
+        .campoValor(o.VALOR)
+        .campoData(o.DT_VENCTO)
+        .campo(o.COD_RECEITA)
+        .campoVazio()
+        .campoVazio()
+        .campoVazio()
+        .campoVazio()
+        .campo(mesReferencia);
+}
+
+// The obligations of one state: due date, then code, then branch and key.
+std::string sqlObrigacoes(const std::string& tabela, const std::string& colunas, const MesApuracao& m,
+                          const std::string& filiais, const std::string& uf)
+{
+    return "SELECT " + colunas + " FROM " + tabela +
+           " INNER JOIN TBL_ICMS_RECEITA ON TBL_ICMS_RECEITA.CD_CTR = " + tabela + ".CD_CTR_RECEITA WHERE " +
+           FiltroApuracao(tabela, m, filiais) + " AND " + tabela + ".UF = " + TextoSql(uf) + " ORDER BY " +
+           tabela + ".DT_VENCTO, " + tabela + ".COD_OBRIGACAO, " + tabela + ".CD_FILIAL, " + tabela +
+           ".CD_CTR";
+}
+
+void escreveE310(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                 const std::string& uf, bool ate2016)
+{
+    const MesApuracao m = MesApuracaoDe(o);
+    db::Recordset rs = AbreConsulta(SqlE310(m, filiais, uf), true);
+    if (rs.eof() || rs["QTD"].inteiroOu(0) == 0) return;
+    ApuracaoDifal a;
+    a.VLR_SLD_CREDOR_ANT = rs["VLR_SLD_CREDOR_ANT"].decimal();
+    a.VLR_TOT_DEBITO = rs["VLR_TOT_DEBITO"].decimal();
+    a.VLR_AJ_DEBITO = rs["VLR_AJ_DEBITO"].decimal();
+    a.VLR_DEB_FECOP = rs["VLR_DEB_FECOP"].decimal();
+    a.VLR_TOT_CREDITO = rs["VLR_TOT_CREDITO"].decimal();
+    a.VLR_CRED_FECOP = rs["VLR_CRED_FECOP"].decimal();
+    a.VLR_AJ_CREDITO = rs["VLR_AJ_CREDITO"].decimal();
+    a.VLR_TOT_DED = rs["VLR_TOT_DED"].decimal();
+    a.VLR_SLD_CREDOR_TRANSPORTAR = rs["VLR_SLD_CREDOR_TRANSPORTAR"].decimal();
+    g.mVlDifalUf = SaldoDifal(a);
+    escreveLinha(g, ate2016 ? RegistroE310Ate2016(a, g.mVlDifalUf) : RegistroE310(a, g.mVlDifalUf));
+    GeraReg_Sped_E311_Ajustes_Difal(g, o, filiais, uf);
+    // One E316 per obligation: a state's DIFAL and its FCP are two obligations.
+    for (db::Recordset ob = AbreConsulta(SqlE316(m, filiais, uf), true); !ob.eof(); ob.moveNext())
+        escreveLinha(g, RegistroE316(leObrigacao(ob)));
+}
+
+} // namespace
+
+// --- ICMS-ST ---
+
+std::string SqlE200(const MesApuracao& m, const std::string& filiais)
+{
+    return "SELECT CTB_APURA_ICMS_ST.UF, " +
+           SomaColunas("CTB_APURA_ICMS_ST",
+                       {"VLR_SLD_CREDOR_ANT_ST", "VLR_DEVOL_ST", "VLR_RESSARC_ST", "VLR_OUT_CRED_ST",
+                        "VLR_AJ_CRED_ST", "VLR_RETENCAO_ST", "VLR_OUT_DEB_ST", "VLR_AJ_DEB_ST",
+                        "VLR_SLD_DEV_ANT_ST", "VLR_DEDUCOES_ST", "VLR_ICMS_RECOL_ST",
+                        "VLR_SLD_CRED_ST_TRANSPORTAR", "DEB_ESP_ST"}) +
+           " FROM CTB_APURA_ICMS_ST WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS_ST", m, filiais, "MES_APURAC", "ANO_APURAC") +
+           " GROUP BY CTB_APURA_ICMS_ST.UF ORDER BY CTB_APURA_ICMS_ST.UF";
+}
+
+std::string SqlE250(const MesApuracao& m, const std::string& filiais, const std::string& uf)
+{
+    return sqlObrigacoes("CTB_APURA_ICMS_RECOLHER_ST",
+                         "CTB_APURA_ICMS_RECOLHER_ST.COD_OBRIGACAO, TBL_ICMS_RECEITA.COD_RECEITA,"
+                         " CTB_APURA_ICMS_RECOLHER_ST.VALOR, CTB_APURA_ICMS_RECOLHER_ST.DT_VENCTO",
+                         m, filiais, uf);
+}
+
+Registro RegistroE210(const ApuracaoSt& a)
+{
+    return Registro("E210")
+        .campo("1")
+        .campoValor(a.VLR_SLD_CREDOR_ANT_ST)
+        .campoValor(a.VLR_DEVOL_ST)
+        .campoValor(a.VLR_RESSARC_ST)
+        .campoValor(a.VLR_OUT_CRED_ST)
+        .campoValor(a.VLR_AJ_CRED_ST)
+        .campoValor(a.VLR_RETENCAO_ST)
+        .campoValor(a.VLR_OUT_DEB_ST)
+        .campoValor(a.VLR_AJ_DEB_ST)
+        .campoValor(a.VLR_SLD_DEV_ANT_ST)
+        .campoValor(a.VLR_DEDUCOES_ST)
+        .campoValor(a.VLR_ICMS_RECOL_ST)
+        .campoValor(a.VLR_SLD_CRED_ST_TRANSPORTAR)
+        .campoValor(a.DEB_ESP_ST);
+}
+
+Registro RegistroE250(const ObrigacaoUf& o, const std::string& MSK_DT2)
+{
+    const DataHora fim = LeData(MSK_DT2);
+    return registroObrigacao("E250", "001", o, MesReferencia(fim.mes, fim.ano));
+}
+
+void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    const MesApuracao m = MesApuracaoDe(o);
+    const DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
+    for (db::Recordset rs = AbreConsulta(SqlE200(m, filiais), true); !rs.eof(); rs.moveNext()) {
+        ApuracaoSt a;
+        a.UF = rs["UF"].textoOu("");
+        a.VLR_SLD_CREDOR_ANT_ST = rs["VLR_SLD_CREDOR_ANT_ST"].decimal();
+        a.VLR_DEVOL_ST = rs["VLR_DEVOL_ST"].decimal();
+        a.VLR_RESSARC_ST = rs["VLR_RESSARC_ST"].decimal();
+        a.VLR_OUT_CRED_ST = rs["VLR_OUT_CRED_ST"].decimal();
+        a.VLR_AJ_CRED_ST = rs["VLR_AJ_CRED_ST"].decimal();
+        a.VLR_RETENCAO_ST = rs["VLR_RETENCAO_ST"].decimal();
+        a.VLR_OUT_DEB_ST = rs["VLR_OUT_DEB_ST"].decimal();
+        a.VLR_AJ_DEB_ST = rs["VLR_AJ_DEB_ST"].decimal();
+        a.VLR_SLD_DEV_ANT_ST = rs["VLR_SLD_DEV_ANT_ST"].decimal();
+        a.VLR_DEDUCOES_ST = rs["VLR_DEDUCOES_ST"].decimal();
+        a.VLR_ICMS_RECOL_ST = rs["VLR_ICMS_RECOL_ST"].decimal();
+        a.VLR_SLD_CRED_ST_TRANSPORTAR = rs["VLR_SLD_CRED_ST_TRANSPORTAR"].decimal();
+        a.DEB_ESP_ST = rs["DEB_ESP_ST"].decimal();
+        escreveLinha(g, Registro("E200").campo(a.UF).campoData(ini).campoData(fim));
+        escreveLinha(g, RegistroE210(a));
+        for (db::Recordset ob = AbreConsulta(SqlE250(m, filiais, a.UF), true); !ob.eof(); ob.moveNext())
+            escreveLinha(g, RegistroE250(leObrigacao(ob), o.MSK_DT2));
+    }
+}
+
+// --- DIFAL / FCP ---
+
+std::string SqlE300(const MesApuracao& m, const std::string& filiais)
+{
+    return "SELECT DISTINCT CTB_APURA_ICMS_DIFAL.UF FROM CTB_APURA_ICMS_DIFAL WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS_DIFAL", m, filiais, "MES_APURAC", "ANO_APURAC") +
+           " ORDER BY CTB_APURA_ICMS_DIFAL.UF";
+}
+
+std::string SqlE310(const MesApuracao& m, const std::string& filiais, const std::string& uf)
+{
+    return "SELECT COUNT(*) AS QTD, " +
+           SomaColunas("CTB_APURA_ICMS_DIFAL",
+                       {"VLR_SLD_CREDOR_ANT", "VLR_TOT_DEBITO", "VLR_TOT_AJ_DEBITO AS VLR_AJ_DEBITO",
+                        "VLR_TOT_CREDITO", "VLR_TOT_AJ_CREDITO AS VLR_AJ_CREDITO", "VLR_TOT_DED",
+                        "VLR_SLD_CREDOR_TRANSPORTAR", "VLR_TOT_DEB_FECOP AS VLR_DEB_FECOP",
+                        "VLR_TOT_CRED_FECOP AS VLR_CRED_FECOP"}) +
+           " FROM CTB_APURA_ICMS_DIFAL WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS_DIFAL", m, filiais, "MES_APURAC", "ANO_APURAC") +
+           " AND CTB_APURA_ICMS_DIFAL.UF = " + TextoSql(uf);
+}
+
+std::string SqlE311(const MesApuracao& m, const std::string& filiais, const std::string& uf)
+{
+    return "SELECT TBL_ICMS_AJUSTES.COD_AJUSTE, CTB_APURA_ICMS_AJUSTES_DIFAL.CD_FILIAL,"
+           " CTB_APURA_ICMS_AJUSTES_DIFAL.VALOR, CTB_APURA_ICMS_AJUSTES_DIFAL.CD_CTR, "
+           "TBL_ICMS_AJUSTES.DS_AJUSTE,"
+           " CTB_APURA_ICMS_AJUSTES_DIFAL.UF FROM CTB_APURA_ICMS_AJUSTES_DIFAL INNER JOIN TBL_ICMS_AJUSTES"
+           " ON TBL_ICMS_AJUSTES.CD_CTR = CTB_APURA_ICMS_AJUSTES_DIFAL.CD_CTR_AJUSTE WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS_AJUSTES_DIFAL", m, filiais) +
+           " AND CTB_APURA_ICMS_AJUSTES_DIFAL.UF = " + TextoSql(uf) +
+           " ORDER BY CTB_APURA_ICMS_AJUSTES_DIFAL.CD_FILIAL, CTB_APURA_ICMS_AJUSTES_DIFAL.CD_CTR";
+}
+
+std::string SqlE316(const MesApuracao& m, const std::string& filiais, const std::string& uf)
+{
+    return sqlObrigacoes("CTB_APURA_ICMS_DIFAL_RECOLHER",
+                         "CTB_APURA_ICMS_DIFAL_RECOLHER.VALOR, CTB_APURA_ICMS_DIFAL_RECOLHER.COD_OBRIGACAO,"
+                         " TBL_ICMS_RECEITA.COD_RECEITA, CTB_APURA_ICMS_DIFAL_RECOLHER.DT_VENCTO,"
+                         " CTB_APURA_ICMS_DIFAL_RECOLHER.MES, CTB_APURA_ICMS_DIFAL_RECOLHER.ANO",
+                         m, filiais, uf);
+}
+
+Decimal SaldoDifal(const ApuracaoDifal& a)
+{
+    Decimal saldo = a.VLR_TOT_DEBITO - a.VLR_TOT_CREDITO;
+    return saldo > Decimal(0) ? saldo : Decimal(0);
+}
+
+Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf)
+{
+    const Decimal zero;
+    return Registro("E310")
+        .campo("1")
+        .campoValor(a.VLR_SLD_CREDOR_ANT)
+        .campoValor(a.VLR_TOT_DEBITO)
+        .campoValor(a.VLR_AJ_DEBITO)
+        .campoValor(a.VLR_TOT_CREDITO)
+        .campoValor(a.VLR_AJ_CREDITO)
+        .campoValor(vlDifalUf)
+        .campoValor(zero)
+        .campoValor(vlDifalUf)
+        .campoValor(a.VLR_SLD_CREDOR_TRANSPORTAR)
+        .campoValor(zero)
+        .campoValor(zero)
+        .campoValor(a.VLR_DEB_FECOP)
+        .campoValor(zero)
+        .campoValor(a.VLR_CRED_FECOP)
+        .campoValor(zero)
+        .campoValor(a.VLR_DEB_FECOP)
+        .campoValor(zero)
+        .campoValor(a.VLR_DEB_FECOP)
+        .campoValor(zero)
+        .campoValor(zero);
+}
+
+Registro RegistroE310Ate2016(const ApuracaoDifal& a, const Decimal& vlDifalUf)
+{
+    return Registro("E310")
+        .campo("1")
+        .campoValor(a.VLR_SLD_CREDOR_ANT)
+        .campoValor(a.VLR_TOT_DEBITO)
+        .campoValor(a.VLR_AJ_DEBITO)
+        .campoValor(a.VLR_DEB_FECOP)
+        .campoValor(a.VLR_TOT_CREDITO)
+        .campoValor(a.VLR_CRED_FECOP)
+        .campoValor(a.VLR_AJ_CREDITO)
+        .campoValor(vlDifalUf)
+        .campoValor(a.VLR_TOT_DED)
+        .campoValor(vlDifalUf)
+        .campoValor(a.VLR_SLD_CREDOR_TRANSPORTAR)
+        .campoValor(Decimal());
+}
+
+Registro RegistroE311(const AjusteApuracao& a)
+{
+    return Registro("E311").campo(a.COD_AJUSTE).campo(Texto(a.DS_AJUSTE).aparado()).campoValor(a.VALOR);
+}
+
+Registro RegistroE316(const ObrigacaoUf& o)
+{
+    return registroObrigacao("E316", formataCodigo(o.COD_OBRIGACAO, "000"), o, MesReferencia(o.MES, o.ANO));
+}
+
+void GeraReg_Sped_E300_Difal(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    g.mVlDifalUf = Decimal();
+    const DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
+    // The E310 layout follows the period's first date, not the layout version of its last date.
+    const bool ate2016 = ini < DataHora{2017, 1, 1};
+    for (db::Recordset rs = AbreConsulta(SqlE300(MesApuracaoDe(o), filiais), true); !rs.eof();
+         rs.moveNext()) {
+        const std::string uf = rs["UF"].textoOu("");
+        escreveLinha(g, Registro("E300").campo(uf).campoData(ini).campoData(fim));
+        if (ate2016)
+            GeraReg_Sped_E310_Difal_Ate2016(g, o, filiais, uf);
+        else
+            GeraReg_Sped_E310_Difal(g, o, filiais, uf);
+    }
+}
+
+void GeraReg_Sped_E310_Difal(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                             const std::string& uf)
+{
+    escreveE310(g, o, filiais, uf, false);
+}
+
+void GeraReg_Sped_E310_Difal_Ate2016(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                     const std::string& uf)
+{
+    escreveE310(g, o, filiais, uf, true);
+}
+
+void GeraReg_Sped_E311_Ajustes_Difal(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                     const std::string& uf)
+{
+    for (db::Recordset rs = AbreConsulta(SqlE311(MesApuracaoDe(o), filiais, uf), true); !rs.eof();
+         rs.moveNext()) {
+        escreveLinha(g, RegistroE311(LeAjusteApuracao(rs)));
+    }
+}
+
+} // namespace ambrel::fiscal
