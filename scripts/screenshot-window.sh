@@ -16,4 +16,4 @@ trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
 DISPLAY="$display" QT_QPA_PLATFORM=xcb AMBREL_ROOT="$root" AMBREL_CAPTURA="$out" \
   timeout 60 "$here/build/src/app/ambrel-sped"
-echo "saved: $out, ${out%.png}-filiais.png, ${out%.png}-bloco1.png"
+echo "saved: $out, ${out%.png}-filiais.png, ${out%.png}-bloco1.png, ${out%.png}-gia.png"

@@ -433,6 +433,31 @@ CREATE TABLE IF NOT EXISTS EST_PED_CP (
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PED)
 );
 
+-- View of the suite (kept as a table): the analysis of each document by CFOP, one row per document,
+-- CFOP and destination UF, entries and exits alike. DT_ENT is the entry date or the exit's date,
+-- TIPO 'ENTRADA' or 'SAIDA', CFOP with its point ("5.102"); UF_FILIAL is the branch's UF and UF_DEST
+-- the other party's. Rows flagged FLAG_NAO_GERA_GIA stay out of the GIA's CFOP totals.
+CREATE TABLE IF NOT EXISTS V_EST_ANALISE_CFOP (
+    CD_EMP              INTEGER,
+    CD_FILIAL           INTEGER,
+    NR_DOC              INTEGER,
+    DT_ENT              DATETIME,
+    TIPO                TEXT COLLATE LATIN1_CI_AS,
+    CFOP                TEXT COLLATE LATIN1_CI_AS,
+    UF_FILIAL           TEXT COLLATE LATIN1_CI_AS,
+    UF_DEST             TEXT COLLATE LATIN1_CI_AS,
+    FLAG_NAO_GERA_GIA   INTEGER DEFAULT 0,
+    VLR_CONTAB          REAL,
+    VLR_BASE_ICMS       REAL,
+    ALIQ_ICMS           REAL,
+    VLR_ICMS            REAL,
+    VLR_ISENTO          REAL,
+    VLR_OUTRAS_DESPESAS REAL,
+    VLR_BASE_SUBS       REAL,
+    VLR_ICMS_SUBS       REAL,
+    VLR_ICMS_RET        REAL
+);
+
 -- The suite's table-valued function UFD_EST_PROD_TRIB (the ICMS of an inventory row under the product's
 -- taxation), kept as the table of its results by the arguments that vary per inventory row (company,
 -- branch, product, quantity, unit value); the embedded engine has no such functions. On the server the

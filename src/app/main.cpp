@@ -2,6 +2,7 @@
 // first builds the embedded demo database under the root folder and a VEMO2.INI that points at it.
 #include <QApplication>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdlib>
 
@@ -62,8 +63,9 @@ int main(int argc, char** argv)
         LigaGeracao(janela);
         janela.Form_Load();
         janela.show();
-        // AMBREL_CAPTURA=<file.png>: saves a picture of the window (and <file>-filiais.png, <file>-bloco1.png
-        // with floating panels open) and ends; used by scripts/screenshot-window.sh to review the layout.
+        // AMBREL_CAPTURA=<file.png>: saves a picture of the window (and <file>-filiais.png,
+        // <file>-bloco1.png, <file>-gia.png with floating panels open) and ends; used by
+        // scripts/screenshot-window.sh to review the layout.
         if (const char* captura = std::getenv("AMBREL_CAPTURA"); captura && *captura) {
             QString arquivo = QString::fromLocal8Bit(captura);
             QTimer::singleShot(800, &janela, [&janela, arquivo] {
@@ -73,6 +75,11 @@ int main(int argc, char** argv)
                 ok = janela.grab().save(filiais.replace(".png", "-filiais.png")) && ok;
                 janela.CMD_BLOCO_1_Click();
                 ok = janela.grab().save(bloco1.replace(".png", "-bloco1.png")) && ok;
+                QString gia = arquivo;
+                if (auto* opcao = janela.findChild<QRadioButton*>("OPT_GIA")) opcao->setChecked(true);
+                janela.CMD_GIA_Click();
+                janela.CMD_DADOS_COMPL_Click();
+                ok = janela.grab().save(gia.replace(".png", "-gia.png")) && ok;
                 QApplication::exit(ok ? 0 : 1);
             });
         }

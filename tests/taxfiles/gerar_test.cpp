@@ -2,6 +2,7 @@
 // and on a fresh root with the demo database; its files, its exit status and what it prints.
 #include "platform/caminhos.h"
 #include "support/banco_teste.h"
+#include "support/estrutura_gia.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
@@ -221,7 +222,6 @@ TEST_F(Gerar, FileTypesWithoutTheirWritersStopWithAMessage)
         {"livro",
          {"--opcao", "CHK_VALIDA_APURACAO=1"},
          "Para geração do arquivo é necessário gravar a apuração"},
-        {"gia", {}, "a geração da GIA ainda não está disponível"},
     };
     for (const Caso& c : casos) {
         Saida s = roda(c.extras, c.tipo);
@@ -232,6 +232,15 @@ TEST_F(Gerar, FileTypesWithoutTheirWritersStopWithAMessage)
         EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
     }
     EXPECT_TRUE(arquivos(banco_.raiz() / "C" / "LIVRO_FISCAL").empty());
+}
+
+TEST_F(Gerar, GiaWithoutRowsWritesNothing)
+{
+    Saida s = roda({"--vencimento", "10/04/2024"}, "gia");
+    EXPECT_EQ(s.codigo, 1) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "Nenhum registro encontrado para os parâmetros informados.")) << s.texto;
+    EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
+    EXPECT_TRUE(arquivos(banco_.raiz() / "C" / "GIA").empty());
 }
 
 TEST_F(Gerar, UsageErrorsExitWithTheUsageLine)
@@ -280,6 +289,11 @@ TEST_F(Gerar, UsageErrorsExitWithTheUsageLine)
         [&] {
             auto a = base;
             a.insert(a.end(), {"31/03/2024", "--opcao", "CHK_SEM_MOV=2"});
+            return a;
+        }(),
+        [&] {
+            auto a = base;
+            a.insert(a.end(), {"31/03/2024", "--vencimento", "31/02/2024"});
             return a;
         }(),
     };
@@ -338,4 +352,23 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
     EXPECT_TRUE(fs::exists(raiz.caminho() / "dados" / "demo.db"));
     const auto escritos = arquivos(pasta);
     EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
+}
+
+// The demo database's GIA (db/demo/04_gia_marco_2025.sql): branch 3 of group 2, March 2025, due date
+// the server's date.
+TEST(GerarDemo, TheDemoMonthWritesTheGiaOfTheSaoPauloBranch)
+{
+    teste::PastaTemporaria raiz;
+    Saida s = gerar({"--root", raiz.caminho().string(), "--tipo", "gia", "--grupo", "2", "--filiais", "3",
+                     "--inicio", "01/03/2025", "--fim", "31/03/2025"});
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const fs::path arquivo = raiz.caminho() / "C" / "GIA" / "03_2025.prf";
+    EXPECT_TRUE(contem(s.texto, "LBL_INF_GIA: 0006 Registros encontrados.")) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "LBL_CAMINHO_GIA: " + arquivo.string())) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + arquivo.string())) << s.texto;
+    const std::string bytes = teste::leBytes(arquivo);
+    EXPECT_EQ(teste::ConfereArquivoGia(bytes), std::vector<std::string>{});
+    // The CNPJ's header and its CR07 of exits' ICMS 288,60 less entries' 180,00.
+    EXPECT_TRUE(contem(bytes, "\r\n0511004249011411222333000343")) << bytes;
+    EXPECT_TRUE(contem(bytes, "\r\n070" "000000000010860")) << bytes;
 }

@@ -6,9 +6,15 @@
 //
 //   gerar --root DIR --tipo sped|livro|gia --grupo CODE --filiais 1,2 --inicio dd/mm/yyyy --fim dd/mm/yyyy
 //         [--inventario mm/yyyy] [--sem-movimento] [--resposta sim|nao]... [--opcao CONTROL=0|1]...
+//         [--vencimento dd/mm/yyyy]
 //
-// Exit status: 0 when the run went to its end (every file written); 1 when a check, a No answer or an
-// error stopped it, or the window cannot run the file type; 2 for a usage error.
+// The GIA (--tipo gia) goes through its panel instead: "Geração da GIA" for the month of --inicio, the
+// period from --inicio and --fim, the CR07 due date from --vencimento (the server's date by default),
+// then "Pesquisar" and "Gerar Arquivo".
+//
+// Exit status: 0 when the run went to its end (every file written; for the GIA, "Arquivo Gerado com
+// sucesso." shown); 1 when a check, a No answer or an error stopped it, or the window cannot run the
+// file type; 2 for a usage error.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -30,7 +37,9 @@
 #include "data/banco_demo.h"
 #include "data/interface_usuario.h"
 #include "data/procedimentos_embutidos.h"
+#include "data/data_sql.h"
 #include "platform/caixa_mascara.h"
+#include "platform/caminhos.h"
 #include "platform/data_hora.h"
 #include "shell/controles.h"
 #include "taxfiles/window/gerador_janela.h"
@@ -48,10 +57,10 @@ constexpr int kUso = 2;
 const char* const kUsoTexto =
     "uso: gerar --root DIR --tipo sped|livro|gia --grupo CODE --filiais 1,2 --inicio dd/mm/yyyy "
     "--fim dd/mm/yyyy [--inventario mm/yyyy] [--sem-movimento] [--resposta sim|nao]... "
-    "[--opcao CONTROL=0|1]...";
+    "[--opcao CONTROL=0|1]... [--vencimento dd/mm/yyyy]";
 
 struct Argumentos {
-    std::string raiz, tipo, inicio, fim, inventario;
+    std::string raiz, tipo, inicio, fim, inventario, vencimento;
     long grupo = 0;
     std::vector<long> filiais;
     bool semMovimento = false;
@@ -93,7 +102,8 @@ Argumentos leArgumentos(int argc, char** argv)
         }
         static const std::set<std::string> comValor = {"--root",       "--tipo",     "--grupo",
                                                        "--filiais",    "--inicio",   "--fim",
-                                                       "--inventario", "--resposta", "--opcao"};
+                                                       "--inventario", "--resposta", "--opcao",
+                                                       "--vencimento"};
         if (!comValor.count(nome)) throw ErroUso{"opção desconhecida: " + nome};
         if (i + 1 >= argc) throw ErroUso{"falta o valor de " + nome};
         const std::string v = argv[++i];
@@ -121,6 +131,9 @@ Argumentos leArgumentos(int argc, char** argv)
         } else if (nome == "--inicio" || nome == "--fim") {
             if (!dataExata(v, false)) throw ErroUso{"data inválida em " + nome + ": " + v};
             (nome == "--inicio" ? a.inicio : a.fim) = v;
+        } else if (nome == "--vencimento") {
+            if (!dataExata(v, false)) throw ErroUso{"data de vencimento inválida: " + v};
+            a.vencimento = v;
         } else if (nome == "--inventario") {
             if (!dataExata(v, true)) throw ErroUso{"mês de inventário inválido: " + v};
             a.inventario = v;
@@ -150,6 +163,7 @@ class UIFerramenta : public InterfaceUsuario {
     int mostraCaixa(const CaixaMensagem& c) override
     {
         std::cout << "caixa [" << c.titulo << "]: " << c.texto;
+        textos.push_back(c.texto);
         if (!c.simNao) {
             std::cout << '\n';
             return vbOK;
@@ -173,6 +187,7 @@ class UIFerramenta : public InterfaceUsuario {
 
     size_t respostasSobrando() const { return respostas_.size(); }
     int erros = 0;
+    std::vector<std::string> textos; // of every box shown
 
   private:
     std::deque<int> respostas_;
@@ -213,6 +228,49 @@ std::string defineBotao(QWidget& janela, const std::string& nome, bool marcado)
 void defineData(QWidget& janela, const char* nome, const std::string& texto)
 {
     controle<CaixaMascara>(janela, nome)->defineText(texto);
+}
+
+std::string texto(QWidget& janela, const char* nome)
+{
+    return controle<QLabel>(janela, nome)->text().toStdString();
+}
+
+// The GIA panel: its button for the month of the first date, the period, the due date, the search and
+// the file.
+int executaGia(GLB_GERA_ARQ& janela, const Argumentos& a, const UIFerramenta& ui)
+{
+    defineData(janela, "MSK_DT_INVENT", a.inicio.substr(3));
+    controle<QPushButton>(janela, "CMD_GIA")->click();
+    if (controle<QWidget>(janela, "PfGia")->isHidden()) {
+        std::cout << "o painel da GIA não foi aberto; nenhum arquivo foi gerado.\n";
+        return kParou;
+    }
+    defineData(janela, "MSK_DT3", a.inicio);
+    janela.MSK_DT3_LostFocus();
+    defineData(janela, "MSK_DT4", a.fim);
+    defineData(janela, "MSK_DT_VENCTO", a.vencimento.empty() ? FormataDataSql(true) : a.vencimento);
+    janela.MSK_DT_VENCTO_LostFocus();
+
+    controle<QPushButton>(janela, "CMD_PESQUISA_GIA")->click();
+    std::cout << "LBL_INF_GIA: " << texto(janela, "LBL_INF_GIA") << '\n';
+    auto* gera = controle<QPushButton>(janela, "CMD_GERA_GIA");
+    if (!gera->isEnabled()) {
+        std::cout << "\"Gerar Arquivo\" da GIA está desabilitado; nenhum arquivo foi gerado.\n";
+        return kParou;
+    }
+    const fs::path pasta = MapeiaCaminhoWindows("C:\\GIA");
+    const Retrato antes = retrato(pasta);
+    gera->click();
+    std::cout << "LBL_INF_GIA: " << texto(janela, "LBL_INF_GIA") << '\n';
+    std::cout << "LBL_CAMINHO_GIA: " << texto(janela, "LBL_CAMINHO_GIA") << '\n';
+    std::cout << "LBL_STATUS: " << texto(janela, "LBL_STATUS") << '\n';
+    for (const auto& [arquivo, marca] : retrato(pasta)) {
+        auto anterior = antes.find(arquivo);
+        if (anterior == antes.end() || anterior->second != marca)
+            std::cout << "arquivo gerado: " << arquivo.string() << '\n';
+    }
+    const bool gerado = std::find(ui.textos.begin(), ui.textos.end(), "Arquivo Gerado com sucesso.") != ui.textos.end();
+    return gerado && ui.erros == 0 ? kConcluiu : kParou;
 }
 
 int executa(const Argumentos& a)
@@ -281,13 +339,10 @@ int executa(const Argumentos& a)
         janela.MSK_DT_INVENT_LostFocus();
     }
 
+    if (a.tipo == "gia") return executaGia(janela, a, ui);
+
     auto* gera = controle<QPushButton>(janela, "CMD_GERA");
-    if (!gera->isEnabled())
-        return para(
-            a.tipo == "gia"
-                ? "GIA: a geração da GIA ainda não está disponível (\"&Gerar Arquivo\" fica desabilitado "
-                  "para a GIA); nenhum arquivo foi gerado."
-                : "\"&Gerar Arquivo\" está desabilitado; nenhum arquivo foi gerado.");
+    if (!gera->isEnabled()) return para("\"&Gerar Arquivo\" está desabilitado; nenhum arquivo foi gerado.");
 
     // The folder the window will write to, as LBL_CAMINHO shows it before the run.
     const fs::path pasta = controle<QLabel>(janela, "LBL_CAMINHO")->text().toStdString();

@@ -49,18 +49,32 @@ ArquivoFiscal::~ArquivoFiscal()
     if (!concluido_) abandona();
 }
 
-void ArquivoFiscal::escreve(const Registro& registro)
+void ArquivoFiscal::grava(std::string_view linha)
 {
     if (!arquivo_)
         throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
                           kOrigem);
-    std::string bytes = enc::paraCp1252(registro.linha()) + "\r\n";
+    std::string bytes = enc::paraCp1252(linha) + "\r\n";
     if (std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size()) {
         int erro = errno;
         abandona();
         throw ErroSistema(kErroGravacaoArquivo,
                           "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
     }
+}
+
+void ArquivoFiscal::escreveLinhaPronta(std::string_view linha)
+{
+    for (char c : linha)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            throw ErroSistema(5, "Linha com caractere de controle não pode ser gravada", kOrigem);
+    grava(linha);
+    ++total_;
+}
+
+void ArquivoFiscal::escreve(const Registro& registro)
+{
+    grava(registro.linha());
     auto it = porRegistro_.find(registro.id());
     if (it == porRegistro_.end())
         porRegistro_.emplace(registro.id(), 1);

@@ -33,6 +33,9 @@ class ArquivoFiscal {
 
     // Appends the register's line and counts it.
     void escreve(const Registro& registro);
+    // Appends a whole record of a fixed-column file (the GIA), built by its own record builder; it
+    // counts in the file's total only. A control character in it is a writer's mistake (ErroSistema 5).
+    void escreveLinhaPronta(std::string_view linha);
 
     // Byte offset at which the next line will start.
     long posicao() const;
@@ -58,6 +61,8 @@ class ArquivoFiscal {
     bool concluido() const { return concluido_; }
 
   private:
+    void grava(std::string_view linha);
+
     std::filesystem::path destino_;
     std::filesystem::path temporario_;
     std::FILE* arquivo_ = nullptr;

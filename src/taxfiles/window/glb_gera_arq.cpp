@@ -547,22 +547,4 @@ void GLB_GERA_ARQ::DefineVersaoLeiaute()
     LBL_REG_1600_1601->setText(QString::fromStdString(legenda));
 }
 
-void GLB_GERA_ARQ::LimparGia()
-{
-    MSK_DT_VENCTO->esvazia();
-    CBO_REGIME->clear();
-    for (const char* t : {"01 - RPA (Regime Periódico de Apuração) ", "02 - RES (Regime por Estimativa) ",
-                          "03 - RPA-DISPENSADO ", "04 - Simples ST"})
-        CBO_REGIME->addItem(QString::fromUtf8(t));
-    CBO_REGIME->setCurrentIndex(0);
-    CBO_TIPO->clear();
-    for (const char* t : {"01 - Normal ", "02 - Substitutiva ", "03 - Coligida (Quando gerada pelo Fiscal) "})
-        CBO_TIPO->addItem(QString::fromUtf8(t));
-    CBO_TIPO->setCurrentIndex(0);
-    for (int c = 9; c <= 12 && c < FLEX_GIA->columnCount(); ++c)
-        FLEX_GIA->setColumnWidth(c, 0);
-    FLEX_GIA->clearContents();
-    LBL_CAMINHO_GIA->setText(QString::fromStdString(TextoCaminho("C:\\")));
-}
-
 } // namespace ambrel

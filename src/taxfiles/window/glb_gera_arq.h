@@ -16,8 +16,10 @@
 #include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/gia/gera_arquivo_gia.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -93,8 +95,17 @@ class GLB_GERA_ARQ : public QWidget {
     void CMD_OK_PASTA_PADRAO_Click();
     void CMD_GIA_Click();
     void CMD_GERA_Click();
-    // GIA panel reset.
+    // GIA panel (painel_gia.cpp): its reset, the search and its handlers.
     void LimparGia();
+    void PesquisaGia();
+    void CMD_PESQUISA_GIA_Click();
+    void CMD_GERA_GIA_Click();
+    void CMD_COPIAR_GIA_Click();
+    void CMD_DADOS_COMPL_Click();
+    void Image5_Click();
+    void Image4_Click();
+    void MSK_DT3_LostFocus();
+    void MSK_DT_VENCTO_LostFocus();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -102,6 +113,7 @@ class GLB_GERA_ARQ : public QWidget {
   private:
     void montaTela();
     void montaPaineis();
+    void montaPainelGia();
     void CarregaFiliaisGrupo(QListWidget* lista, long grupo, bool seleciona,
                              const std::string& condicaoExtra);
     void CarregaFiliaisConfig(int tipo);
@@ -113,6 +125,11 @@ class GLB_GERA_ARQ : public QWidget {
     fiscal::ContextoGeracao g_;
     class TelaJanela;
     std::unique_ptr<fiscal::TelaGeracao> tela_;
+    class TelaPainelGia;
+    std::unique_ptr<fiscal::TelaGia> telaGia_;
+    // Branches and period of the search that staged #CFOP and mRsGiaInterestaduais; the file is
+    // written for them.
+    std::optional<fiscal::SelecaoGia> selecaoGia_;
     bool emCliqueGrupo_ = false;
 
     // Main frame and its controls.
@@ -194,6 +211,13 @@ class GLB_GERA_ARQ : public QWidget {
     QComboBox* CBO_TIPO = nullptr;
     QTableWidget* FLEX_GIA = nullptr;
     QLabel* LBL_CAMINHO_GIA = nullptr;
+    QPushButton* CMD_DADOS_COMPL = nullptr;
+    PainelFlutuante* PfDadosComplementares = nullptr;
+    QPushButton* CMD_PESQUISA_GIA = nullptr;
+    QPushButton* CMD_COPIAR_GIA = nullptr;
+    QPushButton* CMD_GERA_GIA = nullptr;
+    QLabel* LBL_INF_GIA = nullptr;
+    QProgressBar* PbGia = nullptr;
 
     QFrame* FRA_PASTAS = nullptr;
     QComboBox* DRIVES = nullptr;

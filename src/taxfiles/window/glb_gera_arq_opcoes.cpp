@@ -204,56 +204,7 @@ void GLB_GERA_ARQ::montaPaineis()
         connect(Chk_Todos, &QCheckBox::toggled, this, [this] { Chk_Todos_Click(); });
     }
 
-    // GIA panel: dates and the CR05/CR07 values; search and file writing belong to the GIA code.
-    PfGia = new PainelFlutuante("PfGia", u8("GIA -  Guia de Informação e Apuração do ICMS"), "Image4", this);
-    {
-        auto* l = new QGridLayout(PfGia->corpo());
-        auto* periodo = new QGroupBox(u8("Período"), PfGia->corpo());
-        auto* lp = new QGridLayout(periodo);
-        MSK_DT3 = nomeia(new CaixaMascara("##/##/####", periodo), "MSK_DT3");
-        MSK_DT4 = nomeia(new CaixaMascara("##/##/####", periodo), "MSK_DT4");
-        lp->addWidget(new QLabel("Data Inicial", periodo), 0, 0);
-        lp->addWidget(new QLabel("Data Final", periodo), 0, 1);
-        lp->addWidget(MSK_DT3, 1, 0);
-        lp->addWidget(MSK_DT4, 1, 1);
-        l->addWidget(periodo, 0, 0, 2, 1);
-        l->addWidget(new QLabel("Dt. Vencto CR07", PfGia->corpo()), 0, 1);
-        MSK_DT_VENCTO = nomeia(new CaixaMascara("##/##/####", PfGia->corpo()), "MSK_DT_VENCTO");
-        MSK_DT_VENCTO->setToolTip(
-            u8("CR=07 – Detalhes Pagamentos: Neste tipo de registro, detalham-se as informações "
-               "relativas às datas de pagamento"));
-        l->addWidget(MSK_DT_VENCTO, 1, 1);
-        auto* dados = new QGroupBox("CR - 05 Cabeçalho do Documento Fiscal", PfGia->corpo());
-        dados->setTitle(u8("CR - 05 Cabeçalho do Documento Fiscal"));
-        dados->setObjectName("PfDadosComplementares");
-        auto* ld = new QGridLayout(dados);
-        CBO_REGIME = nomeia(new QComboBox(dados), "CBO_REGIME");
-        CBO_TIPO = nomeia(new QComboBox(dados), "CBO_TIPO");
-        ld->addWidget(new QLabel(u8("Regime Tributário"), dados), 0, 0);
-        ld->addWidget(CBO_REGIME, 0, 1);
-        ld->addWidget(new QLabel("Tipo da GIA", dados), 1, 0);
-        ld->addWidget(CBO_TIPO, 1, 1);
-        l->addWidget(dados, 2, 0, 1, 2);
-        l->addWidget(new QLabel("Caminho do arquivo gerado", PfGia->corpo()), 3, 0);
-        LBL_CAMINHO_GIA = nomeia(new QLabel(PfGia->corpo()), "LBL_CAMINHO_GIA");
-        LBL_CAMINHO_GIA->setFrameShape(QFrame::Box);
-        l->addWidget(LBL_CAMINHO_GIA, 4, 0, 1, 2);
-        FLEX_GIA = nomeia(new QTableWidget(0, 14, PfGia->corpo()), "FLEX_GIA");
-        FLEX_GIA->setHorizontalHeaderLabels({"Filial", "CFOP", u8("Vlr.Contábil"), "Vlr.Base Icms",
-                                             "Vlr. Icms", "Vlr. Isento", "Vlr. Base Subs", "Vlr. Icms Subs",
-                                             "Vlr. Outras", "ISC Est", "CGC", "QTDE_REG_10", "UF Filial",
-                                             "Vlr.Icms Retido"});
-        FLEX_GIA->setToolTip(
-            u8("Relação de documento encontrados (click no cabeçalho do grid para ordenar os valores "
-               "da coluna selecionada)"));
-        FLEX_GIA->setMinimumHeight(120);
-        l->addWidget(FLEX_GIA, 5, 0, 1, 2);
-        PfGia->setFixedWidth(620);
-        PfGia->aoFechar = [this] {
-            PfGia->hide();
-            LimparGia();
-        };
-    }
+    montaPainelGia();
 
     // Folder picker.
     FRA_PASTAS = nomeia(new QFrame(this), "FRA_PASTAS");

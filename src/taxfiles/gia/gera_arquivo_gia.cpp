@@ -1,0 +1,351 @@
+// The GIA file writer: the debit and credit table, the record mappings and the file.
+#include "taxfiles/gia/gera_arquivo_gia.h"
+
+#include "data/conexao.h"
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/interface_usuario.h"
+#include "data/mensagens.h"
+#include "data/texto.h"
+#include "data/trata_erro.h"
+#include "platform/caminhos.h"
+#include "platform/erro.h"
+#include "taxfiles/driver/gerador.h"
+#include "taxfiles/gia/registros_gia.h"
+#include "taxfiles/kernel/arquivo_fiscal.h"
+#include "taxfiles/kernel/formato.h"
+#include "taxfiles/sped/block0/abertura_sql.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+// The form "99/99/9999" or "99/9999": digits where the pattern has 9, the rest as written.
+bool temForma(std::string_view texto, std::string_view forma)
+{
+    if (texto.size() != forma.size()) return false;
+    for (size_t i = 0; i < texto.size(); ++i)
+        if (forma[i] == '9' ? (texto[i] < '0' || texto[i] > '9') : texto[i] != forma[i]) return false;
+    return true;
+}
+
+// Amounts of the staged tables: a null sum (no value at all) counts as zero, as an empty amount
+// field of the file does.
+Decimal valor(const db::Recordset& rs, std::string_view campo)
+{
+    return rs[campo].decimalOu(Decimal(0));
+}
+
+// The six amounts that the main query and the interstate totals both carry.
+template <class Linha> void leValores(const db::Recordset& rs, Linha& l)
+{
+    l.VLR_CONTAB = valor(rs, "VLR_CONTAB");
+    l.VLR_BASE_ICMS = valor(rs, "VLR_BASE_ICMS");
+    l.VLR_ICMS = valor(rs, "VLR_ICMS");
+    l.VLR_ISENTO = valor(rs, "VLR_ISENTO");
+    l.VLR_BASE_SUBS = valor(rs, "VLR_BASE_SUBS");
+    l.VLR_ICMS_SUBS = valor(rs, "VLR_ICMS_SUBS");
+}
+
+LinhaCfopGia leLinhaCfop(const db::Recordset& rs)
+{
+    LinhaCfopGia l;
+    l.CFOP = rs["CFOP"].textoOu("");
+    l.INSC_EST = rs["INSC_EST"].textoOu("");
+    l.CGC = rs["CGC"].textoOu("");
+    leValores(rs, l);
+    l.VLR_OUTRAS_DESPESAS = valor(rs, "VLR_OUTRAS_DESPESAS");
+    l.VLR_ICMS_RET = valor(rs, "VLR_ICMS_RET");
+    return l;
+}
+
+std::vector<LinhaInterestadualGia> leInterestaduais(const db::Recordset& origem)
+{
+    std::vector<LinhaInterestadualGia> r;
+    if (!origem.aberto()) return r;
+    for (db::Recordset rs = origem.clone(); !rs.eof(); rs.moveNext()) {
+        LinhaInterestadualGia l;
+        l.CGC = rs["CGC"].textoOu("");
+        l.UF_DEST = rs["UF_DEST"].textoOu("");
+        l.CFOP = rs["CFOP"].textoOu("");
+        leValores(rs, l);
+        l.VLR_OUT_DESP = valor(rs, "VLR_OUT_DESP");
+        r.push_back(std::move(l));
+    }
+    return r;
+}
+
+const Decimal kZero{0};
+
+} // namespace
+
+std::optional<DataHora> DataGia(std::string_view texto)
+{
+    if (!temForma(texto, "99/99/9999")) return std::nullopt;
+    return DataHora::deTextoBr(texto);
+}
+
+std::optional<DataHora> MesGia(std::string_view texto)
+{
+    if (!temForma(texto, "99/9999")) return std::nullopt;
+    return DataHora::deTextoBr(texto);
+}
+
+std::string CaminhoWindowsGia(std::string_view mesReferencia)
+{
+    std::string nome(mesReferencia);
+    std::replace(nome.begin(), nome.end(), '/', '_');
+    return "C:\\GIA\\" + nome + ".prf";
+}
+
+std::string SqlCriaRegCR07()
+{
+    return "CREATE TABLE #REG_CR07 (CNPJ VARCHAR(20), VLR_DEB MONEY, VLR_CRED MONEY)";
+}
+
+std::string SqlInsereRegCR07(const SelecaoGia& s)
+{
+    const std::string fonte = " FROM V_EST_ANALISE_CFOP V INNER JOIN PRC_FILIAL F"
+                              " ON V.CD_EMP = F.CD_EMP AND V.CD_FILIAL = F.CD_FILIAL WHERE " +
+                              CondicaoGia(s);
+    return "INSERT INTO #REG_CR07 (CNPJ, VLR_DEB, VLR_CRED)"
+           " SELECT CGC, SUM(VLR_DEB) AS VLR_DEB, SUM(VLR_CRED) AS VLR_CRED FROM ("
+           "SELECT CGC, 0 AS VLR_DEB, SUM(VLR_ICMS) AS VLR_CRED" +
+           fonte +
+           " AND TIPO = 'ENTRADA' GROUP BY CGC"
+           " UNION ALL "
+           "SELECT CGC, SUM(VLR_ICMS) AS VLR_DEB, 0 AS VLR_CRED" +
+           fonte + " AND TIPO = 'SAIDA' GROUP BY CGC) RS GROUP BY CGC";
+}
+
+std::string SqlQtdCnpjGia()
+{
+    return " SELECT COUNT(distinct CGC )CGC FROM #CFOP  ";
+}
+
+std::string SqlPrincipalGia()
+{
+    return "SELECT CFOP, INSC_EST, CGC, SUM(VLR_CONTAB) AS VLR_CONTAB, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS,"
+           " SUM(VLR_ICMS) AS VLR_ICMS, SUM(VLR_ISENTO) AS VLR_ISENTO, SUM(VLR_BASE_SUBS) AS VLR_BASE_SUBS,"
+           " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS, SUM(VLR_OUTRAS_DESPESAS) AS VLR_OUTRAS_DESPESAS,"
+           " SUM(ISNULL(VLR_ICMS_RET, 0)) AS VLR_ICMS_RET"
+           " FROM #CFOP GROUP BY INSC_EST, CGC, CFOP ORDER BY INSC_EST, CFOP";
+}
+
+std::string SqlQtdCfopCnpj(std::string_view cgc)
+{
+    return "SELECT COUNT (CFOP)QTDE FROM (SELECT DISTINCT CFOP FROM #CFOP WHERE CGC = " + TextoSql(cgc) +
+           " )RS ";
+}
+
+std::string SqlImpostoCR07(std::string_view cgc)
+{
+    return " SELECT VLR_DEB - VLR_CRED AS VLR_IMPOSTO FROM #REG_CR07 WHERE CNPJ = " + TextoSql(cgc);
+}
+
+bool CriaTabela_Reg_CR07(const SelecaoGia& s, TelaGia& tela)
+{
+    tela.LBL_STATUS("Preparando Registros...");
+    try {
+        const std::string insere = SqlInsereRegCR07(s);
+        if (ExisteTabela("#REG_CR07"))
+            ExecutaComando("TRUNCATE TABLE #REG_CR07", true);
+        else
+            ExecutaComando(SqlCriaRegCR07(), true);
+        ExecutaComando(insere, true);
+        return true;
+    } catch (const ErroSistema&) {
+        return false;
+    }
+}
+
+std::string DocumentoContabilistaGia(int16_t empresa)
+{
+    AbreConexao(gConexao);
+    std::optional<DadosContabilista0100> d = LeDadosContabilista0100(gConexao, empresa);
+    if (!d) return "";
+    std::string doc = RemoveCaracteresEspeciais(d->CGC_CPF);
+    std::erase(doc, ' ');
+    return doc;
+}
+
+bool CfopInterestadual(std::string_view cfop)
+{
+    return !cfop.empty() && (cfop.front() == '2' || cfop.front() == '6');
+}
+
+std::string RegistroCR01(const DataHora& dataServidor, const DataHora& horaMaquina, long qtdCnpj)
+{
+    return RegistroGia("01")
+        .numero("DATA_GERACAO", dataServidor.formata("yyyymmdd"))
+        .numero("HORA_GERACAO", horaMaquina.formata("hhnnss"))
+        .numero("QTD_CR05", qtdCnpj)
+        .linha();
+}
+
+std::string RegistroCR05(const CabecalhoCR05& c)
+{
+    std::string ie = formataDigitos(c.INSC_EST);
+    if (ie.size() > 12) ie = ie.substr(ie.size() - 12);
+    return RegistroGia("05")
+        .digitos("IE", ie)
+        .digitos("CNPJ", formataDigitos(c.CGC))
+        .numero("REGIME", c.regime)
+        .numero("REFERENCIA", c.referencia)
+        .numero("TIPO", c.tipo)
+        .numero("CONTABILISTA", c.contabilista)
+        .numero("QTD_CR07", c.qtdCR07)
+        .numero("QTD_CR10", c.qtdCfop)
+        .linha();
+}
+
+std::string RegistroCR07(const Decimal& imposto, const DataHora& vencimento)
+{
+    return RegistroGia("07")
+        .valor("VALOR", imposto)
+        .numero("VENCIMENTO", vencimento.formata("yyyymmdd"))
+        .linha();
+}
+
+std::string RegistroCR10(const LinhaCfopGia& l, long qtdCR14)
+{
+    RegistroGia r("10");
+    r.numero("CFOP", formataDigitos(l.CFOP) + "00");
+    // 5.929 (an exit also covered by a coupon) is declared without amounts.
+    if (l.CFOP == "5.929") {
+        for (const char* campo : {"VLR_CONTABIL", "BASE_CALCULO", "IMPOSTO", "ISENTAS_NAO_TRIBUTADAS",
+                                  "OUTRAS", "IMPOSTO_RETIDO_ST"})
+            r.valor(campo, kZero);
+        return r.numero("QTD_CR14", 0).linha();
+    }
+    return r.valor("VLR_CONTABIL", l.VLR_CONTAB)
+        .valor("BASE_CALCULO", l.VLR_BASE_ICMS)
+        .valor("IMPOSTO", l.VLR_ICMS)
+        .valor("ISENTAS_NAO_TRIBUTADAS", l.VLR_ISENTO)
+        .valor("OUTRAS", l.VLR_CONTAB - (l.VLR_BASE_ICMS + l.VLR_ISENTO + l.VLR_ICMS_SUBS + l.VLR_ICMS_RET))
+        .valor("IMPOSTO_RETIDO_ST", l.VLR_ICMS_SUBS + l.VLR_ICMS_RET)
+        .numero("QTD_CR14", qtdCR14)
+        .linha();
+}
+
+std::string RegistroCR14(const LinhaInterestadualGia& l)
+{
+    const bool st = l.CFOP == "2.403" || l.CFOP == "2.910";
+    Decimal outras = l.VLR_OUT_DESP;
+    if (l.CFOP == "2.403")
+        outras = l.VLR_CONTAB - l.VLR_ICMS_SUBS;
+    else if (l.CFOP == "2.910" || l.CFOP == "2.556")
+        outras = l.VLR_CONTAB - (l.VLR_BASE_ICMS + l.VLR_ICMS_SUBS);
+    return RegistroGia("14")
+        .numero("UF", RetornaCodigoUF_Gia(l.UF_DEST))
+        .valor("VLR_CONTABIL", l.VLR_CONTAB)
+        .valor("BASE_CALCULO", l.VLR_BASE_ICMS)
+        .valor("IMPOSTO", l.VLR_ICMS)
+        .valor("OUTRAS", outras)
+        .valor("ICMS_COBRADO_ST", st ? kZero : l.VLR_ICMS_SUBS)
+        .valor("ICMS_ST", st ? l.VLR_ICMS_SUBS : kZero)
+        .linha();
+}
+
+bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, TelaGia& tela)
+{
+    const std::optional<DataHora> vencimento = DataGia(e.MSK_DT_VENCTO);
+    if (!vencimento) {
+        MostraAdvertencia(kMsgVencimentoGiaInvalido);
+        tela.foca("MSK_DT_VENCTO");
+        return false;
+    }
+    if (!MesGia(e.MSK_DT_INVENT)) {
+        MostraAdvertencia(kMsgMesGiaInvalido);
+        tela.foca("MSK_DT_INVENT");
+        return false;
+    }
+    const std::string referencia = e.MSK_DT_INVENT.substr(3, 4) + e.MSK_DT_INVENT.substr(0, 2);
+
+    std::string cgcAtual, cfopAtual; // where a refused value was met
+    long linhas = 0;
+    auto naoGerado = [&] {
+        tela.LBL_STATUS(kMsgArquivoNaoGerado);
+        tela.PbGia(0, linhas);
+    };
+    try {
+        const DataHora hoje = gRelogioServidor();
+        const DataHora agora = gRelogioMaquina();
+        const std::filesystem::path destino = MapeiaCaminhoWindows(CaminhoWindowsGia(e.MSK_DT_INVENT));
+        tela.LBL_CAMINHO_GIA(destino.string());
+        tela.LBL_STATUS("");
+        const std::string contabilista = DocumentoContabilistaGia(e.selecao.empresa);
+
+        // The debit and credit table comes before the file, so that its failure touches no file.
+        if (!CriaTabela_Reg_CR07(e.selecao, tela)) {
+            MostraInformacao(kMsgErroCR07);
+            tela.PbGia(0, 0);
+            return false;
+        }
+        const std::vector<LinhaInterestadualGia> uf = leInterestaduais(interestaduais);
+
+        ArquivoFiscal arquivo(destino);
+        db::Recordset qtd = AbreConsulta(SqlQtdCnpjGia());
+        arquivo.escreveLinhaPronta(RegistroCR01(hoje, agora, qtd.eof() ? 0 : qtd["CGC"].inteiroOu(0)));
+
+        db::Recordset rs = AbreConsulta(SqlPrincipalGia());
+        linhas = rs.recordCount();
+        tela.PbGia(0, linhas);
+        long feitas = 0;
+        std::string anterior;
+        bool primeira = true;
+        for (; !rs.eof(); rs.moveNext()) {
+            const LinhaCfopGia l = leLinhaCfop(rs);
+            cgcAtual = l.CGC;
+            cfopAtual = l.CFOP;
+            if (primeira || l.CGC != anterior) {
+                CabecalhoCR05 c;
+                c.INSC_EST = l.INSC_EST;
+                c.CGC = l.CGC;
+                c.regime = e.regime;
+                c.tipo = e.tipo;
+                c.referencia = referencia;
+                c.contabilista = contabilista;
+                db::Recordset cfops = AbreConsulta(SqlQtdCfopCnpj(l.CGC));
+                c.qtdCfop = cfops.eof() ? 0 : cfops["QTDE"].inteiroOu(0);
+                db::Recordset imposto = AbreConsulta(SqlImpostoCR07(l.CGC));
+                std::optional<Decimal> saldo;
+                if (!imposto.eof() && !imposto["VLR_IMPOSTO"].nulo())
+                    saldo = imposto["VLR_IMPOSTO"].decimal();
+                c.qtdCR07 = saldo && *saldo > kZero ? 1 : 0;
+                arquivo.escreveLinhaPronta(RegistroCR05(c));
+                if (c.qtdCR07 == 1) arquivo.escreveLinhaPronta(RegistroCR07(*saldo, *vencimento));
+                anterior = l.CGC;
+                primeira = false;
+            }
+            std::vector<const LinhaInterestadualGia*> cr14;
+            if (CfopInterestadual(l.CFOP))
+                for (const LinhaInterestadualGia& i : uf)
+                    if (i.CFOP == l.CFOP && i.CGC == l.CGC) cr14.push_back(&i);
+            arquivo.escreveLinhaPronta(RegistroCR10(l, static_cast<long>(cr14.size())));
+            for (const LinhaInterestadualGia* i : cr14)
+                arquivo.escreveLinhaPronta(RegistroCR14(*i));
+            tela.PbGia(++feitas, linhas);
+            UI().processaEventos();
+        }
+        arquivo.conclui();
+    } catch (const ErroCampoGia& erro) {
+        naoGerado();
+        MostraAdvertencia("Registro CR" + erro.registro() + " do CNPJ " + cgcAtual + ", CFOP " + cfopAtual +
+                          ", campo " + erro.campo() + ": " + erro.motivo() + ". O arquivo não foi gerado.");
+        return false;
+    } catch (const ErroSistema& erro) {
+        naoGerado();
+        bool conexao = false;
+        TrataErro(erro, true, true, false, conexao, false, "");
+        return false;
+    }
+    MostraInformacao(kMsgGiaGerada);
+    tela.PbGia(0, linhas);
+    return true;
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,106 @@
+// The GIA file writer: São Paulo's ".prf" for one reference month, from the CFOP totals the search
+// staged in #CFOP, the interstate totals it read, and the debit and credit table #REG_CR07 that the
+// writer builds for the selection of that same search.
+//
+// File: C:\GIA\mm_yyyy.prf (under the root folder). One CR01; per CNPJ a CR05, a CR07 when its ICMS
+// balance is above zero, and per CFOP a CR10 followed by its CR14 records (interstate CFOPs 2.xxx and
+// 6.xxx only). The file is written under a temporary name and takes its name only when complete: a
+// failure leaves an earlier file of the month as it was.
+#pragma once
+
+#include "platform/data_hora.h"
+#include "platform/db/recordset.h"
+#include "platform/decimal.h"
+#include "taxfiles/gia/pesquisa_gia.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ambrel::fiscal {
+
+// What the writer shows on the GIA panel and the window.
+class TelaGia {
+  public:
+    virtual ~TelaGia() = default;
+    virtual void LBL_STATUS(const std::string& texto) = 0;
+    virtual void LBL_CAMINHO_GIA(const std::string& texto) = 0;
+    // PbGia (minimum 0).
+    virtual void PbGia(long valor, long maximo) = 0;
+    // Gives the focus to a control of the window or the panel, by name.
+    virtual void foca(const std::string& controle) = 0;
+};
+
+// The panel's entries at generation time.
+struct EntradaGia {
+    SelecaoGia selecao;        // of the search that staged #CFOP and the interstate totals
+    std::string MSK_DT_INVENT; // reference month "mm/yyyy"
+    std::string MSK_DT_VENCTO; // due date of CR07 "dd/mm/yyyy"
+    std::string regime;        // CBO_REGIME's code: the first two characters of its item
+    std::string tipo;          // CBO_TIPO's code
+};
+
+inline constexpr const char* kMsgVencimentoGiaInvalido = "Data de vencimento para Registro CR07 inválida!";
+inline constexpr const char* kMsgMesGiaInvalido = "Data de referência da GIA inválida!";
+inline constexpr const char* kMsgErroCR07 = "Erro ao gerar Registro CR07. O arquivo não será gerado.";
+inline constexpr const char* kMsgGiaGerada = "Arquivo Gerado com sucesso.";
+
+// "dd/mm/yyyy" exactly, a real date.
+std::optional<DataHora> DataGia(std::string_view texto);
+// "mm/yyyy" exactly, a real month: its first day.
+std::optional<DataHora> MesGia(std::string_view texto);
+// "C:\GIA\mm_yyyy.prf" of a reference month "mm/yyyy".
+std::string CaminhoWindowsGia(std::string_view mesReferencia);
+
+std::string SqlCriaRegCR07();
+std::string SqlInsereRegCR07(const SelecaoGia& s);
+std::string SqlQtdCnpjGia();
+// One row per state registration, CNPJ and CFOP, by state registration and CFOP.
+std::string SqlPrincipalGia();
+std::string SqlQtdCfopCnpj(std::string_view cgc);
+std::string SqlImpostoCR07(std::string_view cgc);
+
+// Builds #REG_CR07 for the selection (status "Preparando Registros..."); false when it failed.
+bool CriaTabela_Reg_CR07(const SelecaoGia& s, TelaGia& tela);
+
+// The accountant's CPF or CNPJ for CR05, as the SPED's 0100 reads the company's accountant, cleaned
+// and without blanks; "" when there is none.
+std::string DocumentoContabilistaGia(int16_t empresa);
+
+// One row of the main query.
+struct LinhaCfopGia {
+    std::string CFOP, INSC_EST, CGC;
+    Decimal VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS, VLR_ISENTO, VLR_BASE_SUBS, VLR_ICMS_SUBS,
+        VLR_OUTRAS_DESPESAS, VLR_ICMS_RET;
+};
+
+// One row of the interstate totals.
+struct LinhaInterestadualGia {
+    std::string CGC, UF_DEST, CFOP;
+    Decimal VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS, VLR_ISENTO, VLR_BASE_SUBS, VLR_ICMS_SUBS, VLR_OUT_DESP;
+};
+
+// What CR05 holds besides its constants.
+struct CabecalhoCR05 {
+    std::string INSC_EST, CGC; // as stored; reduced to digits here
+    std::string regime, tipo;  // two-digit codes
+    std::string referencia;    // "yyyymm"
+    std::string contabilista;  // digits, or "" for none
+    long qtdCR07 = 0, qtdCfop = 0;
+};
+
+// The records, each a line without CR LF. A value that does not fit raises ErroCampoGia.
+std::string RegistroCR01(const DataHora& dataServidor, const DataHora& horaMaquina, long qtdCnpj);
+std::string RegistroCR05(const CabecalhoCR05& c);
+std::string RegistroCR07(const Decimal& imposto, const DataHora& vencimento);
+std::string RegistroCR10(const LinhaCfopGia& l, long qtdCR14);
+std::string RegistroCR14(const LinhaInterestadualGia& l);
+// Whether a CFOP carries CR14 records: its first character is 2 or 6.
+bool CfopInterestadual(std::string_view cfop);
+
+// Writes the file; true when it was written ("Arquivo Gerado com sucesso." shown). Every refusal and
+// failure is shown (message box or error dialog) and leaves no file of its own.
+bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, TelaGia& tela);
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,181 @@
+// The GIA search and file writer on a small database of two SP CNPJs: the golden file, the staged
+// totals, and the refusals and failures that leave an earlier file of the month as it was.
+#include "taxfiles/gia/gera_arquivo_gia.h"
+
+#include "data/conexao.h"
+#include "data/data_sql.h"
+#include "platform/caminhos.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_gia.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixtura(const char* nome)
+{
+    return teste::leBytes(fs::path(AMBREL_TEST_DIR) / "fixtures/gia" / nome);
+}
+
+class TelaTeste : public TelaGia {
+  public:
+    void LBL_STATUS(const std::string& t) override { status = t; }
+    void LBL_CAMINHO_GIA(const std::string& t) override { caminho = t; }
+    void PbGia(long valor, long maximo) override
+    {
+        EXPECT_LE(valor, maximo);
+        ultimoMaximo = maximo;
+        valorAtual = valor;
+    }
+    void foca(const std::string& c) override { foco = c; }
+    std::string status, caminho, foco;
+    long ultimoMaximo = -1, valorAtual = -1;
+};
+
+class GeraGia : public ::testing::Test {
+  public:
+    GeraGia() : banco_(fixtura("dois_cnpjs_sp.sql"))
+    {
+        gRelogioServidor = [] { return DataHora{2025, 4, 10}; };
+        relogioMaquina_ = gRelogioMaquina;
+        gRelogioMaquina = [] { return DataHora{2025, 4, 10, 9, 5, 7}; };
+        entrada_.selecao = {1, {7, 8, 9}, "01/03/2025", "31/03/2025"};
+        entrada_.MSK_DT_INVENT = "03/2025";
+        entrada_.MSK_DT_VENCTO = "25/04/2025";
+        entrada_.regime = "01";
+        entrada_.tipo = "01";
+    }
+    ~GeraGia() override { gRelogioMaquina = relogioMaquina_; }
+
+    bool gera()
+    {
+        ResultadoPesquisaGia r = PesquisaGia(entrada_.selecao);
+        if (antesDeGerar) antesDeGerar();
+        return GeraArquivo_Gia(entrada_, r.interestaduais, tela_);
+    }
+    fs::path destino() const { return banco_.raiz() / "C" / "GIA" / "03_2025.prf"; }
+
+    teste::BancoTeste banco_;
+    teste::UIRoteirizada ui_;
+    TelaTeste tela_;
+    EntradaGia entrada_;
+    std::function<void()> antesDeGerar;
+    std::function<DataHora()> relogioMaquina_;
+};
+
+TEST_F(GeraGia, GoldenFileOfTwoCnpjs)
+{
+    ASSERT_TRUE(gera());
+    EXPECT_EQ(ui_.textos(), std::vector<std::string>{"Arquivo Gerado com sucesso."});
+    EXPECT_EQ(tela_.caminho, destino().string());
+    EXPECT_EQ(tela_.status, "Preparando Registros...");
+    EXPECT_EQ(tela_.ultimoMaximo, 7); // the main query's rows
+    EXPECT_EQ(tela_.valorAtual, 0);
+
+    const std::string bytes = teste::leBytes(destino());
+    EXPECT_EQ(teste::ConfereArquivoGia(bytes), std::vector<std::string>{});
+    EXPECT_EQ(bytes, fixtura("03_2025.prf"));
+    // (The golden lines that carry the rules, for a reader of a failure.)
+    EXPECT_NE(bytes.find("010120250410090507000002100002\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n070"
+                         "000000000060000"
+                         "20250425\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("05123456789   11222333000781"), std::string::npos);
+}
+
+TEST_F(GeraGia, SearchStagesTheSelectedBranchesAndPeriodWithoutFlaggedRows)
+{
+    ResultadoPesquisaGia r = PesquisaGia(entrada_.selecao);
+    std::vector<std::string> cfop;
+    for (; !r.cfop.eof(); r.cfop.moveNext())
+        cfop.push_back(r.cfop["CD_FILIAL"].texto() + " " + r.cfop["CFOP"].texto() + " " +
+                       r.cfop["VLR_CONTAB"].decimal().textoFixo(2));
+    EXPECT_EQ(cfop, (std::vector<std::string>{"7 1.102 350.00", "7 2.403 800.00", "7 2.910 3000.00",
+                                              "7 5.102 5555.55", "8 1.102 2000.00", "8 5.102 300.00",
+                                              "9 5.102 200.00", "9 5.929 50.00"}));
+    std::vector<std::string> uf;
+    for (; !r.interestaduais.eof(); r.interestaduais.moveNext())
+        uf.push_back(r.interestaduais["UF_DEST"].texto() + " " + r.interestaduais["CFOP"].texto());
+    // RJ is flagged out of the GIA: its amounts reach no CR14 either.
+    EXPECT_EQ(uf, (std::vector<std::string>{"GO 2.403", "MG 1.102", "MS 2.403", "XX 2.910"}));
+
+    ResultadoPesquisaGia vazia = PesquisaGia({1, {7}, "01/05/2025", "31/05/2025"});
+    EXPECT_TRUE(vazia.cfop.eof());
+    EXPECT_THROW(PesquisaGia({1, {}, "01/03/2025", "31/03/2025"}), ErroSistema);
+}
+
+TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(GeraGia&)> prepara;
+        std::string mensagem; // box text, or "" for the error dialog
+        const char* foco;
+    };
+    const Caso casos[] = {
+        {"month that is not one", [](GeraGia& t) { t.entrada_.MSK_DT_INVENT = "13/2025"; },
+         kMsgMesGiaInvalido, "MSK_DT_INVENT"},
+        {"due date that is not one", [](GeraGia& t) { t.entrada_.MSK_DT_VENCTO = "31/02/2025"; },
+         kMsgVencimentoGiaInvalido, "MSK_DT_VENCTO"},
+        {"negative amount",
+         [](GeraGia&) {
+             gConexao.executa(
+                 "INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, DT_ENT, TIPO, CFOP, UF_FILIAL,"
+                 " UF_DEST, FLAG_NAO_GERA_GIA, VLR_CONTAB, VLR_BASE_ICMS, VLR_ISENTO) VALUES"
+                 " (1, 7, '2025-03-20', 'SAIDA', '5.102', 'SP', 'SP', 0, 10, 0, 20)");
+         },
+         "Registro CR10 do CNPJ 11.222.333/0007-81, CFOP 5.102, campo OUTRAS: valor negativo (-10,00). "
+         "O arquivo não foi gerado.",
+         ""},
+        {"debit and credit table fails",
+         [](GeraGia& t) { t.antesDeGerar = [] { gConexao.executa("DROP TABLE V_EST_ANALISE_CFOP"); }; },
+         kMsgErroCR07, ""},
+        {"staged table gone",
+         [](GeraGia& t) {
+             t.antesDeGerar = [] {
+                 gConexao.executa("IF OBJECT_ID('tempdb..#CFOP') IS NOT NULL DROP TABLE #CFOP");
+             };
+         },
+         "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::BancoTeste banco(fixtura("dois_cnpjs_sp.sql"));
+        teste::UIRoteirizada ui;
+        TelaTeste tela;
+        tela_ = tela;
+        antesDeGerar = nullptr;
+        EntradaGia original = entrada_;
+        c.prepara(*this);
+        const fs::path arquivo = banco.raiz() / "C" / "GIA" / "03_2025.prf";
+        fs::create_directories(arquivo.parent_path());
+        teste::gravaBytes(arquivo, "GIA ANTERIOR\r\n");
+        if (c.mensagem.empty()) ui.respostasErro.push_back(kRespostaCancelar);
+
+        ResultadoPesquisaGia r = PesquisaGia(entrada_.selecao);
+        if (antesDeGerar) antesDeGerar();
+        EXPECT_FALSE(GeraArquivo_Gia(entrada_, r.interestaduais, tela_));
+
+        if (c.mensagem.empty()) {
+            EXPECT_EQ(ui.erros.size(), 1u);
+            EXPECT_EQ(tela_.status, kMsgArquivoNaoGerado);
+        } else {
+            EXPECT_EQ(ui.textos(), std::vector<std::string>{c.mensagem});
+        }
+        EXPECT_EQ(tela_.foco, c.foco);
+        EXPECT_EQ(teste::leBytes(arquivo), "GIA ANTERIOR\r\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(arquivo.parent_path()), fs::directory_iterator()), 1);
+        entrada_ = original;
+    }
+}
+
+} // namespace
