@@ -1,7 +1,7 @@
 -- Demo inventory and card payments for March 2025: the products' sections, the inventory of branches 1
 -- and 2 (DF) at 28/02/2025 (block H with "--inventario 02/2025") and at 31/03/2025 (block K), the two
 -- card administrators with their customer records and the card payments of the month's sales (one
--- cancelled). Runs after 04_gia_marco_2025.sql.
+-- cancelled). Runs after the earlier demo scripts of db/demo/ORDER.
 
 INSERT INTO EST_PROD_EST_ARV_MERCADOLOGICA (CD_EMP, CD_PROD, CD_ARV_MERC_LINHA) VALUES
     (1, 1001, 1), (1, 1002, 1), (1, 1003, 2);
