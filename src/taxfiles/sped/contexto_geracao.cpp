@@ -3,6 +3,7 @@
 
 #include "platform/caminhos.h"
 #include "platform/erro.h"
+#include "taxfiles/driver/tela_geracao.h"
 
 #include <array>
 #include <filesystem>
@@ -90,6 +91,26 @@ void ApagaLogDifal()
     std::error_code ec;
     std::filesystem::remove(log, ec);
     if (ec) throw ErroSistema(75, "Não foi possível excluir " + log.string());
+}
+
+void mostraStatus(ContextoGeracao& g, const std::string& texto)
+{
+    if (g.mTela) g.mTela->LBL_STATUS(texto);
+}
+
+void iniciaProgresso(ContextoGeracao& g, long maximo)
+{
+    if (g.mTela) g.mTela->iniciaProgresso(maximo);
+}
+
+void avancaProgresso(ContextoGeracao& g)
+{
+    if (g.mTela) g.mTela->avancaProgresso();
+}
+
+void zeraProgresso(ContextoGeracao& g)
+{
+    if (g.mTela) g.mTela->zeraProgresso();
 }
 
 } // namespace ambrel::fiscal
