@@ -411,9 +411,6 @@ CREATE TABLE IF NOT EXISTS EST_NF_ENT_IT_SPED (
 );
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED ON EST_NF_ENT_IT_SPED (DT_ENT_SAI, CD_FILIAL);
 
--- Electronic book block H: the unit value of an inventory row.
-ALTER TABLE EST_PROD_INVENTARIO ADD COLUMN VLR_PROD REAL;
-
 -- ---- Read by the payables engines ----
 
 -- Stock counts of a branch; STS_BALAN 2 = the finished count the strict test asks for.
