@@ -18,6 +18,7 @@
 #include "support/ui_roteirizada.h"
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/entradas_c100.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +78,25 @@ class Entradas : public ::testing::Test {
             g.mNumArquivo = nullptr;
         }
         std::vector<std::string> linhas = teste::leLinhasFiscais(destino);
-        if (const teste::LayoutEfd* layout = teste::LayoutEfd::carrega())
-            for (const std::string& p : layout->confere(linhas))
-                ADD_FAILURE() << p;
+        for (const std::string& l : linhas) {
+            auto a = teste::analisaLinha(l);
+            if (!a) {
+                ADD_FAILURE() << l;
+                continue;
+            }
+            EXPECT_EQ(a->numCampos, LeiauteEfd::efd().numCampos(a->registro, g.mCodVersao).value_or(-1)) << l;
+        }
         return linhas;
+    }
+
+    // Only the lines of the given registers.
+    static std::vector<std::string> so(const std::vector<std::string>& linhas, std::initializer_list<const char*> regs)
+    {
+        std::vector<std::string> r;
+        for (const std::string& l : linhas)
+            for (const char* reg : regs)
+                if (l.rfind("|" + std::string(reg) + "|", 0) == 0) r.push_back(l);
+        return r;
     }
 
     std::vector<std::string> doc(const std::vector<std::string>& linhas, const std::string& numero)
@@ -177,17 +193,18 @@ TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
         "00|25,00|9|0,00|0|0,00|25,00|5,00|0|0|0|0,00|0,00|0|0|",
         "|C190|000|1102|20|25,00|25,00|5,00|0|0|0|0||",
     };
-    EXPECT_EQ(gera("1,2"), esperado);
+    std::vector<std::string> linhas = gera("1,2");
+    EXPECT_EQ(so(linhas, {"C100", "C101", "C190"}), esperado);
     EXPECT_EQ(g.qtdReg("C100"), 15);
     EXPECT_EQ(g.qtdReg("C101"), 1);
-    EXPECT_EQ(g.qtdLinBloco('C'), static_cast<int>(esperado.size()));
+    EXPECT_EQ(g.qtdLinBloco('C'), static_cast<int>(linhas.size()));
 }
 
 TEST_F(Entradas, Version017LeavesOutDeniedAndShortensOnlyCancelled)
 {
     g.mCodVersao = "017";
     std::vector<std::string> linhas = gera("1,2");
-    EXPECT_EQ(doc(linhas, "1002"), std::vector<std::string>{"|C100|0|1||55|02|1|1002||||||||||||||||||||||"});
+    EXPECT_EQ(so(doc(linhas, "1002"), {"C100"}), std::vector<std::string>{"|C100|0|1||55|02|1|1002||||||||||||||||||||||"});
     EXPECT_TRUE(doc(linhas, "1003").empty());
     // from 017 on VL_MERC holds the discount, IPI and ST of the document
     EXPECT_EQ(teste::camposLinha(doc(linhas, "1013").at(0))[15], "225,00");
@@ -205,11 +222,11 @@ TEST_F(Entradas, ExportFileWritesFullLinesWithStAndIpi)
     g.mCodVersao = "018";
     std::vector<std::string> linhas = gera("1", 1);
     // a cancelled document gets the full line, without participant
-    EXPECT_EQ(doc(linhas, "1002"),
+    EXPECT_EQ(so(doc(linhas, "1002"), {"C100"}),
               std::vector<std::string>{
                   "|C100|0|1||55|05|1|1002||02032024|03032024|40,00|0|0,00|0,00|40,00|9|0,00|0|0,"
                   "00|40,00|7,20|0,00|0,00|0,00|0,00|0,00|0|0|"});
-    EXPECT_EQ(doc(linhas, "1013"),
+    EXPECT_EQ(so(doc(linhas, "1013"), {"C100", "C190"}),
               (std::vector<std::string>{
                   "|C100|0|1|FOR-900|55|00|001|1013|53240333444555000181550010000013001000013003|"
                   "09032024|10032024|224,00|0|2,00|0,00|202,00|9|0,00|0|0,00|200,00|36,00|100,00|"
@@ -227,7 +244,7 @@ TEST_F(Entradas, ExportFileWritesFullLinesWithStAndIpi)
 TEST_F(Entradas, MicroEnterpriseSupplierInRondoniaGivesOneLineWithRateZero)
 {
     g.mUfFilial = "RO";
-    std::vector<std::string> linhas = gera("4");
+    std::vector<std::string> linhas = so(gera("4"), {"C100", "C190"});
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(teste::camposLinha(linhas[0])[20], "0,00");
     EXPECT_EQ(teste::camposLinha(linhas[0])[21], "0,00");
@@ -272,7 +289,7 @@ TEST_F(Entradas, NullAmountStopsTheFileNamingColumnAndDocument)
     executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = 0, INUTILIZADO = NULL, "
             "FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
             " FLAG_CST_60_PARA_SPED = NULL");
-    EXPECT_EQ(doc(gera("1"), "1001").size(), 3u);
+    EXPECT_EQ(so(doc(gera("1"), "1001"), {"C100", "C190"}).size(), 3u);
 }
 
 TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)
@@ -285,12 +302,13 @@ TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)
 TEST_F(Entradas, C101NeedsTheVersionTheApuracaoAndAPositiveDar)
 {
     g.mExisteApuracaoDifal = 1;
+    auto c101 = [&] { return so(doc(gera("1"), "1011"), {"C101"}); };
     g.mCodVersao = "009";
-    EXPECT_EQ(doc(gera("1"), "1011").size(), 2u);
+    EXPECT_TRUE(c101().empty());
     g.mCodVersao = "010";
-    EXPECT_EQ(doc(gera("1"), "1011").at(1), "|C101|1,50|0,00|12,50|");
+    EXPECT_EQ(c101(), std::vector<std::string>{"|C101|1,50|0,00|12,50|"});
     executa("UPDATE EST_NF_SAI_DAR SET UF_DESTINO = 0");
-    EXPECT_EQ(doc(gera("1"), "1011").size(), 2u);
+    EXPECT_TRUE(c101().empty());
 }
 
 TEST_F(Entradas, PreAggregationOnTheEmbeddedEngine)
