@@ -29,7 +29,8 @@ Registro c195(std::string_view codigo, std::string_view texto)
     return r;
 }
 
-void regraDifal(ContextoGeracao& g, const DocumentoEntrada& d, const std::optional<Decimal>& aliquotaInternaFilial)
+void regraDifal(ContextoGeracao& g, const DocumentoEntrada& d,
+                const std::optional<Decimal>& aliquotaInternaFilial)
 {
     if (d.uf == g.mUfFilial || (d.tpMov != 27 && d.tpMov != 21)) return;
     // a missing branch rate compares as 0, as the lookup gives it; the line that needs it stops below
@@ -59,8 +60,8 @@ void regraDifal(ContextoGeracao& g, const DocumentoEntrada& d, const std::option
 void regraSimples(ContextoGeracao& g, const DocumentoEntrada& d)
 {
     const Decimal zero(0);
-    if (d.microEmpresa != 1 || !(d.baseSimples > zero) || !(d.valorSimples > zero) || !(d.aliquotaSimples > zero) ||
-        g.mObsIcmsSimples.Cod <= 0)
+    if (d.microEmpresa != 1 || !(d.baseSimples > zero) || !(d.valorSimples > zero) ||
+        !(d.aliquotaSimples > zero) || g.mObsIcmsSimples.Cod <= 0)
         return;
     escreveLinha(g, c195(formataCodigo(g.mObsIcmsSimples.Cod, "000000"), g.mObsIcmsSimples.Texto));
     Registro r("C197");
@@ -78,13 +79,13 @@ void regraMinasGerais(ContextoGeracao& g, const DocumentoEntrada& d)
 {
     if (d.possuiDare != 1 || !g.mObs0460Fixas.contains("994")) return;
     escreveLinha(g, c195("994", g.mRegimeEspecialSt != 0 ? "ICMS ST Interna - RE"
-                                                          : "ICMS ST Interna - Recolhimento por operação"));
+                                                         : "ICMS ST Interna - Recolhimento por operação"));
     // The document's DARE items, by branch too: in a CNPJ file another branch may use the same code.
-    db::Recordset rs = AbreConsulta(
-        "SELECT COD_ITEM, VLR_BASE_SUBS, VLR_ICMS_SUBS FROM #ENTRADAS_C100 WHERE CD_EMP = " +
-            std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(d.filial) +
-            " AND CD_DOC = " + std::to_string(d.documento) + " AND POSSUI_DARE = 1",
-        true);
+    db::Recordset rs =
+        AbreConsulta("SELECT COD_ITEM, VLR_BASE_SUBS, VLR_ICMS_SUBS FROM #ENTRADAS_C100 WHERE CD_EMP = " +
+                         std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(d.filial) +
+                         " AND CD_DOC = " + std::to_string(d.documento) + " AND POSSUI_DARE = 1",
+                     true);
     for (; !rs.eof(); rs.moveNext()) {
         if (rs["VLR_BASE_SUBS"].nulo() || rs["VLR_ICMS_SUBS"].nulo()) continue;
         const Decimal base = rs["VLR_BASE_SUBS"].decimal(), st = rs["VLR_ICMS_SUBS"].decimal();
@@ -106,7 +107,8 @@ void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d)
 {
     if (g.mInfIsentosOutrosSt != 1 || !g.mObs0460Fixas.contains("993")) return;
     db::Recordset rs = AbreConsulta(
-        "SELECT CFOP, SUM(VLR_IT * QT_IT - VLR_DESC_IT) AS VLR_OPERACAO, SUM(VLR_ICMS_RET_IT) AS VLR_ICMS_RET,"
+        "SELECT CFOP, SUM(VLR_IT * QT_IT - VLR_DESC_IT) AS VLR_OPERACAO, SUM(VLR_ICMS_RET_IT) AS "
+        "VLR_ICMS_RET,"
         " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS FROM #ENTRADAS_C100"
         " WHERE CD_EMP = " +
             std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(d.filial) +
@@ -119,7 +121,13 @@ void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d)
         const std::string cfop = formataDigitos(rs["CFOP"].textoOu(""));
         escreveLinha(g, c195("993", "Isentos/Não Tributados,Outros e de ICMS ST"));
         Registro r("C197");
-        r.campo(g.mCodAjusteStRetidoEnt).campo(cfop).campoVazio().campoVazio().campoVazio().campoValor(st).campoVazio();
+        r.campo(g.mCodAjusteStRetidoEnt)
+            .campo(cfop)
+            .campoVazio()
+            .campoVazio()
+            .campoVazio()
+            .campoValor(st)
+            .campoVazio();
         escreveLinha(g, r);
         // The exempt, non-taxed and other part of the group's own operation.
         const Decimal outros = v("VLR_OPERACAO") - st - v("VLR_BASE_ICMS");
@@ -139,7 +147,8 @@ void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d)
 
 } // namespace
 
-void AjustesEntrada(ContextoGeracao& g, const DocumentoEntrada& d, const std::optional<Decimal>& aliquotaInternaFilial)
+void AjustesEntrada(ContextoGeracao& g, const DocumentoEntrada& d,
+                    const std::optional<Decimal>& aliquotaInternaFilial)
 {
     if (g.mUfFilial == "PR" || g.mUfFilial == "RO") {
         regraDifal(g, d, aliquotaInternaFilial);

@@ -36,12 +36,14 @@ std::vector<Registro> RegistrosComplementoEntrada(const db::Recordset& rs, const
 {
     std::vector<Registro> r;
     if (inteiro(rs, "CANCEL_FORA_PRAZO") == 1) {
-        r.push_back(Registro("C110").campo("CANNFE").campo("CANCELAMENTO EXTEMPORANEO DE NOTA FISCAL ELETRONICA"));
+        r.push_back(
+            Registro("C110").campo("CANNFE").campo("CANCELAMENTO EXTEMPORANEO DE NOTA FISCAL ELETRONICA"));
         r.push_back(Registro("C111").campo(textoOuVazio(rs, "PROTOCOLO_CANCEL")).campo("0"));
     }
     if (g.mUfFilial != "MG" && o.CHK_NF_COMPL_DARE && inteiro(rs, "POSSUI_DARE") == 1) {
         const std::string valorTexto = Apara(textoOuVazio(rs, "VALOR_DARE"));
-        std::optional<Decimal> valor = rs["VALOR_DARE"].nulo() ? std::nullopt : Decimal::deTextoBr(valorTexto);
+        std::optional<Decimal> valor =
+            rs["VALOR_DARE"].nulo() ? std::nullopt : Decimal::deTextoBr(valorTexto);
         if (!valor)
             throw ErroSistema(13, "Valor do DARE \"" + valorTexto + "\" não é um número no documento " +
                                       NomeDocumentoEntrada(rs) + ": o arquivo não pode ser gerado.");
@@ -72,7 +74,8 @@ Registro RegistroC170Entrada(const db::Recordset& rs, const ContextoGeracao& g, 
     const Decimal aliquota = valor("ALIQ_ICMS");
     const Decimal percIpi = valor("PERC_IPI");
     const bool cst60 = !exportacao && inteiro(rs, "FLAG_CST_60_PARA_SPED") == 1;
-    const long long cst = Decimal::deTexto(Apara(textoOuVazio(rs, "CST_ICMS"))).value_or(Decimal(0)).paraInteiro();
+    const long long cst =
+        Decimal::deTexto(Apara(textoOuVazio(rs, "CST_ICMS"))).value_or(Decimal(0)).paraInteiro();
     std::string cstTexto = formataCodigo(cst, "000");
     if (cst60) cstTexto = cstTexto.substr(0, 1) + "60";
     const bool zero = cst60 || (g.mUfFilial == "RO" && inteiro(rs, "PART_FLAG_MICRO_EMPRESA") == 1);
@@ -140,8 +143,9 @@ Registro RegistroC170Entrada(const db::Recordset& rs, const ContextoGeracao& g, 
         .campoValor(valor("VLR_COFINS"))
         .campoVazio();
     if (NumeroVersao(g.mCodVersao) > 12)
-        r.campo(inteiro(rs, "FLAG_VLR_ICMS_DESONERADO_DESCONTO") == 1 ? formataValor(valor("VLR_ICMS_DESONERADO_IT"))
-                                                                       : "0");
+        r.campo(inteiro(rs, "FLAG_VLR_ICMS_DESONERADO_DESCONTO") == 1
+                    ? formataValor(valor("VLR_ICMS_DESONERADO_IT"))
+                    : "0");
     return r;
 }
 

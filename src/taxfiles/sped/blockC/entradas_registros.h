@@ -114,7 +114,8 @@ struct DocumentoEntrada {
 // DARE; SP: retained and substituted ICMS). `aliquotaInternaFilial` is the branch's internal rate, or
 // nullopt when EST_TRIB_ALIQ_ICMS has none: a DIFAL line that needs a missing rate, or an internal rate
 // of 100, stops the file naming the document and the two states.
-void AjustesEntrada(ContextoGeracao& g, const DocumentoEntrada& d, const std::optional<Decimal>& aliquotaInternaFilial);
+void AjustesEntrada(ContextoGeracao& g, const DocumentoEntrada& d,
+                    const std::optional<Decimal>& aliquotaInternaFilial);
 
 // DIFAL of the PR and RO rule, exact: R_int/100 x (V - V x R_inter/100) / (1 - R_int/100) - R_inter/100 x V.
 Decimal DifalEntrada(const Decimal& v, const Decimal& aliquotaInterna, const Decimal& aliquotaInterestadual);

@@ -159,8 +159,8 @@ void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, con
 std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  int16_t exportacao, const std::string& alias)
 {
-    std::string s = alias + "CD_EMP = " + empresa() + " AND " + alias + "CD_FILIAL IN (" + FiliaisSql(filiais) +
-                    ") AND " + alias + "DT_ENT_SAI " + PeriodoSql(o);
+    std::string s = alias + "CD_EMP = " + empresa() + " AND " + alias + "CD_FILIAL IN (" +
+                    FiliaisSql(filiais) + ") AND " + alias + "DT_ENT_SAI " + PeriodoSql(o);
     if (exportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND " + alias + "STS_NF = 0";
     s += tiposExcluidos(g, alias, exportacao);
     if ((exportacao == 0 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
@@ -256,17 +256,18 @@ bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, cons
                           const std::string& coluna)
 {
     return !AbreConsulta("SELECT TOP 1 SPED.CD_DOC FROM #ENTRADAS_C100 SPED WHERE " +
-                             CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "SPED.") + " AND SPED." + coluna +
-                             " = 1",
+                             CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "SPED.") + " AND SPED." +
+                             coluna + " = 1",
                          true)
                 .eof();
 }
 
 std::optional<Decimal> AliquotaIcms(const std::string& ufOrigem, const std::string& ufDestino)
 {
-    db::Recordset rs = AbreConsulta("SELECT TOP 1 ALIQ_ICMS FROM EST_TRIB_ALIQ_ICMS WHERE UF_ORIG = " +
-                                        TextoSql(ufOrigem) + " AND UF_DEST = " + TextoSql(ufDestino),
-                                    true);
+    db::Recordset rs =
+        AbreConsulta("SELECT TOP 1 ALIQ_ICMS FROM EST_TRIB_ALIQ_ICMS WHERE UF_ORIG = " + TextoSql(ufOrigem) +
+                         " AND UF_DEST = " + TextoSql(ufDestino),
+                     true);
     if (rs.eof() || rs["ALIQ_ICMS"].nulo()) return std::nullopt;
     return rs["ALIQ_ICMS"].decimal();
 }
