@@ -4,6 +4,7 @@
 // case-insensitive order) and, within a code, by source in the order the sources are listed and then
 // by their columns, so the row that gives a code's line is always the same one.
 #include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -166,17 +167,16 @@ DadosParticipante0150 leParticipante(const db::Leitor& rs)
 // passes over (they do not take the code).
 template <class Passa> void escreveParticipantes(ContextoGeracao& g, const std::string& sql, Passa passa)
 {
-    db::Leitor rs = AbreLeitor(sql, true);
     std::string ultimo;
     bool algum = false;
-    for (; !rs.eof(); rs.moveNext()) {
+    PercorreRegistros(g, "Participantes", sql, [&](const db::Leitor& rs) {
         DadosParticipante0150 d = leParticipante(rs);
-        if (passa(rs, d)) continue;
-        if (algum && db::ComparaLatin1CiAs(d.ID_PARTICIPANTE, ultimo) == 0) continue;
+        if (passa(rs, d)) return;
+        if (algum && db::ComparaLatin1CiAs(d.ID_PARTICIPANTE, ultimo) == 0) return;
         escreveLinha(g, Registro0150(d));
         ultimo = d.ID_PARTICIPANTE;
         algum = true;
-    }
+    });
 }
 
 } // namespace
