@@ -92,7 +92,9 @@ DatasInventario calculaDatas(const ContextoGeracao& g, const OpcoesGeracao& o, i
     return d;
 }
 
-std::string nomeLista(const std::vector<long long>& codigos)
+} // namespace
+
+std::string SecoesInventarioSql(const std::vector<long long>& codigos)
 {
     if (codigos.empty())
         throw ErroSistema(kErroUsoInterno,
@@ -100,6 +102,8 @@ std::string nomeLista(const std::vector<long long>& codigos)
                           "GeraReg_Sped_0200_Produtos");
     return "(" + ListaCodigosSql(codigos) + ")";
 }
+
+namespace {
 
 // The columns of one source, as SQL expressions.
 struct Fonte {
@@ -464,12 +468,12 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
         fontes.push_back(f);
     }
     if (incluiInventario(o)) {
-        Fonte f = fonteInventario(kInventario, nomeLista(o.LST_TP_RELA), *datas.dataInventario);
+        Fonte f = fonteInventario(kInventario, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataInventario);
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where;
         fontes.push_back(f);
     }
     if (o.CHK_BLOCO_K) {
-        Fonte f = fonteInventario(kBlocoK, nomeLista(o.LST_TP_RELA), *datas.dataBlocoK);
+        Fonte f = fonteInventario(kBlocoK, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataBlocoK);
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where +
                   " AND EST_PROD_CPL.TP_PROD IN (0,1,6,10,11)";
         fontes.push_back(f);
