@@ -237,7 +237,7 @@ std::string empresaFiliais(const std::string& prefixo, const std::string& filiai
            filiais + ")";
 }
 
-ItemProduto0200 leItem(const db::Recordset& rs, bool danfe)
+ItemProduto0200 leItem(const db::Leitor& rs, bool danfe)
 {
     ItemProduto0200 i;
     i.TP_PROD = rs["TP_PROD"].inteiroOu(-1);
@@ -258,7 +258,7 @@ void percorreItens(ContextoGeracao& g, const OpcoesGeracao& o, const std::string
                    int16_t Servico, F item)
 {
     CalculaInventario0200(g, o, FlagExport);
-    db::Recordset rs = AbreConsulta(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true);
+    db::Leitor rs = AbreLeitor(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true);
     const bool danfe = g.mEntradasDadosDanfe == 1;
     long long anterior = 0;
     for (; !rs.eof(); rs.moveNext()) {

@@ -49,7 +49,7 @@ void GeraReg_Sped_0200_Produtos_Reducao(ContextoGeracao& g, const OpcoesGeracao&
     g.mUltimaLinha.clear();
     g.mQtdReg["0200"] = 0;
     if (SomenteCupom != 1) return;
-    db::Recordset rs = AbreConsulta(Sql0200ProdutosReducao(g, o, Filiais, FlagExport, Servico), true);
+    db::Leitor rs = AbreLeitor(Sql0200ProdutosReducao(g, o, Filiais, FlagExport, Servico), true);
     std::optional<long long> anterior;
     for (; !rs.eof(); rs.moveNext()) {
         ItemCupom0200 item;

@@ -63,7 +63,7 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
 void GeraReg_Sped_0400_NaturezaOp(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
                                   int16_t exportacao)
 {
-    db::Recordset rs = AbreConsulta(Sql0400(g, o, filiais, exportacao), true);
+    db::Leitor rs = AbreLeitor(Sql0400(g, o, filiais, exportacao), true);
     // The rows of one number come together; the winner of each group is written when the next begins.
     std::optional<long long> numero;
     std::string descricao;

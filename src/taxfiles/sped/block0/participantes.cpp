@@ -143,7 +143,7 @@ std::string ordenada(const std::string& uniao)
            " CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, BAIRRO, NUMERO";
 }
 
-DadosParticipante0150 leParticipante(const db::Recordset& rs)
+DadosParticipante0150 leParticipante(const db::Leitor& rs)
 {
     if (rs["ID_PARTICIPANTE"].nulo())
         throw ErroSistema(
@@ -166,7 +166,7 @@ DadosParticipante0150 leParticipante(const db::Recordset& rs)
 // passes over (they do not take the code).
 template <class Passa> void escreveParticipantes(ContextoGeracao& g, const std::string& sql, Passa passa)
 {
-    db::Recordset rs = AbreConsulta(sql, true);
+    db::Leitor rs = AbreLeitor(sql, true);
     std::string ultimo;
     bool algum = false;
     for (; !rs.eof(); rs.moveNext()) {
@@ -233,14 +233,14 @@ std::string Sql0150Export(const ContextoGeracao& g, const OpcoesGeracao& o, std:
 void GeraReg_Sped_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
 {
     escreveParticipantes(g, Sql0150(g, o, filiais),
-                         [](const db::Recordset&, const DadosParticipante0150&) { return false; });
+                         [](const db::Leitor&, const DadosParticipante0150&) { return false; });
 }
 
 void GeraReg_Sped_0150_Participantes_Export(ContextoGeracao& g, const OpcoesGeracao& o,
                                             std::string_view filiais)
 {
     escreveParticipantes(
-        g, Sql0150Export(g, o, filiais), [](const db::Recordset& rs, const DadosParticipante0150& d) {
+        g, Sql0150Export(g, o, filiais), [](const db::Leitor& rs, const DadosParticipante0150& d) {
             return rs["CONS_FINAL"].inteiroOu(0) != 0 && RetornaSomenteNumeros(d.CGC_CPF).empty();
         });
 }
