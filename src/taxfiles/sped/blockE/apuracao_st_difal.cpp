@@ -5,6 +5,7 @@
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 namespace ambrel::fiscal {
 
@@ -288,10 +289,10 @@ void GeraReg_Sped_E310_Difal_Ate2016(ContextoGeracao& g, const OpcoesGeracao& o,
 void GeraReg_Sped_E311_Ajustes_Difal(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                      const std::string& uf)
 {
-    for (db::Recordset rs = AbreConsulta(SqlE311(MesApuracaoDe(o), filiais, uf), true); !rs.eof();
-         rs.moveNext()) {
-        escreveLinha(g, RegistroE311(LeAjusteApuracao(rs)));
-    }
+    PercorreRegistros(
+        g, "E311 - Ajustes de apuração do ICMS", SqlE311(MesApuracaoDe(o), filiais, uf),
+        [&](const db::Leitor& rs) { escreveLinha(g, RegistroE311(LeAjusteApuracao(rs))); },
+        " Filial " + FiliaisStatus(filiais));
 }
 
 } // namespace ambrel::fiscal
