@@ -159,7 +159,8 @@ std::string SqlE300(const MesApuracao& m, const std::string& filiais)
 {
     return "SELECT DISTINCT CTB_APURA_ICMS_DIFAL.UF FROM CTB_APURA_ICMS_DIFAL WHERE " +
            FiltroApuracao("CTB_APURA_ICMS_DIFAL", m, filiais, "MES_APURAC", "ANO_APURAC") +
-           " ORDER BY CTB_APURA_ICMS_DIFAL.UF";
+           // a row without a state is no state's apuração: E300 would name none and have no E310
+           " AND ISNULL(CTB_APURA_ICMS_DIFAL.UF, '') <> '' ORDER BY CTB_APURA_ICMS_DIFAL.UF";
 }
 
 std::string SqlE310(const MesApuracao& m, const std::string& filiais, const std::string& uf)
