@@ -58,6 +58,10 @@ Registro Linha0200(long long cdProd, const std::optional<std::string>& dsProd, c
 // period's year, never the current one. ErroSistema 13 for a date or month text that is not one.
 void CalculaInventario0200(ContextoGeracao& g, const OpcoesGeracao& o, int16_t FlagExport);
 
+// "(<codes>)" of the inventory sections ticked in LST_TP_RELA, for the inventory and block K sources.
+// ErroSistema 5 when no section is ticked (the message asks for one).
+std::string SecoesInventarioSql(const std::vector<long long>& codigos);
+
 // The internal ICMS rate of a product in a state, 0 when the suite's function
 // UFD_TRIB_PROD_ALIQ_INTERNA(company, product, state) gives none: a scalar subquery over that
 // table-valued function on a server, over the table that holds its results in the embedded database.

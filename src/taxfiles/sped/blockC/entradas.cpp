@@ -279,32 +279,14 @@ void GeraReg_Sped_C190_Registro_Analitico_Entrada(ContextoGeracao& g, const Entr
 
 namespace {
 
-// The values of the document being written that its closing reads (the adjustment rules use most).
-struct DocumentoAnterior {
-    long long filial = 0;
-    long long documento = 0;
-    int16_t indOper = 0;
-    int16_t stsNf = 0;
-    int16_t notaCupom = 0;
-    int16_t tpMov = 0;
-    Decimal aliquotaInterna;
-    Decimal totalDocumento;
-    std::string uf;
-    int16_t microEmpresa = 0;
-    Decimal baseSimples, valorSimples, aliquotaSimples;
-    int32_t possuiDare = 0;
-    int16_t desoneradoDesconto = 0;
-    std::string nome;
-};
-
 struct EscritorEntradas {
     ContextoGeracao& g;
     const OpcoesGeracao& o;
     int16_t exportacao;
     db::Recordset c190;
     IndiceChaves indice;
-    Decimal aliquotaInternaFilial;
-    DocumentoAnterior anterior;
+    std::optional<Decimal> aliquotaInternaFilial;
+    DocumentoEntrada anterior;
     MescladorAnalitico mesclador;
 
     void cabecalho(const db::Recordset& rs)
@@ -321,6 +303,27 @@ struct EscritorEntradas {
                 if (r) escreveLinha(g, *r);
             }
         }
+        for (const Registro& r : RegistrosComplementoEntrada(rs, g, o))
+            escreveLinha(g, r);
+    }
+
+    // The item lines of a row: C170 and its lot, then the Rio Grande do Sul lines.
+    void item(const db::Recordset& rs)
+    {
+        auto lote = [&] {
+            if (auto r = RegistroC173(rs, o)) escreveLinha(g, *r);
+        };
+        if (exportacao == 1) {
+            GeraReg_Sped_C170_Itens_Entrada(g, rs, true);
+            lote();
+            return;
+        }
+        if (inteiro(rs, "STS_NF") != 0) return;
+        const long long emitente = inteiro(rs, "IND_EMIT"), eletronica = inteiro(rs, "TP_SR_NFE");
+        if ((emitente == 1 && eletronica == 1) || eletronica == 0) {
+            GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
+            lote();
+        }
     }
 
     // The C190 lines of the document just finished, then its adjustments.
@@ -333,6 +336,7 @@ struct EscritorEntradas {
         });
         for (const LinhaAnalitica& l : mesclador.retira())
             escreveLinha(g, RegistroC190(l));
+        AjustesEntrada(g, anterior, aliquotaInternaFilial);
     }
 
     void guardaDocumento(const db::Recordset& rs)
@@ -360,7 +364,7 @@ struct EscritorEntradas {
         c190 = AbreConsulta(g.mSqlC190, true);
         if (c190.eof()) return;
         indice = IndiceChaves(c190, "COD_CONTROLE");
-        aliquotaInternaFilial = AliquotaInternaFilial(g);
+        aliquotaInternaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial);
 
         db::Recordset rs = AbreConsulta(Sql_Entradas_C100(g, o, filiais, exportacao), true);
         QuebraDocumento quebra;
@@ -370,6 +374,7 @@ struct EscritorEntradas {
                 if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
                 cabecalho(rs);
             }
+            item(rs);
             guardaDocumento(rs);
             quebra.avanca(filial, documento);
         }
