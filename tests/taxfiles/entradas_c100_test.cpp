@@ -15,6 +15,7 @@
 #include "support/pasta_temporaria.h"
 #include "support/referencias_bloco_c.h"
 #include "support/referencias_sped.h"
+#include "support/tela_gravada.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/driver/tela_geracao.h"
@@ -661,4 +662,25 @@ TEST_F(Entradas, SaoPauloRetainedAndSubstitutedByCfop)
                                   "|C197|SP10090719|1403||||10,00||", "|C197|SP10090721|1403|||||90,00|"}));
     fixas.clear();
     EXPECT_TRUE(so(gera("3"), {"C195", "C197"}).empty());
+}
+
+TEST_F(Entradas, StatusTextsAndProgressThroughTheWindowDoor)
+{
+    teste::TelaGravada t;
+    TelaDaExecucao porta(g, t);
+    o.CHK_NF_COMPL_DARE = true;
+    std::vector<std::string> linhas = gera("1,2");
+    std::vector<std::string> registros;
+    for (const std::string& s : t.status)
+        if (s.rfind("Registro:", 0) == 0) registros.push_back(s);
+    const std::string complemento = "Registro: Informação complementar - Gerando... Filial  1,2";
+    EXPECT_EQ(registros,
+              (std::vector<std::string>{"Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) 1,2",
+                                        "Registro: Notas Fiscais de Entrada - Gerando... Filial 001",
+                                        complemento, complemento}));
+    // one step per item row the writer reads (denied ones are left out from 017 on), then the bar back to 0
+    EXPECT_EQ(t.passos,
+              static_cast<long>(
+                  AbreConsulta("SELECT CD_DOC FROM #ENTRADAS_C100 WHERE NOTA_DENEGADA = 0").recordCount()));
+    EXPECT_EQ(t.barra.back(), "zera");
 }

@@ -10,18 +10,18 @@ namespace ambrel::fiscal {
 
 namespace {
 
-long long inteiro(const db::Recordset& rs, std::string_view coluna)
+long long inteiro(const db::Leitor& rs, std::string_view coluna)
 {
     return FlagNuloZero(rs[coluna].valor());
 }
 
-std::string textoOuVazio(const db::Recordset& rs, std::string_view coluna)
+std::string textoOuVazio(const db::Leitor& rs, std::string_view coluna)
 {
     return rs[coluna].textoOu("");
 }
 
 // 1 January 1900 stands for a missing date; NULL too.
-std::optional<DataHora> dataOpcional(const db::Recordset& rs, std::string_view coluna)
+std::optional<DataHora> dataOpcional(const db::Leitor& rs, std::string_view coluna)
 {
     if (rs[coluna].nulo()) return std::nullopt;
     DataHora d = rs[coluna].dataHora();
@@ -31,7 +31,7 @@ std::optional<DataHora> dataOpcional(const db::Recordset& rs, std::string_view c
 
 } // namespace
 
-std::vector<Registro> RegistrosComplementoEntrada(const db::Recordset& rs, const ContextoGeracao& g,
+std::vector<Registro> RegistrosComplementoEntrada(const db::Leitor& rs, const ContextoGeracao& g,
                                                   const OpcoesGeracao& o)
 {
     std::vector<Registro> r;
@@ -61,7 +61,7 @@ std::vector<Registro> RegistrosComplementoEntrada(const db::Recordset& rs, const
     return r;
 }
 
-Registro RegistroC170Entrada(const db::Recordset& rs, const ContextoGeracao& g, bool exportacao)
+Registro RegistroC170Entrada(const db::Leitor& rs, const ContextoGeracao& g, bool exportacao)
 {
     const std::string doc = NomeDocumentoEntrada(rs);
     auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, doc); };
@@ -149,7 +149,7 @@ Registro RegistroC170Entrada(const db::Recordset& rs, const ContextoGeracao& g, 
     return r;
 }
 
-void GeraReg_Sped_C170_Itens_Entrada(ContextoGeracao& g, const db::Recordset& rs, bool exportacao)
+void GeraReg_Sped_C170_Itens_Entrada(ContextoGeracao& g, const db::Leitor& rs, bool exportacao)
 {
     escreveLinha(g, RegistroC170Entrada(rs, g, exportacao));
 }
@@ -164,7 +164,7 @@ bool LoteInformado(const db::Valor& nrLote)
     return !numero || *numero > Decimal(0);
 }
 
-std::optional<Registro> RegistroC173(const db::Recordset& rs, const OpcoesGeracao& o)
+std::optional<Registro> RegistroC173(const db::Leitor& rs, const OpcoesGeracao& o)
 {
     if (o.CHK_NAO_GERAR_CONTROLE_LOTE) return std::nullopt;
     if (inteiro(rs, "FLAG_OPERADOR_LOG") != 1 || inteiro(rs, "PROD_MEDICAM") != 1) return std::nullopt;

@@ -3,6 +3,7 @@
 // lines of a document's first row, and the entry C190 line of one pre-aggregated group.
 #pragma once
 
+#include "platform/db/leitor.h"
 #include "platform/db/recordset.h"
 #include "platform/decimal.h"
 #include "taxfiles/driver/opcoes_geracao.h"
@@ -30,7 +31,7 @@ std::string Sql_C101(long long filial, long long cdNfSai);
 std::optional<Decimal> AliquotaIcms(const std::string& ufOrigem, const std::string& ufDestino);
 
 // "NF <number> da filial <branch>": how messages name an entry document.
-std::string NomeDocumentoEntrada(const db::Recordset& rs);
+std::string NomeDocumentoEntrada(const db::Leitor& rs);
 
 // What the C100 of a document leaves for the rest of the document.
 struct CabecalhoEntrada {
@@ -40,15 +41,15 @@ struct CabecalhoEntrada {
 };
 
 // The C100 line of the document whose first item row `rs` stands on.
-CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g,
-                                     const OpcoesGeracao& o, int16_t exportacao);
+CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao& g, const OpcoesGeracao& o,
+                                     int16_t exportacao);
 
 // Whether the C101 query runs for the document (version, DIFAL apuração, linked output invoice, the
 // regular-document mark).
-bool ConsultaC101(const db::Recordset& rs, const ContextoGeracao& g, bool documentoRegular);
+bool ConsultaC101(const db::Leitor& rs, const ContextoGeracao& g, bool documentoRegular);
 // The C101 line from the source row and the C101 query's VLR_DAR_ORIG and VLR_DAR_DEST; nullopt when
 // VLR_DAR_ORIG is not above 0.
-std::optional<Registro> RegistroC101Entrada(const db::Recordset& rs, const Decimal& vlrDarOrig,
+std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal& vlrDarOrig,
                                             const Decimal& vlrDarDest);
 
 // The arguments of the entry C190 writer: one pre-aggregated group of a document.
@@ -78,20 +79,20 @@ void GeraReg_Sped_C190_Registro_Analitico_Entrada(ContextoGeracao& g, const Entr
 // The complements of a document, on its first row: the late-cancellation group (C110 "CANNFE", C111)
 // and, outside MG with CHK_NF_COMPL_DARE ticked, the DARE group (C110 "DARE", C111, C112). VALOR_DARE is
 // a Brazilian number; any other text stops the file naming the document.
-std::vector<Registro> RegistrosComplementoEntrada(const db::Recordset& rs, const ContextoGeracao& g,
+std::vector<Registro> RegistrosComplementoEntrada(const db::Leitor& rs, const ContextoGeracao& g,
                                                   const OpcoesGeracao& o);
 
 // The C170 line of an entry item: the normal layout (37 fields before layout 013, 38 from 013) or the
 // export layout. An item with a DARE has its ICMS-ST left out of this line only.
-Registro RegistroC170Entrada(const db::Recordset& rs, const ContextoGeracao& g, bool exportacao);
-void GeraReg_Sped_C170_Itens_Entrada(ContextoGeracao& g, const db::Recordset& rs, bool exportacao);
+Registro RegistroC170Entrada(const db::Leitor& rs, const ContextoGeracao& g, bool exportacao);
+void GeraReg_Sped_C170_Itens_Entrada(ContextoGeracao& g, const db::Leitor& rs, bool exportacao);
 
 // A lot number that C173 reports: the trimmed text is not empty and is not a number of 0 or less
 // ("AB12" yes; "0", "-1", "" and NULL no).
 bool LoteInformado(const db::Valor& nrLote);
 // The C173 line of the item's lot, when the lot rule writes one (box unticked, a medicine of a lot
 // operator, a lot number).
-std::optional<Registro> RegistroC173(const db::Recordset& rs, const OpcoesGeracao& o);
+std::optional<Registro> RegistroC173(const db::Leitor& rs, const OpcoesGeracao& o);
 
 // The values of a finished document that its closing reads (from its last item row).
 struct DocumentoEntrada {
