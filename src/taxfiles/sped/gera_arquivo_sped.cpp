@@ -207,7 +207,17 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
 
     // The file takes its final name only in conclui(); leaving this function any other way removes it.
     ArquivoFiscal arquivo(destino);
-    ArquivoDaGeracao aberto(g, arquivo);
+    struct Fecha {
+        ContextoGeracao& g;
+        ~Fecha()
+        {
+            g.mNumArquivo = nullptr;
+            g.mTamanhosLeiauteEfd = false;
+        }
+    } fecha{g};
+    g.mNumArquivo = &arquivo;
+    g.mTamanhosLeiauteEfd = true;
+    g.mCaminhoArquivo = destino.string();
     for (char b : {'0', 'C', 'D', 'E'})
         g.mQtdLinBloco[b] = 0;
     g.mCpfCupom = 0;
