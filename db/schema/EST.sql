@@ -456,3 +456,17 @@ CREATE TABLE IF NOT EXISTS V_EST_ANALISE_CFOP (
     VLR_ICMS_SUBS       REAL,
     VLR_ICMS_RET        REAL
 );
+
+-- ---- Read by the fiscal-printer registers of SPED block C ----
+
+-- The product's sales unit (a code of EST_PROD_UN_MED).
+ALTER TABLE EST_PROD ADD COLUMN CD_UN_VD INTEGER;
+
+-- Units of measure of the products, by control code.
+CREATE TABLE IF NOT EXISTS EST_PROD_UN_MED (
+    CD_EMP    INTEGER NOT NULL,
+    CD_CTR_UN INTEGER NOT NULL,
+    SG_UN     TEXT COLLATE LATIN1_CI_AS,
+    DS_UN     TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_CTR_UN)
+);
