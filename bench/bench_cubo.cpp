@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     c.adicionaFato("Qtde", "", 1);
     c.adicionaFatoCalculado("Media", "(Valor/ Cbqtde_count )");
     c.adicionaFatoCalculado("PERCENTTOTOTALVLR", "PercentsToTotal(Valor)");
+    for (size_t i = 0; i < c.fatos().size(); ++i)
+        c.fato(i).visivel = true;
     c.abre(rs, true);
     c.defineAtivo(true);
     auto t1 = Relogio::now();

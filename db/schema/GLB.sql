@@ -190,3 +190,19 @@ CREATE TABLE IF NOT EXISTS GLB_DOC (
     DS_DOC TEXT COLLATE LATIN1_CI_AS,
     PRIMARY KEY (CD_EMP, CD_DOC)
 );
+
+-- ---- Internal messages ----
+
+-- Internal messages between branches; STS_MSG 1 = received. The sender, recipient, subject and text
+-- are what the message form shows.
+CREATE TABLE IF NOT EXISTS GLB_EMAIL (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_CTR     INTEGER NOT NULL,
+    STS_MSG    INTEGER NOT NULL DEFAULT 0,
+    EMAIL_ORIG TEXT COLLATE LATIN1_CI_AS,
+    EMAIL_DEST TEXT COLLATE LATIN1_CI_AS,
+    ASSUNTO    TEXT COLLATE LATIN1_CI_AS,
+    MSG        TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
+);

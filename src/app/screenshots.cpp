@@ -1,20 +1,31 @@
-// ambrel-screenshots: shows the error dialog and the parameters screen and saves a PNG of each (one
-// per tab of the parameters screen) into the folder given as the first argument, so that a person
-// can check that every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT:
-// it writes a sample VEMO2.INI there (scripts/screenshots.sh does both).
+// ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
+// sales, the formula editor and the two e-mail forms, and saves a PNG of each (one per tab of the
+// parameters screen) into the folder given as the first argument, so that a person can check that
+// every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
+// VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "data/banco_demo.h"
+#include "data/conexao.h"
 #include "data/glb_err_sist.h"
 #include "data/prc_para_bd.h"
 #include "data/ui_qt.h"
 #include "platform/caminhos.h"
 #include "platform/ini.h"
+#include "reports/cube/consulta_dinamica.h"
+#include "reports/cube/cuboapresentacao.h"
+#include "reports/cube/cuboformula.h"
+#include "utilities/mail/glb_email.h"
+#include "utilities/mail/glb_email_enviar.h"
 
 namespace {
 
@@ -70,6 +81,56 @@ int main(int argc, char** argv)
     for (int i = 0; i < abas->count(); ++i) {
         abas->setCurrentIndex(i);
         ok &= salva(tela, pasta + QStringLiteral("/PRC_PARA_BD_%1.png").arg(i));
+    }
+
+    // The cube window on the demo sales: branches by day, the share of the total shown (as the grid's
+    // percent command does), and the formula editor over it.
+    std::filesystem::remove(ini);
+    ambrel::PreparaBancoDemo();
+    ambrel::AbreConexao(ambrel::gConexao);
+    if (ambrel::CUBOAPRESENTACAO* janela = ambrel::AbreConsultaDinamica()) {
+        ambrel::cubo::Cubo& c = janela->ContourCubeX1->cubo();
+        c.fato("PERCENTTOTOTALVLR_VENDA").visivel = true;
+        c.fato("Desconto").visivel = false;
+        c.defineNivelAberto(ambrel::cubo::kEixoColunas, 1);
+        janela->setGeometry(0, 0, 1280, 800);
+        janela->ContourCubeX1->defineCelulaAtual(0, 3);
+        ok &= salva(*janela, pasta + "/CUBOAPRESENTACAO.png");
+        ambrel::gCamposCubo = janela->mCampos;
+        ambrel::CUBOFORMULA editor(janela);
+        editor.eFieldName->setText("NovoFato");
+        editor.eCaption->setText(QString::fromUtf8("NovoFatoDescrição"));
+        editor.mFormula->setText("{Valor venda}*0.1");
+        editor.CarregaFatos(*janela->ContourCubeX1);
+        ok &= salva(editor, pasta + "/CUBOFORMULA.png");
+        janela->close();
+    } else {
+        ok = false;
+    }
+    {
+        ambrel::GLB_EMAIL mensagem;
+        mensagem.LBL_DE->setText("filial03@redefarma.com.br");
+        mensagem.LBL_PARA->setText("financeiro@redefarma.com.br");
+        mensagem.LBL_ASSUNTO->setText(QString::fromUtf8("Fechamento do caixa de março"));
+        mensagem.txtMsg->setPlainText(
+            QString::fromUtf8("Bom dia,\n\nO fechamento do caixa de 31/03 foi enviado com as notas de "
+                              "entrada.\nAtenciosamente,\nLoja 3"));
+        mensagem.LBL_FILIAL_ORIG->setText("3");
+        mensagem.LBL_NR_CTR->setText("57");
+        ok &= salva(mensagem, pasta + "/GLB_EMAIL.png");
+    }
+    {
+        // the sending form as it looks halfway through a send (no server is contacted)
+        ambrel::GLB_EMAIL_ENVIAR::gIntervaloEnvio = 600000;
+        ambrel::GLB_EMAIL_ENVIAR& envio = ambrel::GLB_EMAIL_ENVIAR::instancia();
+        for (const char* linha :
+             {"220 smtp.redefarma.com.br ESMTP", "250-smtp.redefarma.com.br", "250 8BITMIME", "250 2.1.0 Ok",
+              "250 2.1.5 Ok", "354 End data with <CR><LF>.<CR><LF>"})
+            envio.Envio_Status(linha);
+        envio.Envio_Progresso(64);
+        envio.lblTime->setText("Sending message 1");
+        ok &= salva(envio, pasta + "/GLB_EMAIL_ENVIAR.png");
+        envio.close();
     }
     ambrel::DefineUI(nullptr);
     return ok ? 0 : 1;

@@ -8,7 +8,7 @@
 
 namespace ambrel {
 
-enum class Icone { Critico, Exclamacao, Informacao, Pergunta };
+enum class Icone { Critico, Exclamacao, Informacao, Pergunta, Nenhum };
 
 // The platform's answer codes of a message box.
 inline constexpr int vbOK = 1;

@@ -31,6 +31,9 @@ int UIQt::mostraCaixa(const CaixaMensagem& c)
     case Icone::Pergunta:
         box.setIcon(QMessageBox::Question);
         break;
+    case Icone::Nenhum:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     if (!c.simNao) {
         box.setStandardButtons(QMessageBox::Ok);

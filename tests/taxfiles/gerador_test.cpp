@@ -177,8 +177,11 @@ TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
     ASSERT_NE(fim0, linhas.end());
     EXPECT_EQ(*fim0, "|0990|" + std::to_string(fim0 - linhas.begin() + 1) + "|");
     EXPECT_NE(std::find(linhas.begin(), fim0, "|0190|UN|UN|"), fim0);
-    // entry documents exist but no block C writer has written a line yet: the opener says so
-    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|C001|1|"), linhas.end());
+    // the entry documents of the branch open block C with data
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|C001|0|"), linhas.end());
+    EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
+                            [](const std::string& l) { return l.rfind("|C100|", 0) == 0; }),
+              2);
     EXPECT_EQ(linhas.back(), "|9999|" + std::to_string(linhas.size()) + "|");
     // what remains wrong belongs to the writers of blocks D, E and 1 (their openers, E100, 1010)
     for (const std::string& p : teste::confereEstruturaSped(linhas)) {

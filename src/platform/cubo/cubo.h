@@ -67,9 +67,9 @@ struct Fato {
     bool calculado = false;
     std::string expressao;
     bool atributo = false; // switched on by the window for each calculated fact it adds
-    // The view's side of the fact.
+    // The view's side of the fact. A fact starts hidden: whoever adds it shows it.
     std::string caption; // shown in the grid; the name when empty
-    bool visivel = true;
+    bool visivel = false;
     std::string formato;
     bool negrito = false;
     std::optional<long> cor; // colour as blue-green-red

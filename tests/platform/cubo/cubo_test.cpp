@@ -53,6 +53,14 @@ std::vector<std::string> rotulosColunas(const Cubo& c)
     return r;
 }
 
+// Facts start hidden: shows them all.
+void mostraTodos(Cubo& c)
+{
+    for (size_t i = 0; i < c.fatos().size(); ++i)
+        c.fato(i).visivel = true;
+    c.alterado();
+}
+
 // Branch on rows (opened, with totals), product on no axis, the value summed.
 void define(Cubo& c)
 {
@@ -62,6 +70,7 @@ void define(Cubo& c)
     p.aberta = p.mostraTotais = true;
     c.adicionaCampo("VLR", "");
     c.adicionaFato("Valor", "VLR", 1);
+    mostraTodos(c);
 }
 
 } // namespace
@@ -159,6 +168,7 @@ TEST(Cubo, FieldCodesAverageAndPercentOfTotal)
     c.adicionaFatoCalculado("MediaValor", "(Valor/ Cbqtde_count )");
     c.adicionaFatoCalculado("PERCENTTOTOTALVLR", "PercentsToTotal(Valor)");
     c.fato("PERCENTTOTOTALVLR").formato = "##0.00%";
+    mostraTodos(c);
     c.abre(vendas(), true);
     // QTD: branch 1 has 1, 2, 3; branch 2 has 1, null, 4.
     EXPECT_EQ(linhas(c),
@@ -167,8 +177,8 @@ TEST(Cubo, FieldCodesAverageAndPercentOfTotal)
 
     // A fact named Cbqtde_count replaces the row count.
     c.adicionaCampo("UM", "QTD").codigo = kCampoMaximo;
-    c.adicionaFato("cbqtde_count", "UM", 1);
-    EXPECT_EQ(c.textoCelula(0, 6), "20"); // 60 / max 3
+    c.adicionaFato("cbqtde_count", "UM", 1); // hidden
+    EXPECT_EQ(c.textoCelula(0, 6), "20");    // 60 / max 3
 }
 
 TEST(Cubo, SortsByAColumnOrARowAscendingDescendingClearedRemoved)
@@ -220,6 +230,7 @@ TEST(Cubo, CalculatedFactsRefusalsAndTheTwoChecks)
     define(c);
     c.abre(vendas(), true);
     c.adicionaFatoCalculado("Dobro", "Valor * 2 + {Valor}");
+    mostraTodos(c);
     EXPECT_EQ(linhas(c).front(), "1: 60 180");
 
     auto erro = [&](auto&& f) {
@@ -248,6 +259,7 @@ TEST(Cubo, CalculatedFactsRefusalsAndTheTwoChecks)
     c.adicionaFatoCalculado("Zero", "Valor / (Valor - Valor)");
     c.adicionaFatoCalculado("Outro", "Desconhecido + 1");
     c.adicionaFatoCalculado("Laco", "Laco + 1");
+    mostraTodos(c);
     EXPECT_EQ(linhas(c).front(), "1: 60 180   ");
 
     c.defineExpressao("Dobro", "Valor*3");
@@ -264,6 +276,7 @@ TEST(Cubo, CursorCoordinatesActiveSwitchAndMissingColumns)
     c.moveDimensao("Produto", kDimColunas);
     c.defineNivelAberto(kEixoColunas, 1);
     c.adicionaFatoCalculado("Dobro", "Valor*2");
+    mostraTodos(c);
     c.abre(vendas(), true);
     c.defineCelulaAtual(1, 3); // branch 2, product B, Dobro
     CursorCelula k = c.cursor();
@@ -283,7 +296,6 @@ TEST(Cubo, CursorCoordinatesActiveSwitchAndMissingColumns)
     c.aoRecalcular = [&] { ++calculos; };
     c.defineAtivo(false);
     c.adicionaFatoCalculado("Triplo", "Valor*3");
-    c.fato("Triplo").visivel = false;
     c.alterado();
     EXPECT_EQ(calculos, 0);
     c.defineAtivo(true);

@@ -1,6 +1,7 @@
 // SPED item register 0200: the item-list statement, the row-to-line mapping and the writer loop that
 // hands each item to its child registers.
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -237,7 +238,7 @@ std::string empresaFiliais(const std::string& prefixo, const std::string& filiai
            filiais + ")";
 }
 
-ItemProduto0200 leItem(const db::Recordset& rs, bool danfe)
+ItemProduto0200 leItem(const db::Leitor& rs, bool danfe)
 {
     ItemProduto0200 i;
     i.TP_PROD = rs["TP_PROD"].inteiroOu(-1);
@@ -258,15 +259,15 @@ void percorreItens(ContextoGeracao& g, const OpcoesGeracao& o, const std::string
                    int16_t Servico, F item)
 {
     CalculaInventario0200(g, o, FlagExport);
-    db::Recordset rs = AbreConsulta(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true);
     const bool danfe = g.mEntradasDadosDanfe == 1;
     long long anterior = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        ItemProduto0200 linha = leItem(rs, danfe);
-        bool novo = linha.CD_PROD != anterior;
-        item(linha, novo);
-        anterior = linha.CD_PROD;
-    }
+    PercorreRegistros(g, "Produtos", Sql0200Produtos(g, o, Filiais, FlagExport, Servico),
+                      [&](const db::Leitor& rs) {
+                          ItemProduto0200 linha = leItem(rs, danfe);
+                          bool novo = linha.CD_PROD != anterior;
+                          item(linha, novo);
+                          anterior = linha.CD_PROD;
+                      });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // case-insensitive order) and, within a code, by source in the order the sources are listed and then
 // by their columns, so the row that gives a code's line is always the same one.
 #include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -143,7 +144,7 @@ std::string ordenada(const std::string& uniao)
            " CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, BAIRRO, NUMERO";
 }
 
-DadosParticipante0150 leParticipante(const db::Recordset& rs)
+DadosParticipante0150 leParticipante(const db::Leitor& rs)
 {
     if (rs["ID_PARTICIPANTE"].nulo())
         throw ErroSistema(
@@ -166,17 +167,16 @@ DadosParticipante0150 leParticipante(const db::Recordset& rs)
 // passes over (they do not take the code).
 template <class Passa> void escreveParticipantes(ContextoGeracao& g, const std::string& sql, Passa passa)
 {
-    db::Recordset rs = AbreConsulta(sql, true);
     std::string ultimo;
     bool algum = false;
-    for (; !rs.eof(); rs.moveNext()) {
+    PercorreRegistros(g, "Participantes", sql, [&](const db::Leitor& rs) {
         DadosParticipante0150 d = leParticipante(rs);
-        if (passa(rs, d)) continue;
-        if (algum && db::ComparaLatin1CiAs(d.ID_PARTICIPANTE, ultimo) == 0) continue;
+        if (passa(rs, d)) return;
+        if (algum && db::ComparaLatin1CiAs(d.ID_PARTICIPANTE, ultimo) == 0) return;
         escreveLinha(g, Registro0150(d));
         ultimo = d.ID_PARTICIPANTE;
         algum = true;
-    }
+    });
 }
 
 } // namespace
@@ -233,14 +233,14 @@ std::string Sql0150Export(const ContextoGeracao& g, const OpcoesGeracao& o, std:
 void GeraReg_Sped_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
 {
     escreveParticipantes(g, Sql0150(g, o, filiais),
-                         [](const db::Recordset&, const DadosParticipante0150&) { return false; });
+                         [](const db::Leitor&, const DadosParticipante0150&) { return false; });
 }
 
 void GeraReg_Sped_0150_Participantes_Export(ContextoGeracao& g, const OpcoesGeracao& o,
                                             std::string_view filiais)
 {
     escreveParticipantes(
-        g, Sql0150Export(g, o, filiais), [](const db::Recordset& rs, const DadosParticipante0150& d) {
+        g, Sql0150Export(g, o, filiais), [](const db::Leitor& rs, const DadosParticipante0150& d) {
             return rs["CONS_FINAL"].inteiroOu(0) != 0 && RetornaSomenteNumeros(d.CGC_CPF).empty();
         });
 }

@@ -1,8 +1,8 @@
 // SPED block C fiscal-printer (C400) and electricity and water (C500) documents.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // SPED block C input documents: entry C100 and its children, the RS ICMS-ST sources, 1250/1255.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <string>
@@ -16,5 +16,16 @@ void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesG
                                                const std::string& filiais, int16_t mGeraExportacao);
 bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
                                                                  const std::string& filiais);
+
+// The pre-aggregation texts of the analytic lines: one row per document (key COD_CONTROLE,
+// "company-branch-document") and CST, CFOP and rate, each into its context field (mSqlC190 or
+// mSqlC590).
+void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+
+// The DIFAL log of the window: appends "<number as 0000000>;<value>" CR LF to "c:\LogDIFAL.txt" (under
+// the root folder). Nothing in the generation calls it.
+void Gera_LogErro(const std::string& numero, const Decimal& valor);
 
 } // namespace ambrel::fiscal

@@ -22,11 +22,6 @@ void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao&, const std::string&
     g.mSqlC186 = "SELECT TOP 1 * FROM V_SPED_FISCAL_REG_C186 WHERE 1 = 0";
 }
 
-void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                               int16_t)
-{
-}
-
 bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao&, const OpcoesGeracao&,
                                                                  const std::string&)
 {

@@ -1,8 +1,8 @@
 // SPED block C output documents: invoices, NFC-e and SAT coupons.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,94 @@
+// CUBOAPRESENTACAO: the window that shows a dynamic report ("Visualização de relatórios dinâmicos"),
+// an OLAP grid over a report's rows. A report creates it, fills gCamposCubo and calls
+// CarregaApresentacao with its rows and texts; the caller opens it maximised.
+//
+// The grid (ContourCubeX1) answers the right button with a sort menu, a drill-down with the list of
+// detail views, and a change of the current fact with its formula in FormulaText; Toolbar1 creates
+// and deletes calculated facts through the formula editor CUBOFORMULA.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/cubo/cubo_visao.h"
+#include "platform/db/recordset.h"
+#include "reports/cube/campo_cubo.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace ambrel {
+
+class CUBOAPRESENTACAO : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CUBOAPRESENTACAO(QWidget* parent = nullptr);
+
+    static constexpr const char* kNome = "CUBOAPRESENTACAO";
+
+    void CarregaApresentacao(const std::string& NomeFrmChamou, const db::Recordset* RsResult,
+                             const std::string& DsCaption, const std::string& DsHeader,
+                             const std::string& Arquivo = "", const std::string& Cenario = "");
+    void ShowFormula(const cubo::Fato& Fact);
+    bool IsStaticFact(const std::string& FactName) const;
+
+    // Events.
+    void Form_Load();
+    void ContourCubeX1_MouseDown(int botao);
+    void ContourCubeX1_DrillDown(const cubo::CursorCelula& cursor);
+    void ContourCubeX1_FactChanged(const cubo::CursorCelula& cursor);
+    void FormulaText_KeyDown(int tecla, int shift);
+    void Toolbar1_ButtonClick(const std::string& chave);
+
+    // Controls.
+    QWidget* CoolBar1;
+    QToolBar* GridToolBar;
+    QToolBar* ChartToolBar;
+    QLineEdit* TxtDsRelatorio;
+    QFrame* Frame1;
+    QToolBar* Toolbar1;
+    QAction* tbNew;
+    QAction* tbDelete;
+    QLineEdit* FormulaText;
+    cubo::CuboVisao* ContourCubeX1;
+    QTextEdit* infoBox;
+    QWidget* Chart1;
+    QWidget* Chart2;
+    QFrame* FRM_CENARIOS;
+    QTableWidget* Grid_Cenarios;
+    QFrame* FRM_FILTRO;
+    QComboBox* CBO_FILTROS;
+    QLineEdit* TXT_VALOR_FILTRO;
+    QLabel* LBL_CENARIO;
+
+    // Public variables of the window's interface (the charts' are set by the chart commands).
+    bool Band = false;
+    int md1 = 0, mid1 = 0, md2 = 0, mid2 = 0, md3 = 0, mid3 = 0;
+    QObject* mView = nullptr;
+    int mColumnsOnPage = 0;
+
+    // State, readable by the tests.
+    int mOrdenacaoAtual = 0;
+    std::vector<CampoCubo> mCampos, mCamposOriginais;
+    std::string mNomeFrmChamou, mCenarioAtual, mDsHeader;
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+  private:
+    void AplicaOrdenacao(int modo);
+    void MontaFatosEstaticos();
+    void tbNew_Click();
+    void tbDelete_Click();
+    void trataErro(const std::exception& e);
+};
+
+} // namespace ambrel

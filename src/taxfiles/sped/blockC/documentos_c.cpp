@@ -1,0 +1,98 @@
+// Shared pieces of the block C and D document writers.
+#include "taxfiles/sped/blockC/documentos_c.h"
+
+#include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace ambrel::fiscal {
+
+std::string ChaveDocumento(long long empresa, long long filial, long long documento)
+{
+    return std::to_string(empresa) + "-" + std::to_string(filial) + "-" + std::to_string(documento);
+}
+
+IndiceChaves::IndiceChaves(db::Recordset& rs, std::string_view coluna)
+{
+    long posicao = 1;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++posicao)
+        posicoes_[rs[coluna].textoOu("")].push_back(posicao);
+    rs.moveFirst();
+}
+
+const std::vector<long>& IndiceChaves::posicoes(std::string_view chave) const
+{
+    static const std::vector<long> nenhuma;
+    auto it = posicoes_.find(std::string(chave));
+    return it == posicoes_.end() ? nenhuma : it->second;
+}
+
+namespace {
+
+ErroSistema erroNulo(std::string_view coluna, std::string_view documento)
+{
+    return ErroSistema(kErroValorNulo, "Valor nulo na coluna " + std::string(coluna) + " do documento " +
+                                           std::string(documento) + ": o arquivo não pode ser gerado.");
+}
+
+} // namespace
+
+Decimal ValorExigido(const db::Valor& v, std::string_view coluna, std::string_view documento)
+{
+    if (v.nulo()) throw erroNulo(coluna, documento);
+    return v.decimal();
+}
+
+DataHora DataExigida(const db::Valor& v, std::string_view coluna, std::string_view documento)
+{
+    if (v.nulo()) throw erroNulo(coluna, documento);
+    return v.dataHora();
+}
+
+long long FlagNuloZero(const db::Valor& v)
+{
+    return v.nulo() ? 0 : v.decimal().paraInteiro();
+}
+
+std::string ValorAnalitico::texto() const
+{
+    return zeroLiteral ? "0" : formataValor(valor);
+}
+
+std::string TextoAliquota(const Decimal& aliquota)
+{
+    return formataNumero(aliquota.arredondado(2));
+}
+
+void MescladorAnalitico::acrescenta(LinhaAnalitica linha)
+{
+    linha.aliquota = linha.aliquota.arredondado(2);
+    for (LinhaAnalitica& l : linhas_) {
+        if (l.cst != linha.cst || l.cfop != linha.cfop || l.aliquota != linha.aliquota) continue;
+        for (size_t i = 0; i < linha.valores.size(); ++i) {
+            if (i >= l.valores.size()) {
+                l.valores.push_back(linha.valores[i]);
+                continue;
+            }
+            ValorAnalitico& a = l.valores[i];
+            a.valor += linha.valores[i].valor;
+            a.zeroLiteral = a.zeroLiteral && linha.valores[i].zeroLiteral;
+        }
+        return;
+    }
+    linhas_.push_back(std::move(linha));
+}
+
+std::vector<LinhaAnalitica> MescladorAnalitico::retira()
+{
+    std::vector<LinhaAnalitica> r = std::move(linhas_);
+    linhas_.clear();
+    std::stable_sort(r.begin(), r.end(), [](const LinhaAnalitica& a, const LinhaAnalitica& b) {
+        return std::tie(a.cst, a.cfop, a.aliquota) < std::tie(b.cst, b.cfop, b.aliquota);
+    });
+    return r;
+}
+
+} // namespace ambrel::fiscal

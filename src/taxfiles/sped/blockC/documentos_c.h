@@ -1,0 +1,115 @@
+// What every block C (and block D) document writer shares: the key of a document in the pre-aggregated
+// analytic rows and the index that finds its rows, the document break of an item loop, the merger of
+// analytic lines, and the rule for NULL values in the columns a line formats or adds.
+//
+// A writer walks its month-sized source forward once; the only results it holds are those it looks up
+// by key (the pre-aggregated analytic rows, the Rio Grande do Sul sources), each indexed once after
+// its open.
+#pragma once
+
+#include "platform/data_hora.h"
+#include "platform/db/recordset.h"
+#include "platform/db/valor.h"
+#include "platform/decimal.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+// "company-branch-document" as the pre-aggregation queries build COD_CONTROLE: plain decimal numbers.
+std::string ChaveDocumento(long long empresa, long long filial, long long documento);
+
+// Key index: a key text (compared exactly, as text) to the 1-based positions of its rows in the
+// record set's order, whether they are contiguous or not. Built once after the open; the record set
+// is left on its first row.
+class IndiceChaves {
+  public:
+    IndiceChaves() = default;
+    IndiceChaves(db::Recordset& rs, std::string_view coluna);
+
+    // The positions of the key's rows in source order; empty when the key has none.
+    const std::vector<long>& posicoes(std::string_view chave) const;
+    bool vazio() const { return posicoes_.empty(); }
+
+  private:
+    std::unordered_map<std::string, std::vector<long>> posicoes_;
+};
+
+// Calls `f` with the record set standing on each row of the key, in source order.
+template <class F>
+void ParaCadaLinhaDaChave(db::Recordset& rs, const IndiceChaves& indice, std::string_view chave, F f)
+{
+    for (long p : indice.posicoes(chave)) {
+        rs.defineAbsolutePosition(p);
+        f(rs);
+    }
+}
+
+// Document break of an item loop whose rows come ordered by branch and document: a new document
+// starts when the branch or the document code changes (equal codes of two branches of one CNPJ file
+// are two documents).
+class QuebraDocumento {
+  public:
+    bool novo(long long filial, long long documento) const
+    {
+        return !anterior_ || anterior_->first != filial || anterior_->second != documento;
+    }
+    void avanca(long long filial, long long documento) { anterior_.emplace(filial, documento); }
+    bool temAnterior() const { return anterior_.has_value(); }
+    long long filial() const { return anterior_ ? anterior_->first : 0; }
+    long long documento() const { return anterior_ ? anterior_->second : 0; }
+
+  private:
+    std::optional<std::pair<long long, long long>> anterior_;
+};
+
+// NULL rule of the document writers: a NULL amount or date that a field formats or adds stops the file
+// (ErroSistema kErroValorNulo naming the column and the document); flags that the suite stores as
+// NULL for "no" read 0.
+constexpr int kErroValorNulo = 94;
+Decimal ValorExigido(const db::Valor& v, std::string_view coluna, std::string_view documento);
+DataHora DataExigida(const db::Valor& v, std::string_view coluna, std::string_view documento);
+long long FlagNuloZero(const db::Valor& v);
+
+// One amount of an analytic line: a value, or the literal "0" that some rules write instead of an
+// amount. Merged with an amount, the literal counts as 0.
+struct ValorAnalitico {
+    Decimal valor;
+    bool zeroLiteral = false;
+
+    static ValorAnalitico zero() { return {Decimal(0), true}; }
+    std::string texto() const; // "0" or the amount with two decimals
+};
+
+// One analytic line (C190, C590, D190, D590 ...): the codes that identify it and its amounts in the
+// order of the layout.
+struct LinhaAnalitica {
+    std::string cst;
+    std::string cfop;
+    Decimal aliquota;
+    std::vector<ValorAnalitico> valores;
+};
+
+// The layout allows one analytic line per CST, CFOP and rate of a document: lines whose written codes
+// are equal merge, each amount the sum of theirs. The rate is written with at most two decimals
+// (rounded half away from zero), so rates that differ beyond them merge too. The merged lines come
+// out ordered by CST, CFOP and rate.
+class MescladorAnalitico {
+  public:
+    void acrescenta(LinhaAnalitica linha);
+    // The merged lines, ordered; the merger is empty afterwards.
+    std::vector<LinhaAnalitica> retira();
+    bool vazio() const { return linhas_.empty(); }
+
+  private:
+    std::vector<LinhaAnalitica> linhas_;
+};
+
+// The rate of an analytic line as written: at most two decimals, no mask ("18", "10,8", "0").
+std::string TextoAliquota(const Decimal& aliquota);
+
+} // namespace ambrel::fiscal

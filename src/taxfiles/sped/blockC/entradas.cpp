@@ -1,0 +1,404 @@
+// The entry-document writer of SPED block C: one ordered pass over the entry items of the file, and
+// per document its C100 and C101, its complements, its items, then its C190 lines (from the one
+// pre-aggregated result, looked up by key and merged per CST, CFOP and rate) and its adjustments.
+#include "taxfiles/sped/blockC/entradas.h"
+
+#include "data/consultas.h"
+#include "data/datas.h"
+#include "data/globais.h"
+#include "data/texto.h"
+#include "platform/caminhos.h"
+#include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+long long inteiro(const db::Recordset& rs, std::string_view coluna)
+{
+    return FlagNuloZero(rs[coluna].valor());
+}
+
+std::string texto(const db::Recordset& rs, std::string_view coluna)
+{
+    return rs[coluna].textoOu("");
+}
+
+int mesesEntre(const DataHora& de, const DataHora& ate)
+{
+    return (ate.ano * 12 + ate.mes) - (de.ano * 12 + de.mes);
+}
+
+// SER of a document without a key: "U" for a series that starts with the capital U, else its digits
+// (at most three).
+std::string serieSemChave(const std::string& serie)
+{
+    if (!serie.empty() && serie.front() == 'U') return "U";
+    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
+    std::string semBrancos;
+    for (char c : s)
+        if (c != ' ') semBrancos += c;
+    return Corta(semBrancos, 3);
+}
+
+} // namespace
+
+std::string NomeDocumentoEntrada(const db::Recordset& rs)
+{
+    return "NF " + texto(rs, "NR_DOC") + " da filial " + texto(rs, "CD_FILIAL");
+}
+
+CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g,
+                                     const OpcoesGeracao& o, int16_t exportacao)
+{
+    const std::string doc = NomeDocumentoEntrada(rs);
+    auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, doc); };
+    const int versao = NumeroVersao(g.mCodVersao);
+    const long long tpSrNfe = inteiro(rs, "TP_SR_NFE");
+    const long long sts = inteiro(rs, "STS_NF");
+    const long long denegada = inteiro(rs, "NOTA_DENEGADA");
+    const long long inutilizado = inteiro(rs, "INUTILIZADO");
+    const long long complementar = inteiro(rs, "FLAG_MOV_OP_NFE_CPL");
+    const long long indOper = inteiro(rs, "IND_OPER");
+    const long long tpMov = inteiro(rs, "TP_MOV");
+    const bool desoneradoDesconto = inteiro(rs, "FLAG_VLR_ICMS_DESONERADO_DESCONTO") == 1;
+    const DataHora emissao = DataExigida(rs["DT_EMI_NF"].valor(), "DT_EMI_NF", doc);
+    const DataHora entrada = DataExigida(rs["DT_ENT_SAI"].valor(), "DT_ENT_SAI", doc);
+
+    CabecalhoEntrada c;
+    std::string chave = tpSrNfe == 1 ? Apara(texto(rs, "CHAVE")) : "";
+
+    std::string codPart;
+    if (sts != 1 && denegada != 1 && inutilizado != 1) {
+        const std::string tipo = texto(rs, "TIPO_PART"), numero = texto(rs, "CD_ORIG");
+        if (!tipo.empty() || !numero.empty()) codPart = tipo + "-" + numero;
+    }
+
+    const std::string codModOrigem = texto(rs, "COD_MOD");
+    const bool modelo1B = codModOrigem == "1B";
+    std::string codMod = modelo1B ? "1B" : tpSrNfe == 1 ? "55" : formataCodigo(codModOrigem, "00");
+
+    std::string codSit;
+    if (modelo1B) {
+        codSit = "08";
+        chave.clear();
+    } else if (versao <= 16 || exportacao == 1) {
+        if (complementar == 1) {
+            codSit = "06";
+            c.documentoRegular = true;
+        } else if (denegada == 1) {
+            codSit = "04";
+        } else if (inutilizado == 1 || (tpSrNfe == 1 && sts == 1 && chave.empty())) {
+            codSit = "05";
+        } else if (sts == 0) {
+            codSit = "00";
+            c.documentoRegular = true;
+        } else {
+            codSit = "02";
+        }
+    } else {
+        if (complementar == 1) {
+            codSit = "06";
+            c.documentoRegular = true;
+        } else if (sts == 0) {
+            codSit = "00";
+            c.documentoRegular = true;
+        } else {
+            codSit = "02";
+        }
+    }
+    if (mesesEntre(LeData(o.MSK_DT1), entrada) != 0 && mesesEntre(emissao, entrada) >= 2) codSit = "01";
+
+    std::string serie = !chave.empty()
+                            ? formataCodigo(chave.size() > 22 ? chave.substr(22, 3) : std::string(), "000")
+                            : serieSemChave(texto(rs, "SERIE"));
+
+    c.c100.campo(texto(rs, "IND_OPER"))
+        .campo(texto(rs, "IND_EMIT"))
+        .campo(codPart)
+        .campo(codMod)
+        .campo(codSit)
+        .campo(serie)
+        .campo(texto(rs, "NR_DOC"))
+        .campo(chave);
+
+    const bool curta = versao >= 17 ? (sts == 1 && exportacao == 0)
+                                    : ((sts == 1 && exportacao == 0) || denegada == 1 || inutilizado != 0);
+    if (curta) {
+        for (int i = 10; i <= 29; ++i)
+            c.c100.campoVazio();
+        c.totalDocumento = Decimal(0);
+        return c;
+    }
+
+    const Decimal merc = valor("VLR_MERC"), outras = valor("VLR_OUTRAS_DESP_CAB"),
+                  st = valor("VLR_ICMS_SUBS_CAB"), fecopSt = valor("VLR_FECOP_ST");
+    std::string vlDoc;
+    if (indOper == 0 && desoneradoDesconto)
+        vlDoc = formataValor(merc + outras + st + valor("VLR_IPI_CAB") + valor("VLR_FRETE") + fecopSt -
+                             valor("VLR_ICMS_DESONERADO"));
+    else if (indOper == 0 && tpMov == 58)
+        vlDoc = formataNumero(valor("VLR_NF"));
+    else if (indOper == 0)
+        vlDoc = formataValor(merc + outras + st + valor("VLR_IPI_CAB") + valor("VLR_FRETE") + fecopSt);
+    else
+        vlDoc = formataValor(merc + outras + st + fecopSt);
+    c.totalDocumento = Decimal::deTextoBr(vlDoc).value_or(Decimal(0));
+
+    const long long indPagto = inteiro(rs, "IND_PAGTO");
+    const bool pagtoConhecido = !rs["IND_PAGTO"].nulo() && (indPagto == 0 || indPagto == 1);
+    const bool antesJulho2012 = entrada < DataHora{2012, 7, 1};
+    std::string indPgto = pagtoConhecido ? std::to_string(indPagto) : antesJulho2012 ? "9" : "2";
+
+    Decimal abat = valor("VLR_ABAT");
+    if (desoneradoDesconto) abat += valor("VLR_ICMS_DESONERADO");
+
+    std::string vlMerc;
+    if (tpMov == 58)
+        vlMerc = formataNumero(valor("VLR_NF"));
+    else if (versao >= 17 && exportacao == 0)
+        vlMerc = formataValor(merc + valor("VLR_DESC") + valor("VLR_IPI_CAB") + st);
+    else
+        vlMerc = formataValor(merc + valor("VLR_DESC"));
+
+    const bool microRO = g.mUfFilial == "RO" && inteiro(rs, "PART_FLAG_MICRO_EMPRESA") == 1;
+    c.c100.campoData(emissao)
+        .campoData(entrada)
+        .campo(vlDoc)
+        .campo(indPgto)
+        .campoValor(valor("VLR_DESC"))
+        .campoValor(abat)
+        .campo(vlMerc)
+        .campo(texto(rs, "TP_FRETE"))
+        .campoValor(valor("VLR_FRETE"))
+        .campo("0")
+        .campoValor(outras)
+        .campo(microRO ? "0,00" : formataValor(valor("BASEICMS")))
+        .campo(microRO ? "0,00" : formataValor(valor("VLRICMS")))
+        .campo(exportacao == 1 ? formataValor(valor("VLR_BASE_ICMS_SUBS_CAB")) : "0")
+        .campo(exportacao == 1 ? formataValor(st + fecopSt) : "0")
+        .campo(exportacao == 1 ? formataValor(valor("VLR_IPI_CAB")) : "0")
+        .campoValor(valor("PIS_NF"))
+        .campoValor(valor("COFINS_NF"))
+        .campo("0")
+        .campo("0");
+    return c;
+}
+
+bool ConsultaC101(const db::Recordset& rs, const ContextoGeracao& g, bool documentoRegular)
+{
+    return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0 && inteiro(rs, "CD_NF_SAI") > 0 &&
+           documentoRegular;
+}
+
+std::optional<Registro> RegistroC101Entrada(const db::Recordset& rs, const Decimal& vlrDarOrig,
+                                            const Decimal& vlrDarDest)
+{
+    if (!(vlrDarOrig > Decimal(0))) return std::nullopt;
+    Registro r("C101");
+    r.campoValor(ValorExigido(rs["VLR_FECOP"].valor(), "VLR_FECOP", NomeDocumentoEntrada(rs)))
+        .campoValor(vlrDarDest)
+        .campoValor(vlrDarOrig);
+    return r;
+}
+
+EntradaC190 LeEntradaC190(const db::Recordset& rs, int16_t indOper, int16_t flagDesoneradoDesconto,
+                          std::string_view documento)
+{
+    auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, documento); };
+    EntradaC190 e;
+    e.cst = rs["CST_ICMS"].textoOu("");
+    e.cfop = rs["CFOP"].textoOu("");
+    e.aliquota = v("ALIQ_ICMS");
+    e.vlrOperacao = v("VLR_OPERACAO");
+    e.vlrOutrasDespesas = v("VLR_OUTRAS_DESPESAS");
+    e.vlrBaseIcms = v("VLR_BASE_ICMS");
+    e.vlrIcms = v("VLR_ICMS_IT");
+    e.vlrIcmsSubs = v("VLR_ICMS_SUBS");
+    e.vlrIpi = v("VLR_IPI");
+    e.vlrFecopSt = v("VLR_FECOP_ST");
+    e.vlrFrete = v("VLR_FRETE");
+    e.icmsDare = v("ICMSDARE");
+    e.vlrIcmsDesonerado = v("VLR_ICMS_DESONERADO");
+    e.vlrBaseSubs = v("VLR_BASE_SUBS");
+    e.indOper = indOper;
+    e.flagDesoneradoDesconto = flagDesoneradoDesconto;
+    e.flagMicroEmpresa = static_cast<int16_t>(FlagNuloZero(rs["PART_FLAG_MICRO_EMPRESA"].valor()));
+    return e;
+}
+
+LinhaAnalitica LinhaC190Entrada(const EntradaC190& e, const ContextoGeracao& g)
+{
+    const bool micro = g.mUfFilial == "RO" && e.flagMicroEmpresa == 1;
+    const bool exportacao = g.mGeraExportacao == 1;
+    Decimal opr = e.vlrOperacao + e.vlrOutrasDespesas + e.vlrIcmsSubs + e.vlrIpi + e.vlrFrete + e.vlrFecopSt;
+    if (e.indOper == 0) {
+        opr -= e.icmsDare;
+        if (e.flagDesoneradoDesconto == 1) opr -= e.vlrIcmsDesonerado;
+    }
+    const std::string fim = e.cst.size() >= 2 ? e.cst.substr(e.cst.size() - 2) : e.cst;
+    ValorAnalitico reducao = ValorAnalitico::zero();
+    if (fim == "20" || fim == "70") {
+        Decimal r = e.vlrOperacao - e.vlrBaseIcms;
+        if (!r.negativo()) reducao = {r, false};
+    }
+    LinhaAnalitica l;
+    l.cst = e.cst;
+    l.cfop = formataDigitos(e.cfop);
+    l.aliquota = micro ? Decimal(0) : e.aliquota;
+    l.valores = {{opr, false},
+                 micro ? ValorAnalitico::zero() : ValorAnalitico{e.vlrBaseIcms, false},
+                 micro ? ValorAnalitico::zero() : ValorAnalitico{e.vlrIcms, false},
+                 exportacao ? ValorAnalitico{e.vlrBaseSubs, false} : ValorAnalitico::zero(),
+                 exportacao ? ValorAnalitico{e.vlrIcmsSubs + e.vlrFecopSt, false} : ValorAnalitico::zero(),
+                 reducao,
+                 exportacao ? ValorAnalitico{e.vlrIpi, false} : ValorAnalitico::zero()};
+    return l;
+}
+
+Registro RegistroC190(const LinhaAnalitica& l)
+{
+    Registro r("C190");
+    r.campo(l.cst).campo(l.cfop).campo(TextoAliquota(l.aliquota));
+    for (const ValorAnalitico& v : l.valores)
+        r.campo(v.texto());
+    r.campoVazio(); // COD_OBS
+    return r;
+}
+
+void GeraReg_Sped_C190_Registro_Analitico_Entrada(ContextoGeracao& g, const EntradaC190& e)
+{
+    escreveLinha(g, RegistroC190(LinhaC190Entrada(e, g)));
+}
+
+namespace {
+
+// The values of the document being written that its closing reads (the adjustment rules use most).
+struct DocumentoAnterior {
+    long long filial = 0;
+    long long documento = 0;
+    int16_t indOper = 0;
+    int16_t stsNf = 0;
+    int16_t notaCupom = 0;
+    int16_t tpMov = 0;
+    Decimal aliquotaInterna;
+    Decimal totalDocumento;
+    std::string uf;
+    int16_t microEmpresa = 0;
+    Decimal baseSimples, valorSimples, aliquotaSimples;
+    int32_t possuiDare = 0;
+    int16_t desoneradoDesconto = 0;
+    std::string nome;
+};
+
+struct EscritorEntradas {
+    ContextoGeracao& g;
+    const OpcoesGeracao& o;
+    int16_t exportacao;
+    db::Recordset c190;
+    IndiceChaves indice;
+    Decimal aliquotaInternaFilial;
+    DocumentoAnterior anterior;
+    MescladorAnalitico mesclador;
+
+    void cabecalho(const db::Recordset& rs)
+    {
+        CabecalhoEntrada c = RegistroC100Entrada(rs, g, o, exportacao);
+        escreveLinha(g, c.c100);
+        anterior.totalDocumento = c.totalDocumento;
+        if (ConsultaC101(rs, g, c.documentoRegular)) {
+            db::Recordset dar =
+                AbreConsulta(Sql_C101(inteiro(rs, "CD_FILIAL"), inteiro(rs, "CD_NF_SAI")), true);
+            if (!dar.eof()) {
+                auto r = RegistroC101Entrada(rs, dar["VLR_DAR_ORIG"].decimalOu(Decimal(0)),
+                                             dar["VLR_DAR_DEST"].decimalOu(Decimal(0)));
+                if (r) escreveLinha(g, *r);
+            }
+        }
+    }
+
+    // The C190 lines of the document just finished, then its adjustments.
+    void fechaDocumento()
+    {
+        const std::string chave = ChaveDocumento(gCodEmpresa, anterior.filial, anterior.documento);
+        ParaCadaLinhaDaChave(c190, indice, chave, [&](const db::Recordset& rs) {
+            mesclador.acrescenta(LinhaC190Entrada(
+                LeEntradaC190(rs, anterior.indOper, anterior.desoneradoDesconto, anterior.nome), g));
+        });
+        for (const LinhaAnalitica& l : mesclador.retira())
+            escreveLinha(g, RegistroC190(l));
+    }
+
+    void guardaDocumento(const db::Recordset& rs)
+    {
+        const std::string nome = NomeDocumentoEntrada(rs);
+        anterior.filial = inteiro(rs, "CD_FILIAL");
+        anterior.documento = inteiro(rs, "CD_DOC");
+        anterior.indOper = static_cast<int16_t>(inteiro(rs, "IND_OPER"));
+        anterior.stsNf = static_cast<int16_t>(inteiro(rs, "STS_NF"));
+        anterior.tpMov = static_cast<int16_t>(inteiro(rs, "TP_MOV"));
+        anterior.aliquotaInterna = rs["ALIQ_ICMS_INTERNO"].decimalOu(Decimal(0));
+        anterior.uf = texto(rs, "UF");
+        anterior.microEmpresa = static_cast<int16_t>(inteiro(rs, "PART_FLAG_MICRO_EMPRESA"));
+        anterior.baseSimples = rs["BASE_ICMS_SIMPLES"].decimalOu(Decimal(0));
+        anterior.valorSimples = rs["VLR_ICMS_SIMPLES"].decimalOu(Decimal(0));
+        anterior.aliquotaSimples = rs["ALIQ_SIMPLES"].decimalOu(Decimal(0));
+        anterior.possuiDare = static_cast<int32_t>(inteiro(rs, "POSSUI_DARE"));
+        anterior.desoneradoDesconto = static_cast<int16_t>(inteiro(rs, "FLAG_VLR_ICMS_DESONERADO_DESCONTO"));
+        anterior.nome = nome;
+    }
+
+    void executa(const std::string& filiais)
+    {
+        Monta_Sql_C190_Entrada(g, o, filiais);
+        c190 = AbreConsulta(g.mSqlC190, true);
+        if (c190.eof()) return;
+        indice = IndiceChaves(c190, "COD_CONTROLE");
+        aliquotaInternaFilial = AliquotaInternaFilial(g);
+
+        db::Recordset rs = AbreConsulta(Sql_Entradas_C100(g, o, filiais, exportacao), true);
+        QuebraDocumento quebra;
+        for (; !rs.eof(); rs.moveNext()) {
+            const long long filial = inteiro(rs, "CD_FILIAL"), documento = inteiro(rs, "CD_DOC");
+            if (quebra.novo(filial, documento)) {
+                if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
+                cabecalho(rs);
+            }
+            guardaDocumento(rs);
+            quebra.avanca(filial, documento);
+        }
+        if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
+    }
+};
+
+} // namespace
+
+void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesGeracao& o,
+                                               const std::string& filiais, int16_t mGeraExportacao)
+{
+    // The DARE total belongs to the file: a file without entries hands none to its block E.
+    g.mVlIcmsStDare = Decimal(0);
+    EscritorEntradas e{g, o, mGeraExportacao, {}, {}, {}, {}, {}};
+    e.executa(filiais);
+}
+
+void Gera_LogErro(const std::string& numero, const Decimal& valor)
+{
+    const auto caminho = MapeiaCaminhoWindows("c:\\LogDIFAL.txt");
+    std::error_code ec;
+    std::filesystem::create_directories(caminho.parent_path(), ec);
+    std::ofstream f(caminho, std::ios::binary | std::ios::app);
+    if (!f) throw ErroSistema(75, "Não foi possível abrir " + caminho.string());
+    std::string n = Apara(numero);
+    auto d = Decimal::deTexto(n);
+    std::string texto = d ? formataCodigo(d->paraInteiro(), "0000000") : n;
+    f << texto << ";" << formataNumero(valor) << "\r\n";
+}
+
+} // namespace ambrel::fiscal

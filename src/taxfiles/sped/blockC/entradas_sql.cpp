@@ -1,0 +1,256 @@
+// The queries of the entry-document writer and the pre-aggregation texts of the analytic lines.
+//
+// Codes and dates are the program's own values (integers and date literals); text never comes from
+// outside except the branch's UF, which goes through the quoting helper. Text is joined with the
+// connected engine's operator and CSTs are compared with quoted literals.
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
+
+namespace ambrel::fiscal {
+
+namespace {
+
+std::string empresa()
+{
+    return std::to_string(gCodEmpresa);
+}
+
+// COD_CONTROLE of a row: company, "-", branch, "-", document as plain numbers.
+std::string chaveSql(const std::string& alias, const std::string& documento)
+{
+    const std::string c = " " + Concat() + " ";
+    auto texto = [](const std::string& col) { return "CAST(" + col + " AS VARCHAR(12))"; };
+    return texto(alias + "CD_EMP") + c + "'-'" + c + texto(alias + "CD_FILIAL") + c + "'-'" + c +
+           texto(alias + documento);
+}
+
+// The movement types that other registers write (electricity and water C500, freight D100,
+// communication D500) and, outside an export file unless the branch sends them here, services
+// (block B).
+std::string tiposExcluidos(const ContextoGeracao& g, const std::string& alias, int16_t exportacao)
+{
+    std::string s = " AND " + alias + "TP_MOV NOT IN (45, 46, 29, 47, 63)";
+    if (exportacao == 0 && g.mEnviaNfeServicosEntC100 == 0) s += " AND " + alias + "TP_MOV <> 32";
+    return s;
+}
+
+} // namespace
+
+void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string cst60 =
+        "(ISNULL(V.FLAG_CST_60_PARA_SPED, 0) = 1 AND RIGHT(V.CST_ICMS, 2) IN ('10', '30', '70'))";
+    // A movement-58 document reports its VLR_NF once per group: the inner groups that the CST-60
+    // rewrite merges take it once, not once each.
+    const std::string interna =
+        "SELECT V.CD_EMP, V.CD_FILIAL, " + chaveSql("V.", "CD_DOC") +
+        " AS COD_CONTROLE,"
+        " CASE WHEN " +
+        cst60 + " THEN LEFT(V.CST_ICMS, 1) " + Concat() +
+        " '60' ELSE V.CST_ICMS END AS CST_ICMS,"
+        " V.CFOP,"
+        " CASE WHEN V.TP_MOV = 58 THEN V.VLR_NF ELSE SUM(V.VLR_IT * V.QT_IT - V.VLR_DESC_IT) END AS "
+        "VLR_OPERACAO,"
+        " CASE WHEN V.TP_MOV = 58 THEN 1 ELSE 0 END AS DOC_58,"
+        " CASE WHEN " +
+        cst60 +
+        " THEN 0 ELSE SUM(V.VLR_BASE_ICMS) END AS VLR_BASE_ICMS,"
+        " CASE WHEN " +
+        cst60 +
+        " THEN 0 ELSE V.ALIQ_ICMS END AS ALIQ_ICMS,"
+        " CASE WHEN " +
+        cst60 +
+        " THEN 0 ELSE SUM(V.VLR_ICMS_IT) END AS VLR_ICMS_IT,"
+        " SUM(V.VLR_BASE_SUBS) AS VLR_BASE_SUBS, SUM(V.VLR_ICMS_SUBS) AS VLR_ICMS_SUBS,"
+        " SUM(V.VLR_OUTRAS_DESPESAS_IT) AS VLR_OUTRAS_DESPESAS, SUM(V.VLR_IPI_IT) AS VLR_IPI,"
+        " SUM(ISNULL(DAR.VLR_BASE_SUBS, 0)) AS BSDARE, SUM(ISNULL(DAR.VLR_ICMS_SUBS, 0)) AS ICMSDARE,"
+        " SUM(V.VLR_FRETE_CABE_RATEIO) AS VLR_FRETE, SUM(V.VLR_FECOP_IT) AS VLR_FECOP,"
+        " SUM(V.VLR_FECOP_ST_IT) AS VLR_FECOP_ST, SUM(V.VLR_FECOP_ST_RET_IT) AS VLR_FECOP_ST_RET,"
+        " SUM(V.VLR_ICMS_DESONERADO_IT) AS VLR_ICMS_DESONERADO, SUM(V.VLR_ISENTO_IT) AS VLR_ISENTO,"
+        " SUM(V.VLR_ICMS_RET_IT) AS VLR_ICMS_RET, 0 AS DIFAL, V.PART_FLAG_MICRO_EMPRESA,"
+        " ISNULL(V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, 0) AS FLAG_VLR_ICMS_DESONERADO_DESCONTO,"
+        " ISNULL(V.FLAG_CST_60_PARA_SPED, 0) AS FLAG_CST_60_PARA_SPED"
+        " FROM #ENTRADAS_C100 V LEFT OUTER JOIN EST_NF_ENT_DAR_IT DAR ON DAR.CD_EMP = V.CD_EMP"
+        " AND DAR.CD_FILIAL = V.CD_FILIAL AND DAR.CD_NF = V.CD_DOC AND DAR.CD_PROD = V.COD_ITEM"
+        " WHERE V.CD_EMP = " +
+        empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
+        " GROUP BY V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, V.CD_EMP, V.CD_FILIAL, V.CD_DOC, "
+        "V.PART_FLAG_MICRO_EMPRESA,"
+        " V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, V.TP_MOV, V.VLR_NF, V.FLAG_CST_60_PARA_SPED";
+    auto soma = [](const char* c) { return std::string("SUM(") + c + ") AS " + c; };
+    g.mSqlC190 =
+        "SELECT CD_EMP, CD_FILIAL, COD_CONTROLE, CST_ICMS, CFOP,"
+        " CASE WHEN MAX(DOC_58) = 1 THEN MAX(VLR_OPERACAO) ELSE SUM(VLR_OPERACAO) END AS VLR_OPERACAO, " +
+        soma("VLR_BASE_ICMS") + ", ALIQ_ICMS, " + soma("VLR_ICMS_IT") + ", " + soma("VLR_BASE_SUBS") + ", " +
+        soma("VLR_ICMS_SUBS") + ", " + soma("VLR_OUTRAS_DESPESAS") + ", " + soma("VLR_IPI") + ", " +
+        soma("BSDARE") + ", " + soma("ICMSDARE") + ", " + soma("VLR_FRETE") +
+        ", DIFAL, PART_FLAG_MICRO_EMPRESA, " + soma("VLR_FECOP") + ", " + soma("VLR_FECOP_ST") + ", " +
+        soma("VLR_FECOP_ST_RET") + ", " + soma("VLR_ICMS_DESONERADO") + ", " + soma("VLR_ISENTO") + ", " +
+        soma("VLR_ICMS_RET") + ", FLAG_VLR_ICMS_DESONERADO_DESCONTO FROM (" + interna +
+        ") RS GROUP BY CD_EMP, CD_FILIAL, CST_ICMS, CFOP, ALIQ_ICMS, COD_CONTROLE, DIFAL, "
+        "PART_FLAG_MICRO_EMPRESA,"
+        " FLAG_VLR_ICMS_DESONERADO_DESCONTO ORDER BY CD_EMP, CD_FILIAL, COD_CONTROLE";
+}
+
+void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string t = "(PDV_VD_IT.TOT_IT - PDV_VD_IT.VLR_DESC_TOT_RAT)";
+    const std::string c = "RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)";
+    const std::string reducao = "(PDV_VD_IT.TX_RED_IT > 0 AND " + c + " = '20')";
+    const std::string interna =
+        "SELECT PDV_VD.CD_EMP, PDV_VD.CD_FILIAL, PDV_VD.CD_VD, PDV_VD.ST_VD, " + t + " AS VLR_CONT, " + c +
+        " AS CST_ICMS, CASE WHEN " + c +
+        " IN ('10', '60', '70') THEN '5.405' ELSE '5.102' END AS CFOP,"
+        " CASE WHEN " +
+        c + " IN ('20', '00') THEN " + t +
+        " ELSE 0 END AS VLR_TOT_BASE,"
+        " CASE WHEN " +
+        reducao +
+        " THEN PDV_VD_IT.TX_ICMS_IT * PDV_VD_IT.TX_RED_IT / 100.0"
+        " ELSE PDV_VD_IT.TX_ICMS_IT END AS TX_ICMS_IT,"
+        " CASE WHEN " +
+        reducao + " THEN (" + t +
+        " * PDV_VD_IT.TX_RED_IT / 100.0) * (PDV_VD_IT.TX_ICMS_IT / 100.0)"
+        " ELSE " +
+        t +
+        " * PDV_VD_IT.TX_ICMS_IT / 100.0 END AS VLR_IMPOSTO"
+        " FROM PDV_VD INNER JOIN PDV_VD_PDV_VD_NFCE ON PDV_VD_PDV_VD_NFCE.CD_EMP = PDV_VD.CD_EMP"
+        " AND PDV_VD_PDV_VD_NFCE.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_PDV_VD_NFCE.CD_VD = PDV_VD.CD_VD"
+        " INNER JOIN PDV_VD_NFCE ON PDV_VD_NFCE.CD_EMP = PDV_VD_PDV_VD_NFCE.CD_EMP"
+        " AND PDV_VD_NFCE.CD_FILIAL = PDV_VD_PDV_VD_NFCE.CD_FILIAL AND PDV_VD_NFCE.CD_NFCE = "
+        "PDV_VD_PDV_VD_NFCE.CD_NFCE"
+        " INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL"
+        " AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND PDV_VD_IT.DT_VD = PDV_VD.DT_VD"
+        " WHERE PDV_VD.CD_EMP = " +
+        empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND PDV_VD.DT_VD " +
+        PeriodoSql(o) + " AND PDV_VD_IT.ST_IT = 1";
+    g.mSqlC190 = "SELECT " + chaveSql("TEMP.", "CD_VD") +
+                 " AS COD_CONTROLE, CD_EMP, CD_FILIAL, CST_ICMS, CD_VD,"
+                 " CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT, CFOP,"
+                 " CAST(ROUND(SUM(VLR_TOT_BASE), 2) AS MONEY) AS VLR_TOT_BASE, CAST(TX_ICMS_IT AS MONEY) AS "
+                 "TX_ICMS_IT,"
+                 " CAST(ROUND(SUM(VLR_IMPOSTO), 2) AS MONEY) AS Vlr_Imposto FROM (" +
+                 interna +
+                 ") TEMP GROUP BY TX_ICMS_IT, CST_ICMS, CD_VD, CFOP, CD_EMP, CD_FILIAL"
+                 " ORDER BY CD_EMP, CD_FILIAL, CD_VD, CST_ICMS";
+}
+
+void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    g.mSqlC590 =
+        "SELECT V.CD_EMP, V.CD_FILIAL, " + chaveSql("V.", "CD_DOC") +
+        " AS COD_CONTROLE, V.CST_ICMS, V.CFOP, V.CD_DOC,"
+        " SUM(V.VLR_IT * V.QT_IT - V.VLR_DESC_IT) AS VLR_OPERACAO, SUM(V.VLR_BASE_ICMS) AS VLR_BASE_ICMS,"
+        " V.ALIQ_ICMS, SUM(V.VLR_ICMS_IT) AS VLR_ICMS_IT, SUM(V.VLR_BASE_SUBS) AS VLR_BASE_SUBS,"
+        " SUM(V.VLR_ICMS_SUBS) AS VLR_ICMS_SUBS"
+        " FROM #ENTRADAS_C100 V LEFT OUTER JOIN EST_NF_ENT_DAR_IT ON EST_NF_ENT_DAR_IT.CD_EMP = V.CD_EMP"
+        " AND EST_NF_ENT_DAR_IT.CD_FILIAL = V.CD_FILIAL AND EST_NF_ENT_DAR_IT.CD_NF = V.CD_DOC"
+        " AND EST_NF_ENT_DAR_IT.CD_PROD = V.COD_ITEM"
+        " WHERE V.CD_EMP = " +
+        empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
+        " AND V.TP_MOV IN (45, 46)"
+        " GROUP BY V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, V.CD_EMP, V.CD_FILIAL, V.CD_DOC"
+        " ORDER BY V.CD_EMP, V.CD_FILIAL, V.CD_DOC, V.CST_ICMS";
+}
+
+std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                              int16_t exportacao)
+{
+    const std::string lista = FiliaisSql(filiais);
+    // The DAR total of a document comes from its DAR rows summed apart, so that a document with several
+    // DAR rows does not repeat its items in the sums below.
+    const std::string tot =
+        "SELECT V_SPED.CD_EMP, V_SPED.CD_FILIAL, V_SPED.CD_DOC, V_SPED.IND_OPER, V_SPED.IND_EMIT,"
+        " V_SPED.VLR_NF, V_SPED.IND_PAGTO, V_SPED.VLR_MERC, V_SPED.VLR_DESC, V_SPED.VLR_ABAT,"
+        " V_SPED.VLR_OUTRAS_DESP_CAB,"
+        " SUM(DISTINCT V_SPED.VLR_BASE_ICMS_CAB) AS VLR_BASE_ICMS_CAB, SUM(DISTINCT V_SPED.VLR_ICMS_CAB) AS "
+        "VLR_ICMS_CAB,"
+        " SUM(DISTINCT V_SPED.VLR_BASE_ICMS_SUBS_CAB) AS VLR_BASE_ICMS_SUBS_CAB,"
+        " SUM(DISTINCT V_SPED.VLR_ICMS_SUBS_CAB) AS VLR_ICMS_SUBS_CAB, SUM(DISTINCT V_SPED.VLR_IPI_CAB) AS "
+        "VLR_IPI_CAB,"
+        " SUM(V_SPED.VLR_ICMS_IT) AS VLRICMS, SUM(V_SPED.VLR_BASE_ICMS) AS BASEICMS,"
+        " MAX(ISNULL(DAR.VLR_DAR_RECOLHER, 0)) AS VLR_DAR_RECOLHER"
+        " FROM #ENTRADAS_C100 V_SPED LEFT OUTER JOIN (SELECT CD_EMP, CD_FILIAL, CD_NF,"
+        " SUM(DISTINCT VLR_DAR_RECOLHER) AS VLR_DAR_RECOLHER FROM EST_NF_ENT_DAR GROUP BY CD_EMP, CD_FILIAL, "
+        "CD_NF) DAR"
+        " ON DAR.CD_EMP = V_SPED.CD_EMP AND DAR.CD_FILIAL = V_SPED.CD_FILIAL AND DAR.CD_NF = V_SPED.CD_DOC"
+        " WHERE V_SPED.CD_EMP = " +
+        empresa() + " AND V_SPED.CD_FILIAL IN (" + lista + ") AND V_SPED.DT_ENT_SAI " + PeriodoSql(o) +
+        tiposExcluidos(g, "V_SPED.", exportacao) +
+        " GROUP BY V_SPED.CD_EMP, V_SPED.CD_FILIAL, V_SPED.CD_DOC, V_SPED.IND_OPER, V_SPED.IND_EMIT, "
+        "V_SPED.VLR_NF,"
+        " V_SPED.IND_PAGTO, V_SPED.VLR_MERC, V_SPED.VLR_DESC, V_SPED.VLR_ABAT, V_SPED.VLR_OUTRAS_DESP_CAB";
+
+    std::string s =
+        "SELECT SPED.CD_DOC, SPED.IND_OPER, SPED.IND_EMIT, SPED.TIPO_PART, SPED.CD_ORIG, SPED.COD_MOD, "
+        "SPED.STS_NF,"
+        " SPED.SERIE, SPED.NR_DOC, SPED.CHAVE_NFE AS CHAVE, SPED.DT_EMI_NF, SPED.DT_ENT_SAI, SPED.VLR_NF,"
+        " SPED.IND_PAGTO, SPED.VLR_DESC, SPED.VLR_ABAT, SPED.VLR_MERC, SPED.TP_FRETE, SPED.VLR_FRETE,"
+        " SPED.VLR_OUTRAS_DESP_CAB, TOT.VLR_BASE_ICMS_CAB, TOT.BASEICMS, TOT.VLR_ICMS_CAB, TOT.VLRICMS,"
+        " TOT.VLR_BASE_ICMS_SUBS_CAB, TOT.VLR_ICMS_SUBS_CAB, TOT.VLR_IPI_CAB, TOT.VLR_DAR_RECOLHER,"
+        " SPED.NUM_ITEM, SPED.COD_ITEM, SPED.DS_PROD, SPED.QT_IT, SPED.VLR_IT, SPED.VLR_DESC_IT, "
+        "SPED.VLR_BASE_ICMS,"
+        " SPED.ALIQ_ICMS, SPED.VLR_ICMS_IT, SPED.VLR_BASE_SUBS, SPED.VLR_ICMS_SUBS, SPED.CST_PIS, "
+        "SPED.CST_COFINS,"
+        " SPED.VLR_BASE_PIS, SPED.PERC_ALIQ_PIS, SPED.VLR_PIS, SPED.VLR_BASE_COFINS, SPED.PERC_ALIQ_COFINS,"
+        " SPED.VLR_COFINS, SPED.NR_LOTE, SPED.DT_FABR, SPED.DT_VALID, SPED.TIPO_MEDIC, SPED.VLR_TABELA,"
+        " SPED.TP_SR_NFE, SPED.PIS_NF, SPED.COFINS_NF, SPED.FLAG_OPERADOR_LOG, SPED.PROD_MEDICAM, "
+        "SPED.VLR_ITEM,"
+        " 0 AS NOTA_CUPOM, SPED.CD_FILIAL, SPED.VLR_IPI_IT,"
+        " CASE WHEN SPED.VLR_IPI_IT > 0 THEN ROUND(SPED.VLR_IPI_IT * 100 / SPED.VLR_ITEM, 2) ELSE 0 END AS "
+        "PERC_IPI,"
+        " SPED.CST_ICMS, SPED.CFOP, SPED.CD_NT_OP, SPED.CANCEL_FORA_PRAZO, SPED.PROTOCOLO_CANCEL, "
+        "SPED.POSSUI_DARE,"
+        " SPED.NUM_DARE, SPED.VALOR_DARE, SPED.DT_VENCTO_DARE, SPED.DT_RECOLHIMENTO_DARE, SPED.UF,"
+        " SPED.NOTA_DENEGADA, SPED.FLAG_MOV_OP_NFE_CPL, SPED.CD_NF_SAI, SPED.VLR_FECOP, "
+        "SPED.ALIQ_ICMS_INTERNO,"
+        " SPED.TP_MOV, SPED.VLR_ICMS_DESONERADO, SPED.PART_FLAG_MICRO_EMPRESA, SPED.BASE_ICMS_SIMPLES,"
+        " ISNULL(SPED.ALIQ_SIMPLES, 0) AS ALIQ_SIMPLES, SPED.VLR_ICMS_SIMPLES, SPED.VLR_CUSTO_MD,"
+        " SPED.VLR_ICMS_DESONERADO_IT, SPED.VLR_FECOP_ST, SPED.VLR_FECOP_ST_RET, SPED.VLR_FECOP_ST_IT,"
+        " SPED.FLAG_VLR_ICMS_DESONERADO_DESCONTO, SPED.VLR_ICMS_RET_IT, SPED.VLR_BASE_ICMS_RET_IT,"
+        " SPED.VLR_ICMS_OP_IT, SPED.VLR_BASE_SUBS_CONV_IT, SPED.VLR_ICMS_SUBS_CONV_IT, SPED.CD_MOV_OP,"
+        " SPED.ALIQ_INTERNA_PROD, SPED.FLAG_CST_60_PARA_SPED, SPED.INUTILIZADO, SPED.UN_MED"
+        " FROM #ENTRADAS_C100 SPED INNER JOIN (" +
+        tot +
+        ") TOT ON TOT.CD_EMP = SPED.CD_EMP AND TOT.CD_FILIAL = SPED.CD_FILIAL AND TOT.CD_DOC = SPED.CD_DOC"
+        " AND TOT.IND_OPER = SPED.IND_OPER AND TOT.IND_EMIT = SPED.IND_EMIT"
+        " WHERE SPED.CD_EMP = " +
+        empresa() + " AND SPED.CD_FILIAL IN (" + lista + ") AND SPED.DT_ENT_SAI " + PeriodoSql(o);
+    if (exportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
+    s += tiposExcluidos(g, "SPED.", exportacao);
+    if ((exportacao == 0 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
+        s += " AND ISNULL(SPED.NOTA_DENEGADA, 0) = 0 AND ISNULL(SPED.INUTILIZADO, 0) = 0";
+    return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
+}
+
+std::string Sql_C101(long long filial, long long cdNfSai)
+{
+    // Each DAR row of the output invoice once, however many entries the link table ties to it.
+    auto parte = [&](int ufDestino, const char* orig, const char* dest) {
+        return "SELECT " + std::string(orig) + " AS VLR_DAR_RECOLHER_ORIG, " + dest +
+               " AS VLR_DAR_RECOLHER_DEST FROM EST_NF_SAI_DAR WHERE EST_NF_SAI_DAR.CD_FILIAL = " +
+               std::to_string(filial) + " AND EST_NF_SAI_DAR.CD_NF = " + std::to_string(cdNfSai) +
+               " AND EST_NF_SAI_DAR.UF_DESTINO = " + std::to_string(ufDestino) +
+               " AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT WHERE EST_NF_SAI_NF_ENT.CD_EMP = "
+               "EST_NF_SAI_DAR.CD_EMP"
+               " AND EST_NF_SAI_NF_ENT.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL"
+               " AND EST_NF_SAI_NF_ENT.CD_NF_SAI = EST_NF_SAI_DAR.CD_NF)";
+    };
+    return "SELECT ISNULL(SUM(VLR_DAR_RECOLHER_ORIG), 0) AS VLR_DAR_ORIG, 0 AS VLR_DAR_DEST FROM (" +
+           parte(1, "EST_NF_SAI_DAR.VLR_DAR_RECOLHER", "0") + " UNION ALL " +
+           parte(0, "0", "EST_NF_SAI_DAR.VLR_DAR_RECOLHER") + ") RS";
+}
+
+Decimal AliquotaInternaFilial(const ContextoGeracao& g)
+{
+    db::Recordset rs =
+        AbreConsulta("SELECT TOP 1 ALIQ_ICMS FROM EST_TRIB_ALIQ_ICMS WHERE UF_DEST = UF_ORIG AND UF_ORIG = " +
+                         TextoSql(g.mUfFilial),
+                     true);
+    return rs.eof() ? Decimal(0) : rs["ALIQ_ICMS"].decimalOu(Decimal(0));
+}
+
+} // namespace ambrel::fiscal

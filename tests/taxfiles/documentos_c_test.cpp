@@ -1,0 +1,87 @@
+// The pieces every block C and D document writer shares: the key index over the pre-aggregated rows,
+// the document break, the analytic-line merger and the NULL rule.
+#include "taxfiles/sped/blockC/documentos_c.h"
+
+#include "platform/erro.h"
+
+#include <gtest/gtest.h>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+
+TEST(DocumentosC, KeyIndexFindsEveryRowOfAKeyAsText)
+{
+    db::Recordset rs({{"COD_CONTROLE", db::TipoCampo::Texto}, {"V", db::TipoCampo::Inteiro}},
+                     {{std::string("1-1-10"), 1LL},
+                      {std::string("1-1-2"), 2LL},
+                      {std::string("1-1-10"), 3LL},
+                      {db::Valor(), 4LL}});
+    IndiceChaves indice(rs, "COD_CONTROLE");
+    EXPECT_EQ(indice.posicoes("1-1-10"), (std::vector<long>{1, 3}));
+    EXPECT_EQ(indice.posicoes("1-1-2"), std::vector<long>{2});
+    // compared as text: no numeric or case folding, no prefix match
+    EXPECT_TRUE(indice.posicoes("1-1-1").empty());
+    EXPECT_TRUE(indice.posicoes("01-1-10").empty());
+    EXPECT_EQ(rs.absolutePosition(), 1);
+
+    std::vector<long long> vistos;
+    ParaCadaLinhaDaChave(rs, indice, ChaveDocumento(1, 1, 10),
+                         [&](const db::Recordset& r) { vistos.push_back(r["V"].inteiro()); });
+    EXPECT_EQ(vistos, (std::vector<long long>{1, 3}));
+}
+
+TEST(DocumentosC, DocumentBreaksOnBranchOrCode)
+{
+    QuebraDocumento q;
+    EXPECT_FALSE(q.temAnterior());
+    EXPECT_TRUE(q.novo(1, 10));
+    q.avanca(1, 10);
+    EXPECT_FALSE(q.novo(1, 10));
+    EXPECT_TRUE(q.novo(1, 11));
+    EXPECT_TRUE(q.novo(2, 10)); // the same code in the next branch is another document
+    EXPECT_EQ(q.filial(), 1);
+    EXPECT_EQ(q.documento(), 10);
+}
+
+TEST(DocumentosC, MergerJoinsWrittenCodesAndOrdersThem)
+{
+    auto linha = [](const char* cst, const char* cfop, const char* aliq, int v, bool literal = false) {
+        return LinhaAnalitica{cst,
+                              cfop,
+                              *Decimal::deTexto(aliq),
+                              {literal ? ValorAnalitico::zero() : ValorAnalitico{Decimal(v), false}}};
+    };
+    MescladorAnalitico m;
+    m.acrescenta(linha("060", "1403", "0", 5, true));
+    m.acrescenta(linha("000", "1102", "12.345", 10));
+    m.acrescenta(linha("000", "1102", "12.35", 20));
+    m.acrescenta(linha("000", "1102", "7", 1));
+    m.acrescenta(linha("060", "1403", "0", 7));
+    m.acrescenta(linha("060", "1403", "0", 0, true));
+    std::vector<std::string> r;
+    for (const LinhaAnalitica& l : m.retira())
+        r.push_back(l.cst + " " + l.cfop + " " + TextoAliquota(l.aliquota) + " " + l.valores[0].texto());
+    EXPECT_EQ(r, (std::vector<std::string>{"000 1102 7 1,00", "000 1102 12,35 30,00", "060 1403 0 7,00"}));
+    EXPECT_TRUE(m.vazio());
+
+    m.acrescenta(linha("060", "1403", "0", 0, true));
+    m.acrescenta(linha("060", "1403", "0", 0, true));
+    EXPECT_EQ(m.retira().at(0).valores[0].texto(), "0"); // literals stay a literal
+}
+
+TEST(DocumentosC, NullAmountsAndDatesStopNullFlagsReadZero)
+{
+    try {
+        ValorExigido(db::Valor(), "VLR_MERC", "NF 12 da filial 1");
+        FAIL();
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.numero(), kErroValorNulo);
+        EXPECT_EQ(e.descricao(),
+                  "Valor nulo na coluna VLR_MERC do documento NF 12 da filial 1: o arquivo não pode ser "
+                  "gerado.");
+    }
+    EXPECT_THROW(DataExigida(db::Valor(), "DT_ENT_SAI", "x"), ErroSistema);
+    EXPECT_EQ(ValorExigido(db::Valor(Decimal(3)), "X", "x"), Decimal(3));
+    EXPECT_EQ(FlagNuloZero(db::Valor()), 0);
+    EXPECT_EQ(FlagNuloZero(db::Valor(1LL)), 1);
+}

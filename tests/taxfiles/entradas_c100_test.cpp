@@ -1,0 +1,463 @@
+// The entry documents of block C: the C100/C101 header of each document, its C190 lines from the one
+// pre-aggregated result of the file, the document break, the NULL rule, the pre-aggregation builders
+// on the embedded engine, and whole files through the generation driver with the structural and
+// block C reference checks.
+#include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/caminhos.h"
+#include "platform/erro.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_sped.h"
+#include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
+#include "support/referencias_bloco_c.h"
+#include "support/referencias_sped.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
+#include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/sped/entradas_c100.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const char* nome)
+{
+    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct TelaMuda : TelaGeracao {
+    void LBL_STATUS(const std::string&) override {}
+    void LBL_CAMINHO(const std::string&) override {}
+    void mostraMapas(const std::string&, const std::string&, const std::string&) override {}
+    void escondeMapas() override {}
+    void CHK_SAT_INCLUI(bool) override {}
+    void LBL_CPF_REG_C460(bool) override {}
+    void zeraProgresso() override {}
+    void Frame1(bool) override {}
+    void Limpar() override {}
+};
+
+class Entradas : public ::testing::Test {
+  protected:
+    Entradas() : banco(fixture("filial_exemplo.sql") + fixture("entradas.sql"))
+    {
+        gCodEmpresa = 1;
+        o.MSK_DT1 = "01/02/2024";
+        o.MSK_DT2 = "31/03/2024";
+        g.mCodVersao = "018";
+        g.mUfFilial = "DF";
+    }
+
+    // The block C entry lines of the branches for the context and options as they stand.
+    std::vector<std::string> gera(const std::string& filiais = "1", int16_t exportacao = 0)
+    {
+        g.mGeraExportacao = exportacao;
+        fs::path destino = pasta.caminho() / "SPED.txt";
+        ZeraContadores(g);
+        CriaTabela_Entradas_C100(g, o, filiais, tela);
+        {
+            ArquivoFiscal arquivo(destino);
+            g.mNumArquivo = &arquivo;
+            GeraReg_Sped_C100_MovimentoFiscal_Entrada(g, o, filiais, exportacao);
+            arquivo.conclui();
+            g.mNumArquivo = nullptr;
+        }
+        std::vector<std::string> linhas = teste::leLinhasFiscais(destino);
+        if (const teste::LayoutEfd* layout = teste::LayoutEfd::carrega())
+            for (const std::string& p : layout->confere(linhas))
+                ADD_FAILURE() << p;
+        return linhas;
+    }
+
+    std::vector<std::string> doc(const std::vector<std::string>& linhas, const std::string& numero)
+    {
+        // the lines of one document: its C100 and what follows up to the next C100
+        std::vector<std::string> r;
+        bool dentro = false;
+        for (const std::string& l : linhas) {
+            if (l.rfind("|C100|", 0) == 0) dentro = teste::camposLinha(l)[7] == numero;
+            if (dentro) r.push_back(l);
+        }
+        return r;
+    }
+
+    void executa(const std::string& sql) { ExecutaComando(sql); }
+
+    teste::BancoTeste banco;
+    teste::PastaTemporaria pasta;
+    TelaMuda tela;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+};
+
+} // namespace
+
+TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
+{
+    g.mCodVersao = "016";
+    g.mExisteApuracaoDifal = 1;
+    const std::string k1 = "53240333444555000181550010000010011000010013";
+    const std::vector<std::string> esperado = {
+        // a regular NF-e: key trimmed, series from the key, its two groups ordered by CST
+        "|C100|0|1|FOR-900|55|00|001|1001|" + k1 +
+            "|01032024|02032024|70,00|0|0,00|0,00|70,00|9|0,00|0|0,00|50,00|9,00|0|0|0|0,00|0,00|0|0|",
+        "|C190|000|1102|18|50,00|50,00|9,00|0|0|0|0||",
+        "|C190|060|1403|0|20,00|0,00|0,00|0|0|0|0||",
+        // cancelled without a key: 05, short, no participant, no C190
+        "|C100|0|1||55|05|1|1002||||||||||||||||||||||",
+        // denied: 04, short (its status is 0, so its groups are written)
+        "|C100|0|1||55|04|001|1003|53240333444555000181550010000010161000010164|||||||||||||||||||||",
+        "|C190|000|1102|18|30,00|30,00|5,40|0|0|0|0||",
+        // model 1B: 08, no key, series from SERIE
+        "|C100|0|1|FOR-900|1B|08|7|1004||04032024|05032024|20,00|0|0,00|0,00|20,00|9|0,00|0|0,00|20,00|3,60|"
+        "0|0|0|0,00|"
+        "0,00|0|0|",
+        "|C190|000|1102|18|20,00|20,00|3,60|0|0|0|0||",
+        // series U2, A-1, 1234, u2; IND_PAGTO 2 from July 2012 on
+        "|C100|0|1|FOR-900|01|00|U|1005||05032024|06032024|10,00|2|0,00|0,00|10,00|9|0,00|0|0,00|10,00|1,80|"
+        "0|0|0|0,00|"
+        "0,00|0|0|",
+        "|C190|000|1102|18|10,00|10,00|1,80|0|0|0|0||",
+        "|C100|0|1|FOR-900|01|00|1|1006||05032024|06032024|10,00|0|0,00|0,00|10,00|9|0,00|0|0,00|10,00|1,80|"
+        "0|0|0|0,00|"
+        "0,00|0|0|",
+        "|C190|000|1102|18|10,00|10,00|1,80|0|0|0|0||",
+        "|C100|0|1|FOR-900|01|00|123|1007||05032024|06032024|10,00|0|0,00|0,00|10,00|9|0,00|0|0,00|10,00|1,"
+        "80|0|0|0|0,"
+        "00|0,00|0|0|",
+        "|C190|000|1102|18|10,00|10,00|1,80|0|0|0|0||",
+        "|C100|0|1|FOR-900|01|00|2|1008||05032024|06032024|10,00|0|0,00|0,00|10,00|9|0,00|0|0,00|10,00|1,80|"
+        "0|0|0|0,00|"
+        "0,00|0|0|",
+        "|C190|000|1102|18|10,00|10,00|1,80|0|0|0|0||",
+        // movement type 58: VLR_NF unmasked; CST 010 with the flag joins 060 and VLR_NF counts once
+        "|C100|0|1|FOR-900|55|00|001|1009|53240333444555000181550010000010401000010402|06032024|07032024|150|"
+        "0|0,00|0,"
+        "00|150|9|0,00|0|0,00|80,00|14,40|0|0|0|0,00|0,00|0|0|",
+        "|C190|060|1403|0|150,00|0,00|0,00|0|0|0|0||",
+        "|C100|0|1|FOR-900|55|00|001|1010|53240333444555000181550010000011001000011000|06032024|07032024|99,"
+        "9|0|0,00|0,"
+        "00|99,9|9|0,00|0|0,00|99,90|17,98|0|0|0|0,00|0,00|0|0|",
+        "|C190|000|1102|18|99,90|99,90|17,98|0|0|0|0||",
+        // extemporaneous 00 -> 01 keeps its C101: the two DAR rows to the destination once each, though
+        // two entries return the output invoice
+        "|C100|0|1|FOR-900|55|01|001|1011|53240333444555000181550010000012001000012001|05012024|08032024|100,"
+        "00|0|0,00|"
+        "0,00|100,00|9|0,00|0|0,00|100,00|18,00|0|0|0|0,00|0,00|0|0|",
+        "|C101|1,50|0,00|12,50|",
+        "|C190|000|1202|18|100,00|100,00|18,00|0|0|0|0||",
+        // extemporaneous 02 -> 01: no C101
+        "|C100|0|1||01|01|1|1012||||||||||||||||||||||",
+        // ICMS-ST and IPI: "0" in a normal file, counted in VL_DOC and VL_OPR; the DARE ICMS leaves VL_OPR
+        "|C100|0|1|FOR-900|55|00|001|1013|53240333444555000181550010000013001000013003|09032024|10032024|224,"
+        "00|0|2,00|"
+        "0,00|202,00|9|0,00|0|0,00|200,00|36,00|0|0|0|0,00|0,00|0|0|",
+        "|C190|010|1403|18|220,00|200,00|36,00|0|0|0|0||",
+        // code 20 in both branches: two documents, each with its own C190
+        "|C100|0|1|FOR-900|55|00|001|1020|53240333444555000181550010000013101000013107|10032024|11032024|12,"
+        "00|0|0,00|0,"
+        "00|12,00|9|0,00|0|0,00|12,00|2,16|0|0|0|0,00|0,00|0|0|",
+        "|C190|000|1102|18|12,00|12,00|2,16|0|0|0|0||",
+        "|C100|0|1|FOR-900|55|00|001|2020|53240333444555000181550010000013201000013200|12032024|13032024|25,"
+        "00|0|0,00|0,"
+        "00|25,00|9|0,00|0|0,00|25,00|5,00|0|0|0|0,00|0,00|0|0|",
+        "|C190|000|1102|20|25,00|25,00|5,00|0|0|0|0||",
+    };
+    EXPECT_EQ(gera("1,2"), esperado);
+    EXPECT_EQ(g.qtdReg("C100"), 15);
+    EXPECT_EQ(g.qtdReg("C101"), 1);
+    EXPECT_EQ(g.qtdLinBloco('C'), static_cast<int>(esperado.size()));
+}
+
+TEST_F(Entradas, Version017LeavesOutDeniedAndShortensOnlyCancelled)
+{
+    g.mCodVersao = "017";
+    std::vector<std::string> linhas = gera("1,2");
+    EXPECT_EQ(doc(linhas, "1002"), std::vector<std::string>{"|C100|0|1||55|02|1|1002||||||||||||||||||||||"});
+    EXPECT_TRUE(doc(linhas, "1003").empty());
+    // from 017 on VL_MERC holds the discount, IPI and ST of the document
+    EXPECT_EQ(teste::camposLinha(doc(linhas, "1013").at(0))[15], "225,00");
+    // no DIFAL apuração: no C101
+    EXPECT_EQ(g.qtdReg("C101"), 0);
+
+    // blocking denied and voided documents works on version 016 too
+    g.mCodVersao = "016";
+    g.mBloqueiaDenegadaInutilizada = 1;
+    EXPECT_TRUE(doc(gera("1"), "1003").empty());
+}
+
+TEST_F(Entradas, ExportFileWritesFullLinesWithStAndIpi)
+{
+    g.mCodVersao = "018";
+    std::vector<std::string> linhas = gera("1", 1);
+    // a cancelled document gets the full line, without participant
+    EXPECT_EQ(doc(linhas, "1002"),
+              std::vector<std::string>{
+                  "|C100|0|1||55|05|1|1002||02032024|03032024|40,00|0|0,00|0,00|40,00|9|0,00|0|0,"
+                  "00|40,00|7,20|0,00|0,00|0,00|0,00|0,00|0|0|"});
+    EXPECT_EQ(doc(linhas, "1013"),
+              (std::vector<std::string>{
+                  "|C100|0|1|FOR-900|55|00|001|1013|53240333444555000181550010000013001000013003|"
+                  "09032024|10032024|224,00|0|2,00|0,00|202,00|9|0,00|0|0,00|200,00|36,00|100,00|"
+                  "19,00|5,00|0,00|0,00|0|0|",
+                  "|C190|010|1403|18|220,00|200,00|36,00|100,00|19,00|0|5,00||"}));
+
+    // with "Não gerar documentos cancelados quando Exportação" the cancelled ones are not read
+    o.CHK_REG_CANC_EXP = true;
+    linhas = gera("1", 1);
+    EXPECT_TRUE(doc(linhas, "1002").empty());
+    EXPECT_TRUE(doc(linhas, "1012").empty());
+    EXPECT_FALSE(doc(linhas, "1013").empty());
+}
+
+TEST_F(Entradas, MicroEnterpriseSupplierInRondoniaGivesOneLineWithRateZero)
+{
+    g.mUfFilial = "RO";
+    std::vector<std::string> linhas = gera("4");
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(teste::camposLinha(linhas[0])[20], "0,00");
+    EXPECT_EQ(teste::camposLinha(linhas[0])[21], "0,00");
+    // rates 12 and 7 under CST 000 and CFOP 1102 are both written "0": one line, amounts summed
+    EXPECT_EQ(linhas[1], "|C190|000|1102|0|300,00|0|0|0|0|0|0||");
+}
+
+TEST_F(Entradas, IndPgtoBeforeAndFromJuly2012)
+{
+    executa("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, IND_OPER, IND_EMIT, "
+            "TIPO_PART, CD_ORIG,"
+            " COD_MOD, TP_SR_NFE, SERIE, DT_EMI_NF, DT_ENT_SAI, STS_NF, TP_MOV, IND_PAGTO, NUM_ITEM, "
+            "COD_ITEM, QT_IT,"
+            " VLR_IT, CST_ICMS, CFOP, ALIQ_ICMS) VALUES"
+            " (1, 1, 901, 901, 0, 1, 'FOR', 900, '1', 0, '1', '2012-06-30', '2012-06-30', 0, 1, 2, 1, 500, "
+            "1, 1, '000',"
+            " '1102', 0),"
+            " (1, 1, 902, 902, 0, 1, 'FOR', 900, '1', 0, '1', '2012-07-01', '2012-07-01', 0, 1, 2, 1, 500, "
+            "1, 1, '000',"
+            " '1102', 0)");
+    o.MSK_DT1 = "30/06/2012";
+    o.MSK_DT2 = "01/07/2012";
+    g.mCodVersao = "006";
+    std::vector<std::string> linhas = gera("1");
+    EXPECT_EQ(teste::camposLinha(doc(linhas, "901").at(0))[12], "9");
+    EXPECT_EQ(teste::camposLinha(doc(linhas, "902").at(0))[12], "2");
+    // a period across two months: neither is extemporaneous (issue and entry in the same month)
+    EXPECT_EQ(teste::camposLinha(doc(linhas, "902").at(0))[5], "00");
+}
+
+TEST_F(Entradas, NullAmountStopsTheFileNamingColumnAndDocument)
+{
+    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = NULL WHERE CD_DOC = 6");
+    try {
+        gera("1");
+        FAIL() << "a NULL amount must stop the file";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("VLR_FRETE"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("NF 1006"), std::string::npos) << e.descricao();
+    }
+    // the flags the suite leaves NULL read 0
+    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = 0, INUTILIZADO = NULL, "
+            "FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
+            " FLAG_CST_60_PARA_SPED = NULL");
+    EXPECT_EQ(doc(gera("1"), "1001").size(), 3u);
+}
+
+TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)
+{
+    g.mVlIcmsStDare = Decimal(5);
+    EXPECT_TRUE(gera("9").empty());
+    EXPECT_EQ(g.mVlIcmsStDare, Decimal(0));
+}
+
+TEST_F(Entradas, C101NeedsTheVersionTheApuracaoAndAPositiveDar)
+{
+    g.mExisteApuracaoDifal = 1;
+    g.mCodVersao = "009";
+    EXPECT_EQ(doc(gera("1"), "1011").size(), 2u);
+    g.mCodVersao = "010";
+    EXPECT_EQ(doc(gera("1"), "1011").at(1), "|C101|1,50|0,00|12,50|");
+    executa("UPDATE EST_NF_SAI_DAR SET UF_DESTINO = 0");
+    EXPECT_EQ(doc(gera("1"), "1011").size(), 2u);
+}
+
+TEST_F(Entradas, PreAggregationOnTheEmbeddedEngine)
+{
+    CriaTabela_Entradas_C100(g, o, "1", tela);
+    auto linhasDe = [&](const std::string& sql, const std::string& chave) {
+        db::Recordset rs = AbreConsulta(sql);
+        std::vector<std::string> r;
+        for (; !rs.eof(); rs.moveNext())
+            if (rs["COD_CONTROLE"].texto() == chave)
+                r.push_back(rs["CST_ICMS"].texto() + " " + rs["CFOP"].texto() + " " +
+                            rs["ALIQ_ICMS"].decimal().texto() + " " + rs["VLR_OPERACAO"].decimal().texto() +
+                            " " + rs["VLR_BASE_ICMS"].decimal().texto());
+        return r;
+    };
+    Monta_Sql_C190_Entrada(g, o, "1");
+    // CST 010 with the flag becomes 060 with base and rate 0; movement type 58 takes VLR_NF once
+    EXPECT_EQ(linhasDe(g.mSqlC190, "1-1-9"), std::vector<std::string>{"060 1403 0 150 0"});
+    executa("UPDATE #ENTRADAS_C100 SET FLAG_CST_60_PARA_SPED = 0");
+    EXPECT_EQ(linhasDe(g.mSqlC190, "1-1-9"),
+              (std::vector<std::string>{"010 1403 18 150 80", "060 1403 0 150 0"}));
+    // every staging row of the period has its groups, cancelled ones too
+    EXPECT_EQ(linhasDe(g.mSqlC190, "1-1-2"), std::vector<std::string>{"000 1102 18 40 40"});
+
+    // the electricity and water builder keeps movement types 45 and 46 only
+    executa("UPDATE #ENTRADAS_C100 SET TP_MOV = 45 WHERE CD_DOC = 5");
+    executa("UPDATE #ENTRADAS_C100 SET TP_MOV = 46 WHERE CD_DOC = 6");
+    Monta_Sql_C190_Energia_Agua(g, o, "1");
+    db::Recordset rs = AbreConsulta(g.mSqlC590);
+    std::vector<std::string> chaves;
+    for (; !rs.eof(); rs.moveNext())
+        chaves.push_back(rs["COD_CONTROLE"].texto());
+    EXPECT_EQ(chaves, (std::vector<std::string>{"1-1-5", "1-1-6"}));
+}
+
+TEST_F(Entradas, NfceBuilderOnTheEmbeddedEngine)
+{
+    executa(
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES (1, 1, 7, 1, "
+        "'2024-03-05', 0, 1)");
+    executa("INSERT INTO PDV_VD_PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_VD, CD_NFCE) VALUES (1, 1, 7, 70)");
+    executa("INSERT INTO PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_NFCE) VALUES (1, 1, 70)");
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, "
+            "VLR_DESC_TOT_RAT,"
+            " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT) VALUES"
+            " (1, 1, 7, 1, '2024-03-05', 500, 1, 100, 0, 'T20', 18, 60),"
+            " (1, 1, 7, 2, '2024-03-05', 501, 1, 30, 0, 'F60', 0, 0),"
+            " (1, 1, 7, 3, '2024-03-05', 501, 1, 50, 0, 'T00', 18, 0),"
+            " (1, 1, 7, 4, '2024-03-05', 501, 0, 999, 0, 'T00', 18, 0)");
+    Monta_Sql_C190_NFCe(g, o, "1");
+    db::Recordset rs = AbreConsulta(g.mSqlC190);
+    std::vector<std::string> r;
+    for (; !rs.eof(); rs.moveNext())
+        r.push_back(rs["COD_CONTROLE"].texto() + " " + rs["CST_ICMS"].texto() + " " + rs["CFOP"].texto() +
+                    " " + rs["TX_ICMS_IT"].decimal().texto() + " " + rs["VLR_CONT"].decimal().texto() + " " +
+                    rs["VLR_TOT_BASE"].decimal().texto() + " " + rs["Vlr_Imposto"].decimal().texto());
+    EXPECT_EQ(r, (std::vector<std::string>{"1-1-7 00 5.102 18 50 50 9", "1-1-7 20 5.102 10.8 100 100 10.8",
+                                           "1-1-7 60 5.405 0 30 0 0"}));
+}
+
+TEST(EntradaC190, LineRules)
+{
+    ContextoGeracao g;
+    g.mUfFilial = "DF";
+    auto grupo = [](const char* cst, int op, int base) {
+        EntradaC190 e;
+        e.cst = cst;
+        e.cfop = "1.102";
+        e.aliquota = Decimal(18);
+        e.vlrOperacao = Decimal(op);
+        e.vlrBaseIcms = Decimal(base);
+        e.vlrIcms = Decimal(base) * Decimal(18) / Decimal(100);
+        return e;
+    };
+    struct Caso {
+        const char* nome;
+        EntradaC190 e;
+        std::string uf;
+        int16_t exportacao;
+        std::string linha;
+    };
+    EntradaC190 st = grupo("010", 100, 100);
+    st.vlrIcmsSubs = Decimal(18);
+    st.vlrBaseSubs = Decimal(120);
+    st.vlrIpi = Decimal(5);
+    st.vlrFrete = Decimal(3);
+    st.vlrFecopSt = Decimal(1);
+    st.vlrOutrasDespesas = Decimal(2);
+    EntradaC190 dare = grupo("000", 100, 100);
+    dare.icmsDare = Decimal(5);
+    dare.vlrIcmsDesonerado = Decimal(3);
+    EntradaC190 dareDesconto = dare;
+    dareDesconto.flagDesoneradoDesconto = 1;
+    EntradaC190 saida = dareDesconto;
+    saida.indOper = 1;
+    EntradaC190 micro = grupo("000", 100, 100);
+    micro.flagMicroEmpresa = 1;
+    EntradaC190 fracao = grupo("020", 100, 80);
+    fracao.aliquota = *Decimal::deTexto("12.345");
+    const std::vector<Caso> casos = {
+        {"CST 020 with a base above the value", grupo("020", 100, 120), "DF", 0,
+         "|C190|020|1102|18|100,00|120,00|21,60|0|0|0|0||"},
+        {"CST 020 with a reduced base", grupo("020", 100, 80), "DF", 0,
+         "|C190|020|1102|18|100,00|80,00|14,40|0|0|20,00|0||"},
+        {"CST 070 with a reduced base", grupo("070", 100, 80), "DF", 0,
+         "|C190|070|1102|18|100,00|80,00|14,40|0|0|20,00|0||"},
+        {"ST and IPI in a normal file", st, "DF", 0, "|C190|010|1102|18|129,00|100,00|18,00|0|0|0|0||"},
+        {"ST and IPI in an export file", st, "DF", 1,
+         "|C190|010|1102|18|129,00|100,00|18,00|120,00|19,00|0|5,00||"},
+        {"DARE on a received invoice", dare, "DF", 0, "|C190|000|1102|18|95,00|100,00|18,00|0|0|0|0||"},
+        {"DARE and desonerated as discount", dareDesconto, "DF", 0,
+         "|C190|000|1102|18|92,00|100,00|18,00|0|0|0|0||"},
+        {"an output operation ignores both", saida, "DF", 0,
+         "|C190|000|1102|18|100,00|100,00|18,00|0|0|0|0||"},
+        {"micro-enterprise in RO", micro, "RO", 0, "|C190|000|1102|0|100,00|0|0|0|0|0|0||"},
+        {"micro-enterprise elsewhere", micro, "DF", 0, "|C190|000|1102|18|100,00|100,00|18,00|0|0|0|0||"},
+        {"a rate with three decimals", fracao, "DF", 0,
+         "|C190|020|1102|12,35|100,00|80,00|14,40|0|0|20,00|0||"},
+    };
+    for (const Caso& c : casos) {
+        g.mUfFilial = c.uf;
+        g.mGeraExportacao = c.exportacao;
+        EXPECT_EQ(RegistroC190(LinhaC190Entrada(c.e, g)).linha(), c.linha) << c.nome;
+    }
+}
+
+TEST(EntradaC190, GeraLogErroAppendsNumberAndValue)
+{
+    teste::RaizTemporaria raiz;
+    Gera_LogErro("123", *Decimal::deTexto("45.5"));
+    Gera_LogErro("12345678", Decimal(7));
+    std::ifstream in(MapeiaCaminhoWindows("c:\\LogDIFAL.txt"), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "0000123;45,5\r\n12345678;7\r\n");
+}
+
+TEST_F(Entradas, WholeFilesPassTheStructuralAndBlockCChecks)
+{
+    teste::UIRoteirizada ui;
+    o.MSK_DT1 = "01/03/2024";
+    o.MSK_DT2 = "31/03/2024";
+    g.mNomeGrupoEconomico = "GRUPO";
+    executa("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
+            "'GERAR_SPED_FISCAL_EXPORTACAO', '1')");
+    ASSERT_TRUE(GeraArquivos(g, o, {1, 2, 4}, tela));
+    int arquivos = 0;
+    for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+        ++arquivos;
+        std::vector<std::string> linhas = teste::leLinhasFiscais(e.path());
+        EXPECT_GT(std::count_if(linhas.begin(), linhas.end(),
+                                [](const std::string& l) { return l.rfind("|C190|", 0) == 0; }),
+                  0)
+            << e.path();
+        for (const std::string& p : teste::confereArquivoSped(e.path())) {
+            bool pendente = false; // the openers and lines of blocks still written by stand-ins
+            for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+                pendente = pendente || p.find(r) != std::string::npos;
+            EXPECT_TRUE(pendente) << e.path() << ": " << p;
+        }
+        for (const std::string& p : teste::confereReferenciasBloco0(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+        for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+        // movement type 58 with several groups and the DARE document differ by design
+        for (const std::string& p : teste::confereSomasC190(linhas, {"1009", "1013"}))
+            ADD_FAILURE() << e.path() << ": " << p;
+    }
+    EXPECT_EQ(arquivos, 3);
+}
