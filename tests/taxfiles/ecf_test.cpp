@@ -5,10 +5,17 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
+#include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
+#include "support/referencias_bloco_c.h"
+#include "support/referencias_sped.h"
+#include "support/tela_gravada.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +76,10 @@ class Ecf : public ::testing::Test {
     // FLAG_NFCE of a map, "x" when it is gone, "-" for NULL.
     std::string mapa(int emp, int filial, int cx, const char* dia)
     {
-        db::Recordset rs = AbreConsulta("SELECT FLAG_NFCE FROM PDV_MAPA_RESUMO WHERE CD_EMP = " +
-                                        std::to_string(emp) + " AND CD_FILIAL = " + std::to_string(filial) +
-                                        " AND CD_CX = " + std::to_string(cx) + " AND DT_ECF = '" + dia + "'");
+        db::Recordset rs =
+            AbreConsulta("SELECT FLAG_NFCE FROM PDV_MAPA_RESUMO WHERE CD_EMP = " + std::to_string(emp) +
+                         " AND CD_FILIAL = " + std::to_string(filial) + " AND CD_CX = " + std::to_string(cx) +
+                         " AND DT_ECF = '" + dia + "'");
         if (rs.eof()) return "x";
         return rs["FLAG_NFCE"].nulo() ? "-" : rs["FLAG_NFCE"].texto();
     }
@@ -181,12 +189,18 @@ TEST_F(Ecf, ProfileBWritesTheItemsUnderEachTotalizer)
 TEST_F(Ecf, ServicesWriteTheStoredGrossSalesAndTheIssTotalizers)
 {
     g.mPerfilSped = "C"; // neither coupons nor item totals
-    Linhas l = c400("1", 1);
+    teste::TelaGravada tela;
+    Linhas l;
+    {
+        TelaDaExecucao porta(g, tela);
+        l = c400("1", 1);
+    }
+    EXPECT_EQ(tela.status[1], "Exportando Mapa resumo Filial 001 Caixa: 5 dia 05/03/2024 Aguarde ...");
     EXPECT_EQ(de(l, {"C405"})[1], "|C405|05032024|1|7|1234|50000,00|1000,00|");
-    EXPECT_EQ(de(l, {"C420"}), (Linhas{"|C420|T0700|70,00|1||", "|C420|T1200|120,00|1||",
-                                       "|C420|T1800|180,00|1||", "|C420|DT|3,50|||", "|C420|S0500|100,00|1||",
-                                       "|C420|DS|5,00|||", "|C420|CAN-S|10,00|||", "|C420|T1800|10,00|1||",
-                                       "|C420|T1800|10,00|1||"}));
+    EXPECT_EQ(de(l, {"C420"}),
+              (Linhas{"|C420|T0700|70,00|1||", "|C420|T1200|120,00|1||", "|C420|T1800|180,00|1||",
+                      "|C420|DT|3,50|||", "|C420|S0500|100,00|1||", "|C420|DS|5,00|||",
+                      "|C420|CAN-S|10,00|||", "|C420|T1800|10,00|1||", "|C420|T1800|10,00|1||"}));
     // the service item gets its C470 line in profile A
     g.mPerfilSped = "A";
     EXPECT_EQ(de(c400("1", 1), {"C470"})[1], "|C470|705|1|0|01|30,00|000|5102|5,00|0,20|0,90|");
@@ -202,18 +216,16 @@ TEST_F(Ecf, PreparationMarksNfceTillsAndDeletesDaysWithoutSalesOfTheCompanyOnly)
     } casos[] = {
         {1, 1, 6, "2024-02-27", "1"}, // before the period: untouched
         {1, 1, 6, "2024-03-05", "0"}, // before the first NFC-e day: a printer map again
-        {1, 1, 6, "2024-03-08", "0"},
-        {1, 1, 6, "2024-03-10", "1"}, // from the first NFC-e day on
-        {1, 1, 6, "2024-03-12", "1"},
-        {1, 1, 6, "2024-04-02", "1"}, // after the period too
+        {1, 1, 6, "2024-03-08", "0"}, {1, 1, 6, "2024-03-10", "1"}, // from the first NFC-e day on
+        {1, 1, 6, "2024-03-12", "1"}, {1, 1, 6, "2024-04-02", "1"}, // after the period too
         {1, 1, 5, "2024-03-05", "0"}, // company 2's NFC-e sale and map change nothing here
         {1, 1, 5, "2024-03-06", "x"}, // no sale that day
-        {1, 1, 5, "2024-03-07", "1"},
-        {2, 1, 5, "2024-03-05", "0"}, // another company's maps stay
+        {1, 1, 5, "2024-03-07", "1"}, {2, 1, 5, "2024-03-05", "0"}, // another company's maps stay
         {2, 1, 6, "2024-03-05", "0"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(mapa(c.emp, c.filial, c.cx, c.dia), c.flag) << c.emp << "/" << c.filial << "/" << c.cx << " " << c.dia;
+        EXPECT_EQ(mapa(c.emp, c.filial, c.cx, c.dia), c.flag)
+            << c.emp << "/" << c.filial << "/" << c.cx << " " << c.dia;
 }
 
 TEST_F(Ecf, NoMapOfTheCompanyWritesAndChangesNothing)
@@ -234,15 +246,20 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
         const char* sql;
         const char* mensagem;
     } casos[] = {
-        {"CREATE TRIGGER PROTEGE BEFORE DELETE ON PDV_MAPA_RESUMO BEGIN SELECT RAISE(ABORT, 'mapa protegido'); END",
+        {"CREATE TRIGGER PROTEGE BEFORE DELETE ON PDV_MAPA_RESUMO BEGIN SELECT RAISE(ABORT, 'mapa "
+         "protegido'); END",
          "mapa protegido"},
-        {"UPDATE PDV_CX SET NR_SERIE_IMP = NULL WHERE CD_FILIAL = 3", "filial 3, caixa 5"},
-        {"UPDATE PDV_VD_IT SET CD_TRIB_FC = NULL WHERE CD_VD = 103", "filial 1, caixa 5, dia 05/03/2024"},
+        {"UPDATE PDV_CX SET NR_SERIE_IMP = NULL WHERE CD_FILIAL = 3",
+         "NR_SERIE_IMP do documento ECF da filial 3, caixa 5"},
+        {"UPDATE PDV_VD_IT SET CD_TRIB_FC = NULL WHERE CD_VD = 103",
+         "CD_TRIB_FC do documento cupom 103 do mapa resumo da filial 1, caixa 5, dia 05/03/2024"},
+        {"UPDATE PDV_MAPA_RESUMO SET CONT_RED_Z = NULL WHERE CD_CTR = 300",
+         "CONT_RED_Z do documento mapa resumo da filial 3"},
         {"UPDATE PDV_VD SET VLR_LIQ_VD = NULL WHERE CD_VD = 101", "cupom 101"},
     };
     for (const Caso& c : casos) {
-        teste::BancoTeste b(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("ecf.sql") + c.sql +
-                            ";");
+        teste::BancoTeste b(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("ecf.sql") +
+                            c.sql + ";");
         auto destino = pasta.caminho() / "FALHA.txt";
         try {
             ArquivoFiscal arquivo(destino);
@@ -257,15 +274,57 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
     }
 }
 
+TEST_F(Ecf, WholeFilesPassTheStructuralAndBlockCChecks)
+{
+    teste::UIRoteirizada ui;
+    teste::TelaGravada tela;
+    g.mNomeGrupoEconomico = "GRUPO";
+    o.CHK_PIS_COFINS = true;
+    // branch 2 (profile B) as a coupons-only file as well: the same fiscal-printer group follows its 0200
+    Linhas grupo2;
+    for (int somente : {0, 1}) {
+        ExecutaComando(
+            "DELETE FROM PRC_FILIAL_CONFIG WHERE CD_CHAVE = 'GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL'");
+        ExecutaComando("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
+                       "'GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL', '" +
+                       std::to_string(somente) + "')");
+        ASSERT_TRUE(GeraArquivos(g, o, {1, 2}, tela)) << (ui.erros.empty() ? "" : ui.erros[0].detalhes);
+        for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+            Linhas linhas = teste::leLinhasFiscais(e.path());
+            const bool filial2 = e.path().filename().string().find("_002_") != std::string::npos;
+            if (filial2) {
+                Linhas c4 = de(linhas, {"C400", "C405", "C410", "C420", "C425", "C460", "C470", "C490"});
+                if (somente == 0)
+                    grupo2 = c4;
+                else
+                    EXPECT_EQ(c4, grupo2);
+                EXPECT_FALSE(c4.empty());
+            }
+            if (filial2 && somente == 1) continue; // a coupons-only file has no blocks to check
+            EXPECT_FALSE(de(linhas, {"C490"}).empty()) << e.path();
+            for (const std::string& p : teste::confereArquivoSped(e.path())) {
+                bool pendente = false; // the openers and lines of blocks still written by stand-ins
+                for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+                    pendente = pendente || p.find(r) != std::string::npos;
+                EXPECT_TRUE(pendente) << e.path() << ": " << p;
+            }
+            for (const std::string& p : teste::confereReferenciasBloco0(linhas))
+                ADD_FAILURE() << e.path() << ": " << p;
+            for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
+                ADD_FAILURE() << e.path() << ": " << p;
+        }
+    }
+}
+
 TEST(EcfLinhas, TotalizerCodes)
 {
     struct Caso {
         const char* id;
         const char* par;
         const char* codigo;
-    } casos[] = {{"T", "7", "T0700"},  {"T", "18", "T1800"}, {"T", "12.5", "T1250"}, {"S", "5", "S0500"},
-                 {"F", "1", "F1"},     {"I", "1", "I1"},     {"NS", "1", "NS1"},     {"IS", "1", "IS1"},
-                 {"DT", "0", "DT"},    {"DS", "0", "DS"},    {"CAN-T", "0", "CAN-T"}, {"CAN-S", "1", "CAN-S"}};
+    } casos[] = {{"T", "7", "T0700"}, {"T", "18", "T1800"}, {"T", "12.5", "T1250"},  {"S", "5", "S0500"},
+                 {"F", "1", "F1"},    {"I", "1", "I1"},     {"NS", "1", "NS1"},      {"IS", "1", "IS1"},
+                 {"DT", "0", "DT"},   {"DS", "0", "DS"},    {"CAN-T", "0", "CAN-T"}, {"CAN-S", "1", "CAN-S"}};
     for (const Caso& c : casos)
         EXPECT_EQ(CodigoTotalizador(c.id, *Decimal::deTexto(c.par)), c.codigo) << c.id << " " << c.par;
 }

@@ -11,27 +11,18 @@
 #include "data/globais.h"
 #include "data/texto.h"
 #include "platform/erro.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 
 namespace ambrel::fiscal {
 
 namespace {
 
+// Where a value is missing, for the message that stops the file.
 std::string onde(const ReducaoZ& z)
 {
-    return "filial " + std::to_string(z.filial) + ", caixa " + std::to_string(z.caixa) + ", dia " +
-           z.dia.textoBr();
-}
-
-// A value that a line formats and the suite must have filled: a NULL stops the file naming where.
-const db::Valor& exigido(const db::Recordset& rs, std::string_view coluna, const std::string& local)
-{
-    const db::Valor& v = rs[coluna].valor();
-    if (v.nulo())
-        throw ErroSistema(kErroBancoDados,
-                          "Valor nulo em " + std::string(coluna) + " (" + local + ").",
-                          "GeraReg_Sped_C400_EquipamentoECF");
-    return v;
+    return "mapa resumo da filial " + std::to_string(z.filial) + ", caixa " + std::to_string(z.caixa) +
+           ", dia " + z.dia.textoBr();
 }
 
 std::string ultimosDois(std::string_view s)
@@ -50,14 +41,16 @@ bool isentoOuSemBase(std::string_view r)
 
 std::string CodigoTotalizador(std::string_view idCod, const Decimal& codTotPar)
 {
-    if (idCod == "T" || idCod == "S") return std::string(idCod) + formataCodigo((codTotPar * Decimal(100)).arredondado(0).paraInteiro(), "0000");
+    if (idCod == "T" || idCod == "S")
+        return std::string(idCod) +
+               formataCodigo((codTotPar * Decimal(100)).arredondado(0).paraInteiro(), "0000");
     if (!idCod.empty() && idCod.front() != 'C' && idCod.front() != 'D')
         return std::string(idCod) + formataNumero(codTotPar);
     return std::string(idCod);
 }
 
-Registro RegistroC405(const DataHora& dia, long long cro, long long crz, long long cooFin, const Decimal& gtFin,
-                      const Decimal& vlBrt, const ValoresIss& iss, int16_t geraServ)
+Registro RegistroC405(const DataHora& dia, long long cro, long long crz, long long cooFin,
+                      const Decimal& gtFin, const Decimal& vlBrt, const ValoresIss& iss, int16_t geraServ)
 {
     return Registro("C405")
         .campoData(dia)
@@ -121,7 +114,8 @@ bool ExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
 void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string emp = std::to_string(gCodEmpresa);
-    const std::string periodo = FormataDataSql(o.MSK_DT1) + " AND " + FormataDataSql(o.MSK_DT2, false, false, true);
+    const std::string periodo =
+        FormataDataSql(o.MSK_DT1) + " AND " + FormataDataSql(o.MSK_DT2, false, false, true);
     for (db::Recordset rs = AbreConsulta(SqlPrimeiroDiaNfce(o, filiais), true); !rs.eof(); rs.moveNext()) {
         const std::string filial = std::to_string(rs["CD_FILIAL"].inteiro());
         const std::string caixa = std::to_string(rs["CD_CX"].inteiro());
@@ -158,11 +152,12 @@ void GeraReg_Sped_C400_EquipamentoECF(ContextoGeracao& g, const OpcoesGeracao& o
     for (db::Recordset rs = AbreConsulta(SqlC400(o, filiais), true); !rs.eof(); rs.moveNext()) {
         const auto filial = static_cast<int32_t>(rs["CD_FILIAL"].inteiro());
         const auto caixa = static_cast<int32_t>(rs["ECF_CX"].inteiro());
-        const std::string local = "filial " + std::to_string(filial) + ", caixa " + std::to_string(caixa);
+        const std::string local =
+            "ECF da filial " + std::to_string(filial) + ", caixa " + std::to_string(caixa);
         escreveLinha(g, Registro("C400")
                             .campo(rs["COD_MOD"].texto())
                             .campo(rs["ECF_MOD"].texto())
-                            .campo(Texto(exigido(rs, "ECF_FAB", local).texto()).aparado())
+                            .campo(Texto(TextoExigido(rs["ECF_FAB"], "NR_SERIE_IMP", local)).aparado())
                             .campo(std::to_string(caixa)));
         GeraReg_Sped_C405_MapaResumo(g, o, filial, caixa, mGeraServicoReducaoZ);
     }
@@ -179,11 +174,15 @@ void GeraReg_Sped_C405_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, in
         ValoresIss iss{rs["VLR_ISSQN"].decimal(), rs["VLR_N_INCIDENCIA_ISSQN"].decimal(),
                        rs["VLR_ISENTAS_ISSQN"].decimal(), rs["VLR_DESC_ISSQN"].decimal(),
                        rs["VLR_CANCEL_ISSQN"].decimal()};
-        escreveLinha(g, RegistroC405(z.dia, exigido(rs, "CRO", local).inteiro(),
-                                     exigido(rs, "CRZ", local).inteiro(),
-                                     exigido(rs, "NUM_COO_FIN", local).inteiro(),
-                                     exigido(rs, "GT_FIN", local).decimal(),
-                                     exigido(rs, "VL_BRT", local).decimal(), iss, geraServ));
+        mostraStatus(g, "Exportando Mapa resumo Filial " + formataCodigo(filial, "000") +
+                            " Caixa: " + std::to_string(caixa) + " dia " + z.dia.textoBr() + " Aguarde ...");
+        auto contador = [&](const char* c, const char* coluna) {
+            return ValorExigido(rs[c], coluna, local).paraInteiro();
+        };
+        escreveLinha(g, RegistroC405(z.dia, contador("CRO", "CONT_REINICIO"), contador("CRZ", "CONT_RED_Z"),
+                                     contador("NUM_COO_FIN", "CONT_ORD_OP_FIN"),
+                                     ValorExigido(rs["GT_FIN"], "VLR_GT_FIN", local),
+                                     ValorExigido(rs["VL_BRT"], "VLR_VEND_BRUTA", local), iss, geraServ));
         if (o.CHK_PIS_COFINS) {
             db::Recordset s = AbreConsulta(SqlC410(z), true);
             if (!s.eof()) {
@@ -233,7 +232,7 @@ void GeraReg_Sped_C425_TotItensMapaResumo(ContextoGeracao& g, const ReducaoZ& z,
 
 void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t servico)
 {
-    const std::string local = onde(z);
+    auto cupomDe = [&](long long cdVd) { return "cupom " + std::to_string(cdVd) + " do " + onde(z); };
     struct Cupom {
         std::string ST_VD, NR_ECF, CGC_CPF;
         std::optional<DataHora> DT_VD;
@@ -268,7 +267,10 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
     };
     std::optional<Cupom> atual;
     long long anterior = 0;
-    for (db::Recordset rs = AbreConsulta(SqlC460(z, servico), true); !rs.eof(); rs.moveNext()) {
+    db::Recordset rs = AbreConsulta(SqlC460(z, servico), true);
+    if (rs.eof()) return;
+    iniciaProgresso(g, rs.recordCount());
+    for (; !rs.eof(); rs.moveNext()) {
         const long long cdVd = rs["CD_VD"].inteiro();
         if (cdVd != anterior) {
             if (atual) escreve(*atual);
@@ -277,15 +279,16 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
             atual->NR_ECF = rs["NR_ECF"].texto();
             atual->CGC_CPF = rs["CGC_CPF"].texto();
             if (atual->ST_VD == "00") {
-                const std::string cupom = local + ", cupom " + std::to_string(cdVd);
-                atual->DT_VD = exigido(rs, "DT_VD", cupom).dataHora();
-                atual->VL_DOC = exigido(rs, "VLR_VD", cupom).decimal() - rs["VALOR_SERVICO"].decimal();
+                const std::string cupom = cupomDe(cdVd);
+                atual->DT_VD = DataExigida(rs["DT_VD"], "DT_VD", cupom);
+                atual->VL_DOC =
+                    ValorExigido(rs["VLR_VD"], "VLR_LIQ_VD", cupom) - rs["VALOR_SERVICO"].decimal();
             }
         }
         if (rs["ST_IT"].inteiroOu(0) == 1 && atual->ST_VD == "00") {
             ItemCupom it;
             it.CD_PROD = rs["CD_PROD"].inteiro();
-            it.R = ultimosDois(exigido(rs, "CD_TRIB_FC", local + ", cupom " + std::to_string(cdVd)).texto());
+            it.R = ultimosDois(TextoExigido(rs["CD_TRIB_FC"], "CD_TRIB_FC", cupomDe(cdVd)));
             it.QT_IT = rs["QT_IT"].decimal();
             it.QTDE_ITENS_CANC = rs["QTDE_ITENS_CANC"].decimal();
             it.TOT_IT = rs["TOT_IT"].decimal();
@@ -296,31 +299,42 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
             atual->itens.push_back(std::move(it));
         }
         anterior = cdVd;
+        avancaProgresso(g);
     }
     if (atual) escreve(*atual);
 }
 
 void GeraReg_Sped_C490_Tot_Cupom(ContextoGeracao& g, const ReducaoZ& z)
 {
+    // The database groups by the exact effective rate; the layout allows one line per written CST,
+    // CFOP and rate, so groups whose rates differ beyond two decimals merge (amounts summed, then
+    // rounded once when written).
+    MescladorAnalitico linhas;
     for (db::Recordset rs = AbreConsulta(SqlC490(z), true); !rs.eof(); rs.moveNext()) {
-        const std::string r = exigido(rs, "CD_TRIB_FC", onde(z)).texto();
+        const std::string r = TextoExigido(rs["CD_TRIB_FC"], "CD_TRIB_FC", onde(z));
         const bool isento = isentoOuSemBase(r);
-        Registro l("C490");
-        l.campo(formataCodigo(r, "000")).campo(CfopCupom(r));
-        if (isento)
-            l.campo("0");
+        LinhaAnalitica l;
+        l.cst = formataCodigo(r, "000");
+        l.cfop = CfopCupom(r);
+        l.aliquota = isento ? Decimal(0) : rs["TX_ICMS_IT"].decimal();
+        l.valores.push_back({rs["TOT_IT"].decimal(), false});
+        l.valores.push_back(isento || rs["BASE_ICMS"].nulo()
+                                ? ValorAnalitico::zero()
+                                : ValorAnalitico{rs["BASE_ICMS"].decimal(), false});
+        l.valores.push_back(isento ? ValorAnalitico::zero()
+                                   : ValorAnalitico{rs["VLR_ICMS"].decimal(), false});
+        linhas.acrescenta(std::move(l));
+    }
+    for (const LinhaAnalitica& l : linhas.retira()) {
+        Registro r("C490");
+        r.campo(l.cst).campo(l.cfop);
+        if (isentoOuSemBase(l.cst.substr(1)))
+            r.campo("0");
         else
-            l.campoValor(rs["TX_ICMS_IT"].decimal());
-        l.campoValor(rs["TOT_IT"].decimal());
-        if (isento || rs["BASE_ICMS"].nulo())
-            l.campo("0");
-        else
-            l.campoValor(rs["BASE_ICMS"].decimal());
-        if (isento)
-            l.campo("0");
-        else
-            l.campoValor(rs["VLR_ICMS"].decimal());
-        escreveLinha(g, l.campoVazio());
+            r.campoValor(l.aliquota);
+        for (const ValorAnalitico& v : l.valores)
+            r.campo(v.texto());
+        escreveLinha(g, r.campoVazio());
     }
 }
 

@@ -41,7 +41,8 @@ std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlC405(const OpcoesGeracao& o, int32_t filial, int32_t caixa);
 std::string SqlC410(const ReducaoZ& z);
 std::string SqlC420(const ReducaoZ& z, int16_t geraServico);
-std::string SqlC425(const ReducaoZ& z, std::string_view tipoTrib, const Decimal& aliquota, int16_t geraServico);
+std::string SqlC425(const ReducaoZ& z, std::string_view tipoTrib, const Decimal& aliquota,
+                    int16_t geraServico);
 std::string SqlC460(const ReducaoZ& z, int16_t servico);
 std::string SqlC490(const ReducaoZ& z);
 
@@ -57,8 +58,8 @@ struct ValoresIss {
         return VLR_ISSQN + VLR_N_INCIDENCIA_ISSQN + VLR_ISENTAS_ISSQN + VLR_DESC_ISSQN + VLR_CANCEL_ISSQN;
     }
 };
-Registro RegistroC405(const DataHora& dia, long long cro, long long crz, long long cooFin, const Decimal& gtFin,
-                      const Decimal& vlBrt, const ValoresIss& iss, int16_t geraServ);
+Registro RegistroC405(const DataHora& dia, long long cro, long long crz, long long cooFin,
+                      const Decimal& gtFin, const Decimal& vlBrt, const ValoresIss& iss, int16_t geraServ);
 // C410 from the day's sums (null = no item rows): the zero line unless one sum is above 0.
 Registro RegistroC410(const std::optional<Decimal>& pis, const std::optional<Decimal>& cofins);
 

@@ -29,8 +29,9 @@ std::string mapaSql(const ReducaoZ& z)
 {
     std::string s = "PDV_MAPA_RESUMO.CD_EMP = " + empresa() +
                     " AND PDV_MAPA_RESUMO.CD_FILIAL = " + std::to_string(z.filial) + " AND " +
-                    diaSql("PDV_MAPA_RESUMO.DT_ECF", z.dia) + " AND PDV_MAPA_RESUMO.CD_CX = " +
-                    std::to_string(z.caixa) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE,0) = 0";
+                    diaSql("PDV_MAPA_RESUMO.DT_ECF", z.dia) +
+                    " AND PDV_MAPA_RESUMO.CD_CX = " + std::to_string(z.caixa) +
+                    " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE,0) = 0";
     if (z.cdCtr) s += " AND PDV_MAPA_RESUMO.CD_CTR = " + std::to_string(*z.cdCtr);
     return s;
 }
@@ -46,7 +47,7 @@ const char* kItensDaVenda = "PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_F
                             "PDV_VD_IT.CD_VD = PDV_VD.CD_VD";
 
 // The item's value net of its share of the coupon discount.
-const char* kLiquido = "(PDV_VD_IT.TOT_IT - ISNULL(PDV_VD_IT.VLR_DESC_TOT_RAT,0))";
+const char* kLiquido = "(ISNULL(PDV_VD_IT.TOT_IT,0) - ISNULL(PDV_VD_IT.VLR_DESC_TOT_RAT,0))";
 
 // Tax-code endings per totalizer (C425).
 std::string situacoes(std::string_view tipoTrib)
@@ -100,7 +101,8 @@ std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais)
 std::string SqlC405(const OpcoesGeracao& o, int32_t filial, int32_t caixa)
 {
     return " SELECT DISTINCT 'C405' AS REG, PDV_MAPA_RESUMO.CD_CTR, DT_ECF AS DT_DOC, CONT_REINICIO AS CRO,"
-           " CONT_RED_Z AS CRZ, CONT_ORD_OP_FIN AS NUM_COO_FIN, VLR_GT_FIN AS GT_FIN, VLR_VEND_BRUTA AS VL_BRT,"
+           " CONT_RED_Z AS CRZ, CONT_ORD_OP_FIN AS NUM_COO_FIN, VLR_GT_FIN AS GT_FIN, VLR_VEND_BRUTA AS "
+           "VL_BRT,"
            " ISNULL(VLR_ISSQN,0) AS VLR_ISSQN, ISNULL(VLR_CANCEL_ISSQN,0) AS VLR_CANCEL_ISSQN,"
            " ISNULL(VLR_DESC_ISSQN,0) AS VLR_DESC_ISSQN,"
            " ISNULL(VLR_N_INCIDENCIA_ISSQN,0) AS VLR_N_INCIDENCIA_ISSQN,"
@@ -109,8 +111,8 @@ std::string SqlC405(const OpcoesGeracao& o, int32_t filial, int32_t caixa)
            " PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
            " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
            empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL = " + std::to_string(filial) +
-           " AND PDV_MAPA_RESUMO.DT_ECF " + PeriodoSql(o) + " AND PDV_MAPA_RESUMO.CD_CX = " +
-           std::to_string(caixa) +
+           " AND PDV_MAPA_RESUMO.DT_ECF " + PeriodoSql(o) +
+           " AND PDV_MAPA_RESUMO.CD_CX = " + std::to_string(caixa) +
            " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE,0) = 0 ORDER BY DT_ECF, PDV_MAPA_RESUMO.CD_CTR";
 }
 
@@ -153,23 +155,26 @@ std::string SqlC420(const ReducaoZ& z, int16_t geraServico)
              " UNION ALL " + doMapa("CAN-S", 1, "VLR_CANCEL_ISSQN", 9) + " UNION ALL " +
              doMapa("NS", 1, "VLR_N_INCIDENCIA_ISSQN", 10) + " UNION ALL " +
              doMapa("IS", 1, "VLR_ISENTAS_ISSQN", 11);
-    return "SELECT ID_COD, COD_TOT_PAR, VLR_ACUM_TOT, ORDEM FROM (" + s + ") TOTAIS ORDER BY ORDEM, COD_TOT_PAR";
+    return "SELECT ID_COD, COD_TOT_PAR, VLR_ACUM_TOT, ORDEM FROM (" + s +
+           ") TOTAIS ORDER BY ORDEM, COD_TOT_PAR";
 }
 
-std::string SqlC425(const ReducaoZ& z, std::string_view tipoTrib, const Decimal& aliquota, int16_t geraServico)
+std::string SqlC425(const ReducaoZ& z, std::string_view tipoTrib, const Decimal& aliquota,
+                    int16_t geraServico)
 {
     const bool servico = geraServico == 1 && !tipoTrib.empty() && tipoTrib.back() == 'S';
-    std::string s = "SELECT PDV_VD_IT.CD_PROD, SUM(PDV_VD_IT.QT_IT) AS QTDE,"
-                    " SUM(CASE WHEN " +
-                    std::string(kLiquido) + " > 0 THEN " + kLiquido +
-                    " ELSE 0 END) AS VLR_IT,"
-                    " SUM(ISNULL(PDV_VD_IT.VLR_PIS,0)) AS VLR_PIS, SUM(ISNULL(PDV_VD_IT.VLR_COFINS,0)) AS VLR_COFINS"
-                    " FROM EST_PROD INNER JOIN PDV_VD_IT ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND"
-                    " EST_PROD.CD_PROD = PDV_VD_IT.CD_PROD INNER JOIN PDV_VD ON " +
-                    kItensDaVenda + " WHERE " + vendasSql(z) +
-                    " AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO,0) = " +
-                    (servico ? "1" : "0") + " AND RIGHT(PDV_VD_IT.CD_TRIB_FC,2) IN " + situacoes(tipoTrib) +
-                    " AND PDV_VD_IT.ST_IT = 1 AND PDV_VD.ST_VD = 0";
+    std::string s =
+        "SELECT PDV_VD_IT.CD_PROD, SUM(PDV_VD_IT.QT_IT) AS QTDE,"
+        " SUM(CASE WHEN " +
+        std::string(kLiquido) + " > 0 THEN " + kLiquido +
+        " ELSE 0 END) AS VLR_IT,"
+        " SUM(ISNULL(PDV_VD_IT.VLR_PIS,0)) AS VLR_PIS, SUM(ISNULL(PDV_VD_IT.VLR_COFINS,0)) AS VLR_COFINS"
+        " FROM EST_PROD INNER JOIN PDV_VD_IT ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND"
+        " EST_PROD.CD_PROD = PDV_VD_IT.CD_PROD INNER JOIN PDV_VD ON " +
+        kItensDaVenda + " WHERE " + vendasSql(z) +
+        " AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO,0) = " +
+        (servico ? "1" : "0") + " AND RIGHT(PDV_VD_IT.CD_TRIB_FC,2) IN " + situacoes(tipoTrib) +
+        " AND PDV_VD_IT.ST_IT = 1 AND PDV_VD.ST_VD = 0";
     if ((tipoTrib == "T" || tipoTrib == "S") && aliquota > Decimal(0))
         s += " AND PDV_VD_IT.TX_ICMS_IT = " + aliquota.texto();
     return s + " GROUP BY EST_PROD.CD_UN_VD, PDV_VD_IT.CD_PROD ORDER BY PDV_VD_IT.CD_PROD";
@@ -214,8 +219,8 @@ std::string SqlC490(const ReducaoZ& z)
     const std::string n = kLiquido;
     return "SELECT CD_TRIB_FC, TX_ICMS_IT, SUM(VLR_TOT_BASE) AS BASE_ICMS, SUM(VLR_IMPOSTO) AS VLR_ICMS,"
            " SUM(TOT_IT) AS TOT_IT FROM (SELECT CASE WHEN " +
-           r + " = '20' THEN '00' ELSE " + r + " END AS CD_TRIB_FC, CASE WHEN " + r + " IN ('00','20') THEN " +
-           n + " ELSE NULL END AS VLR_TOT_BASE, CASE WHEN " + reduzido +
+           r + " = '20' THEN '00' ELSE " + r + " END AS CD_TRIB_FC, CASE WHEN " + r +
+           " IN ('00','20') THEN " + n + " ELSE NULL END AS VLR_TOT_BASE, CASE WHEN " + reduzido +
            " THEN PDV_VD_IT.TX_ICMS_IT * PDV_VD_IT.TX_RED_IT / 100.000 ELSE ISNULL(PDV_VD_IT.TX_ICMS_IT,0)"
            " END AS TX_ICMS_IT, CASE WHEN " +
            reduzido + " THEN " + n +
@@ -223,7 +228,7 @@ std::string SqlC490(const ReducaoZ& z)
            " * ISNULL(PDV_VD_IT.TX_ICMS_IT,0) / 100.000 END AS VLR_IMPOSTO, " + n +
            " AS TOT_IT FROM PDV_VD_IT INNER JOIN PDV_VD ON " + kItensDaVenda + " WHERE " + vendasSql(z) +
            " AND PDV_VD.ST_VD = 0 AND PDV_VD_IT.ST_IT = 1 AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO,0) = 0) TEMP"
-           " GROUP BY TX_ICMS_IT, CD_TRIB_FC ORDER BY CD_TRIB_FC, TX_ICMS_IT";
+           " GROUP BY TX_ICMS_IT, CD_TRIB_FC";
 }
 
 } // namespace ambrel::fiscal
