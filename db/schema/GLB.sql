@@ -169,7 +169,10 @@ CREATE TABLE IF NOT EXISTS GLB_USU_FILIAL (
 -- Operation types; POSSUI_PROD 0 = documents without products.
 CREATE TABLE IF NOT EXISTS GLB_MOV_OP (
     CD_MOV_OP   INTEGER PRIMARY KEY,
-    POSSUI_PROD INTEGER
+    POSSUI_PROD INTEGER,
+    TP_MOV_OP_TRANSA INTEGER,
+    TP_MOV           INTEGER,
+    STS_MOV          INTEGER
 );
 
 -- View of the suite (kept as a table): persons with their state; DEST_ORIG 2 = branch.
@@ -205,4 +208,12 @@ CREATE TABLE IF NOT EXISTS GLB_EMAIL (
     ASSUNTO    TEXT COLLATE LATIN1_CI_AS,
     MSG        TEXT COLLATE LATIN1_CI_AS,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
+);
+
+-- The income-tax table of a tax: rate and deduction from a base value up.
+CREATE TABLE IF NOT EXISTS GLB_IMPOSTOS_TBL_IR (
+    COD_IMP     INTEGER NOT NULL,
+    VLR_BC_INI  REAL NOT NULL,
+    ALIQUOTA    REAL,
+    VLR_DEDUCAO REAL
 );

@@ -194,6 +194,24 @@ CREATE TABLE IF NOT EXISTS PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO (
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_DESP_REC)
 );
 
+-- ---- Read by the service documents of SPED block B (NFC-e service sales) ----
+
+-- The coupon number of the sale, its NFC-e access key and the import flag (1 = imported sale).
+ALTER TABLE PDV_VD ADD COLUMN NR_ECF INTEGER;
+ALTER TABLE PDV_VD ADD COLUMN CHV_NFCE TEXT COLLATE LATIN1_CI_AS;
+ALTER TABLE PDV_VD ADD COLUMN ST_IMPORT INTEGER;
+-- The series of an NFC-e.
+ALTER TABLE PDV_VD_NFCE ADD COLUMN SERIE TEXT COLLATE LATIN1_CI_AS;
+
+-- The invoice series of a till (EST_NF_SERIE.CD_CTR).
+CREATE TABLE IF NOT EXISTS PDV_CX_EST_NF_SERIE (
+    CD_EMP       INTEGER NOT NULL,
+    CD_FILIAL    INTEGER NOT NULL,
+    CD_CX        INTEGER NOT NULL,
+    CD_CTR_SERIE INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CX)
+);
+
 -- ---- Read by the fiscal-printer registers of SPED block C ----
 
 -- The ISS amounts of a map that its C405/C420 lines read; a map's key CD_CTR is unique per branch (two
@@ -203,8 +221,7 @@ ALTER TABLE PDV_MAPA_RESUMO ADD COLUMN VLR_ISENTAS_ISSQN REAL;
 CREATE UNIQUE INDEX IF NOT EXISTS UQ_PDV_MAPA_RESUMO ON PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CTR);
 -- The fiscal printer's model of a till.
 ALTER TABLE PDV_CX ADD COLUMN MODELO_ECF TEXT COLLATE LATIN1_CI_AS;
--- The coupon number the printer gave the sale and the sale's net value.
-ALTER TABLE PDV_VD ADD COLUMN NR_ECF INTEGER;
+-- The sale's net value.
 ALTER TABLE PDV_VD ADD COLUMN VLR_LIQ_VD REAL;
 -- The item's quantity and its PIS and COFINS.
 ALTER TABLE PDV_VD_IT ADD COLUMN QT_IT REAL;

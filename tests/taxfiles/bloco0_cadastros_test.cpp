@@ -45,10 +45,10 @@ INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, DT_ENT_SAI, STS_NF, TP_MOV, TP
   103, 'CANCELADA', 0, 0);
 INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, 7, 1);
 INSERT INTO RC_CLI VALUES (1, 500, 'Administradora Cartões SA', '11.111.111/0001-11', '', 'Rua Cartão', 'Centro',
-  '123', 10, 0);
-INSERT INTO RC_CLI VALUES (1, 600, 'Consumidor sem CPF', NULL, NULL, NULL, 'Centro', NULL, 10, 1);
-INSERT INTO RC_CLI VALUES (1, 601, 'Consumidor com CPF', NULL, NULL, 'Rua Três', 'Centro', '7', 20, 1);
-INSERT INTO RC_CLI VALUES (1, 10, 'Maria Souza (cadastro)', '123.456.789-09', NULL, 'Rua Outra', 'Lago', '1', 10, 0);
+  '123', 10, 0, 0);
+INSERT INTO RC_CLI VALUES (1, 600, 'Consumidor sem CPF', NULL, NULL, NULL, 'Centro', NULL, 10, 1, 0);
+INSERT INTO RC_CLI VALUES (1, 601, 'Consumidor com CPF', NULL, NULL, 'Rua Três', 'Centro', '7', 20, 1, 0);
+INSERT INTO RC_CLI VALUES (1, 10, 'Maria Souza (cadastro)', '123.456.789-09', NULL, 'Rua Outra', 'Lago', '1', 10, 0, 0);
 INSERT INTO RC_ADM_CARTAO VALUES (1, 3, 1);
 INSERT INTO RC_ADM_CARTAO_RC_CLI VALUES (1, 3, 500);
 INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, CD_CLI, CGC_CPF) VALUES
@@ -66,7 +66,9 @@ CREATE TABLE #ENTRADAS_C100 (CD_EMP INT, CD_FILIAL INT, CD_DOC INT, IND_EMIT INT
   COD_PART INT NULL, CD_NT_OP INT, NOME_PART VARCHAR(200), ENDERECO VARCHAR(300), BAIRRO VARCHAR(300),
   INSC_EST VARCHAR(50), COD_IBGE VARCHAR(150), DS_NT_OP VARCHAR(300), CANCEL_FORA_PRAZO INT,
   NOTA_DENEGADA INT, UF_DESTINATARIO VARCHAR(10), PART_FLAG_MICRO_EMPRESA INT, BASE_ICMS_SIMPLES MONEY NULL,
-  ALIQ_SIMPLES MONEY NULL, VLR_ICMS_SIMPLES MONEY NULL, INUTILIZADO INT NULL, UN_MED VARCHAR(10));
+  ALIQ_SIMPLES MONEY NULL, VLR_ICMS_SIMPLES MONEY NULL, INUTILIZADO INT NULL, UN_MED VARCHAR(10),
+  COD_ITEM INT NULL, TP_PROD INT NULL, COD_NCM VARCHAR(50) NULL, NR_CEST VARCHAR(20) NULL,
+  ALIQ_INTERNA_PROD MONEY NULL);
 CREATE TABLE #REG_0460 (CD_OBS INT, DS_OBS VARCHAR(240), REGISTRO VARCHAR(4), COD_AJUSTE VARCHAR(15),
   VINC_CUPOM INT, DIFAL INT, DARE INT, DIFAL_ATIVO_PERMANENTE INT, DIFAL_USO_CONSUMO INT, ICMS_EMIT_SIMPLES INT);
 )SQL";
@@ -239,6 +241,11 @@ TEST_F(Bloco0Cadastros, UnitsOnceUnderTheDatabaseComparison)
     g.mEnviaNfeServicosEntC100 = 1;
     EXPECT_EQ(gera([&] { GeraReg_Sped_0190_Unidade_medida(g, o, "7"); }),
               (Linhas{"|0190|CX|CX|", "|0190|FD|FD|", "|0190|SRV|SRV|", "|0190|UN|UN|"}));
+
+    // a month without items has no 0200 line, so no "UN" either (and here no 0190 line at all)
+    o.MSK_DT1 = "01/01/2001";
+    o.MSK_DT2 = "31/01/2001";
+    EXPECT_TRUE(gera([&] { GeraReg_Sped_0190_Unidade_medida(g, o, "7"); }).empty());
 }
 
 TEST_F(Bloco0Cadastros, NaturesOfANormalAndAnExportFile)
@@ -246,10 +253,12 @@ TEST_F(Bloco0Cadastros, NaturesOfANormalAndAnExportFile)
     // number 5 with two descriptions gives one line; denied and own-issued entries bring none
     EXPECT_EQ(gera([&] { GeraReg_Sped_0400_NaturezaOp(g, o, "7", 0); }),
               (Linhas{"|0400|005|COMPRA|", "|0400|012|DEVOLUCAO|"}));
-    // export: no non-electronic entries; the invoices' natures, the entry's description first
+    // export: every entry row the entry writer reads has its C170 (own-issued, non-electronic and
+    // service entries too), then the invoices' natures, the entry's description first
     g.mCodVersao = "016";
     EXPECT_EQ(gera([&] { GeraReg_Sped_0400_NaturezaOp(g, o, "7", 1); }),
-              (Linhas{"|0400|005|COMPRA|", "|0400|055|DENEGADA|", "|0400|102|VENDA MERCADORIA|"}));
+              (Linhas{"|0400|005|COMPRA|", "|0400|009|PROPRIA|", "|0400|012|DEVOLUCAO|", "|0400|032|SERVICO|",
+                      "|0400|055|DENEGADA|", "|0400|102|VENDA MERCADORIA|"}));
 }
 
 TEST_F(Bloco0Cadastros, ComplementaryInformationProbes)

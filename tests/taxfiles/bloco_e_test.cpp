@@ -7,6 +7,7 @@
 #include "platform/erro.h"
 #include "support/banco_teste.h"
 #include "support/layout_efd.h"
+#include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ INSERT INTO CTB_APURA_ICMS_DIFAL (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF,
  (1, 7, 3, 2024, 'GO', 0, 100, 0, NULL, 40, NULL, 0, 0, 0),
  (1, 7, 3, 2024, 'BA', 1, 80, 2, 3, 100, 4, 5, 6, 7),
  (1, 8, 3, 2024, 'GO', 0, 10, 0, 1, 0, 0, 0, 0, 0),
+ (1, 7, 3, 2024, NULL, 0, 10, 0, 1, 0, 0, 0, 0, 0),
  (1, 7, 12, 2016, 'GO', 1, 100, 2, 3, 40, 4, 5, 6, 7),
  (1, 7, 1, 2017, 'GO', 1, 100, 2, 3, 40, 4, 5, 6, 7);
 INSERT INTO CTB_APURA_ICMS_AJUSTES_DIFAL (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, CD_CTR_AJUSTE, VALOR) VALUES
@@ -81,18 +83,7 @@ class BlocoE : public ::testing::Test {
     // The lines that `escreve` writes into a fresh file, each checked against the layout.
     Linhas gera(const std::function<void()>& escreve, bool confereLayout = true)
     {
-        auto destino = pasta.caminho() / "SPED.txt";
-        ArquivoFiscal arquivo(destino);
-        g.mNumArquivo = &arquivo;
-        escreve();
-        arquivo.conclui();
-        g.mNumArquivo = nullptr;
-        Linhas linhas = teste::leLinhasFiscais(destino);
-        const teste::LayoutEfd* layout = teste::LayoutEfd::carrega();
-        if (layout && confereLayout) {
-            EXPECT_EQ(layout->confere(linhas), Linhas{});
-        }
-        return linhas;
+        return teste::linhasEscritas(g, pasta.caminho() / "SPED.txt", escreve, confereLayout);
     }
 
     // Block E as the sequence writes it (for a branch outside MG, without the closer).

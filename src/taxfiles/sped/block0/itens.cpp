@@ -41,6 +41,7 @@ enum Origem : int {
     kInventario,
     kBlocoK,
     kSaidaDifal,
+    kEntradaDareMg,
 };
 
 DataHora dataDoTexto(std::string_view texto, std::string_view controle)
@@ -91,7 +92,9 @@ DatasInventario calculaDatas(const ContextoGeracao& g, const OpcoesGeracao& o, i
     return d;
 }
 
-std::string nomeLista(const std::vector<long long>& codigos)
+} // namespace
+
+std::string SecoesInventarioSql(const std::vector<long long>& codigos)
 {
     if (codigos.empty())
         throw ErroSistema(kErroUsoInterno,
@@ -99,6 +102,8 @@ std::string nomeLista(const std::vector<long long>& codigos)
                           "GeraReg_Sped_0200_Produtos");
     return "(" + ListaCodigosSql(codigos) + ")";
 }
+
+namespace {
 
 // The columns of one source, as SQL expressions.
 struct Fonte {
@@ -416,6 +421,12 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
         x3.where = saidas + " AND TEMP.STS_NF = 0 AND TEMP.DIFAL > 0";
         fontes.push_back(x3);
     }
+    // An MG file's C197 lines name the DARE items of every entry, own-issued electronic ones included.
+    if (FlagExport == 0 && g.mUfFilial == "MG") {
+        Fonte dare = fonteEntradas(kEntradaDareMg);
+        dare.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.POSSUI_DARE = 1" + movimento + denegada;
+        fontes.push_back(dare);
+    }
     if (g.mUfFilial == "PR") {
         Fonte pr = fonteSaidas(kSaidaPr);
         pr.where = saidas + " AND TEMP.STS_NF = 0 AND TEMP.TP_MOV IN (28)";
@@ -457,12 +468,12 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
         fontes.push_back(f);
     }
     if (incluiInventario(o)) {
-        Fonte f = fonteInventario(kInventario, nomeLista(o.LST_TP_RELA), *datas.dataInventario);
+        Fonte f = fonteInventario(kInventario, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataInventario);
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where;
         fontes.push_back(f);
     }
     if (o.CHK_BLOCO_K) {
-        Fonte f = fonteInventario(kBlocoK, nomeLista(o.LST_TP_RELA), *datas.dataBlocoK);
+        Fonte f = fonteInventario(kBlocoK, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataBlocoK);
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where +
                   " AND EST_PROD_CPL.TP_PROD IN (0,1,6,10,11)";
         fontes.push_back(f);
@@ -525,6 +536,17 @@ std::vector<std::string> UnidadesItens0200(ContextoGeracao& g, const OpcoesGerac
         if (danfe && item.UN_MED && *item.UN_MED != "UN") acrescenta(*item.UN_MED);
     });
     return unidades;
+}
+
+bool TemItem0200(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
+                 int16_t Servico)
+{
+    CalculaInventario0200(g, o, FlagExport);
+    // Rows come ordered by product code: only the leading code-0 rows are passed over.
+    for (db::Leitor rs = AbreLeitor(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true); !rs.eof();
+         rs.moveNext())
+        if (rs["CD_PROD"].inteiroOu(0) != 0) return true;
+    return false;
 }
 
 } // namespace ambrel::fiscal

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/decimal.h"
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +58,10 @@ Registro Linha0200(long long cdProd, const std::optional<std::string>& dsProd, c
 // period's year, never the current one. ErroSistema 13 for a date or month text that is not one.
 void CalculaInventario0200(ContextoGeracao& g, const OpcoesGeracao& o, int16_t FlagExport);
 
+// "(<codes>)" of the inventory sections ticked in LST_TP_RELA, for the inventory and block K sources.
+// ErroSistema 5 when no section is ticked (the message asks for one).
+std::string SecoesInventarioSql(const std::vector<long long>& codigos);
+
 // The internal ICMS rate of a product in a state, 0 when the suite's function
 // UFD_TRIB_PROD_ALIQ_INTERNA(company, product, state) gives none: a scalar subquery over that
 // table-valued function on a server, over the table that holds its results in the embedded database.
@@ -74,6 +78,11 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
 // list writes nothing. A query failure is raised (ErroSistema 9999), never read as "no rows".
 void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
                                 int16_t FlagExport, int16_t Servico);
+
+// True when the 0200 writer writes any line for the same arguments (a row with a product code); stops
+// at the first one. Sets mMesInventario/mDataInventario as the writer does.
+bool TemItem0200(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
+                 int16_t Servico);
 
 // The units that the 0200 writer will name for the same arguments: "UN" (UNID_INV) when it writes any
 // 0200 line, and every UNID_CONV of its 0220 lines. The 0190 register must declare each of them.
