@@ -5,6 +5,7 @@
 // one from the earliest source wins ("UN" itself for that unit), and among those the smallest by
 // plain byte order ("CX" before "cx"), so the written form never depends on the server.
 #include "taxfiles/sped/block0/unidades.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -14,6 +15,11 @@
 #include <optional>
 
 namespace ambrel::fiscal {
+
+bool DeclaraUnidade01(const ContextoGeracao& g)
+{
+    return g.mFilialNaoOptanteRotRS == 1 && g.mGeraExportacao == 0 && RegistroNoLeiaute(g, "C180");
+}
 
 Registro Registro0190(std::string_view unidade)
 {
@@ -30,7 +36,9 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
                                 " AND UN_MED IS NOT NULL";
     std::string entradas = periodo + " AND STS_NF = 0 AND TP_MOV NOT IN (47, 45, 46, 29, 63)";
     if (g.mEnviaNfeServicosEntC100 != 1) entradas += " AND TP_MOV <> 32";
-    std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND IND_EMIT = 1" +
+    // With the Rio Grande do Sul rules the own-issued electronic entries get C170 lines too.
+    std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND IND_EMIT " +
+                    (g.mFilialNaoOptanteRotRS == 1 ? "IN (0, 1)" : "= 1") +
                     " UNION ALL SELECT UN_MED, 2 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 0";
     // The export file's item list takes every staging row of the period, and with the invoice's own
     // units their units reach its 0220 lines.
@@ -38,6 +46,7 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
         s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE" + periodo;
     // Every 0200 line names "UN" as its inventory unit: it is always declared, in exactly that form.
     s = "SELECT 'UN' AS UN_MED, 0 AS ORDEM_FONTE UNION ALL " + s;
+    if (DeclaraUnidade01(g)) s = "SELECT '01' AS UN_MED, 0 AS ORDEM_FONTE UNION ALL " + s;
     return "SELECT UN_MED, ORDEM_FONTE FROM (" + s +
            ") U ORDER BY UN_MED COLLATE SQL_Latin1_General_CP1_CI_AS, ORDEM_FONTE";
 }

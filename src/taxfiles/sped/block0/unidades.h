@@ -13,6 +13,11 @@ namespace ambrel::fiscal {
 // The 0190 line: UNID and DESCR are the unit code as stored.
 Registro Registro0190(std::string_view unidade);
 
+// Whether a block C line of the file may name the unit "01" (the Rio Grande do Sul ICMS-ST lines C180,
+// C181, C185 and C186, for a branch with the setting on and a layout that has them): the one rule for
+// declaring "01"; a writer that adds such a line adds its condition here.
+bool DeclaraUnidade01(const ContextoGeracao& g);
+
 // The union of the units, ordered so that the form written for two spellings of one unit is defined.
 std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
 
