@@ -13,12 +13,12 @@
 #include "taxfiles/sped/block0/abertura_sql.h"
 #include "taxfiles/sped/block0/itens_cupom.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
-#include "taxfiles/sped/bloco9.h"
-#include "taxfiles/sped/entradas_c100.h"
-#include "taxfiles/sped/sequencia_sped.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/bloco9.h"
+#include "taxfiles/sped/entradas_c100.h"
+#include "taxfiles/sped/sequencia_sped.h"
 #include "taxfiles/sped/sped_sem_movimento.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // the staging table, each once (the database's case-insensitive comparison decides what is "once").
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <string>
 #include <string_view>

@@ -375,7 +375,8 @@ struct EscritorEntradas {
         if (c190.eof()) return;
         indice = IndiceChaves(c190, "COD_CONTROLE");
         aliquotaInternaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial);
-        if (g.mFilialNaoOptanteRotRS == 1 && g.mExisteC181 == 1) indiceC181 = IndiceChaves(g.mRsC181, "COD_CONTROLE");
+        if (g.mFilialNaoOptanteRotRS == 1 && g.mExisteC181 == 1)
+            indiceC181 = IndiceChaves(g.mRsC181, "COD_CONTROLE");
 
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);

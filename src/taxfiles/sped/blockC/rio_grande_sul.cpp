@@ -68,48 +68,54 @@ char terceiro(std::string_view motivo)
 void Monta_Sql_C181(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     std::string valores;
-    for (const char* c : {"VLR_UNIT_CONV_SAIDA", "VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA", "VLR_UNIT_ICMS_ST_ESTOQUE_CONV_SAIDA",
-                          "VLR_UNIT_FCP_ICMS_ST_ESTOQUE_CONV_SAIDA", "VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA",
-                          "VL_UNIT_ICMS_OP_CONV_SAIDA", "VL_UNIT_ICMS_ST_CONV_REST", "VL_UNIT_FCP_ST_CONV_REST",
-                          "VL_UNIT_ICMS_ST_CONV_COMPL", "VL_UNIT_FCP_ST_CONV_COMPL"})
+    for (const char* c :
+         {"VLR_UNIT_CONV_SAIDA", "VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA", "VLR_UNIT_ICMS_ST_ESTOQUE_CONV_SAIDA",
+          "VLR_UNIT_FCP_ICMS_ST_ESTOQUE_CONV_SAIDA", "VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA",
+          "VL_UNIT_ICMS_OP_CONV_SAIDA", "VL_UNIT_ICMS_ST_CONV_REST", "VL_UNIT_FCP_ST_CONV_REST",
+          "VL_UNIT_ICMS_ST_CONV_COMPL", "VL_UNIT_FCP_ST_CONV_COMPL"})
         valores += std::string(" ISNULL(") + c + ", 0) AS " + c + ",";
-    g.mSqlC181 = "SELECT COD_CONTROLE, CD_EMP, CD_FILIAL, DT_ENT, NR_NF_ENT, NR_NF_SAI, CFOP_SAI, CFOP_ENT,"
-                 " COD_MOT_REST_COMPL, QUANT_CONV, UNID, COD_MOD_SAIDA, SERIE_SAIDA, ECF_FAB_SAIDA, CHV_DFE_SAIDA,"
-                 " DT_DOC_SAIDA, NR_ITEM_SAIDA," +
-                 valores + " PESSOA, CD_IT_SAI FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " + empresa() +
-                 " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_ENT " + PeriodoSql(o);
+    g.mSqlC181 =
+        "SELECT COD_CONTROLE, CD_EMP, CD_FILIAL, DT_ENT, NR_NF_ENT, NR_NF_SAI, CFOP_SAI, CFOP_ENT,"
+        " COD_MOT_REST_COMPL, QUANT_CONV, UNID, COD_MOD_SAIDA, SERIE_SAIDA, ECF_FAB_SAIDA, CHV_DFE_SAIDA,"
+        " DT_DOC_SAIDA, NR_ITEM_SAIDA," +
+        valores + " PESSOA, CD_IT_SAI FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " + empresa() +
+        " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_ENT " + PeriodoSql(o);
 }
 
 void Monta_Sql_C185(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, int16_t tipo)
 {
-    g.mSqlC185 = std::string("SELECT ") + (tipo == 2 ? "TOP 1 " : "") +
-                 "CD_EMP, CD_FILIAL, TIPO_DOC, COD_CONTROLE, CD_CLI, CHAVE, NR_NF_SAI, DT_SAIDA, PESSOA, CD_DOC,"
-                 " TP_MOV, NUM_ITEM, CD_PROD, CST_ICMS, CFOP, COD_MOT_REST_COMPL, QUANT_CONV, UNID, VL_UNIT_CONV,"
-                 " VL_UNIT_ICMS_NA_OPERACAO_CONV, VL_UNIT_ICMS_OP_CONV, VL_UNIT_ICMS_OP_ESTOQUE_CONV,"
-                 " VL_UNIT_ICMS_ST_ESTOQUE_CONV, VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV, VL_UNIT_ICMS_ST_CONV_REST,"
-                 " VL_UNIT_FCP_ST_CONV_REST, VL_UNIT_ICMS_ST_CONV_COMPL, VL_UNIT_FCP_ST_CONV_COMPL"
-                 " FROM V_SPED_FISCAL_REG_C185 WHERE CD_EMP = " +
-                 empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_SAIDA " + PeriodoSql(o) +
-                 (tipo == 0 ? " AND TIPO_DOC = 'NFE'" : tipo == 1 ? " AND TIPO_DOC = 'NFCE'" : "") +
-                 " ORDER BY CD_FILIAL, TIPO_DOC, CD_DOC";
+    g.mSqlC185 =
+        std::string("SELECT ") + (tipo == 2 ? "TOP 1 " : "") +
+        "CD_EMP, CD_FILIAL, TIPO_DOC, COD_CONTROLE, CD_CLI, CHAVE, NR_NF_SAI, DT_SAIDA, PESSOA, CD_DOC,"
+        " TP_MOV, NUM_ITEM, CD_PROD, CST_ICMS, CFOP, COD_MOT_REST_COMPL, QUANT_CONV, UNID, VL_UNIT_CONV,"
+        " VL_UNIT_ICMS_NA_OPERACAO_CONV, VL_UNIT_ICMS_OP_CONV, VL_UNIT_ICMS_OP_ESTOQUE_CONV,"
+        " VL_UNIT_ICMS_ST_ESTOQUE_CONV, VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV, VL_UNIT_ICMS_ST_CONV_REST,"
+        " VL_UNIT_FCP_ST_CONV_REST, VL_UNIT_ICMS_ST_CONV_COMPL, VL_UNIT_FCP_ST_CONV_COMPL"
+        " FROM V_SPED_FISCAL_REG_C185 WHERE CD_EMP = " +
+        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_SAIDA " + PeriodoSql(o) +
+        (tipo == 0   ? " AND TIPO_DOC = 'NFE'"
+         : tipo == 1 ? " AND TIPO_DOC = 'NFCE'"
+                     : "") +
+        " ORDER BY CD_FILIAL, TIPO_DOC, CD_DOC";
 }
 
 void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     // No company condition, as the view's rows are the branches' own.
-    g.mSqlC186 = "SELECT CD_FILIAL, COD_CONTROLE, CD_IT_SAI, CD_PROD_SAI, CST_ICMS_SAI, CFOP_SAI, COD_MOT_REST_COMPL,"
-                 " QUANT_CONV_SAI, NR_NF_ENT, CHV_DFE_ENTRADA, DT_ENT, CD_IT_ENTRADA, VL_UNIT_CONV_ENTRADA,"
-                 " VL_UNIT_ICMS_OP_CONV_ENTRADA, VL_UNIT_BC_ICMS_ST_CONV_ENTRADA, VL_UNIT_ICMS_ST_CONV_ENTRADA,"
-                 " VL_UNIT_FCP_ST_CONV_ENTRADA FROM V_SPED_FISCAL_REG_C186 WHERE CD_FILIAL IN (" +
-                 FiliaisSql(filiais) + ") AND DT_EMI_NF_SAI " + PeriodoSql(o) +
-                 " ORDER BY CD_FILIAL, CD_NF_SAI, CD_IT_SAI";
+    g.mSqlC186 =
+        "SELECT CD_FILIAL, COD_CONTROLE, CD_IT_SAI, CD_PROD_SAI, CST_ICMS_SAI, CFOP_SAI, COD_MOT_REST_COMPL,"
+        " QUANT_CONV_SAI, NR_NF_ENT, CHV_DFE_ENTRADA, DT_ENT, CD_IT_ENTRADA, VL_UNIT_CONV_ENTRADA,"
+        " VL_UNIT_ICMS_OP_CONV_ENTRADA, VL_UNIT_BC_ICMS_ST_CONV_ENTRADA, VL_UNIT_ICMS_ST_CONV_ENTRADA,"
+        " VL_UNIT_FCP_ST_CONV_ENTRADA FROM V_SPED_FISCAL_REG_C186 WHERE CD_FILIAL IN (" +
+        FiliaisSql(filiais) + ") AND DT_EMI_NF_SAI " + PeriodoSql(o) +
+        " ORDER BY CD_FILIAL, CD_NF_SAI, CD_IT_SAI";
 }
 
 // --- Lines ---
 
-Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq, const Decimal& vlrIcmsOp,
-                      const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt, const Decimal& vlrFecopSt,
-                      std::string_view nrDare)
+Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq,
+                      const Decimal& vlrIcmsOp, const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt,
+                      const Decimal& vlrFecopSt, std::string_view nrDare)
 {
     // A quantity of 0 has no unit value: 0,00 and the file goes on.
     const Decimal unitario = quantidade == 0 ? Decimal(0) : vlrItemLiq / Decimal(quantidade);
@@ -131,8 +137,10 @@ Registro RegistroC181(const db::Recordset& rs, std::string_view codMod)
 {
     auto v = [&](std::string_view c) { return zeroSeNulo(rs[c].valor()); };
     const std::string motivo = rs["COD_MOT_REST_COMPL"].textoOu("");
-    const Decimal naOperacao = v("VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA").abs(), op = v("VL_UNIT_ICMS_OP_CONV_SAIDA").abs(),
-                  stRest = naoNegativo(v("VL_UNIT_ICMS_ST_CONV_REST")), fcpRest = v("VL_UNIT_FCP_ST_CONV_REST").abs(),
+    const Decimal naOperacao = v("VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA").abs(),
+                  op = v("VL_UNIT_ICMS_OP_CONV_SAIDA").abs(),
+                  stRest = naoNegativo(v("VL_UNIT_ICMS_ST_CONV_REST")),
+                  fcpRest = v("VL_UNIT_FCP_ST_CONV_REST").abs(),
                   stCompl = naoNegativo(v("VL_UNIT_ICMS_ST_CONV_COMPL")),
                   fcpCompl = v("VL_UNIT_FCP_ST_CONV_COMPL").abs();
     const std::optional<Decimal> modelo = Decimal::deTexto(Apara(codMod));
@@ -199,9 +207,9 @@ ValoresC185 LeC185(const db::Recordset& rs)
 Registro RegistroC185(const ValoresC185& v)
 {
     const Decimal naOp = v.icmsNaOperacao.abs(), op = v.icmsOperacao.abs(), opEst = v.icmsOpEstoque.abs(),
-                  stEst = v.icmsStEstoque.abs(), fcpEst = v.fecopStEstoque.abs(), stRest = naoNegativo(v.icmsStRest),
-                  fcpRest = v.fecopStRest.abs(), stCompl = naoNegativo(v.icmsStCompl),
-                  fcpCompl = v.fecopStCompl.abs();
+                  stEst = v.icmsStEstoque.abs(), fcpEst = v.fecopStEstoque.abs(),
+                  stRest = naoNegativo(v.icmsStRest), fcpRest = v.fecopStRest.abs(),
+                  stCompl = naoNegativo(v.icmsStCompl), fcpCompl = v.fecopStCompl.abs();
     Registro r("C185");
     // The unit value with the layout's six decimals at most, without trailing zeros.
     r.campo(std::to_string(v.item))
@@ -300,7 +308,8 @@ void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long l
             " AND COMP_REST_RS_DT_CALC_VLR_MEDIO = " + FormataDataSql(std::optional<DataHora>(referencia)),
         true);
     g.mVlUnitIcmsStRS = rs.eof() ? Decimal(0) : zeroSeNulo(rs["RS_VL_UNIT_ICMS_ST_ESTOQUE_CONV"].valor());
-    g.mVlUnitBcIcmsStRS = rs.eof() ? Decimal(0) : zeroSeNulo(rs["COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST"].valor());
+    g.mVlUnitBcIcmsStRS =
+        rs.eof() ? Decimal(0) : zeroSeNulo(rs["COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST"].valor());
 }
 
 // --- Entry item rules ---
@@ -319,8 +328,8 @@ int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long l
     return 0;
 }
 
-void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs, const IndiceChaves& c181,
-                        bool caminhoB)
+void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs,
+                        const IndiceChaves& c181, bool caminhoB)
 {
     const std::string doc = NomeDocumentoEntrada(rs);
     auto valor = [&](std::string_view c) { return ValorExigido(rs[c].valor(), c, doc); };
@@ -332,7 +341,8 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
     const long long tpMov = inteiro("TP_MOV");
     const bool devolucao =
         tpMov == 11 || tpMov == 15 || tpMov == 16 || tpMov == 18 || tpMov == 19 || tpMov == 20 || tpMov == 31;
-    const long long cfop = Decimal::deTexto(formataDigitos(rs["CFOP"].textoOu(""))).value_or(Decimal(0)).paraInteiro();
+    const long long cfop =
+        Decimal::deTexto(formataDigitos(rs["CFOP"].textoOu(""))).value_or(Decimal(0)).paraInteiro();
     const bool grupoCfop =
         cfop == 1403 || cfop == 2403 || cfop == 1910 || cfop == 2910 || cfop == 1409 || cfop == 2409;
 
@@ -388,20 +398,22 @@ std::string fonteTotaisRS(const OpcoesGeracao& o, const std::string& filiais)
     const std::string lista = FiliaisSql(filiais);
     return "SELECT COD_MOT_REST_COMPL, " + positivo("VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA") + " AS A1, " +
            positivo("QUANT_CONV") + " AS Q1, " + positivo("VL_UNIT_ICMS_ST_CONV_REST") + " AS R1, " +
-           positivo("VL_UNIT_FCP_ST_CONV_REST") + " AS F1, " + positivo("VL_UNIT_ICMS_ST_CONV_COMPL") + " AS C1, " +
-           positivo("VL_UNIT_FCP_ST_CONV_COMPL") +
-           " AS G1, 0 AS A2, 0 AS Q2, 0 AS R2, 0 AS F2, 0 AS C2, 0 AS G2 FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " +
+           positivo("VL_UNIT_FCP_ST_CONV_REST") + " AS F1, " + positivo("VL_UNIT_ICMS_ST_CONV_COMPL") +
+           " AS C1, " + positivo("VL_UNIT_FCP_ST_CONV_COMPL") +
+           " AS G1, 0 AS A2, 0 AS Q2, 0 AS R2, 0 AS F2, 0 AS C2, 0 AS G2 FROM V_SPED_FISCAL_REG_C181 WHERE "
+           "CD_EMP = " +
            empresa() + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT " + PeriodoSql(o) +
-           " UNION ALL SELECT COD_MOT_REST_COMPL, 0, 0, 0, 0, 0, 0, " + positivo("VL_UNIT_ICMS_OP_ESTOQUE_CONV") + ", " +
-           positivo("QUANT_CONV") + ", " + positivo("VL_UNIT_ICMS_ST_CONV_REST") + ", " +
-           positivo("VL_UNIT_FCP_ST_CONV_REST") + ", " + positivo("VL_UNIT_ICMS_ST_CONV_COMPL") + ", " +
-           positivo("VL_UNIT_FCP_ST_CONV_COMPL") + " FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" + lista +
-           ") AND DT_SAIDA " + PeriodoSql(o);
+           " UNION ALL SELECT COD_MOT_REST_COMPL, 0, 0, 0, 0, 0, 0, " +
+           positivo("VL_UNIT_ICMS_OP_ESTOQUE_CONV") + ", " + positivo("QUANT_CONV") + ", " +
+           positivo("VL_UNIT_ICMS_ST_CONV_REST") + ", " + positivo("VL_UNIT_FCP_ST_CONV_REST") + ", " +
+           positivo("VL_UNIT_ICMS_ST_CONV_COMPL") + ", " + positivo("VL_UNIT_FCP_ST_CONV_COMPL") +
+           " FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" + lista + ") AND DT_SAIDA " + PeriodoSql(o);
 }
 
-const char* kTotaisRS = "SUM(CASE WHEN A2 * Q2 - A1 * Q1 > 0 THEN A2 * Q2 - A1 * Q1 ELSE 0 END) AS VL_CREDITO_ICMS_OP_MOT,"
-                        " SUM(R1 * Q1 + R2 * Q2) AS VL_ICMS_ST_REST_MOT, SUM(F1 * Q1 + F2 * Q2) AS VL_FCP_ST_REST_MOT,"
-                        " SUM(C1 * Q1 + C2 * Q2) AS VL_ICMS_ST_COMPL_MOT, SUM(G1 * Q1 + G2 * Q2) AS VL_FCP_ST_COMPL_MOT";
+const char* kTotaisRS =
+    "SUM(CASE WHEN A2 * Q2 - A1 * Q1 > 0 THEN A2 * Q2 - A1 * Q1 ELSE 0 END) AS VL_CREDITO_ICMS_OP_MOT,"
+    " SUM(R1 * Q1 + R2 * Q2) AS VL_ICMS_ST_REST_MOT, SUM(F1 * Q1 + F2 * Q2) AS VL_FCP_ST_REST_MOT,"
+    " SUM(C1 * Q1 + C2 * Q2) AS VL_ICMS_ST_COMPL_MOT, SUM(G1 * Q1 + G2 * Q2) AS VL_FCP_ST_COMPL_MOT";
 
 constexpr std::array<const char*, 5> kColunasTotais = {"VL_CREDITO_ICMS_OP_MOT", "VL_ICMS_ST_REST_MOT",
                                                        "VL_FCP_ST_REST_MOT", "VL_ICMS_ST_COMPL_MOT",
@@ -416,8 +428,8 @@ void Monta_Sql_1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
 
 void Monta_Sql_1255(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    g.mSql1255 = std::string("SELECT COD_MOT_REST_COMPL, ") + kTotaisRS + " FROM (" + fonteTotaisRS(o, filiais) +
-                 ") T GROUP BY COD_MOT_REST_COMPL ORDER BY COD_MOT_REST_COMPL";
+    g.mSql1255 = std::string("SELECT COD_MOT_REST_COMPL, ") + kTotaisRS + " FROM (" +
+                 fonteTotaisRS(o, filiais) + ") T GROUP BY COD_MOT_REST_COMPL ORDER BY COD_MOT_REST_COMPL";
 }
 
 bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,

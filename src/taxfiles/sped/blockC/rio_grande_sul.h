@@ -9,10 +9,10 @@
 #include "platform/db/leitor.h"
 #include "platform/db/recordset.h"
 #include "platform/decimal.h"
+#include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/kernel/registro.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/contexto_geracao.h"
-#include "taxfiles/driver/opcoes_geracao.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,9 +30,9 @@ long long InteiroPar(const Decimal& v);
 
 // C180: the entry item's ST data; the unit value is the net value over the whole quantity ("0,00"
 // for a quantity of 0).
-Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq, const Decimal& vlrIcmsOp,
-                      const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt, const Decimal& vlrFecopSt,
-                      std::string_view nrDare);
+Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq,
+                      const Decimal& vlrIcmsOp, const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt,
+                      const Decimal& vlrFecopSt, std::string_view nrDare);
 
 // C181 of an entry item, from one row of the C181 source and the entry's model.
 Registro RegistroC181(const db::Recordset& rs, std::string_view codMod);
@@ -61,7 +61,8 @@ void GeraReg_Sped_C186_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC186& v);
 // The average unit ICMS-ST and ST base of a product on the Rio Grande do Sul reference date (the last
 // day of the month before the period's final date, as the item list computes it), into
 // mVlUnitIcmsStRS and mVlUnitBcIcmsStRS; 0 and 0 without a row.
-void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long produto);
+void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
+                              long long produto);
 
 // COD_RESP_RET of an entry item: 1 direct sender, 2 indirect sender, 3 the declarant, 0 none.
 int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long long possuiDare,
@@ -70,7 +71,7 @@ int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long l
 // The item rules of an entry item of a branch with the setting on: path A after the item's C170
 // (documents whose items have one), path B for the other documents (it writes the C170 itself before
 // a C180 or the C181 lines). `c181` indexes g.mRsC181 by COD_CONTROLE.
-void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs, const IndiceChaves& c181,
-                        bool caminhoB);
+void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs,
+                        const IndiceChaves& c181, bool caminhoB);
 
 } // namespace ambrel::fiscal
