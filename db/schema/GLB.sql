@@ -209,3 +209,11 @@ CREATE TABLE IF NOT EXISTS GLB_EMAIL (
     MSG        TEXT COLLATE LATIN1_CI_AS,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
 );
+
+-- The income-tax table of a tax: rate and deduction from a base value up.
+CREATE TABLE IF NOT EXISTS GLB_IMPOSTOS_TBL_IR (
+    COD_IMP     INTEGER NOT NULL,
+    VLR_BC_INI  REAL NOT NULL,
+    ALIQUOTA    REAL,
+    VLR_DEDUCAO REAL
+);
