@@ -224,9 +224,14 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     ArquivoFiscal arquivo(destino);
     struct Fecha {
         ContextoGeracao& g;
-        ~Fecha() { g.mNumArquivo = nullptr; }
+        ~Fecha()
+        {
+            g.mNumArquivo = nullptr;
+            g.mTamanhosLeiauteEfd = false;
+        }
     } fecha{g};
     g.mNumArquivo = &arquivo;
+    g.mTamanhosLeiauteEfd = true;
     g.mCaminhoArquivo = destino.string();
     for (char b : {'0', 'C', 'D', 'E'})
         g.mQtdLinBloco[b] = 0;
