@@ -2,8 +2,9 @@
 // and N point-of-sale sale items, generates the month's file and reports lines per second and the
 // process's peak memory. Run by hand:  build/bench/ambrel-bench-sped [N]   (default 20000).
 //
-// Output is streamed line by line, so peak memory may hold the rows of the largest single query but
-// must not grow with the number of lines written: compare the figures for two sizes.
+// Output is streamed line by line and the writers that walk the month's rows read them through the
+// forward-only reader, so peak memory must not grow with the number of rows: compare the figures for
+// two sizes ten times apart.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -48,8 +49,8 @@ std::string dia(int d)
     return b;
 }
 
-// The synthetic month: branch 1 in Brasília, N entry items over N/10 invoices, N sale items over
-// N/5 sales of one till, with their Mapa Resumo, over N/20 products.
+// The synthetic month: branch 1 in Brasília, N entry items over N/10 invoices, N sold items over
+// N/5 sales of one till, with their Mapa Resumo, over N/20 products (each a 0200 line).
 void escreveDados(const fs::path& arquivo, long n)
 {
     std::ofstream f(arquivo, std::ios::binary);
@@ -70,7 +71,9 @@ void escreveDados(const fs::path& arquivo, long n)
     const long produtos = std::max(1L, n / 20);
     for (long p = 1; p <= produtos; ++p)
         f << "INSERT INTO EST_PROD (CD_EMP, CD_PROD, DS_PROD, NR_NCM) VALUES (1, " << p << ", 'PRODUTO " << p
-          << "', '30049099');\n";
+          << "', '30049099');\n"
+          << "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 1, " << p
+          << ", 0);\n";
     for (int d = 1; d <= 31; ++d)
         f << "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE) VALUES (1, 1, 1, '"
           << dia(d) << "', 0);\n";
@@ -96,8 +99,28 @@ void escreveDados(const fs::path& arquivo, long n)
               << vd << ", 1, '" << d << "', 0, 0);\n";
         f << "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT) VALUES "
              "(1, 1, "
-          << vd << ", " << i % 5 + 1 << ", '" << d << "', " << prod << ", 0, 7.25);\n";
+          << vd << ", " << i % 5 + 1 << ", '" << d << "', " << prod << ", 1, 7.25);\n";
     }
+}
+
+// Peak resident memory of the generation alone: the peak is reset (Linux's clear_refs "5") once the
+// synthetic database is built, so its SQL script does not count. False when the kernel refuses.
+bool zeraPico()
+{
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+    f.flush();
+    return static_cast<bool>(f);
+}
+
+long picoKiB()
+{
+    std::ifstream f("/proc/self/status");
+    for (std::string l; std::getline(f, l);)
+        if (l.rfind("VmHWM:", 0) == 0) return std::atol(l.c_str() + 6);
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
 }
 
 long linhasDe(const fs::path& p)
@@ -129,6 +152,7 @@ int main(int argc, char** argv)
         GravaIni("Banco de Dados", "Arquivo Dados", banco.string(), ini);
         GravaIni("Banco de Dados", "Ambiente", "BENCH", ini);
         AbreConexao(gConexao);
+        const bool soGeracao = zeraPico();
         auto t1 = std::chrono::steady_clock::now();
 
         ContextoGeracao g;
@@ -143,14 +167,13 @@ int main(int argc, char** argv)
         long linhas = 0;
         for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
             linhas += linhasDe(e.path());
-        rusage uso{};
-        getrusage(RUSAGE_SELF, &uso);
+        const long pico = picoKiB();
         double segundos = std::chrono::duration<double>(t2 - t1).count();
         std::printf("items: %ld\nbuild database: %.2f s\ngeneration: %.2f s (%s)\nlines written: %ld\n"
-                    "lines per second: %.0f\npeak memory: %ld KiB\n",
+                    "lines per second: %.0f\npeak memory%s: %ld KiB\n",
                     n, std::chrono::duration<double>(t1 - t0).count(), segundos,
                     ok ? "ok" : tela.status.c_str(), linhas, segundos > 0 ? linhas / segundos : 0.0,
-                    uso.ru_maxrss);
+                    soGeracao ? " of the generation" : " (database build included)", pico);
         if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {

@@ -51,6 +51,7 @@ CREATE TABLE IF NOT EXISTS EST_PROD_INVENTARIO (
     CD_PROD   INTEGER NOT NULL,
     DT_REF    DATETIME NOT NULL,
     QT_EST    REAL,
+    VLR_PROD  REAL,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PROD, DT_REF)
 );
 
@@ -456,4 +457,20 @@ CREATE TABLE IF NOT EXISTS V_EST_ANALISE_CFOP (
     VLR_BASE_SUBS       REAL,
     VLR_ICMS_SUBS       REAL,
     VLR_ICMS_RET        REAL
+);
+
+-- The suite's table-valued function UFD_EST_PROD_TRIB (the ICMS of an inventory row under the product's
+-- taxation), kept as the table of its results by the arguments that vary per inventory row (company,
+-- branch, product, quantity, unit value); the embedded engine has no such functions. On the server the
+-- writers call the function itself.
+CREATE TABLE IF NOT EXISTS UFD_EST_PROD_TRIB (
+    CD_EMP         INTEGER NOT NULL,
+    CD_FILIAL      INTEGER NOT NULL,
+    CD_PROD        INTEGER NOT NULL,
+    QT_EST         REAL NOT NULL,
+    VLR_PROD       REAL NOT NULL,
+    CD_TRIB_FC     INTEGER,
+    VLR_BASE_ICMS  REAL,
+    VLR_ICMS       REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PROD, QT_EST, VLR_PROD)
 );

@@ -169,7 +169,10 @@ CREATE TABLE IF NOT EXISTS GLB_USU_FILIAL (
 -- Operation types; POSSUI_PROD 0 = documents without products.
 CREATE TABLE IF NOT EXISTS GLB_MOV_OP (
     CD_MOV_OP   INTEGER PRIMARY KEY,
-    POSSUI_PROD INTEGER
+    POSSUI_PROD INTEGER,
+    TP_MOV_OP_TRANSA INTEGER,
+    TP_MOV           INTEGER,
+    STS_MOV          INTEGER
 );
 
 -- View of the suite (kept as a table): persons with their state; DEST_ORIG 2 = branch.
@@ -189,6 +192,22 @@ CREATE TABLE IF NOT EXISTS GLB_DOC (
     TP_DOC INTEGER,
     DS_DOC TEXT COLLATE LATIN1_CI_AS,
     PRIMARY KEY (CD_EMP, CD_DOC)
+);
+
+-- ---- Internal messages ----
+
+-- Internal messages between branches; STS_MSG 1 = received. The sender, recipient, subject and text
+-- are what the message form shows.
+CREATE TABLE IF NOT EXISTS GLB_EMAIL (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_CTR     INTEGER NOT NULL,
+    STS_MSG    INTEGER NOT NULL DEFAULT 0,
+    EMAIL_ORIG TEXT COLLATE LATIN1_CI_AS,
+    EMAIL_DEST TEXT COLLATE LATIN1_CI_AS,
+    ASSUNTO    TEXT COLLATE LATIN1_CI_AS,
+    MSG        TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
 );
 
 -- ---- Dynamic report cube ----

@@ -274,3 +274,74 @@ CREATE TABLE IF NOT EXISTS PG_DESP_RAT_RC_ADM_CARTAO_MOV (
     CD_RAT_DESP INTEGER NOT NULL,
     CD_CTR      INTEGER NOT NULL
 );
+
+-- ---- Bank postings of payments, payment batches and supplier debits ----
+
+-- The posting of one settlement (CD_DP_LANC) of a title.
+CREATE TABLE IF NOT EXISTS PG_DEB_BC_LANC (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_PG_CRED INTEGER NOT NULL,
+    CD_DP_LANC INTEGER NOT NULL,
+    CD_BC_LANC INTEGER NOT NULL
+);
+
+-- Payment batches: one posting pays several settlements.
+CREATE TABLE IF NOT EXISTS PG_DEB_LOTE (
+    CD_EMP         INTEGER NOT NULL,
+    CD_PG_DEB_LOTE INTEGER NOT NULL,
+    DT_LANCTO      DATETIME,
+    CD_USU         INTEGER,
+    DT_CAD         DATETIME,
+    PRIMARY KEY (CD_EMP, CD_PG_DEB_LOTE)
+);
+
+CREATE TABLE IF NOT EXISTS PG_DEB_LOTE_BC_LANC (
+    CD_EMP         INTEGER NOT NULL,
+    CD_PG_DEB_LOTE INTEGER NOT NULL,
+    CD_BC_LANC     INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS PG_DEB_LOTE_PG_DEB (
+    CD_EMP         INTEGER NOT NULL,
+    CD_PG_DEB_LOTE INTEGER NOT NULL,
+    CD_FILIAL      INTEGER NOT NULL,
+    CD_PG_CRED     INTEGER NOT NULL,
+    CD_DP_LANC     INTEGER NOT NULL
+);
+
+-- The outbound (return) invoice that a supplier debit settled.
+CREATE TABLE IF NOT EXISTS PG_DEB_FORN_EST_NF_SAI (
+    CD_EMP          INTEGER NOT NULL,
+    CD_FILIAL       INTEGER,
+    CD_DEB_FORN     INTEGER NOT NULL,
+    CD_NF           INTEGER NOT NULL,
+    VLR_NOTA_FISCAL REAL,
+    VLR_BAIXADO     REAL
+);
+
+-- The supplier credit that a supplier debit settled.
+CREATE TABLE IF NOT EXISTS PG_DEB_FORN_PG_CRED_FORN (
+    CD_EMP       INTEGER NOT NULL,
+    CD_DEB_FORN  INTEGER NOT NULL,
+    CD_CRED_FORN INTEGER NOT NULL,
+    VLR_BAIXA    REAL
+);
+
+-- The supplier debit that purchase returns wrote for a posting.
+CREATE TABLE IF NOT EXISTS PG_DEB_FORN_BC_LANC (
+    CD_EMP       INTEGER NOT NULL,
+    CD_BC_LANC   INTEGER NOT NULL,
+    CD_DEB_FORN  INTEGER NOT NULL,
+    CD_CRED_FORN INTEGER,
+    VLR_LANC     REAL
+);
+
+-- The supplier debit that purchase returns wrote for a settlement.
+CREATE TABLE IF NOT EXISTS PG_DEB_FORN_PG_DEB (
+    CD_EMP      INTEGER NOT NULL,
+    CD_FILIAL   INTEGER NOT NULL,
+    CD_PG_CRED  INTEGER NOT NULL,
+    CD_DP_LANC  INTEGER NOT NULL,
+    CD_DEB_FORN INTEGER NOT NULL
+);

@@ -1,12 +1,14 @@
 // ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
-// sales and the formula editor, and saves a PNG of each (one per tab of the parameters screen) into
-// the folder given as the first argument, so that a person can check that every caption is readable
-// and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample VEMO2.INI there, then
-// the demo database (scripts/screenshots.sh does both).
+// sales, the formula editor and the two e-mail forms, and saves a PNG of each (one per tab of the
+// parameters screen) into the folder given as the first argument, so that a person can check that
+// every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
+// VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,8 @@
 #include "reports/cube/consulta_dinamica.h"
 #include "reports/cube/cuboapresentacao.h"
 #include "reports/cube/cuboformula.h"
+#include "utilities/mail/glb_email.h"
+#include "utilities/mail/glb_email_enviar.h"
 
 namespace {
 
@@ -102,6 +106,31 @@ int main(int argc, char** argv)
         janela->close();
     } else {
         ok = false;
+    }
+    {
+        ambrel::GLB_EMAIL mensagem;
+        mensagem.LBL_DE->setText("filial03@redefarma.com.br");
+        mensagem.LBL_PARA->setText("financeiro@redefarma.com.br");
+        mensagem.LBL_ASSUNTO->setText(QString::fromUtf8("Fechamento do caixa de março"));
+        mensagem.txtMsg->setPlainText(
+            QString::fromUtf8("Bom dia,\n\nO fechamento do caixa de 31/03 foi enviado com as notas de "
+                              "entrada.\nAtenciosamente,\nLoja 3"));
+        mensagem.LBL_FILIAL_ORIG->setText("3");
+        mensagem.LBL_NR_CTR->setText("57");
+        ok &= salva(mensagem, pasta + "/GLB_EMAIL.png");
+    }
+    {
+        // the sending form as it looks halfway through a send (no server is contacted)
+        ambrel::GLB_EMAIL_ENVIAR::gIntervaloEnvio = 600000;
+        ambrel::GLB_EMAIL_ENVIAR& envio = ambrel::GLB_EMAIL_ENVIAR::instancia();
+        for (const char* linha :
+             {"220 smtp.redefarma.com.br ESMTP", "250-smtp.redefarma.com.br", "250 8BITMIME", "250 2.1.0 Ok",
+              "250 2.1.5 Ok", "354 End data with <CR><LF>.<CR><LF>"})
+            envio.Envio_Status(linha);
+        envio.Envio_Progresso(64);
+        envio.lblTime->setText("Sending message 1");
+        ok &= salva(envio, pasta + "/GLB_EMAIL_ENVIAR.png");
+        envio.close();
     }
     ambrel::DefineUI(nullptr);
     return ok ? 0 : 1;

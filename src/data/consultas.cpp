@@ -297,16 +297,20 @@ bool ExisteTabela(const std::string& tabela)
     }
 }
 
-db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite)
+namespace {
+
+// Runs a statement of a generation: logged, kept in gUltimoSql, with the helpers' time-out; a failure
+// is raised as error 9999 after reconnecting on a general failure.
+template <class F> auto daGeracao(const std::string& sql, bool semTempoLimite, F f) -> decltype(f())
 {
     AbreConexao(gConexao);
     guardaUltimo(sql);
     try {
         gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
         GravaLog(sql);
-        db::Recordset rs = gConexao.consulta(sql);
+        auto r = f();
         gConexao.defineTempoLimite(kTempoLimiteDepois);
-        return rs;
+        return r;
     } catch (const ErroSistema& e) {
         if (e.numero() == db::kErroFalhaGeral) {
             if (gConexao.aberta()) gConexao.fecha();
@@ -316,21 +320,42 @@ db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite)
     }
 }
 
+// A reader's rows as a generation reads them: a failure while stepping is raised as error 9999 too.
+class CursorDaGeracao : public db::CursorMotor {
+  public:
+    explicit CursorDaGeracao(std::unique_ptr<db::CursorMotor> c) : c_(std::move(c)) {}
+    const std::vector<db::DefinicaoCampo>& campos() const override { return c_->campos(); }
+    bool proxima(std::vector<db::Valor>& linha) override
+    {
+        try {
+            return c_->proxima(linha);
+        } catch (const ErroSistema& e) {
+            throw erroBanco(e);
+        }
+    }
+
+  private:
+    std::unique_ptr<db::CursorMotor> c_;
+};
+
+} // namespace
+
+db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite)
+{
+    return daGeracao(sql, semTempoLimite, [&] { return gConexao.consulta(sql); });
+}
+
+db::Leitor AbreLeitor(const std::string& sql, bool semTempoLimite)
+{
+    return daGeracao(sql, semTempoLimite, [&] {
+        std::unique_ptr<db::CursorMotor> c = gConexao.cursor(sql);
+        return c ? db::Leitor(std::make_unique<CursorDaGeracao>(std::move(c))) : db::Leitor();
+    });
+}
+
 long long ExecutaComando(const std::string& sql, bool semTempoLimite)
 {
-    AbreConexao(gConexao);
-    guardaUltimo(sql);
-    try {
-        gConexao.defineTempoLimite(semTempoLimite ? 0 : kTempoLimiteHelpers);
-        GravaLog(sql);
-        return gConexao.executa(sql);
-    } catch (const ErroSistema& e) {
-        if (e.numero() == db::kErroFalhaGeral) {
-            if (gConexao.aberta()) gConexao.fecha();
-            AbreConexao(gConexao);
-        }
-        throw erroBanco(e);
-    }
+    return daGeracao(sql, semTempoLimite, [&] { return gConexao.executa(sql); });
 }
 
 } // namespace ambrel

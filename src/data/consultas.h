@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/leitor.h"
 #include "platform/db/recordset.h"
 #include "platform/db/valor.h"
 
@@ -73,6 +74,9 @@ bool ExisteTabela(const std::string& tabela);
 // "no rows". A general failure reconnects first, but still raises: the temporary tables of the
 // connection are gone with it.
 db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite = false);
+// The same through a forward-only, read-only reader (one row in memory at a time), for the writers
+// that walk a query whose size grows with the month. A failure while stepping is raised as 9999 too.
+db::Leitor AbreLeitor(const std::string& sql, bool semTempoLimite = false);
 // A statement of a generation (temporary tables, flags), with the same failure rule.
 long long ExecutaComando(const std::string& sql, bool semTempoLimite = false);
 

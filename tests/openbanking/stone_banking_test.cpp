@@ -321,6 +321,14 @@ TEST_F(StoneBanking, HttpsNeedsTheInstallationsAuthority)
     configura("CertificadosCA", (pasta / "ca.pem").string());
     EXPECT_EQ(StoneBanking_GetToken("U"), "ACCESS-TOKEN-1");
     EXPECT_EQ(seguro.pedidos().size(), 2u);
+
+    // a redirect never leads from https to http
+    banco.pagamentos["X"] = {200, "{}"};
+    seguro.redirecoes["X"] = banco.base("api-sandbox") + "api/v1/payments/X";
+    EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "X", ""));
+    EXPECT_TRUE(banco.pedidos().empty());
+    EXPECT_EQ(linhasLog().back(),
+              "Erro na rotina GetResponse: O redirecionamento para um endereço não seguro foi recusado");
 }
 
 namespace {

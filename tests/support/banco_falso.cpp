@@ -156,8 +156,11 @@ BancoFalso::BancoFalso(bool tls) : impl_(std::make_unique<Impl>()), tls_(tls)
                 impl_->parar.wait_for(trava, atrasoPagamentos, [this] { return impl_->parando; });
             }
             const std::string bruto = req.target.substr(req.target.find("/api/v1/payments/") + 17);
-            const auto it = pagamentos.find(httplib::detail::decode_url(bruto, false));
-            if (it == pagamentos.end()) {
+            const std::string id = httplib::detail::decode_url(bruto, false);
+            const auto it = pagamentos.find(id);
+            if (redirecoes.count(id)) {
+                res.set_redirect(redirecoes.at(id));
+            } else if (it == pagamentos.end()) {
                 res.status = 404;
                 res.set_content(R"({"type":"srn:error:not_found"})", json);
             } else {

@@ -50,6 +50,8 @@ class BancoFalso {
     // GET payments/<id>: status and body by the decoded id; an unknown id gets 404.
     std::map<std::string, std::pair<int, std::string>> pagamentos;
     std::chrono::milliseconds atrasoPagamentos{0}; // delays the answer to payments/<id>
+    // GET payments/<id>: a 302 to the address given, by id.
+    std::map<std::string, std::string> redirecoes;
     int statusSimulacao = 201;
     std::string corpoSimulacao = R"({"status":"CREATED","amount":123456})";
 

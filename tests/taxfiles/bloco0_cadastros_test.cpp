@@ -45,10 +45,10 @@ INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, DT_ENT_SAI, STS_NF, TP_MOV, TP
   103, 'CANCELADA', 0, 0);
 INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, 7, 1);
 INSERT INTO RC_CLI VALUES (1, 500, 'Administradora Cartões SA', '11.111.111/0001-11', '', 'Rua Cartão', 'Centro',
-  '123', 10, 0);
-INSERT INTO RC_CLI VALUES (1, 600, 'Consumidor sem CPF', NULL, NULL, NULL, 'Centro', NULL, 10, 1);
-INSERT INTO RC_CLI VALUES (1, 601, 'Consumidor com CPF', NULL, NULL, 'Rua Três', 'Centro', '7', 20, 1);
-INSERT INTO RC_CLI VALUES (1, 10, 'Maria Souza (cadastro)', '123.456.789-09', NULL, 'Rua Outra', 'Lago', '1', 10, 0);
+  '123', 10, 0, 0);
+INSERT INTO RC_CLI VALUES (1, 600, 'Consumidor sem CPF', NULL, NULL, NULL, 'Centro', NULL, 10, 1, 0);
+INSERT INTO RC_CLI VALUES (1, 601, 'Consumidor com CPF', NULL, NULL, 'Rua Três', 'Centro', '7', 20, 1, 0);
+INSERT INTO RC_CLI VALUES (1, 10, 'Maria Souza (cadastro)', '123.456.789-09', NULL, 'Rua Outra', 'Lago', '1', 10, 0, 0);
 INSERT INTO RC_ADM_CARTAO VALUES (1, 3, 1);
 INSERT INTO RC_ADM_CARTAO_RC_CLI VALUES (1, 3, 500);
 INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, CD_CLI, CGC_CPF) VALUES

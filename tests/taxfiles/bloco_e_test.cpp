@@ -7,6 +7,7 @@
 #include "platform/erro.h"
 #include "support/banco_teste.h"
 #include "support/layout_efd.h"
+#include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
@@ -81,18 +82,7 @@ class BlocoE : public ::testing::Test {
     // The lines that `escreve` writes into a fresh file, each checked against the layout.
     Linhas gera(const std::function<void()>& escreve, bool confereLayout = true)
     {
-        auto destino = pasta.caminho() / "SPED.txt";
-        ArquivoFiscal arquivo(destino);
-        g.mNumArquivo = &arquivo;
-        escreve();
-        arquivo.conclui();
-        g.mNumArquivo = nullptr;
-        Linhas linhas = teste::leLinhasFiscais(destino);
-        const teste::LayoutEfd* layout = teste::LayoutEfd::carrega();
-        if (layout && confereLayout) {
-            EXPECT_EQ(layout->confere(linhas), Linhas{});
-        }
-        return linhas;
+        return teste::linhasEscritas(g, pasta.caminho() / "SPED.txt", escreve, confereLayout);
     }
 
     // Block E as the sequence writes it (for a branch outside MG, without the closer).

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -311,6 +312,30 @@ TEST_F(JanelaGeraArq, ValidaShowsTheFirstFailureAndTheOptionsCarryTheControls)
     EXPECT_EQ(o.LST_TP_RELA, (std::vector<long long>{2}));
     EXPECT_FALSE(o.OPT_IND_CART_SIM);
     EXPECT_FALSE(o.CHK_VALIDA_APURACAO);
+}
+
+// The door's progress bar: a known row count gives the range, an unknown one the busy animation; the
+// reset leaves the bar at 0 out of the animation.
+TEST_F(JanelaGeraArq, ProgressBarThroughTheDoor)
+{
+    auto* pb = filho<QProgressBar>(janela_, "PB");
+    fiscal::TelaGeracao& tela = janela_.tela();
+    tela.iniciaProgresso(3);
+    tela.avancaProgresso();
+    tela.avancaProgresso();
+    EXPECT_EQ(pb->maximum(), 3);
+    EXPECT_EQ(pb->value(), 2);
+    tela.avancaProgresso();
+    tela.avancaProgresso(); // never past the maximum
+    EXPECT_EQ(pb->value(), 3);
+    tela.iniciaProgresso(-1);
+    EXPECT_EQ(pb->maximum(), 0);
+    tela.avancaProgresso();
+    tela.zeraProgresso();
+    EXPECT_GT(pb->maximum(), 0);
+    EXPECT_EQ(pb->value(), 0);
+    tela.LBL_STATUS("Registro: Produtos - Gerando...");
+    EXPECT_EQ(filho<QLabel>(janela_, "LBL_STATUS")->text(), "Registro: Produtos - Gerando...");
 }
 
 TEST_F(JanelaGeraArq, GenerateButtonRunsTheInstalledDriver)

@@ -10,6 +10,7 @@
 #include "support/banco_teste.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
+#include "support/tela_gravada.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,42 @@ TEST_F(Itens, CouponsOnlyFile)
     EXPECT_EQ(codigosItem(escreve([&] { GeraReg_Sped_0200_Produtos_Reducao(g, op, "7", 1, 1, 1); })),
               (std::vector<long long>{200, 980, 991, 992}));
     EXPECT_TRUE(escreve([&] { GeraReg_Sped_0200_Produtos_Reducao(g, op, "7", 0, 0, 0); }).empty());
+}
+
+// Both item writers show their status texts and move the progress bar once per row of their query;
+// a period without rows shows only the search and leaves the bar alone.
+TEST_F(Itens, StatusTextsAndProgressBar)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> escreve;
+    };
+    for (const Caso& c :
+         {Caso{"0200", [&] { GeraReg_Sped_0200_Produtos(g, op, "7", 0, 0); }},
+          Caso{"0200 cupons", [&] { GeraReg_Sped_0200_Produtos_Reducao(g, op, "7", 1, 0, 0); }}}) {
+        teste::TelaGravada tela;
+        TelaDaExecucao porta(g, tela);
+        std::vector<std::string> linhas = escreve(c.escreve);
+        EXPECT_EQ(tela.status, (std::vector<std::string>{"Registro: Produtos - Pesquisando...",
+                                                         "Registro: Produtos - Gerando..."}))
+            << c.nome;
+        ASSERT_GE(tela.barra.size(), 3u) << c.nome;
+        EXPECT_EQ(tela.barra.front(), "inicia -1") << c.nome;
+        EXPECT_EQ(tela.barra.back(), "zera") << c.nome;
+        EXPECT_GE(tela.passos, static_cast<long>(doRegistro(linhas, "0200").size())) << c.nome;
+        EXPECT_EQ(tela.passos, static_cast<long>(tela.barra.size()) - 2) << c.nome;
+    }
+    teste::TelaGravada tela;
+    {
+        TelaDaExecucao porta(g, tela);
+        op.MSK_DT1 = "01/01/2001";
+        op.MSK_DT2 = "31/01/2001";
+        op.CHK_INVENT = false;
+        EXPECT_TRUE(gera().empty());
+    }
+    EXPECT_EQ(g.mTela, nullptr); // the door is the run's only
+    EXPECT_EQ(tela.status, (std::vector<std::string>{"Registro: Produtos - Pesquisando..."}));
+    EXPECT_TRUE(tela.barra.empty());
 }
 
 TEST(Itens0200, FieldRules)

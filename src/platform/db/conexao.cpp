@@ -96,6 +96,26 @@ Recordset Conexao::consulta(std::string_view sql)
     });
 }
 
+std::unique_ptr<CursorMotor> Conexao::cursor(std::string_view sql)
+{
+    return comErros([&] {
+        if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
+        return motor_->abreCursor(sql);
+    });
+}
+
+Leitor Conexao::leitor(std::string_view sql)
+{
+    std::unique_ptr<CursorMotor> c = cursor(sql);
+    return c ? Leitor(std::move(c)) : Leitor();
+}
+
+std::unique_ptr<CursorMotor> Motor::abreCursor(std::string_view sql)
+{
+    ResultadoLote r = executaLote(sql);
+    return r.recordset ? CursorDeRecordset(std::move(*r.recordset)) : nullptr;
+}
+
 int Conexao::iniciaTransacao()
 {
     return comErros([&] {

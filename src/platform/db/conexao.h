@@ -33,6 +33,7 @@
 //     }
 #pragma once
 
+#include "platform/db/leitor.h"
 #include "platform/db/recordset.h"
 #include "platform/erro.h"
 
@@ -84,6 +85,9 @@ class Motor {
     virtual ~Motor() = default;
     virtual std::string nome() const = 0; // "sqlite", "odbc"
     virtual ResultadoLote executaLote(std::string_view sql) = 0;
+    // The result of a query for the forward-only reader; nullptr when it returns no result set. By
+    // default the batch runs whole and its last result set is read from memory.
+    virtual std::unique_ptr<CursorMotor> abreCursor(std::string_view sql);
     virtual void iniciaTransacao() = 0;
     virtual void confirmaTransacao() = 0;
     virtual void desfazTransacao() = 0;
@@ -118,6 +122,12 @@ class Conexao {
     // Runs a statement or batch and returns its last result set, open even without rows (its fields
     // are those of the query). A batch that returns no result set gives a closed record set.
     Recordset consulta(std::string_view sql);
+    // The same query through a forward-only, read-only reader that holds one row at a time: for
+    // walking results whose size grows with the data. A statement that returns no result set gives
+    // a closed reader.
+    Leitor leitor(std::string_view sql);
+    // The engine's cursor behind leitor(); nullptr when the statement returns no result set.
+    std::unique_ptr<CursorMotor> cursor(std::string_view sql);
 
     // Returns the new depth (1 for the outermost level).
     int iniciaTransacao();

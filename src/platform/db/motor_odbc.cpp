@@ -4,6 +4,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <memory>
+
 namespace ambrel::db {
 
 namespace {
@@ -59,6 +61,8 @@ ErroBanco erroDiagnostico(SQLSMALLINT tipo, SQLHANDLE h, bool geral = false)
     return ErroBanco(std::move(erros));
 }
 
+} // namespace
+
 struct Comando {
     SQLHSTMT h = SQL_NULL_HSTMT;
     ~Comando()
@@ -67,6 +71,8 @@ struct Comando {
     }
     [[noreturn]] void falha() const { throw erroDiagnostico(SQL_HANDLE_STMT, h); }
 };
+
+namespace {
 
 TipoCampo tipoOdbc(SQLSMALLINT t)
 {
@@ -168,10 +174,11 @@ Valor leValor(const Comando& c, SQLUSMALLINT col, SQLSMALLINT tipoSql)
     }
 }
 
-Recordset leResultado(const Comando& c, SQLSMALLINT ncol)
+// The fields of the statement's current result and the SQL type of each column.
+std::vector<DefinicaoCampo> descreveColunas(const Comando& c, SQLSMALLINT ncol,
+                                            std::vector<SQLSMALLINT>& tipos)
 {
     std::vector<DefinicaoCampo> campos;
-    std::vector<SQLSMALLINT> tipos;
     for (SQLUSMALLINT col = 1; col <= ncol; ++col) {
         SQLCHAR nome[256] = {};
         SQLSMALLINT tamNome = 0, tipo = 0, decimais = 0, anulavel = 0;
@@ -181,19 +188,61 @@ Recordset leResultado(const Comando& c, SQLSMALLINT ncol)
         campos.push_back({reinterpret_cast<const char*>(nome), tipoOdbc(tipo)});
         tipos.push_back(tipo);
     }
+    return campos;
+}
+
+// Fetches the next row of the current result into `linha`; false after the last.
+bool buscaLinha(const Comando& c, const std::vector<SQLSMALLINT>& tipos, std::vector<Valor>& linha)
+{
+    SQLRETURN rc = SQLFetch(c.h);
+    if (rc == SQL_NO_DATA) return false;
+    if (!ok(rc)) c.falha();
+    linha.clear();
+    linha.reserve(tipos.size());
+    for (SQLUSMALLINT col = 1; col <= tipos.size(); ++col)
+        linha.push_back(leValor(c, col, tipos[col - 1]));
+    return true;
+}
+
+Recordset leResultado(const Comando& c, SQLSMALLINT ncol)
+{
+    std::vector<SQLSMALLINT> tipos;
+    std::vector<DefinicaoCampo> campos = descreveColunas(c, ncol, tipos);
     std::vector<std::vector<Valor>> linhas;
-    for (;;) {
-        SQLRETURN rc = SQLFetch(c.h);
-        if (rc == SQL_NO_DATA) break;
-        if (!ok(rc)) c.falha();
-        std::vector<Valor> linha;
-        linha.reserve(static_cast<size_t>(ncol));
-        for (SQLUSMALLINT col = 1; col <= ncol; ++col)
-            linha.push_back(leValor(c, col, tipos[col - 1]));
+    for (std::vector<Valor> linha; buscaLinha(c, tipos, linha);)
         linhas.push_back(std::move(linha));
-    }
     return Recordset(std::move(campos), std::move(linhas));
 }
+
+// The forward-only reader's engine side: the statement's first result set, fetched row by row. The
+// statement handle is freed with the cursor, unless the connection went first (its handles went
+// with it).
+class CursorOdbc : public CursorMotor {
+  public:
+    CursorOdbc(std::unique_ptr<Comando> c, SQLSMALLINT ncol, std::weak_ptr<void> conexao)
+        : c_(std::move(c)), conexao_(std::move(conexao))
+    {
+        campos_ = descreveColunas(*c_, ncol, tipos_);
+    }
+    ~CursorOdbc() override
+    {
+        if (conexao_.expired()) c_->h = SQL_NULL_HSTMT;
+    }
+    const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
+    bool proxima(std::vector<Valor>& linha) override
+    {
+        if (conexao_.expired())
+            throw ErroBanco(
+                {{kErroFalhaGeral, "A conexão com o banco de dados foi fechada.", 0, "08003", "ODBC"}});
+        return buscaLinha(*c_, tipos_, linha);
+    }
+
+  private:
+    std::unique_ptr<Comando> c_;
+    std::weak_ptr<void> conexao_;
+    std::vector<DefinicaoCampo> campos_;
+    std::vector<SQLSMALLINT> tipos_;
+};
 
 } // namespace
 
@@ -226,6 +275,7 @@ MotorOdbc::MotorOdbc(const std::string& stringConexao)
 
 MotorOdbc::~MotorOdbc()
 {
+    vivo_.reset(); // open readers' statements go with the connection
     if (dbc_) {
         SQLDisconnect(static_cast<SQLHDBC>(dbc_));
         SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
@@ -233,9 +283,8 @@ MotorOdbc::~MotorOdbc()
     if (env_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
 }
 
-ResultadoLote MotorOdbc::executaLote(std::string_view sql)
+SQLRETURN MotorOdbc::executaDireto(Comando& c, std::string_view sql)
 {
-    Comando c;
     if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &c.h)))
         throw erroDiagnostico(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_));
     // A driver without time-outs refuses the attribute; the statement then runs without one.
@@ -245,6 +294,29 @@ ResultadoLote MotorOdbc::executaLote(std::string_view sql)
     SQLRETURN rc =
         SQLExecDirect(c.h, reinterpret_cast<SQLCHAR*>(texto.data()), static_cast<SQLINTEGER>(texto.size()));
     if (!ok(rc) && rc != SQL_NO_DATA) c.falha();
+    return rc;
+}
+
+std::unique_ptr<CursorMotor> MotorOdbc::abreCursor(std::string_view sql)
+{
+    auto c = std::make_unique<Comando>();
+    SQLRETURN rc = executaDireto(*c, sql);
+    // The first result set of the batch is stepped (the counts of statements before it are passed).
+    if (rc == SQL_NO_DATA && !ok(SQLMoreResults(c->h))) return nullptr;
+    for (;;) {
+        SQLSMALLINT ncol = 0;
+        if (!ok(SQLNumResultCols(c->h, &ncol))) c->falha();
+        if (ncol > 0) return std::make_unique<CursorOdbc>(std::move(c), ncol, vivo_);
+        rc = SQLMoreResults(c->h);
+        if (rc == SQL_NO_DATA) return nullptr;
+        if (!ok(rc)) c->falha();
+    }
+}
+
+ResultadoLote MotorOdbc::executaLote(std::string_view sql)
+{
+    Comando c;
+    SQLRETURN rc = executaDireto(c, sql);
     ResultadoLote r;
     // A first statement that touched no row answers SQL_NO_DATA; a batch may still have results after it.
     if (rc == SQL_NO_DATA && !ok(SQLMoreResults(c.h))) return r;

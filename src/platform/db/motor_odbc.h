@@ -7,9 +7,12 @@
 
 #include "platform/db/conexao.h"
 
+#include <memory>
 #include <string>
 
 namespace ambrel::db {
+
+struct Comando;
 
 class MotorOdbc : public Motor {
   public:
@@ -18,6 +21,7 @@ class MotorOdbc : public Motor {
 
     std::string nome() const override { return "odbc"; }
     ResultadoLote executaLote(std::string_view sql) override;
+    std::unique_ptr<CursorMotor> abreCursor(std::string_view sql) override;
     void iniciaTransacao() override;
     void confirmaTransacao() override;
     void desfazTransacao() override;
@@ -25,10 +29,13 @@ class MotorOdbc : public Motor {
 
   private:
     void fimTransacao(bool confirma);
+    // Allocates the statement and runs the text; raises on failure.
+    short executaDireto(Comando& c, std::string_view sql);
 
     void* env_ = nullptr; // SQLHENV
     void* dbc_ = nullptr; // SQLHDBC
     int tempoLimite_ = 0;
+    std::shared_ptr<void> vivo_ = std::make_shared<int>(0); // expires when the connection closes
 };
 
 } // namespace ambrel::db

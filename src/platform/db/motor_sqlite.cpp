@@ -1,6 +1,7 @@
 // The embedded SQLite engine: statements, value mapping, procedures, time-out and errors.
 #include "platform/db/motor_sqlite.h"
 
+#include "platform/db/leitor.h"
 #include "platform/db/sqlite_funcoes.h"
 
 #include <sqlite3.h>
@@ -129,6 +130,77 @@ std::string aparado(std::string_view s)
     return std::string(s.substr(a, b - a + 1));
 }
 
+// The provider error of a failed SQLite call on `db`.
+ErroBanco erroSqlite(sqlite3* db, int rc, const std::string& contexto)
+{
+    std::string msg = contexto + sqlite3_errmsg(db);
+    int numero = kErroComando;
+    std::string estado = "42000";
+    switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT:
+        numero = kErroIntegridade;
+        estado = "23000";
+        break;
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+        numero = kErroForaDeFaixa;
+        estado = "22003";
+        break;
+    case SQLITE_INTERRUPT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        numero = kErroTempoEsgotado;
+        estado = "HYT00";
+        if ((rc & 0xFF) == SQLITE_INTERRUPT) msg = contexto + "Tempo limite da consulta esgotado.";
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM:
+        // The connection itself is unusable: what the helpers reconnect on.
+        numero = kErroFalhaGeral;
+        estado = "08S01";
+        break;
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        estado = "HY000"; // reconnecting would not help: reported as a failed command
+        break;
+    default:
+        break;
+    }
+    return erroMotor(numero, msg, rc, estado);
+}
+
+// A single SELECT stepped row by row: the forward-only reader's engine side.
+class CursorSqlite : public CursorMotor {
+  public:
+    explicit CursorSqlite(sqlite3_stmt* st) : st_(st)
+    {
+        int ncol = sqlite3_column_count(st_);
+        for (int c = 0; c < ncol; ++c)
+            campos_.push_back({sqlite3_column_name(st_, c), tipoDeclarado(sqlite3_column_decltype(st_, c))});
+    }
+    ~CursorSqlite() override { sqlite3_finalize(st_); }
+    const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
+    bool proxima(std::vector<Valor>& linha) override
+    {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) throw erroSqlite(sqlite3_db_handle(st_), rc, {});
+        linha.clear();
+        for (size_t c = 0; c < campos_.size(); ++c)
+            linha.push_back(leValor(st_, static_cast<int>(c), campos_[c].tipo));
+        return true;
+    }
+
+  private:
+    sqlite3_stmt* st_;
+    std::vector<DefinicaoCampo> campos_;
+};
+
 } // namespace
 
 void RegistraProcedimentoNativo(const std::string& nome, ProcedimentoNativo corpo)
@@ -189,45 +261,7 @@ void MotorSqlite::defineTempoLimite(int segundos)
 
 void MotorSqlite::falha(int rc, const std::string& contexto)
 {
-    std::string msg = contexto + sqlite3_errmsg(db_);
-    int numero = kErroComando;
-    std::string estado = "42000";
-    switch (rc & 0xFF) {
-    case SQLITE_CONSTRAINT:
-        numero = kErroIntegridade;
-        estado = "23000";
-        break;
-    case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-    case SQLITE_MISMATCH:
-        numero = kErroForaDeFaixa;
-        estado = "22003";
-        break;
-    case SQLITE_INTERRUPT:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        numero = kErroTempoEsgotado;
-        estado = "HYT00";
-        if ((rc & 0xFF) == SQLITE_INTERRUPT) msg = contexto + "Tempo limite da consulta esgotado.";
-        break;
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_NOMEM:
-        // The connection itself is unusable: what the helpers reconnect on.
-        numero = kErroFalhaGeral;
-        estado = "08S01";
-        break;
-    case SQLITE_FULL:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        estado = "HY000"; // reconnecting would not help: reported as a failed command
-        break;
-    default:
-        break;
-    }
-    throw erroMotor(numero, msg, rc, estado);
+    throw erroSqlite(db_, rc, contexto);
 }
 
 void MotorSqlite::comando(const char* sql)
@@ -259,6 +293,34 @@ ResultadoLote MotorSqlite::executaLote(std::string_view sql)
         throw erroMotor(kErroComando, e.what());
     }
     return executaInstrucoes(instrucoes);
+}
+
+std::unique_ptr<CursorMotor> MotorSqlite::abreCursor(std::string_view sql)
+{
+    std::vector<InstrucaoSql> instrucoes;
+    try {
+        instrucoes = TraduzTsql(sql);
+    } catch (const ErroTraducao& e) {
+        throw erroMotor(kErroComando, e.what());
+    }
+    // One SELECT is stepped; a batch or a procedure runs whole and its last result set is read from
+    // memory.
+    if (instrucoes.size() == 1 && instrucoes[0].tipo == InstrucaoSql::Tipo::Sql) {
+        const std::string& texto = instrucoes[0].sql;
+        sqlite3_stmt* st = nullptr;
+        const char* resto = nullptr;
+        int rc = sqlite3_prepare_v2(db_, texto.c_str(), static_cast<int>(texto.size()), &st, &resto);
+        if (rc != SQLITE_OK) falha(rc);
+        bool sozinha = st && std::string_view(resto).find_first_not_of(" \t\r\n;") == std::string_view::npos;
+        if (sozinha && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st)) {
+            auto cursor = std::make_unique<CursorSqlite>(st);
+            liga(st, nullptr, texto);
+            return cursor;
+        }
+        sqlite3_finalize(st);
+    }
+    ResultadoLote r = executaInstrucoes(instrucoes);
+    return r.recordset ? CursorDeRecordset(std::move(*r.recordset)) : nullptr;
 }
 
 ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes)

@@ -44,6 +44,7 @@ class MotorSqlite : public Motor {
 
     std::string nome() const override { return "sqlite"; }
     ResultadoLote executaLote(std::string_view sql) override;
+    std::unique_ptr<CursorMotor> abreCursor(std::string_view sql) override;
     void iniciaTransacao() override;
     void confirmaTransacao() override;
     void desfazTransacao() override;

@@ -235,24 +235,24 @@ Valor converte(const Valor& v, const DefinicaoCampo& c)
 
 const std::string& Campo::nome() const
 {
-    return rs_->definicao(coluna_).nome;
+    return rs_->definicaoCampo(coluna_).nome;
 }
 TipoCampo Campo::tipo() const
 {
-    return rs_->definicao(coluna_).tipo;
+    return rs_->definicaoCampo(coluna_).tipo;
 }
 int Campo::tamanho() const
 {
-    return rs_->definicao(coluna_).tamanho;
+    return rs_->definicaoCampo(coluna_).tamanho;
 }
 const Valor& Campo::valor() const
 {
-    return rs_->valor(coluna_);
+    return rs_->valorCampo(coluna_);
 }
 
 Campo& Campo::operator=(const Valor& v)
 {
-    rs_->defineValor(coluna_, v);
+    rs_->defineValorCampo(coluna_, v);
     return *this;
 }
 
@@ -300,6 +300,11 @@ DataHora Campo::dataHora() const
 DataHora Campo::dataHoraOu(const DataHora& p) const
 {
     return comNome(*this, [&p](const Valor& v) { return v.dataHoraOu(p); });
+}
+
+std::string chaveNomeCampo(std::string_view nome)
+{
+    return maiusculasCi(aparado(nome));
 }
 
 // ---- Recordset ----
@@ -368,7 +373,7 @@ const DefinicaoCampo& Recordset::definicao(size_t i) const
 
 std::optional<size_t> Recordset::indiceCampo(std::string_view nome) const
 {
-    auto it = d_->indice.find(maiusculasCi(aparado(nome)));
+    auto it = d_->indice.find(chaveNomeCampo(nome));
     if (it == d_->indice.end()) return std::nullopt;
     return it->second;
 }

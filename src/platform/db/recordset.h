@@ -51,6 +51,23 @@ enum class DirecaoBusca { Adiante, Atras };
 constexpr long kPosDesconhecida = -1, kPosBof = -2, kPosEof = -3; // AbsolutePosition off a row
 
 class Recordset;
+class Campo;
+
+// The key by which a field name is looked up: upper case (accented letters too), without the blanks
+// around it.
+std::string chaveNomeCampo(std::string_view nome);
+
+// The current row of a record set or of a forward-only reader, as a Campo reads and writes it.
+class LinhaCampos {
+  protected:
+    ~LinhaCampos() = default;
+
+  private:
+    friend class Campo;
+    virtual const DefinicaoCampo& definicaoCampo(size_t coluna) const = 0;
+    virtual const Valor& valorCampo(size_t coluna) const = 0;
+    virtual void defineValorCampo(size_t coluna, const Valor& v) = 0;
+};
 
 // A field of the current row: rs["CD_PROD"] or rs.campo("CD_PROD"). Reads convert as Valor does
 // (errors name the field); assigning converts to the field's type.
@@ -77,12 +94,13 @@ class Campo {
 
   private:
     friend class Recordset;
-    Campo(const Recordset* rs, size_t coluna) : rs_(const_cast<Recordset*>(rs)), coluna_(coluna) {}
-    Recordset* rs_;
+    friend class Leitor;
+    Campo(const LinhaCampos* rs, size_t coluna) : rs_(const_cast<LinhaCampos*>(rs)), coluna_(coluna) {}
+    LinhaCampos* rs_;
     size_t coluna_;
 };
 
-class Recordset {
+class Recordset : private LinhaCampos {
   public:
     // A closed record set without fields: append fields and open it to fabricate a matrix.
     Recordset();
@@ -156,6 +174,9 @@ class Recordset {
     void pulaExcluidas(int passo) const;
     const Valor& valor(size_t coluna) const;
     void defineValor(size_t coluna, const Valor& v);
+    const DefinicaoCampo& definicaoCampo(size_t coluna) const override { return definicao(coluna); }
+    const Valor& valorCampo(size_t coluna) const override { return valor(coluna); }
+    void defineValorCampo(size_t coluna, const Valor& v) override { defineValor(coluna, v); }
 
     std::shared_ptr<Dados> d_;
     mutable std::vector<size_t> ordem_; // row indices in this cursor's order

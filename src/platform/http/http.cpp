@@ -4,24 +4,16 @@
 #include "platform/encoding.h"
 #include "platform/erro.h"
 
-#include <curl/curl.h>
+#include "platform/http/curl_comum.h"
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
-#include <mutex>
 
 namespace ambrel::http {
 
 namespace {
 
 using Relogio = std::chrono::steady_clock;
-
-void iniciaCurl()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Estado {
     CURL* handle = nullptr;
@@ -118,19 +110,12 @@ std::string textoResposta(std::string corpo, const char* tipo)
     return corpo;
 }
 
-struct LiberaEasy {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct LiberaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 } // namespace
 
 Resposta Envia(const Pedido& pedido)
 {
-    iniciaCurl();
-    std::unique_ptr<CURL, LiberaEasy> h(curl_easy_init());
+    curl::inicia();
+    curl::Easy h(curl_easy_init());
     if (!h) throw ErroSistema(kErroHttp, "Não foi possível criar o objeto de requisição");
     CURL* c = h.get();
 
@@ -138,13 +123,8 @@ Resposta Envia(const Pedido& pedido)
     estado.handle = c;
     estado.limites = &pedido.limites;
 
-    std::unique_ptr<curl_slist, LiberaLista> lista;
-    auto acrescenta = [&](const std::string& linha) {
-        curl_slist* nova = curl_slist_append(lista.get(), linha.c_str());
-        if (!nova) throw ErroSistema(kErroHttp, "Memória insuficiente");
-        lista.release();
-        lista.reset(nova);
-    };
+    curl::Lista lista;
+    auto acrescenta = [&](const std::string& linha) { curl::acrescenta(lista, linha); };
     bool temTipo = false;
     for (const auto& [nome, valor] : pedido.cabecalhos) {
         if (nome.find_first_of("\r\n:") != std::string::npos ||
@@ -198,7 +178,13 @@ Resposta Envia(const Pedido& pedido)
 
     estado.ultimoMovimento = Relogio::now();
     const CURLcode r = curl_easy_perform(c);
-    if (r != CURLE_OK) throw ErroSistema(kErroHttp, descricao(r, estado));
+    if (r != CURLE_OK) {
+        long redirecoes = 0;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &redirecoes);
+        if (r == CURLE_UNSUPPORTED_PROTOCOL && redirecoes > 0)
+            throw ErroSistema(kErroHttp, "O redirecionamento para um endereço não seguro foi recusado");
+        throw ErroSistema(kErroHttp, descricao(r, estado));
+    }
 
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

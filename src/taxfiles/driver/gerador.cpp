@@ -328,6 +328,7 @@ bool ExisteMovimentacao(const OpcoesGeracao& o, const std::vector<int16_t>& fili
 bool GeraArquivos(ContextoGeracao& g, OpcoesGeracao o, const std::vector<int16_t>& filiaisSelecionadas,
                   TelaGeracao& tela)
 {
+    TelaDaExecucao porta(g, tela); // the writers show their status and progress through the context
     try {
         if (filiaisSelecionadas.empty()) {
             tela.LBL_STATUS(kMsgSemRegistros);

@@ -2,6 +2,7 @@
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include "platform/erro.h"
+#include "taxfiles/driver/tela_geracao.h"
 
 #include <array>
 #include <limits>
@@ -69,6 +70,26 @@ void escreveLinha(ContextoGeracao& g, const Registro& registro)
     g.mNumArquivo->escreve(registro);
     g.mQtdReg[registro.id()] = reg;
     g.mQtdLinBloco[registro.bloco()] = bloco;
+}
+
+void mostraStatus(ContextoGeracao& g, const std::string& texto)
+{
+    if (g.mTela) g.mTela->LBL_STATUS(texto);
+}
+
+void iniciaProgresso(ContextoGeracao& g, long maximo)
+{
+    if (g.mTela) g.mTela->iniciaProgresso(maximo);
+}
+
+void avancaProgresso(ContextoGeracao& g)
+{
+    if (g.mTela) g.mTela->avancaProgresso();
+}
+
+void zeraProgresso(ContextoGeracao& g)
+{
+    if (g.mTela) g.mTela->zeraProgresso();
 }
 
 } // namespace ambrel::fiscal

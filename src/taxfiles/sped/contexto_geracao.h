@@ -36,7 +36,12 @@ struct RegraObservacao {
     std::string Ajuste;
 };
 
+class TelaGeracao;
+
 struct ContextoGeracao {
+    // --- The window's door (run): set by the driver for the run, null outside one (tests, tools) ---
+    TelaGeracao* mTela = nullptr;
+
     // --- Output file (file) ---
     // The open output file of the current file; null between files. Owned by the assembler.
     ArquivoFiscal* mNumArquivo = nullptr;
@@ -167,6 +172,35 @@ void ZeraContadores(ContextoGeracao& g);
 // Appends the register's line to the open file, keeps it in mUltimaLinha and adds 1 to its register
 // and block counters. ErroSistema 91 when no file is open, 6 when a counter would pass 32 bits.
 void escreveLinha(ContextoGeracao& g, const Registro& registro);
+
+// Status text and progress bar of the window, for every writer; each does nothing without a window.
+//   mostraStatus(g, "Registro: Produtos - Pesquisando...");
+//   Leitor rs = AbreLeitor(sql, true);
+//   if (rs.eof()) return;                          // the bar untouched
+//   iniciaProgresso(g);                            // reader: row count unknown; or iniciaProgresso(g, n)
+//   mostraStatus(g, "Registro: Produtos - Gerando...");
+//   for (; !rs.eof(); rs.moveNext()) { escreveLinha(g, ...); avancaProgresso(g); }
+//   zeraProgresso(g);
+// The texts are shown at once (the window repaints its label).
+void mostraStatus(ContextoGeracao& g, const std::string& texto);
+// The bar's range 0..maximo, value 0; without a maximum (a forward-only reader) it shows its busy
+// animation until zeraProgresso.
+void iniciaProgresso(ContextoGeracao& g, long maximo = -1);
+void avancaProgresso(ContextoGeracao& g);
+void zeraProgresso(ContextoGeracao& g);
+
+// Sets the context's window door for a scope (the driver's run) and clears it after.
+class TelaDaExecucao {
+  public:
+    TelaDaExecucao(ContextoGeracao& g, TelaGeracao& tela) : g_(g), anterior_(g.mTela) { g.mTela = &tela; }
+    ~TelaDaExecucao() { g_.mTela = anterior_; }
+    TelaDaExecucao(const TelaDaExecucao&) = delete;
+    TelaDaExecucao& operator=(const TelaDaExecucao&) = delete;
+
+  private:
+    ContextoGeracao& g_;
+    TelaGeracao* anterior_;
+};
 
 constexpr int kErroArquivoNaoAberto = 91;
 constexpr int kErroEstouro = 6;

@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <filesystem>
 
 #include "data/conexao.h"
@@ -86,7 +87,11 @@ std::vector<long long> CodigosSelecionados(const QListWidget* lista)
 class GLB_GERA_ARQ::TelaJanela : public fiscal::TelaGeracao {
   public:
     explicit TelaJanela(GLB_GERA_ARQ& j) : j_(j) {}
-    void LBL_STATUS(const std::string& t) override { j_.LBL_STATUS->setText(QString::fromStdString(t)); }
+    void LBL_STATUS(const std::string& t) override
+    {
+        j_.LBL_STATUS->setText(QString::fromStdString(t));
+        j_.LBL_STATUS->repaint();
+    }
     void LBL_CAMINHO(const std::string& t) override { j_.LBL_CAMINHO->setText(QString::fromStdString(t)); }
     void mostraMapas(const std::string& m1, const std::string& m2, const std::string& m3) override
     {
@@ -103,7 +108,21 @@ class GLB_GERA_ARQ::TelaJanela : public fiscal::TelaGeracao {
     }
     void CHK_SAT_INCLUI(bool marcado) override { j_.CHK_SAT_INCLUI->setChecked(marcado); }
     void LBL_CPF_REG_C460(bool visivel) override { j_.LBL_CPF_REG_C460->setVisible(visivel); }
-    void zeraProgresso() override { j_.PB->setValue(j_.PB->minimum()); }
+    void zeraProgresso() override
+    {
+        if (j_.PB->maximum() == 0) j_.PB->setRange(0, 100); // out of the busy animation
+        j_.PB->setValue(j_.PB->minimum());
+    }
+    void iniciaProgresso(long maximo) override
+    {
+        j_.PB->setRange(0, maximo < 0 ? 0 : static_cast<int>(std::clamp<long>(maximo, 1, INT_MAX)));
+        j_.PB->setValue(0);
+    }
+    // QProgressBar repaints by itself only when the bar moves visibly.
+    void avancaProgresso() override
+    {
+        if (j_.PB->maximum() == 0 || j_.PB->value() < j_.PB->maximum()) j_.PB->setValue(j_.PB->value() + 1);
+    }
     void Frame1(bool habilitado) override { j_.Frame1->setEnabled(habilitado); }
     void Limpar() override { j_.Limpar(); }
 

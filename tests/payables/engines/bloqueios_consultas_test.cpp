@@ -139,7 +139,9 @@ TEST_F(BloqueiosPagar, LockTestsTheirBoxesAndAFailedReadRaises)
 TEST_F(BloqueiosPagar, FinanceLookups)
 {
     AbreConsulta(
-        "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 1, 8), (1, 1, 4)");
+        "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 1, 8)"); // with the
+                                                                                                  // fixture's
+                                                                                                  // group 4
     AbreConsulta("INSERT INTO GLB_DOC (CD_EMP, CD_DOC, TP_DOC) VALUES (1, 12, 6)");
     AbreConsulta(
         "INSERT INTO PG_CRED_BLQ (CD_EMP, CD_FILIAL, CD_PG_CRED, DT_CAD) VALUES (1, 1, 5, '2024-03-01')");

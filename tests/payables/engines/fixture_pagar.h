@@ -37,6 +37,9 @@ INSERT INTO EST_PED_CP (CD_EMP, CD_FILIAL, CD_PED, DT_EMI, VLR_PED, CD_FORN) VAL
 INSERT INTO GLB_IMPOSTOS (CD_CTR, DS_IMP, DIA_VENCTO, FLAG_MES_IMPOSTO) VALUES
   (1, 'IRRF', 20, 0), (2, 'PIS', 20, 1), (3, 'COFINS', 20, 2), (4, 'ISS', 31, 1), (5, 'CSLL', 29, 1),
   (6, 'INSS', 20, 14), (7, 'X', 31, 0);
+INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 1, 4);
+INSERT INTO BC_CONTAS (CD_EMP, CD_CNT, DS_CNT, TP_CNT, CNT_CX_PD) VALUES (1, 1, 'CAIXA', 0, 1), (1, 2, 'BANCO', 1, 0);
+INSERT INTO BC_CONTAS_PRC_GRP_ECON (CD_EMP, CD_CNT, CD_GRP_ECON) VALUES (1, 1, 4), (1, 2, 4);
 )SQL";
 
 // The rows of a table as "a|b|c" texts (nulls as "-"), in the given order.
@@ -93,6 +96,24 @@ inline std::vector<std::string> estadoTabelas()
         r.push_back(std::string(t) + "=" + std::to_string(contaLinhas(t)));
     r.push_back("PGTO_VISTA_PRAZO=" + linhas("EST_NF_ENT", "IFNULL(PGTO_VISTA_PRAZO, -1)", "CD_NF").front());
     return r;
+}
+
+// A one-table matrix: the columns (variant) and rows of values.
+inline db::Recordset matriz(const std::vector<std::string>& colunas,
+                            const std::vector<std::vector<db::Valor>>& linhas)
+{
+    db::Recordset rs;
+    for (const auto& c : colunas)
+        rs.acrescentaCampo(c, db::TipoCampo::Variante);
+    rs.abre();
+    for (const auto& l : linhas) {
+        rs.addNew();
+        for (size_t i = 0; i < l.size(); ++i)
+            rs[colunas[i]] = l[i];
+        rs.update();
+    }
+    if (!linhas.empty()) rs.moveFirst();
+    return rs;
 }
 
 // SQLite's own SQL on the shared connection (triggers that inject a failure).

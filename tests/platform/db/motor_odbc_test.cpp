@@ -118,3 +118,28 @@ TEST_F(MotorOdbcTest, GivesTheProviderErrorList)
     }
     EXPECT_EQ(outra.estado(), EstadoConexao::Fechada);
 }
+
+// The reader fetches row by row: a driver error on a later row comes from the step that reaches it,
+// and a reader left open when the connection closes is harmless.
+TEST_F(MotorOdbcTest, ReaderFetchesOneRowAtATime)
+{
+    con.executa("CREATE TABLE T (I INTEGER, TX VARCHAR(20))");
+    con.executa("INSERT INTO T VALUES (1, 'um')");
+    con.executa("INSERT INTO T VALUES (2, 'dois')");
+    Leitor rs = con.leitor("SELECT I, TX FROM T ORDER BY I");
+    ASSERT_TRUE(rs.aberto());
+    EXPECT_EQ(rs["I"].valor(), Valor(1));
+    EXPECT_EQ(rs["tx"].texto(), "um");
+    rs.moveNext();
+    EXPECT_EQ(rs["TX"].texto(), "dois");
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+
+    Leitor nada = con.leitor("INSERT INTO T VALUES (3, 'três')");
+    EXPECT_FALSE(nada.aberto());
+
+    Leitor aberto = con.leitor("SELECT I FROM T ORDER BY I");
+    EXPECT_EQ(aberto["I"].inteiro(), 1);
+    con.fecha();
+    EXPECT_THROW(aberto.moveNext(), ErroBanco);
+}

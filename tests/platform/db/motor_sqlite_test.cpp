@@ -368,3 +368,85 @@ TEST_F(MotorSqliteTest, CreatesADatabaseFromScripts)
     EXPECT_FALSE(fs::exists(novo)); // no half-built database is left behind
     EXPECT_THROW(CriaBancoSqlite(novo, pasta, {"falta.sql"}), ErroSistema);
 }
+
+// The forward-only reader steps the engine's result: rows come as the buffered set has them, and a
+// failure on a later row is raised by the step that reaches it (the rows before it were already read,
+// which a buffered read could not do).
+TEST_F(MotorSqliteTest, ReaderStepsTheResultOneRowAtATime)
+{
+    con.executa("CREATE TABLE T (I INTEGER, V REAL, TX TEXT)");
+    con.executa("INSERT INTO T VALUES (1, 0.1, 'um'), (2, NULL, 'dois'), (3, 2.5, 'três')");
+    const char* sql = "SELECT I, V, TX AS Texto, TX FROM T ORDER BY I";
+    Recordset esperado = con.consulta(sql);
+    Leitor rs = con.leitor(sql);
+    ASSERT_TRUE(rs.aberto());
+    ASSERT_EQ(rs.numCampos(), 4u);
+    EXPECT_EQ(rs.definicao(0).tipo, TipoCampo::Inteiro);
+    EXPECT_EQ(rs.definicao(1).tipo, TipoCampo::Decimal);
+    for (; !esperado.eof(); esperado.moveNext(), rs.moveNext()) {
+        ASSERT_FALSE(rs.eof());
+        for (size_t c = 0; c < esperado.numCampos(); ++c)
+            EXPECT_EQ(rs.campo(c).valor(), esperado.campo(c).valor());
+        EXPECT_EQ(rs[" texto "].valor(), esperado["TEXTO"].valor()); // any case, first of equal names
+    }
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(rs.campo("I").nome(), "I"); // the fields stay known at EOF
+
+    struct Caso {
+        const char* nome;
+        std::function<void(Leitor&)> faz;
+        int erro;
+    };
+    for (const Caso& c : {Caso{"past EOF", [](Leitor& l) { l.moveNext(); }, kErroSemRegistroAtual},
+                          Caso{"read at EOF", [](Leitor& l) { l["I"].valor(); }, kErroSemRegistroAtual},
+                          Caso{"unknown field", [](Leitor& l) { l["NADA"]; }, kErroCampoInexistente}}) {
+        Leitor l = con.leitor("SELECT I FROM T WHERE I > 5");
+        try {
+            c.faz(l);
+            ADD_FAILURE() << c.nome;
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), c.erro) << c.nome;
+        }
+    }
+    Leitor l = con.leitor("SELECT I FROM T");
+    EXPECT_THROW(l["I"] = Valor(9), ErroSistema) << "read-only";
+
+    // abs() of the smallest integer overflows on the third row only (rows in insertion order: no sort,
+    // which would compute every row first)
+    Leitor falha =
+        con.leitor("SELECT CASE WHEN I = 3 THEN abs(-9223372036854775807 - 1) ELSE I END AS X FROM T");
+    EXPECT_EQ(falha["X"].inteiro(), 1);
+    falha.moveNext();
+    EXPECT_EQ(falha["X"].inteiro(), 2);
+    EXPECT_THROW(falha.moveNext(), ErroBanco);
+    EXPECT_THROW(con.consulta("SELECT abs(-9223372036854775807 - 1)"), ErroBanco);
+
+    // other statements run on the connection while a reader is open
+    Leitor aberto = con.leitor("SELECT I FROM T ORDER BY I");
+    con.executa("CREATE TEMP TABLE X (A INTEGER)");
+    con.executa("INSERT INTO X SELECT I FROM T");
+    EXPECT_EQ(con.consulta("SELECT COUNT(*) N FROM X")["N"].inteiro(), 3);
+    EXPECT_EQ(aberto["I"].inteiro(), 1);
+}
+
+// What cannot be stepped (a batch, a procedure) runs whole and its last result set is read; a
+// statement without a result set gives a closed reader.
+TEST_F(MotorSqliteTest, ReaderOfABatchOrProcedureOrStatement)
+{
+    con.executa(
+        "INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_DOIS', '@N', 'SELECT @N AS N UNION SELECT @N + 1')");
+    Leitor p = con.leitor("EXEC P_DOIS 7");
+    EXPECT_EQ(p["N"].inteiro(), 7);
+    p.moveNext();
+    EXPECT_EQ(p["N"].inteiro(), 8);
+    p.moveNext();
+    EXPECT_TRUE(p.eof());
+
+    Leitor lote = con.leitor("CREATE TABLE U (A INTEGER); INSERT INTO U VALUES (4); SELECT A FROM U");
+    EXPECT_EQ(lote["A"].inteiro(), 4);
+
+    Leitor nada = con.leitor("INSERT INTO U VALUES (5)");
+    EXPECT_FALSE(nada.aberto());
+    EXPECT_TRUE(nada.eof());
+    EXPECT_EQ(con.consulta("SELECT COUNT(*) N FROM U")["N"].inteiro(), 2);
+}

@@ -1,6 +1,7 @@
 // SPED item register 0200: the item-list statement, the row-to-line mapping and the writer loop that
 // hands each item to its child registers.
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -90,7 +91,9 @@ DatasInventario calculaDatas(const ContextoGeracao& g, const OpcoesGeracao& o, i
     return d;
 }
 
-std::string nomeLista(const std::vector<long long>& codigos)
+} // namespace
+
+std::string SecoesInventarioSql(const std::vector<long long>& codigos)
 {
     if (codigos.empty())
         throw ErroSistema(kErroUsoInterno,
@@ -98,6 +101,8 @@ std::string nomeLista(const std::vector<long long>& codigos)
                           "GeraReg_Sped_0200_Produtos");
     return "(" + ListaCodigosSql(codigos) + ")";
 }
+
+namespace {
 
 // The columns of one source, as SQL expressions.
 struct Fonte {
@@ -237,7 +242,7 @@ std::string empresaFiliais(const std::string& prefixo, const std::string& filiai
            filiais + ")";
 }
 
-ItemProduto0200 leItem(const db::Recordset& rs, bool danfe)
+ItemProduto0200 leItem(const db::Leitor& rs, bool danfe)
 {
     ItemProduto0200 i;
     i.TP_PROD = rs["TP_PROD"].inteiroOu(-1);
@@ -258,15 +263,15 @@ void percorreItens(ContextoGeracao& g, const OpcoesGeracao& o, const std::string
                    int16_t Servico, F item)
 {
     CalculaInventario0200(g, o, FlagExport);
-    db::Recordset rs = AbreConsulta(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true);
     const bool danfe = g.mEntradasDadosDanfe == 1;
     long long anterior = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        ItemProduto0200 linha = leItem(rs, danfe);
-        bool novo = linha.CD_PROD != anterior;
-        item(linha, novo);
-        anterior = linha.CD_PROD;
-    }
+    PercorreRegistros(g, "Produtos", Sql0200Produtos(g, o, Filiais, FlagExport, Servico),
+                      [&](const db::Leitor& rs) {
+                          ItemProduto0200 linha = leItem(rs, danfe);
+                          bool novo = linha.CD_PROD != anterior;
+                          item(linha, novo);
+                          anterior = linha.CD_PROD;
+                      });
 }
 
 } // namespace
@@ -456,12 +461,12 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
         fontes.push_back(f);
     }
     if (incluiInventario(o)) {
-        Fonte f = fonteInventario(kInventario, nomeLista(o.LST_TP_RELA), *datas.dataInventario);
+        Fonte f = fonteInventario(kInventario, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataInventario);
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where;
         fontes.push_back(f);
     }
     if (o.CHK_BLOCO_K) {
-        Fonte f = fonteInventario(kBlocoK, nomeLista(o.LST_TP_RELA), *datas.dataBlocoK);
+        Fonte f = fonteInventario(kBlocoK, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataBlocoK);
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where +
                   " AND EST_PROD_CPL.TP_PROD IN (0,1,6,10,11)";
         fontes.push_back(f);

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/decimal.h"
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <optional>
@@ -57,6 +57,10 @@ Registro Linha0200(long long cdProd, const std::optional<std::string>& dsProd, c
 // final date's), inventory (MSK_DT_INVENT), block K (the final date's month). Every date takes the
 // period's year, never the current one. ErroSistema 13 for a date or month text that is not one.
 void CalculaInventario0200(ContextoGeracao& g, const OpcoesGeracao& o, int16_t FlagExport);
+
+// "(<codes>)" of the inventory sections ticked in LST_TP_RELA, for the inventory and block K sources.
+// ErroSistema 5 when no section is ticked (the message asks for one).
+std::string SecoesInventarioSql(const std::vector<long long>& codigos);
 
 // The internal ICMS rate of a product in a state, 0 when the suite's function
 // UFD_TRIB_PROD_ALIQ_INTERNA(company, product, state) gives none: a scalar subquery over that

@@ -1,6 +1,7 @@
 // SPED item register 0200 of the coupons-only file: the statement over the point-of-sale sales view
 // and one line per product code.
 #include "taxfiles/sped/block0/itens_cupom.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -49,21 +50,21 @@ void GeraReg_Sped_0200_Produtos_Reducao(ContextoGeracao& g, const OpcoesGeracao&
     g.mUltimaLinha.clear();
     g.mQtdReg["0200"] = 0;
     if (SomenteCupom != 1) return;
-    db::Recordset rs = AbreConsulta(Sql0200ProdutosReducao(g, o, Filiais, FlagExport, Servico), true);
     std::optional<long long> anterior;
-    for (; !rs.eof(); rs.moveNext()) {
-        ItemCupom0200 item;
-        item.TP_PROD = rs["TP_PROD"].inteiroOu(-1);
-        item.CD_PROD = rs["CD_PROD"].inteiro();
-        if (anterior == item.CD_PROD) continue;
-        anterior = item.CD_PROD;
-        if (!rs["DS_PROD"].nulo()) item.DS_PROD = rs["DS_PROD"].texto();
-        if (!rs["COD_BARRA"].nulo()) item.COD_BARRA = rs["COD_BARRA"].texto();
-        if (!rs["COD_NCM"].nulo()) item.COD_NCM = rs["COD_NCM"].texto();
-        item.NR_CEST = rs["NR_CEST"].textoOu("");
-        item.ALIQ_INTERNA_PROD = rs["ALIQ_INTERNA_PROD"].decimalOu(Decimal());
-        escreveLinha(g, Registro0200Reducao(item, g.mCodVersao, g.mFilialNaoOptanteRotRS));
-    }
+    PercorreRegistros(g, "Produtos", Sql0200ProdutosReducao(g, o, Filiais, FlagExport, Servico),
+                      [&](const db::Leitor& rs) {
+                          ItemCupom0200 item;
+                          item.TP_PROD = rs["TP_PROD"].inteiroOu(-1);
+                          item.CD_PROD = rs["CD_PROD"].inteiro();
+                          if (anterior == item.CD_PROD) return;
+                          anterior = item.CD_PROD;
+                          if (!rs["DS_PROD"].nulo()) item.DS_PROD = rs["DS_PROD"].texto();
+                          if (!rs["COD_BARRA"].nulo()) item.COD_BARRA = rs["COD_BARRA"].texto();
+                          if (!rs["COD_NCM"].nulo()) item.COD_NCM = rs["COD_NCM"].texto();
+                          item.NR_CEST = rs["NR_CEST"].textoOu("");
+                          item.ALIQ_INTERNA_PROD = rs["ALIQ_INTERNA_PROD"].decimalOu(Decimal());
+                          escreveLinha(g, Registro0200Reducao(item, g.mCodVersao, g.mFilialNaoOptanteRotRS));
+                      });
 }
 
 } // namespace ambrel::fiscal

@@ -4,6 +4,7 @@
 // and source (the order of the selections below); the first source's description wins, and among
 // its spellings the smallest by plain byte order, so the line never depends on the server's order.
 #include "taxfiles/sped/block0/naturezas.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -63,24 +64,24 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
 void GeraReg_Sped_0400_NaturezaOp(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
                                   int16_t exportacao)
 {
-    db::Recordset rs = AbreConsulta(Sql0400(g, o, filiais, exportacao), true);
     // The rows of one number come together; the winner of each group is written when the next begins.
     std::optional<long long> numero;
     std::string descricao;
     long long fonte = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        long long n = rs["CD_NT_OP"].inteiro();
-        std::string d = rs["DS_NT_OP"].textoOu("");
-        long long f = rs["ORDEM_FONTE"].inteiro();
-        if (numero && n == *numero) {
-            if (f == fonte && d < descricao) descricao = d;
-            continue;
-        }
-        if (numero) escreveLinha(g, Registro0400(*numero, descricao));
-        numero = n;
-        descricao = d;
-        fonte = f;
-    }
+    PercorreRegistros(g, "Natureza de operação", Sql0400(g, o, filiais, exportacao),
+                      [&](const db::Leitor& rs) {
+                          long long n = rs["CD_NT_OP"].inteiro();
+                          std::string d = rs["DS_NT_OP"].textoOu("");
+                          long long f = rs["ORDEM_FONTE"].inteiro();
+                          if (numero && n == *numero) {
+                              if (f == fonte && d < descricao) descricao = d;
+                              return;
+                          }
+                          if (numero) escreveLinha(g, Registro0400(*numero, descricao));
+                          numero = n;
+                          descricao = d;
+                          fonte = f;
+                      });
     if (numero) escreveLinha(g, Registro0400(*numero, descricao));
 }
 

@@ -4,6 +4,7 @@
 // case-insensitive order) and, within a code, by source in the order the sources are listed and then
 // by their columns, so the row that gives a code's line is always the same one.
 #include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -11,6 +12,7 @@
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block1/cartoes_sql.h"
 
 namespace ambrel::fiscal {
 
@@ -93,32 +95,14 @@ const char* kJoinMunicipioCliente =
     " LEFT JOIN GLB_CID_GLB_MUNICIPIO ON GLB_CID_GLB_MUNICIPIO.CD_CID = GLB_CID.CD_CID"
     " LEFT JOIN GLB_MUNICIPIO ON GLB_MUNICIPIO.CD_MUNICIPIO = GLB_CID_GLB_MUNICIPIO.CD_MUNICIPIO";
 
-// The clients that stand for the card administrators of the period's card sales.
-std::string fonteCartoes(const OpcoesGeracao& o, const std::string& filiais, const std::string& grupos,
-                         bool exportacao)
+// The clients that stand for the card administrators of the period's card sales (the filter of the
+// 1600 and 1601 registers, so that each of their participants is declared here).
+std::string fonteCartoes(const OpcoesGeracao& o, const std::string& filiais, bool exportacao)
 {
+    const FontePagamentosCartao f = PagamentosCartaoSql(o, filiais, &o.LST_GRP_ECON, "0, 1, 2, 3");
     return "SELECT " + codigoCliente("RC_ADM_CARTAO_RC_CLI.CD_CLI") +
            " AS ID_PARTICIPANTE, RC_CLI.RZ_CLI AS NOME_PART," + colunasCliente(exportacao) +
-           " 3 AS ORDEM_FONTE FROM PDV_VD"
-           " INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
-           " AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL"
-           " INNER JOIN PDV_VD_TEF ON PDV_VD_TEF.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_TEF.CD_FILIAL = "
-           "PDV_VD.CD_FILIAL"
-           " AND PDV_VD_TEF.CD_VD = PDV_VD.CD_VD"
-           " INNER JOIN RC_ADM_CARTAO_RC_CLI ON RC_ADM_CARTAO_RC_CLI.CD_EMP = PDV_VD_TEF.CD_EMP"
-           " AND RC_ADM_CARTAO_RC_CLI.CD_ADM_CARTAO = PDV_VD_TEF.CD_ADM_CARTAO"
-           " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = RC_ADM_CARTAO_RC_CLI.CD_EMP"
-           " AND RC_CLI.CD_CLI = RC_ADM_CARTAO_RC_CLI.CD_CLI"
-           " INNER JOIN RC_ADM_CARTAO ON RC_ADM_CARTAO.CD_EMP = RC_ADM_CARTAO_RC_CLI.CD_EMP"
-           " AND RC_ADM_CARTAO.CD_ADM_CARTAO = RC_ADM_CARTAO_RC_CLI.CD_ADM_CARTAO" +
-           std::string(kJoinMunicipioCliente) +
-           " LEFT JOIN PDV_VD_CANCEL_TEF ON PDV_VD_CANCEL_TEF.CD_EMP = PDV_VD.CD_EMP"
-           " AND PDV_VD_CANCEL_TEF.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_CANCEL_TEF.CD_VD = PDV_VD.CD_VD"
-           " WHERE PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN (" +
-           grupos + ") AND PDV_VD.CD_EMP = " + std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" +
-           filiais + ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND PDV_VD.DT_VD " + PeriodoSql(o) +
-           " AND PDV_VD_TEF.VL_CARTAO > 0 AND PDV_VD.ST_VD = 0 AND ISNULL(PDV_VD_TEF.CANCEL_TEF, 0) <> 1"
-           " AND RC_ADM_CARTAO.TP_ADM IN (0, 1, 2, 3)";
+           " 3 AS ORDEM_FONTE FROM PDV_VD" + f.joins + kJoinMunicipioCliente + " WHERE " + f.condicao;
 }
 
 // Export variant: the client of every point-of-sale sale of the period.
@@ -143,7 +127,7 @@ std::string ordenada(const std::string& uniao)
            " CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, BAIRRO, NUMERO";
 }
 
-DadosParticipante0150 leParticipante(const db::Recordset& rs)
+DadosParticipante0150 leParticipante(const db::Leitor& rs)
 {
     if (rs["ID_PARTICIPANTE"].nulo())
         throw ErroSistema(
@@ -166,17 +150,16 @@ DadosParticipante0150 leParticipante(const db::Recordset& rs)
 // passes over (they do not take the code).
 template <class Passa> void escreveParticipantes(ContextoGeracao& g, const std::string& sql, Passa passa)
 {
-    db::Recordset rs = AbreConsulta(sql, true);
     std::string ultimo;
     bool algum = false;
-    for (; !rs.eof(); rs.moveNext()) {
+    PercorreRegistros(g, "Participantes", sql, [&](const db::Leitor& rs) {
         DadosParticipante0150 d = leParticipante(rs);
-        if (passa(rs, d)) continue;
-        if (algum && db::ComparaLatin1CiAs(d.ID_PARTICIPANTE, ultimo) == 0) continue;
+        if (passa(rs, d)) return;
+        if (algum && db::ComparaLatin1CiAs(d.ID_PARTICIPANTE, ultimo) == 0) return;
         escreveLinha(g, Registro0150(d));
         ultimo = d.ID_PARTICIPANTE;
         algum = true;
-    }
+    });
 }
 
 } // namespace
@@ -211,7 +194,7 @@ std::string Sql0150(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
                     " UNION " + fonteSaidas(g, o, lista, exportacao || blocoB, false, false);
     const std::string grupos = gruposSql(o);
     if (g.mCodVersao != "016" && o.OPT_IND_CART_SIM && !grupos.empty())
-        s += " UNION " + fonteCartoes(o, lista, grupos, false);
+        s += " UNION " + fonteCartoes(o, lista, false);
     return ordenada(s);
 }
 
@@ -224,7 +207,7 @@ std::string Sql0150Export(const ContextoGeracao& g, const OpcoesGeracao& o, std:
                     " UNION " + fonteSaidas(g, o, lista, blocoB, semDenegadas, true);
     const std::string grupos = gruposSql(o);
     if (!grupos.empty()) {
-        if (o.OPT_IND_CART_SIM) s += " UNION " + fonteCartoes(o, lista, grupos, true);
+        if (o.OPT_IND_CART_SIM) s += " UNION " + fonteCartoes(o, lista, true);
         s += " UNION " + fonteVendasPdv(o, lista, grupos);
     }
     return ordenada(s);
@@ -233,14 +216,14 @@ std::string Sql0150Export(const ContextoGeracao& g, const OpcoesGeracao& o, std:
 void GeraReg_Sped_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
 {
     escreveParticipantes(g, Sql0150(g, o, filiais),
-                         [](const db::Recordset&, const DadosParticipante0150&) { return false; });
+                         [](const db::Leitor&, const DadosParticipante0150&) { return false; });
 }
 
 void GeraReg_Sped_0150_Participantes_Export(ContextoGeracao& g, const OpcoesGeracao& o,
                                             std::string_view filiais)
 {
     escreveParticipantes(
-        g, Sql0150Export(g, o, filiais), [](const db::Recordset& rs, const DadosParticipante0150& d) {
+        g, Sql0150Export(g, o, filiais), [](const db::Leitor& rs, const DadosParticipante0150& d) {
             return rs["CONS_FINAL"].inteiroOu(0) != 0 && RetornaSomenteNumeros(d.CGC_CPF).empty();
         });
 }

@@ -45,7 +45,7 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
 void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
 {
     g.mUltimaLinha.clear();
-    db::Recordset rs = AbreConsulta(Sql0190(g, o, filiais), true);
+    db::Leitor rs = AbreLeitor(Sql0190(g, o, filiais), true);
     // The rows of one unit come together; the winner of each group is written when the next begins.
     std::optional<std::string> unidade;
     long fonte = 0;

@@ -1,18 +1,34 @@
-// SPED block 1: other information (1010, 1600, 1601; 1250/1255 are written with the entry documents).
+// SPED block 1: other information (1010) and the card and electronic-payment totals per card
+// administrator's customer (1600 up to layout 015, 1601 from 017). 1250/1255 are written with the entry
+// documents. The card totals read the period's card payments through the one filter of 0150
+// (cartoes_sql.h), so every participant they name is declared there; without an economic group
+// selected 0150 declares none, and 1600/1601 write nothing.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <string>
 
 namespace ambrel::fiscal {
 
+// The 1010 answers, cut to the layout version's field count.
+Registro Registro1010(const ContextoGeracao& g, const OpcoesGeracao& o);
+
+// Card totals per administrator's customer: credit and debit (1600), gross (1601); empty text when no
+// economic group is selected.
+std::string Sql1600(const OpcoesGeracao& o, const std::string& filiais);
+std::string Sql1601(const OpcoesGeracao& o, const std::string& filiais);
+
 void GeraReg_Sped_1010_Obrigatoriedade(ContextoGeracao& g, const OpcoesGeracao& o);
+// Both always return false, as the assembler ignores their result.
 bool GeraReg_Sped_1600_Total_Op_Cartao(ContextoGeracao& g, const OpcoesGeracao& o,
                                        const std::string& filiais);
 bool GeraReg_Sped_1601_Pagamentos_Eletronicos(ContextoGeracao& g, const OpcoesGeracao& o,
                                               const std::string& filiais);
+
+// Whether the branches have a card payment in the period (administrator types 0 to 3).
+bool VendasCartao(const OpcoesGeracao& o, const std::string& filiais);
 
 } // namespace ambrel::fiscal

@@ -1,14 +1,24 @@
-// SPED block K: the simplified stock.
+// SPED block K in its simplified form: the stock at the end of the period, one K200 per product of the
+// inventory taken at the last day of the MSK_DT2 month (summed over the file's branches), for the
+// product types 0, 1, 6, 10 and 11. Sets mMesReferencia and mDataInventario to that month and date.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <string>
 
 namespace ambrel::fiscal {
 
+// The stock statement at `dataRef` ("dd/mm/yyyy"), by product code.
+std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef);
+
+// K200: the period's final date, the product, the summed quantity.
+Registro RegistroK200(const std::string& MSK_DT2, const std::string& produto, const Decimal& quantidade);
+
+// Writes block K: K001, K010 (layout 017 on), K100, the K200 lines and K990; without stock "|K001|1|"
+// and "|K990|2|".
 void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 } // namespace ambrel::fiscal

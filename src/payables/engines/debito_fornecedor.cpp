@@ -1,0 +1,91 @@
+// Supplier debits and their links (see debito_fornecedor.h).
+#include "payables/engines/debito_fornecedor.h"
+
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "data/texto.h"
+#include "payables/engines/comum.h"
+
+namespace ambrel {
+
+namespace {
+std::string s(long long v)
+{
+    return std::to_string(v);
+}
+
+bool existeVinculo(const std::string& tabela, long lCdDebForn, long lCdNf)
+{
+    db::Recordset rs = SelecionaFinanceiro(tabela, "CD_EMP",
+                                           "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(lCdDebForn) +
+                                               " AND CD_NF = " + s(lCdNf));
+    return rs.aberto() && !rs.eof();
+}
+} // namespace
+
+bool GravaDebitoFornecedor(long& lCdDebForn, long lCdForn, const std::string& sDtDeb, const Decimal& dVlrDeb,
+                           const std::string& sHistorico, int iCdFilial, long lCdNfSai,
+                           const Decimal& dVlrNotaFiscal, long lCdCredForn, long lCdNfEnt, int iCdFilialNfEnt)
+{
+    const std::string historico = TextoSql(FormataNomeProprio(Apara(sHistorico)));
+    db::Recordset rs = SelecionaFinanceiro("PG_DEB_FORN", "CD_EMP",
+                                           "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(lCdDebForn));
+    if (!rs.aberto() || rs.eof()) {
+        lCdDebForn = static_cast<long>(std::stoll(GeraSequencia("PG_DEB_FORN", "CD_DEB_FORN", "")));
+        if (!IncluiPares("PG_DEB_FORN", {{"CD_EMP", EmpSql()},
+                                         {"CD_DEB_FORN", s(lCdDebForn)},
+                                         {"CD_FORN", s(lCdForn)},
+                                         {"DT_DEB", FormataDataSql(sDtDeb)},
+                                         {"VLR_DEB", NumeroSql(dVlrDeb)},
+                                         {"CD_USU", s(gCodUsuario)},
+                                         {"DT_CAD", FormataDataSql()},
+                                         {"DT_ULT_ALT", FormataDataSql()},
+                                         {"DS_HIST", historico}}))
+            return false;
+    } else if (!AtualizaPares("PG_DEB_FORN",
+                              {{"CD_FORN", s(lCdForn)},
+                               {"VLR_DEB", NumeroSql(dVlrDeb)},
+                               {"DT_DEB", FormataDataSql(sDtDeb)},
+                               {"DT_ULT_ALT", FormataDataSql()},
+                               {"DS_HIST", historico}},
+                              "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(lCdDebForn))) {
+        return false;
+    }
+    if (lCdNfSai > 0 && !VinculaDebitoNotaSaida(iCdFilial, lCdDebForn, lCdNfSai, dVlrNotaFiscal, dVlrDeb))
+        return false;
+    if (lCdCredForn > 0 && !VinculaDebitoCredito(iCdFilial, lCdDebForn, lCdCredForn, dVlrDeb)) return false;
+    if (lCdNfEnt > 0 && !VinculaDebitoNotaEntrada(iCdFilialNfEnt, lCdDebForn, lCdNfEnt)) return false;
+    return true;
+}
+
+bool VinculaDebitoNotaSaida(int iCdFilial, long lCdDebForn, long lCdNf, const Decimal& dVlrNotaFiscal,
+                            const Decimal& dVlrBaixado)
+{
+    if (existeVinculo("PG_DEB_FORN_EST_NF_SAI", lCdDebForn, lCdNf)) return true;
+    return IncluiPares("PG_DEB_FORN_EST_NF_SAI", {{"CD_EMP", EmpSql()},
+                                                  {"CD_FILIAL", s(iCdFilial)},
+                                                  {"CD_DEB_FORN", s(lCdDebForn)},
+                                                  {"CD_NF", s(lCdNf)},
+                                                  {"VLR_NOTA_FISCAL", NumeroSql(dVlrNotaFiscal)},
+                                                  {"VLR_BAIXADO", NumeroSql(dVlrBaixado)}});
+}
+
+bool VinculaDebitoNotaEntrada(int iCdFilial, long lCdDebForn, long lCdNf)
+{
+    if (existeVinculo("PG_DEB_FORN_EST_NF_ENT", lCdDebForn, lCdNf)) return true;
+    return IncluiPares("PG_DEB_FORN_EST_NF_ENT", {{"CD_EMP", EmpSql()},
+                                                  {"CD_FILIAL", s(iCdFilial)},
+                                                  {"CD_DEB_FORN", s(lCdDebForn)},
+                                                  {"CD_NF", s(lCdNf)}});
+}
+
+bool VinculaDebitoCredito(int, long lCdDebForn, long lCdCredForn, const Decimal& dVlrBaixa)
+{
+    return IncluiPares("PG_DEB_FORN_PG_CRED_FORN", {{"CD_EMP", EmpSql()},
+                                                    {"CD_DEB_FORN", s(lCdDebForn)},
+                                                    {"CD_CRED_FORN", s(lCdCredForn)},
+                                                    {"VLR_BAIXA", NumeroSql(dVlrBaixa)}});
+}
+
+} // namespace ambrel

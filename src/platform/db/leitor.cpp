@@ -1,0 +1,113 @@
+// The forward-only reader: one row at a time from the engine's cursor.
+#include "platform/db/leitor.h"
+
+#include "platform/erro.h"
+
+namespace ambrel::db {
+
+namespace {
+
+class CursorMemoria : public CursorMotor {
+  public:
+    explicit CursorMemoria(Recordset rs) : rs_(std::move(rs))
+    {
+        for (size_t i = 0; i < rs_.numCampos(); ++i)
+            campos_.push_back(rs_.definicao(i));
+        if (rs_.aberto()) rs_.moveFirst();
+    }
+    const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
+    bool proxima(std::vector<Valor>& linha) override
+    {
+        if (!rs_.aberto() || rs_.eof()) return false;
+        linha.clear();
+        for (size_t i = 0; i < campos_.size(); ++i)
+            linha.push_back(rs_.campo(i).valor());
+        rs_.moveNext();
+        return true;
+    }
+
+  private:
+    Recordset rs_;
+    std::vector<DefinicaoCampo> campos_;
+};
+
+} // namespace
+
+std::unique_ptr<CursorMotor> CursorDeRecordset(Recordset rs)
+{
+    return std::make_unique<CursorMemoria>(std::move(rs));
+}
+
+Leitor::Leitor(std::unique_ptr<CursorMotor> cursor) : cursor_(std::move(cursor))
+{
+    campos_ = cursor_->campos();
+    for (size_t i = 0; i < campos_.size(); ++i)
+        indice_.emplace(maiusculasCi(campos_[i].nome), i); // the first of two equal names wins
+    le();
+}
+
+void Leitor::le()
+{
+    eof_ = !cursor_->proxima(linha_);
+    if (eof_) { // the statement is released as soon as the rows end
+        cursor_.reset();
+        fimLido_ = true;
+        linha_.clear();
+    }
+}
+
+void Leitor::fecha()
+{
+    if (cursor_) fimLido_ = true;
+    cursor_.reset();
+    linha_.clear();
+    eof_ = true;
+}
+
+const DefinicaoCampo& Leitor::definicao(size_t i) const
+{
+    if (i >= campos_.size())
+        throw ErroSistema(kErroCampoInexistente, "Campo " + std::to_string(i) + " inexistente.");
+    return campos_[i];
+}
+
+std::optional<size_t> Leitor::indiceCampo(std::string_view nome) const
+{
+    auto it = indice_.find(chaveNomeCampo(nome));
+    if (it == indice_.end()) return std::nullopt;
+    return it->second;
+}
+
+Campo Leitor::campo(std::string_view nome) const
+{
+    auto i = indiceCampo(nome);
+    if (!i)
+        throw ErroSistema(kErroCampoInexistente,
+                          "Campo " + std::string(nome) + " não encontrado no record set.");
+    return Campo(this, *i);
+}
+
+Campo Leitor::campo(size_t i) const
+{
+    definicao(i);
+    return Campo(this, i);
+}
+
+void Leitor::moveNext()
+{
+    if (eof_) throw ErroSistema(kErroSemRegistroAtual, "MoveNext além do fim do record set (EOF).");
+    le();
+}
+
+const Valor& Leitor::valorCampo(size_t coluna) const
+{
+    if (eof_) throw ErroSistema(kErroSemRegistroAtual, "Não há registro atual: o record set está em EOF.");
+    return linha_[coluna];
+}
+
+void Leitor::defineValorCampo(size_t, const Valor&)
+{
+    throw ErroSistema(kErroSomenteLeitura, "O conjunto de registros é somente leitura.");
+}
+
+} // namespace ambrel::db

@@ -1,0 +1,83 @@
+// The forward-only, read-only record set: it steps through the engine's result (SQLite step, ODBC
+// fetch) and holds only the current row, as ADO's forward-only cursor does, so that walking a query
+// whose size grows with the month keeps memory flat. Fields read exactly as a Recordset's (Campo);
+// there is no moving back, Find, Sort or Clone: use the buffered Recordset where those are needed.
+//
+//     db::Leitor rs = gConexao.leitor("SELECT CD_PROD, DS_PROD FROM EST_PROD ORDER BY CD_PROD");
+//     for (; !rs.eof(); rs.moveNext())
+//         usa(rs["CD_PROD"].inteiro(), rs["DS_PROD"].textoOu(""));
+//
+// A failure while stepping raises the engine's ErroBanco from moveNext (never a silent end of rows).
+// The engine's statement stays open until the reader reaches EOF or is closed or destroyed; other
+// statements may run on the same connection meanwhile (on SQL Server through ODBC this needs Multiple
+// Active Result Sets, "MARS_Connection=yes" in the connection string, as ADO's hidden second
+// connection did for the original program).
+#pragma once
+
+#include "platform/db/recordset.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ambrel::db {
+
+constexpr int kErroSomenteLeitura = 3251; // the operation is not supported by a forward-only reader
+
+// The engine's side of a reader: the result's fields and a step to its next row.
+class CursorMotor {
+  public:
+    virtual ~CursorMotor() = default;
+    virtual const std::vector<DefinicaoCampo>& campos() const = 0;
+    // Reads the next row into `linha` (one value per field); false after the last row.
+    virtual bool proxima(std::vector<Valor>& linha) = 0;
+};
+
+// A cursor over rows already in memory: the engines' results that cannot be stepped (a batch of
+// several statements, a stored procedure) and the tests' fabricated rows.
+std::unique_ptr<CursorMotor> CursorDeRecordset(Recordset rs);
+
+class Leitor : private LinhaCampos {
+  public:
+    // A closed reader (a statement that returned no result set).
+    Leitor() = default;
+    // An open reader standing on the cursor's first row (EOF when it has none).
+    explicit Leitor(std::unique_ptr<CursorMotor> cursor);
+    Leitor(Leitor&&) noexcept = default;
+    Leitor& operator=(Leitor&&) noexcept = default;
+    ~Leitor() = default;
+
+    bool aberto() const { return cursor_ != nullptr || fimLido_; }
+    // Releases the engine's statement; the reader then stands at EOF.
+    void fecha();
+
+    size_t numCampos() const { return campos_.size(); }
+    const DefinicaoCampo& definicao(size_t i) const;
+    std::optional<size_t> indiceCampo(std::string_view nome) const;
+    bool temCampo(std::string_view nome) const { return indiceCampo(nome).has_value(); }
+    // Unknown names raise error 3265 naming the field; reading at EOF raises 3021.
+    Campo campo(std::string_view nome) const;
+    Campo campo(size_t i) const;
+    Campo operator[](std::string_view nome) const { return campo(nome); }
+
+    bool eof() const { return eof_; }
+    // Steps to the next row; at EOF raises error 3021.
+    void moveNext();
+
+  private:
+    void le();
+    const DefinicaoCampo& definicaoCampo(size_t coluna) const override { return definicao(coluna); }
+    const Valor& valorCampo(size_t coluna) const override;
+    void defineValorCampo(size_t coluna, const Valor& v) override;
+
+    std::unique_ptr<CursorMotor> cursor_;
+    std::vector<DefinicaoCampo> campos_;
+    std::unordered_map<std::string, size_t> indice_;
+    std::vector<Valor> linha_;
+    bool eof_ = true;
+    bool fimLido_ = false; // opened, and the cursor was released at its end
+};
+
+} // namespace ambrel::db

@@ -1,0 +1,229 @@
+// The SMTP component over libcurl (see cliente_smtp.h).
+#include "platform/smtp/cliente_smtp.h"
+
+#include "platform/erro.h"
+
+#include "platform/http/curl_comum.h"
+#include <QByteArray>
+#include <QDateTime>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace ambrel {
+
+namespace {
+
+constexpr int kErroSmtp = -2147220973; // the number raised for a send that could not start
+
+std::string apara(const std::string& s)
+{
+    const auto i = s.find_first_not_of(" \t");
+    if (i == std::string::npos) return "";
+    return s.substr(i, s.find_last_not_of(" \t") - i + 1);
+}
+
+std::vector<std::string> divide(const std::string& lista, const std::string& delimitador)
+{
+    std::vector<std::string> r;
+    const std::string d = delimitador.empty() ? ";" : delimitador;
+    size_t p = 0;
+    for (;;) {
+        const size_t q = lista.find(d, p);
+        std::string item = apara(lista.substr(p, q == std::string::npos ? std::string::npos : q - p));
+        if (!item.empty()) r.push_back(item);
+        if (q == std::string::npos) break;
+        p = q + d.size();
+    }
+    return r;
+}
+
+// A header value as RFC 2047 encoded words when it is not plain printable ASCII.
+std::string cabecalhoCodificado(const std::string& texto)
+{
+    bool simples = true;
+    for (unsigned char c : texto)
+        if (c < 0x20 || c > 0x7E) simples = false;
+    if (simples) return texto;
+    std::string r;
+    size_t p = 0;
+    while (p < texto.size()) {
+        size_t n = std::min<size_t>(45, texto.size() - p);
+        // never split a UTF-8 sequence between two words
+        while (p + n < texto.size() && (static_cast<unsigned char>(texto[p + n]) & 0xC0) == 0x80)
+            --n;
+        const QByteArray pedaco = QByteArray::fromStdString(texto.substr(p, n)).toBase64();
+        r += (r.empty() ? "" : "\r\n ") + std::string("=?UTF-8?B?") + pedaco.toStdString() + "?=";
+        p += n;
+    }
+    return r;
+}
+
+struct Sessao {
+    ClienteSmtp* cliente = nullptr;
+    bool emAutenticacao = false;
+    std::string ultimaRecusa; // the last refusal (4xx or 5xx) of the server
+    std::string pendente;
+    int32_t percentual = -1;
+};
+
+bool comando(const std::string& linha, const char* verbo)
+{
+    const std::string v(verbo);
+    if (linha.size() < v.size()) return false;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(linha[i])) != v[i]) return false;
+    return linha.size() == v.size() || linha[v.size()] == ' ' || linha[v.size()] == '\r';
+}
+
+int depura(CURL*, curl_infotype tipo, char* dados, size_t n, void* usuario)
+{
+    auto* s = static_cast<Sessao*>(usuario);
+    const std::string texto(dados, n);
+    if (tipo == CURLINFO_HEADER_OUT) {
+        if (comando(texto, "AUTH"))
+            s->emAutenticacao = true;
+        else
+            for (const char* v : {"MAIL", "RCPT", "DATA", "QUIT", "EHLO", "HELO", "RSET", "NOOP", "STARTTLS"})
+                if (comando(texto, v)) s->emAutenticacao = false;
+        return 0;
+    }
+    if (tipo != CURLINFO_HEADER_IN) return 0;
+    s->pendente += texto;
+    size_t fim;
+    while ((fim = s->pendente.find('\n')) != std::string::npos) {
+        std::string linha = s->pendente.substr(0, fim);
+        s->pendente.erase(0, fim + 1);
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        if (s->emAutenticacao) continue; // the authentication exchange is never shown
+        if (!linha.empty() && (linha[0] == '4' || linha[0] == '5')) s->ultimaRecusa = linha;
+        if (s->cliente->Status) s->cliente->Status(linha);
+    }
+    return 0;
+}
+
+int progresso(void* usuario, curl_off_t, curl_off_t, curl_off_t total, curl_off_t enviados)
+{
+    auto* s = static_cast<Sessao*>(usuario);
+    if (total <= 0) return 0;
+    const auto p = static_cast<int32_t>(enviados * 100 / total);
+    if (p != s->percentual) {
+        s->percentual = p;
+        if (s->cliente->Progresso) s->cliente->Progresso(p);
+    }
+    return 0;
+}
+
+struct LiberaMime {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
+} // namespace
+
+void ClienteSmtp::send()
+{
+    curl::inicia();
+    if (apara(SMTPHost).empty()) throw ErroSistema(kErroSmtp, "Servidor SMTP não informado");
+    const std::vector<std::string> destinatarios = divide(Recipient, Delimiter);
+    if (destinatarios.empty()) throw ErroSistema(kErroSmtp, "Nenhum destinatário informado");
+    const std::vector<std::string> anexos = divide(Attachment, Delimiter);
+    for (const auto& a : anexos) {
+        std::ifstream f(std::filesystem::path(a), std::ios::binary);
+        std::error_code ec;
+        if (!f || std::filesystem::is_directory(a, ec))
+            throw ErroSistema(kErroSmtp,
+                              "Não foi possível ler o anexo " + std::filesystem::path(a).filename().string());
+    }
+
+    // With a user name: first with TLS required and the credentials; a server without STARTTLS
+    // gets the mail again in plain SMTP without them.
+    const bool autentica = !UserName.empty();
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        const bool comTls = autentica && tentativa == 0;
+        curl::Easy h(curl_easy_init());
+        if (!h) throw ErroSistema(kErroSmtp, "Não foi possível iniciar o envio");
+        CURL* c = h.get();
+        Sessao sessao;
+        sessao.cliente = this;
+
+        const std::string url = "smtp://" + SMTPHost;
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limiteConexao.count()));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max<long long>(1, limiteOcioso.count() / 1000)));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(comTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+        if (comTls) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, UserName.c_str());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, Password.c_str());
+        }
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds the status callback only, nothing printed
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, depura);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &sessao);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sessao);
+
+        const std::string remetente = "<" + apara(from) + ">";
+        curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.c_str());
+        curl::Lista rcpt;
+        std::string para;
+        for (const auto& d : destinatarios) {
+            curl::acrescenta(rcpt, "<" + d + ">");
+            para += (para.empty() ? "" : ", ") + d;
+        }
+        curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+
+        curl::Lista cabecalhos;
+        curl::acrescenta(cabecalhos,
+                         "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString());
+        curl::acrescenta(cabecalhos, "From: " + apara(from));
+        curl::acrescenta(cabecalhos, "To: " + para);
+        curl::acrescenta(cabecalhos, "Subject: " + cabecalhoCodificado(Subject));
+        curl::acrescenta(cabecalhos, "MIME-Version: 1.0");
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
+
+        std::unique_ptr<curl_mime, LiberaMime> mime(curl_mime_init(c));
+        curl_mimepart* texto = curl_mime_addpart(mime.get());
+        curl_mime_data(texto, Message.data(), Message.size());
+        curl_mime_type(texto, "text/plain; charset=UTF-8");
+        curl_mime_encoder(texto, "quoted-printable");
+        for (const auto& a : anexos) {
+            curl_mimepart* parte = curl_mime_addpart(mime.get());
+            curl_mime_filedata(parte, a.c_str());
+            curl_mime_filename(parte, std::filesystem::path(a).filename().string().c_str());
+            curl_mime_type(parte, "application/octet-stream");
+            curl_mime_encoder(parte, "base64");
+        }
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+        const CURLcode r = curl_easy_perform(c);
+        if (r == CURLE_USE_SSL_FAILED && comTls) continue; // no STARTTLS: send without the credentials
+        switch (r) {
+        case CURLE_OK:
+            if (Sucesso) Sucesso();
+            return;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            throw ErroSistema(kErroSmtp, "O servidor SMTP não foi encontrado");
+        case CURLE_COULDNT_CONNECT:
+            throw ErroSistema(kErroSmtp, "Não foi possível conectar ao servidor SMTP");
+        case CURLE_URL_MALFORMAT:
+            throw ErroSistema(kErroSmtp, "O nome do servidor SMTP é inválido");
+        default: {
+            // the server's refusal when it gave one, otherwise the client's explanation
+            const std::string explicacao =
+                sessao.ultimaRecusa.empty() ? std::string(curl_easy_strerror(r)) : sessao.ultimaRecusa;
+            if (Falha) Falha(explicacao);
+            return;
+        }
+        }
+    }
+}
+
+} // namespace ambrel

@@ -1,0 +1,49 @@
+// The SMTP component that the e-mail form drives, over libcurl's SMTP: host, sender, recipients and
+// attachments as lists split at the delimiter, subject and text, one `send`, and four events
+// (progress of the upload in percent, each reply line of the server as a status, failure with the
+// server's reply or the client's explanation, success). The text goes as UTF-8, the subject encoded
+// where it is not plain ASCII, each attachment as a MIME part keeping its file name.
+//
+// Without a user name the send is plain SMTP: no TLS asked, no authentication. With a user name the
+// client takes STARTTLS when the server offers it, verifies the certificate and authenticates;
+// without TLS it sends the mail unauthenticated, so credentials never travel in the clear. The
+// authentication exchange is never reported as a status.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ambrel {
+
+class ClienteSmtp {
+  public:
+    // The component's settings, by the names its users write.
+    int16_t SMTPHostValidation = 0;
+    int16_t EmailAddressValidation = 0;
+    std::string Delimiter = ";";
+    std::string SMTPHost; // "host" or "host:port"
+    std::string from;
+    std::string Message;
+    std::string Attachment; // paths separated by Delimiter
+    std::string Recipient;  // addresses separated by Delimiter
+    std::string Subject;
+    std::string UserName;
+    std::string Password;
+
+    std::chrono::milliseconds limiteConexao{60000};
+    std::chrono::milliseconds limiteOcioso{60000};
+
+    std::function<void(int32_t)> Progresso;
+    std::function<void(const std::string&)> Status;
+    std::function<void(const std::string&)> Falha;
+    std::function<void()> Sucesso;
+
+    // Sends one message; returns when the attempt is over, after its failure or success event.
+    // Raises ErroSistema, without an event, for what stops the send before any dialogue: no host,
+    // no recipient, an attachment that cannot be read, a server that cannot be reached.
+    void send();
+};
+
+} // namespace ambrel

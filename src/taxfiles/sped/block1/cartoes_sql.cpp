@@ -1,0 +1,40 @@
+// The period's card payments: the one filter of 0150, 1600, 1601 and VendasCartao.
+#include "taxfiles/sped/block1/cartoes_sql.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+namespace ambrel::fiscal {
+
+FontePagamentosCartao PagamentosCartaoSql(const OpcoesGeracao& o, const std::string& filiais,
+                                          const std::vector<long long>* grupos, const std::string& tiposAdm)
+{
+    FontePagamentosCartao f;
+    f.joins = " INNER JOIN PDV_VD_TEF ON PDV_VD_TEF.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_TEF.CD_FILIAL = "
+              "PDV_VD.CD_FILIAL"
+              " AND PDV_VD_TEF.CD_VD = PDV_VD.CD_VD"
+              " INNER JOIN RC_ADM_CARTAO_RC_CLI ON RC_ADM_CARTAO_RC_CLI.CD_EMP = PDV_VD_TEF.CD_EMP"
+              " AND RC_ADM_CARTAO_RC_CLI.CD_ADM_CARTAO = PDV_VD_TEF.CD_ADM_CARTAO"
+              " INNER JOIN RC_ADM_CARTAO ON RC_ADM_CARTAO.CD_EMP = RC_ADM_CARTAO_RC_CLI.CD_EMP"
+              " AND RC_ADM_CARTAO.CD_ADM_CARTAO = RC_ADM_CARTAO_RC_CLI.CD_ADM_CARTAO";
+    if (grupos)
+        f.joins += " INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
+                   " AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL"
+                   " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = RC_ADM_CARTAO_RC_CLI.CD_EMP"
+                   " AND RC_CLI.CD_CLI = RC_ADM_CARTAO_RC_CLI.CD_CLI";
+    f.joins +=
+        " LEFT JOIN PDV_VD_CANCEL_TEF ON PDV_VD_CANCEL_TEF.CD_EMP = PDV_VD.CD_EMP"
+        " AND PDV_VD_CANCEL_TEF.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_CANCEL_TEF.CD_VD = PDV_VD.CD_VD";
+    f.condicao =
+        "PDV_VD.CD_EMP = " + std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" +
+        FiliaisSql(filiais) + ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND PDV_VD.DT_VD " + PeriodoSql(o) +
+        " AND PDV_VD_TEF.VL_CARTAO > 0 AND PDV_VD.ST_VD = 0 AND ISNULL(PDV_VD_TEF.CANCEL_TEF, 0) <> 1"
+        " AND RC_ADM_CARTAO.TP_ADM IN (" +
+        tiposAdm + ")";
+    if (grupos)
+        f.condicao += " AND PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN (" + ListaCodigosSql(*grupos) + ")";
+    return f;
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,25 @@
+// The card payments of the period, as one filter for every register that reads them: the card
+// participants of 0150, the totals of 1600 and 1601 and the card-sales probe. Sales of the file's
+// branches in the period, not cancelled, with a card payment above 0 that was not cancelled (neither
+// flagged nor with a PDV_VD_CANCEL_TEF row), of the administrator types given.
+#pragma once
+
+#include "taxfiles/driver/opcoes_geracao.h"
+
+#include <string>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+struct FontePagamentosCartao {
+    std::string joins;    // to append to "FROM PDV_VD"
+    std::string condicao; // the WHERE condition, without the keyword
+};
+
+// With `grupos` the sale's branch must belong to one of those economic groups and the administrator's
+// customer must exist (RC_CLI joined); with nullptr neither join is made. `tiposAdm`: "0, 1, 2, 3".
+// The branch list is checked to hold branch codes only; `grupos` must not be empty.
+FontePagamentosCartao PagamentosCartaoSql(const OpcoesGeracao& o, const std::string& filiais,
+                                          const std::vector<long long>* grupos, const std::string& tiposAdm);
+
+} // namespace ambrel::fiscal

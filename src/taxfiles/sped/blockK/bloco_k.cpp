@@ -1,0 +1,51 @@
+// SPED block K: the simplified stock (K001, K010, K100, K200, K990).
+#include "taxfiles/sped/blockK/bloco_k.h"
+
+#include "data/consultas.h"
+#include "data/datas.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockH/bloco_h.h"
+
+namespace ambrel::fiscal {
+
+std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef)
+{
+    return "SELECT EST_PROD_INVENTARIO.CD_PROD, SUM(EST_PROD_INVENTARIO.QT_EST) AS QT_EST,"
+           " EST_PROD_INVENTARIO.DT_REF" +
+           FonteInventarioSql(o, filiais, dataRef) +
+           " AND EST_PROD_CPL.TP_PROD IN (0, 1, 6, 10, 11)"
+           " GROUP BY EST_PROD_INVENTARIO.CD_PROD, EST_PROD_INVENTARIO.DT_REF ORDER BY "
+           "EST_PROD_INVENTARIO.CD_PROD";
+}
+
+Registro RegistroK200(const std::string& MSK_DT2, const std::string& produto, const Decimal& quantidade)
+{
+    return Registro("K200")
+        .campoData(LeData(MSK_DT2))
+        .campo(produto)
+        .campoNumero(quantidade)
+        .campo("0")
+        .campoVazio();
+}
+
+void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    const DataHora fim = LeData(o.MSK_DT2);
+    g.mMesReferencia = fim.mes;
+    g.mDataInventario = fim.ultimoDiaMes().textoBr();
+    db::Recordset rs = AbreConsulta(SqlEstoqueBlocoK(o, filiais, g.mDataInventario), true);
+    g.mQtdLinBloco['K'] = 0;
+    if (rs.eof()) {
+        escreveLinha(g, Registro("K001").campo("1"));
+        escreveLinha(g, Registro("K990").campo("2"));
+        return;
+    }
+    escreveLinha(g, Registro("K001").campo("0"));
+    if (NumeroVersao(g.mCodVersao) >= 17) escreveLinha(g, Registro("K010").campo("0"));
+    escreveLinha(g, Registro("K100").campoData(LeData(o.MSK_DT1)).campoData(fim));
+    for (; !rs.eof(); rs.moveNext())
+        escreveLinha(g, RegistroK200(o.MSK_DT2, rs["CD_PROD"].texto(), rs["QT_EST"].decimal()));
+    escreveLinha(g, Registro("K990").campo(std::to_string(g.qtdLinBloco('K') + 1)));
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,39 @@
+// The walk of a writer's query whose rows grow with the month, with the window's status texts and
+// progress bar as every such writer shows them:
+//   "Registro: <nome> - Pesquisando...<sufixo>" while the query runs (forward-only reader, no
+//   command time-out); no row: nothing more, the bar untouched; otherwise the bar restarts (busy: a
+//   reader does not know its row count), "Registro: <nome> - Gerando...<sufixo>", `linha(rs)` for each
+//   row with one step of the bar, and the bar back to 0 after the last row.
+//
+//     PercorreRegistros(g, "Produtos", Sql0200Produtos(...), [&](const db::Leitor& rs) { ... });
+//     PercorreRegistros(g, "Participantes", sql, linha, " Filial  " + Filiais);   // the book's texts
+//
+// A failure of the query or of a step is raised (error 9999): it stops the file, never "no rows".
+#pragma once
+
+#include "data/consultas.h"
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include <string>
+#include <string_view>
+
+namespace ambrel::fiscal {
+
+template <class F>
+void PercorreRegistros(ContextoGeracao& g, std::string_view nome, const std::string& sql, F linha,
+                       std::string_view sufixo = {})
+{
+    const std::string registro = "Registro: " + std::string(nome);
+    mostraStatus(g, registro + " - Pesquisando..." + std::string(sufixo));
+    db::Leitor rs = AbreLeitor(sql, true);
+    if (rs.eof()) return;
+    iniciaProgresso(g);
+    mostraStatus(g, registro + " - Gerando..." + std::string(sufixo));
+    for (; !rs.eof(); rs.moveNext()) {
+        linha(rs);
+        avancaProgresso(g);
+    }
+    zeraProgresso(g);
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,216 @@
+// GLB_EMAIL_ENVIAR (see glb_email_enviar.h).
+#include "utilities/mail/glb_email_enviar.h"
+
+#include "data/configuracao.h"
+#include "data/interface_usuario.h"
+#include "data/log_sql.h"
+#include "data/texto.h"
+#include "platform/erro.h"
+#include "shell/controles.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+
+namespace ambrel {
+
+int GLB_EMAIL_ENVIAR::gIntervaloEnvio = 3000;
+std::function<void(const GLB_EMAIL_ENVIAR&)> GLB_EMAIL_ENVIAR::gAoDescarregar;
+
+namespace {
+
+constexpr int kTwips = 15;
+GLB_EMAIL_ENVIAR* gInstancia = nullptr;
+
+QLabel* rotuloNegrito(QWidget* pai, const char* nome, int x, int y, int w)
+{
+    auto* l = new QLabel(pai);
+    l->setObjectName(nome);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(x, y, w, 18);
+    return l;
+}
+
+} // namespace
+
+std::string LinhaTempoEnvio(int mensagens, double segundos)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return std::to_string(mensagens) +
+           " Menssagem sendo enviada: " + br.toString(segundos, 'f', 1).toStdString() + " seconds.";
+}
+
+GLB_EMAIL_ENVIAR& GLB_EMAIL_ENVIAR::instancia()
+{
+    if (!gInstancia) gInstancia = new GLB_EMAIL_ENVIAR();
+    return *gInstancia;
+}
+
+bool GLB_EMAIL_ENVIAR::carregada()
+{
+    return gInstancia != nullptr;
+}
+
+GLB_EMAIL_ENVIAR::GLB_EMAIL_ENVIAR() : QDialog(nullptr)
+{
+    setObjectName("GLB_EMAIL_ENVIAR");
+    setWindowTitle("Envio de email");
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(6000 / kTwips, 2070 / kTwips);
+    setModal(true);
+
+    auto* status = rotuloNegrito(this, "LBL_STATUS", 6, 8, 48);
+    status->setText("Status");
+    status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lstStatus = new QListWidget(this);
+    lstStatus->setObjectName("lstStatus");
+    lstStatus->setGeometry(56, 6, 336, 72);
+    QPalette p = lstStatus->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    lstStatus->setPalette(p);
+    lblProgress = rotuloNegrito(this, "lblProgress", 6, 84, 386);
+    lblTime = rotuloNegrito(this, "lblTime", 6, 106, 386);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setSingleShot(false);
+    Timer1->setInterval(gIntervaloEnvio);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    Form_Load();
+}
+
+void GLB_EMAIL_ENVIAR::Form_Load()
+{
+    CentralizaForm(this);
+    componente_ = std::make_unique<ClienteSmtp>();
+    componente_->Progresso = [this](int32_t n) { Envio_Progresso(n); };
+    componente_->Falha = [this](const std::string& e) { Envio_Falha(e); };
+    componente_->Sucesso = [this] { Envio_Sucesso(); };
+    componente_->Status = [this](const std::string& s) { Envio_Status(s); };
+    if (const QScreen* tela = QApplication::primaryScreen()) {
+        const QRect r = tela->geometry();
+        move((r.width() - width()) / 2, (r.height() - height()) / 2);
+    }
+    lblProgress->clear();
+    lblTime->clear();
+    repaint();
+    componente_->SMTPHostValidation = 3;
+    componente_->EmailAddressValidation = 1;
+    componente_->Delimiter = ";";
+    Timer1->start();
+}
+
+void GLB_EMAIL_ENVIAR::EnviarEmail(std::string& ServidorEmailEnvio, std::string& UsuarioServidor,
+                                   std::string& SenhaServidor, std::string& EmailEmitente,
+                                   std::string& EmailDestino, std::string& TituloMensagem,
+                                   std::string& TextoEmail, std::string& AnexoEnderecoArquivos)
+{
+    servidor_ = ServidorEmailEnvio;
+    usuario_ = UsuarioServidor;
+    senha_ = SenhaServidor;
+    emitente_ = EmailEmitente;
+    destino_ = EmailDestino;
+    titulo_ = TituloMensagem;
+    texto_ = TextoEmail;
+    anexos_ = AnexoEnderecoArquivos;
+    if (!Timer1->isActive()) Timer1->start(); // already running since the load
+    exec(); // shows the form in front, modal, until it unloads itself
+}
+
+void GLB_EMAIL_ENVIAR::Timer1_Timer()
+{
+    Timer1->stop();
+    const std::string servidor =
+        Apara(servidor_).empty() ? BuscaConfiguracao("GLB_EMAIL_ENVIAR", "SERVIDOR_SMTP_OZUR", 0) : servidor_;
+    lstStatus->clear();
+    lblTime->clear();
+    MostraAmpulheta();
+
+    componente_->SMTPHost = servidor;
+    componente_->from = emitente_;
+    componente_->Message = texto_;
+    if (!Apara(anexos_).empty()) componente_->Attachment = Apara(anexos_);
+    // the installation's account, when given, is used only over TLS (see ClienteSmtp)
+    componente_->UserName = usuario_;
+    componente_->Password = senha_;
+
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 1; i <= 1; ++i) {
+        componente_->Recipient = destino_;
+        componente_->Subject = titulo_;
+        lblTime->setText("Sending message " + QString::number(i));
+        try {
+            componente_->send();
+        } catch (const ErroSistema& e) {
+            // a send that could not start ends as a failure of the component would
+            Envio_Falha(e.descricao());
+        }
+    }
+    if (!falhou_) lblTime->setText(QString::fromStdString(LinhaTempoEnvio(1, relogio.elapsed() / 1000.0)));
+
+    MostraCursorNormal();
+    Timer1->stop();
+    close();
+}
+
+void GLB_EMAIL_ENVIAR::Envio_Progresso(int32_t percentual)
+{
+    lblProgress->setText(QString::number(percentual) + "% envio");
+}
+
+void GLB_EMAIL_ENVIAR::Envio_Falha(const std::string& explicacao)
+{
+    CaixaMensagem c;
+    c.titulo = kTituloPrograma;
+    c.texto = "Falha no envio de email: \r\n" + explicacao;
+    c.icone = Icone::Nenhum;
+    UI().mostraCaixa(c);
+    falhou_ = true;
+    lblProgress->clear();
+    lblTime->clear();
+}
+
+void GLB_EMAIL_ENVIAR::Envio_Sucesso()
+{
+    lblProgress->setText(QString::fromUtf8("Email enviado com sucesso."));
+}
+
+void GLB_EMAIL_ENVIAR::Envio_Status(const std::string& status)
+{
+    lstStatus->addItem(QString::fromStdString(status));
+    UI().processaEventos();
+    QListWidgetItem* ultimo = lstStatus->item(lstStatus->count() - 1);
+    ultimo->setSelected(true);
+    lstStatus->scrollToItem(ultimo);
+    ultimo->setSelected(false);
+}
+
+void GLB_EMAIL_ENVIAR::closeEvent(QCloseEvent* e)
+{
+    Form_Unload();
+    QDialog::closeEvent(e);
+}
+
+void GLB_EMAIL_ENVIAR::Form_Unload()
+{
+    componente_.reset();
+    Timer1->stop();
+    Timer1->setInterval(0);
+    if (gAoDescarregar) gAoDescarregar(*this);
+    if (gInstancia == this) {
+        gInstancia = nullptr;
+        deleteLater();
+    }
+}
+
+} // namespace ambrel

@@ -1,0 +1,52 @@
+// A fake SMTP server for the tests: plain sockets on 127.0.0.1, a free port, one thread, stopped by
+// the destructor. It speaks EHLO (with or without AUTH offered), AUTH, MAIL, RCPT, DATA, RSET, NOOP and
+// QUIT, refuses the scripted recipients with 550, can drop the connection at a scripted command, and
+// records every session.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ambrel::teste {
+
+struct SessaoSmtp {
+    std::vector<std::string> comandos; // every line the client sent outside DATA
+    std::string remetente;
+    std::vector<std::string> destinatarios;
+    std::string dados; // the message as sent, without the closing "."
+};
+
+class SmtpFalso {
+  public:
+    SmtpFalso();
+    ~SmtpFalso();
+    SmtpFalso(const SmtpFalso&) = delete;
+    SmtpFalso& operator=(const SmtpFalso&) = delete;
+
+    int porta() const { return porta_; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(porta_); }
+
+    // Scripting (set before the send).
+    bool ofereceAuth = false;
+    std::set<std::string> recusados; // recipients answered with 550
+    std::string derrubaEm;           // the command ("MAIL", "DATA", ...) at which the connection drops
+
+    std::vector<SessaoSmtp> sessoes() const;
+
+  private:
+    void serve();
+    void atende(int cliente);
+
+    int escuta_ = -1;
+    int porta_ = 0;
+    std::atomic<bool> parar_{false};
+    std::thread linha_;
+    mutable std::mutex mutex_;
+    std::vector<SessaoSmtp> sessoes_;
+};
+
+} // namespace ambrel::teste

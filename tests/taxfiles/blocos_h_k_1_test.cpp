@@ -1,0 +1,307 @@
+// SPED blocks H (inventory), K (simplified stock) and 1 (1010, 1600, 1601) written from fixture
+// branches 7 and 8 on the embedded engine.
+#include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/block1/bloco_1.h"
+#include "taxfiles/sped/blockH/bloco_h.h"
+#include "taxfiles/sped/blockK/bloco_k.h"
+#include "taxfiles/sped/entradas_c100.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/erro.h"
+#include "support/banco_teste.h"
+#include "support/layout_efd.h"
+#include "support/linhas_escritas.h"
+#include "support/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+using Linhas = std::vector<std::string>;
+
+namespace {
+
+// Products 1-3 (type 0) and 4 (type 4) in section 1 or 2, product 5 in section 9 (never ticked).
+const char* kBase = R"SQL(
+INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES
+ (1, 7, 1, 0), (1, 7, 2, 0), (1, 7, 3, 0), (1, 7, 4, 4), (1, 7, 5, 0), (1, 8, 1, 0), (1, 8, 2, 10);
+INSERT INTO EST_PROD_EST_ARV_MERCADOLOGICA (CD_EMP, CD_PROD, CD_ARV_MERC_LINHA) VALUES
+ (1, 1, 1), (1, 2, 1), (1, 3, 2), (1, 4, 1), (1, 5, 9);
+INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) VALUES
+ (1, 7, 2, '2024-01-31', 3, 1.005),
+ (1, 7, 1, '2024-01-31', 10, 2.333),
+ (1, 7, 3, '2024-01-31', 1.5, 7),
+ (1, 7, 4, '2024-01-31', 2, 5),
+ (1, 7, 5, '2024-01-31', 2, 5),
+ (1, 8, 1, '2024-01-31', 5, 2),
+ (1, 7, 1, '2024-03-31', 4, 1), (1, 7, 2, '2024-03-31', 2.5, 1), (1, 7, 3, '2024-03-31', 1, 1),
+ (1, 7, 4, '2024-03-31', 9, 1), (1, 8, 1, '2024-03-31', 6, 1);
+INSERT INTO UFD_EST_PROD_TRIB (CD_EMP, CD_FILIAL, CD_PROD, QT_EST, VLR_PROD, CD_TRIB_FC, VLR_BASE_ICMS, VLR_ICMS) VALUES
+ (1, 7, 1, 10, 2.333, 60, 0, 0),
+ (1, 8, 1, 5, 2, 0, 10, 1.8),
+ (1, 7, 2, 3, 1.005, 0, 3.02, 0.54),
+ (1, 7, 3, 1.5, 7, 20, 10.5, 1.26),
+ (1, 7, 4, 2, 5, 0, 10, 1.2);
+INSERT INTO V_SPED_FISCAL_REG_H010 (CD_EMP, CD_FILIAL, CD_PROD, DATA_DOC) VALUES
+ (1, 7, 2, '2024-03-05'), (1, 7, 2, '2024-03-06'), (1, 7, 3, '2024-04-02');
+INSERT INTO COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT (CD_EMP, CD_FILIAL, CD_PROD, COMP_REST_RS_DT_CALC_VLR_MEDIO,
+  COMP_REST_RS_ESTQ_INI_DIA, COMP_REST_RS_VLR_MEDIO_BASE_ITEM, COMP_REST_RS_VLR_MEDIO_UNIT_ICMS_OP,
+  COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST, COMP_REST_RS_VLR_MEDIO_UNIT_ICMS_ST, COMP_REST_RS_VLR_MEDIO_UNIT_FECOP_ST)
+ VALUES
+ (1, 7, 2, '2024-02-29', 4, 2.505, 0.3, 2.9, 0.2, 0.05),
+ (1, 7, 1, '2024-02-29', 7, 1.1, 0.1, 1.5, 0.15, 0);
+INSERT INTO RC_CLI (CD_EMP, CD_CLI, RZ_CLI, CGC_CPF, CD_CID, CONS_FINAL, STS_CLI) VALUES
+ (1, 500, 'Crédito SA', '11.111.111/0001-11', NULL, 0, 0), (1, 501, 'Débito SA', '22.222.222/0001-22', NULL, 0, 0);
+INSERT INTO RC_ADM_CARTAO (CD_EMP, CD_ADM_CARTAO, TP_ADM) VALUES (1, 1, 0), (1, 2, 2), (1, 3, 1), (1, 4, 4);
+INSERT INTO RC_ADM_CARTAO_RC_CLI (CD_EMP, CD_ADM_CARTAO, CD_CLI) VALUES (1, 1, 500), (1, 2, 500), (1, 3, 501), (1, 4, 501);
+INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 7, 1);
+INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES
+ (1, 7, 1, 1, '2024-03-05', 0, 0), (1, 7, 2, 1, '2024-03-06', 0, 0), (1, 7, 3, 1, '2024-03-07', 0, 0),
+ (1, 7, 4, 1, '2024-03-08', 1, 0), (1, 7, 5, 1, '2024-04-01', 0, 0);
+INSERT INTO PDV_VD_TEF (CD_EMP, CD_FILIAL, CD_VD, CD_ADM_CARTAO, VL_CARTAO, CANCEL_TEF) VALUES
+ (1, 7, 1, 1, 10.5, 0), (1, 7, 1, 2, 4.5, NULL), (1, 7, 2, 3, 20, 0), (1, 7, 2, 1, 99, 1),
+ (1, 7, 3, 1, 50, 0), (1, 7, 4, 1, 70, 0), (1, 7, 5, 1, 80, 0), (1, 7, 1, 4, 3, 0);
+INSERT INTO PDV_VD_CANCEL_TEF (CD_EMP, CD_FILIAL, CD_VD) VALUES (1, 7, 3);
+)SQL";
+
+// A restitution entry of product 1 (CFOP 1403 with ST) and one that the CST/value conditions leave out.
+const char* kEntradas =
+    "INSERT INTO #ENTRADAS_C100 (CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM, DT_ENT_SAI, CST_ICMS, POSSUI_DARE, "
+    "VLR_BASE_SUBS, VLR_ICMS_SUBS, VLR_BASE_ICMS_RET_IT, VLR_ICMS_RET_IT, CFOP) VALUES "
+    "(1, 7, 1, 1, '2024-03-10', '060', 0, 10, 1, 0, 0, '1.403'), "
+    "(1, 7, 2, 1, '2024-03-11', '000', 0, 0, 0, 0, 0, '1403')";
+
+class BlocosHK1 : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        gCodEmpresa = 1;
+        ExecutaComando(SqlCriaEntradasC100());
+        ExecutaComando(kEntradas);
+        g.mCodVersao = "018";
+        o.MSK_DT1 = "01/03/2024";
+        o.MSK_DT2 = "31/03/2024";
+        o.MSK_DT_INVENT = "01/2024";
+        o.LST_TP_RELA = {1, 2};
+        o.LST_GRP_ECON = {1};
+    }
+
+    Linhas gera(const std::function<void()>& escreve, bool confereLayout = true)
+    {
+        return teste::linhasEscritas(g, pasta.caminho() / "SPED.txt", escreve, confereLayout);
+    }
+    Linhas blocoH(const std::string& filiais = "7", bool confereLayout = true)
+    {
+        Linhas l = gera([&] { GeraReg_Sped_Bloco_H(g, o, filiais); }, confereLayout);
+        confereTotais(l);
+        return l;
+    }
+    Linhas blocoK(const std::string& filiais = "7")
+    {
+        return gera([&] { GeraReg_Sped_Bloco_K(g, o, filiais); });
+    }
+
+    // Each H005 value is the sum of field 6 of the H010 lines under it.
+    static void confereTotais(const Linhas& l)
+    {
+        std::optional<Decimal> vlInv;
+        Decimal soma;
+        auto fecha = [&] {
+            if (vlInv) {
+                EXPECT_EQ(*vlInv, soma);
+            }
+        };
+        for (const std::string& linha : l) {
+            Linhas c = teste::camposLinha(linha);
+            if (c.empty()) continue;
+            if (c[0] == "H005" || c[0] == "H990") {
+                fecha();
+                vlInv = c[0] == "H005" ? Decimal::deTextoBr(c[2]) : std::nullopt;
+                soma = Decimal();
+            } else if (c[0] == "H010") {
+                soma = soma + *Decimal::deTextoBr(c[5]);
+            }
+        }
+    }
+
+    teste::BancoTeste banco{kBase};
+    teste::PastaTemporaria pasta;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+};
+
+} // namespace
+
+TEST_F(BlocosHK1, InventoryOfTheReferenceMonth)
+{
+    o.CHK_INVENT = true;
+    EXPECT_EQ(blocoH(), (Linhas{
+                            "|H001|0|",
+                            // the sum of the items as written (3 x 1,01, not 3 x 1,005)
+                            "|H005|31012024|46,83|01|",
+                            "|H010|1|UN|10|2,33|23,30|0|||0|2,33|",
+                            "|H010|2|UN|3|1,01|3,03|0|||0|1,01|",
+                            "|H010|3|UN|1,5|7,00|10,50|0|||0|7,00|",
+                            "|H010|4|UN|2|5,00|10,00|0|||0|5,00|",
+                            "|H990|7|",
+                        }));
+    EXPECT_EQ(g.mDataInventario, "31/01/2024");
+    EXPECT_EQ(g.qtdReg("H005"), 1);
+    EXPECT_EQ(g.qtdReg("H010"), 4);
+
+    // layout 005: no motive in H005, no income-tax value in H010
+    g = ContextoGeracao();
+    g.mCodVersao = "005";
+    Linhas l = blocoH("7", false);
+    EXPECT_EQ(l[1], "|H005|31012024|46,83|");
+    EXPECT_EQ(l[2], "|H010|1|UN|10|2,33|23,30|0|||0|");
+
+    // no inventory at the reference month
+    o.MSK_DT_INVENT = "05/2024";
+    g = ContextoGeracao();
+    g.mCodVersao = "018";
+    EXPECT_EQ(blocoH(), (Linhas{"|H001|1|", "|H990|2|"}));
+}
+
+TEST_F(BlocosHK1, ChangeOfTaxationWritesOneItemPerTaxCode)
+{
+    o.CHK_INVENT = true;
+    o.CHK_INVENTARIO_TRIB = true;
+    g.mFilialNaoOptanteRotRS = 0;
+    Linhas l = blocoH("7,8");
+    EXPECT_EQ(l, (Linhas{
+                     "|H001|0|",
+                     "|H005|31012024|56,83|02|",
+                     "|H010|1|UN|5|2,00|10,00|0|||0||",
+                     "|H020|000|10,00|1,80|",
+                     "|H010|1|UN|10|2,33|23,30|0|||0||",
+                     "|H020|060|0,00|0,00|",
+                     "|H010|2|UN|3|1,01|3,03|0|||0||",
+                     "|H020|000|3,02|0,54|",
+                     "|H010|3|UN|1,5|7,00|10,50|0|||0||",
+                     "|H020|020|10,50|1,26|",
+                     "|H010|4|UN|2|5,00|10,00|0|||0||",
+                     "|H020|000|10,00|1,20|",
+                     "|H990|13|",
+                 }));
+
+    // an inventory row without a result of UFD_EST_PROD_TRIB stops the file, naming the product
+    ExecutaComando("DELETE FROM UFD_EST_PROD_TRIB WHERE CD_PROD = 4");
+    try {
+        blocoH("7");
+        ADD_FAILURE() << "no error";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("produto 4"), std::string::npos) << e.descricao();
+    }
+}
+
+TEST_F(BlocosHK1, RioGrandeDoSulRestitutionInventory)
+{
+    // case A: motive 01 at the inventory month, then 06 at the month before the final date's
+    g.mFilialNaoOptanteRotRS = 1;
+    o.CHK_INVENT = true;
+    o.CHK_INVENTARIO_TRIB = true;
+    Linhas l = blocoH();
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[1], "|H005|31012024|46,83|01|");
+    Linhas m06(std::find(l.begin(), l.end(), "|H005|29022024|17,74|06|"), l.end());
+    EXPECT_EQ(m06, (Linhas{
+                       "|H005|29022024|17,74|06|",
+                       // the entry of product 1 and the two view rows of product 2 (one line)
+                       "|H010|1|UN|7|1,10|7,70|0|||0||",
+                       "|H030|0,10|1,50|0,15|0,00|",
+                       "|H010|2|UN|4|2,51|10,04|0|||0||",
+                       "|H030|0,30|2,90|0,25|0,05|",
+                       "|H990|12|",
+                   }));
+    EXPECT_EQ(g.mDataInventario, "29/02/2024");
+
+    // case C in January: 31/12 of the year before, valued without rows
+    o.CHK_INVENT = o.CHK_INVENTARIO_TRIB = false;
+    o.MSK_DT1 = "01/01/2024";
+    o.MSK_DT2 = "31/01/2024";
+    g = ContextoGeracao();
+    g.mCodVersao = "018";
+    g.mFilialNaoOptanteRotRS = 1;
+    EXPECT_EQ(blocoH(), (Linhas{"|H001|0|", "|H005|31122023|0,00|06|", "|H990|3|"}));
+    EXPECT_EQ(g.mDataInventario, "31/12/2023");
+}
+
+TEST_F(BlocosHK1, SimplifiedStock)
+{
+    o.CHK_BLOCO_K = true;
+    g.mCodVersao = "017";
+    // products 1-3 of branch 7 (4 is of an excluded type): K990 counts 7 lines
+    EXPECT_EQ(blocoK(), (Linhas{"|K001|0|", "|K010|0|", "|K100|01032024|31032024|", "|K200|31032024|1|4|0||",
+                                "|K200|31032024|2|2,5|0||", "|K200|31032024|3|1|0||", "|K990|7|"}));
+    EXPECT_EQ(g.mDataInventario, "31/03/2024");
+    EXPECT_EQ(g.mMesReferencia, 3);
+
+    // layout 016: no K010; a final date before the month's end reads the month's end; a CNPJ group
+    // sums the product (branch 8's product 2 is of type 10)
+    g = ContextoGeracao();
+    g.mCodVersao = "016";
+    o.MSK_DT2 = "15/03/2024";
+    Linhas l = blocoK("7,8");
+    EXPECT_EQ(l[1], "|K100|01032024|15032024|");
+    EXPECT_EQ(l[2], "|K200|15032024|1|10|0||");
+    EXPECT_EQ(l.back(), "|K990|6|");
+
+    o.MSK_DT2 = "29/02/2024";
+    g = ContextoGeracao();
+    g.mCodVersao = "017";
+    EXPECT_EQ(blocoK(), (Linhas{"|K001|1|", "|K990|2|"}));
+    EXPECT_EQ(g.qtdLinBloco('K'), 2);
+}
+
+TEST_F(BlocosHK1, Register1010ByVersion)
+{
+    o.OPT_IND_EXP_SIM = true;
+    o.OPT_IND_CART_SIM = true;
+    g.mExisteC185 = 1;
+    g.mFilialNaoOptanteRotRS = 1;
+    struct Caso {
+        const char *versao, *uf, *linha;
+    } casos[] = {
+        {"012", "SP", "|1010|S|N|N|N|N|N|S|N|N|"},
+        {"013", "PE", "|1010|S|N|N|N|N|N|S|N|N|S|S|S|"},
+        {"014", "SP", "|1010|S|N|N|N|N|N|S|N|N|N|N|N|S|"},
+        {"016", "SP", "|1010|S|N|N|N|N|N|N|N|N|N|N|N|S|"},
+    };
+    for (const Caso& c : casos) {
+        g.mCodVersao = c.versao;
+        g.mUfFilial = c.uf;
+        EXPECT_EQ(Registro1010(g, o).linha(), c.linha) << c.versao;
+    }
+}
+
+TEST_F(BlocosHK1, CardTotalsNameTheParticipantsOf0150)
+{
+    g.mCodVersao = "015";
+    // 500: credit only (10,50 + 4,50; the flagged, cancelled and other-period payments left out);
+    // 501: debit 20 (type 4 is neither)
+    EXPECT_EQ(gera([&] { GeraReg_Sped_1600_Total_Op_Cartao(g, o, "7"); }),
+              (Linhas{"|1600|CLI-500|15,00|0,00|", "|1600|CLI-501|0,00|20,00|"}));
+    g.mCodVersao = "017";
+    Linhas l = gera([&] { GeraReg_Sped_1601_Pagamentos_Eletronicos(g, o, "7"); });
+    EXPECT_EQ(l, (Linhas{"|1601|CLI-500||15,00|0|0|", "|1601|CLI-501||20,00|0|0|"}));
+    EXPECT_TRUE(VendasCartao(o, "7"));
+    EXPECT_FALSE(VendasCartao(o, "8"));
+
+    // 0150 declares the same card participants
+    db::Recordset p = AbreConsulta(Sql0150(g, o, "7"));
+    Linhas codigos;
+    for (; !p.eof(); p.moveNext())
+        codigos.push_back(p["ID_PARTICIPANTE"].texto());
+    EXPECT_EQ(codigos, (Linhas{"CLI-500", "CLI-501"}));
+
+    // without an economic group neither is written
+    o.LST_GRP_ECON.clear();
+    EXPECT_EQ(gera([&] { GeraReg_Sped_1601_Pagamentos_Eletronicos(g, o, "7"); }), Linhas{});
+    g.mCodVersao = "015";
+    EXPECT_EQ(gera([&] { GeraReg_Sped_1600_Total_Op_Cartao(g, o, "7"); }), Linhas{});
+}

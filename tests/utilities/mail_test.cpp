@@ -1,0 +1,281 @@
+// The internal-message form on a fixture database, and the e-mail form against the fake SMTP server.
+#include "utilities/mail/abre_email.h"
+#include "utilities/mail/glb_email.h"
+#include "utilities/mail/glb_email_enviar.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "support/banco_teste.h"
+#include "support/pasta_temporaria.h"
+#include "support/smtp_falso.h"
+#include "support/ui_roteirizada.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace ambrel;
+
+namespace {
+
+const char* const kMensagens =
+    "INSERT INTO GLB_EMAIL (CD_EMP, CD_FILIAL, CD_CTR, STS_MSG, EMAIL_ORIG, EMAIL_DEST, "
+    "ASSUNTO, MSG) VALUES (1, 3, 57, 0, 'loja3@rede', 'matriz@rede', 'Caixa', 'Texto');"
+    "INSERT INTO GLB_EMAIL (CD_EMP, CD_FILIAL, CD_CTR, STS_MSG) VALUES (1, 2, 57, 0)";
+
+long long status(int filial, int numero)
+{
+    return BuscaValorCampo("GLB_EMAIL", "STS_MSG",
+                           "CD_EMP = 1 AND CD_FILIAL = " + std::to_string(filial) +
+                               " AND CD_CTR = " + std::to_string(numero))
+        .inteiroOu(-1);
+}
+
+// The form shown as its caller does: loaded, filled, shown.
+struct FormMensagem {
+    GLB_EMAIL form;
+    FormMensagem(const char* filial, const char* numero)
+    {
+        form.LBL_DE->setText("loja3@rede");
+        form.LBL_FILIAL_ORIG->setText(filial);
+        form.LBL_NR_CTR->setText(numero);
+        form.show();
+    }
+};
+
+} // namespace
+
+TEST(GLB_EMAIL, MarkingAMessageAsReceived)
+{
+    teste::BancoTeste banco(kMensagens);
+    teste::UIRoteirizada ui;
+    {
+        FormMensagem f("3", "57");
+        f.form.CHK_EMAIL->click();
+        EXPECT_EQ(gUltimoSql,
+                  "UPDATE GLB_EMAIL SET STS_MSG = 1 WHERE CD_EMP =1 AND CD_FILIAL =3 AND CD_CTR =57");
+        EXPECT_EQ(status(3, 57), 1);
+        EXPECT_EQ(status(2, 57), 0);
+        EXPECT_FALSE(f.form.isVisible());
+        EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+    }
+    {
+        // unticking writes nothing and keeps the form
+        ExecutaComando("UPDATE GLB_EMAIL SET STS_MSG = 0");
+        FormMensagem f("3", "57");
+        f.form.CHK_EMAIL->setChecked(true);
+        gUltimoSql.clear();
+        f.form.CHK_EMAIL->click();
+        EXPECT_EQ(gUltimoSql, "");
+        EXPECT_EQ(status(3, 57), 0);
+        EXPECT_TRUE(f.form.isVisible());
+    }
+    // a number no row holds, or a label without a number: rolled back, told, the form stays
+    for (auto [filial, numero] : {std::pair{"3", "99"}, std::pair{"3", "5x"}, std::pair{"", "57"}}) {
+        FormMensagem f(filial, numero);
+        ui.caixas.clear();
+        f.form.CHK_EMAIL->click();
+        ASSERT_EQ(ui.caixas.size(), 1u) << numero;
+        EXPECT_EQ(ui.caixas[0].texto, "Transação não efetuada.");
+        EXPECT_TRUE(f.form.isVisible());
+        EXPECT_TRUE(f.form.CHK_EMAIL->isChecked());
+        EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+    }
+    EXPECT_EQ(status(3, 57), 0);
+
+    FormMensagem f("3", "57");
+    f.form.txtMsg->setPlainText("x");
+    f.form.Limpar();
+    EXPECT_EQ(f.form.LBL_DE->text(), "");
+    EXPECT_EQ(f.form.txtMsg->toPlainText(), "");
+    EXPECT_EQ(f.form.LBL_NR_CTR->text(), "0");
+    EXPECT_EQ(f.form.LBL_FILIAL_ORIG->text(), "0");
+    EXPECT_FALSE(f.form.CHK_EMAIL->isChecked());
+}
+
+TEST(GLB_EMAIL, AUserWithoutTheRightIsRefusedOnEveryClick)
+{
+    teste::BancoTeste banco(kMensagens);
+    teste::UIRoteirizada ui;
+    gCodUsuario = 9;
+    for (bool marcadoAntes : {false, true}) {
+        FormMensagem f("3", "57");
+        f.form.CHK_EMAIL->setChecked(marcadoAntes);
+        ui.caixas.clear();
+        f.form.CHK_EMAIL->click();
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto, "Usuário não autorizado!");
+        EXPECT_FALSE(f.form.isVisible());
+    }
+    gCodUsuario = 1;
+    EXPECT_EQ(status(3, 57), 0);
+}
+
+namespace {
+
+struct Envio {
+    std::vector<std::string> status;
+    std::string progresso, tempo;
+    bool falhou = false;
+};
+
+// Sends through a fresh shared form and returns the window's state at its unload.
+Envio envia(std::string servidor, std::string destino, std::string anexos = "", std::string usuario = "",
+            std::string senha = "")
+{
+    Envio r;
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 20;
+    GLB_EMAIL_ENVIAR::gAoDescarregar = [&](const GLB_EMAIL_ENVIAR& f) {
+        for (int i = 0; i < f.lstStatus->count(); ++i)
+            r.status.push_back(f.lstStatus->item(i)->text().toStdString());
+        r.progresso = f.lblProgress->text().toStdString();
+        r.tempo = f.lblTime->text().toStdString();
+        r.falhou = f.falhou();
+    };
+    std::string emitente = "loja@rede.com.br", titulo = "Relatório de março",
+                texto = "Segue o relatório.\r\nAté.";
+    EXPECT_FALSE(GLB_EMAIL_ENVIAR::carregada());
+    GLB_EMAIL_ENVIAR::instancia().EnviarEmail(servidor, usuario, senha, emitente, destino, titulo, texto,
+                                              anexos);
+    EXPECT_FALSE(GLB_EMAIL_ENVIAR::carregada()) << "the form unloads itself after the send";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GLB_EMAIL_ENVIAR::gAoDescarregar = nullptr;
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 3000;
+    return r;
+}
+
+} // namespace
+
+TEST(GLB_EMAIL_ENVIAR, SendsToTheServerAndReports)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    teste::SmtpFalso smtp;
+    teste::PastaTemporaria pasta;
+    teste::gravaBytes(pasta / "planilha.csv", "a;b\r\n1;2\r\n");
+
+    const Envio e = envia(smtp.host(), "gerente@rede.com.br; fiscal@rede.com.br",
+                          "  " + (pasta / "planilha.csv").string() + " ");
+    EXPECT_TRUE(ui.caixas.empty());
+    EXPECT_FALSE(e.falhou);
+    EXPECT_EQ(e.progresso, "Email enviado com sucesso.");
+    EXPECT_EQ(e.tempo.rfind("1 Menssagem sendo enviada: 0,", 0), 0u) << e.tempo;
+    EXPECT_EQ(e.tempo.substr(e.tempo.size() - 9), " seconds.");
+    ASSERT_FALSE(e.status.empty());
+    EXPECT_EQ(e.status.front().rfind("220 ", 0), 0u);
+    EXPECT_NE(std::find(e.status.begin(), e.status.end(), "250 2.0.0 Ok: queued"), e.status.end());
+
+    const auto s = smtp.sessoes();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].remetente, "loja@rede.com.br");
+    EXPECT_EQ(s[0].destinatarios, (std::vector<std::string>{"gerente@rede.com.br", "fiscal@rede.com.br"}));
+    const std::string& d = s[0].dados;
+    EXPECT_NE(d.find("From: loja@rede.com.br\r\n"), std::string::npos);
+    EXPECT_NE(d.find("To: gerente@rede.com.br, fiscal@rede.com.br\r\n"), std::string::npos);
+    EXPECT_NE(
+        d.find("Subject: =?UTF-8?B?" + QByteArray("Relatório de março").toBase64().toStdString() + "?="),
+        std::string::npos);
+    EXPECT_NE(d.find("charset=UTF-8"), std::string::npos);
+    EXPECT_NE(d.find("Segue o relat=C3=B3rio."), std::string::npos);
+    EXPECT_NE(d.find("filename=\"planilha.csv\""), std::string::npos);
+    EXPECT_NE(d.find(QByteArray("a;b\r\n1;2\r\n").toBase64().toStdString()), std::string::npos);
+
+    EXPECT_EQ(LinhaTempoEnvio(1, 2.4), "1 Menssagem sendo enviada: 2,4 seconds.");
+    EXPECT_EQ(LinhaTempoEnvio(1, 1234.56), "1 Menssagem sendo enviada: 1.234,6 seconds.");
+}
+
+TEST(GLB_EMAIL_ENVIAR, FailuresShowTheBoxClearTheLabelsAndClose)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    teste::SmtpFalso smtp;
+    smtp.recusados = {"fiscal@rede.com.br"};
+
+    struct Caso {
+        std::string servidor, destino, derruba, explicacao;
+    };
+    const Caso casos[] = {
+        {smtp.host(), "gerente@rede.com.br;fiscal@rede.com.br", "",
+         "550 5.1.1 <fiscal@rede.com.br>: Recipient address rejected"},
+        {smtp.host(), "gerente@rede.com.br", "DATA", ""},
+        {"", "gerente@rede.com.br", "", "Servidor SMTP não informado"},
+    };
+    for (const auto& c : casos) {
+        smtp.derrubaEm = c.derruba;
+        ui.caixas.clear();
+        const Envio e = envia(c.servidor, c.destino);
+        ASSERT_EQ(ui.caixas.size(), 1u) << c.destino;
+        EXPECT_EQ(ui.caixas[0].texto.rfind("Falha no envio de email: \r\n", 0), 0u);
+        if (!c.explicacao.empty()) {
+            EXPECT_EQ(ui.caixas[0].texto, "Falha no envio de email: \r\n" + c.explicacao);
+        }
+        EXPECT_EQ(ui.caixas[0].icone, Icone::Nenhum);
+        EXPECT_TRUE(e.falhou);
+        EXPECT_EQ(e.progresso, "");
+        EXPECT_EQ(e.tempo, "");
+    }
+
+    // the next send gets a fresh form: its failure flag starts false
+    smtp.derrubaEm.clear();
+    ui.caixas.clear();
+    const Envio e = envia(smtp.host(), "gerente@rede.com.br");
+    EXPECT_TRUE(ui.caixas.empty());
+    EXPECT_FALSE(e.falhou);
+    EXPECT_EQ(e.progresso, "Email enviado com sucesso.");
+}
+
+TEST(GLB_EMAIL_ENVIAR, ServerSettingAttachmentsOfBlanksAndNoCredentialWithoutTls)
+{
+    teste::SmtpFalso smtp;
+    smtp.ofereceAuth = true;
+    teste::BancoTeste banco(
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'SERVIDOR_SMTP_OZUR', '" +
+        smtp.host() + "')");
+    teste::UIRoteirizada ui;
+    const Envio e = envia("   ", "gerente@rede.com.br", "   ", "usuario@rede", "SenhaSecreta1");
+    EXPECT_TRUE(ui.caixas.empty());
+    EXPECT_EQ(e.progresso, "Email enviado com sucesso.");
+    const auto s = smtp.sessoes();
+    ASSERT_FALSE(s.empty());
+    for (const auto& sessao : s)
+        for (const auto& c : sessao.comandos) {
+            EXPECT_NE(c.rfind("AUTH", 0), 0u) << "credentials never go without TLS";
+        }
+    EXPECT_EQ(s.back().destinatarios, std::vector<std::string>{"gerente@rede.com.br"});
+    EXPECT_EQ(s.back().dados.find("filename="), std::string::npos);
+    for (const auto& linha : e.status) {
+        EXPECT_EQ(linha.find("SenhaSecreta1"), std::string::npos);
+    }
+}
+
+TEST(AbreEmail, MessageFromItsRowAndTheDemoMail)
+{
+    teste::SmtpFalso smtp;
+    teste::BancoTeste banco(
+        std::string(kMensagens) +
+        ";INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'SERVIDOR_SMTP_OZUR', '" +
+        smtp.host() + "')");
+    teste::UIRoteirizada ui;
+    EXPECT_EQ(AbreMensagemInterna(3, 99), nullptr);
+    QPointer<GLB_EMAIL> form = AbreMensagemInterna(3, 57);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->LBL_DE->text(), "loja3@rede");
+    EXPECT_EQ(form->LBL_ASSUNTO->text(), "Caixa");
+    EXPECT_EQ(form->txtMsg->toPlainText(), "Texto");
+    form->CHK_EMAIL->click();
+    EXPECT_EQ(status(3, 57), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "released when it closes";
+
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 20;
+    EnviaEmailDemonstracao();
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 3000;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ui.caixas.empty());
+    ASSERT_EQ(smtp.sessoes().size(), 1u);
+    EXPECT_EQ(smtp.sessoes()[0].destinatarios, std::vector<std::string>{"financeiro@localhost"});
+}
