@@ -140,3 +140,64 @@ CREATE TABLE IF NOT EXISTS RC_VD_CONV_RC_DEB_BC_LANC (
     CD_FILIAL  INTEGER,
     CD_RC_DEB  INTEGER
 );
+
+-- ---- Receivables and their receipts ----
+
+-- Receivable titles; STS_DP as the payables' (0 open, 1 settled, 2 partly settled).
+CREATE TABLE IF NOT EXISTS RC_DEB (
+    CD_EMP        INTEGER NOT NULL,
+    CD_FILIAL     INTEGER NOT NULL,
+    CD_RC_DEB     INTEGER NOT NULL,
+    CD_CLI        INTEGER,
+    NR_DP         INTEGER,
+    PARC          INTEGER,
+    VLR_DP        REAL,
+    SLD_DP        REAL,
+    STS_DP        INTEGER DEFAULT 0,
+    VLR_DESP_OUTR REAL DEFAULT 0,
+    DT_VENCTO     DATETIME,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_RC_DEB)
+);
+
+-- One receipt of a receivable.
+CREATE TABLE IF NOT EXISTS RC_CRED (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_RC_DEB  INTEGER NOT NULL,
+    CD_DP_LANC INTEGER NOT NULL,
+    DT_PAG     DATETIME,
+    VLR_PGTO   REAL,
+    VL_DESC    REAL,
+    VLR_GLOSA  REAL,
+    VLR_IMP    REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_RC_DEB, CD_DP_LANC)
+);
+
+-- The receipts as the reversal reads them.
+CREATE VIEW IF NOT EXISTS V_RC_DEB_VLR_PGTO_PARCIAL AS
+SELECT CD_EMP, CD_FILIAL, CD_RC_DEB, CD_DP_LANC, VLR_PGTO, VL_DESC, VLR_GLOSA, VLR_IMP, DT_PAG FROM RC_CRED;
+
+-- Receipts settled by an entry invoice.
+CREATE TABLE IF NOT EXISTS RC_CRED_EST_NF_ENT (
+    CD_EMP     INTEGER NOT NULL,
+    CD_FILIAL  INTEGER NOT NULL,
+    CD_NF      INTEGER NOT NULL,
+    CD_RC_DEB  INTEGER NOT NULL,
+    CD_DP_LANC INTEGER NOT NULL
+);
+
+-- A bank posting's store-credit instalment receipts.
+CREATE TABLE IF NOT EXISTS RC_CREDIARIO_PARC_CRED_BC_LANC (
+    CD_EMP     INTEGER NOT NULL,
+    CD_BC_LANC INTEGER NOT NULL
+);
+
+-- The glosa that a receipt added to its agreement's balance.
+CREATE TABLE IF NOT EXISTS RC_CLI_CONV_GLOSA_RC_CRED (
+    CD_EMP      INTEGER NOT NULL,
+    CD_GRP_ECON INTEGER NOT NULL,
+    CD_CONV     INTEGER NOT NULL,
+    CD_FILIAL   INTEGER NOT NULL,
+    CD_RC_DEB   INTEGER NOT NULL,
+    CD_DP_LANC  INTEGER NOT NULL
+);

@@ -15,14 +15,17 @@
 #include "support/pasta_temporaria.h"
 #include "support/referencias_bloco_c.h"
 #include "support/referencias_sped.h"
+#include "support/tela_gravada.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/entradas_c100.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace ambrel;
@@ -68,6 +71,7 @@ class Entradas : public ::testing::Test {
         g.mGeraExportacao = exportacao;
         fs::path destino = pasta.caminho() / "SPED.txt";
         ZeraContadores(g);
+        g.mObs0460Fixas = fixas;
         CriaTabela_Entradas_C100(g, o, filiais, tela);
         {
             ArquivoFiscal arquivo(destino);
@@ -77,10 +81,26 @@ class Entradas : public ::testing::Test {
             g.mNumArquivo = nullptr;
         }
         std::vector<std::string> linhas = teste::leLinhasFiscais(destino);
-        if (const teste::LayoutEfd* layout = teste::LayoutEfd::carrega())
-            for (const std::string& p : layout->confere(linhas))
-                ADD_FAILURE() << p;
+        for (const std::string& l : linhas) {
+            auto a = teste::analisaLinha(l);
+            if (!a) {
+                ADD_FAILURE() << l;
+                continue;
+            }
+            EXPECT_EQ(a->numCampos, LeiauteEfd::efd().numCampos(a->registro, g.mCodVersao).value_or(-1)) << l;
+        }
         return linhas;
+    }
+
+    // Only the lines of the given registers.
+    static std::vector<std::string> so(const std::vector<std::string>& linhas,
+                                       std::initializer_list<const char*> regs)
+    {
+        std::vector<std::string> r;
+        for (const std::string& l : linhas)
+            for (const char* reg : regs)
+                if (l.rfind("|" + std::string(reg) + "|", 0) == 0) r.push_back(l);
+        return r;
     }
 
     std::vector<std::string> doc(const std::vector<std::string>& linhas, const std::string& numero)
@@ -98,6 +118,7 @@ class Entradas : public ::testing::Test {
     void executa(const std::string& sql) { ExecutaComando(sql); }
 
     teste::BancoTeste banco;
+    std::set<std::string, std::less<>> fixas; // the fixed 0460 lines of the file
     teste::PastaTemporaria pasta;
     TelaMuda tela;
     ContextoGeracao g;
@@ -108,6 +129,7 @@ class Entradas : public ::testing::Test {
 
 TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
 {
+    executa("DELETE FROM EST_NF_ENT_IT_SPED WHERE CD_DOC BETWEEN 14 AND 17"); // the complements' documents
     g.mCodVersao = "016";
     g.mExisteApuracaoDifal = 1;
     const std::string k1 = "53240333444555000181550010000010011000010013";
@@ -177,17 +199,19 @@ TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
         "00|25,00|9|0,00|0|0,00|25,00|5,00|0|0|0|0,00|0,00|0|0|",
         "|C190|000|1102|20|25,00|25,00|5,00|0|0|0|0||",
     };
-    EXPECT_EQ(gera("1,2"), esperado);
+    std::vector<std::string> linhas = gera("1,2");
+    EXPECT_EQ(so(linhas, {"C100", "C101", "C190"}), esperado);
     EXPECT_EQ(g.qtdReg("C100"), 15);
     EXPECT_EQ(g.qtdReg("C101"), 1);
-    EXPECT_EQ(g.qtdLinBloco('C'), static_cast<int>(esperado.size()));
+    EXPECT_EQ(g.qtdLinBloco('C'), static_cast<int>(linhas.size()));
 }
 
 TEST_F(Entradas, Version017LeavesOutDeniedAndShortensOnlyCancelled)
 {
     g.mCodVersao = "017";
     std::vector<std::string> linhas = gera("1,2");
-    EXPECT_EQ(doc(linhas, "1002"), std::vector<std::string>{"|C100|0|1||55|02|1|1002||||||||||||||||||||||"});
+    EXPECT_EQ(so(doc(linhas, "1002"), {"C100"}),
+              std::vector<std::string>{"|C100|0|1||55|02|1|1002||||||||||||||||||||||"});
     EXPECT_TRUE(doc(linhas, "1003").empty());
     // from 017 on VL_MERC holds the discount, IPI and ST of the document
     EXPECT_EQ(teste::camposLinha(doc(linhas, "1013").at(0))[15], "225,00");
@@ -205,11 +229,11 @@ TEST_F(Entradas, ExportFileWritesFullLinesWithStAndIpi)
     g.mCodVersao = "018";
     std::vector<std::string> linhas = gera("1", 1);
     // a cancelled document gets the full line, without participant
-    EXPECT_EQ(doc(linhas, "1002"),
+    EXPECT_EQ(so(doc(linhas, "1002"), {"C100"}),
               std::vector<std::string>{
                   "|C100|0|1||55|05|1|1002||02032024|03032024|40,00|0|0,00|0,00|40,00|9|0,00|0|0,"
                   "00|40,00|7,20|0,00|0,00|0,00|0,00|0,00|0|0|"});
-    EXPECT_EQ(doc(linhas, "1013"),
+    EXPECT_EQ(so(doc(linhas, "1013"), {"C100", "C190"}),
               (std::vector<std::string>{
                   "|C100|0|1|FOR-900|55|00|001|1013|53240333444555000181550010000013001000013003|"
                   "09032024|10032024|224,00|0|2,00|0,00|202,00|9|0,00|0|0,00|200,00|36,00|100,00|"
@@ -227,7 +251,7 @@ TEST_F(Entradas, ExportFileWritesFullLinesWithStAndIpi)
 TEST_F(Entradas, MicroEnterpriseSupplierInRondoniaGivesOneLineWithRateZero)
 {
     g.mUfFilial = "RO";
-    std::vector<std::string> linhas = gera("4");
+    std::vector<std::string> linhas = so(gera("4"), {"C100", "C190"});
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(teste::camposLinha(linhas[0])[20], "0,00");
     EXPECT_EQ(teste::camposLinha(linhas[0])[21], "0,00");
@@ -272,7 +296,7 @@ TEST_F(Entradas, NullAmountStopsTheFileNamingColumnAndDocument)
     executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = 0, INUTILIZADO = NULL, "
             "FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
             " FLAG_CST_60_PARA_SPED = NULL");
-    EXPECT_EQ(doc(gera("1"), "1001").size(), 3u);
+    EXPECT_EQ(so(doc(gera("1"), "1001"), {"C100", "C190"}).size(), 3u);
 }
 
 TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)
@@ -285,12 +309,13 @@ TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)
 TEST_F(Entradas, C101NeedsTheVersionTheApuracaoAndAPositiveDar)
 {
     g.mExisteApuracaoDifal = 1;
+    auto c101 = [&] { return so(doc(gera("1"), "1011"), {"C101"}); };
     g.mCodVersao = "009";
-    EXPECT_EQ(doc(gera("1"), "1011").size(), 2u);
+    EXPECT_TRUE(c101().empty());
     g.mCodVersao = "010";
-    EXPECT_EQ(doc(gera("1"), "1011").at(1), "|C101|1,50|0,00|12,50|");
+    EXPECT_EQ(c101(), std::vector<std::string>{"|C101|1,50|0,00|12,50|"});
     executa("UPDATE EST_NF_SAI_DAR SET UF_DESTINO = 0");
-    EXPECT_EQ(doc(gera("1"), "1011").size(), 2u);
+    EXPECT_TRUE(c101().empty());
 }
 
 TEST_F(Entradas, PreAggregationOnTheEmbeddedEngine)
@@ -436,11 +461,17 @@ TEST_F(Entradas, WholeFilesPassTheStructuralAndBlockCChecks)
     g.mNomeGrupoEconomico = "GRUPO";
     executa("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
             "'GERAR_SPED_FISCAL_EXPORTACAO', '1')");
-    ASSERT_TRUE(GeraArquivos(g, o, {1, 2, 4}, tela));
+    o.CHK_NF_COMPL_DARE = true;
+    ASSERT_TRUE(GeraArquivos(g, o, {1, 2, 3, 4, 5, 6}, tela));
     int arquivos = 0;
+    std::set<std::string> vistas; // lines whose presence somewhere the scenario needs
     for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
         ++arquivos;
         std::vector<std::string> linhas = teste::leLinhasFiscais(e.path());
+        for (const std::string& l : linhas)
+            if (l.rfind("|C195|", 0) == 0 || l.rfind("|0450|", 0) == 0 || l.rfind("|0460|", 0) == 0 ||
+                l.rfind("|C173|", 0) == 0)
+                vistas.insert(l.substr(0, 11));
         EXPECT_GT(std::count_if(linhas.begin(), linhas.end(),
                                 [](const std::string& l) { return l.rfind("|C190|", 0) == 0; }),
                   0)
@@ -455,9 +486,201 @@ TEST_F(Entradas, WholeFilesPassTheStructuralAndBlockCChecks)
             ADD_FAILURE() << e.path() << ": " << p;
         for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
             ADD_FAILURE() << e.path() << ": " << p;
-        // movement type 58 with several groups and the DARE document differ by design
-        for (const std::string& p : teste::confereSomasC190(linhas, {"1009", "1013"}))
+        // movement type 58, the CST-60 flag and the DARE documents differ by design
+        for (const std::string& p : teste::confereSomasC190(linhas, {"1009", "1013", "1016", "6000"}))
             ADD_FAILURE() << e.path() << ": " << p;
     }
-    EXPECT_EQ(arquivos, 3);
+    EXPECT_EQ(arquivos, 6);
+    for (const char* l : {"|0450|DARE|", "|0450|CANNF", "|0460|994|I", "|0460|993|I", "|C195|994|I",
+                          "|C195|993|I", "|C173|AB12|"})
+        EXPECT_TRUE(vistas.count(l)) << l;
+}
+
+TEST_F(Entradas, ComplementsGroupsInOrderAndOnlyWhereTheyApply)
+{
+    const std::vector<std::string> ambos = {
+        "|C110|CANNFE|CANCELAMENTO EXTEMPORANEO DE NOTA FISCAL ELETRONICA|", "|C111||0|",
+        "|C110|DARE|ICMS SUBSTITUICAO OPERACAO POSTERIOR|", "|C111||0|",
+        "|C112|1|DF|123||1234,50|10/03/2024||"};
+    o.CHK_NF_COMPL_DARE = true;
+    EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}), ambos);
+    // in MG the DARE goes to the adjustments; without the box there is no DARE group
+    g.mUfFilial = "MG";
+    EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}),
+              std::vector<std::string>(ambos.begin(), ambos.begin() + 2));
+    g.mUfFilial = "DF";
+    o.CHK_NF_COMPL_DARE = false;
+    EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}).size(), 2u);
+
+    // VALOR_DARE is a Brazilian number; anything else stops the file naming the document
+    o.CHK_NF_COMPL_DARE = true;
+    executa("UPDATE EST_NF_ENT_IT_SPED SET VALOR_DARE = '12,3x' WHERE CD_DOC = 14");
+    try {
+        gera("1");
+        FAIL();
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("NF 1014"), std::string::npos) << e.descricao();
+    }
+}
+
+TEST_F(Entradas, ItemLinesNormalAndExport)
+{
+    g.mCodVersao = "013";
+    std::vector<std::string> linhas = gera("1");
+    const std::string fim = "0|0|0||||0|0|0||0,00|0|||0,00||0,00|0,00|||0,00||0|";
+    // DARE: the item's ICMS-ST leaves VL_ITEM; without DARE it is in it
+    EXPECT_EQ(so(doc(linhas, "1014"), {"C170"}),
+              std::vector<std::string>{
+                  "|C170|1|501|PARACETAMOL 750MG|5|UN|50,00|0,00|0|060|1403|001|0,00|0,00|0,00|" + fim});
+    EXPECT_EQ(so(doc(linhas, "1013"), {"C170"}).at(0),
+              "|C170|1|501|PARACETAMOL 750MG|20|UN|223,00|0,00|0|010|1403|001|200,00|18,00|36,00|" + fim);
+    // a complementary NF-e with quantity 0: empty QTD
+    EXPECT_EQ(so(doc(linhas, "1015"), {"C170"}).at(0),
+              "|C170|1|500|DIPIRONA 500MG||UN|0,00|0,00|0|000|1102|001|8,00|18,00|1,44|" + fim);
+    // CST 110 with the flag: 160 and no ICMS
+    EXPECT_EQ(so(doc(linhas, "1016"), {"C170"}).at(0),
+              "|C170|1|501|PARACETAMOL 750MG|3|UN|30,00|0,00|0|160|1403|001|0,00|0,00|0,00|" + fim);
+    // the cancelled document has no item lines in a normal file
+    EXPECT_TRUE(so(doc(linhas, "1002"), {"C170"}).empty());
+
+    // 012: 37 fields, the last the empty COD_CTA
+    g.mCodVersao = "012";
+    EXPECT_EQ(so(doc(gera("1"), "1015"), {"C170"}).at(0),
+              "|C170|1|500|DIPIRONA 500MG||UN|0,00|0,00|0|000|1102|001|8,00|18,00|1,44|"
+              "0|0|0||||0|0|0||0,00|0|||0,00||0,00|0,00|||0,00||");
+
+    // export: every document's items, QTD 0 written, ST and IPI fields, no CST-60 rule
+    g.mCodVersao = "013";
+    linhas = gera("1", 1);
+    const std::string fimX = "||||0,00|0,00|0,00|00|0,00|0|||0,00|00|0,00|0,00|||0,00||0|";
+    EXPECT_EQ(so(doc(linhas, "1013"), {"C170"}).at(0),
+              "|C170|1|501|PARACETAMOL "
+              "750MG|20|UN|205,00|0,00|0|010|1403|001|200,00|18,00|36,00|100,00|18,00|19,00||||"
+              "200,00|2,50|5,00|00|0,00|0|||0,00|00|0,00|0,00|||0,00||0|");
+    EXPECT_EQ(so(doc(linhas, "1015"), {"C170"}).at(0),
+              "|C170|1|500|DIPIRONA 500MG|0|UN|0,00|0,00|0|000|1102|001|8,00|18,00|1,44|0,00|0,00|0,00" +
+                  fimX);
+    EXPECT_EQ(so(doc(linhas, "1016"), {"C170"}).at(0),
+              "|C170|1|501|PARACETAMOL 750MG|3|UN|30,00|0,00|0|110|1403|001|30,00|18,00|5,40|0,00|0,00|0,00" +
+                  fimX);
+    EXPECT_EQ(so(doc(linhas, "1002"), {"C170"}).size(), 1u);
+
+    // a micro-enterprise supplier in RO: no ICMS values, the CST kept
+    g.mUfFilial = "RO";
+    EXPECT_EQ(so(gera("4"), {"C170"}).at(1),
+              "|C170|2|501|PARACETAMOL 750MG|20|UN|200,00|0,00|0|000|1102|001|0,00|0,00|0,00|" + fim);
+}
+
+TEST_F(Entradas, LotLines)
+{
+    const std::vector<std::string> lote = {"|C173|AB12|0||31052026|0|2|12,50|"};
+    EXPECT_EQ(so(doc(gera("1"), "1017"), {"C173"}), lote); // "0" and NULL give none
+    EXPECT_EQ(so(doc(gera("1", 1), "1017"), {"C173"}), lote);
+    o.CHK_NAO_GERAR_CONTROLE_LOTE = true;
+    EXPECT_TRUE(so(gera("1"), {"C173"}).empty());
+
+    struct Caso {
+        db::Valor lote;
+        bool informado;
+    };
+    for (const Caso& c :
+         {Caso{std::string("AB12"), true}, Caso{std::string(" 7 "), true}, Caso{std::string("0"), false},
+          Caso{std::string("-3"), false}, Caso{std::string("  "), false}, Caso{db::Valor(), false}})
+        EXPECT_EQ(LoteInformado(c.lote), c.informado) << c.lote.textoOu("NULL");
+}
+
+TEST_F(Entradas, ParanaDifalAndSimplesAdjustments)
+{
+    g.mUfFilial = "PR";
+    g.mObsDifalAtivo = {997, "DIFAL ativo", "PR020001"};
+    g.mObsDifalUsoConsumo = {996, "DIFAL uso", "PR020002"};
+    g.mObsIcmsSimples = {995, "Simples", "PR020003"};
+    std::vector<std::string> linhas = gera("5");
+    EXPECT_EQ(so(doc(linhas, "5000"), {"C195", "C197"}),
+              (std::vector<std::string>{"|C195|000997|DIFAL ativo|",
+                                        "|C197|PR020001|DIFAL ativo||500,00|12,00|43,21|19,00|"}));
+    EXPECT_EQ(so(doc(linhas, "5100"), {"C195", "C197"}),
+              (std::vector<std::string>{"|C195|000996|DIFAL uso|",
+                                        "|C197|PR020002|DIFAL uso||500,00|12,00|43,21|19,00|"}));
+    for (const char* semDifal : {"5200", "5300", "5400"}) // movement 5; from PR; item rate = branch rate
+        EXPECT_TRUE(so(doc(linhas, semDifal), {"C195", "C197"}).empty()) << semDifal;
+    EXPECT_EQ(
+        so(doc(linhas, "5500"), {"C195", "C197"}),
+        (std::vector<std::string>{"|C195|000995|Simples|", "|C197|PR020003|Simples||100,00|3,50|3,50||"}));
+
+    // a rule without its 0460 line writes nothing for it
+    g.mObsDifalAtivo = {};
+    EXPECT_TRUE(so(doc(gera("5"), "5000"), {"C195", "C197"}).empty());
+    EXPECT_EQ(DifalEntrada(Decimal(500), Decimal(19), Decimal(0)).arredondado(2),
+              *Decimal::deTexto("117.28"));
+}
+
+TEST_F(Entradas, MissingRateStopsTheFileAndLeavesNoFile)
+{
+    g.mUfFilial = "PR";
+    g.mObsDifalAtivo = {997, "DIFAL ativo", "PR020001"};
+    executa("DELETE FROM EST_TRIB_ALIQ_ICMS WHERE UF_ORIG = 'SP' AND UF_DEST = 'PR'");
+    try {
+        gera("5");
+        FAIL() << "a missing interstate rate must stop the file";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("NF 5000"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("origem SP, destino PR"), std::string::npos) << e.descricao();
+    }
+    // a branch rate of 100 stops it too
+    executa("INSERT INTO EST_TRIB_ALIQ_ICMS (UF_ORIG, UF_DEST, ALIQ_ICMS) VALUES ('SP', 'PR', 12)");
+    executa("UPDATE EST_TRIB_ALIQ_ICMS SET ALIQ_ICMS = 100 WHERE UF_ORIG = 'PR' AND UF_DEST = 'PR'");
+    EXPECT_THROW(gera("5"), ErroSistema);
+}
+
+TEST_F(Entradas, MinasGeraisDareAdjustments)
+{
+    g.mUfFilial = "MG";
+    g.mCodAjC197 = "MG70000001";
+    fixas = {"994"};
+    std::vector<std::string> linhas = gera("6");
+    EXPECT_EQ(so(linhas, {"C195", "C197"}),
+              (std::vector<std::string>{"|C195|994|ICMS ST Interna - Recolhimento por operação|",
+                                        "|C197|MG70000001||500|100,00||18,00|0|"}));
+    EXPECT_EQ(g.mVlIcmsStDare, Decimal(18));
+    // without the 0460 994 line of the file there is no C195 994
+    fixas.clear();
+    EXPECT_TRUE(so(gera("6"), {"C195", "C197"}).empty());
+    EXPECT_EQ(g.mVlIcmsStDare, Decimal(0));
+}
+
+TEST_F(Entradas, SaoPauloRetainedAndSubstitutedByCfop)
+{
+    g.mUfFilial = "SP";
+    g.mInfIsentosOutrosSt = 1;
+    g.mCodAjusteStRetidoEnt = "SP10090719";
+    g.mCodAjusteIsentoEnt = "SP10090721";
+    fixas = {"993"};
+    EXPECT_EQ(
+        so(gera("3"), {"C195", "C197"}),
+        (std::vector<std::string>{"|C195|993|Isentos/Não Tributados,Outros e de ICMS ST|",
+                                  "|C197|SP10090719|1403||||10,00||", "|C197|SP10090721|1403|||||90,00|"}));
+    fixas.clear();
+    EXPECT_TRUE(so(gera("3"), {"C195", "C197"}).empty());
+}
+
+TEST_F(Entradas, StatusTextsAndProgressThroughTheWindowDoor)
+{
+    teste::TelaGravada t;
+    TelaDaExecucao porta(g, t);
+    o.CHK_NF_COMPL_DARE = true;
+    std::vector<std::string> linhas = gera("1,2");
+    std::vector<std::string> registros;
+    for (const std::string& s : t.status)
+        if (s.rfind("Registro:", 0) == 0) registros.push_back(s);
+    const std::string complemento = "Registro: Informação complementar - Gerando... Filial  1,2";
+    EXPECT_EQ(registros,
+              (std::vector<std::string>{"Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) 1,2",
+                                        "Registro: Notas Fiscais de Entrada - Gerando... Filial 001",
+                                        complemento, complemento}));
+    // one step per item row the writer reads (denied ones are left out from 017 on), then the bar back to 0
+    EXPECT_EQ(t.passos,
+              static_cast<long>(
+                  AbreConsulta("SELECT CD_DOC FROM #ENTRADAS_C100 WHERE NOTA_DENEGADA = 0").recordCount()));
+    EXPECT_EQ(t.barra.back(), "zera");
 }

@@ -68,7 +68,7 @@ TEST(MD5, Rfc1321SuiteAndBlockBoundaries)
         EXPECT_EQ(md5.DigestFileToHexStr(arquivo.string()), md5Qt(bytesDe(n))) << n;
     }
 
-    // pieces of any lengths give the digest of the whole
+    // chunks of any lengths give the digest of the whole
     const std::string todo = bytesDe(1000);
     md5.MD5Init();
     size_t p = 0;

@@ -15,10 +15,6 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
 
 DataHora dataObrigatoria(const std::string& texto)
 {
@@ -39,7 +35,7 @@ bool temLinha(const db::Recordset& rs)
 
 std::string tresDigitos(long v)
 {
-    std::string t = s(v);
+    std::string t = Sql(v);
     return t.size() >= 3 ? t : std::string(3 - t.size(), '0') + t;
 }
 } // namespace
@@ -50,9 +46,9 @@ bool ExisteFechamentoEstoque(const std::string& data, int silencioso, int tipoMe
     DataHora d = dataObrigatoria(data);
     db::Recordset rs = SelecionaFinanceiro("PRC_FILIAL_EST_FECHA", "PRC_FILIAL_EST_FECHA.MES_FECHA",
                                            "PRC_FILIAL_EST_FECHA.CD_EMP = " + EmpSql() +
-                                               " AND PRC_FILIAL_EST_FECHA.CD_FILIAL = " + s(cdFilial) +
-                                               " AND PRC_FILIAL_EST_FECHA.ANO_FECHA = " + s(d.ano) +
-                                               " AND PRC_FILIAL_EST_FECHA.MES_FECHA = " + s(d.mes),
+                                               " AND PRC_FILIAL_EST_FECHA.CD_FILIAL = " + Sql(cdFilial) +
+                                               " AND PRC_FILIAL_EST_FECHA.ANO_FECHA = " + Sql(d.ano) +
+                                               " AND PRC_FILIAL_EST_FECHA.MES_FECHA = " + Sql(d.mes),
                                            "", true);
     if (!temLinha(rs)) return false;
     if (silencioso != 0) return true;
@@ -66,7 +62,7 @@ bool ExisteFechamentoEstoque(const std::string& data, int silencioso, int tipoMe
 
 bool ExisteBalanco(const std::string& data, int silencioso, int tipoMensagem, bool estrito)
 {
-    std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + s(gCodFilial);
+    std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(gCodFilial);
     cond += estrito ? " AND DT_CAD > " + literal(dataObrigatoria(data)) + " AND STS_BALAN = 2"
                     : " AND DT_CAD >= " + literal(dataObrigatoria(data));
     if (!temLinha(SelecionaFinanceiro("EST_PROD_BALAN", "CD_BALAN", cond, "", true))) return false;
@@ -86,7 +82,7 @@ bool ExisteExportacaoFiscal(long cdFilial, const std::string& data, int tpExport
     if (tpExportacao != 0)
         return ExisteBloqueioContabil(dataObrigatoria(data), cdFilial, mensagem, tipoMensagem, dataExata);
     std::string lit = literal(dataObrigatoria(data));
-    std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + s(cdFilial);
+    std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial);
     cond += dataExata ? " AND DT_EXP = " + lit : " AND DT_EXP >= " + lit + " AND LIBERADO = 'N'";
     cond += " AND TP_EXP = 0";
     db::Recordset rs = SelecionaFinanceiro("CTB_EXP_CTR", "ISNULL(LIBERADO,'S') AS LIBERADO", cond);
@@ -122,7 +118,7 @@ bool ExisteBloqueioContabil(const DataHora& data, long cdFilial, const std::stri
 {
     if (cdFilial == 0) cdFilial = BuscaFilialMatriz();
     std::string lit = literal(data.soData());
-    std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + s(cdFilial);
+    std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial);
     cond += dataExata ? " AND DT_EXPORT = " + lit : " AND DT_EXPORT >= " + lit + " AND LIBERADO = 'N'";
     db::Recordset rs = SelecionaFinanceiro("CTB_CONTROLE_EXPORTACAO", "LIBERADO", cond);
     if (!temLinha(rs) || rs["LIBERADO"].textoOu("") != "N") return false;
@@ -160,7 +156,7 @@ long BuscaFilialMatriz()
 std::string BuscaDataInicioFilial(long cdFilial)
 {
     db::Recordset rs = SelecionaFinanceiro("PRC_FILIAL", "DT_INI_SISTEMA",
-                                           "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + s(cdFilial));
+                                           "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial));
     return temLinha(rs) ? rs["DT_INI_SISTEMA"].textoOu("") : std::string();
 }
 
@@ -169,7 +165,8 @@ bool VerificaDataAnteriorInicio(long cdFilial, const std::string& data)
     UI().processaEventos();
     return !temLinha(SelecionaFinanceiro("PRC_FILIAL", "DT_INI_SISTEMA",
                                          "DT_INI_SISTEMA <= " + literal(dataObrigatoria(data)) +
-                                             " AND CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + s(cdFilial),
+                                             " AND CD_EMP = " + EmpSql() +
+                                             " AND CD_FILIAL = " + Sql(cdFilial),
                                          "", true));
 }
 
@@ -178,7 +175,7 @@ bool ExisteInventario(long cdFilial, const std::string& data)
     UI().processaEventos();
     return temLinha(SelecionaFinanceiro("EST_PROD_INVENTARIO", "DT_REF",
                                         "DT_REF >= " + literal(dataObrigatoria(data)) +
-                                            " AND CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + s(cdFilial),
+                                            " AND CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial),
                                         "", true));
 }
 

@@ -26,6 +26,28 @@ std::string EmpSql()
     return std::to_string(gCodEmpresa);
 }
 
+std::string Sql(long long v)
+{
+    return std::to_string(v);
+}
+
+std::string CondicaoEmpresa(const char* tabela)
+{
+    return (tabela ? std::string(tabela) + "." : std::string()) + "CD_EMP = " + EmpSql();
+}
+
+std::string CondicaoLancamentoTitulo(const char* colunaTitulo, long long filial, long long titulo,
+                                     long long lanc)
+{
+    return CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) + " AND " + colunaTitulo + " = " +
+           Sql(titulo) + " AND CD_DP_LANC = " + Sql(lanc);
+}
+
+long long InteiroDe(const db::Recordset& rs, const char* nome)
+{
+    return InteiroCelula(rs[nome]);
+}
+
 std::string NumeroSql(const Decimal& v)
 {
     return v.texto();

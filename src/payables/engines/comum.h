@@ -27,6 +27,15 @@ inline constexpr const char* kOrigemErroGravacao = "Erro gravação";
 DataHora HojeServidor();
 // The current company as SQL text.
 std::string EmpSql();
+// An integer as SQL text.
+std::string Sql(long long v);
+// "CD_EMP = <company>", qualified by the table when one is given.
+std::string CondicaoEmpresa(const char* tabela = nullptr);
+// The condition of one settlement (or receipt) CD_DP_LANC of a title of the branch.
+std::string CondicaoLancamentoTitulo(const char* colunaTitulo, long long filial, long long titulo,
+                                     long long lanc);
+// An integer cell of a record set's current row; an unset cell is 0.
+long long InteiroDe(const db::Recordset& rs, const char* nome);
 // A number in invariant form (point as decimal mark, no grouping), from the exact decimal.
 std::string NumeroSql(const Decimal& v);
 // A cell of a matrix as a number; an unset cell is 0.

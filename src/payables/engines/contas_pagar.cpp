@@ -19,10 +19,6 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
 
 std::string data(const DataHora& d)
 {
@@ -57,7 +53,7 @@ bool GeraContasPagar(db::Recordset& rsTitulos, db::Recordset& rsDespesas, db::Re
     VerificaCamposObrigatorios(titulos, CamposObrigatoriosTitulos(), kMatrizTitulos);
     if (tipo == kTpDar) {
         db::Recordset dar = SelecionaFinanceiro("PG_CRED_DAR_FORN_DESP_REC", "CD_FORN, CD_DESP_REC, CD_BANCO",
-                                                "CD_EMP =" + EmpSql() + " AND CD_FILIAL =" + s(a.cdFilial));
+                                                "CD_EMP =" + EmpSql() + " AND CD_FILIAL =" + Sql(a.cdFilial));
         if (!dar.aberto() || dar.eof())
             RecusaFinanceira("Parâmetros de configuração de geração de DAR não encontrado,\r\n"
                              "Solicite cadastramento para continuar com a transação!");
@@ -81,7 +77,7 @@ bool GeraContasPagar(db::Recordset& rsTitulos, db::Recordset& rsDespesas, db::Re
         if (!GravaControleDuplicata(a.cdFilial, e.nrDp, a.anoDp, tipo)) return false;
     }
 
-    const std::string filial = s(a.cdFilial);
+    const std::string filial = Sql(a.cdFilial);
     bool impostosGravados = false, debitoExiste = false, primeiro = true;
     long long cdDebForn = 0;
     for (titulos.moveFirst(); !titulos.eof(); titulos.moveNext()) {
@@ -133,31 +129,31 @@ bool GeraContasPagar(db::Recordset& rsTitulos, db::Recordset& rsDespesas, db::Re
         const Decimal devolucao = DecimalCelula(titulos["VLR_DEVOLUCAO"]);
         if (!IncluiPares("PG_CRED", {{"CD_EMP", EmpSql()},
                                      {"CD_FILIAL", filial},
-                                     {"CD_PG_CRED", s(cdPgCred)},
-                                     {"CD_FORN", s(a.cdForn)},
-                                     {"CD_NF", s(documentoAtual(rsDespesas))},
+                                     {"CD_PG_CRED", Sql(cdPgCred)},
+                                     {"CD_FORN", Sql(a.cdForn)},
+                                     {"CD_NF", Sql(documentoAtual(rsDespesas))},
                                      {"VLR_DP", NumeroSql(vlrDp)},
-                                     {"PARC", s(parc)},
+                                     {"PARC", Sql(parc)},
                                      {"DT_VENCTO", data(vencimento)},
                                      {"DT_CAD", data(cadastro)},
-                                     {"NR_DP", s(e.nrDp)},
-                                     {"COB", s(a.tpCobranca)},
+                                     {"NR_DP", Sql(e.nrDp)},
+                                     {"COB", Sql(a.tpCobranca)},
                                      {"SLD_DP", NumeroSql(vlrDp + outras)},
-                                     {"CD_BC", s(a.cdBanco)},
-                                     {"CD_USU", s(gCodUsuario)},
+                                     {"CD_BC", Sql(a.cdBanco)},
+                                     {"CD_USU", Sql(gCodUsuario)},
                                      {"VLR_NF", NumeroSql(a.vlrNf)},
-                                     {"ANO", s(a.anoDp)},
+                                     {"ANO", Sql(a.anoDp)},
                                      {"VLR_DESC", NumeroSql(DecimalCelula(titulos["VLR_DESC"]))},
                                      {"NR_TIT", TextoSql(Apara(titulos["NR_TIT"].textoOu("")))},
                                      {"ORIG_LANC", tipo == kTpProvisao ? "1" : "0"},
                                      {"DT_EMIS", data(emissao)},
-                                     {"CD_HIST", s(InteiroCelula(titulos["CD_HIST"]))},
+                                     {"CD_HIST", Sql(InteiroCelula(titulos["CD_HIST"]))},
                                      {"HIST", TextoSql(titulos["HIST"].textoOu(""))},
                                      {"VLR_DESP_OUTR", NumeroSql(outras)},
                                      {"VLR_DEVOLUCAO", NumeroSql(devolucao)},
                                      {"VLR_JUROS", NumeroSql(DecimalCelula(titulos["VLR_JUROS"]))},
-                                     {"TP_DP", s(tipo)},
-                                     {"TIPO_FATURA", s(a.tipoFatura)}}))
+                                     {"TP_DP", Sql(tipo)},
+                                     {"TIPO_FATURA", Sql(a.tipoFatura)}}))
             return false;
         e.cdPgCredUltimo = cdPgCred;
         if (primeiro) {
@@ -171,8 +167,8 @@ bool GeraContasPagar(db::Recordset& rsTitulos, db::Recordset& rsDespesas, db::Re
         const long long imposto = InteiroCelula(titulos["CD_IMPOSTO"]);
         if (imposto > 0 && !IncluiPares("PG_CRED_IMPOSTO_VINCULADO", {{"CD_EMP", EmpSql()},
                                                                       {"CD_FILIAL", filial},
-                                                                      {"CD_PG_CRED", s(cdPgCred)},
-                                                                      {"CD_IMP", s(imposto)}}))
+                                                                      {"CD_PG_CRED", Sql(cdPgCred)},
+                                                                      {"CD_IMP", Sql(imposto)}}))
             return false;
 
         // The withheld taxes belong to the first title of the duplicate.
@@ -181,8 +177,8 @@ bool GeraContasPagar(db::Recordset& rsTitulos, db::Recordset& rsDespesas, db::Re
                 if (!IncluiPares("PG_CRED_IMPOSTO",
                                  {{"CD_EMP", EmpSql()},
                                   {"CD_FILIAL", filial},
-                                  {"CD_PG_CRED", s(cdPgCred)},
-                                  {"CD_IMP", s(InteiroCelula(rsImpostos["CD_IMP"]))},
+                                  {"CD_PG_CRED", Sql(cdPgCred)},
+                                  {"CD_IMP", Sql(InteiroCelula(rsImpostos["CD_IMP"]))},
                                   {"VLR_BASE", NumeroSql(DecimalCelula(rsImpostos["VLR_BASE"]))},
                                   {"PERC_IMP", NumeroSql(DecimalCelula(rsImpostos["PERC_IMP"]))},
                                   {"VLR_IMP", NumeroSql(DecimalCelula(rsImpostos["VLR_IMP"]))}}))
@@ -198,21 +194,21 @@ bool GeraContasPagar(db::Recordset& rsTitulos, db::Recordset& rsDespesas, db::Re
             if (!debitoExiste) {
                 cdDebForn = std::stoll(GeraSequencia("PG_DEB_FORN", "CD_DEB_FORN", "CD_EMP =" + EmpSql()));
                 ok = IncluiPares("PG_DEB_FORN", {{"CD_EMP", EmpSql()},
-                                                 {"CD_DEB_FORN", s(cdDebForn)},
-                                                 {"CD_FORN", s(a.cdForn)},
+                                                 {"CD_DEB_FORN", Sql(cdDebForn)},
+                                                 {"CD_FORN", Sql(a.cdForn)},
                                                  {"DT_DEB", FormataDataSql()},
                                                  {"VLR_DEB", NumeroSql(devolucao)},
-                                                 {"CD_USU", s(gCodUsuario)},
+                                                 {"CD_USU", Sql(gCodUsuario)},
                                                  {"DT_CAD", FormataDataSql()}});
             } else {
                 ok = AtualizaPares("PG_DEB_FORN", {{"VLR_DEB", "VLR_DEB + " + NumeroSql(devolucao)}},
-                                   "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(cdDebForn));
+                                   "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + Sql(cdDebForn));
             }
             if (!ok) return false;
             if (!IncluiPares("PG_DEB_FORN_PG_CRED", {{"CD_EMP", EmpSql()},
                                                      {"CD_FILIAL", filial},
-                                                     {"CD_DEB_FORN", s(cdDebForn)},
-                                                     {"CD_PG_CRED", s(cdPgCred)}}))
+                                                     {"CD_DEB_FORN", Sql(cdDebForn)},
+                                                     {"CD_PG_CRED", Sql(cdPgCred)}}))
                 return false;
             if (!debitoExiste) {
                 for (rsDespesas.moveFirst(); !rsDespesas.eof(); rsDespesas.moveNext())

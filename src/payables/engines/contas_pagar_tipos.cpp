@@ -15,10 +15,6 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
 
 // The one-row link record set of the duplicate (NR_DP, ANO) for the apportionment writer.
 db::Recordset vinculoDuplicata(long long nrDp, int ano)
@@ -36,7 +32,8 @@ db::Recordset vinculoDuplicata(long long nrDp, int ano)
 
 ParesCampos cabecalhoDocumento(const ArgumentosContasPagar& a, const EstadoContasPagar& e)
 {
-    return {{"CD_EMP", EmpSql()}, {"CD_FILIAL", s(a.cdFilial)}, {"NR_DP", s(e.nrDp)}, {"ANO", s(a.anoDp)}};
+    return {
+        {"CD_EMP", EmpSql()}, {"CD_FILIAL", Sql(a.cdFilial)}, {"NR_DP", Sql(e.nrDp)}, {"ANO", Sql(a.anoDp)}};
 }
 
 // The typed documents of kinds 2, 4 and 5.
@@ -45,10 +42,10 @@ bool gravaDocumentos(db::Recordset& rsDocumentos, const ArgumentosContasPagar& a
     if (rsDocumentos.recordCount() == 0) return true;
     for (rsDocumentos.moveFirst(); !rsDocumentos.eof(); rsDocumentos.moveNext()) {
         ParesCampos p = cabecalhoDocumento(a, e);
-        p.insert(p.end(), {{"NR_NF", s(InteiroCelula(rsDocumentos["NR_NF"]))},
+        p.insert(p.end(), {{"NR_NF", Sql(InteiroCelula(rsDocumentos["NR_NF"]))},
                            {"DT_EMI_NF", DataCelulaSql(rsDocumentos["DT_EMI_NF"])},
                            {"VLR_NF", NumeroSql(DecimalCelula(rsDocumentos["VLR_NF"]))},
-                           {"PARC", s(InteiroCelula(rsDocumentos["PARC"]))}});
+                           {"PARC", Sql(InteiroCelula(rsDocumentos["PARC"]))}});
         if (!IncluiPares("PG_CRED_NF", p)) return false;
     }
     return true;
@@ -65,15 +62,15 @@ bool gravaNotaVinculada(long long cdNf, long long parc, bool comCodigo, const Ar
         "EST_NF_ENT.CD_NF",
         "DISTINCT EST_NF_ENT.NR_NF, EST_NF_ENT.DT_EMI_NF, EST_NF_ENT.VLR_NF, EST_NF_ENT.CD_NF, "
         "PG_CRED_EST_NF_ENT.PARC",
-        "PG_CRED_EST_NF_ENT.CD_EMP = " + EmpSql() + " AND PG_CRED_EST_NF_ENT.CD_FILIAL = " + s(a.cdFilial) +
-            " AND PG_CRED_EST_NF_ENT.CD_NF = " + s(cdNf) + " AND PG_CRED_EST_NF_ENT.PARC = " + s(parc));
+        "PG_CRED_EST_NF_ENT.CD_EMP = " + EmpSql() + " AND PG_CRED_EST_NF_ENT.CD_FILIAL = " + Sql(a.cdFilial) +
+            " AND PG_CRED_EST_NF_ENT.CD_NF = " + Sql(cdNf) + " AND PG_CRED_EST_NF_ENT.PARC = " + Sql(parc));
     for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
         ParesCampos p = cabecalhoDocumento(a, e);
-        p.insert(p.end(), {{"NR_NF", s(rs["NR_NF"].inteiroOu(0))},
+        p.insert(p.end(), {{"NR_NF", Sql(rs["NR_NF"].inteiroOu(0))},
                            {"DT_EMI_NF", DataCelulaSql(rs["DT_EMI_NF"])},
                            {"VLR_NF", NumeroSql(rs["VLR_NF"].decimalOu(0))}});
-        if (comCodigo) p.push_back({"CD_NF", s(rs["CD_NF"].inteiroOu(0))});
-        p.push_back({"PARC", s(rs["PARC"].inteiroOu(0))});
+        if (comCodigo) p.push_back({"CD_NF", Sql(rs["CD_NF"].inteiroOu(0))});
+        p.push_back({"PARC", Sql(rs["PARC"].inteiroOu(0))});
         if (!IncluiPares("PG_CRED_NF", p)) return false;
     }
     return true;
@@ -100,12 +97,13 @@ bool GravaComplementosPorTipo(db::Recordset& rsDespesas, db::Recordset& rsDocume
         for (rsDespesas.moveFirst(); !rsDespesas.eof(); rsDespesas.moveNext()) {
             const long long cdPed = InteiroCelula(rsDespesas["CD_DOC"]);
             if (!GravaVinculoPedidoCompra(a.cdFilial, e.nrDp, static_cast<long>(cdPed))) return false;
-            db::Recordset rs = SelecionaFinanceiro(
-                "EST_PED_CP", "CD_PED, VLR_PED, DT_EMI",
-                "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + s(a.cdFilial) + " AND CD_PED = " + s(cdPed));
+            db::Recordset rs =
+                SelecionaFinanceiro("EST_PED_CP", "CD_PED, VLR_PED, DT_EMI",
+                                    "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(a.cdFilial) +
+                                        " AND CD_PED = " + Sql(cdPed));
             for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
                 ParesCampos p = cabecalhoDocumento(a, e);
-                p.insert(p.end(), {{"NR_NF", s(rs["CD_PED"].inteiroOu(0))},
+                p.insert(p.end(), {{"NR_NF", Sql(rs["CD_PED"].inteiroOu(0))},
                                    {"DT_EMI_NF", DataCelulaSql(rs["DT_EMI"])},
                                    {"VLR_NF", NumeroSql(rs["VLR_PED"].decimalOu(0))}});
                 if (!IncluiPares("PG_CRED_NF", p)) return false;
@@ -122,9 +120,9 @@ bool GravaComplementosPorTipo(db::Recordset& rsDespesas, db::Recordset& rsDocume
         }
         if (!gravaDocumentos(rsDocumentos, a, e)) return false;
         if (a.tpDuplicata == kTpPrevisao)
-            return IncluiPares(
-                "PG_CRED_PREVISAO",
-                {{"CD_EMP", EmpSql()}, {"CD_FILIAL", s(a.cdFilial)}, {"CD_PG_CRED", s(e.cdPgCredUltimo)}});
+            return IncluiPares("PG_CRED_PREVISAO", {{"CD_EMP", EmpSql()},
+                                                    {"CD_FILIAL", Sql(a.cdFilial)},
+                                                    {"CD_PG_CRED", Sql(e.cdPgCredUltimo)}});
         return true;
 
     case kTpNotaEntradaRateio: {
@@ -151,11 +149,11 @@ bool GravaComplementosPorTipo(db::Recordset& rsDespesas, db::Recordset& rsDocume
         if (!gravaDocumentos(rsDocumentos, a, e)) return false;
         for (rsDespesas.moveFirst(); !rsDespesas.eof(); rsDespesas.moveNext()) {
             ParesCampos p = {{"CD_EMP", EmpSql()},
-                             {"CD_FILIAL", s(a.cdFilial)},
-                             {"CD_NF", s(InteiroCelula(rsDespesas["CD_NF"]))},
-                             {"NR_DP", s(e.nrDp)},
-                             {"ANO", s(a.anoDp)},
-                             {"CD_DAR", s(InteiroCelula(rsDespesas["CD_DAR"]))}};
+                             {"CD_FILIAL", Sql(a.cdFilial)},
+                             {"CD_NF", Sql(InteiroCelula(rsDespesas["CD_NF"]))},
+                             {"NR_DP", Sql(e.nrDp)},
+                             {"ANO", Sql(a.anoDp)},
+                             {"CD_DAR", Sql(InteiroCelula(rsDespesas["CD_DAR"]))}};
             if (!IncluiPares("PG_CRED_EST_NF_ENT_DAR", p)) return false;
         }
         db::Recordset vinculo = vinculoDuplicata(e.nrDp, a.anoDp);

@@ -10,16 +10,12 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
 
 bool existeVinculo(const std::string& tabela, long lCdDebForn, long lCdNf)
 {
     db::Recordset rs = SelecionaFinanceiro(tabela, "CD_EMP",
-                                           "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(lCdDebForn) +
-                                               " AND CD_NF = " + s(lCdNf));
+                                           "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + Sql(lCdDebForn) +
+                                               " AND CD_NF = " + Sql(lCdNf));
     return rs.aberto() && !rs.eof();
 }
 } // namespace
@@ -30,26 +26,26 @@ bool GravaDebitoFornecedor(long& lCdDebForn, long lCdForn, const std::string& sD
 {
     const std::string historico = TextoSql(FormataNomeProprio(Apara(sHistorico)));
     db::Recordset rs = SelecionaFinanceiro("PG_DEB_FORN", "CD_EMP",
-                                           "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(lCdDebForn));
+                                           "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + Sql(lCdDebForn));
     if (!rs.aberto() || rs.eof()) {
         lCdDebForn = static_cast<long>(std::stoll(GeraSequencia("PG_DEB_FORN", "CD_DEB_FORN", "")));
         if (!IncluiPares("PG_DEB_FORN", {{"CD_EMP", EmpSql()},
-                                         {"CD_DEB_FORN", s(lCdDebForn)},
-                                         {"CD_FORN", s(lCdForn)},
+                                         {"CD_DEB_FORN", Sql(lCdDebForn)},
+                                         {"CD_FORN", Sql(lCdForn)},
                                          {"DT_DEB", FormataDataSql(sDtDeb)},
                                          {"VLR_DEB", NumeroSql(dVlrDeb)},
-                                         {"CD_USU", s(gCodUsuario)},
+                                         {"CD_USU", Sql(gCodUsuario)},
                                          {"DT_CAD", FormataDataSql()},
                                          {"DT_ULT_ALT", FormataDataSql()},
                                          {"DS_HIST", historico}}))
             return false;
     } else if (!AtualizaPares("PG_DEB_FORN",
-                              {{"CD_FORN", s(lCdForn)},
+                              {{"CD_FORN", Sql(lCdForn)},
                                {"VLR_DEB", NumeroSql(dVlrDeb)},
                                {"DT_DEB", FormataDataSql(sDtDeb)},
                                {"DT_ULT_ALT", FormataDataSql()},
                                {"DS_HIST", historico}},
-                              "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(lCdDebForn))) {
+                              "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + Sql(lCdDebForn))) {
         return false;
     }
     if (lCdNfSai > 0 && !VinculaDebitoNotaSaida(iCdFilial, lCdDebForn, lCdNfSai, dVlrNotaFiscal, dVlrDeb))
@@ -64,9 +60,9 @@ bool VinculaDebitoNotaSaida(int iCdFilial, long lCdDebForn, long lCdNf, const De
 {
     if (existeVinculo("PG_DEB_FORN_EST_NF_SAI", lCdDebForn, lCdNf)) return true;
     return IncluiPares("PG_DEB_FORN_EST_NF_SAI", {{"CD_EMP", EmpSql()},
-                                                  {"CD_FILIAL", s(iCdFilial)},
-                                                  {"CD_DEB_FORN", s(lCdDebForn)},
-                                                  {"CD_NF", s(lCdNf)},
+                                                  {"CD_FILIAL", Sql(iCdFilial)},
+                                                  {"CD_DEB_FORN", Sql(lCdDebForn)},
+                                                  {"CD_NF", Sql(lCdNf)},
                                                   {"VLR_NOTA_FISCAL", NumeroSql(dVlrNotaFiscal)},
                                                   {"VLR_BAIXADO", NumeroSql(dVlrBaixado)}});
 }
@@ -75,16 +71,16 @@ bool VinculaDebitoNotaEntrada(int iCdFilial, long lCdDebForn, long lCdNf)
 {
     if (existeVinculo("PG_DEB_FORN_EST_NF_ENT", lCdDebForn, lCdNf)) return true;
     return IncluiPares("PG_DEB_FORN_EST_NF_ENT", {{"CD_EMP", EmpSql()},
-                                                  {"CD_FILIAL", s(iCdFilial)},
-                                                  {"CD_DEB_FORN", s(lCdDebForn)},
-                                                  {"CD_NF", s(lCdNf)}});
+                                                  {"CD_FILIAL", Sql(iCdFilial)},
+                                                  {"CD_DEB_FORN", Sql(lCdDebForn)},
+                                                  {"CD_NF", Sql(lCdNf)}});
 }
 
 bool VinculaDebitoCredito(int, long lCdDebForn, long lCdCredForn, const Decimal& dVlrBaixa)
 {
     return IncluiPares("PG_DEB_FORN_PG_CRED_FORN", {{"CD_EMP", EmpSql()},
-                                                    {"CD_DEB_FORN", s(lCdDebForn)},
-                                                    {"CD_CRED_FORN", s(lCdCredForn)},
+                                                    {"CD_DEB_FORN", Sql(lCdDebForn)},
+                                                    {"CD_CRED_FORN", Sql(lCdCredForn)},
                                                     {"VLR_BAIXA", NumeroSql(dVlrBaixa)}});
 }
 

@@ -9,10 +9,6 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
 
 // The first value of a column of the posting's rows, or 0.
 long long primeiro(const std::string& tabela, const std::string& coluna, const std::string& condicao)
@@ -30,7 +26,7 @@ void RecusaDataConciliacao()
 
 bool ExcluiLancamentoBancario(long lCdBcLanc)
 {
-    const std::string doLanc = "CD_EMP = " + EmpSql() + " AND CD_BC_LANC = " + s(lCdBcLanc);
+    const std::string doLanc = "CD_EMP = " + EmpSql() + " AND CD_BC_LANC = " + Sql(lCdBcLanc);
     db::Recordset lanc = SelecionaFinanceiro("BC_LANC", "DT_LANCTO, VLR_LANC", doLanc);
     if (lanc.aberto() && !lanc.eof() && !lanc["DT_LANCTO"].nulo() &&
         ExisteBloqueioConciliacao(lanc["DT_LANCTO"].dataHora().textoBr()))
@@ -43,14 +39,14 @@ bool ExcluiLancamentoBancario(long lCdBcLanc)
     if (!ExcluiRegistro("PG_DESP_RAT_BC_LANC", doLanc)) return false;
     if (!ExcluiRegistro("RC_RECTA_RAT_BC_LANC", doLanc)) return false;
     if (rateioDesp > 0 &&
-        !ExcluiRegistro("PG_DESP_RAT", "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + s(rateioDesp)))
+        !ExcluiRegistro("PG_DESP_RAT", "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + Sql(rateioDesp)))
         return false;
     if (rateioRecta > 0 &&
-        !ExcluiRegistro("RC_RECTA_RAT", "CD_EMP = " + EmpSql() + " AND CD_RAT_RECTA = " + s(rateioRecta)))
+        !ExcluiRegistro("RC_RECTA_RAT", "CD_EMP = " + EmpSql() + " AND CD_RAT_RECTA = " + Sql(rateioRecta)))
         return false;
 
     if (cheque > 0) {
-        const std::string doCheque = "CD_EMP = " + EmpSql() + " AND CD_CHQ_LANC = " + s(cheque);
+        const std::string doCheque = "CD_EMP = " + EmpSql() + " AND CD_CHQ_LANC = " + Sql(cheque);
         if (primeiro("BC_CHQ_LANC_COMPES", "CD_CHQ_LANC", doCheque) > 0)
             RecusaFinanceira(
                 "Cheque com compensação realizada, exclua a mesma para continuar com o processo de "
@@ -65,7 +61,7 @@ bool ExcluiLancamentoBancario(long lCdBcLanc)
         " AND RC_CLI_CONV_GLOSA_BC_LANC.CD_BC_LANC = BC_LANC.CD_BC_LANC",
         "RC_CLI_CONV_GLOSA_BC_LANC.CD_GRP_ECON, RC_CLI_CONV_GLOSA_BC_LANC.CD_CONV, BC_LANC.VLR_LANC",
         "RC_CLI_CONV_GLOSA_BC_LANC.CD_EMP = " + EmpSql() +
-            " AND RC_CLI_CONV_GLOSA_BC_LANC.CD_BC_LANC = " + s(lCdBcLanc));
+            " AND RC_CLI_CONV_GLOSA_BC_LANC.CD_BC_LANC = " + Sql(lCdBcLanc));
     if (glosa.aberto() && !glosa.eof()) {
         if (!ExcluiRegistro("RC_CLI_CONV_GLOSA_BC_LANC", doLanc)) return false;
         if (!AtualizaSaldoGlosa(static_cast<long>(glosa["CD_GRP_ECON"].inteiroOu(0)),
@@ -77,7 +73,7 @@ bool ExcluiLancamentoBancario(long lCdBcLanc)
     db::Recordset debito = SelecionaFinanceiro("PG_DEB_FORN_BC_LANC", "CD_DEB_FORN, CD_CRED_FORN", doLanc);
     if (debito.aberto() && !debito.eof()) {
         const std::string doDebito =
-            "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + s(debito["CD_DEB_FORN"].inteiroOu(0));
+            "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + Sql(debito["CD_DEB_FORN"].inteiroOu(0));
         if (!ExcluiRegistro("PG_DEB_FORN_BC_LANC", doLanc)) return false;
         if (!ExcluiRegistro("PG_DEB_FORN_EST_NF_SAI", doDebito)) return false;
         if (!ExcluiRegistro("PG_DEB_FORN", doDebito)) return false;

@@ -21,14 +21,10 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
 
 std::string seisDigitos(long long v)
 {
-    std::string t = s(v);
+    std::string t = Sql(v);
     return t.size() >= 6 ? t : std::string(6 - t.size(), '0') + t;
 }
 
@@ -56,11 +52,12 @@ void verificaEntrada(db::Recordset& lanc, db::Recordset& vinc, const OrigemBanca
                                         "Cred_Deb",  "Dt_Lancto", "Hist_Lanc_Cpl", "Sld_Ini", "Cd_Tp_Lanc"};
     if (tipo == 1 || tipo == 9) colunas.push_back("Cd_Pg_Cred");
     VerificaCamposObrigatorios(lanc, colunas, "Matriz informada para a Geração lançamento bancário,");
-    if (!origem) RecusaFinanceira("Tipo de origem do lançamento bancário não encontrado: " + s(tipo) + ".");
+    if (!origem) RecusaFinanceira("Tipo de origem do lançamento bancário não encontrado: " + Sql(tipo) + ".");
     VerificaCamposObrigatorios(vinc, origem->colunasVinculo,
                                "Matriz informada para a geração do vinculo bancário,");
     if (!origem->variosLancamentos && lanc.recordCount() > 1)
-        RecusaFinanceira("A origem " + s(tipo) + " do lançamento bancário admite um só lançamento por vez.");
+        RecusaFinanceira("A origem " + Sql(tipo) +
+                         " do lançamento bancário admite um só lançamento por vez.");
     if (devolucoes && devolucoes->recordCount() > 1)
         RecusaFinanceira("Informe uma só nota fiscal de devolução por lançamento bancário.");
 
@@ -80,8 +77,8 @@ void verificaEntrada(db::Recordset& lanc, db::Recordset& vinc, const OrigemBanca
             if (pos == 0)
                 RecusaFinanceira(
                     "Lançamento bancário sem duplicata correspondente na relação informada (filial " +
-                    s(InteiroCelula(lanc["Cd_Filial"])) + ", título " +
-                    s(InteiroCelula(lanc[origem->colunaTitulo])) + ").");
+                    Sql(InteiroCelula(lanc["Cd_Filial"])) + ", título " +
+                    Sql(InteiroCelula(lanc[origem->colunaTitulo])) + ").");
             ocupados.push_back(pos);
         }
     }
@@ -100,8 +97,8 @@ void verificaEntrada(db::Recordset& lanc, db::Recordset& vinc, const OrigemBanca
 long BuscaContaCaixaPadrao(long& lCdFilial, long lTpCnt)
 {
     if (lCdFilial == 0) lCdFilial = gCodFilial;
-    std::string cond = "BC_CONTAS.CD_EMP = " + EmpSql() + " AND BC_CONTAS.TP_CNT = " + s(lTpCnt) +
-                       " AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = " + s(lCdFilial);
+    std::string cond = "BC_CONTAS.CD_EMP = " + EmpSql() + " AND BC_CONTAS.TP_CNT = " + Sql(lTpCnt) +
+                       " AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = " + Sql(lCdFilial);
     if (lTpCnt == 0) cond += " AND BC_CONTAS.CNT_CX_PD = 1";
     db::Recordset rs = SelecionaFinanceiro(
         "PRC_GRP_ECON_PRC_FILIAL INNER JOIN BC_CONTAS_PRC_GRP_ECON ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = "
@@ -155,25 +152,25 @@ bool GeraLancamentoBancario(db::Recordset& RsLancamentos, db::Recordset& RsVincu
         const long long conta = InteiroCelula(RsLancamentos["Cd_Cnt"]);
         if (conta == 0) return false;
         if (!IncluiPares("BC_LANC", {{"CD_EMP", EmpSql()},
-                                     {"CD_BC_LANC", s(lCdBcLanc)},
+                                     {"CD_BC_LANC", Sql(lCdBcLanc)},
                                      {"VLR_LANC", NumeroSql(DecimalCelula(RsLancamentos["Vlr_Lanc"]))},
-                                     {"CD_CNT", s(conta)},
+                                     {"CD_CNT", Sql(conta)},
                                      {"HIST_LANC", TextoSql(RsLancamentos["Hist"].textoOu(""))},
-                                     {"CD_DOC", s(InteiroCelula(RsLancamentos["Cd_Doc"]))},
-                                     {"TP_LANC", s(InteiroCelula(RsLancamentos["Cred_Deb"]))},
+                                     {"CD_DOC", Sql(InteiroCelula(RsLancamentos["Cd_Doc"]))},
+                                     {"TP_LANC", Sql(InteiroCelula(RsLancamentos["Cred_Deb"]))},
                                      {"DT_LANCTO", FormataDataSql(data)},
-                                     {"CD_USU", s(gCodUsuario)},
+                                     {"CD_USU", Sql(gCodUsuario)},
                                      {"DT_CAD", FormataDataSql()},
                                      {"HIST_LANC_CPL", TextoSql(RsLancamentos["Hist_Lanc_Cpl"].textoOu(""))},
                                      {"SLD_INI", NumeroSql(DecimalCelula(RsLancamentos["Sld_Ini"]))},
-                                     {"CD_TP_LANC", s(InteiroCelula(RsLancamentos["Cd_Tp_Lanc"]))},
-                                     {"ORIG_LANC", s(iOrigLanc)},
+                                     {"CD_TP_LANC", Sql(InteiroCelula(RsLancamentos["Cd_Tp_Lanc"]))},
+                                     {"ORIG_LANC", Sql(iOrigLanc)},
                                      {"DT_COMP", RsLancamentos.temCampo("Dt_Comp")
                                                      ? DataCelulaSql(RsLancamentos["Dt_Comp"])
                                                      : ""}}))
             return false;
         if (iGeraCnabPendente &&
-            !IncluiPares("BC_LANC_CNAB_PEND", {{"CD_EMP", EmpSql()}, {"CD_BC_LANC", s(lCdBcLanc)}}))
+            !IncluiPares("BC_LANC_CNAB_PEND", {{"CD_EMP", EmpSql()}, {"CD_BC_LANC", Sql(lCdBcLanc)}}))
             return false;
         ultimaChave = lCdBcLanc;
         if (!origem->aposLancamento(x)) return false;
@@ -198,16 +195,16 @@ bool GeraLancamentoBancario(db::Recordset& RsLancamentos, db::Recordset& RsVincu
         if (!GravaDebitoFornecedor(cdDebForn, static_cast<long>(InteiroCelula(dev["Cd_Forn"])),
                                    HojeServidor().textoBr(), DecimalCelula(dev["Vlr_Lanc"]),
                                    "Pgto. Por vinculação com a devolução de compras nota fiscal " + nrNf +
-                                       " bancario.: " + s(ultimaChave),
+                                       " bancario.: " + Sql(ultimaChave),
                                    static_cast<int>(InteiroCelula(dev["Cd_Filial"])),
                                    static_cast<long>(InteiroCelula(dev["Cd_Nf"])),
                                    DecimalCelula(dev["Vlr_Nota_Fiscal"]), 0, 0, 0))
             return false;
         const long long credito = dev.temCampo("Cd_Cred_Forn") ? InteiroCelula(dev["Cd_Cred_Forn"]) : 0;
         if (!IncluiPares("PG_DEB_FORN_BC_LANC", {{"CD_EMP", EmpSql()},
-                                                 {"CD_BC_LANC", s(ultimaChave)},
-                                                 {"CD_DEB_FORN", s(cdDebForn)},
-                                                 {"CD_CRED_FORN", s(credito)},
+                                                 {"CD_BC_LANC", Sql(ultimaChave)},
+                                                 {"CD_DEB_FORN", Sql(cdDebForn)},
+                                                 {"CD_CRED_FORN", Sql(credito)},
                                                  {"VLR_LANC", NumeroSql(DecimalCelula(dev["Vlr_Lanc"]))}}))
             return false;
     }

@@ -12,15 +12,6 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
-
-long long celula(const db::Recordset& rs, const char* nome)
-{
-    return InteiroCelula(rs[nome]);
-}
 
 void gravaChave(db::Recordset& rs, long chave)
 {
@@ -32,8 +23,8 @@ void gravaChave(db::Recordset& rs, long chave)
 std::function<bool(ExecucaoLancamentoBancario&)> pareia(const char* colunaTitulo, bool renovaChave)
 {
     return [=](ExecucaoLancamentoBancario& x) {
-        if (BuscaVinculoLivre(x.vinculos, colunaTitulo, celula(x.lancamentos, "Cd_Filial"),
-                              celula(x.lancamentos, colunaTitulo)) > 0) {
+        if (BuscaVinculoLivre(x.vinculos, colunaTitulo, InteiroDe(x.lancamentos, "Cd_Filial"),
+                              InteiroDe(x.lancamentos, colunaTitulo)) > 0) {
             gravaChave(x.vinculos, x.cdBcLanc);
             if (renovaChave) x.cdBcLanc = 0;
         }
@@ -71,10 +62,10 @@ std::function<bool(ExecucaoLancamentoBancario&)> umPorVinculo(const char* tabela
             RecusaFinanceira("Relação de duplicatas para geração do bancário não informada.");
         for (x.vinculos.moveFirst(); !x.vinculos.eof(); x.vinculos.moveNext())
             if (!IncluiPares(tabela, {{"CD_EMP", EmpSql()},
-                                      {"CD_FILIAL", s(celula(x.vinculos, "Cd_Filial"))},
-                                      {colunaTitulo, s(celula(x.vinculos, colunaTitulo))},
-                                      {"CD_DP_LANC", s(celula(x.vinculos, "Cd_Dp_Lanc"))},
-                                      {"CD_BC_LANC", s(celula(x.vinculos, "Cd_Bc_Lanc"))}}))
+                                      {"CD_FILIAL", Sql(InteiroDe(x.vinculos, "Cd_Filial"))},
+                                      {colunaTitulo, Sql(InteiroDe(x.vinculos, colunaTitulo))},
+                                      {"CD_DP_LANC", Sql(InteiroDe(x.vinculos, "Cd_Dp_Lanc"))},
+                                      {"CD_BC_LANC", Sql(InteiroDe(x.vinculos, "Cd_Bc_Lanc"))}}))
                 return false;
         return true;
     };
@@ -89,9 +80,10 @@ std::function<bool(ExecucaoLancamentoBancario&)> cheques(bool exigeCheque)
             return true;
         }
         for (; !x.vinculos.eof(); x.vinculos.moveNext())
-            if (!IncluiPares("BC_LANC_BC_CHQ_LANC", {{"CD_EMP", EmpSql()},
-                                                     {"CD_BC_LANC", s(x.cdBcLanc)},
-                                                     {"CD_CHQ_LANC", s(celula(x.vinculos, "Cd_Chq_Lanc"))}}))
+            if (!IncluiPares("BC_LANC_BC_CHQ_LANC",
+                             {{"CD_EMP", EmpSql()},
+                              {"CD_BC_LANC", Sql(x.cdBcLanc)},
+                              {"CD_CHQ_LANC", Sql(InteiroDe(x.vinculos, "Cd_Chq_Lanc"))}}))
                 return false;
         return true;
     };
@@ -115,21 +107,21 @@ std::function<bool(ExecucaoLancamentoBancario&)> lote(Lote l)
             RecusaFinanceira("Relação de duplicatas para geração do bancário não informada.");
         x.vinculos.moveFirst();
         if (!IncluiPares(l.tabela, {{"CD_EMP", EmpSql()},
-                                    {l.chave, s(x.lote)},
+                                    {l.chave, Sql(x.lote)},
                                     {"DT_LANCTO", FormataDataSql(std::optional<DataHora>(*data))},
-                                    {"CD_USU", s(gCodUsuario)},
+                                    {"CD_USU", Sql(gCodUsuario)},
                                     {"DT_CAD", FormataDataSql()}}))
             return false;
         if (!IncluiPares(l.tabelaBcLanc, {{"CD_EMP", EmpSql()},
-                                          {l.chave, s(x.lote)},
-                                          {"CD_BC_LANC", s(celula(x.vinculos, "Cd_Bc_Lanc"))}}))
+                                          {l.chave, Sql(x.lote)},
+                                          {"CD_BC_LANC", Sql(InteiroDe(x.vinculos, "Cd_Bc_Lanc"))}}))
             return false;
         for (; !x.vinculos.eof(); x.vinculos.moveNext())
             if (!IncluiPares(l.tabelaItens, {{"CD_EMP", EmpSql()},
-                                             {l.chave, s(x.lote)},
-                                             {"CD_FILIAL", s(celula(x.vinculos, "Cd_Filial"))},
-                                             {l.colunaTitulo, s(celula(x.vinculos, l.colunaTitulo))},
-                                             {"CD_DP_LANC", s(celula(x.vinculos, "Cd_Dp_Lanc"))}}))
+                                             {l.chave, Sql(x.lote)},
+                                             {"CD_FILIAL", Sql(InteiroDe(x.vinculos, "Cd_Filial"))},
+                                             {l.colunaTitulo, Sql(InteiroDe(x.vinculos, l.colunaTitulo))},
+                                             {"CD_DP_LANC", Sql(InteiroDe(x.vinculos, "Cd_Dp_Lanc"))}}))
                 return false;
         return true;
     };
@@ -137,11 +129,11 @@ std::function<bool(ExecucaoLancamentoBancario&)> lote(Lote l)
 
 bool glosa(ExecucaoLancamentoBancario& x)
 {
-    const long long grupo = celula(x.vinculos, "CD_GRP_ECON"), convenio = celula(x.vinculos, "CD_CONV");
+    const long long grupo = InteiroDe(x.vinculos, "CD_GRP_ECON"), convenio = InteiroDe(x.vinculos, "CD_CONV");
     if (!IncluiPares("RC_CLI_CONV_GLOSA_BC_LANC", {{"CD_EMP", EmpSql()},
-                                                   {"CD_GRP_ECON", s(grupo)},
-                                                   {"CD_CONV", s(convenio)},
-                                                   {"CD_BC_LANC", s(x.cdBcLanc)}}))
+                                                   {"CD_GRP_ECON", Sql(grupo)},
+                                                   {"CD_CONV", Sql(convenio)},
+                                                   {"CD_BC_LANC", Sql(x.cdBcLanc)}}))
         return false;
     return AtualizaSaldoGlosa(static_cast<long>(grupo), static_cast<long>(convenio),
                               DecimalCelula(x.vinculos["VLR_GLOSA"]), 0);
@@ -154,10 +146,10 @@ bool fechamentoCaixa(ExecucaoLancamentoBancario& x)
     for (x.vinculos.moveFirst(); !x.vinculos.eof(); x.vinculos.moveNext())
         if (!IncluiPares("BC_LANC_PDV_VD_FECHA_MOV_TES",
                          {{"CD_EMP", EmpSql()},
-                          {"CD_FILIAL", s(celula(x.vinculos, "Cd_Filial"))},
-                          {"CD_GRP_ECON", s(celula(x.vinculos, "Cd_Grp_Econ"))},
+                          {"CD_FILIAL", Sql(InteiroDe(x.vinculos, "Cd_Filial"))},
+                          {"CD_GRP_ECON", Sql(InteiroDe(x.vinculos, "Cd_Grp_Econ"))},
                           {"DT_MOV", DataCelulaSql(x.vinculos["Dt_Mov"])},
-                          {"CD_BC_LANC", s(celula(x.vinculos, "Cd_Bc_Lanc"))}}))
+                          {"CD_BC_LANC", Sql(InteiroDe(x.vinculos, "Cd_Bc_Lanc"))}}))
             return false;
     db::Recordset vinculo;
     vinculo.acrescentaCampo("CD_BC_LANC", db::TipoCampo::Decimal);
@@ -190,10 +182,11 @@ const std::vector<OrigemBancaria>& origens()
          nullptr,
          chaveNaLinhaAtual,
          [](ExecucaoLancamentoBancario& x) {
-             return IncluiPares("BC_LANC_CHQ_LANC", {{"CD_EMP", EmpSql()},
-                                                     {"CD_BC_LANC", s(celula(x.vinculos, "Cd_Bc_Lanc"))},
-                                                     {"ANO", s(celula(x.vinculos, "Ano"))},
-                                                     {"CD_CHQ_LANC", s(celula(x.vinculos, "Cd_Chq_Lanc"))}});
+             return IncluiPares("BC_LANC_CHQ_LANC",
+                                {{"CD_EMP", EmpSql()},
+                                 {"CD_BC_LANC", Sql(InteiroDe(x.vinculos, "Cd_Bc_Lanc"))},
+                                 {"ANO", Sql(InteiroDe(x.vinculos, "Ano"))},
+                                 {"CD_CHQ_LANC", Sql(InteiroDe(x.vinculos, "Cd_Chq_Lanc"))}});
          }},
         {5, {"Cd_Chq_Lanc"}, false, nullptr, nada, cheques(true)},
         {6,
@@ -201,7 +194,7 @@ const std::vector<OrigemBancaria>& origens()
          false,
          nullptr,
          [](ExecucaoLancamentoBancario& x) {
-             x.cdFilial = static_cast<long>(celula(x.lancamentos, "Cd_Filial"));
+             x.cdFilial = static_cast<long>(InteiroDe(x.lancamentos, "Cd_Filial"));
              return chaveEmTodas(x);
          },
          cheques(false)},
@@ -235,8 +228,8 @@ const std::vector<OrigemBancaria>& origens()
          [](ExecucaoLancamentoBancario& x) {
              return IncluiPares("BC_LANC_RC_ADM_CARTAO_MOV",
                                 {{"CD_EMP", EmpSql()},
-                                 {"CD_BC_LANC", s(celula(x.vinculos, "Cd_Bc_Lanc"))},
-                                 {"CD_CTR", s(celula(x.vinculos, "CD_CTR"))}});
+                                 {"CD_BC_LANC", Sql(InteiroDe(x.vinculos, "Cd_Bc_Lanc"))},
+                                 {"CD_CTR", Sql(InteiroDe(x.vinculos, "CD_CTR"))}});
          }},
         {14,
          {"CD_EMP", "CD_CTR", "CD_BC_LANC", "CD_FILIAL", "CD_RC_DEB"},
@@ -246,10 +239,10 @@ const std::vector<OrigemBancaria>& origens()
          [](ExecucaoLancamentoBancario& x) {
              return IncluiPares("RC_VD_CONV_RC_DEB_BC_LANC",
                                 {{"CD_EMP", EmpSql()},
-                                 {"CD_CTR", s(celula(x.vinculos, "CD_CTR"))},
-                                 {"CD_BC_LANC", s(celula(x.vinculos, "Cd_Bc_Lanc"))},
-                                 {"CD_FILIAL", s(celula(x.vinculos, "CD_FILIAL"))},
-                                 {"CD_RC_DEB", s(celula(x.vinculos, "CD_RC_DEB"))}});
+                                 {"CD_CTR", Sql(InteiroDe(x.vinculos, "CD_CTR"))},
+                                 {"CD_BC_LANC", Sql(InteiroDe(x.vinculos, "Cd_Bc_Lanc"))},
+                                 {"CD_FILIAL", Sql(InteiroDe(x.vinculos, "CD_FILIAL"))},
+                                 {"CD_RC_DEB", Sql(InteiroDe(x.vinculos, "CD_RC_DEB"))}});
          }},
     };
     return tabela;
@@ -268,8 +261,8 @@ long BuscaVinculoLivre(db::Recordset& vinculos, const char* colunaTitulo, long l
 {
     for (vinculos.moveFirst(); !vinculos.eof(); vinculos.moveNext()) {
         const long pos = vinculos.absolutePosition();
-        if (celula(vinculos, "Cd_Filial") == filial && celula(vinculos, colunaTitulo) == titulo &&
-            celula(vinculos, "Cd_Bc_Lanc") == 0 &&
+        if (InteiroDe(vinculos, "Cd_Filial") == filial && InteiroDe(vinculos, colunaTitulo) == titulo &&
+            InteiroDe(vinculos, "Cd_Bc_Lanc") == 0 &&
             std::find(ocupados.begin(), ocupados.end(), pos) == ocupados.end())
             return pos;
     }

@@ -16,10 +16,6 @@
 namespace ambrel {
 
 namespace {
-std::string s(long long v)
-{
-    return std::to_string(v);
-}
 
 long long novaChave(const std::string& tabela, const std::string& coluna)
 {
@@ -57,15 +53,15 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
     }
     VerificaCamposObrigatorios(rsVinculo, vinculo, kMatrizDespesa, kLinhaAusenciaAcento);
 
-    const std::string filial = s(cdFilial);
+    const std::string filial = Sql(cdFilial);
     for (rsRateio.moveFirst(); !rsRateio.eof(); rsRateio.moveNext()) {
         const long long chave = novaChave("PG_DESP_RAT", "CD_RAT_DESP");
         const long long conta = InteiroCelula(rsRateio["CD_DESP"]);
         const Decimal valor = DecimalCelula(rsRateio["VLR_DESP"]);
         if (!IncluiPares("PG_DESP_RAT", {{"CD_EMP", EmpSql()},
                                          {"CD_FILIAL", filial},
-                                         {"CD_RAT_DESP", s(chave)},
-                                         {"CD_DESP_REC", s(conta)},
+                                         {"CD_RAT_DESP", Sql(chave)},
+                                         {"CD_DESP_REC", Sql(conta)},
                                          {"PERC_DESP", NumeroSql(DecimalCelula(rsRateio["PERC_DESP"]))},
                                          {"VLR_DESP", NumeroSql(valor)},
                                          {"MES_ANO_REF", DataCelulaSql(rsRateio["MES_ANO_REF"])}}))
@@ -75,7 +71,7 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
         if (tpVinculo == kVincDespPagar || tpVinculo == kVincDespFechamento) {
             db::Recordset rs = SelecionaFinanceiro("PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB",
                                                    "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + filial +
-                                                       " AND CD_DESP_REC = " + s(conta),
+                                                       " AND CD_DESP_REC = " + Sql(conta),
                                                    "CD_CENTRO_CTB");
             if (rs.aberto() && !rs.eof()) centro = rs["CD_CENTRO_CTB"].inteiroOu(0);
         } else if (tpVinculo == kVincDespCartao) {
@@ -95,11 +91,11 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
             }
         }
         if (centro > 0) {
-            const std::string chaveCentro = "CD_EMP = " + EmpSql() + " AND CD_CENTRO_CTB = " + s(centro) +
-                                            " AND CD_RAT_DESP = " + s(chave);
-            const ParesCampos pares = {{"CD_EMP", EmpSql()},         {"CD_CENTRO_CTB", s(centro)},
-                                       {"CD_RAT_DESP", s(chave)},    {"VLR_RAT_DESP", NumeroSql(valor)},
-                                       {"DT_CAD", FormataDataSql()}, {"CD_USU", s(gCodUsuario)}};
+            const std::string chaveCentro = "CD_EMP = " + EmpSql() + " AND CD_CENTRO_CTB = " + Sql(centro) +
+                                            " AND CD_RAT_DESP = " + Sql(chave);
+            const ParesCampos pares = {{"CD_EMP", EmpSql()},         {"CD_CENTRO_CTB", Sql(centro)},
+                                       {"CD_RAT_DESP", Sql(chave)},  {"VLR_RAT_DESP", NumeroSql(valor)},
+                                       {"DT_CAD", FormataDataSql()}, {"CD_USU", Sql(gCodUsuario)}};
             db::Recordset existe =
                 SelecionaFinanceiro("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB", chaveCentro);
             bool ok = existe.aberto() && !existe.eof() && existe["CD_CENTRO_CTB"].inteiroOu(0) >= 1
@@ -114,7 +110,7 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
 
     rsVinculo.moveFirst();
     for (rsRateio.moveFirst(); !rsRateio.eof(); rsRateio.moveNext()) {
-        const std::string chave = s(InteiroCelula(rsRateio["CD_RAT_DESP"]));
+        const std::string chave = Sql(InteiroCelula(rsRateio["CD_RAT_DESP"]));
         std::string tabela;
         ParesCampos pares;
         switch (tpVinculo) {
@@ -123,29 +119,29 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
             tabela = "PG_DESP_RAT_PG_CRED";
             pares = {{"CD_EMP", EmpSql()},
                      {"CD_FILIAL", filial},
-                     {"NR_DP", s(InteiroCelula(rsVinculo["NR_DP"]))},
-                     {"ANO", s(InteiroCelula(rsVinculo["ANO"]))},
+                     {"NR_DP", Sql(InteiroCelula(rsVinculo["NR_DP"]))},
+                     {"ANO", Sql(InteiroCelula(rsVinculo["ANO"]))},
                      {"CD_RAT_DESP", chave}};
             break;
         case kVincDespBancario:
             tabela = "PG_DESP_RAT_BC_LANC";
             pares = {{"CD_EMP", EmpSql()},
                      {"CD_RAT_DESP", chave},
-                     {"CD_BC_LANC", s(InteiroCelula(rsVinculo["CD_BC_LANC"]))}};
+                     {"CD_BC_LANC", Sql(InteiroCelula(rsVinculo["CD_BC_LANC"]))}};
             break;
         case kVincDespGlosa:
             tabela = "RC_CLI_CONV_GLOSA_PG_DESP_RAT";
             pares = {{"CD_EMP", EmpSql()},
-                     {"CD_GRP_ECON", s(InteiroCelula(rsVinculo["CD_GRP_ECON"]))},
-                     {"CD_CONV", s(InteiroCelula(rsVinculo["CD_CONV"]))},
+                     {"CD_GRP_ECON", Sql(InteiroCelula(rsVinculo["CD_GRP_ECON"]))},
+                     {"CD_CONV", Sql(InteiroCelula(rsVinculo["CD_CONV"]))},
                      {"CD_RAT_DESP", chave},
                      {"DT_LANC", FormataDataSql()},
-                     {"CD_USU", s(gCodUsuario)}};
+                     {"CD_USU", Sql(gCodUsuario)}};
             break;
         case kVincDespFechamento:
             tabela = "PG_DESP_RAT_PDV_VD_FECHA_MOV";
             pares = {{"CD_EMP", EmpSql()},
-                     {"CD_FILIAL", s(InteiroCelula(rsVinculo["CD_FILIAL"]))},
+                     {"CD_FILIAL", Sql(InteiroCelula(rsVinculo["CD_FILIAL"]))},
                      {"DT_MOV", DataCelulaSql(rsVinculo["DT_MOV"])},
                      {"CD_RAT_DESP", chave}};
             break;
@@ -153,7 +149,7 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
             tabela = "PG_DESP_RAT_RC_ADM_CARTAO_MOV";
             pares = {{"CD_EMP", EmpSql()},
                      {"CD_RAT_DESP", chave},
-                     {"CD_CTR", s(InteiroCelula(rsVinculo["CD_CTR"]))}};
+                     {"CD_CTR", Sql(InteiroCelula(rsVinculo["CD_CTR"]))}};
             break;
         }
         if (!IncluiPares(tabela, pares)) return false;
@@ -188,14 +184,14 @@ bool GeraRateioReceita(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
     VerificaCamposObrigatorios(rsVinculo, vinculo, kMatrizReceita, kLinhaAusenciaAcento);
     if (rsVinculo.recordCount() == 0) return false;
 
-    const std::string filial = s(cdFilial);
+    const std::string filial = Sql(cdFilial);
     rsVinculo.moveFirst();
     for (rsRateio.moveFirst(); !rsRateio.eof(); rsRateio.moveNext()) {
         const long long chave = novaChave("RC_RECTA_RAT", "CD_RAT_RECTA");
         if (!IncluiPares("RC_RECTA_RAT", {{"CD_EMP", EmpSql()},
                                           {"CD_FILIAL", filial},
-                                          {"CD_RAT_RECTA", s(chave)},
-                                          {"CD_DESP_REC", s(InteiroCelula(rsRateio["CD_RECTA"]))},
+                                          {"CD_RAT_RECTA", Sql(chave)},
+                                          {"CD_DESP_REC", Sql(InteiroCelula(rsRateio["CD_RECTA"]))},
                                           {"PERC_RECTA", NumeroSql(DecimalCelula(rsRateio["PERC_RECTA"]))},
                                           {"VLR_RECTA", NumeroSql(DecimalCelula(rsRateio["VLR_RECTA"]))},
                                           {"MES_ANO_REF", DataCelulaSql(rsRateio["MES_ANO_REF"])}}))
@@ -206,19 +202,19 @@ bool GeraRateioReceita(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
         if (tpVinculo == 0)
             ok = IncluiPares("RC_RECTA_RAT_RC_DEB", {{"CD_EMP", EmpSql()},
                                                      {"CD_FILIAL", filial},
-                                                     {"NR_DP", s(InteiroCelula(rsVinculo["NR_DP"]))},
-                                                     {"ANO", s(InteiroCelula(rsVinculo["ANO"]))},
-                                                     {"CD_RAT_RECTA", s(chave)}});
+                                                     {"NR_DP", Sql(InteiroCelula(rsVinculo["NR_DP"]))},
+                                                     {"ANO", Sql(InteiroCelula(rsVinculo["ANO"]))},
+                                                     {"CD_RAT_RECTA", Sql(chave)}});
         else if (tpVinculo == 1)
             ok = IncluiPares("RC_RECTA_RAT_BC_LANC",
                              {{"CD_EMP", EmpSql()},
-                              {"CD_RAT_RECTA", s(chave)},
-                              {"CD_BC_LANC", s(InteiroCelula(rsVinculo["CD_BC_LANC"]))}});
+                              {"CD_RAT_RECTA", Sql(chave)},
+                              {"CD_BC_LANC", Sql(InteiroCelula(rsVinculo["CD_BC_LANC"]))}});
         else
             ok = IncluiPares("RC_RECTA_RAT_RC_ADM_CARTAO_MOV",
                              {{"CD_EMP", EmpSql()},
-                              {"CD_RAT_RECTA", s(chave)},
-                              {"CD_CTR", s(InteiroCelula(rsVinculo["CD_CTR"]))}});
+                              {"CD_RAT_RECTA", Sql(chave)},
+                              {"CD_CTR", Sql(InteiroCelula(rsVinculo["CD_CTR"]))}});
         if (!ok) return false;
     }
     return true;
@@ -258,14 +254,14 @@ bool ExisteRateioCentroCusto(const std::string& listaRateios)
 bool AtualizaSaldoGlosa(long lCdGrpEcon, long lCdConv, const Decimal& dVlrGlosa, int iOperacao)
 {
     const std::string condicao =
-        "CD_EMP=" + EmpSql() + " AND CD_GRP_ECON =" + s(lCdGrpEcon) + " AND CD_CONV = " + s(lCdConv);
+        "CD_EMP=" + EmpSql() + " AND CD_GRP_ECON =" + Sql(lCdGrpEcon) + " AND CD_CONV = " + Sql(lCdConv);
     UI().processaEventos();
     db::Recordset rs = SelecionaFinanceiro("RC_CLI_CONV_GLOSA", "CD_CONV", condicao);
     bool ok;
     if (iOperacao == 1 && (!rs.aberto() || rs.eof()))
         ok = IncluiPares("RC_CLI_CONV_GLOSA", {{"CD_EMP", EmpSql()},
-                                               {"CD_GRP_ECON", s(lCdGrpEcon)},
-                                               {"CD_CONV", s(lCdConv)},
+                                               {"CD_GRP_ECON", Sql(lCdGrpEcon)},
+                                               {"CD_CONV", Sql(lCdConv)},
                                                {"VLR_SLD_GLOSA", NumeroSql(dVlrGlosa)}});
     else
         ok = AtualizaPares("RC_CLI_CONV_GLOSA",

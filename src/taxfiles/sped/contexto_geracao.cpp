@@ -53,6 +53,7 @@ void ZeraContadores(ContextoGeracao& g)
     g.mVlIcmsStDare = Decimal();
     g.mVlTotalC197 = Decimal();
     g.mCodObs0460Escritos.clear();
+    g.mObs0460Fixas.clear();
 }
 
 void escreveLinha(ContextoGeracao& g, const Registro& registro)

@@ -116,6 +116,9 @@ struct ContextoGeracao {
     // Codes of the 0460 lines written in the current file (file; reset by ZeraContadores): a code is
     // declared once per file, whichever writer or fixed line comes first.
     std::set<int32_t> mCodObs0460Escritos;
+    // The assembler's fixed 0460 lines written in the current file ("994", "993"; file, reset by
+    // ZeraContadores): the C195 lines that name them are written only where they are declared.
+    std::set<std::string, std::less<>> mObs0460Fixas;
 
     // --- Rio Grande do Sul ICMS-ST sources (file) ---
     std::string mSqlC181;

@@ -133,8 +133,11 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
 
     if (g.mUfFilial == "PR" && s.cupomComNota)
         linha(g, "0450", {"999", "REFERENCIA DE CUPONS COM NOTA FISCAL DE SAÍDA"});
-    if (s.dareEntradas && o.CHK_NF_COMPL_DARE)
-        linha(g, "0450", {"Dare", "ICMS SUBSTITUICAO OPERACAO POSTERIOR"});
+    // The codes that the entry documents' C110 lines name, under the conditions of those lines.
+    if (g.mUfFilial != "MG" && o.CHK_NF_COMPL_DARE && ExisteEntradaC100Com(g, o, filiais, "POSSUI_DARE"))
+        linha(g, "0450", {"DARE", "ICMS SUBSTITUICAO OPERACAO POSTERIOR"});
+    if (ExisteEntradaC100Com(g, o, filiais, "CANCEL_FORA_PRAZO"))
+        linha(g, "0450", {"CANNFE", "CANCELAMENTO EXTEMPORANEO DE NFE-E"});
     if (g.mUfFilial == "MG" && s.dareEntradas) {
         db::Recordset rs = AbreConsulta(SqlCodigosMG(filiais), true);
         if (!rs.eof()) {
@@ -144,6 +147,7 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
             linha(g, "0460",
                   {"994", g.mRegimeEspecialSt == 1 ? "ICMS ST Interna - RE"
                                                    : "ICMS ST Interna - Recolhimento por operação"});
+            g.mObs0460Fixas.insert("994");
         }
     }
     // The state rules: the entry group for PR and RO (with the coupon link for PR), the output DIFAL
@@ -169,6 +173,7 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
                 g.mCodAjusteIsentoSai = rs["COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI"].textoOu("");
                 g.mCodAjusteStRetidoSai = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI"].textoOu("");
                 linha(g, "0460", {"993", "Isentos/Não Tributados,Outros e de ICMS ST"});
+                g.mObs0460Fixas.insert("993");
             }
         }
     }

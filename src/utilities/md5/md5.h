@@ -1,7 +1,7 @@
 // MD5: the RFC 1321 message digest of a text or of a file's bytes, as 32 upper-case hexadecimal
 // digits. Besides the two one-call digests it exposes the RFC's three steps (MD5Init, MD5Update,
 // MD5Final), the formatted result, the four state registers as signed decimal text and the 32-bit
-// left rotation, so a caller can feed data in pieces. Failures are raised to the caller as the
+// left rotation, so a caller can feed data in chunks. Failures are raised to the caller as the
 // program's numbered errors (ErroSistema).
 #pragma once
 

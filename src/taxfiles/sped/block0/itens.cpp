@@ -41,6 +41,7 @@ enum Origem : int {
     kInventario,
     kBlocoK,
     kSaidaDifal,
+    kEntradaDareMg,
 };
 
 DataHora dataDoTexto(std::string_view texto, std::string_view controle)
@@ -419,6 +420,12 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
         Fonte x3 = fonteSaidas(kExportDifal);
         x3.where = saidas + " AND TEMP.STS_NF = 0 AND TEMP.DIFAL > 0";
         fontes.push_back(x3);
+    }
+    // An MG file's C197 lines name the DARE items of every entry, own-issued electronic ones included.
+    if (FlagExport == 0 && g.mUfFilial == "MG") {
+        Fonte dare = fonteEntradas(kEntradaDareMg);
+        dare.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.POSSUI_DARE = 1" + movimento + denegada;
+        fontes.push_back(dare);
     }
     if (g.mUfFilial == "PR") {
         Fonte pr = fonteSaidas(kSaidaPr);

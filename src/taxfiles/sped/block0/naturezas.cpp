@@ -9,6 +9,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
 
 #include <optional>
 
@@ -33,17 +34,23 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
                                 ") AND TEMP.DT_ENT_SAI " + PeriodoSql(o) + " AND TEMP.STS_NF = 0";
     std::string s;
     auto une = [&s](const std::string& parte) { s += (s.empty() ? "" : " UNION ALL ") + parte; };
-    // Non-electronic entries (not in an export file).
-    if (exportacao == 0)
+    if (exportacao == 0) {
+        // Non-electronic entries.
         une("SELECT TEMP.CD_NT_OP, TEMP.DS_NT_OP, 1 AS ORDEM_FONTE FROM #ENTRADAS_C100 TEMP" + staging +
             " AND TEMP.TP_SR_NFE = 0 AND TEMP.TP_MOV NOT IN (45, 46, 29, 47, 63)" + servicos + denegadas);
-    // Electronic entries without an own-issue control row.
-    une("SELECT TEMP.CD_NT_OP, TEMP.DS_NT_OP, 2 AS ORDEM_FONTE FROM #ENTRADAS_C100 TEMP"
-        " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF CTR ON CTR.CD_EMP = TEMP.CD_EMP AND CTR.CD_FILIAL = "
-        "TEMP.CD_FILIAL"
-        " AND CTR.CD_NF_ENT = TEMP.CD_DOC" +
-        staging + " AND TEMP.TP_MOV NOT IN (45, 29, 47, 63)" + servicos +
-        " AND TEMP.TP_SR_NFE = 1 AND CTR.CD_NF_ENT IS NULL" + denegadas);
+        // Electronic entries without an own-issue control row.
+        une("SELECT TEMP.CD_NT_OP, TEMP.DS_NT_OP, 2 AS ORDEM_FONTE FROM #ENTRADAS_C100 TEMP"
+            " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF CTR ON CTR.CD_EMP = TEMP.CD_EMP AND CTR.CD_FILIAL = "
+            "TEMP.CD_FILIAL"
+            " AND CTR.CD_NF_ENT = TEMP.CD_DOC" +
+            staging + " AND TEMP.TP_MOV NOT IN (45, 29, 47, 63)" + servicos +
+            " AND TEMP.TP_SR_NFE = 1 AND CTR.CD_NF_ENT IS NULL" + denegadas);
+    } else {
+        // An export file writes a C170 for every entry row the entry writer reads, whatever its status
+        // or issuer: their natures, all of them.
+        une("SELECT TEMP.CD_NT_OP, TEMP.DS_NT_OP, 1 AS ORDEM_FONTE FROM #ENTRADAS_C100 TEMP WHERE " +
+            CondicaoEntradasC100(g, o, std::string(filiais), exportacao, "TEMP."));
+    }
     // The natures of the Rio Grande do Sul C181 complements.
     if (g.mFilialNaoOptanteRotRS == 1)
         une("SELECT CD_NT_OP, DS_NT_OP, 3 AS ORDEM_FONTE FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " +

@@ -20,12 +20,12 @@ namespace ambrel::fiscal {
 
 namespace {
 
-long long inteiro(const db::Recordset& rs, std::string_view coluna)
+long long inteiro(const db::Leitor& rs, std::string_view coluna)
 {
     return FlagNuloZero(rs[coluna].valor());
 }
 
-std::string texto(const db::Recordset& rs, std::string_view coluna)
+std::string texto(const db::Leitor& rs, std::string_view coluna)
 {
     return rs[coluna].textoOu("");
 }
@@ -49,13 +49,13 @@ std::string serieSemChave(const std::string& serie)
 
 } // namespace
 
-std::string NomeDocumentoEntrada(const db::Recordset& rs)
+std::string NomeDocumentoEntrada(const db::Leitor& rs)
 {
     return "NF " + texto(rs, "NR_DOC") + " da filial " + texto(rs, "CD_FILIAL");
 }
 
-CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g,
-                                     const OpcoesGeracao& o, int16_t exportacao)
+CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao& g, const OpcoesGeracao& o,
+                                     int16_t exportacao)
 {
     const std::string doc = NomeDocumentoEntrada(rs);
     auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, doc); };
@@ -191,13 +191,13 @@ CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGera
     return c;
 }
 
-bool ConsultaC101(const db::Recordset& rs, const ContextoGeracao& g, bool documentoRegular)
+bool ConsultaC101(const db::Leitor& rs, const ContextoGeracao& g, bool documentoRegular)
 {
     return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0 && inteiro(rs, "CD_NF_SAI") > 0 &&
            documentoRegular;
 }
 
-std::optional<Registro> RegistroC101Entrada(const db::Recordset& rs, const Decimal& vlrDarOrig,
+std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal& vlrDarOrig,
                                             const Decimal& vlrDarDest)
 {
     if (!(vlrDarOrig > Decimal(0))) return std::nullopt;
@@ -279,35 +279,18 @@ void GeraReg_Sped_C190_Registro_Analitico_Entrada(ContextoGeracao& g, const Entr
 
 namespace {
 
-// The values of the document being written that its closing reads (the adjustment rules use most).
-struct DocumentoAnterior {
-    long long filial = 0;
-    long long documento = 0;
-    int16_t indOper = 0;
-    int16_t stsNf = 0;
-    int16_t notaCupom = 0;
-    int16_t tpMov = 0;
-    Decimal aliquotaInterna;
-    Decimal totalDocumento;
-    std::string uf;
-    int16_t microEmpresa = 0;
-    Decimal baseSimples, valorSimples, aliquotaSimples;
-    int32_t possuiDare = 0;
-    int16_t desoneradoDesconto = 0;
-    std::string nome;
-};
-
 struct EscritorEntradas {
     ContextoGeracao& g;
     const OpcoesGeracao& o;
+    const std::string& filiais;
     int16_t exportacao;
     db::Recordset c190;
     IndiceChaves indice;
-    Decimal aliquotaInternaFilial;
-    DocumentoAnterior anterior;
+    std::optional<Decimal> aliquotaInternaFilial;
+    DocumentoEntrada anterior;
     MescladorAnalitico mesclador;
 
-    void cabecalho(const db::Recordset& rs)
+    void cabecalho(const db::Leitor& rs)
     {
         CabecalhoEntrada c = RegistroC100Entrada(rs, g, o, exportacao);
         escreveLinha(g, c.c100);
@@ -321,6 +304,30 @@ struct EscritorEntradas {
                 if (r) escreveLinha(g, *r);
             }
         }
+        for (const Registro& r : RegistrosComplementoEntrada(rs, g, o)) {
+            if (r.id() == "C110")
+                mostraStatus(g, "Registro: Informação complementar - Gerando... Filial  " + filiais);
+            escreveLinha(g, r);
+        }
+    }
+
+    // The item lines of a row: C170 and its lot, then the Rio Grande do Sul lines.
+    void item(const db::Leitor& rs)
+    {
+        auto lote = [&] {
+            if (auto r = RegistroC173(rs, o)) escreveLinha(g, *r);
+        };
+        if (exportacao == 1) {
+            GeraReg_Sped_C170_Itens_Entrada(g, rs, true);
+            lote();
+            return;
+        }
+        if (inteiro(rs, "STS_NF") != 0) return;
+        const long long emitente = inteiro(rs, "IND_EMIT"), eletronica = inteiro(rs, "TP_SR_NFE");
+        if ((emitente == 1 && eletronica == 1) || eletronica == 0) {
+            GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
+            lote();
+        }
     }
 
     // The C190 lines of the document just finished, then its adjustments.
@@ -333,9 +340,10 @@ struct EscritorEntradas {
         });
         for (const LinhaAnalitica& l : mesclador.retira())
             escreveLinha(g, RegistroC190(l));
+        AjustesEntrada(g, anterior, aliquotaInternaFilial);
     }
 
-    void guardaDocumento(const db::Recordset& rs)
+    void guardaDocumento(const db::Leitor& rs)
     {
         const std::string nome = NomeDocumentoEntrada(rs);
         anterior.filial = inteiro(rs, "CD_FILIAL");
@@ -354,15 +362,24 @@ struct EscritorEntradas {
         anterior.nome = nome;
     }
 
-    void executa(const std::string& filiais)
+    void executa()
     {
         Monta_Sql_C190_Entrada(g, o, filiais);
         c190 = AbreConsulta(g.mSqlC190, true);
         if (c190.eof()) return;
         indice = IndiceChaves(c190, "COD_CONTROLE");
-        aliquotaInternaFilial = AliquotaInternaFilial(g);
+        aliquotaInternaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial);
 
-        db::Recordset rs = AbreConsulta(Sql_Entradas_C100(g, o, filiais, exportacao), true);
+        // The items are walked once, forward: only the current row is held.
+        mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
+        db::Leitor rs = AbreLeitor(Sql_Entradas_C100(g, o, filiais, exportacao), true);
+        if (rs.eof()) {
+            zeraProgresso(g);
+            return;
+        }
+        iniciaProgresso(g);
+        mostraStatus(g, "Registro: Notas Fiscais de Entrada - Gerando... Filial " +
+                            formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
         QuebraDocumento quebra;
         for (; !rs.eof(); rs.moveNext()) {
             const long long filial = inteiro(rs, "CD_FILIAL"), documento = inteiro(rs, "CD_DOC");
@@ -370,10 +387,13 @@ struct EscritorEntradas {
                 if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
                 cabecalho(rs);
             }
+            item(rs);
             guardaDocumento(rs);
             quebra.avanca(filial, documento);
+            avancaProgresso(g);
         }
         if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
+        zeraProgresso(g);
     }
 };
 
@@ -384,8 +404,8 @@ void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesG
 {
     // The DARE total belongs to the file: a file without entries hands none to its block E.
     g.mVlIcmsStDare = Decimal(0);
-    EscritorEntradas e{g, o, mGeraExportacao, {}, {}, {}, {}, {}};
-    e.executa(filiais);
+    EscritorEntradas e{g, o, filiais, mGeraExportacao, {}, {}, {}, {}, {}};
+    e.executa();
 }
 
 void Gera_LogErro(const std::string& numero, const Decimal& valor)

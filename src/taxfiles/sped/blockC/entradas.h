@@ -24,6 +24,11 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
 void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
+// Whether a document that the entry writer reads has the flag column at 1 (POSSUI_DARE,
+// CANCEL_FORA_PRAZO): the probes of the 0450 lines that its C110 lines name.
+bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                          const std::string& coluna);
+
 // The DIFAL log of the window: appends "<number as 0000000>;<value>" CR LF to "c:\LogDIFAL.txt" (under
 // the root folder). Nothing in the generation calls it.
 void Gera_LogErro(const std::string& numero, const Decimal& valor);

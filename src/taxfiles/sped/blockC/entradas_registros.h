@@ -3,6 +3,7 @@
 // lines of a document's first row, and the entry C190 line of one pre-aggregated group.
 #pragma once
 
+#include "platform/db/leitor.h"
 #include "platform/db/recordset.h"
 #include "platform/decimal.h"
 #include "taxfiles/driver/opcoes_geracao.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -24,12 +26,12 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
 // The DAR values of an output invoice linked to an entry, each DAR row once.
 std::string Sql_C101(long long filial, long long cdNfSai);
 
-// The branch's internal ICMS rate (EST_TRIB_ALIQ_ICMS, origin and destination the branch's UF); 0
-// when there is no row or its rate is NULL.
-Decimal AliquotaInternaFilial(const ContextoGeracao& g);
+// The ICMS rate from one state to another (EST_TRIB_ALIQ_ICMS; the internal rate when both are the
+// same); nullopt when there is no row or its rate is NULL.
+std::optional<Decimal> AliquotaIcms(const std::string& ufOrigem, const std::string& ufDestino);
 
 // "NF <number> da filial <branch>": how messages name an entry document.
-std::string NomeDocumentoEntrada(const db::Recordset& rs);
+std::string NomeDocumentoEntrada(const db::Leitor& rs);
 
 // What the C100 of a document leaves for the rest of the document.
 struct CabecalhoEntrada {
@@ -39,15 +41,15 @@ struct CabecalhoEntrada {
 };
 
 // The C100 line of the document whose first item row `rs` stands on.
-CabecalhoEntrada RegistroC100Entrada(const db::Recordset& rs, const ContextoGeracao& g,
-                                     const OpcoesGeracao& o, int16_t exportacao);
+CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao& g, const OpcoesGeracao& o,
+                                     int16_t exportacao);
 
 // Whether the C101 query runs for the document (version, DIFAL apuração, linked output invoice, the
 // regular-document mark).
-bool ConsultaC101(const db::Recordset& rs, const ContextoGeracao& g, bool documentoRegular);
+bool ConsultaC101(const db::Leitor& rs, const ContextoGeracao& g, bool documentoRegular);
 // The C101 line from the source row and the C101 query's VLR_DAR_ORIG and VLR_DAR_DEST; nullopt when
 // VLR_DAR_ORIG is not above 0.
-std::optional<Registro> RegistroC101Entrada(const db::Recordset& rs, const Decimal& vlrDarOrig,
+std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal& vlrDarOrig,
                                             const Decimal& vlrDarDest);
 
 // The arguments of the entry C190 writer: one pre-aggregated group of a document.
@@ -73,5 +75,55 @@ Registro RegistroC190(const LinhaAnalitica& l);
 
 // Writes the C190 line of one group.
 void GeraReg_Sped_C190_Registro_Analitico_Entrada(ContextoGeracao& g, const EntradaC190& e);
+
+// The complements of a document, on its first row: the late-cancellation group (C110 "CANNFE", C111)
+// and, outside MG with CHK_NF_COMPL_DARE ticked, the DARE group (C110 "DARE", C111, C112). VALOR_DARE is
+// a Brazilian number; any other text stops the file naming the document.
+std::vector<Registro> RegistrosComplementoEntrada(const db::Leitor& rs, const ContextoGeracao& g,
+                                                  const OpcoesGeracao& o);
+
+// The C170 line of an entry item: the normal layout (37 fields before layout 013, 38 from 013) or the
+// export layout. An item with a DARE has its ICMS-ST left out of this line only.
+Registro RegistroC170Entrada(const db::Leitor& rs, const ContextoGeracao& g, bool exportacao);
+void GeraReg_Sped_C170_Itens_Entrada(ContextoGeracao& g, const db::Leitor& rs, bool exportacao);
+
+// A lot number that C173 reports: the trimmed text is not empty and is not a number of 0 or less
+// ("AB12" yes; "0", "-1", "" and NULL no).
+bool LoteInformado(const db::Valor& nrLote);
+// The C173 line of the item's lot, when the lot rule writes one (box unticked, a medicine of a lot
+// operator, a lot number).
+std::optional<Registro> RegistroC173(const db::Leitor& rs, const OpcoesGeracao& o);
+
+// The values of a finished document that its closing reads (from its last item row).
+struct DocumentoEntrada {
+    long long filial = 0;
+    long long documento = 0;
+    std::string nome;
+    int16_t indOper = 0;
+    int16_t stsNf = 0;
+    int16_t tpMov = 0;
+    Decimal aliquotaInterna; // the item internal rate ALIQ_ICMS_INTERNO
+    Decimal totalDocumento;  // VL_DOC of its C100; 0 for a short line
+    std::string uf;          // the participant's state
+    int16_t microEmpresa = 0;
+    Decimal baseSimples, valorSimples, aliquotaSimples;
+    int32_t possuiDare = 0;
+    int16_t desoneradoDesconto = 0;
+};
+
+// The C195/C197 lines of a finished document by the branch's state (PR and RO: DIFAL and Simples; MG:
+// DARE; SP: retained and substituted ICMS). `aliquotaInternaFilial` is the branch's internal rate, or
+// nullopt when EST_TRIB_ALIQ_ICMS has none: a DIFAL line that needs a missing rate, or an internal rate
+// of 100, stops the file naming the document and the two states.
+void AjustesEntrada(ContextoGeracao& g, const DocumentoEntrada& d,
+                    const std::optional<Decimal>& aliquotaInternaFilial);
+
+// DIFAL of the PR and RO rule, exact: R_int/100 x (V - V x R_inter/100) / (1 - R_int/100) - R_inter/100 x V.
+Decimal DifalEntrada(const Decimal& v, const Decimal& aliquotaInterna, const Decimal& aliquotaInterestadual);
+
+// The conditions of the entry writer's source on the staging table under `alias` ("SPED."): what the
+// writer reads, for the probes that block 0 makes of it.
+std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                 int16_t exportacao, const std::string& alias);
 
 } // namespace ambrel::fiscal

@@ -156,6 +156,18 @@ void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, con
         " ORDER BY V.CD_EMP, V.CD_FILIAL, V.CD_DOC, V.CST_ICMS";
 }
 
+std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                 int16_t exportacao, const std::string& alias)
+{
+    std::string s = alias + "CD_EMP = " + empresa() + " AND " + alias + "CD_FILIAL IN (" +
+                    FiliaisSql(filiais) + ") AND " + alias + "DT_ENT_SAI " + PeriodoSql(o);
+    if (exportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND " + alias + "STS_NF = 0";
+    s += tiposExcluidos(g, alias, exportacao);
+    if ((exportacao == 0 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
+        s += " AND ISNULL(" + alias + "NOTA_DENEGADA, 0) = 0 AND ISNULL(" + alias + "INUTILIZADO, 0) = 0";
+    return s;
+}
+
 std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               int16_t exportacao)
 {
@@ -217,12 +229,8 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
         tot +
         ") TOT ON TOT.CD_EMP = SPED.CD_EMP AND TOT.CD_FILIAL = SPED.CD_FILIAL AND TOT.CD_DOC = SPED.CD_DOC"
         " AND TOT.IND_OPER = SPED.IND_OPER AND TOT.IND_EMIT = SPED.IND_EMIT"
-        " WHERE SPED.CD_EMP = " +
-        empresa() + " AND SPED.CD_FILIAL IN (" + lista + ") AND SPED.DT_ENT_SAI " + PeriodoSql(o);
-    if (exportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
-    s += tiposExcluidos(g, "SPED.", exportacao);
-    if ((exportacao == 0 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
-        s += " AND ISNULL(SPED.NOTA_DENEGADA, 0) = 0 AND ISNULL(SPED.INUTILIZADO, 0) = 0";
+        " WHERE " +
+        CondicaoEntradasC100(g, o, filiais, exportacao, "SPED.");
     return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
 }
 
@@ -244,13 +252,24 @@ std::string Sql_C101(long long filial, long long cdNfSai)
            parte(0, "0", "EST_NF_SAI_DAR.VLR_DAR_RECOLHER") + ") RS";
 }
 
-Decimal AliquotaInternaFilial(const ContextoGeracao& g)
+bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                          const std::string& coluna)
+{
+    return !AbreConsulta("SELECT TOP 1 SPED.CD_DOC FROM #ENTRADAS_C100 SPED WHERE " +
+                             CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "SPED.") + " AND SPED." +
+                             coluna + " = 1",
+                         true)
+                .eof();
+}
+
+std::optional<Decimal> AliquotaIcms(const std::string& ufOrigem, const std::string& ufDestino)
 {
     db::Recordset rs =
-        AbreConsulta("SELECT TOP 1 ALIQ_ICMS FROM EST_TRIB_ALIQ_ICMS WHERE UF_DEST = UF_ORIG AND UF_ORIG = " +
-                         TextoSql(g.mUfFilial),
+        AbreConsulta("SELECT TOP 1 ALIQ_ICMS FROM EST_TRIB_ALIQ_ICMS WHERE UF_ORIG = " + TextoSql(ufOrigem) +
+                         " AND UF_DEST = " + TextoSql(ufDestino),
                      true);
-    return rs.eof() ? Decimal(0) : rs["ALIQ_ICMS"].decimalOu(Decimal(0));
+    if (rs.eof() || rs["ALIQ_ICMS"].nulo()) return std::nullopt;
+    return rs["ALIQ_ICMS"].decimal();
 }
 
 } // namespace ambrel::fiscal

@@ -1,0 +1,41 @@
+-- Module CG: supplier fund verbas (commercial agreements).
+
+CREATE TABLE IF NOT EXISTS CG_FND_VERBA (
+    CD_EMP       INTEGER NOT NULL,
+    CD_FND_VERBA INTEGER NOT NULL,
+    CD_FORN      INTEGER,
+    VLR_VERBA    REAL,
+    VLR_RECB     REAL,
+    DT_RECEB     DATETIME,
+    PRIMARY KEY (CD_EMP, CD_FND_VERBA)
+);
+
+-- One receipt of a fund verba.
+CREATE TABLE IF NOT EXISTS CG_FND_VERBA_RECB (
+    CD_EMP            INTEGER NOT NULL,
+    CD_FND_VERBA      INTEGER NOT NULL,
+    CD_FND_VERBA_RECB INTEGER NOT NULL,
+    VLR_RECB          REAL,
+    PRIMARY KEY (CD_EMP, CD_FND_VERBA, CD_FND_VERBA_RECB)
+);
+
+-- A fund-verba receipt made by a receivable receipt.
+CREATE TABLE IF NOT EXISTS CG_FND_VERBA_RC_CRED (
+    CD_EMP            INTEGER NOT NULL,
+    CD_FND_VERBA      INTEGER NOT NULL,
+    CD_FND_VERBA_RECB INTEGER NOT NULL,
+    CD_FILIAL_VERBA   INTEGER,
+    CD_FILIAL         INTEGER NOT NULL,
+    CD_RC_DEB         INTEGER NOT NULL,
+    CD_DP_LANC        INTEGER NOT NULL
+);
+
+-- The settlement of a payable title that a fund verba paid, with the entry invoice behind it.
+CREATE TABLE IF NOT EXISTS CG_FND_VERBA_EST_NF_ENT_PG_DEB (
+    CD_EMP       INTEGER NOT NULL,
+    CD_FND_VERBA INTEGER NOT NULL,
+    CD_FILIAL    INTEGER NOT NULL,
+    CD_NF        INTEGER,
+    CD_PG_CRED   INTEGER NOT NULL,
+    CD_DP_LANC   INTEGER NOT NULL
+);
