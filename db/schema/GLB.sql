@@ -210,6 +210,14 @@ CREATE TABLE IF NOT EXISTS GLB_EMAIL (
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
 );
 
+-- The income-tax table of a tax: rate and deduction from a base value up.
+CREATE TABLE IF NOT EXISTS GLB_IMPOSTOS_TBL_IR (
+    COD_IMP     INTEGER NOT NULL,
+    VLR_BC_INI  REAL NOT NULL,
+    ALIQUOTA    REAL,
+    VLR_DEDUCAO REAL
+);
+
 -- ---- Dynamic report cube ----
 
 -- Saved layouts ("cenários") of the cube window, per calling report: the cube's own layout bytes.
