@@ -474,3 +474,11 @@ CREATE TABLE IF NOT EXISTS UFD_EST_PROD_TRIB (
     VLR_ICMS       REAL,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_PROD, QT_EST, VLR_PROD)
 );
+
+-- ---- Read by the service documents of SPED block B ----
+
+-- The service code of a product (the municipal service list item).
+ALTER TABLE EST_PROD ADD COLUMN NR_SERV TEXT COLLATE LATIN1_CI_AS;
+-- The series of an invoice series record, keyed by its control code.
+ALTER TABLE EST_NF_SERIE ADD COLUMN CD_CTR INTEGER;
+ALTER TABLE EST_NF_SERIE ADD COLUMN SERIE TEXT COLLATE LATIN1_CI_AS;

@@ -53,8 +53,9 @@ std::optional<Deslocamentos> InterpretaDeslocamentos(std::string_view texto)
         if (!parte.empty() && parte.front() == '+') parte.remove_prefix(1);
         int valor = 0;
         const auto [fim, erro] = std::from_chars(parte.data(), parte.data() + parte.size(), valor);
+        // A shift of 0 would leave every character of its slot as it is: refused like a malformed one.
         if (parte.empty() || erro != std::errc() || fim != parte.data() + parte.size() || valor < -255 ||
-            valor > 255 || n == d.size())
+            valor > 255 || valor == 0 || n == d.size())
             return std::nullopt;
         d[n++] = valor;
         if (virgula == std::string_view::npos) break;
@@ -69,8 +70,20 @@ Deslocamentos DeslocamentosInstalacao()
     std::lock_guard trava(gMutexDeslocamentos);
     if (!gDeslocamentos) {
         const std::filesystem::path ini = std::filesystem::path(RetornaDiretorioWindows()) / "AMBREL.INI";
-        gDeslocamentos =
-            InterpretaDeslocamentos(LeIni("Instalacao", "Deslocamentos", ini)).value_or(kDeslocamentosPadrao);
+        const std::string texto = LeIni("Instalacao", "Deslocamentos", ini);
+        if (texto.find_first_not_of(" \t") == std::string::npos) {
+            gDeslocamentos = kDeslocamentosPadrao;
+        } else if (auto d = InterpretaDeslocamentos(texto)) {
+            gDeslocamentos = d;
+        } else {
+            // Falling back to the default would decode the stored credentials wrongly without a hint.
+            throw ErroSistema(kErroBancoDados,
+                              "A configuração \"Deslocamentos\" (seção \"Instalacao\" de " + ini.string() +
+                                  ") está mal formada: \"" + texto +
+                                  "\". Informe seis números inteiros de -255 a 255, diferentes de zero, "
+                                  "separados por vírgulas.",
+                              "DeslocamentosInstalacao");
+        }
     }
     return *gDeslocamentos;
 }

@@ -22,14 +22,17 @@ using Deslocamentos = std::array<int, 6>;
 
 inline constexpr Deslocamentos kDeslocamentosPadrao{3, -2, 5, -4, 1, 2};
 
-// The installation's shifts, read once from AMBREL.INI (the default when missing or malformed).
+// The installation's shifts, read once from AMBREL.INI (the default when the setting is missing or
+// empty). A malformed setting raises ErroSistema 9999 naming the setting and its value, at every use:
+// credentials are never decoded with shifts the installation did not set.
 Deslocamentos DeslocamentosInstalacao();
 
 // Sets the shifts that DeslocamentosInstalacao returns from now on (tests); nullopt forgets them, so
 // the next use reads AMBREL.INI again.
 void DefineDeslocamentosInstalacao(std::optional<Deslocamentos> deslocamentos);
 
-// "3,-2,5,-4,1,2" -> the six shifts; nullopt when the text is not six integers in -255..255.
+// "3,-2,5,-4,1,2" -> the six shifts; nullopt when the text is not six integers in -255..255 or holds
+// a 0 (a slot whose characters would stay in the clear).
 std::optional<Deslocamentos> InterpretaDeslocamentos(std::string_view texto);
 
 std::string CodificaTexto(std::string_view texto);

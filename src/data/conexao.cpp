@@ -259,6 +259,13 @@ bool AbreConexao(db::Conexao& con)
     }
 }
 
+void DesfazTransacaoAberta()
+{
+    do
+        gConexao.desfaz(); // an inner level undoes it all and dooms the rest: go down to none
+    while (gConexao.profundidadeTransacao() > 0);
+}
+
 void ReiniciaConexaoGlobal()
 {
     if (gConexao.aberta()) gConexao.fecha();

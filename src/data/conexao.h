@@ -47,6 +47,11 @@ extern SeletorBanco* gSeletorBanco;
 // The ping of PostgreSQL servers (replaceable in tests).
 extern std::function<bool(const std::string&)> gPingaServidor;
 
+// The error handler's rollback (gDesfazTransacaoAberta, installed with the connection): undoes
+// gConexao's open transaction, every level of it, so that no later statement joins it. With no
+// transaction open it raises the provider's "no transaction" error, which the handler passes over.
+void DesfazTransacaoAberta();
+
 // Makes sure `con` is open. False when the type is not recognised or the user cancelled the error
 // dialog; True otherwise (also after "P&ar.Conexão", with the connection maybe still closed).
 bool AbreConexao(db::Conexao& con);

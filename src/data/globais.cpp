@@ -1,6 +1,8 @@
 // Storage of the process-wide values.
 #include "data/globais.h"
 
+#include "data/conexao.h"
+
 namespace ambrel {
 
 int16_t gCodEmpresa = 1;
@@ -11,6 +13,6 @@ std::string gRespostaErro;
 std::string gVersaoBD;
 std::string gMsgErro;
 std::string gCaminhoIni;
-std::function<void()> gDesfazTransacaoAberta;
+std::function<void()> gDesfazTransacaoAberta = DesfazTransacaoAberta; // the connection's own
 
 } // namespace ambrel

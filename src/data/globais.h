@@ -18,7 +18,7 @@ extern std::string gVersaoBD;     // database version shown by the error dialog 
 extern std::string gCaminhoIni;   // full path of VEMO2.INI, set by the first connection
 extern std::string gMsgErro;      // full message of a refusing finance engine
 
-// Rolls back the shared connection's open transaction; set by the connection module.
+// Rolls back the shared connection's open transaction: the connection module's DesfazTransacaoAberta.
 extern std::function<void()> gDesfazTransacaoAberta;
 
 } // namespace ambrel

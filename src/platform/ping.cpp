@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -186,9 +187,57 @@ bool EchoHost(const std::string& hostOriginal, int32_t timeoutMs)
     }
 }
 
-bool ServerAnswersPing(const std::string& host)
+bool IcmpAllowed()
 {
-    return EchoHost(host, 1000);
+    for (int tipo : {SOCK_DGRAM, SOCK_RAW}) {
+        int s = socket(AF_INET, tipo, IPPROTO_ICMP);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TcpAnswers(const std::string& hostOriginal, uint16_t porta, int32_t timeoutMs)
+{
+    std::string host = apara(hostOriginal);
+    if (host.empty()) return false;
+    addrinfo dicas{};
+    dicas.ai_family = AF_INET;
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* lista = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(porta).c_str(), &dicas, &lista) != 0 || !lista) return false;
+    sockaddr_in destino = *reinterpret_cast<sockaddr_in*>(lista->ai_addr);
+    freeaddrinfo(lista);
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (s < 0) return false;
+    bool responde = false;
+    if (connect(s, reinterpret_cast<sockaddr*>(&destino), sizeof destino) == 0) {
+        responde = true;
+    } else if (errno == EINPROGRESS) {
+        pollfd pfd{s, POLLOUT, 0};
+        int erro = 0;
+        socklen_t tam = sizeof erro;
+        responde = poll(&pfd, 1, timeoutMs) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &tam) == 0 &&
+                   erro == 0;
+    }
+    close(s);
+    return responde;
+}
+
+bool ServerAnswersPing(const std::string& servidor, uint16_t portaTcp)
+{
+    // "host:port" names the port the TCP fallback tries.
+    std::string host = apara(servidor);
+    if (size_t doisPontos = host.rfind(':'); doisPontos != std::string::npos) {
+        std::string p = host.substr(doisPontos + 1);
+        if (numerico(p) && p.size() <= 5 && std::stoul(p) <= 65535)
+            portaTcp = static_cast<uint16_t>(std::stoul(p));
+        host.resize(doisPontos);
+    }
+    if (IcmpAllowed()) return EchoHost(host, 1000);
+    return TcpAnswers(host, portaTcp, 1000);
 }
 
 } // namespace ambrel

@@ -11,13 +11,18 @@ class QPushButton;
 
 namespace ambrel {
 
+// Opens the tax-file window GLB_GERA_ARQ modally over `pai`, with its start-up and the generation
+// wired, and returns when it closes.
+void MostraGeraArqModal(QWidget* pai);
+
 class GLB_IMP_CTB : public QWidget {
     Q_OBJECT
   public:
     explicit GLB_IMP_CTB(QWidget* parent = nullptr);
 
-    // How each button shows its target screen modally. The configuration and accounting-movement
-    // screens belong to the suite, outside this program: by default their buttons say so.
+    // How each button shows its target screen modally. "Movimento fiscal" opens the tax-file window
+    // (MostraGeraArqModal); the configuration and accounting-movement screens belong to the suite,
+    // outside this program: by default their buttons say so.
     std::function<void()> abreConfiguracao;
     std::function<void()> abreMovimentoFiscal;
     std::function<void()> abreMovimentoContabil;

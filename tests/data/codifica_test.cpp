@@ -47,8 +47,8 @@ TEST(Codifica, DeslocamentosDaInstalacao)
 {
     EXPECT_EQ(InterpretaDeslocamentos("3,-2,5,-4,1,2"), kDeslocamentosPadrao);
     EXPECT_EQ(InterpretaDeslocamentos(" 1, +2 ,3,4,5,-255"), (Deslocamentos{1, 2, 3, 4, 5, -255}));
-    for (const char* ruim :
-         {"", "1,2,3,4,5", "1,2,3,4,5,6,7", "1,2,,4,5,6", "1,2,3,4,5,x", "1,2,3,4,5,256", "1;2;3;4;5;6"})
+    for (const char* ruim : {"", "1,2,3,4,5", "1,2,3,4,5,6,7", "1,2,,4,5,6", "1,2,3,4,5,x", "1,2,3,4,5,256",
+                             "1;2;3;4;5;6", "0,0,0,0,0,0", "1,2,3,0,5,6"}) // a 0 leaves its slot in the clear
         EXPECT_FALSE(InterpretaDeslocamentos(ruim)) << ruim;
 
     teste::RaizTemporaria raiz;
@@ -63,9 +63,24 @@ TEST(Codifica, DeslocamentosDaInstalacao)
     EXPECT_EQ(DeslocamentosInstalacao(), (Deslocamentos{7, 6, 5, 4, 3, 2}));
     EXPECT_EQ(CodificaTexto("a"), "h");
 
-    GravaIni("Instalacao", "Deslocamentos", "7,6,5", ini);
+    // a malformed setting is refused, naming it, at every use; never the default in its place
+    for (const char* ruim : {"7,6,5", "0,0,0,0,0,0"}) {
+        GravaIni("Instalacao", "Deslocamentos", ruim, ini);
+        DefineDeslocamentosInstalacao(std::nullopt);
+        for (int vez = 0; vez < 2; ++vez) {
+            try {
+                CodificaTexto("a");
+                ADD_FAILURE() << ruim;
+            } catch (const ErroSistema& e) {
+                EXPECT_EQ(e.numero(), 9999);
+                EXPECT_NE(e.descricao().find("\"Deslocamentos\""), std::string::npos) << e.descricao();
+                EXPECT_NE(e.descricao().find(ruim), std::string::npos) << e.descricao();
+            }
+        }
+    }
+    GravaIni("Instalacao", "Deslocamentos", "  ", ini);
     DefineDeslocamentosInstalacao(std::nullopt);
-    EXPECT_EQ(DeslocamentosInstalacao(), kDeslocamentosPadrao); // malformed
+    EXPECT_EQ(DeslocamentosInstalacao(), kDeslocamentosPadrao); // empty: the default
 
     DefineDeslocamentosInstalacao(Deslocamentos{1, 1, 1, 1, 1, 1});
     EXPECT_EQ(CodificaTexto("ab"), "bc");

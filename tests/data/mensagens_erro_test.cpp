@@ -1,7 +1,9 @@
+#include "data/conexao.h"
 #include "data/globais.h"
 #include "data/mensagens.h"
 #include "data/trata_erro.h"
 #include "data/versao.h"
+#include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
 #include <gtest/gtest.h>
@@ -79,17 +81,36 @@ TEST(TrataErro, AbortEndsProgramAndRollbackFailuresAreReported)
     ui.respostasErro = {kRespostaAbortar};
     EXPECT_THROW(TrataErro(ErroSistema(5, "x"), true, true, false, conexao, false, ""), ProgramaEncerrado);
 
-    int desfeitas = 0;
-    gDesfazTransacaoAberta = [&] {
-        if (++desfeitas == 1) throw ErroSistema(kErroSemTransacaoAtiva, "sem transação");
-        throw ErroSistema(-1, "quebrou");
-    };
-    ui.respostasErro = {kRespostaCancelar, kRespostaCancelar};
+    // A failing rollback is reported in its own box; "no transaction" is passed over.
+    std::function<void()> doPrograma = gDesfazTransacaoAberta;
+    gDesfazTransacaoAberta = [] { throw ErroSistema(-1, "quebrou"); };
+    ui.respostasErro = {kRespostaCancelar};
     TrataErro(ErroSistema(5, "x"), true, true, true, conexao, false, "");
-    EXPECT_TRUE(ui.caixas.empty()); // no active transaction: passed over silently
-    TrataErro(ErroSistema(5, "x"), true, true, true, conexao, false, "");
+    gDesfazTransacaoAberta = doPrograma;
     ASSERT_EQ(ui.caixas.size(), 1u);
     EXPECT_EQ(ui.caixas[0].texto, "-1 - quebrou");
     EXPECT_EQ(ui.caixas[0].titulo.rfind("Falha Geral versão ", 0), 0u);
-    gDesfazTransacaoAberta = nullptr;
+}
+
+// The program's own rollback: an error raised inside a transaction (nested too) leaves none open and
+// none of its rows; later statements run on their own. Without a transaction nothing is shown.
+TEST(TrataErro, TheProgramsOwnRollbackUndoesTheOpenTransaction)
+{
+    teste::BancoTeste banco("CREATE TABLE T_ROLL (A INTEGER);");
+    teste::UIRoteirizada ui;
+    bool conexao = false;
+    ui.respostasErro = {kRespostaCancelar, kRespostaCancelar};
+    for (int niveis : {1, 2}) {
+        for (int i = 0; i < niveis; ++i)
+            gConexao.iniciaTransacao();
+        gConexao.executa("INSERT INTO T_ROLL VALUES (1)");
+        TrataErro(ErroSistema(5, "x"), true, true, true, conexao, false, "");
+        EXPECT_EQ(gConexao.profundidadeTransacao(), 0) << niveis;
+        gConexao.executa("INSERT INTO T_ROLL VALUES (2)"); // joins nothing: kept
+        EXPECT_EQ(gConexao.consulta("SELECT COUNT(*) N FROM T_ROLL WHERE A = 1")["N"].inteiro(), 0) << niveis;
+    }
+    EXPECT_EQ(gConexao.consulta("SELECT COUNT(*) N FROM T_ROLL")["N"].inteiro(), 2);
+    ui.respostasErro = {kRespostaCancelar};
+    TrataErro(ErroSistema(5, "x"), true, true, true, conexao, false, "");
+    EXPECT_TRUE(ui.caixas.empty());
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <fstream>
@@ -292,17 +293,27 @@ TEST(GLB_IMP_CTB, ButtonsDisableTheOthersWhileTheirScreenIsOpen)
     auto* conf = w.findChild<QPushButton*>("CmdConf");
     auto* banc = w.findChild<QPushButton*>("CMD_BANC");
     auto* fiscal = w.findChild<QPushButton*>("CMD_FISCAL");
+    // the program's own "Movimento fiscal": the tax-file window, modal, the other two buttons off
     bool visto = false;
-    w.abreMovimentoFiscal = [&] {
-        visto = true;
-        EXPECT_FALSE(conf->isEnabled());
-        EXPECT_FALSE(banc->isEnabled());
-        EXPECT_TRUE(fiscal->isEnabled());
-    };
+    QTimer::singleShot(0, [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == "GLB_GERA_ARQ" && t->isVisible()) {
+                visto = true;
+                EXPECT_TRUE(t->isModal());
+                EXPECT_FALSE(conf->isEnabled());
+                EXPECT_FALSE(banc->isEnabled());
+                t->close();
+            }
+    });
     QTest::mouseClick(fiscal, Qt::LeftButton);
     EXPECT_TRUE(visto);
     EXPECT_TRUE(conf->isEnabled());
     EXPECT_TRUE(banc->isEnabled());
+    // the suite's two other screens are outside this program
+    ui.caixas.clear();
+    QTest::mouseClick(banc, Qt::LeftButton);
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, "Tela não disponível neste módulo.");
     EXPECT_EQ(BuscaValorCampo("GLB_FRMS", "COUNT(*)", "NM_FRM='GLB_IMP_CTB'").inteiro(), 1);
 }
 

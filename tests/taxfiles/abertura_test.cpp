@@ -4,9 +4,9 @@
 #include "platform/erro.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
+#include "taxfiles/filial_exemplo.h"
 #include "taxfiles/sped/block0/contabilista.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
-#include "taxfiles/filial_exemplo.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,8 @@ TEST(Abertura0000, FieldRules)
     OpcoesGeracao op{"01/03/2023", "31/03/2023", true, false};
     EXPECT_EQ(Registro0000(d, "017", op).linha(),
               "|0000|017|0|01032023|31032023| Razão  com brancos |11222333000181||DF|0712345600123|0|||B|1|");
+    d.RZ_FILIAL = std::string(99, 'R') + "ÉXYZ"; // cut to the layout's 100 characters
+    EXPECT_EQ(teste::camposLinha(Registro0000(d, "017", op).linha())[5], std::string(99, 'R') + "É");
 
     ContextoGeracao g;
     g.mCpfCupom = 1;
@@ -73,6 +75,10 @@ TEST(Abertura0005, CutThenTrimAndDigits)
     EXPECT_EQ(Registro0005(d).linha(),
               "|0005|" + std::string(59, 'N') +
                   "|70390100||||Águas Claras|6133224455|6133224456|fiscal@boasaude.com.br|");
+    d.TEL = std::nullopt; // optional in the layout: empty fields
+    d.FAX = std::nullopt;
+    EXPECT_EQ(Registro0005(d).linha(),
+              "|0005|" + std::string(59, 'N') + "|70390100||||Águas Claras|||fiscal@boasaude.com.br|");
 }
 
 TEST(Abertura0000, NullInAConvertedColumnStopsBeforeAnyLine)
@@ -84,15 +90,16 @@ TEST(Abertura0000, NullInAConvertedColumnStopsBeforeAnyLine)
     g.mCodVersao = "017";
     OpcoesGeracao op{"01/03/2023", "31/03/2023", true, false};
     for (auto coluna : {&DadosFilial0000::CGC, &DadosFilial0000::UF, &DadosFilial0000::INSC_EST,
-                        &DadosFilial0000::PERFIL_SPED_FISCAL, &DadosFilial0000::CEP, &DadosFilial0000::TEL,
-                        &DadosFilial0000::FAX}) {
+                        &DadosFilial0000::PERFIL_SPED_FISCAL, &DadosFilial0000::CEP}) {
         DadosFilial0000 d = teste::filialExemplo();
+        d.CD_FILIAL = 7;
         d.*coluna = std::nullopt;
         try {
             EscreveAbertura(g, op, d);
             ADD_FAILURE() << "NULL accepted";
         } catch (const ErroSistema& e) {
             EXPECT_EQ(e.numero(), kErroUsoInvalidoNulo);
+            EXPECT_NE(e.descricao().find("filial 7 "), std::string::npos) << e.descricao();
         }
     }
     EXPECT_EQ(arquivo.totalLinhas(), 0);

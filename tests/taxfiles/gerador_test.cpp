@@ -176,7 +176,10 @@ TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
                              [](const std::string& l) { return l.rfind("|0990|", 0) == 0; });
     ASSERT_NE(fim0, linhas.end());
     EXPECT_EQ(*fim0, "|0990|" + std::to_string(fim0 - linhas.begin() + 1) + "|");
-    EXPECT_NE(std::find(linhas.begin(), fim0, "|0190|UN|UN|"), fim0);
+    // "UN" is declared exactly when a 0200 line names it
+    bool tem0200 =
+        std::any_of(linhas.begin(), fim0, [](const std::string& l) { return l.rfind("|0200|", 0) == 0; });
+    EXPECT_EQ(std::find(linhas.begin(), fim0, "|0190|UN|UN|") != fim0, tem0200);
     // the entry documents of the branch open block C with data
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|C001|0|"), linhas.end());
     EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),

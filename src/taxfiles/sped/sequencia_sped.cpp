@@ -14,17 +14,17 @@
 #include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/block0/unidades.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
-#include "taxfiles/sped/bloco9.h"
-#include "taxfiles/sped/reg_0460.h"
 #include "taxfiles/sped/block1/bloco_1.h"
 #include "taxfiles/sped/blockB/bloco_b.h"
+#include "taxfiles/sped/blockC/ecf_energia.h"
+#include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/blockD/bloco_d.h"
 #include "taxfiles/sped/blockE/apuracao.h"
 #include "taxfiles/sped/blockH/bloco_h.h"
 #include "taxfiles/sped/blockK/bloco_k.h"
-#include "taxfiles/sped/blockC/ecf_energia.h"
-#include "taxfiles/sped/blockC/entradas.h"
-#include "taxfiles/sped/blockC/saidas.h"
+#include "taxfiles/sped/bloco9.h"
+#include "taxfiles/sped/reg_0460.h"
 
 namespace ambrel::fiscal {
 
@@ -184,10 +184,14 @@ void blocoB(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
 {
     if (!versaoTextoAcima(g.mCodVersao, "012")) return;
     if (g.mGeraBlocoB == 1) {
+        // The probe also counts service documents no block B writer writes: the opener says what the
+        // block holds once it is written.
+        const long posicaoB001 = g.mNumArquivo ? g.mNumArquivo->posicao() : -1;
         linha(g, "B001", {"0"});
         GeraReg_Sped_B020_Nota_Fiscal_Servico(g, o, filiais, g.mGeraExportacao);
         GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(g, o, filiais);
         GeraReg_Sped_B440_TotaisValoresRetidos(g, o, filiais);
+        if (g.qtdLinBloco('B') == 1) g.mNumArquivo->substitui(posicaoB001, Registro("B001").campo("1"));
         fechaBloco(g, 'B');
     } else {
         linha(g, "B001", {"1"});

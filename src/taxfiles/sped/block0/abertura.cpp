@@ -9,13 +9,15 @@ namespace ambrel::fiscal {
 
 namespace {
 
-// A column that the line converts to text: its NULL stops the file with the column named.
-const std::string& obrigatorio(const std::optional<std::string>& valor, const char* coluna)
+// A column that the line converts to text: its NULL stops the file with the branch and the column
+// named.
+const std::string& obrigatorio(const DadosFilial0000& d, const std::optional<std::string>& valor,
+                               const char* coluna)
 {
     if (!valor)
         throw ErroSistema(kErroUsoInvalidoNulo,
-                          std::string("Cadastro da filial sem valor na coluna ") + coluna +
-                              ": o arquivo não pode ser gerado.",
+                          "Cadastro da filial " + std::to_string(d.CD_FILIAL) + " sem valor na coluna " +
+                              coluna + ": o arquivo não pode ser gerado.",
                           "GeraReg_Sped_0000_Abertura");
     return *valor;
 }
@@ -34,15 +36,15 @@ Registro Registro0000(const DadosFilial0000& d, std::string_view codVersao, cons
         .campo(opcoes.OPT_ORIGINAL ? "0" : "1")
         .campoData(LeData(opcoes.MSK_DT1))
         .campoData(LeData(opcoes.MSK_DT2))
-        .campo(comoGravado(d.RZ_FILIAL))
-        .campoDigitos(obrigatorio(d.CGC, "CGC"))
+        .campo(Texto(comoGravado(d.RZ_FILIAL)).cortado(100))
+        .campoDigitos(obrigatorio(d, d.CGC, "CGC"))
         .campoVazio()
-        .campo(obrigatorio(d.UF, "UF"))
-        .campoDigitos(obrigatorio(d.INSC_EST, "INSC_EST"))
+        .campo(obrigatorio(d, d.UF, "UF"))
+        .campoDigitos(obrigatorio(d, d.INSC_EST, "INSC_EST"))
         .campo(d.COD_MUNICIPIO_SINTEGRA ? std::string_view(*d.COD_MUNICIPIO_SINTEGRA) : "0")
         .campo(comoGravado(d.INSC_MUNI))
         .campoVazio()
-        .campo(obrigatorio(d.PERFIL_SPED_FISCAL, "PERFIL_SPED_FISCAL"))
+        .campo(obrigatorio(d, d.PERFIL_SPED_FISCAL, "PERFIL_SPED_FISCAL"))
         .campo("1");
     return r;
 }
@@ -51,21 +53,21 @@ Registro Registro0005(const DadosFilial0000& d)
 {
     Registro r("0005");
     r.campo(Texto(comoGravado(d.NM_FANT)).cortado(60).aparado())
-        .campoDigitos(obrigatorio(d.CEP, "CEP"))
+        .campoDigitos(obrigatorio(d, d.CEP, "CEP"))
         .campo(Texto(comoGravado(d.END_FILILAL)).cortado(60).aparado())
         .campoVazio()
         .campoVazio()
         .campo(Texto(comoGravado(d.BAIRRO)).cortado(60).aparado())
-        .campoDigitos(obrigatorio(d.TEL, "TEL"))
-        .campoDigitos(obrigatorio(d.FAX, "FAX"))
+        .campoDigitos(comoGravado(d.TEL)) // FONE and FAX are optional in the layout: NULL is empty
+        .campoDigitos(comoGravado(d.FAX))
         .campo(Texto(comoGravado(d.EMAIL)).aparado());
     return r;
 }
 
 void AplicaDadosFilial(ContextoGeracao& g, const DadosFilial0000& d)
 {
-    g.mUfFilial = obrigatorio(d.UF, "UF");
-    g.mPerfilSped = obrigatorio(d.PERFIL_SPED_FISCAL, "PERFIL_SPED_FISCAL");
+    g.mUfFilial = obrigatorio(d, d.UF, "UF");
+    g.mPerfilSped = obrigatorio(d, d.PERFIL_SPED_FISCAL, "PERFIL_SPED_FISCAL");
     g.mCpfCupom = 0;
 }
 

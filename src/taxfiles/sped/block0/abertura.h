@@ -5,8 +5,8 @@
 // tested without a database; the query side fills DadosFilial0000 from PRC_FILIAL and its city.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,7 @@ namespace ambrel::fiscal {
 
 // The columns of the branch row that 0000 and 0005 use; nullopt is a NULL of the database.
 struct DadosFilial0000 {
+    int32_t CD_FILIAL = 0; // the branch, named by the messages
     std::optional<std::string> RZ_FILIAL;
     std::optional<std::string> CGC;
     std::optional<std::string> UF; // GLB_CID.UF
@@ -33,13 +34,15 @@ struct DadosFilial0000 {
 };
 
 // The 0000 line: version, purpose (0 original, 1 rectifying), the period, the branch's identity.
-// NOME, COD_MUN, IM and IND_PERFIL are written as stored; CNPJ and IE as their digits. A NULL in UF,
-// CGC, INSC_EST or PERFIL_SPED_FISCAL stops the file (ErroSistema 94 naming the column); a NULL in a
-// column written as stored gives an empty field; a city without a municipality gives COD_MUN "0".
+// NOME is cut to the layout's 100 characters; COD_MUN, IM and IND_PERFIL are written as stored; CNPJ and
+// IE as their digits. A NULL in UF, CGC, INSC_EST or PERFIL_SPED_FISCAL stops the file (ErroSistema 94
+// naming the branch and the column); a NULL in a column written as stored gives an empty field; a city
+// without a municipality gives COD_MUN "0".
 Registro Registro0000(const DadosFilial0000& d, std::string_view codVersao, const OpcoesGeracao& opcoes);
 
 // The 0005 line: trade name, address and district cut to 60 characters then trimmed, CEP, phone and
-// fax as digits, e-mail trimmed. A NULL in CEP, TEL or FAX stops the file (ErroSistema 94).
+// fax as digits, e-mail trimmed. A NULL in CEP (required) stops the file (ErroSistema 94 naming the
+// branch); FONE and FAX are optional: a NULL writes an empty field.
 Registro Registro0005(const DadosFilial0000& d);
 
 // Sets mUfFilial and mPerfilSped from the branch row and mCpfCupom to 0.

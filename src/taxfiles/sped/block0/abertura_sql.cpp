@@ -62,6 +62,7 @@ std::optional<DadosFilial0000> LeDadosFilial0000(db::Conexao& con, int16_t filia
     db::Recordset rs = con.consulta(SqlAbertura0000(filial));
     if (rs.eof()) return std::nullopt;
     DadosFilial0000 d;
+    d.CD_FILIAL = filial;
     d.RZ_FILIAL = texto(rs, "RZ_FILIAL");
     d.CGC = texto(rs, "CGC");
     d.UF = texto(rs, "UF");

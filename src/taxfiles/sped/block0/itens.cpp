@@ -538,4 +538,15 @@ std::vector<std::string> UnidadesItens0200(ContextoGeracao& g, const OpcoesGerac
     return unidades;
 }
 
+bool TemItem0200(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
+                 int16_t Servico)
+{
+    CalculaInventario0200(g, o, FlagExport);
+    // Rows come ordered by product code: only the leading code-0 rows are passed over.
+    for (db::Leitor rs = AbreLeitor(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true); !rs.eof();
+         rs.moveNext())
+        if (rs["CD_PROD"].inteiroOu(0) != 0) return true;
+    return false;
+}
+
 } // namespace ambrel::fiscal

@@ -79,6 +79,11 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
 void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
                                 int16_t FlagExport, int16_t Servico);
 
+// True when the 0200 writer writes any line for the same arguments (a row with a product code); stops
+// at the first one. Sets mMesInventario/mDataInventario as the writer does.
+bool TemItem0200(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
+                 int16_t Servico);
+
 // The units that the 0200 writer will name for the same arguments: "UN" (UNID_INV) when it writes any
 // 0200 line, and every UNID_CONV of its 0220 lines. The 0190 register must declare each of them.
 // Runs the item list (and sets mMesInventario/mDataInventario as the writer does).

@@ -10,6 +10,7 @@
 #include "data/globais.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/itens.h"
 
 #include <optional>
 
@@ -22,7 +23,7 @@ Registro Registro0190(std::string_view unidade)
     return r;
 }
 
-std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
+std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais, bool comUN)
 {
     const std::string lista = FiliaisSql(filiais);
     const std::string periodo = " FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
@@ -36,8 +37,9 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     // units their units reach its 0220 lines.
     if (g.mGeraExportacao == 1 && g.mEntradasDadosDanfe == 1)
         s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE" + periodo;
-    // Every 0200 line names "UN" as its inventory unit: it is always declared, in exactly that form.
-    s = "SELECT 'UN' AS UN_MED, 0 AS ORDEM_FONTE UNION ALL " + s;
+    // Every 0200 line names "UN" as its inventory unit: a file with a 0200 line declares it, in exactly
+    // that form.
+    if (comUN) s = "SELECT 'UN' AS UN_MED, 0 AS ORDEM_FONTE UNION ALL " + s;
     return "SELECT UN_MED, ORDEM_FONTE FROM (" + s +
            ") U ORDER BY UN_MED COLLATE SQL_Latin1_General_CP1_CI_AS, ORDEM_FONTE";
 }
@@ -45,7 +47,8 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
 void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
 {
     g.mUltimaLinha.clear();
-    db::Leitor rs = AbreLeitor(Sql0190(g, o, filiais), true);
+    const bool comUN = TemItem0200(g, o, std::string(filiais), g.mGeraExportacao, g.mGeraServicoReducaoZ);
+    db::Leitor rs = AbreLeitor(Sql0190(g, o, filiais, comUN), true);
     // The rows of one unit come together; the winner of each group is written when the next begins.
     std::optional<std::string> unidade;
     long fonte = 0;

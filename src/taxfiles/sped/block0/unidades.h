@@ -1,9 +1,10 @@
-// SPED unit register 0190: "UN" (the unit every 0200 line names) and the units of the entry items of
-// the staging table, each once (the database's case-insensitive comparison decides what is "once").
+// SPED unit register 0190: "UN" (the unit every 0200 line names) when the file has a 0200 line, and the
+// units of the entry items of the staging table and of the point-of-sale sales, each once (the
+// database's case-insensitive comparison decides what is "once").
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <string>
 #include <string_view>
@@ -13,8 +14,10 @@ namespace ambrel::fiscal {
 // The 0190 line: UNID and DESCR are the unit code as stored.
 Registro Registro0190(std::string_view unidade);
 
-// The union of the units, ordered so that the form written for two spellings of one unit is defined.
-std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
+// The union of the units, ordered so that the form written for two spellings of one unit is defined;
+// `comUN` adds "UN" itself (the file has a 0200 line: TemItem0200 for the 0200 writer's arguments).
+std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
+                    bool comUN = true);
 
 void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
 

@@ -4,6 +4,7 @@
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 namespace ambrel::fiscal {
 
@@ -135,12 +136,14 @@ void GeraReg_Sped_E111_Ajustes_Apuracao(ContextoGeracao& g, const OpcoesGeracao&
                                         const std::string& filiais)
 {
     // Unlike a trapped error, a failure here stops the file: a file without its adjustments is wrong.
-    for (db::Recordset rs = AbreConsulta(SqlE111(MesApuracaoDe(o), filiais), true); !rs.eof();
-         rs.moveNext()) {
-        AjusteApuracao a = LeAjusteApuracao(rs);
-        escreveLinha(g, RegistroE111(a));
-        if (auto e112 = RegistroE112(a)) escreveLinha(g, *e112);
-    }
+    PercorreRegistros(
+        g, "E111 - Ajustes de apuração do ICMS", SqlE111(MesApuracaoDe(o), filiais),
+        [&](const db::Leitor& rs) {
+            AjusteApuracao a = LeAjusteApuracao(rs);
+            escreveLinha(g, RegistroE111(a));
+            if (auto e112 = RegistroE112(a)) escreveLinha(g, *e112);
+        },
+        " Filial " + FiliaisStatus(filiais));
 }
 
 void GeraReg_Sped_E116_Obrigacoes(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)

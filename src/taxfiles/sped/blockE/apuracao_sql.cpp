@@ -34,14 +34,9 @@ std::string SomaColunas(const std::string& tabela, std::initializer_list<const c
     return s;
 }
 
-AjusteApuracao LeAjusteApuracao(const db::Recordset& rs)
+std::string FiliaisStatus(const std::string& filiais)
 {
-    AjusteApuracao a;
-    a.COD_AJUSTE = rs["COD_AJUSTE"].textoOu("");
-    a.DS_AJUSTE = rs["DS_AJUSTE"].textoOu("");
-    a.VALOR = rs["VALOR"].decimal();
-    if (rs.temCampo("COD_ARRECADACAO")) a.COD_ARRECADACAO = rs["COD_ARRECADACAO"].textoOu("");
-    return a;
+    return formataCodigo(filiais, "000");
 }
 
 std::string MesReferencia(int mes, int ano)

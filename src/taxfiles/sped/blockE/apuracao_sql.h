@@ -18,7 +18,18 @@ std::string FiltroApuracao(const std::string& tabela, const MesApuracao& m, cons
 std::string SomaColunas(const std::string& tabela, std::initializer_list<const char*> colunas);
 
 // An adjustment row of E111 or E311 (COD_ARRECADACAO only where the query has it).
-AjusteApuracao LeAjusteApuracao(const db::Recordset& rs);
+template <class Linha> AjusteApuracao LeAjusteApuracao(const Linha& rs)
+{
+    AjusteApuracao a;
+    a.COD_AJUSTE = rs["COD_AJUSTE"].textoOu("");
+    a.DS_AJUSTE = rs["DS_AJUSTE"].textoOu("");
+    a.VALOR = rs["VALOR"].decimal();
+    if (rs.temCampo("COD_ARRECADACAO")) a.COD_ARRECADACAO = rs["COD_ARRECADACAO"].textoOu("");
+    return a;
+}
+
+// The status text's branch list: a single branch code in three digits.
+std::string FiliaisStatus(const std::string& filiais);
 
 // The reference month of an obligation: "mm" + "yyyy".
 std::string MesReferencia(int mes, int ano);

@@ -5,6 +5,7 @@
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 namespace ambrel::fiscal {
 
@@ -158,7 +159,8 @@ std::string SqlE300(const MesApuracao& m, const std::string& filiais)
 {
     return "SELECT DISTINCT CTB_APURA_ICMS_DIFAL.UF FROM CTB_APURA_ICMS_DIFAL WHERE " +
            FiltroApuracao("CTB_APURA_ICMS_DIFAL", m, filiais, "MES_APURAC", "ANO_APURAC") +
-           " ORDER BY CTB_APURA_ICMS_DIFAL.UF";
+           // a row without a state is no state's apuração: E300 would name none and have no E310
+           " AND ISNULL(CTB_APURA_ICMS_DIFAL.UF, '') <> '' ORDER BY CTB_APURA_ICMS_DIFAL.UF";
 }
 
 std::string SqlE310(const MesApuracao& m, const std::string& filiais, const std::string& uf)
@@ -288,10 +290,10 @@ void GeraReg_Sped_E310_Difal_Ate2016(ContextoGeracao& g, const OpcoesGeracao& o,
 void GeraReg_Sped_E311_Ajustes_Difal(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                      const std::string& uf)
 {
-    for (db::Recordset rs = AbreConsulta(SqlE311(MesApuracaoDe(o), filiais, uf), true); !rs.eof();
-         rs.moveNext()) {
-        escreveLinha(g, RegistroE311(LeAjusteApuracao(rs)));
-    }
+    PercorreRegistros(
+        g, "E311 - Ajustes de apuração do ICMS", SqlE311(MesApuracaoDe(o), filiais, uf),
+        [&](const db::Leitor& rs) { escreveLinha(g, RegistroE311(LeAjusteApuracao(rs))); },
+        " Filial " + FiliaisStatus(filiais));
 }
 
 } // namespace ambrel::fiscal

@@ -10,6 +10,7 @@
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/percorre_registros.h"
 
 namespace ambrel::fiscal {
 
@@ -70,7 +71,7 @@ std::string parteRestituicao(const std::string& fonte, const std::string& produt
            "COMP_REST_RS_DT_CALC_VLR_MEDIO = " + FormataDataSql(dataRef);
 }
 
-Decimal valorOuZero(const db::Recordset& rs, const char* coluna)
+Decimal valorOuZero(const db::Leitor& rs, const char* coluna)
 {
     return rs[coluna].decimalOu(Decimal());
 }
@@ -202,29 +203,32 @@ std::vector<ItemInventario> LeItensInventario(ContextoGeracao& g, const OpcoesGe
         sql = SqlItensInventario(o, filiais, dataRef, motivo);
     }
     std::vector<ItemInventario> itens;
-    for (db::Recordset rs = AbreConsulta(sql, true); !rs.eof(); rs.moveNext()) {
-        ItemInventario i;
-        i.CD_PROD = rs["CD_PROD"].texto();
-        i.QT_EST = rs["QT_EST"].decimal();
-        i.VLR_ITEM = rs["VLR_ITEM"].decimal();
-        if (motivo == 2) {
-            if (rs["CD_TRIB_FC"].nulo())
-                throw ErroSistema(kErroBancoDados,
-                                  "Inventário de mudança de tributação: UFD_EST_PROD_TRIB não retornou a "
-                                  "tributação do produto " +
-                                      i.CD_PROD + " em " + dataRef + ".",
-                                  kOrigem);
-            i.CD_TRIB_FC = rs["CD_TRIB_FC"].inteiro();
-            i.VLR_BASE_ICMS = valorOuZero(rs, "VLR_BASE_ICMS");
-            i.VLR_ICMS = valorOuZero(rs, "VLR_ICMS");
-        } else if (motivo == 6) {
-            i.VLR_ICMS_OP = valorOuZero(rs, "VLR_ICMS_OP");
-            i.VLR_BC_ICMS_ST = valorOuZero(rs, "VLR_BC_ICMS_ST");
-            i.VLR_ICMS_ST = valorOuZero(rs, "VLR_ICMS_ST");
-            i.VLR_FCP = valorOuZero(rs, "VLR_FCP");
-        }
-        itens.push_back(std::move(i));
-    }
+    PercorreRegistros(
+        g, "Inventário", sql,
+        [&](const db::Leitor& rs) {
+            ItemInventario i;
+            i.CD_PROD = rs["CD_PROD"].texto();
+            i.QT_EST = rs["QT_EST"].decimal();
+            i.VLR_ITEM = rs["VLR_ITEM"].decimal();
+            if (motivo == 2) {
+                if (rs["CD_TRIB_FC"].nulo())
+                    throw ErroSistema(kErroBancoDados,
+                                      "Inventário de mudança de tributação: UFD_EST_PROD_TRIB não retornou a "
+                                      "tributação do produto " +
+                                          i.CD_PROD + " em " + dataRef + ".",
+                                      kOrigem);
+                i.CD_TRIB_FC = rs["CD_TRIB_FC"].inteiro();
+                i.VLR_BASE_ICMS = valorOuZero(rs, "VLR_BASE_ICMS");
+                i.VLR_ICMS = valorOuZero(rs, "VLR_ICMS");
+            } else if (motivo == 6) {
+                i.VLR_ICMS_OP = valorOuZero(rs, "VLR_ICMS_OP");
+                i.VLR_BC_ICMS_ST = valorOuZero(rs, "VLR_BC_ICMS_ST");
+                i.VLR_ICMS_ST = valorOuZero(rs, "VLR_ICMS_ST");
+                i.VLR_FCP = valorOuZero(rs, "VLR_FCP");
+            }
+            itens.push_back(std::move(i));
+        },
+        " Filial(is) " + filiais);
     return itens;
 }
 

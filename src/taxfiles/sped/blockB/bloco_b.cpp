@@ -1,0 +1,449 @@
+// SPED block B: B020/B025, B030/B035 and B440.
+#include "taxfiles/sped/blockB/bloco_b.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "data/texto.h"
+#include "platform/erro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/percorre_registros.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+const char* kServicoPadrao = "0407";
+
+[[noreturn]] void nulo(long long filial, long long documento, const std::string& coluna, const char* origem)
+{
+    throw ErroSistema(kErroBancoDados,
+                      "Bloco B: filial " + std::to_string(filial) + ", documento " +
+                          std::to_string(documento) + ": a coluna " + coluna + " está nula.",
+                      origem);
+}
+
+Decimal exige(const std::optional<Decimal>& v, const LinhaB020& l, const char* coluna)
+{
+    if (!v) nulo(l.CD_FILIAL, l.CD_DOC, coluna, "GeraReg_Sped_B020_Nota_Fiscal_Servico");
+    return *v;
+}
+
+template <class Linha> std::optional<Decimal> decimalOpcional(const Linha& rs, const char* coluna)
+{
+    if (rs[coluna].nulo()) return std::nullopt;
+    return rs[coluna].decimal();
+}
+
+std::string empresaFiliais(const std::string& alias, const std::string& filiais)
+{
+    return alias + ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + alias + ".CD_FILIAL IN (" +
+           FiliaisSql(filiais) + ")";
+}
+
+bool semDenegadas(const ContextoGeracao& g)
+{
+    return NumeroVersao(g.mCodVersao) >= 17 || g.mBloqueiaDenegadaInutilizada == 1;
+}
+
+LinhaB020 leLinhaB020(const db::Leitor& rs, int parte)
+{
+    LinhaB020 l;
+    l.parte = parte;
+    l.CD_DOC = rs["CD_DOC"].inteiro();
+    l.CD_FILIAL = rs["CD_FILIAL"].inteiro();
+    l.IND_OPER = rs["IND_OPER"].textoOu("");
+    l.IND_EMIT = rs["IND_EMIT"].textoOu("");
+    l.COD_PART = rs["COD_PART"].textoOu("");
+    l.TIPO_PART = rs["TIPO_PART"].textoOu("");
+    l.COD_MOD = rs["COD_MOD"].textoOu("");
+    l.COD_SIT = rs["COD_SIT"].inteiroOu(0);
+    l.SER = rs["SER"].textoOu("");
+    l.TP_SR_NFE = rs["TP_SR_NFE"].inteiroOu(0);
+    l.NUM_DOC = rs["NUM_DOC"].textoOu("");
+    l.NOTA_DENEGADA = rs["NOTA_DENEGADA"].inteiroOu(0);
+    l.CHV_NFE = rs["CHV_NFE"].textoOu("");
+    if (!rs["DT_DOC"].nulo()) l.DT_DOC = rs["DT_DOC"].dataHora();
+    l.COD_MUN_SERV = rs["COD_MUN_SERV"].textoOu("");
+    l.VL_CONT = decimalOpcional(rs, "VL_CONT");
+    l.VL_ISNT_ISS_CAB = decimalOpcional(rs, "VL_ISNT_ISS_CAB");
+    l.COD_SERV = rs["COD_SERV"].textoOu("");
+    l.VL_CONT_P = decimalOpcional(rs, "VL_CONT_P");
+    l.VL_BASE_ISS_P = decimalOpcional(rs, "VL_BASE_ISS_P");
+    l.ALIQ_ISS = decimalOpcional(rs, "ALIQ_ISS");
+    l.VL_ISS_P = decimalOpcional(rs, "VL_ISS_P");
+    l.VL_ISNT_ISS_P = decimalOpcional(rs, "VL_ISNT_ISS_P");
+    l.FLAG_MOV_OP_NFE_CPL = rs["FLAG_MOV_OP_NFE_CPL"].inteiroOu(0);
+    return l;
+}
+
+// The rows of one query, grouped per document on (part, branch, code) as they come (each query is
+// ordered by branch and code).
+void porDocumento(ContextoGeracao& g, const std::string& sql, const std::string& filiais, int parte,
+                  const std::function<void(const std::vector<LinhaB020>&)>& documento)
+{
+    std::vector<LinhaB020> atual;
+    PercorreRegistros(
+        g, "Notas Fiscais de Serviço", sql,
+        [&](const db::Leitor& rs) {
+            LinhaB020 l = leLinhaB020(rs, parte);
+            if (!atual.empty() &&
+                (atual.front().CD_FILIAL != l.CD_FILIAL || atual.front().CD_DOC != l.CD_DOC)) {
+                documento(atual);
+                atual.clear();
+            }
+            atual.push_back(std::move(l));
+        },
+        " Filial(is) " + filiais);
+    if (!atual.empty()) documento(atual);
+}
+
+// The item value of an NFC-e service item and its parts by the item's ICMS code.
+std::string itensNfce()
+{
+    const std::string valor = "(PDV_VD_IT.TOT_IT - ISNULL(PDV_VD_IT.VLR_DESC_TOT_RAT, 0))";
+    const std::string cst = "RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)";
+    const std::string reduzida = "ISNULL(PDV_VD_IT.TX_RED_IT, 0) > 0 AND " + cst + " = '20'";
+    return valor + " AS VALOR, CASE WHEN " + cst + " IN ('20', '00') THEN " + valor +
+           " ELSE 0 END AS BASE, CASE WHEN " + reduzida +
+           " THEN PDV_VD_IT.TX_ICMS_IT * PDV_VD_IT.TX_RED_IT / 100 ELSE PDV_VD_IT.TX_ICMS_IT END AS ALIQ,"
+           " CASE WHEN " +
+           reduzida + " THEN " + valor +
+           " * (PDV_VD_IT.TX_RED_IT / 100) * (PDV_VD_IT.TX_ICMS_IT / 100) ELSE " + valor +
+           " * PDV_VD_IT.TX_ICMS_IT / 100 END AS IMPOSTO, CASE WHEN " + cst +
+           " IN ('40', '41', '60', '10', '70') THEN " + valor + " ELSE 0 END AS ISENTO";
+}
+
+} // namespace
+
+bool CanceladoOuDenegado(const LinhaB020& l)
+{
+    return l.COD_SIT == 1 || l.NOTA_DENEGADA == 1;
+}
+
+std::string ChaveB020(const LinhaB020& l)
+{
+    return l.TP_SR_NFE == 1 ? Texto(l.CHV_NFE).aparado().str() : std::string();
+}
+
+std::string ModeloB020(const LinhaB020& l)
+{
+    if (l.COD_MOD == "1B") return "1B";
+    if (l.TP_SR_NFE == 1) return "55";
+    return formataCodigo(l.COD_MOD, "00");
+}
+
+std::string SituacaoB020(const LinhaB020& l, int16_t exportacao)
+{
+    if (l.FLAG_MOV_OP_NFE_CPL == 1) return "06";
+    if (l.NOTA_DENEGADA == 1) return exportacao == 1 ? "04" : "02";
+    if (ChaveB020(l).empty() && l.COD_SIT == 1 && l.TP_SR_NFE == 1) return exportacao == 1 ? "05" : "02";
+    if (l.COD_SIT == 0) return "00";
+    return "02";
+}
+
+std::string SerieB020(const LinhaB020& l)
+{
+    const std::string chave = ChaveB020(l);
+    if (!chave.empty()) return formataCodigo(chave.size() >= 25 ? chave.substr(22, 3) : std::string(), "000");
+    if (!l.SER.empty() && l.SER.front() == 'U') return "U";
+    std::string serie = Texto(RetornaSomenteNumeros(l.SER)).limpo().str();
+    serie.erase(std::remove(serie.begin(), serie.end(), ' '), serie.end());
+    return serie.substr(0, 3);
+}
+
+Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportacao)
+{
+    const LinhaB020& l = documento.front();
+    const bool cancelado = CanceladoOuDenegado(l);
+    Registro r("B020");
+    r.campo(l.IND_OPER)
+        .campo(l.IND_EMIT)
+        .campo(cancelado ? std::string() : l.TIPO_PART + "-" + l.COD_PART)
+        .campo(ModeloB020(l))
+        .campo(SituacaoB020(l, exportacao))
+        .campo(SerieB020(l))
+        .campo(l.NUM_DOC)
+        .campo(ChaveB020(l));
+    if (cancelado) {
+        for (int i = 9; i <= 20; ++i)
+            r.campoVazio();
+        return r;
+    }
+    if (!l.DT_DOC) nulo(l.CD_FILIAL, l.CD_DOC, "DT_DOC", "GeraReg_Sped_B020_Nota_Fiscal_Servico");
+    // An entry carries its document value; a sale the sum of its rows. The base is that of every row.
+    Decimal contabil, isento, base;
+    for (const LinhaB020& x : documento) {
+        base = base + exige(x.VL_BASE_ISS_P, x, "VL_BASE_ISS_P");
+        if (l.parte == 1) {
+            contabil = contabil + exige(x.VL_CONT_P, x, "VL_CONT_P");
+            isento = isento + exige(x.VL_ISNT_ISS_P, x, "VL_ISNT_ISS_P");
+        }
+    }
+    if (l.parte == 0) {
+        contabil = exige(l.VL_CONT, l, "VL_CONT");
+        isento = exige(l.VL_ISNT_ISS_CAB, l, "VL_ISNT_ISS_CAB");
+    }
+    r.campoData(*l.DT_DOC)
+        .campo(l.COD_MUN_SERV)
+        .campoValor(contabil)
+        .campoValor(Decimal())
+        .campoValor(Decimal())
+        .campoValor(isento)
+        .campo("0")
+        .campoValor(base)
+        .campo("0")
+        .campo("0")
+        .campo("0")
+        .campoVazio();
+    return r;
+}
+
+Registro RegistroB025(const LinhaB020& l)
+{
+    return Registro("B025")
+        .campoNumero(exige(l.VL_CONT_P, l, "VL_CONT_P"))
+        .campoNumero(exige(l.VL_BASE_ISS_P, l, "VL_BASE_ISS_P"))
+        .campoNumero(exige(l.ALIQ_ISS, l, "ALIQ_ISS"))
+        .campoNumero(exige(l.VL_ISS_P, l, "VL_ISS_P"))
+        .campoNumero(exige(l.VL_ISNT_ISS_P, l, "VL_ISNT_ISS_P"))
+        .campo(l.COD_SERV.empty() ? kServicoPadrao : l.COD_SERV);
+}
+
+std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    std::string s =
+        "SELECT SPED.CD_DOC, SPED.CD_FILIAL, SPED.IND_OPER, SPED.IND_EMIT, SPED.COD_PART, SPED.TIPO_PART,"
+        " SPED.COD_MOD, SPED.STS_NF AS COD_SIT, SPED.SERIE AS SER, SPED.TP_SR_NFE, SPED.NR_DOC AS NUM_DOC,"
+        " SPED.NOTA_DENEGADA, SPED.CHAVE_NFE AS CHV_NFE, SPED.DT_ENT_SAI AS DT_DOC, SPED.COD_IBGE AS "
+        "COD_MUN_SERV,"
+        " SPED.VLR_NF AS VL_CONT, 0 AS VL_ISNT_ISS_CAB, SPED.NR_SERV AS COD_SERV, SPED.VLR_ITEM AS VL_CONT_P,"
+        " SPED.VLR_BASE_ICMS AS VL_BASE_ISS_P, SPED.ALIQ_ICMS AS ALIQ_ISS, SPED.VLR_ICMS_IT AS VL_ISS_P,"
+        " 0 AS VL_ISNT_ISS_P, SPED.FLAG_MOV_OP_NFE_CPL FROM #ENTRADAS_C100 SPED WHERE " +
+        empresaFiliais("SPED", filiais) + " AND SPED.DT_ENT_SAI " + PeriodoSql(o) + " AND SPED.TP_MOV = 32";
+    if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
+    if (semDenegadas(g)) s += " AND SPED.NOTA_DENEGADA = 0 AND SPED.INUTILIZADO = 0";
+    return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
+}
+
+std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return " FROM PDV_VD INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
+           "PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD"
+           " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD_CPL.CD_FILIAL = "
+           "PDV_VD_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = PDV_VD_IT.CD_PROD"
+           " INNER JOIN EST_PROD ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD.CD_PROD = "
+           "PDV_VD_IT.CD_PROD"
+           " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI"
+           " INNER JOIN GLB_CID ON GLB_CID.CD_CID = RC_CLI.CD_CID"
+           " LEFT JOIN GLB_CID_GLB_MUNICIPIO ON GLB_CID_GLB_MUNICIPIO.CD_CID = GLB_CID.CD_CID"
+           " LEFT JOIN GLB_MUNICIPIO ON GLB_MUNICIPIO.CD_MUNICIPIO = GLB_CID_GLB_MUNICIPIO.CD_MUNICIPIO"
+           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND "
+           "PDV_CX.CD_CX = PDV_VD.CD_CX"
+           " LEFT JOIN PDV_CX_EST_NF_SERIE ON PDV_CX_EST_NF_SERIE.CD_EMP = PDV_CX.CD_EMP AND "
+           "PDV_CX_EST_NF_SERIE.CD_FILIAL = PDV_CX.CD_FILIAL AND PDV_CX_EST_NF_SERIE.CD_CX = PDV_CX.CD_CX"
+           " LEFT JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = PDV_CX_EST_NF_SERIE.CD_EMP AND "
+           "EST_NF_SERIE.CD_CTR = "
+           "PDV_CX_EST_NF_SERIE.CD_CTR_SERIE WHERE " +
+           empresaFiliais("PDV_VD", filiais) + " AND PDV_VD.DT_VD " + PeriodoSql(o) +
+           " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0 AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_VD.ST_IMPORT, "
+           "0) = 0"
+           " AND EST_PROD_CPL.TP_PROD IN (10, 11)";
+}
+
+std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
+{
+    // The sale's key, or that of its first NFC-e (the lowest CD_NFCE linked to it).
+    const std::string chave =
+        "COALESCE(NULLIF(PDV_VD.CHV_NFCE, ''), (SELECT PDV_VD_NFCE.CH_NFE FROM PDV_VD_NFCE WHERE "
+        "PDV_VD_NFCE.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_NFCE.CD_FILIAL = PDV_VD.CD_FILIAL AND "
+        "PDV_VD_NFCE.CD_NFCE = "
+        "(SELECT MIN(L.CD_NFCE) FROM PDV_VD_PDV_VD_NFCE L WHERE L.CD_EMP = PDV_VD.CD_EMP AND L.CD_FILIAL = "
+        "PDV_VD.CD_FILIAL AND L.CD_VD = PDV_VD.CD_VD)), '')";
+    const std::string itens =
+        "SELECT PDV_VD.CD_VD, PDV_VD.CD_FILIAL, PDV_VD.CD_CLI, PDV_VD.ST_VD, PDV_VD.NR_ECF, " + chave +
+        " AS CHV_NFE, ISNULL(EST_NF_SERIE.SERIE, '') AS SER, PDV_VD.DT_VD,"
+        " CAST(ISNULL(GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR(10)) AS COD_MUN,"
+        " ISNULL(EST_PROD.NR_SERV, '') AS COD_SERV, " +
+        itensNfce() + FonteItensServicoNfce(o, filiais);
+    const std::string grupo =
+        "I.CD_VD, I.CD_FILIAL, I.CD_CLI, I.ST_VD, I.SER, I.NR_ECF, I.CHV_NFE, I.DT_VD, I.COD_MUN,"
+        " I.COD_SERV, I.ALIQ";
+    return "SELECT I.CD_VD AS CD_DOC, I.CD_FILIAL, 0 AS IND_OPER, 0 AS IND_EMIT, I.CD_CLI AS COD_PART,"
+           " 'CLI' AS TIPO_PART, '65' AS COD_MOD, I.ST_VD AS COD_SIT, I.SER, 1 AS TP_SR_NFE, I.NR_ECF AS "
+           "NUM_DOC,"
+           " 0 AS NOTA_DENEGADA, I.CHV_NFE, I.DT_VD AS DT_DOC, I.COD_MUN AS COD_MUN_SERV, NULL AS VL_CONT,"
+           " NULL AS VL_ISNT_ISS_CAB, I.COD_SERV, ROUND(SUM(I.VALOR), 2) AS VL_CONT_P,"
+           " ROUND(SUM(I.BASE), 2) AS VL_BASE_ISS_P, I.ALIQ AS ALIQ_ISS, ROUND(SUM(I.IMPOSTO), 2) AS "
+           "VL_ISS_P,"
+           " ROUND(SUM(I.ISENTO), 2) AS VL_ISNT_ISS_P, 0 AS FLAG_MOV_OP_NFE_CPL FROM (" +
+           itens + ") I GROUP BY " + grupo + " ORDER BY I.CD_FILIAL, I.CD_VD, I.COD_SERV, I.ALIQ";
+}
+
+std::string Sql0150ClientesNfceServico(const OpcoesGeracao& o, const std::string& filiais,
+                                       const std::string& colunasCliente)
+{
+    const std::string c = Concat();
+    return "SELECT 'CLI' " + c + " '-' " + c +
+           " CAST(PDV_VD.CD_CLI AS VARCHAR) AS ID_PARTICIPANTE, RC_CLI.RZ_CLI AS NOME_PART," +
+           colunasCliente + " 5 AS ORDEM_FONTE" + FonteItensServicoNfce(o, filiais) + " AND PDV_VD.ST_VD = 0";
+}
+
+void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGeracao& o,
+                                           const std::string& filiais, int16_t mGeraExportacao)
+{
+    g.mQtdReg["B020"] = 0;
+    g.mQtdReg["B025"] = 0;
+    auto escreve = [&](const std::vector<LinhaB020>& documento) {
+        escreveLinha(g, RegistroB020(documento, mGeraExportacao));
+        for (const LinhaB020& l : documento)
+            escreveLinha(g, RegistroB025(l));
+    };
+    porDocumento(g, SqlB020Entradas(g, o, filiais), filiais, 0, escreve);
+    porDocumento(g, SqlB020Nfce(o, filiais), filiais, 1, escreve);
+}
+
+// --- B030 / B035 ---
+
+std::string SqlB030(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    std::string s =
+        "SELECT SPED.CD_FILIAL, SPED.SERIE AS SER, SPED.CD_DOC AS NUM_DOC_INI_FIN, SPED.DT_EMI_NF AS DT_DOC,"
+        " SPED.STS_NF AS QTD_CANC, SPED.VLR_NF AS VL_CONT, SPED.VLR_ISENTAS_CAB AS VL_ISNT_ISS,"
+        " SPED.VLR_BASE_ICMS_CAB AS VL_BC_ISS, SPED.VLR_ICMS_CAB AS VL_ISS, SPED.ALIQ_ICMS AS ALIQ_ISS,"
+        " SPED.VLR_ITEM, SPED.VLR_BASE_ICMS, SPED.VLR_ICMS_IT FROM #ENTRADAS_C100 SPED WHERE " +
+        empresaFiliais("SPED", filiais) + " AND SPED.DT_EMI_NF " + PeriodoSql(o);
+    if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
+    return s + " AND SPED.TP_MOV = 32 ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
+}
+
+void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                        const std::string& filiais)
+{
+    g.mQtdReg["B030"] = 0;
+    g.mQtdReg["B035"] = 0;
+    struct Aliquota {
+        Decimal aliq, valor, base, imposto;
+    };
+    struct Nota {
+        long long filial = 0, doc = 0;
+        std::string serie;
+        std::optional<DataHora> data;
+        long long cancelada = 0;
+        Decimal contabil, isento, base, imposto;
+        std::vector<Aliquota> aliquotas;
+    };
+    std::optional<Nota> nota;
+    auto escreve = [&](const Nota& n) {
+        if (!n.data) nulo(n.filial, n.doc, "DT_DOC", "GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada");
+        const std::string numero = std::to_string(n.doc);
+        escreveLinha(g, Registro("B030")
+                            .campo("3A")
+                            .campo(n.serie)
+                            .campo(numero)
+                            .campo(numero)
+                            .campoData(*n.data)
+                            .campo(n.cancelada == 1 ? "1" : "0")
+                            .campoNumero(n.contabil)
+                            .campoNumero(n.isento)
+                            .campoNumero(n.base)
+                            .campoNumero(n.imposto)
+                            .campoVazio());
+        // One B035 per rate, the document's exempt value on the first.
+        for (size_t i = 0; i < n.aliquotas.size(); ++i) {
+            const Aliquota& a = n.aliquotas[i];
+            escreveLinha(g, Registro("B035")
+                                .campoNumero(a.valor)
+                                .campoNumero(a.base)
+                                .campoNumero(a.aliq)
+                                .campoNumero(a.imposto)
+                                .campoNumero(i == 0 ? n.isento : Decimal())
+                                .campo(kServicoPadrao));
+        }
+    };
+    PercorreRegistros(
+        g, "Notas Fiscais de Serviço Simplificada", SqlB030(g, o, filiais),
+        [&](const db::Leitor& rs) {
+            const long long filial = rs["CD_FILIAL"].inteiro(), doc = rs["NUM_DOC_INI_FIN"].inteiro();
+            auto valor = [&](const char* coluna) {
+                if (rs[coluna].nulo())
+                    nulo(filial, doc, coluna, "GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada");
+                return rs[coluna].decimal();
+            };
+            if (nota && (nota->filial != filial || nota->doc != doc)) {
+                escreve(*nota);
+                nota.reset();
+            }
+            if (!nota) {
+                Nota n;
+                n.filial = filial;
+                n.doc = doc;
+                n.serie = rs["SER"].textoOu("");
+                if (!rs["DT_DOC"].nulo()) n.data = rs["DT_DOC"].dataHora();
+                n.cancelada = rs["QTD_CANC"].inteiroOu(0);
+                n.contabil = valor("VL_CONT");
+                n.isento = valor("VL_ISNT_ISS");
+                n.base = valor("VL_BC_ISS");
+                n.imposto = valor("VL_ISS");
+                nota = std::move(n);
+            }
+            const Decimal aliq = valor("ALIQ_ISS");
+            auto it = std::find_if(nota->aliquotas.begin(), nota->aliquotas.end(),
+                                   [&](const Aliquota& a) { return a.aliq == aliq; });
+            if (it == nota->aliquotas.end())
+                it = nota->aliquotas.insert(nota->aliquotas.end(), Aliquota{aliq, {}, {}, {}});
+            it->valor = it->valor + valor("VLR_ITEM");
+            it->base = it->base + valor("VLR_BASE_ICMS");
+            it->imposto = it->imposto + valor("VLR_ICMS_IT");
+        },
+        " Filial(is) " + filiais);
+    if (nota) escreve(*nota);
+}
+
+// --- B440 ---
+
+std::string SqlB440(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string c = Concat();
+    std::string s = "SELECT SPED.IND_OPER, CAST(SPED.TIPO_PART AS VARCHAR) " + c + " '-' " + c +
+                    " CAST(SPED.COD_PART AS VARCHAR) AS COD_PART, SUM(SPED.VLR_ITEM) AS VL_CONT_P,"
+                    " SUM(SPED.VLR_BASE_ICMS) AS VL_BASE_ISS_P, SUM(SPED.VLR_ICMS_IT) AS VL_ISS_P"
+                    " FROM #ENTRADAS_C100 SPED WHERE " +
+                    empresaFiliais("SPED", filiais) + " AND SPED.DT_ENT_SAI " + PeriodoSql(o) +
+                    " AND SPED.TP_MOV = 32 AND SPED.STS_NF = 0 AND SPED.NOTA_DENEGADA = 0";
+    // The participants 0150 declares: from layout 017 voided numbers are left out there too.
+    if (NumeroVersao(g.mCodVersao) > 16) s += " AND SPED.INUTILIZADO = 0";
+    return s +
+           " GROUP BY SPED.IND_OPER, SPED.TIPO_PART, SPED.COD_PART ORDER BY SPED.IND_OPER, SPED.TIPO_PART,"
+           " SPED.COD_PART";
+}
+
+void GeraReg_Sped_B440_TotaisValoresRetidos(ContextoGeracao& g, const OpcoesGeracao& o,
+                                            const std::string& filiais)
+{
+    g.mQtdReg["B440"] = 0;
+    PercorreRegistros(
+        g, "Totalização dos valores retidos", SqlB440(g, o, filiais),
+        [&](const db::Leitor& rs) {
+            const std::string participante = rs["COD_PART"].textoOu("");
+            auto valor = [&](const char* coluna) {
+                if (rs[coluna].nulo())
+                    throw ErroSistema(kErroBancoDados,
+                                      "Bloco B: participante " + participante + ": a coluna " + coluna +
+                                          " está nula.",
+                                      "GeraReg_Sped_B440_TotaisValoresRetidos");
+                return rs[coluna].decimal();
+            };
+            escreveLinha(g, Registro("B440")
+                                .campo(rs["IND_OPER"].textoOu(""))
+                                .campo(participante)
+                                .campoValor(valor("VL_CONT_P"))
+                                .campoValor(valor("VL_BASE_ISS_P"))
+                                .campoValor(valor("VL_ISS_P")));
+        },
+        " Filial(is) " + filiais);
+}
+
+} // namespace ambrel::fiscal
