@@ -482,3 +482,17 @@ ALTER TABLE EST_PROD ADD COLUMN NR_SERV TEXT COLLATE LATIN1_CI_AS;
 -- The series of an invoice series record, keyed by its control code.
 ALTER TABLE EST_NF_SERIE ADD COLUMN CD_CTR INTEGER;
 ALTER TABLE EST_NF_SERIE ADD COLUMN SERIE TEXT COLLATE LATIN1_CI_AS;
+
+-- ---- Read by the fiscal-printer registers of SPED block C ----
+
+-- The product's sales unit (a code of EST_PROD_UN_MED).
+ALTER TABLE EST_PROD ADD COLUMN CD_UN_VD INTEGER;
+
+-- Units of measure of the products, by control code.
+CREATE TABLE IF NOT EXISTS EST_PROD_UN_MED (
+    CD_EMP    INTEGER NOT NULL,
+    CD_CTR_UN INTEGER NOT NULL,
+    SG_UN     TEXT COLLATE LATIN1_CI_AS,
+    DS_UN     TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_CTR_UN)
+);

@@ -245,6 +245,7 @@ std::string RetornaValorCampo(const std::string& tabela, const std::string& camp
     } catch (const ErroSistema& e) {
         MostraAdvertencia("Erro ao buscar valor do campo " + campo + " na tabela " + tabela + ".\r\nErro " +
                           std::to_string(e.numero()) + " - " + e.descricao());
+        InterrompeExecucaoSeHouver(e); // a tax-file run stops here, never goes on with ""
         return {};
     }
 }

@@ -10,6 +10,7 @@ namespace ambrel {
 
 namespace {
 const std::string kCrLf = "\r\n";
+int gExecucoes = 0; // nesting of ExecucaoGeracao
 
 // A failure inside the handler: shown in a plain box, then the handler goes on.
 void falhaGeral(const ErroSistema& e)
@@ -52,9 +53,30 @@ std::string ResumoErro(int numero)
     }
 }
 
+ExecucaoGeracao::ExecucaoGeracao()
+{
+    ++gExecucoes;
+}
+ExecucaoGeracao::~ExecucaoGeracao()
+{
+    --gExecucoes;
+}
+bool EmExecucaoGeracao()
+{
+    return gExecucoes > 0;
+}
+void InterrompeExecucaoSeHouver(const ErroSistema& mostrado)
+{
+    if (EmExecucaoGeracao()) throw ErroJaMostrado(mostrado);
+}
+
 bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepetir, bool desfazTransacao,
                bool& respostaConexao, bool permiteConexao, const std::string& nomeTela)
 {
+    if (dynamic_cast<const ErroJaMostrado*>(&erro)) {
+        InterrompeExecucaoSeHouver(erro);
+        return false;
+    }
     if (erro.numero() == kErroMetodoNaoSuportado) return false;
 
     UI().ponteiroNormal();
@@ -83,6 +105,8 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
     gRespostaErro = UI().mostraErro(p);
     UI().processaEventos();
 
+    if (gRespostaErro == kRespostaAbortar) EncerraPrograma(1);
+    InterrompeExecucaoSeHouver(erro); // a run never goes on after an error dialog
     if (gRespostaErro == kRespostaRepetir) {
         UI().ponteiroOcupado();
         return true;
@@ -91,7 +115,6 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
         respostaConexao = true;
         return true;
     }
-    if (gRespostaErro == kRespostaAbortar) EncerraPrograma(1);
     return false;
 }
 

@@ -501,7 +501,7 @@ TEST_F(Entradas, ComplementsGroupsInOrderAndOnlyWhereTheyApply)
     const std::vector<std::string> ambos = {
         "|C110|CANNFE|CANCELAMENTO EXTEMPORANEO DE NOTA FISCAL ELETRONICA|", "|C111||0|",
         "|C110|DARE|ICMS SUBSTITUICAO OPERACAO POSTERIOR|", "|C111||0|",
-        "|C112|1|DF|123||1234,50|10/03/2024||"};
+        "|C112|1|DF|123||1234,50|10032024||"};
     o.CHK_NF_COMPL_DARE = true;
     EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}), ambos);
     // in MG the DARE goes to the adjustments; without the box there is no DARE group

@@ -3,9 +3,13 @@
 // and what a failed run leaves on disk.
 #include "taxfiles/driver/gerador.h"
 
+#include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/trata_erro.h"
 #include "platform/caminhos.h"
+#include "platform/db/motor_sqlite.h"
 #include "support/banco_teste.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
@@ -193,6 +197,32 @@ TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
             pendente = pendente || p.find(r) != std::string::npos;
         EXPECT_TRUE(pendente) << p;
     }
+}
+
+// A settings read that fails half-way through a run (branch 2's settings) shows its error once and stops
+// the run as a failed one: no success, no new file, the earlier files kept byte for byte.
+TEST_F(Geracao, AnErrorShownDuringARunStopsIt)
+{
+    teste::UIRoteirizada ui;
+    ASSERT_TRUE(GeraArquivos(g, o, {1, 2}, tela));
+    const std::string antes1 = teste::leBytes(arquivo("001")), antes2 = teste::leBytes(arquivo("002"));
+    auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
+    ASSERT_TRUE(motor);
+    motor->executaNativo(
+        "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
+        "'GERAR_SPED_FISCAL_EXPORTACAO', '0');"
+        "ALTER TABLE PRC_FILIAL_CONFIG RENAME TO PRC_FILIAL_CONFIG_T;"
+        "CREATE VIEW PRC_FILIAL_CONFIG AS SELECT CD_EMP, CD_FILIAL, CD_CHAVE, CASE WHEN CD_FILIAL = 2 THEN "
+        "abs(-9223372036854775807 - 1) ELSE VALOR END AS VALOR FROM PRC_FILIAL_CONFIG_T;");
+    ui.respostasErro = {kRespostaCancelar};
+    EXPECT_FALSE(GeraArquivos(g, o, {1, 2}, tela));
+    EXPECT_EQ(tela.status, "Arquivo não foi gerado.");
+    ASSERT_EQ(ui.erros.size(), 1u); // shown once, not again by the run's own handler
+    EXPECT_NE(ui.erros[0].detalhes.find("integer overflow"), std::string::npos) << ui.erros[0].detalhes;
+    EXPECT_EQ(teste::leBytes(arquivo("001")), antes1);
+    EXPECT_EQ(teste::leBytes(arquivo("002")), antes2);
+    EXPECT_EQ(arquivos().size(), 2u); // no temporary left
+    EXPECT_FALSE(EmExecucaoGeracao());
 }
 
 TEST_F(Geracao, OneFilePerCnpjNamedAfterTheRepresentative)

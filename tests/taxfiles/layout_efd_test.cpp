@@ -113,3 +113,47 @@ TEST(LayoutEfd, AnalisaLinha)
     EXPECT_EQ(teste::analisaLinha("|E250|001|||||")->numCampos, 5);
     EXPECT_FALSE(teste::analisaLinha("0460|994"));
 }
+
+// The layout's sizes applied to a SPED line: free texts are cut, any other overlong value stops the
+// file naming the register, the field, the branch and the value; shorter values and registers whose
+// fields changed in the file's version pass as they are.
+TEST(LeiauteEfd, FieldSizesCutFreeTextsAndRefuseOverlongCodes)
+{
+    const std::string longo(201, 'X');
+    EXPECT_EQ(TamanhoCampoEfd("0100", 10), 60); // BAIRRO
+    EXPECT_EQ(TamanhoCampoEfd("0190", 99), 0);
+
+    Registro r0100("0100");
+    r0100.campo(Texto("Contador")).campo("12345678909").campo("CRC-1").campoVazio().campo("70000000");
+    r0100.campo(Texto("Rua")).campoVazio().campoVazio().campo(Texto(longo + "É"));
+    AplicaTamanhosLeiaute(r0100, "019", 7);
+    EXPECT_EQ(r0100.campos()[8], std::string(60, 'X')); // BAIRRO cut to 60 characters
+    EXPECT_EQ(r0100.campos()[2], "CRC-1");
+
+    struct Caso {
+        Registro registro;
+        const char* campo;
+    };
+    std::vector<Caso> casos = {
+        Caso{Registro("0190").campo(longo).campo("Unidade"), "(UNID)"},
+        Caso{Registro("0100").campo("N").campo("1").campo(longo), "(CRC)"},
+        Caso{Registro("0100").campo("N").campo("1").campo("C").campoVazio().campo("700000001"), "(CEP)"},
+        Caso{
+            Registro("C112").campo("1").campo("DF").campo("1").campoVazio().campo("1,00").campo("10/03/2024"),
+            "(DT_VCTO)"}};
+    for (Caso& c : casos) {
+        try {
+            AplicaTamanhosLeiaute(c.registro, "019", 7);
+            ADD_FAILURE() << c.campo;
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), kErroBancoDados);
+            for (std::string parte :
+                 {"Registro " + c.registro.id(), std::string(c.campo), std::string("filial 7")})
+                EXPECT_NE(e.descricao().find(parte), std::string::npos) << e.descricao();
+        }
+    }
+    // C177 of layout 012 (two fields) is not measured against the current one-field table
+    Registro c177("C177");
+    c177.campo("SELO-123456789").campo("1");
+    EXPECT_NO_THROW(AplicaTamanhosLeiaute(c177, "012", 7));
+}

@@ -11,9 +11,9 @@
 #include "data/mensagens.h"
 #include "data/trata_erro.h"
 #include "platform/erro.h"
+#include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/gera_arquivo_sped.h"
-#include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/sequencia_sped.h"
 
 #include <cstdio>
@@ -330,11 +330,17 @@ bool GeraArquivos(ContextoGeracao& g, OpcoesGeracao o, const std::vector<int16_t
 {
     TelaDaExecucao porta(g, tela); // the writers show their status and progress through the context
     try {
+        ExecucaoGeracao execucao; // any error shown from here on stops the run
         if (filiaisSelecionadas.empty()) {
             tela.LBL_STATUS(kMsgSemRegistros);
             return false;
         }
         return executa(g, o, lista(filiaisSelecionadas), tela);
+    } catch (const ErroJaMostrado&) {
+        g.mNumArquivo = nullptr; // the assembler's file is already removed
+        tela.Limpar();
+        tela.LBL_STATUS(kMsgArquivoNaoGerado);
+        return false;
     } catch (const ErroSistema& e) {
         g.mNumArquivo = nullptr; // the assembler's file is already removed
         bool conexao = false;

@@ -272,6 +272,7 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         tela.PbGia(0, linhas);
     };
     try {
+        ExecucaoGeracao execucao; // any error shown from here on stops the run
         const DataHora hoje = gRelogioServidor();
         const DataHora agora = gRelogioMaquina();
         const std::filesystem::path destino = MapeiaCaminhoWindows(CaminhoWindowsGia(e.MSK_DT_INVENT));
@@ -336,6 +337,9 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         naoGerado();
         MostraAdvertencia("Registro CR" + erro.registro() + " do CNPJ " + cgcAtual + ", CFOP " + cfopAtual +
                           ", campo " + erro.campo() + ": " + erro.motivo() + ". O arquivo não foi gerado.");
+        return false;
+    } catch (const ErroJaMostrado&) {
+        naoGerado();
         return false;
     } catch (const ErroSistema& erro) {
         naoGerado();

@@ -1,6 +1,7 @@
 // The EFD ICMS/IPI layout tables: reading the built-in CSV text and combining the tables.
 #include "taxfiles/kernel/leiaute_efd.h"
 
+#include "platform/encoding.h"
 #include "platform/erro.h"
 
 #include <algorithm>
@@ -224,6 +225,36 @@ std::optional<int> LeiauteEfd::numCampos(std::string_view registro, std::string_
     for (const Faixa& f : it->second)
         if (f.de <= versao && versao <= f.ate) return f.campos;
     return std::nullopt;
+}
+
+int TamanhoCampoEfd(std::string_view registro, int indice)
+{
+    const CampoLeiaute* c = LeiauteEfd::efd().campo(registro, indice);
+    return c ? c->tamanho : 0;
+}
+
+void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial)
+{
+    const LeiauteEfd& l = LeiauteEfd::efd();
+    const std::vector<CampoLeiaute>& campos = l.campos(r.id());
+    if (campos.empty() || (!codVer.empty() && l.numCampos(r.id(), codVer) != l.numCampos(r.id()))) return;
+    for (std::size_t i = 0; i < r.campos().size() && i < campos.size(); ++i) {
+        const CampoLeiaute& c = campos[i];
+        if (c.tamanho <= 0) continue;
+        const std::string& valor = r.campos()[i];
+        const std::size_t tamanho = enc::codepoints(valor).size(); // characters, not bytes
+        if (tamanho <= static_cast<std::size_t>(c.tamanho)) continue;
+        if (r.textoLivre(i)) {
+            r.trocaCampo(i, Texto(valor).cortado(static_cast<std::size_t>(c.tamanho)).str());
+            continue;
+        }
+        throw ErroSistema(kErroBancoDados,
+                          "Registro " + r.id() + ", campo " + std::to_string(c.indice) + " (" + c.codigo +
+                              ") da filial " + std::to_string(filial) + ": o valor \"" + valor + "\" tem " +
+                              std::to_string(tamanho) + " caracteres e o leiaute admite " +
+                              std::to_string(c.tamanho) + ". O arquivo não foi gerado.",
+                          "AplicaTamanhosLeiaute");
+    }
 }
 
 } // namespace ambrel::fiscal

@@ -12,6 +12,8 @@
 // n-th value of a Registro is field n + 1.
 #pragma once
 
+#include "taxfiles/kernel/registro.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -71,5 +73,16 @@ class LeiauteEfd {
     std::map<std::string, std::vector<Faixa>, std::less<>> porVersao_;
     int ultimaVersao_ = 0;
 };
+
+// The layout's size of a field (index 2 = first after REG) in characters; 0 when the field has no limit
+// or the layout does not know it. For writers that cut a text to the layout's size themselves.
+int TamanhoCampoEfd(std::string_view registro, int indice);
+
+// The layout's field sizes applied to one line of a SPED file of version `codVer`: a free text (added
+// as Texto) longer than its field is cut to it; a code, number or date longer than its field raises
+// ErroSistema 9999 naming the register, the field, the branch and the value. A register whose field
+// list in `codVer` differs from the current layout's (older tables of changed registers) is left as
+// it is. The escreveLinha of a SPED file applies it to every line.
+void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial);
 
 } // namespace ambrel::fiscal

@@ -53,6 +53,7 @@ Registro::Registro(std::string_view id) : id_(id)
 Registro& Registro::campo(std::string_view valor)
 {
     campos_.emplace_back(valor);
+    livres_.push_back(false);
     return *this;
 }
 

@@ -36,8 +36,14 @@ class Registro {
 
     // A text as given (a code, an indicator, a value stored ready for the file).
     Registro& campo(std::string_view valor);
-    // A free text after the steps its layout gives.
-    Registro& campo(const Texto& texto) { return campo(std::string_view(texto.str())); }
+    // A free text after the steps its layout gives. Marked as free text: the layout's size check cuts it
+    // (AplicaTamanhosLeiaute), where a longer code, number or date stops the file.
+    Registro& campo(const Texto& texto)
+    {
+        campo(std::string_view(texto.str()));
+        livres_.back() = true;
+        return *this;
+    }
     // An empty field.
     Registro& campoVazio() { return campo(std::string_view()); }
     Registro& campoValor(const Decimal& v) { return campo(formataValor(v)); }
@@ -61,11 +67,16 @@ class Registro {
     const std::string& id() const { return id_; }
     char bloco() const { return blocoDe(id_); }
     const std::vector<std::string>& campos() const { return campos_; }
+    // True when the i-th value (0 = first after REG) was added as a free text.
+    bool textoLivre(std::size_t i) const { return i < livres_.size() && livres_[i]; }
+    // Replaces the i-th value (0 = first after REG), keeping how it was added.
+    void trocaCampo(std::size_t i, std::string valor) { campos_.at(i) = std::move(valor); }
     std::string linha() const { return montaLinha(id_, campos_); }
 
   private:
     std::string id_;
     std::vector<std::string> campos_;
+    std::vector<bool> livres_;
 };
 
 } // namespace ambrel::fiscal

@@ -3,9 +3,11 @@
 
 #include "platform/erro.h"
 #include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/kernel/leiaute_efd.h"
 
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace ambrel::fiscal {
 
@@ -56,8 +58,14 @@ void ZeraContadores(ContextoGeracao& g)
     g.mObs0460Fixas.clear();
 }
 
-void escreveLinha(ContextoGeracao& g, const Registro& registro)
+void escreveLinha(ContextoGeracao& g, const Registro& original)
 {
+    std::optional<Registro> ajustado;
+    if (g.mTamanhosLeiauteEfd) {
+        ajustado = original;
+        AplicaTamanhosLeiaute(*ajustado, g.mCodVersao, g.mFilialAtual);
+    }
+    const Registro& registro = ajustado ? *ajustado : original;
     if (!g.mNumArquivo)
         throw ErroSistema(kErroArquivoNaoAberto,
                           "Nenhum arquivo aberto para gravar o registro " + registro.id(), "escreveLinha");

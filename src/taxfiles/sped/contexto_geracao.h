@@ -47,6 +47,9 @@ struct ContextoGeracao {
     ArquivoFiscal* mNumArquivo = nullptr;
     std::string mCaminhoArquivo; // full path of the file being written
     std::string mUltimaLinha;    // the last line written
+    // True while a SPED file is written: escreveLinha applies the EFD layout's field sizes of mCodVersao
+    // to every line (AplicaTamanhosLeiaute). The electronic book and the GIA have layouts of their own.
+    bool mTamanhosLeiauteEfd = false;
 
     // --- Selection and period (window or run) ---
     int16_t mCodGrupoEconomico = 0;       // window
@@ -173,7 +176,9 @@ struct ContextoGeracao {
 void ZeraContadores(ContextoGeracao& g);
 
 // Appends the register's line to the open file, keeps it in mUltimaLinha and adds 1 to its register
-// and block counters. ErroSistema 91 when no file is open, 6 when a counter would pass 32 bits.
+// and block counters. ErroSistema 91 when no file is open, 6 when a counter would pass 32 bits. In a
+// SPED file (mTamanhosLeiauteEfd) a free text longer than its layout field is cut and any other value
+// longer than its field stops the file (ErroSistema 9999 naming register, field, branch and value).
 void escreveLinha(ContextoGeracao& g, const Registro& registro);
 
 // Status text and progress bar of the window, for every writer; each does nothing without a window.

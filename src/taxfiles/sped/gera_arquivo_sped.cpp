@@ -13,11 +13,11 @@
 #include "taxfiles/sped/block0/abertura_sql.h"
 #include "taxfiles/sped/block0/itens_cupom.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
+#include "taxfiles/sped/blockC/ecf_energia.h"
+#include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/bloco9.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/sequencia_sped.h"
-#include "taxfiles/sped/blockC/ecf_energia.h"
-#include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/sped_sem_movimento.h"
 
 #include <cstdio>
@@ -212,9 +212,14 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     ArquivoFiscal arquivo(destino);
     struct Fecha {
         ContextoGeracao& g;
-        ~Fecha() { g.mNumArquivo = nullptr; }
+        ~Fecha()
+        {
+            g.mNumArquivo = nullptr;
+            g.mTamanhosLeiauteEfd = false;
+        }
     } fecha{g};
     g.mNumArquivo = &arquivo;
+    g.mTamanhosLeiauteEfd = true;
     g.mCaminhoArquivo = destino.string();
     for (char b : {'0', 'C', 'D', 'E'})
         g.mQtdLinBloco[b] = 0;

@@ -23,6 +23,27 @@ Registro Registro0190(std::string_view unidade)
     return r;
 }
 
+std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
+{
+    if (g.mFilialNaoOptanteRotRS == 1) return "1 = 1";
+    const std::string lista = FiliaisSql(filiais);
+    const std::string empresa = std::to_string(gCodEmpresa);
+    std::string c = "1 = 0";
+    // Item lines of the fiscal printers: C425 in profile B, C470 in profile A.
+    if (g.mPerfilSped == "A" || g.mPerfilSped == "B")
+        c += " OR EXISTS (SELECT 1 FROM PDV_MAPA_RESUMO INNER JOIN PDV_CX ON PDV_CX.CD_EMP = "
+             "PDV_MAPA_RESUMO.CD_EMP"
+             " AND PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
+             " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
+             empresa + " AND PDV_MAPA_RESUMO.CD_FILIAL IN (" + lista + ") AND PDV_MAPA_RESUMO.DT_ECF " +
+             PeriodoSql(o) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0)";
+    // Items of the electricity and water bills in the export file (C510).
+    if (g.mGeraExportacao == 1)
+        c += " OR EXISTS (SELECT 1 FROM #ENTRADAS_C100 WHERE CD_EMP = " + empresa + " AND CD_FILIAL IN (" +
+             lista + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND TP_MOV IN (45, 46))";
+    return c;
+}
+
 std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais, bool comUN)
 {
     const std::string lista = FiliaisSql(filiais);
@@ -39,7 +60,10 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
         s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE" + periodo;
     // Every 0200 line names "UN" as its inventory unit: a file with a 0200 line declares it, in exactly
     // that form.
-    if (comUN) s = "SELECT 'UN' AS UN_MED, 0 AS ORDEM_FONTE UNION ALL " + s;
+    // The unit "01" where a block C line may name it.
+    std::string fixas = "SELECT '01' AS UN_MED, 0 AS ORDEM_FONTE WHERE " + CondicaoUnidade01(g, o, filiais);
+    if (comUN) fixas = "SELECT 'UN' AS UN_MED, 0 AS ORDEM_FONTE UNION ALL " + fixas;
+    s = fixas + " UNION ALL " + s;
     return "SELECT UN_MED, ORDEM_FONTE FROM (" + s +
            ") U ORDER BY UN_MED COLLATE SQL_Latin1_General_CP1_CI_AS, ORDEM_FONTE";
 }

@@ -14,6 +14,11 @@ namespace ambrel::fiscal {
 // The 0190 line: UNID and DESCR are the unit code as stored.
 Registro Registro0190(std::string_view unidade);
 
+// The condition under which 0190 lists the unit "01", which the block C lines that carry no unit of
+// their own write (C425 and C470 of the fiscal printers, C510 of the export file, C180 to C186 of the
+// Rio Grande do Sul rules): an SQL condition, "1 = 1" or "1 = 0" where the context alone decides.
+std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
+
 // The union of the units, ordered so that the form written for two spellings of one unit is defined;
 // `comUN` adds "UN" itself (the file has a 0200 line: TemItem0200 for the 0200 writer's arguments).
 std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,

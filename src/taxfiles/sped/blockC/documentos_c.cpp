@@ -51,6 +51,12 @@ DataHora DataExigida(const db::Valor& v, std::string_view coluna, std::string_vi
     return v.dataHora();
 }
 
+std::string TextoExigido(const db::Valor& v, std::string_view coluna, std::string_view documento)
+{
+    if (v.nulo()) throw erroNulo(coluna, documento);
+    return v.texto();
+}
+
 long long FlagNuloZero(const db::Valor& v)
 {
     return v.nulo() ? 0 : v.decimal().paraInteiro();

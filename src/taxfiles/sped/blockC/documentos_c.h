@@ -73,6 +73,7 @@ class QuebraDocumento {
 constexpr int kErroValorNulo = 94;
 Decimal ValorExigido(const db::Valor& v, std::string_view coluna, std::string_view documento);
 DataHora DataExigida(const db::Valor& v, std::string_view coluna, std::string_view documento);
+std::string TextoExigido(const db::Valor& v, std::string_view coluna, std::string_view documento);
 long long FlagNuloZero(const db::Valor& v);
 
 // One amount of an analytic line: a value, or the literal "0" that some rules write instead of an

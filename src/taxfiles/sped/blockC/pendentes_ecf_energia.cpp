@@ -4,8 +4,6 @@
 
 namespace ambrel::fiscal {
 
-void GeraReg_Sped_C400_EquipamentoECF(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t) {}
-
 void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t) {}
 
 } // namespace ambrel::fiscal

@@ -1,0 +1,234 @@
+// The queries of the fiscal-printer group (C400 to C490) and of the map preparation.
+//
+// A day compared with a date column covers the whole day (a sale stored with its time still belongs
+// to its reduction Z); tax-code endings are compared as text.
+#include "taxfiles/sped/blockC/ecf.h"
+
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+namespace ambrel::fiscal {
+
+namespace {
+
+std::string empresa()
+{
+    return std::to_string(gCodEmpresa);
+}
+
+// "<coluna> BETWEEN <day> AND <day 23:59:59>".
+std::string diaSql(const std::string& coluna, const DataHora& dia)
+{
+    return coluna + " BETWEEN " + FormataDataSql(std::optional<DataHora>(dia.soData())) + " AND " +
+           FormataDataSql(std::optional<DataHora>(dia.soData()), false, false, true);
+}
+
+// The map of a reduction Z: by its key when it has one, else by branch, till and day.
+std::string mapaSql(const ReducaoZ& z)
+{
+    std::string s = "PDV_MAPA_RESUMO.CD_EMP = " + empresa() +
+                    " AND PDV_MAPA_RESUMO.CD_FILIAL = " + std::to_string(z.filial) + " AND " +
+                    diaSql("PDV_MAPA_RESUMO.DT_ECF", z.dia) +
+                    " AND PDV_MAPA_RESUMO.CD_CX = " + std::to_string(z.caixa) +
+                    " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE,0) = 0";
+    if (z.cdCtr) s += " AND PDV_MAPA_RESUMO.CD_CTR = " + std::to_string(*z.cdCtr);
+    return s;
+}
+
+// The day's sales of a reduction Z.
+std::string vendasSql(const ReducaoZ& z)
+{
+    return "PDV_VD.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL = " + std::to_string(z.filial) + " AND " +
+           diaSql("PDV_VD.DT_VD", z.dia) + " AND PDV_VD.CD_CX = " + std::to_string(z.caixa);
+}
+
+const char* kItensDaVenda = "PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL AND "
+                            "PDV_VD_IT.CD_VD = PDV_VD.CD_VD";
+
+// The item's value net of its share of the coupon discount.
+const char* kLiquido = "(ISNULL(PDV_VD_IT.TOT_IT,0) - ISNULL(PDV_VD_IT.VLR_DESC_TOT_RAT,0))";
+
+// Tax-code endings per totalizer (C425).
+std::string situacoes(std::string_view tipoTrib)
+{
+    if (tipoTrib == "T" || tipoTrib == "S") return "('00','20')";
+    if (tipoTrib == "F") return "('10','60','70')";
+    if (tipoTrib == "I" || tipoTrib == "IS") return "('40')";
+    if (tipoTrib == "N" || tipoTrib == "NS") return "('41')";
+    return {};
+}
+
+} // namespace
+
+std::string SqlExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return " SELECT TOP 1 CD_EMP FROM PDV_MAPA_RESUMO WHERE PDV_MAPA_RESUMO.CD_EMP = " + empresa() +
+           " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND PDV_MAPA_RESUMO.DT_ECF " +
+           PeriodoSql(o);
+}
+
+std::string SqlPrimeiroDiaNfce(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT CD_FILIAL, CD_CX, MIN(DT_VD) AS DT_VD FROM PDV_VD WHERE CD_EMP = " + empresa() +
+           " AND CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND DT_VD " + PeriodoSql(o) +
+           " AND FLAG_NFCE = 1 GROUP BY CD_FILIAL, CD_CX ORDER BY CD_FILIAL, CD_CX";
+}
+
+std::string SqlMapasSemVenda(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT DISTINCT M.CD_FILIAL, M.CD_CX, M.DT_ECF FROM PDV_MAPA_RESUMO M"
+           " LEFT JOIN PDV_VD V ON V.CD_EMP = M.CD_EMP AND V.CD_FILIAL = M.CD_FILIAL AND V.CD_CX = M.CD_CX"
+           " AND V.DT_VD >= M.DT_ECF AND V.DT_VD < DATEADD(day, 1, M.DT_ECF)"
+           " WHERE M.CD_EMP = " +
+           empresa() + " AND M.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND M.DT_ECF " + PeriodoSql(o) +
+           " AND V.CD_EMP IS NULL ORDER BY M.CD_FILIAL, M.CD_CX, M.DT_ECF";
+}
+
+std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return " SELECT DISTINCT 'C400' AS REG, ISNULL(PDV_CX.MODELO_ECF,'0') AS ECF_MOD, '2D' AS COD_MOD,"
+           " PDV_CX.NR_SERIE_IMP AS ECF_FAB, PDV_MAPA_RESUMO.CD_CX AS ECF_CX, PDV_MAPA_RESUMO.CD_FILIAL"
+           " FROM PDV_MAPA_RESUMO INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_MAPA_RESUMO.CD_EMP AND"
+           " PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
+           " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
+           empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(filiais) +
+           ") AND PDV_MAPA_RESUMO.DT_ECF " + PeriodoSql(o) +
+           " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0"
+           " ORDER BY PDV_MAPA_RESUMO.CD_FILIAL, PDV_MAPA_RESUMO.CD_CX";
+}
+
+std::string SqlC405(const OpcoesGeracao& o, int32_t filial, int32_t caixa)
+{
+    return " SELECT DISTINCT 'C405' AS REG, PDV_MAPA_RESUMO.CD_CTR, DT_ECF AS DT_DOC, CONT_REINICIO AS CRO,"
+           " CONT_RED_Z AS CRZ, CONT_ORD_OP_FIN AS NUM_COO_FIN, VLR_GT_FIN AS GT_FIN, VLR_VEND_BRUTA AS "
+           "VL_BRT,"
+           " ISNULL(VLR_ISSQN,0) AS VLR_ISSQN, ISNULL(VLR_CANCEL_ISSQN,0) AS VLR_CANCEL_ISSQN,"
+           " ISNULL(VLR_DESC_ISSQN,0) AS VLR_DESC_ISSQN,"
+           " ISNULL(VLR_N_INCIDENCIA_ISSQN,0) AS VLR_N_INCIDENCIA_ISSQN,"
+           " ISNULL(VLR_ISENTAS_ISSQN,0) AS VLR_ISENTAS_ISSQN"
+           " FROM PDV_MAPA_RESUMO INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_MAPA_RESUMO.CD_EMP AND"
+           " PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
+           " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
+           empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL = " + std::to_string(filial) +
+           " AND PDV_MAPA_RESUMO.DT_ECF " + PeriodoSql(o) +
+           " AND PDV_MAPA_RESUMO.CD_CX = " + std::to_string(caixa) +
+           " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE,0) = 0 ORDER BY DT_ECF, PDV_MAPA_RESUMO.CD_CTR";
+}
+
+std::string SqlC410(const ReducaoZ& z)
+{
+    return " SELECT SUM(VLR_PIS) AS VLR_PIS, SUM(VLR_COFINS) AS VLR_COFINS FROM V_PDV_VD_IT WHERE CD_EMP = " +
+           empresa() + " AND CD_FILIAL = " + std::to_string(z.filial) + " AND " + diaSql("DT_VD", z.dia) +
+           " AND CD_CX = " + std::to_string(z.caixa);
+}
+
+std::string SqlC420(const ReducaoZ& z, int16_t geraServico)
+{
+    const std::string mapa = mapaSql(z);
+    const std::string taxas = " FROM PDV_MAPA_RESUMO INNER JOIN PDV_MAPA_RESUMO_CPL ON"
+                              " PDV_MAPA_RESUMO_CPL.CD_EMP = PDV_MAPA_RESUMO.CD_EMP AND"
+                              " PDV_MAPA_RESUMO_CPL.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND"
+                              " PDV_MAPA_RESUMO_CPL.CD_CTR = PDV_MAPA_RESUMO.CD_CTR WHERE " +
+                              mapa;
+    // A rate part: one row per rate of the map's rate rows of that tax.
+    auto porTaxa = [&](const char* id, int tipo, int ordem) {
+        return std::string("SELECT '") + id +
+               "' AS ID_COD, PDV_MAPA_RESUMO_CPL.TX_ICMS AS COD_TOT_PAR,"
+               " SUM(ISNULL(PDV_MAPA_RESUMO_CPL.BASE_CALC,0)) AS VLR_ACUM_TOT, " +
+               std::to_string(ordem) + " AS ORDEM" + taxas +
+               " AND PDV_MAPA_RESUMO_CPL.TIPO_IMPOSTO = " + std::to_string(tipo) +
+               " GROUP BY PDV_MAPA_RESUMO_CPL.TX_ICMS";
+    };
+    // A part read from the map alone: one amount per map.
+    auto doMapa = [&](const char* id, int codigo, const char* coluna, int ordem) {
+        return std::string("SELECT '") + id + "' AS ID_COD, " + std::to_string(codigo) +
+               " AS COD_TOT_PAR, SUM(ISNULL(PDV_MAPA_RESUMO." + coluna + ",0)) AS VLR_ACUM_TOT, " +
+               std::to_string(ordem) + " AS ORDEM FROM PDV_MAPA_RESUMO WHERE " + mapa;
+    };
+    std::string s = porTaxa("T", 0, 1) + " UNION ALL " + doMapa("F", 1, "VLR_BASE_ICMS_SUBS", 2) +
+                    " UNION ALL " + doMapa("I", 1, "VLR_ISENTAS", 3) + " UNION ALL " +
+                    doMapa("N", 1, "VLR_N_TRIB", 4) + " UNION ALL " + doMapa("DT", 0, "VLR_DESC", 5) +
+                    " UNION ALL " + doMapa("CAN-T", 0, "VLR_CANC", 6);
+    if (geraServico == 1)
+        s += " UNION ALL " + porTaxa("S", 1, 7) + " UNION ALL " + doMapa("DS", 0, "VLR_DESC_ISSQN", 8) +
+             " UNION ALL " + doMapa("CAN-S", 1, "VLR_CANCEL_ISSQN", 9) + " UNION ALL " +
+             doMapa("NS", 1, "VLR_N_INCIDENCIA_ISSQN", 10) + " UNION ALL " +
+             doMapa("IS", 1, "VLR_ISENTAS_ISSQN", 11);
+    return "SELECT ID_COD, COD_TOT_PAR, VLR_ACUM_TOT, ORDEM FROM (" + s +
+           ") TOTAIS ORDER BY ORDEM, COD_TOT_PAR";
+}
+
+std::string SqlC425(const ReducaoZ& z, std::string_view tipoTrib, const Decimal& aliquota,
+                    int16_t geraServico)
+{
+    const bool servico = geraServico == 1 && !tipoTrib.empty() && tipoTrib.back() == 'S';
+    std::string s =
+        "SELECT PDV_VD_IT.CD_PROD, SUM(PDV_VD_IT.QT_IT) AS QTDE,"
+        " SUM(CASE WHEN " +
+        std::string(kLiquido) + " > 0 THEN " + kLiquido +
+        " ELSE 0 END) AS VLR_IT,"
+        " SUM(ISNULL(PDV_VD_IT.VLR_PIS,0)) AS VLR_PIS, SUM(ISNULL(PDV_VD_IT.VLR_COFINS,0)) AS VLR_COFINS"
+        " FROM EST_PROD INNER JOIN PDV_VD_IT ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND"
+        " EST_PROD.CD_PROD = PDV_VD_IT.CD_PROD INNER JOIN PDV_VD ON " +
+        kItensDaVenda + " WHERE " + vendasSql(z) +
+        " AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO,0) = " +
+        (servico ? "1" : "0") + " AND RIGHT(PDV_VD_IT.CD_TRIB_FC,2) IN " + situacoes(tipoTrib) +
+        " AND PDV_VD_IT.ST_IT = 1 AND PDV_VD.ST_VD = 0";
+    if ((tipoTrib == "T" || tipoTrib == "S") && aliquota > Decimal(0))
+        s += " AND PDV_VD_IT.TX_ICMS_IT = " + aliquota.texto();
+    return s + " GROUP BY EST_PROD.CD_UN_VD, PDV_VD_IT.CD_PROD ORDER BY PDV_VD_IT.CD_PROD";
+}
+
+std::string SqlC460(const ReducaoZ& z, int16_t servico)
+{
+    std::string s =
+        "SELECT ISNULL(PDV_VD.NR_ECF,0) AS NR_ECF, ISNULL(PDV_VD.CGC_CPF,'') AS CGC_CPF,"
+        " PDV_VD.VLR_LIQ_VD AS VLR_VD, CASE WHEN PDV_VD.ST_VD = 0 THEN '00' ELSE '02' END AS ST_VD,"
+        " PDV_VD_IT.ST_IT, PDV_VD.CD_VD, PDV_VD.DT_VD, PDV_VD_IT.CD_PROD, ISNULL(PDV_VD_IT.TX_ICMS_IT,0) AS"
+        " TX_ICMS_IT, ISNULL(PDV_VD_IT.TX_RED_IT,0) AS TX_RED_IT, PDV_VD_IT.CD_TRIB_FC,"
+        " ISNULL(PDV_VD_IT.QT_IT,0) AS QT_IT,"
+        " CASE WHEN " +
+        std::string(kLiquido) + " > 0 THEN " + kLiquido +
+        " ELSE 0 END AS TOT_IT,"
+        " ISNULL((SELECT SUM(C.QT_IT) FROM V_PDV_VD_IT_CANCEL C WHERE C.CD_EMP = PDV_VD.CD_EMP AND"
+        " C.CD_FILIAL = PDV_VD.CD_FILIAL AND C.DT_VD = PDV_VD.DT_VD AND C.CD_VD = PDV_VD.CD_VD AND"
+        " C.CD_PROD = PDV_VD_IT.CD_PROD),0) AS QTDE_ITENS_CANC,"
+        " ISNULL((SELECT SUM(S.TOT_IT) FROM V_PDV_VD_IT S WHERE S.CD_EMP = PDV_VD.CD_EMP AND"
+        " S.CD_FILIAL = PDV_VD.CD_FILIAL AND S.DT_VD = PDV_VD.DT_VD AND S.CD_VD = PDV_VD.CD_VD AND"
+        " S.TIPO_IMPOSTO = 1),0) AS VALOR_SERVICO,"
+        " ISNULL(PDV_VD_IT.VLR_PIS,0) AS VLR_PIS, ISNULL(PDV_VD_IT.VLR_COFINS,0) AS VLR_COFINS"
+        " FROM PDV_VD INNER JOIN PDV_VD_IT ON " +
+        kItensDaVenda +
+        " LEFT JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI"
+        " INNER JOIN EST_PROD ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD.CD_PROD = PDV_VD_IT.CD_PROD"
+        " LEFT JOIN EST_PROD_UN_MED ON EST_PROD_UN_MED.CD_EMP = EST_PROD.CD_EMP AND"
+        " EST_PROD_UN_MED.CD_CTR_UN = EST_PROD.CD_UN_VD"
+        " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = PDV_VD_IT.CD_EMP AND"
+        " EST_PROD_CPL.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = PDV_VD_IT.CD_PROD"
+        " WHERE " +
+        vendasSql(z) + " AND ISNULL(PDV_VD.FLAG_NFCE, 0) = 0";
+    if (servico == 0) s += " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0";
+    return s + " ORDER BY PDV_VD.CD_VD, ST_VD, PDV_VD_IT.TX_ICMS_IT, PDV_VD_IT.CD_IT";
+}
+
+std::string SqlC490(const ReducaoZ& z)
+{
+    const std::string r = "RIGHT(PDV_VD_IT.CD_TRIB_FC,2)";
+    const std::string reduzido = "ISNULL(PDV_VD_IT.TX_RED_IT,0) > 0 AND " + r + " = '20'";
+    const std::string n = kLiquido;
+    return "SELECT CD_TRIB_FC, TX_ICMS_IT, SUM(VLR_TOT_BASE) AS BASE_ICMS, SUM(VLR_IMPOSTO) AS VLR_ICMS,"
+           " SUM(TOT_IT) AS TOT_IT FROM (SELECT CASE WHEN " +
+           r + " = '20' THEN '00' ELSE " + r + " END AS CD_TRIB_FC, CASE WHEN " + r +
+           " IN ('00','20') THEN " + n + " ELSE NULL END AS VLR_TOT_BASE, CASE WHEN " + reduzido +
+           " THEN PDV_VD_IT.TX_ICMS_IT * PDV_VD_IT.TX_RED_IT / 100.000 ELSE ISNULL(PDV_VD_IT.TX_ICMS_IT,0)"
+           " END AS TX_ICMS_IT, CASE WHEN " +
+           reduzido + " THEN " + n +
+           " * PDV_VD_IT.TX_RED_IT / 100.000 * PDV_VD_IT.TX_ICMS_IT / 100.000 ELSE " + n +
+           " * ISNULL(PDV_VD_IT.TX_ICMS_IT,0) / 100.000 END AS VLR_IMPOSTO, " + n +
+           " AS TOT_IT FROM PDV_VD_IT INNER JOIN PDV_VD ON " + kItensDaVenda + " WHERE " + vendasSql(z) +
+           " AND PDV_VD.ST_VD = 0 AND PDV_VD_IT.ST_IT = 1 AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO,0) = 0) TEMP"
+           " GROUP BY TX_ICMS_IT, CD_TRIB_FC";
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,366 @@
+// SPED block C fiscal printers (C400 to C490) and the map preparation, on the fixture month of March
+// 2024 (ecf.sql over the generation fixture) and the embedded engine.
+#include "taxfiles/sped/blockC/ecf.h"
+#include "taxfiles/sped/blockC/ecf_energia.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/caminhos.h"
+#include "platform/erro.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_sped.h"
+#include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
+#include "support/referencias_bloco_c.h"
+#include "support/referencias_sped.h"
+#include "support/tela_gravada.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+using Linhas = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const char* nome)
+{
+    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Linhas de(const Linhas& l, std::initializer_list<const char*> registros)
+{
+    Linhas r;
+    for (const std::string& x : l)
+        for (const char* reg : registros)
+            if (x.rfind(std::string("|") + reg + "|", 0) == 0) r.push_back(x);
+    return r;
+}
+
+class Ecf : public ::testing::Test {
+  protected:
+    Ecf() : banco(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("ecf.sql"))
+    {
+        gCodEmpresa = 1;
+        g.mCodVersao = "018";
+        g.mPerfilSped = "A";
+        o.MSK_DT1 = "01/03/2024";
+        o.MSK_DT2 = "31/03/2024";
+    }
+
+    // The lines of the group for `filiais`, each checked against the layout.
+    Linhas c400(const std::string& filiais, int16_t servico = 0)
+    {
+        auto destino = pasta.caminho() / "SPED.txt";
+        ArquivoFiscal arquivo(destino);
+        g.mNumArquivo = &arquivo;
+        GeraReg_Sped_C400_EquipamentoECF(g, o, filiais, servico);
+        arquivo.conclui();
+        g.mNumArquivo = nullptr;
+        Linhas linhas = teste::leLinhasFiscais(destino);
+        EXPECT_EQ(teste::LayoutEfd::carrega()->confere(linhas), Linhas{});
+        return linhas;
+    }
+
+    // FLAG_NFCE of a map, "x" when it is gone, "-" for NULL.
+    std::string mapa(int emp, int filial, int cx, const char* dia)
+    {
+        db::Recordset rs =
+            AbreConsulta("SELECT FLAG_NFCE FROM PDV_MAPA_RESUMO WHERE CD_EMP = " + std::to_string(emp) +
+                         " AND CD_FILIAL = " + std::to_string(filial) + " AND CD_CX = " + std::to_string(cx) +
+                         " AND DT_ECF = '" + dia + "'");
+        if (rs.eof()) return "x";
+        return rs["FLAG_NFCE"].nulo() ? "-" : rs["FLAG_NFCE"].texto();
+    }
+
+    teste::BancoTeste banco;
+    teste::PastaTemporaria pasta;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+};
+
+} // namespace
+
+TEST_F(Ecf, ProfileAWritesEachPrinterWithItsReductionsCouponsAndTotals)
+{
+    o.CHK_PIS_COFINS = true;
+    g.mCpfCupom = 1;
+    EXPECT_EQ(c400("1,3"),
+              (Linhas{
+                  "|C400|2D|0|BE000000001|1|",
+                  "|C405|05032024|1|1|1|0,00|0,00|",
+                  "|C410|0|0|",
+                  // model and trimmed serial; VL_BRT 1000 - (100 + 10 + 5); the NULL ISS amounts count 0
+                  "|C400|2D|MP-4000 TH FI|BE0123456789|5|",
+                  "|C405|05032024|1|7|1234|50000,00|885,00|",
+                  "|C410|1,64|7,50|",
+                  // a rate row with a NULL amount gives no line
+                  "|C420|T0700|70,00|1||",
+                  "|C420|T1200|120,00|1||",
+                  "|C420|T1800|180,00|1||",
+                  "|C420|DT|3,50|||",
+                  // 200 less the 30 of services; PIS and COFINS summed over its C470 lines; eleven zeros
+                  "|C460|2D|00|501|05032024|170,00|0,98|4,50|||",
+                  "|C470|703|1|0|01|20,00|060|5405|0|0,00|0,00|",
+                  "|C470|701|3|1|01|100,00|000|5102|18,00|0,65|3,00|",
+                  "|C470|702|1|0|01|50,00|000|5102|11,00|0,33|1,50|",
+                  "|C460|2D|02|502|||||||",
+                  "|C460|2D|00|503|05032024|10,00|0,07|0,30|12345678909||",
+                  "|C470|706|1|0|01|10,00|030|5102|0|0,07|0,30|",
+                  "|C490|000|5102|11,00|50,00|50,00|5,50||",
+                  "|C490|000|5102|18,00|100,00|100,00|18,00||",
+                  "|C490|030|5102|0|10,00|0|0||",
+                  "|C490|060|5405|0|20,00|0|0||",
+                  // till 6 moved to NFC-e on day 10: its days 5 and 8 remain
+                  "|C400|2D|0|BE0000000006|6|",
+                  "|C405|05032024|1|2|20|20,00|10,00|",
+                  "|C410|0|0|",
+                  "|C420|T1800|10,00|1||",
+                  "|C460|2D|00|510|05032024|10,00|0,00|0,00|||",
+                  "|C470|701|1|0|01|10,00|000|5102|18,00|0,00|0,00|",
+                  "|C490|000|5102|18,00|10,00|10,00|1,80||",
+                  "|C405|08032024|1|3|30|30,00|10,00|",
+                  "|C410|0|0|",
+                  "|C420|T1800|10,00|1||",
+                  "|C460|2D|00|511|08032024|10,00|0,00|0,00|||",
+                  "|C470|701|1|0|01|10,00|000|5102|18,00|0,00|0,00|",
+                  "|C490|000|5102|18,00|10,00|10,00|1,80||",
+                  // branch 3 of the same CNPJ file, same till code
+                  "|C400|2D|MP-4000 TH FI|BE0000000035|5|",
+                  "|C405|05032024|2|3|77|900,00|5,00|",
+                  "|C410|0|0|",
+                  "|C420|F1|5,00|||",
+                  "|C460|2D|00|701|05032024|5,00|0,00|0,00|||",
+                  "|C470|703|1|0|01|5,00|060|5405|0|0,00|0,00|",
+                  "|C490|060|5405|0|5,00|0|0||",
+              }));
+    EXPECT_EQ(g.qtdReg("C400"), 4);
+    EXPECT_EQ(g.qtdReg("C470"), 7);
+    EXPECT_EQ(g.qtdLinBloco('C'), 41);
+}
+
+TEST_F(Ecf, ProfileBWritesTheItemsUnderEachTotalizer)
+{
+    g.mPerfilSped = "B";
+    EXPECT_EQ(c400("2"), (Linhas{
+                             "|C400|2D|0|BE000000003|3|",
+                             "|C405|06032024|1|1|1|0,00|0,00|",
+                             "|C400|2D|ECF-IF|BE0000000025|5|",
+                             "|C405|05032024|1|12|4321|8000,00|223,55|",
+                             "|C420|T1250|8,00|1||",
+                             "|C425|708|1|01|8,00|0,00|0,00|",
+                             "|C420|T1800|125,55|1||",
+                             // the cancelled item and the cancelled coupon are left out
+                             "|C425|701|3|01|5,55|0,00|0,00|",
+                             "|C425|702|1|01|100,00|0,00|0,00|",
+                             "|C425|703|2|01|20,00|0,00|0,00|",
+                             "|C420|F1|7,00|||",
+                             "|C425|704|2|01|7,00|0,00|0,00|",
+                             "|C420|I1|4,00|||",
+                             "|C425|705|1|01|4,00|0,00|0,00|",
+                             "|C420|N1|3,00|||",
+                             "|C425|706|1|01|3,00|0,00|0,00|",
+                             // code 30 goes under no totalizer
+                             "|C420|CAN-T|50,00|||",
+                             "|C490|000|5102|9,00|100,00|100,00|9,00||",
+                             // effective rates 10,9998 and 10,99998 are one written rate
+                             "|C490|000|5102|11,00|20,00|20,00|2,20||",
+                             "|C490|000|5102|12,50|8,00|8,00|1,00||",
+                             // three items of 0,333 ICMS
+                             "|C490|000|5102|18,00|5,55|5,55|1,00||",
+                             "|C490|030|5102|0|2,00|0|0||",
+                             "|C490|040|5102|0|4,00|0|0||",
+                             "|C490|041|5102|0|3,00|0|0||",
+                             "|C490|060|5405|0|7,00|0|0||",
+                         }));
+}
+
+TEST_F(Ecf, ServicesWriteTheStoredGrossSalesAndTheIssTotalizers)
+{
+    g.mPerfilSped = "C"; // neither coupons nor item totals
+    teste::TelaGravada tela;
+    Linhas l;
+    {
+        TelaDaExecucao porta(g, tela);
+        l = c400("1", 1);
+    }
+    EXPECT_EQ(tela.status[1], "Exportando Mapa resumo Filial 001 Caixa: 5 dia 05/03/2024 Aguarde ...");
+    EXPECT_EQ(de(l, {"C405"})[1], "|C405|05032024|1|7|1234|50000,00|1000,00|");
+    EXPECT_EQ(de(l, {"C420"}),
+              (Linhas{"|C420|T0700|70,00|1||", "|C420|T1200|120,00|1||", "|C420|T1800|180,00|1||",
+                      "|C420|DT|3,50|||", "|C420|S0500|100,00|1||", "|C420|DS|5,00|||",
+                      "|C420|CAN-S|10,00|||", "|C420|T1800|10,00|1||", "|C420|T1800|10,00|1||"}));
+    // the service item gets its C470 line in profile A
+    g.mPerfilSped = "A";
+    EXPECT_EQ(de(c400("1", 1), {"C470"})[1], "|C470|705|1|0|01|30,00|000|5102|5,00|0,20|0,90|");
+}
+
+TEST_F(Ecf, PreparationMarksNfceTillsAndDeletesDaysWithoutSalesOfTheCompanyOnly)
+{
+    c400("1");
+    struct Caso {
+        int emp, filial, cx;
+        const char* dia;
+        const char* flag;
+    } casos[] = {
+        {1, 1, 6, "2024-02-27", "1"}, // before the period: untouched
+        {1, 1, 6, "2024-03-05", "0"}, // before the first NFC-e day: a printer map again
+        {1, 1, 6, "2024-03-08", "0"}, {1, 1, 6, "2024-03-10", "1"}, // from the first NFC-e day on
+        {1, 1, 6, "2024-03-12", "1"}, {1, 1, 6, "2024-04-02", "1"}, // after the period too
+        {1, 1, 5, "2024-03-05", "0"}, // company 2's NFC-e sale and map change nothing here
+        {1, 1, 5, "2024-03-06", "x"}, // no sale that day
+        {1, 1, 5, "2024-03-07", "1"}, {2, 1, 5, "2024-03-05", "0"}, // another company's maps stay
+        {2, 1, 6, "2024-03-05", "0"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(mapa(c.emp, c.filial, c.cx, c.dia), c.flag)
+            << c.emp << "/" << c.filial << "/" << c.cx << " " << c.dia;
+}
+
+TEST_F(Ecf, NoMapOfTheCompanyWritesAndChangesNothing)
+{
+    gCodEmpresa = 2;
+    ExecutaComando("DELETE FROM PDV_MAPA_RESUMO WHERE CD_EMP = 2");
+    gCodEmpresa = 1;
+    o.MSK_DT1 = "01/01/2024";
+    o.MSK_DT2 = "31/01/2024";
+    EXPECT_EQ(c400("1,2,3"), Linhas{});
+    o.MSK_DT1 = "01/03/2024";
+    EXPECT_EQ(mapa(1, 1, 5, "2024-03-06"), "0");
+}
+
+TEST_F(Ecf, FailuresStopTheFileNamingWhere)
+{
+    struct Caso {
+        const char* sql;
+        const char* mensagem;
+    } casos[] = {
+        {"CREATE TRIGGER PROTEGE BEFORE DELETE ON PDV_MAPA_RESUMO BEGIN SELECT RAISE(ABORT, 'mapa "
+         "protegido'); END",
+         "mapa protegido"},
+        {"UPDATE PDV_CX SET NR_SERIE_IMP = NULL WHERE CD_FILIAL = 3",
+         "NR_SERIE_IMP do documento ECF da filial 3, caixa 5"},
+        {"UPDATE PDV_VD_IT SET CD_TRIB_FC = NULL WHERE CD_VD = 103",
+         "CD_TRIB_FC do documento cupom 103 do mapa resumo da filial 1, caixa 5, dia 05/03/2024"},
+        {"UPDATE PDV_MAPA_RESUMO SET CONT_RED_Z = NULL WHERE CD_CTR = 300",
+         "CONT_RED_Z do documento mapa resumo da filial 3"},
+        {"UPDATE PDV_VD SET VLR_LIQ_VD = NULL WHERE CD_VD = 101", "cupom 101"},
+    };
+    for (const Caso& c : casos) {
+        teste::BancoTeste b(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("ecf.sql") +
+                            c.sql + ";");
+        auto destino = pasta.caminho() / "FALHA.txt";
+        try {
+            ArquivoFiscal arquivo(destino);
+            g.mNumArquivo = &arquivo;
+            GeraReg_Sped_C400_EquipamentoECF(g, o, "1,3", 0);
+            ADD_FAILURE() << c.sql;
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(e.descricao().find(c.mensagem), std::string::npos) << e.descricao();
+        }
+        g.mNumArquivo = nullptr;
+        EXPECT_FALSE(fs::exists(destino));
+    }
+}
+
+TEST_F(Ecf, WholeFilesPassTheStructuralAndBlockCChecks)
+{
+    teste::UIRoteirizada ui;
+    teste::TelaGravada tela;
+    g.mNomeGrupoEconomico = "GRUPO";
+    o.CHK_PIS_COFINS = true;
+    // branch 2 (profile B) as a coupons-only file as well: the same fiscal-printer group follows its 0200
+    Linhas grupo2;
+    for (int somente : {0, 1}) {
+        ExecutaComando(
+            "DELETE FROM PRC_FILIAL_CONFIG WHERE CD_CHAVE = 'GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL'");
+        ExecutaComando("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
+                       "'GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL', '" +
+                       std::to_string(somente) + "')");
+        ASSERT_TRUE(GeraArquivos(g, o, {1, 2}, tela)) << (ui.erros.empty() ? "" : ui.erros[0].detalhes);
+        for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+            Linhas linhas = teste::leLinhasFiscais(e.path());
+            const bool filial2 = e.path().filename().string().find("_002_") != std::string::npos;
+            if (filial2) {
+                Linhas c4 = de(linhas, {"C400", "C405", "C410", "C420", "C425", "C460", "C470", "C490"});
+                if (somente == 0)
+                    grupo2 = c4;
+                else
+                    EXPECT_EQ(c4, grupo2);
+                EXPECT_FALSE(c4.empty());
+            }
+            if (filial2 && somente == 1) continue; // a coupons-only file has no blocks to check
+            EXPECT_FALSE(de(linhas, {"C490"}).empty()) << e.path();
+            for (const std::string& p : teste::confereArquivoSped(e.path())) {
+                bool pendente = false; // the openers and lines of blocks still written by stand-ins
+                for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+                    pendente = pendente || p.find(r) != std::string::npos;
+                EXPECT_TRUE(pendente) << e.path() << ": " << p;
+            }
+            for (const std::string& p : teste::confereReferenciasBloco0(linhas))
+                ADD_FAILURE() << e.path() << ": " << p;
+            // (the generation fixture's entry documents are not complete enough for their own C170 lines)
+            for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
+                if (p.rfind("C4", 0) == 0) ADD_FAILURE() << e.path() << ": " << p;
+        }
+    }
+}
+
+TEST(EcfLinhas, TotalizerCodes)
+{
+    struct Caso {
+        const char* id;
+        const char* par;
+        const char* codigo;
+    } casos[] = {{"T", "7", "T0700"}, {"T", "18", "T1800"}, {"T", "12.5", "T1250"},  {"S", "5", "S0500"},
+                 {"F", "1", "F1"},    {"I", "1", "I1"},     {"NS", "1", "NS1"},      {"IS", "1", "IS1"},
+                 {"DT", "0", "DT"},   {"DS", "0", "DS"},    {"CAN-T", "0", "CAN-T"}, {"CAN-S", "1", "CAN-S"}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(CodigoTotalizador(c.id, *Decimal::deTexto(c.par)), c.codigo) << c.id << " " << c.par;
+}
+
+TEST(EcfLinhas, C410AndCouponItems)
+{
+    auto d = [](const char* s) { return *Decimal::deTexto(s); };
+    EXPECT_EQ(RegistroC410(std::nullopt, std::nullopt).linha(), "|C410|0|0|");
+    EXPECT_EQ(RegistroC410(d("-1"), d("0")).linha(), "|C410|0|0|");
+    EXPECT_EQ(RegistroC410(d("0"), d("2.5")).linha(), "|C410|0,00|2,50|");
+
+    struct Caso {
+        const char *r, *aliq, *red, *linha;
+    } casos[] = {
+        {"00", "18", "0", "|C470|1|2,5|0,5|01|10,00|000|5102|18,00|0,10|0,20|"},
+        {"20", "18", "61.11", "|C470|1|2,5|0,5|01|10,00|000|5102|11,00|0,10|0,20|"},
+        {"20", "18", "0", "|C470|1|2,5|0,5|01|10,00|000|5102|0,00|0,10|0,20|"},
+        {"40", "18", "0", "|C470|1|2,5|0,5|01|10,00|040|5102|0|0,10|0,20|"},
+        {"10", "18", "0", "|C470|1|2,5|0,5|01|10,00|010|5405|0|0,10|0,20|"},
+        {"60", "0", "0", "|C470|1|2,5|0,5|01|10,00|060|5405|0|0,10|0,20|"},
+    };
+    for (const Caso& c : casos) {
+        ItemCupom it;
+        it.CD_PROD = 1;
+        it.R = c.r;
+        it.QT_IT = d("2");
+        it.QTDE_ITENS_CANC = d("0.5");
+        it.TOT_IT = d("10");
+        it.TX_ICMS_IT = d(c.aliq);
+        it.TX_RED_IT = d(c.red);
+        it.VLR_PIS = d("0.1");
+        it.VLR_COFINS = d("0.2");
+        EXPECT_EQ(RegistroC470(it).linha(), c.linha) << c.r;
+    }
+    EXPECT_EQ(CpfCnpjCupom("00.000.000/0000-00", 1), "");
+    EXPECT_EQ(CpfCnpjCupom("123.456.789-09", 0), "");
+    EXPECT_EQ(CpfCnpjCupom("1234", 1), "1234");
+}
