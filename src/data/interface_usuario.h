@@ -89,6 +89,8 @@ class InterfaceUsuario {
         (void)dialogo;
         return {};
     }
+    // Opens a file with the desktop's program for its kind.
+    virtual void abreComProgramaPadrao(const std::string& caminho) { (void)caminho; }
     // Busy and normal mouse pointer; letting pending window messages run.
     virtual void ponteiroOcupado() {}
     virtual void ponteiroNormal() {}

@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "data/glb_err_sist.h"
 
@@ -109,6 +111,11 @@ void UIQt::ponteiroNormal()
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+}
+
+void UIQt::abreComProgramaPadrao(const std::string& caminho)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(caminho)));
 }
 
 void UIQt::processaEventos()

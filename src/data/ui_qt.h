@@ -13,6 +13,7 @@ class UIQt : public InterfaceUsuario {
     std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
                               const std::string& padrao) override;
     std::string mostraDialogoArquivo(const DialogoArquivo& dialogo) override;
+    void abreComProgramaPadrao(const std::string& caminho) override;
     void ponteiroOcupado() override;
     void ponteiroNormal() override;
     void processaEventos() override;

@@ -15,12 +15,13 @@ struct PlanilhaXlsx::Dados {
     std::string caminho, temporario;
     lxw_workbook* livro = nullptr;
     lxw_worksheet* folha = nullptr;
-    std::map<std::tuple<bool, long, std::string, bool, bool>, lxw_format*> formatos;
+    std::map<std::tuple<bool, long, std::string, bool, bool, std::string, double>, lxw_format*> formatos;
     bool fechado = false;
 
     lxw_format* formato(const Estilo& e)
     {
-        auto chave = std::make_tuple(e.negrito, e.cor.value_or(-1), e.formato, e.centro, e.fundo);
+        auto chave =
+            std::make_tuple(e.negrito, e.cor.value_or(-1), e.formato, e.centro, e.fundo, e.fonte, e.tamanho);
         auto it = formatos.find(chave);
         if (it != formatos.end()) return it->second;
         lxw_format* f = workbook_add_format(livro);
@@ -33,6 +34,8 @@ struct PlanilhaXlsx::Dados {
         if (!e.formato.empty()) format_set_num_format(f, e.formato.c_str());
         if (e.centro) format_set_align(f, LXW_ALIGN_CENTER);
         if (e.fundo) format_set_bg_color(f, 0xE4E4E4);
+        if (!e.fonte.empty()) format_set_font_name(f, e.fonte.c_str());
+        if (e.tamanho > 0) format_set_font_size(f, e.tamanho);
         formatos.emplace(chave, f);
         return f;
     }
@@ -81,6 +84,11 @@ void PlanilhaXlsx::largura(int coluna, double caracteres)
 {
     worksheet_set_column(d_->folha, static_cast<lxw_col_t>(coluna), static_cast<lxw_col_t>(coluna),
                          caracteres, nullptr);
+}
+
+void PlanilhaXlsx::recomendaSomenteLeitura()
+{
+    workbook_read_only_recommended(d_->livro);
 }
 
 void PlanilhaXlsx::fecha()

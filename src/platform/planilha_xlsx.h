@@ -15,6 +15,8 @@ struct EstiloXlsx {
     std::string formato;     // number format ("#,##0.00"); empty = general
     bool centro = false;
     bool fundo = false; // a header's grey background
+    std::string fonte;  // font name; empty = the workbook's default
+    double tamanho = 0; // font size in points; 0 = the default
 };
 
 class PlanilhaXlsx {
@@ -32,6 +34,8 @@ class PlanilhaXlsx {
     void mescla(int linha, int coluna, int ultimaLinha, int ultimaColuna, const std::string& texto,
                 const Estilo& estilo = {});
     void largura(int coluna, double caracteres);
+    // The saved workbook recommends being opened read-only.
+    void recomendaSomenteLeitura();
     // Writes the workbook; a failure raises ErroSistema and leaves no file under the name.
     void fecha();
 

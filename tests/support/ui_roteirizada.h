@@ -36,6 +36,8 @@ class UIRoteirizada : public InterfaceUsuario {
     // File dialogs: the path chosen ("" = cancelled).
     std::deque<std::string> respostasArquivo;
     std::vector<DialogoArquivo> dialogosArquivo;
+    // Files handed to the desktop's program.
+    std::vector<std::string> arquivosAbertos;
     bool aceitaOk = true;
 
     std::vector<CaixaMensagem> caixas;
@@ -95,6 +97,8 @@ class UIRoteirizada : public InterfaceUsuario {
         respostasErro.pop_front();
         return r;
     }
+
+    void abreComProgramaPadrao(const std::string& caminho) override { arquivosAbertos.push_back(caminho); }
 
     std::string mostraDialogoArquivo(const DialogoArquivo& d) override
     {
