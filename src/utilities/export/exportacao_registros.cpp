@@ -173,6 +173,19 @@ class DatabaseExport::Execucao {
         });
     }
 
+    // The opening of the text exports: progress, file, first row; returns the field count.
+    size_t iniciaArquivo()
+    {
+        preparaProgresso();
+        abreArquivo();
+        size_t n = 0;
+        passo([&] {
+            rs().moveFirst();
+            n = rs().numCampos();
+        });
+        return n;
+    }
+
     // Writes text (UTF-8 inside, Windows-1252 in the file).
     void escreve(const std::string& texto)
     {
@@ -214,13 +227,7 @@ void DatabaseExport::ExportToCSV(bool imprimeCabecalho)
     if (aoIniciar) aoIniciar(kExportaCsv);
     Execucao x(*this, kExportaCsv);
     try {
-        x.preparaProgresso();
-        x.abreArquivo();
-        size_t n = 0;
-        x.passo([&] {
-            x.rs().moveFirst();
-            n = x.rs().numCampos();
-        });
+        const size_t n = x.iniciaArquivo();
         if (imprimeCabecalho) {
             std::string cab;
             x.passo([&] {
@@ -254,13 +261,7 @@ void DatabaseExport::ExportToHTML(const OpcoesHtml& o)
     if (aoIniciar) aoIniciar(kExportaHtml);
     Execucao x(*this, kExportaHtml);
     try {
-        x.preparaProgresso();
-        x.abreArquivo();
-        size_t n = 0;
-        x.passo([&] {
-            x.rs().moveFirst();
-            n = x.rs().numCampos();
-        });
+        const size_t n = x.iniciaArquivo();
         const std::string q = "\"", titulo = escapaHtml(o.titulo);
         x.linha("<HTML><HEAD><TITLE>" + titulo + "</TITLE></HEAD>");
         x.linha("<meta name=\"GENERATEDBY\" content=\"DatabaseExport\">");
