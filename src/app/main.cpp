@@ -21,6 +21,7 @@
 #include "shell/mdi_menu.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
+#include "utilities/menu_utilitarios.h"
 
 using namespace ambrel;
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
             comMenu = comMenu || std::string(argv[i]) == "--menu";
         if (comMenu) {
             AcrescentaMenuContasPagar(MdiMenu());
+            AcrescentaMenuUtilitarios(MdiMenu());
             MdiMenu().show();
         } else {
             janela.show();
