@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth
   libcurl4-openssl-dev
   libcpp-httplib-dev libssl-dev
+  libxlsxwriter-dev
 )
 
 missing=()

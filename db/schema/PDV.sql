@@ -212,6 +212,36 @@ CREATE TABLE IF NOT EXISTS PDV_CX_EST_NF_SERIE (
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CX)
 );
 
+-- ---- Read by the card operations of SPED block 1 (net card receipts per administrator) ----
+
+-- The administrator's date of a card payment.
+ALTER TABLE PDV_VD_TEF ADD COLUMN DT_VD_ADM DATETIME;
+
+-- Card receipts at the till outside sales, and the non-fiscal coupons they belong to.
+CREATE TABLE IF NOT EXISTS PDV_RECBTO_TEF (
+    CD_EMP        INTEGER NOT NULL,
+    CD_FILIAL     INTEGER NOT NULL,
+    CD_RECTO_TEF  INTEGER NOT NULL,
+    CD_ADM_CARTAO INTEGER,
+    VL_CARTAO     REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_RECTO_TEF)
+);
+CREATE TABLE IF NOT EXISTS PDV_CUPOM_NAO_FISCAL (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_CTR    INTEGER NOT NULL,
+    DT_CUPOM  DATETIME,
+    ST_CUPOM  INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR)
+);
+CREATE TABLE IF NOT EXISTS PDV_CUPOM_NAO_FISCAL_TEF (
+    CD_EMP       INTEGER NOT NULL,
+    CD_FILIAL    INTEGER NOT NULL,
+    CD_CTR       INTEGER NOT NULL,
+    CD_RECTO_TEF INTEGER NOT NULL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_CTR, CD_RECTO_TEF)
+);
+
 -- ---- Read by the fiscal-printer registers of SPED block C ----
 
 -- The ISS amounts of a map that its C405/C420 lines read; a map's key CD_CTR is unique per branch (two

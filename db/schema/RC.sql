@@ -201,3 +201,16 @@ CREATE TABLE IF NOT EXISTS RC_CLI_CONV_GLOSA_RC_CRED (
     CD_RC_DEB   INTEGER NOT NULL,
     CD_DP_LANC  INTEGER NOT NULL
 );
+
+-- ---- Read by the card operations of SPED block 1 ----
+
+-- The administrator's number of instalments.
+ALTER TABLE RC_ADM_CARTAO ADD COLUMN PARC INTEGER;
+
+-- View of the suite (kept as a table): the fee rate of an administrator for a branch.
+CREATE TABLE IF NOT EXISTS V_RC_ADM_CARTAO_PRC_GRP_ECON_TAXAS (
+    CD_EMP        INTEGER,
+    CD_FILIAL     INTEGER,
+    CD_ADM_CARTAO INTEGER,
+    PERC_TAXA     REAL
+);

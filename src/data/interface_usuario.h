@@ -52,6 +52,16 @@ struct ItemMenu {
     bool separador = false; // a line between entries; never chosen
 };
 
+// The common file dialog: title, filter in the platform's form ("HTML files|*.html", pairs of a
+// description and a pattern separated by "|"), default extension and starting file name.
+struct DialogoArquivo {
+    std::string titulo;
+    std::string filtro;
+    std::string extensaoPadrao;
+    std::string nomeArquivo;
+    bool salvar = true; // the save dialog; false: the open dialog
+};
+
 class InterfaceUsuario {
   public:
     virtual ~InterfaceUsuario() = default;
@@ -71,6 +81,12 @@ class InterfaceUsuario {
                                       const std::string& padrao)
     {
         (void)prompt, (void)titulo, (void)padrao;
+        return {};
+    }
+    // Shows the file dialog; returns the chosen path, or the empty text when it is cancelled.
+    virtual std::string mostraDialogoArquivo(const DialogoArquivo& dialogo)
+    {
+        (void)dialogo;
         return {};
     }
     // Busy and normal mouse pointer; letting pending window messages run.

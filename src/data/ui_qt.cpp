@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -80,6 +81,23 @@ std::string UIQt::mostraEntrada(const std::string& prompt, const std::string& ti
                                           QString::fromStdString(prompt), QLineEdit::Normal,
                                           QString::fromStdString(padrao), &ok);
     return ok ? texto.toStdString() : std::string();
+}
+
+std::string UIQt::mostraDialogoArquivo(const DialogoArquivo& d)
+{
+    // "HTML files|*.html|All|*.*" becomes "HTML files (*.html);;All (*.*)".
+    QStringList partes = QString::fromStdString(d.filtro).split('|');
+    QStringList filtros;
+    for (int i = 0; i + 1 < partes.size(); i += 2)
+        filtros << partes[i] + " (" + QString(partes[i + 1]).replace(';', ' ') + ")";
+    QFileDialog dlg(QApplication::activeWindow(), QString::fromStdString(d.titulo));
+    dlg.setNameFilters(filtros);
+    dlg.setAcceptMode(d.salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(d.salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!d.extensaoPadrao.empty()) dlg.setDefaultSuffix(QString::fromStdString(d.extensaoPadrao));
+    if (!d.nomeArquivo.empty()) dlg.selectFile(QString::fromStdString(d.nomeArquivo));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().front().toStdString();
 }
 
 void UIQt::ponteiroOcupado()

@@ -12,6 +12,7 @@ class UIQt : public InterfaceUsuario {
     int mostraMenu(const std::vector<ItemMenu>& itens) override;
     std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
                               const std::string& padrao) override;
+    std::string mostraDialogoArquivo(const DialogoArquivo& dialogo) override;
     void ponteiroOcupado() override;
     void ponteiroNormal() override;
     void processaEventos() override;

@@ -23,6 +23,7 @@ class UIRoteirizada : public InterfaceUsuario {
         EXPECT_TRUE(respostasErro.empty()) << "unused scripted error answers";
         EXPECT_TRUE(respostasMenu.empty()) << "unused scripted menu answers";
         EXPECT_TRUE(respostasEntrada.empty()) << "unused scripted input answers";
+        EXPECT_TRUE(respostasArquivo.empty()) << "unused scripted file dialog answers";
     }
 
     // Answers to give, in order. A plain OK box takes no scripted answer while aceitaOk is true;
@@ -32,6 +33,9 @@ class UIRoteirizada : public InterfaceUsuario {
     // Popup menus: the command to choose (0 = dismissed). Input boxes: the text typed ("" = cancelled).
     std::deque<int> respostasMenu;
     std::deque<std::string> respostasEntrada;
+    // File dialogs: the path chosen ("" = cancelled).
+    std::deque<std::string> respostasArquivo;
+    std::vector<DialogoArquivo> dialogosArquivo;
     bool aceitaOk = true;
 
     std::vector<CaixaMensagem> caixas;
@@ -89,6 +93,18 @@ class UIRoteirizada : public InterfaceUsuario {
         }
         std::string r = respostasErro.front();
         respostasErro.pop_front();
+        return r;
+    }
+
+    std::string mostraDialogoArquivo(const DialogoArquivo& d) override
+    {
+        dialogosArquivo.push_back(d);
+        if (respostasArquivo.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << d.titulo;
+            return {};
+        }
+        std::string r = respostasArquivo.front();
+        respostasArquivo.pop_front();
         return r;
     }
 

@@ -7,11 +7,15 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
+#include "support/tela_gravada.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
 
 #include <gtest/gtest.h>
 
@@ -246,4 +250,31 @@ TEST_F(BlocoB, ANullAmountStopsTheFileNamingTheDocument)
         EXPECT_NE(e.descricao().find("documento 11"), std::string::npos) << e.descricao();
         EXPECT_NE(e.descricao().find("VL_CONT_P"), std::string::npos) << e.descricao();
     }
+}
+
+// A Federal District file whose only service documents are output invoices: the probe opens block B,
+// no writer has a line for it, and the opener says so.
+TEST(BlocoBArquivo, OnlyOutputServiceInvoicesLeaveTheBlockEmpty)
+{
+    auto fixture = [](const char* nome) {
+        return teste::leBytes(std::filesystem::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
+    };
+    teste::BancoTeste banco(fixture("filial_exemplo.sql") + fixture("geracao.sql") +
+                            "INSERT INTO V_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, DT_EMI_NF, TP_MOV) VALUES "
+                            "(1, 2, 1, '2024-03-10', 32);");
+    gCodEmpresa = 1;
+    ContextoGeracao g;
+    g.mNomeGrupoEconomico = "GRUPO";
+    OpcoesGeracao o;
+    o.MSK_DT1 = "01/03/2024";
+    o.MSK_DT2 = "31/03/2024";
+    teste::TelaGravada tela;
+    teste::UIRoteirizada ui;
+    ASSERT_TRUE(GeraArquivos(g, o, {2}, tela));
+    EXPECT_EQ(g.mGeraBlocoB, 1);
+    const Linhas l = teste::leLinhasFiscais(MapeiaCaminhoWindows("C:\\SPED_FISCAL") /
+                                            "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt");
+    auto b001 = std::find(l.begin(), l.end(), "|B001|1|");
+    ASSERT_NE(b001, l.end());
+    EXPECT_EQ(*(b001 + 1), "|B990|2|");
 }

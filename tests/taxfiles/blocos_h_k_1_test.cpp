@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -304,4 +305,30 @@ TEST_F(BlocosHK1, CardTotalsNameTheParticipantsOf0150)
     EXPECT_EQ(gera([&] { GeraReg_Sped_1601_Pagamentos_Eletronicos(g, o, "7"); }), Linhas{});
     g.mCodVersao = "015";
     EXPECT_EQ(gera([&] { GeraReg_Sped_1600_Total_Op_Cartao(g, o, "7"); }), Linhas{});
+}
+
+TEST_F(BlocosHK1, NetCardReceiptsPerAdministratorsCustomer)
+{
+    ExecutaComando("UPDATE PDV_VD_TEF SET DT_VD_ADM = '2024-03-10'");
+    ExecutaComando("UPDATE RC_ADM_CARTAO SET PARC = 2 WHERE CD_ADM_CARTAO = 1");
+    ExecutaComando(
+        "INSERT INTO V_RC_ADM_CARTAO_PRC_GRP_ECON_TAXAS (CD_EMP, CD_FILIAL, CD_ADM_CARTAO, PERC_TAXA) "
+        "VALUES (1, 7, 1, 10)");
+    ExecutaComando(
+        "INSERT INTO PDV_RECBTO_TEF (CD_EMP, CD_FILIAL, CD_RECTO_TEF, CD_ADM_CARTAO, VL_CARTAO) VALUES "
+        "(1, 7, 1, 3, 12)");
+    ExecutaComando("INSERT INTO PDV_CUPOM_NAO_FISCAL (CD_EMP, CD_FILIAL, CD_CTR, DT_CUPOM, ST_CUPOM) VALUES "
+                   "(1, 7, 1, '2024-03-15', 0)");
+    ExecutaComando(
+        "INSERT INTO PDV_CUPOM_NAO_FISCAL_TEF (CD_EMP, CD_FILIAL, CD_CTR, CD_RECTO_TEF) VALUES (1, 7, 1, 1)");
+    ASSERT_TRUE(GeraReg_Sped_Operacoes_Com_Cartao(g, o, 7));
+    std::multiset<std::string> linhas;
+    for (db::Recordset& rs = g.mRsOperacoesCartao; !rs.eof(); rs.moveNext())
+        linhas.insert(rs["CD_CLI"].texto() + " " + rs["TIPO"].texto() + " " +
+                      formataValor(rs["VLR_RECBTO_LIQUIDO"].decimal().arredondado(3)));
+    // 500: (10,50 + 80,00) in two instalments less 10 % and 4,50 without fee; the flagged, cancelled
+    // and cancelled-sale payments left out; 501: credit of type 4, debit of a sale and of a coupon
+    EXPECT_EQ(linhas, (std::multiset<std::string>{"500 CRED 45,23", "501 CRED 3,00", "501 DEB 20,00",
+                                                  "501 DEB 12,00"}));
+    EXPECT_FALSE(GeraReg_Sped_Operacoes_Com_Cartao(g, o, 8));
 }

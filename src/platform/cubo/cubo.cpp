@@ -260,6 +260,18 @@ void Cubo::excluiDimensao(const std::string& nome)
     alterado();
 }
 
+void Cubo::excluiCampo(const std::string& nome)
+{
+    auto it = std::find_if(campos_.begin(), campos_.end(),
+                           [&](const CampoDados& c) { return mesmoNome(c.nome, nome); });
+    if (it == campos_.end()) recusa("Field '" + nome + "' does not exist");
+    for (const Fato& f : fatos_)
+        if (!f.calculado && mesmoNome(f.campo.empty() ? f.nome : f.campo, it->nome))
+            recusa("Field '" + nome + "' is used by fact '" + f.nome + "'");
+    campos_.erase(it);
+    alterado();
+}
+
 Dimensao& Cubo::dimensao(const std::string& nome)
 {
     for (Dimensao& d : dims_)
@@ -341,6 +353,28 @@ void Cubo::abre(const db::Recordset& rs, bool ativar)
     if (ativo_) recalcula();
 }
 
+const std::vector<std::string>& Cubo::nomesColunas() const
+{
+    return d_->nomesColunas;
+}
+
+const std::vector<std::vector<db::Valor>>& Cubo::colunasDados() const
+{
+    return d_->colunas;
+}
+
+void Cubo::trocaDados(std::vector<std::string> nomes, std::vector<std::vector<db::Valor>> colunas,
+                      bool temDados)
+{
+    auto d = std::make_unique<Dados>();
+    d->numLinhas = colunas.empty() ? 0 : colunas[0].size();
+    d->nomesColunas = std::move(nomes);
+    d->colunas = std::move(colunas);
+    d->temDados = temDados;
+    d_ = std::move(d);
+    alterado();
+}
+
 bool Cubo::temDados() const
 {
     return d_->temDados;
@@ -399,6 +433,7 @@ void Cubo::defineNivelAberto(int e, int nivel)
 void Cubo::troca()
 {
     std::swap(eixos_[0], eixos_[1]);
+    trocado_ = !trocado_;
     ordem_[0] = ordem_[1] = Ordenacao{};
     alterado();
 }
@@ -427,16 +462,26 @@ void Cubo::ordenaPorValores(int eixo, int coluna, int linha)
     o.fato = fatos_[static_cast<size_t>(g.fatos[static_cast<size_t>(coluna) % g.fatos.size()])].nome;
     if (eixo == kEixoLinhas) {
         const ItemEixo& c = g.colunas[static_cast<size_t>(coluna) / g.fatos.size()];
-        o.membros = c.membros;
+        o.membros = valoresDoItem(kEixoColunas, c);
         o.total = c.total;
     } else {
         if (linha < 0 || linha >= g.numLinhas()) recusa("Row out of range");
         const ItemEixo& l = g.linhas[static_cast<size_t>(linha)];
-        o.membros = l.membros;
+        o.membros = valoresDoItem(kEixoLinhas, l);
         o.total = l.total;
     }
     ordem_[eixo] = o;
     alterado();
+}
+
+std::vector<db::Valor> Cubo::valoresDoItem(int eixo, const ItemEixo& item) const
+{
+    const auto& nomes = eixo == kEixoLinhas ? d_->grade.dimLinhas : d_->grade.dimColunas;
+    std::vector<db::Valor> v;
+    for (size_t i = 0; i < item.membros.size(); ++i)
+        v.push_back(
+            d_->membros.at(db::maiusculasCi(nomes[i])).membros[static_cast<size_t>(item.membros[i])].valor);
+    return v;
 }
 
 void Cubo::limpaOrdenacao(int eixo)
@@ -761,8 +806,21 @@ void Cubo::recalcula() const
             std::memcpy(m.data(), k.data(), static_cast<size_t>(prof) * t);
             presentes[m] = true;
         }
+        // The sort's line of the other axis, by its members' values (it may be gone).
         const Ordenacao& o = ordem_[e];
         long fatoOrdem = o.ativa ? indiceDoNome(o.fato) : -1;
+        std::vector<int> linhaOrdem;
+        const auto& outros = membrosEixo[1 - e];
+        if (o.membros.size() > outros.size()) fatoOrdem = -1;
+        for (size_t i = 0; fatoOrdem >= 0 && i < o.membros.size(); ++i) {
+            const auto& ms = outros[i]->membros;
+            auto it =
+                std::find_if(ms.begin(), ms.end(), [&](const Membro& m) { return m.valor == o.membros[i]; });
+            if (it == ms.end())
+                fatoOrdem = -1;
+            else
+                linhaOrdem.push_back(static_cast<int>(it - ms.begin()));
+        }
         std::vector<ItemEixo> itens;
         std::function<void(const std::vector<int>&)> desce = [&](const std::vector<int>& prefixo) {
             const size_t k = prefixo.size();
@@ -777,8 +835,8 @@ void Cubo::recalcula() const
                 for (int m : filhos) {
                     std::vector<int> p = prefixo;
                     p.push_back(m);
-                    double v = e == 0 ? valorEm(static_cast<size_t>(fatoOrdem), p, o.membros)
-                                      : valorEm(static_cast<size_t>(fatoOrdem), o.membros, p);
+                    double v = e == 0 ? valorEm(static_cast<size_t>(fatoOrdem), p, linhaOrdem)
+                                      : valorEm(static_cast<size_t>(fatoOrdem), linhaOrdem, p);
                     chaves.emplace_back(v, m);
                 }
                 // Empty cells last whatever the direction; ties keep member order.

@@ -142,6 +142,8 @@ class Cubo {
     void defineExpressao(const std::string& fato, const std::string& expressao);
     void excluiFato(const std::string& nome);
     void excluiDimensao(const std::string& nome);
+    // Deletes a field that no fact reads (a field in use is refused).
+    void excluiCampo(const std::string& nome);
 
     const std::vector<Dimensao>& dimensoes() const { return dims_; }
     Dimensao& dimensao(const std::string& nome);
@@ -175,6 +177,12 @@ class Cubo {
     int nivelAberto(int eixo) const;
     void defineNivelAberto(int eixo, int nivel);
     void troca(); // swaps the row and column axes (and clears the sort)
+    // The swap switch: on, the axes stand exchanged from where they were with it off.
+    bool trocado() const { return trocado_; }
+    void defineTroca(bool v)
+    {
+        if (v != trocado_) troca();
+    }
 
     // Switches and options.
     bool ativo() const { return ativo_; }
@@ -210,9 +218,34 @@ class Cubo {
     // Called after every recalculation (the view refreshes itself).
     std::function<void()> aoRecalcular;
 
+    // Files (in formats of our own, with a magic and a version; cubo_arquivo.cpp). The whole cube:
+    // definition, arrangement and rows. A layout: definition and arrangement, without rows. Bytes
+    // that are no such file raise the cube's error and change nothing.
+    std::vector<unsigned char> salva() const;
+    void carrega(const std::vector<unsigned char>& bytes);
+    std::vector<unsigned char> salvaLayout() const;
+    // Replaces definition and arrangement by the layout's; a layout naming columns that the rows
+    // lack is refused and changes nothing.
+    void aplicaLayout(const std::vector<unsigned char>& bytes);
+    // Takes the rows of a whole-cube file, keeping definition and arrangement.
+    void recarregaDados(const std::vector<unsigned char>& cuboInteiro);
+    // The same to and from a file; a file is written under a temporary name and renamed when complete.
+    void salvaArquivo(const std::string& caminho) const;
+    void carregaArquivo(const std::string& caminho);
+    struct Leitor; // reads the files' bytes
+
   private:
     struct Dados;
     void recalcula() const;
+    // The rows as read, by source column, and their replacement (which drops what was derived).
+    const std::vector<std::string>& nomesColunas() const;
+    const std::vector<std::vector<db::Valor>>& colunasDados() const;
+    void trocaDados(std::vector<std::string> nomes, std::vector<std::vector<db::Valor>> colunas,
+                    bool temDados);
+    void leDefinicao(Leitor& l);
+    void leArranjo(Leitor& l);
+    void adota(Cubo& novo); // takes another cube's definition and arrangement
+    std::vector<db::Valor> valoresDoItem(int eixo, const ItemEixo& item) const;
     void invalida();
     size_t indiceFato(const std::string& nome) const;
     bool nomeEmUso(const std::string& nome) const;
@@ -222,9 +255,9 @@ class Cubo {
     std::vector<Fato> fatos_;
     std::vector<std::string> eixos_[2];
     std::vector<std::string> semEixo_;
-    bool ativo_ = true, arvore_ = false;
+    bool ativo_ = true, arvore_ = false, trocado_ = false;
     struct Ordenacao {
-        std::vector<int> membros; // the item of the other axis (its members and total flag)
+        std::vector<db::Valor> membros; // the item of the other axis: its members' values
         bool total = false;
         std::string fato; // for a row sort: the fact of the column
         bool ativa = false;

@@ -236,15 +236,15 @@ void CuboVisao::atualiza()
     }
 }
 
-void CuboVisao::aplicaSpans()
+std::vector<Mescla> MesclasCubo(const Cubo& cubo, const ModeloCubo& modelo)
 {
-    tabela_->clearSpans();
-    const Grade& g = cubo_->grade();
+    std::vector<Mescla> r;
+    const Grade& g = cubo.grade();
     const size_t nf = g.fatos.size();
-    const int cc = modelo_->colunasCabecalho();
-    if (nf == 0) return;
-    // A column member spans the columns of its group; the corner spans the dimension rows.
-    if (modelo_->linhasCabecalho() > 1) tabela_->setSpan(0, 0, modelo_->linhasCabecalho() - 1, cc);
+    const int cc = modelo.colunasCabecalho();
+    if (nf == 0) return r;
+    // The corner spans the dimension rows; a column member spans the columns of its group.
+    if (modelo.linhasCabecalho() > 1) r.push_back({0, 0, modelo.linhasCabecalho() - 1, cc});
     for (size_t nivel = 0; nivel < g.dimColunas.size(); ++nivel) {
         size_t i = 0;
         while (i < g.colunas.size()) {
@@ -253,10 +253,18 @@ void CuboVisao::aplicaSpans()
                 ++j;
             int largura = static_cast<int>((j - i) * nf);
             if (largura > 1)
-                tabela_->setSpan(static_cast<int>(nivel), cc + static_cast<int>(i * nf), 1, largura);
+                r.push_back({static_cast<int>(nivel), cc + static_cast<int>(i * nf), 1, largura});
             i = j;
         }
     }
+    return r;
+}
+
+void CuboVisao::aplicaSpans()
+{
+    tabela_->clearSpans();
+    for (const Mescla& m : MesclasCubo(*cubo_, *modelo_))
+        tabela_->setSpan(m.linha, m.coluna, m.linhas, m.colunas);
 }
 
 void CuboVisao::montaBarraDimensoes()

@@ -46,6 +46,12 @@ class ModeloCubo : public QAbstractTableModel {
     const Cubo& cubo_;
 };
 
+// The merged header cells of the grid as shown: (row, column, row count, column count).
+struct Mescla {
+    int linha, coluna, linhas, colunas;
+};
+std::vector<Mescla> MesclasCubo(const Cubo& cubo, const ModeloCubo& modelo);
+
 class CuboVisao : public QWidget {
     Q_OBJECT
   public:

@@ -4,8 +4,14 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "data/data_sql.h"
@@ -13,6 +19,7 @@
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "data/trata_erro.h"
+#include "platform/cubo/cubo_exporta.h"
 #include "reports/cube/cuboformula.h"
 
 namespace ambrel {
@@ -44,6 +51,7 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
     cool->setSpacing(1);
     GridToolBar = new QToolBar(CoolBar1);
     GridToolBar->setObjectName("GridToolBar");
+    montaGridToolBar();
     cool->addWidget(GridToolBar);
     auto* banda2 = new QHBoxLayout;
     ChartToolBar = new QToolBar(CoolBar1);
@@ -125,11 +133,21 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
     fcTopo->addWidget(new QLabel(u("Relação de cenários"), FRM_CENARIOS), 1);
     auto* fechaCenarios = new QPushButton("X", FRM_CENARIOS);
     fechaCenarios->setObjectName("CMD_FECHA_PFORM");
-    connect(fechaCenarios, &QPushButton::clicked, FRM_CENARIOS, &QWidget::hide);
+    connect(fechaCenarios, &QPushButton::clicked, this, [this] { CMD_FECHA_PFORM_Click(); });
     fcTopo->addWidget(fechaCenarios);
     fc->addLayout(fcTopo);
     Grid_Cenarios = new QTableWidget(FRM_CENARIOS);
     Grid_Cenarios->setObjectName("Grid_Cenarios");
+    Grid_Cenarios->horizontalHeader()->hide();
+    Grid_Cenarios->verticalHeader()->hide();
+    Grid_Cenarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid_Cenarios->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid_Cenarios->setColumnCount(3);
+    Grid_Cenarios->setColumnWidth(0, 87 * 2);
+    Grid_Cenarios->setColumnWidth(1, 56 * 2);
+    Grid_Cenarios->setColumnWidth(2, 32 * 4);
+    Grid_Cenarios->viewport()->installEventFilter(this);
+    connect(Grid_Cenarios, &QTableWidget::cellDoubleClicked, this, [this] { Grid_Cenarios_DblClick(); });
     fc->addWidget(Grid_Cenarios, 1);
     auto* dica = new QLabel(
         u("Para exclusão do cenário, selecione  o  desejado  e    click com o botão direito do mouse"),
@@ -165,6 +183,78 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
     Form_Load();
 }
 
+void CUBOAPRESENTACAO::montaGridToolBar()
+{
+    // index, key, caption shown, tooltip, check button, pressed, enabled
+    struct Botao {
+        const char* chave;
+        const char* texto;
+        const char* dica;
+        bool check, pressionado, habilitado;
+    };
+    static const Botao botoes[] = {
+        {"tbSwap", "⇄", "Alternar visualização entre colunas e linhas", true, false, true},
+        {"tbCollapse", "−", "Fechar \"nó\" de linhas e colunas", false, false, true},
+        {"tbExpand", "+", "Abrir \"nó\" de linhas e colunas", false, false, true},
+        {"tbPercentRows", "%", "Visualizar percentuais de participação no total das colunas", true, false,
+         true},
+        {nullptr, nullptr, nullptr, false, false, true},
+        {"tbSortRows", "↕L", "Ordenação de linhas", true, false, true},
+        {"tbSortCols", "↔C", "Ordenação de colunas", true, false, true},
+        {"tbScale", "1x1", "", false, false, true},
+        {nullptr, nullptr, nullptr, false, false, true},
+        {"tbHTML", "HTML", "Exportar para HTML", false, false, true},
+        {"tbExcel", "XLS", "Exportar para Excel", false, false, true},
+        {"tbCSV", "CSV", "Exportar para CSV", false, false, true},
+        {"tbPDF", "PDF", "Exportar para PDF", false, false, true},
+        {nullptr, nullptr, nullptr, false, false, true},
+        {"tbPrint", "🖶", "Impressão", false, false, true},
+        {"tbHFilter", "F", "", true, true, false},
+        {"tbFilterClk", "FC", "", true, false, false},
+        {"tbWrap", "¶", "Truncar palavras", true, true, true},
+        {"tbTreeMode", "🌲", "Visualização em árvore", true, false, true},
+        {"cmd_salva", "Salvar", "Salvar cubo", false, false, true},
+        {"cmd_abre", "Abrir", "Abrir cubo salvo", false, false, true},
+        {nullptr, nullptr, nullptr, false, false, true},
+        {"cmd_salva_cenario", "Salvar cenário", "Salvar Cenário", false, false, true},
+        {"cmd_abre_cenario", "Cenários", "", false, false, false},
+    };
+    int i = 1;
+    for (const Botao& b : botoes) {
+        QAction* a = nullptr;
+        if (!b.chave) {
+            a = GridToolBar->addSeparator();
+        } else if (std::string(b.chave) == "tbScale") {
+            // A drop-down whose entries do nothing.
+            auto* escala = new QToolButton(GridToolBar);
+            escala->setText(b.texto);
+            escala->setPopupMode(QToolButton::InstantPopup);
+            auto* menu = new QMenu(escala);
+            for (const char* e : {"Scale 1x1", "Scale 1x10", "Scale 1x100", "Scale 1x1'000"})
+                menu->addAction(e);
+            escala->setMenu(menu);
+            a = GridToolBar->addWidget(escala);
+        } else {
+            a = GridToolBar->addAction(u(b.texto));
+            a->setToolTip(u(b.dica));
+            a->setCheckable(b.check);
+            a->setChecked(b.pressionado);
+            const std::string chave = b.chave;
+            connect(a, &QAction::triggered, this, [this, chave] { GridToolBar_ButtonClick(chave); });
+        }
+        if (b.chave) a->setObjectName(b.chave);
+        a->setEnabled(b.habilitado);
+        botoesGrade[static_cast<size_t>(i++)] = a;
+    }
+}
+
+QAction* CUBOAPRESENTACAO::Botao(const std::string& chave) const
+{
+    for (QAction* a : botoesGrade)
+        if (a && a->objectName().toStdString() == chave) return a;
+    return nullptr;
+}
+
 void CUBOAPRESENTACAO::trataErro(const std::exception& e)
 {
     bool conexao = false;
@@ -177,7 +267,8 @@ void CUBOAPRESENTACAO::trataErro(const std::exception& e)
 void CUBOAPRESENTACAO::Form_Load()
 {
     try {
-        // The layouts' list and the charts' set-up come with the saved layouts and the charts.
+        // The charts' set-up comes with the charts.
+        ListaCenarios();
         FRM_CENARIOS->hide();
         FRM_FILTRO->hide();
         LBL_CENARIO->setText(u("Cenário: PADRÃO"));
@@ -215,9 +306,10 @@ void CUBOAPRESENTACAO::CarregaApresentacao(const std::string& NomeFrmChamou, con
 
         cubo::Cubo& dados = ContourCubeX1->cubo();
         if (!Arquivo.empty()) {
-            throw ErroSistema(cubo::kErroCubo, "Saved queries cannot be opened in this version", kNome);
+            dados.carregaArquivo(Arquivo);
+            dados.defineTemDados(true);
         } else if (!Cenario.empty()) {
-            throw ErroSistema(cubo::kErroCubo, "Saved layouts cannot be loaded in this version", kNome);
+            CarregaCenario();
         } else {
             if (mCampos.empty()) throw ErroSistema(9, "Subscript out of range", kNome);
             for (const CampoCubo& campo : mCampos) {
@@ -339,6 +431,15 @@ void CUBOAPRESENTACAO::ContourCubeX1_FactChanged(const cubo::CursorCelula& curso
 
 bool CUBOAPRESENTACAO::eventFilter(QObject* alvo, QEvent* evento)
 {
+    if (alvo == Grid_Cenarios->viewport() && evento->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(evento);
+        if (m->button() == Qt::RightButton) {
+            const int linha = Grid_Cenarios->rowAt(static_cast<int>(m->position().y()));
+            if (linha >= 0) Grid_Cenarios->setCurrentCell(linha, 0);
+            Grid_Cenarios_MouseDown(2);
+            return true;
+        }
+    }
     if (alvo == FormulaText && evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -403,6 +504,186 @@ void CUBOAPRESENTACAO::tbNew_Click()
     f.negrito = true;
     c.alterado();
     c.defineAtivo(true);
+}
+
+// --- the grid toolbar --------------------------------------------------------------------------
+
+void CUBOAPRESENTACAO::GridToolBar_ButtonClick(const std::string& chave)
+{
+    QAction* botao = Botao(chave);
+    if (!botao) return;
+    const bool pressionado = botao->isChecked();
+    cubo::Cubo& c = ContourCubeX1->cubo();
+    try {
+        if (chave == "tbSwap") {
+            c.defineTroca(pressionado);
+        } else if (chave == "tbCollapse") {
+            // The component's open level counts from 0 (the first dimension's members shown);
+            // the engine counts the opened dimensions.
+            for (int e : {cubo::kEixoLinhas, cubo::kEixoColunas})
+                if (!c.eixo(e).empty()) c.defineNivelAberto(e, 0 + 1);
+        } else if (chave == "tbExpand") {
+            for (int e : {cubo::kEixoLinhas, cubo::kEixoColunas})
+                c.defineNivelAberto(e, static_cast<int>(c.eixo(e).size()) - 1 + 1);
+        } else if (chave == "tbPercentRows") {
+            c.defineAtivo(false);
+            for (const CampoCubo& campo : mCampos) {
+                if (campo.Tipo != 3) continue;
+                const std::string nome = "PERCENTTOTOTAL" + campo.Campo;
+                if (!ExisteFato(nome)) {
+                    cubo::Fato& f =
+                        c.adicionaFatoCalculado(nome, "PercentsToTotal({" + campo.Descricao + "})");
+                    f.atributo = true;
+                    f.caption = "% " + campo.Descricao;
+                    f.visivel = false;
+                    f.formato = "#####0.00%";
+                    f.cor = 0xFF0000;
+                } else {
+                    c.fato(nome).visivel = pressionado;
+                }
+            }
+            c.alterado();
+            c.defineAtivo(true);
+        } else if (chave == "tbSortRows" || chave == "tbSortCols") {
+            const int eixo = chave == "tbSortCols" ? 0 : 1;
+            const cubo::CursorCelula k = c.cursor();
+            if (pressionado)
+                c.ordenaPorValores(eixo, k.coluna, k.linha);
+            else
+                c.limpaOrdenacao(eixo);
+        } else if (chave == "tbHTML") {
+            ExportaGrade(cubo::kExportaHtml, "html", false);
+        } else if (chave == "tbExcel") {
+            ExportaGrade(cubo::kExportaExcel, "xlsx", false);
+        } else if (chave == "tbCSV") {
+            ExportaGrade(cubo::kExportaCsv, "csv", false);
+        } else if (chave == "tbPDF") {
+            ExportaGrade(0, "pdf", true);
+        } else if (chave == "tbPrint") {
+            Imprime();
+        } else if (chave == "tbWrap") {
+            c.quebraLinha = pressionado;
+            c.alterado();
+        } else if (chave == "tbTreeMode") {
+            c.defineModoArvore(pressionado);
+        } else if (chave == "cmd_salva") {
+            DialogoArquivo d;
+            d.titulo = "Salvar consulta para arquivo";
+            d.filtro = "Arquivos de Consulta Salvos|*.itg";
+            if (c.temDados()) {
+                const std::string arquivo = UI().mostraDialogoArquivo(d);
+                if (!arquivo.empty()) c.salvaArquivo(arquivo);
+            } else {
+                CaixaMensagem m;
+                m.titulo = "Consulta";
+                m.texto = "É necessário realizar uma consulta primeiro";
+                m.icone = Icone::Informacao;
+                UI().mostraCaixa(m);
+            }
+        } else if (chave == "cmd_abre") {
+            DialogoArquivo d;
+            d.titulo = "Abrir Consulta Pré-salva";
+            d.filtro = "Arquivos de Consulta Salvos|*.itg";
+            d.salvar = false;
+            const std::string arquivo = UI().mostraDialogoArquivo(d);
+            if (!arquivo.empty()) {
+                c.carregaArquivo(arquivo);
+                MontaFatosEstaticos();
+            }
+        } else if (chave == "cmd_salva_cenario") {
+            setEnabled(false);
+            try {
+                SalvaCenario();
+            } catch (...) {
+                setEnabled(true);
+                throw;
+            }
+            setEnabled(true);
+        } else if (chave == "cmd_abre_cenario") {
+            FRM_CENARIOS->move(width() - FRM_CENARIOS->width(), 0);
+            FRM_CENARIOS->raise();
+            FRM_CENARIOS->show();
+            for (QWidget* w : {static_cast<QWidget*>(ContourCubeX1), static_cast<QWidget*>(GridToolBar),
+                               static_cast<QWidget*>(ChartToolBar), static_cast<QWidget*>(Frame1)})
+                w->setEnabled(false);
+            ListaCenarios();
+        }
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        MostraInconsistencia(e.descricao());
+    } catch (const std::exception& e) {
+        MostraInconsistencia(e.what());
+    }
+}
+
+void CUBOAPRESENTACAO::CMD_FECHA_PFORM_Click()
+{
+    FRM_CENARIOS->hide();
+    for (QWidget* w : {static_cast<QWidget*>(ContourCubeX1), static_cast<QWidget*>(GridToolBar),
+                       static_cast<QWidget*>(ChartToolBar), static_cast<QWidget*>(Frame1)})
+        w->setEnabled(true);
+}
+
+bool CUBOAPRESENTACAO::ExisteFato(const std::string& texto) const
+{
+    for (const cubo::Fato& f : ContourCubeX1->cubo().fatos()) {
+        const std::string& campo = f.campo.empty() && !f.calculado ? f.nome : f.campo;
+        for (const std::string* s : {&f.caption, &f.nome, &campo})
+            if (db::comparaTextoCi(*s, texto) == 0) return true;
+    }
+    return false;
+}
+
+void CUBOAPRESENTACAO::ExportaGrade(int formato, const std::string& extensao, bool pdf)
+{
+    DialogoArquivo d;
+    d.titulo = "Salvar como";
+    d.extensaoPadrao = extensao;
+    std::string maiusculas = extensao;
+    for (char& ch : maiusculas)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    d.filtro = maiusculas + " files|*." + extensao;
+    const std::string arquivo = UI().mostraDialogoArquivo(d);
+    if (arquivo.empty()) return;
+    try {
+        const cubo::Cubo& c = ContourCubeX1->cubo();
+        if (pdf)
+            cubo::ExportaPdf(c, arquivo);
+        else
+            cubo::Exporta(c, arquivo, "", formato);
+    } catch (const ErroSistema& e) {
+        // A failed export is said; the file is not left under the chosen name.
+        if (e.numero() == cubo::kErroMuitoExtenso)
+            MostraInconsistencia("Arquivo muito extenso para exportação\r\n  Exportação não efetuada.");
+        else
+            MostraInconsistencia(e.descricao());
+    }
+}
+
+void CUBOAPRESENTACAO::Imprime()
+{
+    cubo::Cubo& c = ContourCubeX1->cubo();
+    const std::string descricao = TxtDsRelatorio->text().toStdString();
+    const bool comDescricao = !Apara(descricao).empty();
+    const std::string tituloTela = c.titulo.texto;
+    if (comDescricao) c.titulo.texto = descricao;
+    try {
+        QPrinter impressora;
+        bool ok = dialogoImpressao ? dialogoImpressao(impressora) : [&] {
+            QPrintDialog dlg(&impressora, this);
+            return dlg.exec() == QDialog::Accepted;
+        }();
+        if (ok) {
+            cubo::OpcoesImpressao o;
+            o.repeteTitulo = true;
+            cubo::PintaCubo(c, impressora, o);
+        }
+    } catch (...) {
+        if (comDescricao) c.titulo.texto = tituloTela;
+        throw;
+    }
+    if (comDescricao) c.titulo.texto = tituloTela;
 }
 
 void CUBOAPRESENTACAO::tbDelete_Click()

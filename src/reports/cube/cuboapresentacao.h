@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "reports/cube/campo_cubo.h"
 
 class QComboBox;
+class QPrinter;
 class QPushButton;
 
 namespace ambrel {
@@ -46,10 +49,15 @@ class CUBOAPRESENTACAO : public QWidget {
     void ContourCubeX1_FactChanged(const cubo::CursorCelula& cursor);
     void FormulaText_KeyDown(int tecla, int shift);
     void Toolbar1_ButtonClick(const std::string& chave);
+    void GridToolBar_ButtonClick(const std::string& chave);
+    void CMD_FECHA_PFORM_Click();
 
     // Controls.
     QWidget* CoolBar1;
     QToolBar* GridToolBar;
+    // GridToolBar's buttons by index, 1 to 24 (separators count); Botao finds one by its key.
+    std::array<QAction*, 25> botoesGrade{};
+    QAction* Botao(const std::string& chave) const;
     QToolBar* ChartToolBar;
     QLineEdit* TxtDsRelatorio;
     QFrame* Frame1;
@@ -74,6 +82,9 @@ class CUBOAPRESENTACAO : public QWidget {
     QObject* mView = nullptr;
     int mColumnsOnPage = 0;
 
+    // The print dialog (tests answer it with a printer of their own); false when cancelled.
+    std::function<bool(QPrinter&)> dialogoImpressao;
+
     // State, readable by the tests.
     int mOrdenacaoAtual = 0;
     std::vector<CampoCubo> mCampos, mCamposOriginais;
@@ -85,7 +96,30 @@ class CUBOAPRESENTACAO : public QWidget {
 
   private:
     void AplicaOrdenacao(int modo);
+    void ExportaGrade(int formato, const std::string& extensao, bool pdf);
+    bool ExisteFato(const std::string& texto) const;
+    void Imprime();
+    void montaGridToolBar();
     void MontaFatosEstaticos();
+    // Saved layouts (cuboapresentacao_cenarios.cpp).
+  public:
+    void ListaCenarios();
+    // {exists, owner's CD_USU}
+    std::pair<bool, long> ExisteCenario(const std::string& nome);
+    std::string PedeNomeCenario();
+    void SalvaCenario();
+    void GravaCenario(bool novo, const std::string& nome);
+    void Grid_Cenarios_DblClick();
+    void Grid_Cenarios_MouseDown(int botao);
+    void ExecutaMenuCenarios(int comando);
+
+  private:
+    void CarregaCenario();
+    void ReconstroiCubo();
+    bool ExisteNoCubo(const std::string& Descricao, const std::string& Campo, long Tipo);
+    bool IgnoraGrupoCompras(const std::string& Descricao, const std::string& Campo) const;
+    void ExcluiCenario(const std::string& nome, const std::string& form);
+    std::string nomeLinhaAtual() const;
     void tbNew_Click();
     void tbDelete_Click();
     void trataErro(const std::exception& e);

@@ -15,6 +15,7 @@
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/bloco9.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/sequencia_sped.h"
@@ -132,20 +133,31 @@ SondasArquivo sondaPeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std
 // The Rio Grande do Sul ICMS-ST sources of the block C writers.
 void fontesRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    Monta_Sql_C181(g, o, filiais);
+    // A source is read only where the file's layout has its register (C181 and C186 from 015, C185
+    // from 014).
     g.mExisteC181 = 0;
-    g.mRsC181 = AbreConsulta(g.mSqlC181, true);
-    if (!g.mRsC181.eof()) g.mExisteC181 = 1;
+    g.mRsC181 = db::Recordset();
+    if (RegistroNoLeiaute(g, "C181")) {
+        Monta_Sql_C181(g, o, filiais);
+        g.mRsC181 = AbreConsulta(g.mSqlC181, true);
+        if (!g.mRsC181.eof()) g.mExisteC181 = 1;
+    }
 
-    Monta_Sql_C185(g, o, filiais, 2);
     g.mExisteC185 = 0;
-    g.mRsC185 = AbreConsulta(g.mSqlC185, true);
-    if (!g.mRsC185.eof()) g.mExisteC185 = 1;
+    g.mRsC185 = db::Recordset();
+    if (RegistroNoLeiaute(g, "C185")) {
+        Monta_Sql_C185(g, o, filiais, 2);
+        g.mRsC185 = AbreConsulta(g.mSqlC185, true);
+        if (!g.mRsC185.eof()) g.mExisteC185 = 1;
+    }
 
     g.mExisteC186 = 0;
-    Monta_Sql_C186(g, o, filiais);
-    g.mRsC186 = AbreConsulta(g.mSqlC186, true);
-    if (!g.mRsC186.eof()) g.mExisteC186 = 1;
+    g.mRsC186 = db::Recordset();
+    if (RegistroNoLeiaute(g, "C186")) {
+        Monta_Sql_C186(g, o, filiais);
+        g.mRsC186 = AbreConsulta(g.mSqlC186, true);
+        if (!g.mRsC186.eof()) g.mExisteC186 = 1;
+    }
 }
 
 } // namespace

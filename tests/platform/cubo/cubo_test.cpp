@@ -312,3 +312,71 @@ TEST(Cubo, CursorCoordinatesActiveSwitchAndMissingColumns)
     }
     EXPECT_FALSE(outro.temDados());
 }
+
+TEST(CuboArquivo, WholeCubeAndLayoutRoundTripsAndDefensiveReading)
+{
+    Cubo a;
+    define(a);
+    a.moveDimensao("Produto", kDimColunas);
+    a.adicionaFatoCalculado("Dobro", "Valor*2");
+    a.fato("Dobro").cor = 255;
+    mostraTodos(a);
+    a.abre(vendas(), true);
+    a.descendente = true;
+    a.ordenaPorValores(kEixoLinhas, 2, 0); // rows by product B's value, descending
+    a.titulo.texto = "Vendas";
+    const auto esperado = linhas(a);
+    ASSERT_EQ(esperado.front(), "2: 5 10 65 130 70 140");
+
+    Cubo b;
+    b.carrega(a.salva());
+    EXPECT_EQ(linhas(b), esperado);
+    EXPECT_TRUE(b.temDados());
+    EXPECT_EQ(b.fato("Dobro").cor, 255);
+    EXPECT_EQ(b.titulo.texto, "Vendas");
+
+    // A layout carries the arrangement to a cube of the same rows, not the rows.
+    Cubo c;
+    define(c);
+    c.abre(vendas(), true);
+    const auto antes = linhas(c);
+    c.aplicaLayout(a.salvaLayout());
+    EXPECT_EQ(linhas(c), esperado);
+    EXPECT_TRUE(c.ordenado(kEixoLinhas));
+
+    // Bytes that are no such file, a layout where a cube is expected, a truncated file, a layout
+    // of other columns: refused, nothing changed.
+    Cubo d;
+    define(d);
+    d.abre(vendas(), true);
+    std::vector<unsigned char> aleatorio(200);
+    for (size_t i = 0; i < aleatorio.size(); ++i)
+        aleatorio[i] = static_cast<unsigned char>(i * 37 + 11);
+    auto inteiro = a.salva();
+    auto truncado =
+        std::vector<unsigned char>(inteiro.begin(), inteiro.begin() + static_cast<long>(inteiro.size() / 2));
+    auto estragado = inteiro;
+    estragado[60] ^= 0xFF;
+    Cubo outro;
+    outro.adicionaDimensao("Loja", "LOJA", 0, kDimLinhas);
+    for (const auto& bytes :
+         {aleatorio, std::vector<unsigned char>{}, a.salvaLayout(), truncado, estragado}) {
+        try {
+            d.carrega(bytes);
+            ADD_FAILURE() << "read " << bytes.size() << " bytes as a cube";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), kErroCubo);
+        }
+        EXPECT_EQ(linhas(d), antes);
+    }
+    for (const auto& bytes : {aleatorio, inteiro, outro.salvaLayout()}) {
+        EXPECT_THROW(d.aplicaLayout(bytes), ErroSistema);
+        EXPECT_EQ(linhas(d), antes);
+    }
+
+    // The rows of a whole-cube copy come back under the arrangement in force.
+    Cubo e;
+    define(e);
+    e.recarregaDados(a.salva());
+    EXPECT_EQ(linhas(e), antes);
+}

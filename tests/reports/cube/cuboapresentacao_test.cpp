@@ -7,6 +7,7 @@
 #include "data/data_sql.h"
 #include "reports/cube/cubo_teste.h"
 #include "reports/cube/cuboformula.h"
+#include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
 using namespace ambrel;
@@ -37,6 +38,7 @@ class CuboApresentacao : public ::testing::Test {
     }
     Cubo& cubo(CUBOAPRESENTACAO& j) { return j.ContourCubeX1->cubo(); }
 
+    teste::BancoTeste banco; // the window lists the report's saved layouts when it loads
     teste::UIRoteirizada ui;
 
   private:

@@ -390,8 +390,9 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
     std::vector<Fonte> fontes;
     if (FlagExport == 0) {
         Fonte e1 = fonteEntradas(kEntradaEletronica);
-        e1.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.TP_SR_NFE = 1 AND TEMP.IND_EMIT = 1" +
-                   movimento + denegada;
+        // With the Rio Grande do Sul rules the own-issued electronic entries get C170 lines too.
+        e1.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.TP_SR_NFE = 1 AND TEMP.IND_EMIT " +
+                   (g.mFilialNaoOptanteRotRS == 1 ? "IN (0, 1)" : "= 1") + movimento + denegada;
         fontes.push_back(e1);
         Fonte e2 = fonteEntradas(kEntradaPapel);
         e2.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.TP_SR_NFE = 0" + movimento + denegada;

@@ -44,7 +44,10 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
             "TEMP.CD_FILIAL"
             " AND CTR.CD_NF_ENT = TEMP.CD_DOC" +
             staging + " AND TEMP.TP_MOV NOT IN (45, 29, 47, 63)" + servicos +
-            " AND TEMP.TP_SR_NFE = 1 AND CTR.CD_NF_ENT IS NULL" + denegadas);
+            " AND TEMP.TP_SR_NFE = 1" +
+            // with the Rio Grande do Sul rules the own-issued ones get C170 lines too
+            (g.mFilialNaoOptanteRotRS == 1 ? std::string() : std::string(" AND CTR.CD_NF_ENT IS NULL")) +
+            denegadas);
     } else {
         // An export file writes a C170 for every entry row the entry writer reads, whatever its status
         // or issuer: their natures, all of them.

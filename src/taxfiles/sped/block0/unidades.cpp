@@ -5,6 +5,7 @@
 // one from the earliest source wins ("UN" itself for that unit), and among those the smallest by
 // plain byte order ("CX" before "cx"), so the written form never depends on the server.
 #include "taxfiles/sped/block0/unidades.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -25,7 +26,8 @@ Registro Registro0190(std::string_view unidade)
 
 std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
 {
-    if (g.mFilialNaoOptanteRotRS == 1) return "1 = 1";
+    // The Rio Grande do Sul lines exist from layout 014 (C180, C185) on.
+    if (g.mFilialNaoOptanteRotRS == 1 && RegistroNoLeiaute(g, "C180")) return "1 = 1";
     const std::string lista = FiliaisSql(filiais);
     const std::string empresa = std::to_string(gCodEmpresa);
     std::string c = "1 = 0";
@@ -52,7 +54,9 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
                                 " AND UN_MED IS NOT NULL";
     std::string entradas = periodo + " AND STS_NF = 0 AND TP_MOV NOT IN (47, 45, 46, 29, 63)";
     if (g.mEnviaNfeServicosEntC100 != 1) entradas += " AND TP_MOV <> 32";
-    std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND IND_EMIT = 1" +
+    std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND IND_EMIT " +
+                    // with the Rio Grande do Sul rules the own-issued electronic entries get C170 lines too
+                    (g.mFilialNaoOptanteRotRS == 1 ? "IN (0, 1)" : "= 1") +
                     " UNION ALL SELECT UN_MED, 2 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 0";
     // The export file's item list takes every staging row of the period, and with the invoice's own
     // units their units reach its 0220 lines.

@@ -2,6 +2,7 @@
 #include "taxfiles/sped/block1/bloco_1.h"
 
 #include "data/consultas.h"
+#include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/block1/cartoes_sql.h"
@@ -112,6 +113,77 @@ bool VendasCartao(const OpcoesGeracao& o, const std::string& filiais)
     const FontePagamentosCartao f = PagamentosCartaoSql(o, filiais, nullptr, "0, 1, 2, 3");
     return !AbreConsulta("SELECT DISTINCT PDV_VD.CD_EMP FROM PDV_VD" + f.joins + " WHERE " + f.condicao, true)
                 .eof();
+}
+
+namespace {
+
+// One part of the card operations: `fonte` is the FROM of the payments (alias P for the payment row
+// with CD_EMP, CD_FILIAL, CD_ADM_CARTAO and VL_CARTAO), `condicao` its own filter.
+std::string parteOperacoes(const std::string& fonte, const std::string& condicao, const std::string& tiposAdm,
+                           const char* tipo, int16_t filial)
+{
+    const std::string grupo =
+        "RC_CLI.CD_CLI, RC_CLI.RZ_CLI, ISNULL(RC_CLI.CGC_CPF, ''), RC_CLI.INSC_EST, RC_CLI.END_CLI,"
+        " ISNULL(RC_CLI.NUMERO, '0'), RC_CLI.BAIRRO, GLB_CID.CD_CID, P.CD_FILIAL";
+    const std::string colunas =
+        "RC_CLI.CD_CLI, RC_CLI.RZ_CLI, ISNULL(RC_CLI.CGC_CPF, '') AS CGC_CPF, RC_CLI.INSC_EST,"
+        " RC_CLI.END_CLI, ISNULL(RC_CLI.NUMERO, '0') AS NUMERO, RC_CLI.BAIRRO, GLB_CID.CD_CID,"
+        " P.CD_FILIAL";
+    // An administrator without instalments counts as one; without a fee rate as no fee.
+    const std::string parcela = "P.VL_CARTAO / ISNULL(NULLIF(RC_ADM_CARTAO.PARC, 0), 1)";
+    return "SELECT " + colunas + ", SUM(" + parcela + ") - SUM(" + parcela +
+           " * ISNULL(TAXAS.PERC_TAXA, 0)) / 100 AS VLR_RECBTO_LIQUIDO, '" + tipo + "' AS TIPO FROM " +
+           fonte +
+           " INNER JOIN RC_ADM_CARTAO ON RC_ADM_CARTAO.CD_EMP = P.CD_EMP AND RC_ADM_CARTAO.CD_ADM_CARTAO = "
+           "P.CD_ADM_CARTAO"
+           " INNER JOIN RC_ADM_CARTAO_RC_CLI ON RC_ADM_CARTAO_RC_CLI.CD_EMP = P.CD_EMP AND "
+           "RC_ADM_CARTAO_RC_CLI.CD_ADM_CARTAO = P.CD_ADM_CARTAO"
+           " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = RC_ADM_CARTAO_RC_CLI.CD_EMP AND RC_CLI.CD_CLI = "
+           "RC_ADM_CARTAO_RC_CLI.CD_CLI"
+           " LEFT JOIN GLB_CID ON GLB_CID.CD_CID = RC_CLI.CD_CID"
+           " LEFT JOIN V_RC_ADM_CARTAO_PRC_GRP_ECON_TAXAS TAXAS ON TAXAS.CD_EMP = P.CD_EMP AND "
+           "TAXAS.CD_FILIAL = "
+           "P.CD_FILIAL AND TAXAS.CD_ADM_CARTAO = P.CD_ADM_CARTAO"
+           " WHERE P.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND P.CD_FILIAL = " + std::to_string(filial) +
+           " AND P.VL_CARTAO > 0 AND RC_ADM_CARTAO.TP_ADM IN (" + tiposAdm + ") AND " + condicao +
+           " GROUP BY " + grupo;
+}
+
+} // namespace
+
+std::string SqlOperacoesCartao(const OpcoesGeracao& o, int16_t filial)
+{
+    const std::string vendas =
+        "PDV_VD_TEF P INNER JOIN PDV_VD ON PDV_VD.CD_EMP = P.CD_EMP AND PDV_VD.CD_FILIAL = P.CD_FILIAL AND "
+        "PDV_VD.CD_VD = P.CD_VD";
+    const std::string vendaValida =
+        "P.DT_VD_ADM " + PeriodoSql(o) +
+        " AND PDV_VD.ST_VD = 0 AND ISNULL(P.CANCEL_TEF, 0) <> 1 AND NOT EXISTS (SELECT 1 FROM "
+        "PDV_VD_CANCEL_TEF C "
+        "WHERE C.CD_EMP = P.CD_EMP AND C.CD_FILIAL = P.CD_FILIAL AND C.CD_VD = P.CD_VD)";
+    const std::string cupons = "PDV_RECBTO_TEF P INNER JOIN PDV_CUPOM_NAO_FISCAL_TEF ON "
+                               "PDV_CUPOM_NAO_FISCAL_TEF.CD_EMP = P.CD_EMP AND "
+                               "PDV_CUPOM_NAO_FISCAL_TEF.CD_FILIAL = P.CD_FILIAL AND "
+                               "PDV_CUPOM_NAO_FISCAL_TEF.CD_RECTO_TEF = P.CD_RECTO_TEF"
+                               " INNER JOIN PDV_CUPOM_NAO_FISCAL ON PDV_CUPOM_NAO_FISCAL.CD_EMP = "
+                               "PDV_CUPOM_NAO_FISCAL_TEF.CD_EMP AND "
+                               "PDV_CUPOM_NAO_FISCAL.CD_FILIAL = PDV_CUPOM_NAO_FISCAL_TEF.CD_FILIAL AND "
+                               "PDV_CUPOM_NAO_FISCAL.CD_CTR = "
+                               "PDV_CUPOM_NAO_FISCAL_TEF.CD_CTR";
+    return "SELECT * FROM (" + parteOperacoes(vendas, vendaValida, "1, 3", "DEB", filial) + " UNION ALL " +
+           parteOperacoes(cupons,
+                          "PDV_CUPOM_NAO_FISCAL.DT_CUPOM " + PeriodoSql(o) +
+                              " AND PDV_CUPOM_NAO_FISCAL.ST_CUPOM = 0",
+                          "1, 3", "DEB", filial) +
+           " UNION ALL " + parteOperacoes(vendas, vendaValida, "0, 2, 4", "CRED", filial) +
+           ") OPERACOES ORDER BY CD_CLI, TIPO";
+}
+
+bool GeraReg_Sped_Operacoes_Com_Cartao(ContextoGeracao& g, const OpcoesGeracao& o, int16_t filial)
+{
+    g.mRsOperacoesCartao = AbreConsulta(SqlOperacoesCartao(o, filial), true);
+    return !g.mRsOperacoesCartao.eof();
 }
 
 } // namespace ambrel::fiscal

@@ -31,4 +31,11 @@ bool GeraReg_Sped_1601_Pagamentos_Eletronicos(ContextoGeracao& g, const OpcoesGe
 // Whether the branches have a card payment in the period (administrator types 0 to 3).
 bool VendasCartao(const OpcoesGeracao& o, const std::string& filiais);
 
+// The net card receipts of one branch in the period per administrator's customer, "DEB" (debit card
+// payments of sales by the administrator's date, and card receipts of non-fiscal coupons) and "CRED"
+// (credit payments of sales): each instalment value less the administrator's fee, by customer code.
+std::string SqlOperacoesCartao(const OpcoesGeracao& o, int16_t filial);
+// Opens mRsOperacoesCartao with them; true when it has rows. No generation step calls it.
+bool GeraReg_Sped_Operacoes_Com_Cartao(ContextoGeracao& g, const OpcoesGeracao& o, int16_t filial);
+
 } // namespace ambrel::fiscal

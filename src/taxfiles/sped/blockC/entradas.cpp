@@ -12,6 +12,7 @@
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
 
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,7 @@ struct EscritorEntradas {
     int16_t exportacao;
     db::Recordset c190;
     IndiceChaves indice;
+    IndiceChaves indiceC181; // the Rio Grande do Sul C181 rows of the file, by entry item
     std::optional<Decimal> aliquotaInternaFilial;
     DocumentoEntrada anterior;
     MescladorAnalitico mesclador;
@@ -324,9 +326,13 @@ struct EscritorEntradas {
         }
         if (inteiro(rs, "STS_NF") != 0) return;
         const long long emitente = inteiro(rs, "IND_EMIT"), eletronica = inteiro(rs, "TP_SR_NFE");
+        const bool rioGrandeDoSul = g.mFilialNaoOptanteRotRS == 1;
         if ((emitente == 1 && eletronica == 1) || eletronica == 0) {
             GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
             lote();
+            if (rioGrandeDoSul) ItemRioGrandeDoSul(g, o, rs, indiceC181, false);
+        } else if (rioGrandeDoSul) {
+            ItemRioGrandeDoSul(g, o, rs, indiceC181, true);
         }
     }
 
@@ -369,6 +375,8 @@ struct EscritorEntradas {
         if (c190.eof()) return;
         indice = IndiceChaves(c190, "COD_CONTROLE");
         aliquotaInternaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial);
+        if (g.mFilialNaoOptanteRotRS == 1 && g.mExisteC181 == 1)
+            indiceC181 = IndiceChaves(g.mRsC181, "COD_CONTROLE");
 
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
@@ -404,7 +412,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesG
 {
     // The DARE total belongs to the file: a file without entries hands none to its block E.
     g.mVlIcmsStDare = Decimal(0);
-    EscritorEntradas e{g, o, filiais, mGeraExportacao, {}, {}, {}, {}, {}};
+    EscritorEntradas e{g, o, filiais, mGeraExportacao, {}, {}, {}, {}, {}, {}};
     e.executa();
 }
 

@@ -14,6 +14,10 @@ void Monta_Sql_C185(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
 void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesGeracao& o,
                                                const std::string& filiais, int16_t mGeraExportacao);
+// The Rio Grande do Sul totals of block 1 (from layout 014): the texts of their two queries, and the
+// 1250 line with one 1255 per motive when the totals are not all 0.
+void Monta_Sql_1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+void Monta_Sql_1255(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
                                                                  const std::string& filiais);
 

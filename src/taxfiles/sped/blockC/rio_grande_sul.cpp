@@ -1,0 +1,463 @@
+// Rio Grande do Sul ICMS-ST restitution and complement: sources, lines, lookup, entry item rules and the
+// block 1 totals.
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
+
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/datas.h"
+#include "data/globais.h"
+#include "data/texto.h"
+#include "taxfiles/kernel/formato.h"
+#include "taxfiles/kernel/leiaute_efd.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
+
+#include <array>
+
+namespace ambrel::fiscal {
+
+bool RegistroNoLeiaute(const ContextoGeracao& g, std::string_view registro)
+{
+    return LeiauteEfd::efd().numCampos(registro, g.mCodVersao).has_value();
+}
+
+long long InteiroPar(const Decimal& v)
+{
+    const Decimal inteiro = v.truncado(0);
+    const Decimal fracao = (v - inteiro).abs();
+    long long n = inteiro.paraInteiro();
+    const long long passo = v.negativo() ? -1 : 1;
+    const Decimal meio = *Decimal::deTexto("0.5");
+    if (fracao > meio || (fracao == meio && n % 2 != 0)) n += passo;
+    return n;
+}
+
+namespace {
+
+std::string empresa()
+{
+    return std::to_string(gCodEmpresa);
+}
+
+Decimal zeroSeNulo(const db::Valor& v)
+{
+    return v.nulo() ? Decimal(0) : v.decimal();
+}
+
+Decimal naoNegativo(const Decimal& v)
+{
+    return v.negativo() ? Decimal(0) : v;
+}
+
+std::optional<DataHora> dataOuNada(const db::Valor& v)
+{
+    if (v.nulo()) return std::nullopt;
+    return v.dataHora();
+}
+
+char terceiro(std::string_view motivo)
+{
+    return motivo.size() >= 3 ? motivo[2] : '\0';
+}
+
+} // namespace
+
+// --- Sources ---
+
+void Monta_Sql_C181(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    std::string valores;
+    for (const char* c :
+         {"VLR_UNIT_CONV_SAIDA", "VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA", "VLR_UNIT_ICMS_ST_ESTOQUE_CONV_SAIDA",
+          "VLR_UNIT_FCP_ICMS_ST_ESTOQUE_CONV_SAIDA", "VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA",
+          "VL_UNIT_ICMS_OP_CONV_SAIDA", "VL_UNIT_ICMS_ST_CONV_REST", "VL_UNIT_FCP_ST_CONV_REST",
+          "VL_UNIT_ICMS_ST_CONV_COMPL", "VL_UNIT_FCP_ST_CONV_COMPL"})
+        valores += std::string(" ISNULL(") + c + ", 0) AS " + c + ",";
+    g.mSqlC181 =
+        "SELECT COD_CONTROLE, CD_EMP, CD_FILIAL, DT_ENT, NR_NF_ENT, NR_NF_SAI, CFOP_SAI, CFOP_ENT,"
+        " COD_MOT_REST_COMPL, QUANT_CONV, UNID, COD_MOD_SAIDA, SERIE_SAIDA, ECF_FAB_SAIDA, CHV_DFE_SAIDA,"
+        " DT_DOC_SAIDA, NR_ITEM_SAIDA," +
+        valores + " PESSOA, CD_IT_SAI FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " + empresa() +
+        " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_ENT " + PeriodoSql(o);
+}
+
+void Monta_Sql_C185(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, int16_t tipo)
+{
+    g.mSqlC185 =
+        std::string("SELECT ") + (tipo == 2 ? "TOP 1 " : "") +
+        "CD_EMP, CD_FILIAL, TIPO_DOC, COD_CONTROLE, CD_CLI, CHAVE, NR_NF_SAI, DT_SAIDA, PESSOA, CD_DOC,"
+        " TP_MOV, NUM_ITEM, CD_PROD, CST_ICMS, CFOP, COD_MOT_REST_COMPL, QUANT_CONV, UNID, VL_UNIT_CONV,"
+        " VL_UNIT_ICMS_NA_OPERACAO_CONV, VL_UNIT_ICMS_OP_CONV, VL_UNIT_ICMS_OP_ESTOQUE_CONV,"
+        " VL_UNIT_ICMS_ST_ESTOQUE_CONV, VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV, VL_UNIT_ICMS_ST_CONV_REST,"
+        " VL_UNIT_FCP_ST_CONV_REST, VL_UNIT_ICMS_ST_CONV_COMPL, VL_UNIT_FCP_ST_CONV_COMPL"
+        " FROM V_SPED_FISCAL_REG_C185 WHERE CD_EMP = " +
+        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_SAIDA " + PeriodoSql(o) +
+        (tipo == 0   ? " AND TIPO_DOC = 'NFE'"
+         : tipo == 1 ? " AND TIPO_DOC = 'NFCE'"
+                     : "") +
+        " ORDER BY CD_FILIAL, TIPO_DOC, CD_DOC";
+}
+
+void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    // No company condition, as the view's rows are the branches' own.
+    g.mSqlC186 =
+        "SELECT CD_FILIAL, COD_CONTROLE, CD_IT_SAI, CD_PROD_SAI, CST_ICMS_SAI, CFOP_SAI, COD_MOT_REST_COMPL,"
+        " QUANT_CONV_SAI, NR_NF_ENT, CHV_DFE_ENTRADA, DT_ENT, CD_IT_ENTRADA, VL_UNIT_CONV_ENTRADA,"
+        " VL_UNIT_ICMS_OP_CONV_ENTRADA, VL_UNIT_BC_ICMS_ST_CONV_ENTRADA, VL_UNIT_ICMS_ST_CONV_ENTRADA,"
+        " VL_UNIT_FCP_ST_CONV_ENTRADA FROM V_SPED_FISCAL_REG_C186 WHERE CD_FILIAL IN (" +
+        FiliaisSql(filiais) + ") AND DT_EMI_NF_SAI " + PeriodoSql(o) +
+        " ORDER BY CD_FILIAL, CD_NF_SAI, CD_IT_SAI";
+}
+
+// --- Lines ---
+
+Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq,
+                      const Decimal& vlrIcmsOp, const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt,
+                      const Decimal& vlrFecopSt, std::string_view nrDare)
+{
+    // A quantity of 0 has no unit value: 0,00 and the file goes on.
+    const Decimal unitario = quantidade == 0 ? Decimal(0) : vlrItemLiq / Decimal(quantidade);
+    Registro r("C180");
+    r.campo(std::to_string(codRespRet))
+        .campo(std::to_string(quantidade))
+        .campo("01")
+        .campoValor(unitario)
+        .campoValor(vlrIcmsOp)
+        .campoValor(vlrBaseIcmsSt)
+        .campoValor(vlrIcmsSt)
+        .campoValor(vlrFecopSt)
+        .campo("1")
+        .campo(nrDare);
+    return r;
+}
+
+Registro RegistroC181(const db::Recordset& rs, std::string_view codMod)
+{
+    auto v = [&](std::string_view c) { return zeroSeNulo(rs[c].valor()); };
+    const std::string motivo = rs["COD_MOT_REST_COMPL"].textoOu("");
+    const Decimal naOperacao = v("VLR_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA").abs(),
+                  op = v("VL_UNIT_ICMS_OP_CONV_SAIDA").abs(),
+                  stRest = naoNegativo(v("VL_UNIT_ICMS_ST_CONV_REST")),
+                  fcpRest = v("VL_UNIT_FCP_ST_CONV_REST").abs(),
+                  stCompl = naoNegativo(v("VL_UNIT_ICMS_ST_CONV_COMPL")),
+                  fcpCompl = v("VL_UNIT_FCP_ST_CONV_COMPL").abs();
+    const std::optional<Decimal> modelo = Decimal::deTexto(Apara(codMod));
+    Registro r("C181");
+    r.campo(motivo)
+        .campo(std::to_string(InteiroPar(v("QUANT_CONV"))))
+        .campo("01")
+        .campo(codMod)
+        .campoVazio()
+        .campoVazio()
+        .campo(modelo && *modelo == Decimal(55) ? std::string() : rs["NR_NF_SAI"].textoOu(""))
+        .campo(rs["CHV_DFE_SAIDA"].textoOu(""))
+        .campoData(dataOuNada(rs["DT_DOC_SAIDA"].valor()))
+        .campo(std::to_string(InteiroPar(v("CD_IT_SAI"))))
+        .campoValor(v("VLR_UNIT_CONV_SAIDA"))
+        .campoValor(v("VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA").abs())
+        .campoValor(v("VLR_UNIT_ICMS_ST_ESTOQUE_CONV_SAIDA").abs())
+        .campoValor(v("VLR_UNIT_FCP_ICMS_ST_ESTOQUE_CONV_SAIDA").abs());
+    // Fields 16 to 21 by the third character of the motive.
+    std::array<std::optional<Decimal>, 6> f;
+    switch (terceiro(motivo)) {
+    case '5':
+        break;
+    case '6':
+        f = {naOperacao, std::nullopt, std::nullopt, std::nullopt, stCompl, fcpCompl};
+        break;
+    case '7':
+        f = {naOperacao, op, std::nullopt, std::nullopt, stCompl, fcpCompl};
+        break;
+    case '8':
+        f = {naOperacao, std::nullopt, stRest, fcpRest, std::nullopt, std::nullopt};
+        break;
+    default:
+        f = {naOperacao, op, stRest, fcpRest, stCompl, fcpCompl};
+    }
+    for (const auto& valor : f)
+        valor ? r.campoValor(*valor) : r.campoVazio();
+    return r;
+}
+
+ValoresC185 LeC185(const db::Recordset& rs)
+{
+    auto v = [&](std::string_view c) { return rs[c].decimal(); };
+    ValoresC185 x;
+    x.item = InteiroPar(v("NUM_ITEM"));
+    x.produto = InteiroPar(v("CD_PROD"));
+    x.quantidade = InteiroPar(v("QUANT_CONV"));
+    x.cst = rs["CST_ICMS"].texto();
+    x.cfop = rs["CFOP"].texto();
+    x.motivo = rs["COD_MOT_REST_COMPL"].texto();
+    x.unitConv = v("VL_UNIT_CONV");
+    x.icmsNaOperacao = v("VL_UNIT_ICMS_NA_OPERACAO_CONV");
+    x.icmsOperacao = v("VL_UNIT_ICMS_OP_CONV");
+    x.icmsOpEstoque = v("VL_UNIT_ICMS_OP_ESTOQUE_CONV");
+    x.icmsStEstoque = v("VL_UNIT_ICMS_ST_ESTOQUE_CONV");
+    x.fecopStEstoque = v("VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV");
+    x.icmsStRest = v("VL_UNIT_ICMS_ST_CONV_REST");
+    x.fecopStRest = v("VL_UNIT_FCP_ST_CONV_REST");
+    x.icmsStCompl = v("VL_UNIT_ICMS_ST_CONV_COMPL");
+    x.fecopStCompl = v("VL_UNIT_FCP_ST_CONV_COMPL");
+    return x;
+}
+
+Registro RegistroC185(const ValoresC185& v)
+{
+    const Decimal naOp = v.icmsNaOperacao.abs(), op = v.icmsOperacao.abs(), opEst = v.icmsOpEstoque.abs(),
+                  stEst = v.icmsStEstoque.abs(), fcpEst = v.fecopStEstoque.abs(),
+                  stRest = naoNegativo(v.icmsStRest), fcpRest = v.fecopStRest.abs(),
+                  stCompl = naoNegativo(v.icmsStCompl), fcpCompl = v.fecopStCompl.abs();
+    Registro r("C185");
+    // The unit value with the layout's six decimals at most, without trailing zeros.
+    r.campo(std::to_string(v.item))
+        .campo(std::to_string(v.produto))
+        .campo(v.cst)
+        .campo(v.cfop)
+        .campo(v.motivo)
+        .campo(std::to_string(v.quantidade))
+        .campo("01")
+        .campoNumero(v.unitConv.abs().arredondado(6));
+    const std::optional<Decimal> n;
+    std::array<std::optional<Decimal>, 9> f;
+    switch (terceiro(v.motivo)) {
+    case '1':
+        f = {naOp, n, opEst, stEst, fcpEst, stRest, fcpRest, n, n};
+        break;
+    case '2':
+        f = {n, op, opEst, stEst, fcpEst, stRest, fcpRest, n, n};
+        break;
+    case '3':
+        f = {naOp, n, opEst, stEst, fcpEst, n, n, stCompl, fcpCompl};
+        break;
+    default:
+        break;
+    }
+    for (const auto& valor : f)
+        valor ? r.campoValor(*valor) : r.campoVazio();
+    return r;
+}
+
+void GeraReg_Sped_C185_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC185& v)
+{
+    if (RegistroNoLeiaute(g, "C185")) escreveLinha(g, RegistroC185(v));
+}
+
+ValoresC186 LeC186(const db::Recordset& rs)
+{
+    auto v = [&](std::string_view c) { return rs[c].decimal(); };
+    ValoresC186 x;
+    x.itemSaida = InteiroPar(v("CD_IT_SAI"));
+    x.produtoSaida = InteiroPar(v("CD_PROD_SAI"));
+    x.quantidadeSaida = InteiroPar(v("QUANT_CONV_SAI"));
+    x.itemEntrada = InteiroPar(v("CD_IT_ENTRADA"));
+    x.cstSaida = rs["CST_ICMS_SAI"].texto();
+    x.cfopSaida = rs["CFOP_SAI"].texto();
+    x.motivo = rs["COD_MOT_REST_COMPL"].texto();
+    x.chaveEntrada = rs["CHV_DFE_ENTRADA"].texto();
+    x.dataEntrada = rs["DT_ENT"].dataHora();
+    x.unitConv = v("VL_UNIT_CONV_ENTRADA");
+    x.icmsOp = v("VL_UNIT_ICMS_OP_CONV_ENTRADA");
+    x.baseIcmsSt = v("VL_UNIT_BC_ICMS_ST_CONV_ENTRADA");
+    x.icmsSt = v("VL_UNIT_ICMS_ST_CONV_ENTRADA");
+    x.fecopSt = v("VL_UNIT_FCP_ST_CONV_ENTRADA");
+    return x;
+}
+
+Registro RegistroC186(const ValoresC186& v)
+{
+    Registro r("C186");
+    r.campo(std::to_string(v.itemSaida))
+        .campo(std::to_string(v.produtoSaida))
+        .campo(v.cstSaida)
+        .campo(v.cfopSaida)
+        .campo(v.motivo)
+        .campo(std::to_string(v.quantidadeSaida))
+        .campo("01")
+        .campo("55")
+        .campoVazio()
+        .campoVazio()
+        .campo(v.chaveEntrada)
+        .campoData(v.dataEntrada)
+        .campo(std::to_string(v.itemEntrada))
+        .campoValor(v.unitConv)
+        .campoValor(v.icmsOp)
+        .campoValor(v.baseIcmsSt)
+        .campoValor(v.icmsSt)
+        .campoValor(v.fecopSt);
+    return r;
+}
+
+void GeraReg_Sped_C186_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC186& v)
+{
+    if (RegistroNoLeiaute(g, "C186")) escreveLinha(g, RegistroC186(v));
+}
+
+// --- Lookup ---
+
+void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long produto)
+{
+    // The Rio Grande do Sul reference date of the item list, whatever inventory option is ticked.
+    const DataHora referencia = LeData(o.MSK_DT2).primeiroDiaMes().maisMeses(-1).ultimoDiaMes();
+    db::Recordset rs = AbreConsulta(
+        "SELECT RS_VL_UNIT_ICMS_ST_ESTOQUE_CONV, COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST FROM "
+        "COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT WHERE CD_FILIAL = " +
+            std::to_string(filial) + " AND CD_PROD = " + std::to_string(produto) +
+            " AND COMP_REST_RS_DT_CALC_VLR_MEDIO = " + FormataDataSql(std::optional<DataHora>(referencia)),
+        true);
+    g.mVlUnitIcmsStRS = rs.eof() ? Decimal(0) : zeroSeNulo(rs["RS_VL_UNIT_ICMS_ST_ESTOQUE_CONV"].valor());
+    g.mVlUnitBcIcmsStRS =
+        rs.eof() ? Decimal(0) : zeroSeNulo(rs["COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST"].valor());
+}
+
+// --- Entry item rules ---
+
+int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long long possuiDare,
+                        const Decimal& vlrBaseSubs)
+{
+    const std::string cst = Apara(cstIcms);
+    const long long fim = Decimal::deTexto(cst.size() >= 2 ? cst.substr(cst.size() - 2) : cst)
+                              .value_or(Decimal(-1))
+                              .paraInteiro();
+    const long long todo = Decimal::deTexto(cst).value_or(Decimal(-1)).paraInteiro();
+    if (fim == 10 || fim == 30 || fim == 70 || todo == 201 || todo == 202 || todo == 203) return 1;
+    if (fim == 60 || (todo == 500 && microEmpresa == 1)) return 2;
+    if (possuiDare == 1 && vlrBaseSubs > Decimal(0)) return 3;
+    return 0;
+}
+
+void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs,
+                        const IndiceChaves& c181, bool caminhoB)
+{
+    const std::string doc = NomeDocumentoEntrada(rs);
+    auto valor = [&](std::string_view c) { return ValorExigido(rs[c].valor(), c, doc); };
+    auto inteiro = [&](std::string_view c) { return FlagNuloZero(rs[c].valor()); };
+    const int r = ResponsavelRetencao(rs["CST_ICMS"].textoOu(""), inteiro("PART_FLAG_MICRO_EMPRESA"),
+                                      inteiro("POSSUI_DARE"), valor("VLR_BASE_SUBS"));
+    const Decimal qt = valor("QT_IT");
+    const Decimal v = qt * valor("VLR_IT") - valor("VLR_DESC_IT");
+    const long long tpMov = inteiro("TP_MOV");
+    const bool devolucao =
+        tpMov == 11 || tpMov == 15 || tpMov == 16 || tpMov == 18 || tpMov == 19 || tpMov == 20 || tpMov == 31;
+    const long long cfop =
+        Decimal::deTexto(formataDigitos(rs["CFOP"].textoOu(""))).value_or(Decimal(0)).paraInteiro();
+    const bool grupoCfop =
+        cfop == 1403 || cfop == 2403 || cfop == 1910 || cfop == 2910 || cfop == 1409 || cfop == 2409;
+
+    if (!devolucao) {
+        if (!RegistroNoLeiaute(g, "C180")) return;
+        if (!(inteiro("CD_MOV_OP") == 0 || (r > 0 && grupoCfop))) return;
+        Decimal base(0), st(0);
+        if (caminhoB && (cfop == 1409 || cfop == 2409)) {
+            BuscaValoresUnitarios_RS(g, o, inteiro("CD_FILIAL"), inteiro("COD_ITEM"));
+            base = g.mVlUnitBcIcmsStRS;
+            st = g.mVlUnitIcmsStRS;
+        } else if (r == 1 || r == 3) {
+            base = valor("VLR_BASE_SUBS_CONV_IT");
+            st = valor("VLR_ICMS_SUBS_CONV_IT");
+        } else if (r == 2) {
+            // A zero quantity gives no quotient: the converted-unit values stand in.
+            base = qt.zero() ? Decimal(0) : valor("VLR_BASE_ICMS_RET_IT") / qt;
+            if (base.zero()) base = valor("VLR_BASE_SUBS_CONV_IT");
+            st = qt.zero() ? Decimal(0) : valor("VLR_ICMS_RET_IT") / qt;
+            if (st.zero()) st = valor("VLR_ICMS_SUBS_CONV_IT");
+        }
+        const Decimal icmsOp =
+            caminhoB ? valor("VLR_ICMS_OP_IT") : v * valor("ALIQ_INTERNA_PROD") / Decimal(100);
+        // The layout puts C180 under its item's C170: path B writes it first.
+        if (caminhoB) GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
+        escreveLinha(g, RegistroC180(r, InteiroPar(qt), v, icmsOp, base, st, valor("VLR_FECOP_ST_IT"),
+                                     rs["NUM_DARE"].textoOu("")));
+        return;
+    }
+
+    if (g.mExisteC181 != 1 || !RegistroNoLeiaute(g, "C181")) return;
+    const std::string chave = ChaveDocumento(gCodEmpresa, inteiro("CD_FILIAL"), inteiro("CD_DOC")) + "-" +
+                              std::to_string(inteiro("COD_ITEM"));
+    if (c181.posicoes(chave).empty()) return;
+    if (caminhoB) GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
+    const std::string codMod = rs["COD_MOD"].textoOu("");
+    ParaCadaLinhaDaChave(g.mRsC181, c181, chave,
+                         [&](const db::Recordset& linha) { escreveLinha(g, RegistroC181(linha, codMod)); });
+}
+
+// --- Block 1 totals ---
+
+namespace {
+
+std::string positivo(const std::string& coluna)
+{
+    return "CASE WHEN " + coluna + " > 0 THEN " + coluna + " ELSE 0 END";
+}
+
+// The C181 and C185 rows of the period side by side, every value 0 unless above 0.
+std::string fonteTotaisRS(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string lista = FiliaisSql(filiais);
+    return "SELECT COD_MOT_REST_COMPL, " + positivo("VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA") + " AS A1, " +
+           positivo("QUANT_CONV") + " AS Q1, " + positivo("VL_UNIT_ICMS_ST_CONV_REST") + " AS R1, " +
+           positivo("VL_UNIT_FCP_ST_CONV_REST") + " AS F1, " + positivo("VL_UNIT_ICMS_ST_CONV_COMPL") +
+           " AS C1, " + positivo("VL_UNIT_FCP_ST_CONV_COMPL") +
+           " AS G1, 0 AS A2, 0 AS Q2, 0 AS R2, 0 AS F2, 0 AS C2, 0 AS G2 FROM V_SPED_FISCAL_REG_C181 WHERE "
+           "CD_EMP = " +
+           empresa() + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT " + PeriodoSql(o) +
+           " UNION ALL SELECT COD_MOT_REST_COMPL, 0, 0, 0, 0, 0, 0, " +
+           positivo("VL_UNIT_ICMS_OP_ESTOQUE_CONV") + ", " + positivo("QUANT_CONV") + ", " +
+           positivo("VL_UNIT_ICMS_ST_CONV_REST") + ", " + positivo("VL_UNIT_FCP_ST_CONV_REST") + ", " +
+           positivo("VL_UNIT_ICMS_ST_CONV_COMPL") + ", " + positivo("VL_UNIT_FCP_ST_CONV_COMPL") +
+           " FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" + lista + ") AND DT_SAIDA " + PeriodoSql(o);
+}
+
+const char* kTotaisRS =
+    "SUM(CASE WHEN A2 * Q2 - A1 * Q1 > 0 THEN A2 * Q2 - A1 * Q1 ELSE 0 END) AS VL_CREDITO_ICMS_OP_MOT,"
+    " SUM(R1 * Q1 + R2 * Q2) AS VL_ICMS_ST_REST_MOT, SUM(F1 * Q1 + F2 * Q2) AS VL_FCP_ST_REST_MOT,"
+    " SUM(C1 * Q1 + C2 * Q2) AS VL_ICMS_ST_COMPL_MOT, SUM(G1 * Q1 + G2 * Q2) AS VL_FCP_ST_COMPL_MOT";
+
+constexpr std::array<const char*, 5> kColunasTotais = {"VL_CREDITO_ICMS_OP_MOT", "VL_ICMS_ST_REST_MOT",
+                                                       "VL_FCP_ST_REST_MOT", "VL_ICMS_ST_COMPL_MOT",
+                                                       "VL_FCP_ST_COMPL_MOT"};
+
+} // namespace
+
+void Monta_Sql_1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    g.mSql1250 = std::string("SELECT ") + kTotaisRS + " FROM (" + fonteTotaisRS(o, filiais) + ") T";
+}
+
+void Monta_Sql_1255(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    g.mSql1255 = std::string("SELECT COD_MOT_REST_COMPL, ") + kTotaisRS + " FROM (" +
+                 fonteTotaisRS(o, filiais) + ") T GROUP BY COD_MOT_REST_COMPL ORDER BY COD_MOT_REST_COMPL";
+}
+
+bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                                 const std::string& filiais)
+{
+    if (!RegistroNoLeiaute(g, "1250")) return false;
+    Monta_Sql_1250(g, o, filiais);
+    db::Recordset totais = AbreConsulta(g.mSql1250, true);
+    if (!totais.eof()) {
+        Decimal soma(0);
+        for (const char* c : kColunasTotais)
+            soma += zeroSeNulo(totais[c].valor());
+        if (soma.zero()) return false;
+        Registro r("1250");
+        for (const char* c : kColunasTotais)
+            r.campoValor(zeroSeNulo(totais[c].valor()));
+        escreveLinha(g, r);
+    }
+    Monta_Sql_1255(g, o, filiais);
+    db::Recordset motivos = AbreConsulta(g.mSql1255, true);
+    for (; !motivos.eof(); motivos.moveNext()) {
+        Registro r("1255");
+        r.campo(motivos["COD_MOT_REST_COMPL"].textoOu(""));
+        for (const char* c : kColunasTotais)
+            r.campoValor(zeroSeNulo(motivos[c].valor()));
+        escreveLinha(g, r);
+    }
+    return false;
+}
+
+} // namespace ambrel::fiscal

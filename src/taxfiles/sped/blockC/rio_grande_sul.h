@@ -1,0 +1,77 @@
+// Rio Grande do Sul ICMS-ST restitution and complement: the lines C180, C181, C185 and C186, the
+// unit-value lookup, the entry item rules (paths A and B) and the rounding of quantities. The three
+// sources and the 1250/1255 totals are declared with the entry writer (entradas.h).
+//
+// The registers exist from layout 014 (C180, C185, 1250, 1255) and 015 (C181, C186): below those
+// versions they are not written and their sources are not queried.
+#pragma once
+
+#include "platform/db/leitor.h"
+#include "platform/db/recordset.h"
+#include "platform/decimal.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/kernel/registro.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ambrel::fiscal {
+
+// Whether the file's layout version has the register (the version table of the layout).
+bool RegistroNoLeiaute(const ContextoGeracao& g, std::string_view registro);
+
+// A quantity or item number as a whole number: halves to the even neighbour (2.5 -> 2, 3.5 -> 4), in
+// 64 bits (40000 stays 40000).
+long long InteiroPar(const Decimal& v);
+
+// C180: the entry item's ST data; the unit value is the net value over the whole quantity ("0,00"
+// for a quantity of 0).
+Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq,
+                      const Decimal& vlrIcmsOp, const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt,
+                      const Decimal& vlrFecopSt, std::string_view nrDare);
+
+// C181 of an entry item, from one row of the C181 source and the entry's model.
+Registro RegistroC181(const db::Recordset& rs, std::string_view codMod);
+
+// The values of a C185 or C186 line, as the output writers read them from the sources' rows.
+struct ValoresC185 {
+    long long item = 0, produto = 0, quantidade = 0;
+    std::string cst, cfop, motivo;
+    Decimal unitConv, icmsNaOperacao, icmsOperacao, icmsOpEstoque, icmsStEstoque, fecopStEstoque, icmsStRest,
+        fecopStRest, icmsStCompl, fecopStCompl;
+};
+ValoresC185 LeC185(const db::Recordset& rs);
+Registro RegistroC185(const ValoresC185& v);
+void GeraReg_Sped_C185_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC185& v);
+
+struct ValoresC186 {
+    long long itemSaida = 0, produtoSaida = 0, quantidadeSaida = 0, itemEntrada = 0;
+    std::string cstSaida, cfopSaida, motivo, chaveEntrada;
+    std::optional<DataHora> dataEntrada;
+    Decimal unitConv, icmsOp, baseIcmsSt, icmsSt, fecopSt;
+};
+ValoresC186 LeC186(const db::Recordset& rs);
+Registro RegistroC186(const ValoresC186& v);
+void GeraReg_Sped_C186_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC186& v);
+
+// The average unit ICMS-ST and ST base of a product on the Rio Grande do Sul reference date (the last
+// day of the month before the period's final date, as the item list computes it), into
+// mVlUnitIcmsStRS and mVlUnitBcIcmsStRS; 0 and 0 without a row.
+void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
+                              long long produto);
+
+// COD_RESP_RET of an entry item: 1 direct sender, 2 indirect sender, 3 the declarant, 0 none.
+int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long long possuiDare,
+                        const Decimal& vlrBaseSubs);
+
+// The item rules of an entry item of a branch with the setting on: path A after the item's C170
+// (documents whose items have one), path B for the other documents (it writes the C170 itself before
+// a C180 or the C181 lines). `c181` indexes g.mRsC181 by COD_CONTROLE.
+void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs,
+                        const IndiceChaves& c181, bool caminhoB);
+
+} // namespace ambrel::fiscal
