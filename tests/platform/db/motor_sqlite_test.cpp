@@ -456,7 +456,8 @@ TEST_F(MotorSqliteTest, ReaderOfABatchOrProcedureOrStatement)
 TEST_F(MotorSqliteTest, TextIsDecodedWhereItIsRead)
 {
     con.executa("CREATE TABLE T (TX TEXT)");
-    con.executa("INSERT INTO T VALUES (CAST(X'41819D42E9C3' AS TEXT))");
+    dynamic_cast<MotorSqlite&>(*con.motor())
+        .executaNativo("INSERT INTO T VALUES (CAST(X'41819D42E9C3' AS TEXT))");
     const std::string esperado = "A??B\xC3\xA9\xC3\x83"; // "A??BéÃ"
     EXPECT_EQ(con.consulta("SELECT TX FROM T")["TX"].texto(), esperado);
     EXPECT_EQ(con.leitor("SELECT TX FROM T")["TX"].texto(), esperado);
