@@ -16,6 +16,8 @@
 #include "support/tela_gravada.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/driver/gerador.h"
+#include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/block0/naturezas.h"
 #include "taxfiles/sped/entradas_c100.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +306,10 @@ TEST_F(RioGrandeDoSul, OnlyTheRegistersOfTheFilesLayout)
     EXPECT_TRUE(so(linhas, {"C181"}).empty());
     EXPECT_TRUE(g.mSqlC181.empty());
     EXPECT_EQ(so(linhas, {"1250"}).size(), 1u);
+    // block 0 reads no view whose register the layout lacks
+    EXPECT_EQ(Sql0400(g, o, "4", 0).find("V_SPED_FISCAL_REG_C181"), std::string::npos);
+    EXPECT_EQ(Sql0200Produtos(g, o, "4", 0, 0).find("V_SPED_FISCAL_REG_C186"), std::string::npos);
+    EXPECT_NE(Sql0200Produtos(g, o, "4", 0, 0).find("V_SPED_FISCAL_REG_C185"), std::string::npos);
     g.mCodVersao = "013";
     linhas = gera();
     EXPECT_TRUE(so(linhas, {"C180", "C181", "1250", "1255"}).empty());

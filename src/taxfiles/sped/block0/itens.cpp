@@ -1,6 +1,7 @@
 // SPED item register 0200: the item-list statement, the row-to-line mapping and the writer loop that
 // hands each item to its child registers.
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/percorre_registros.h"
 
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -398,13 +399,17 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
         e2.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.TP_SR_NFE = 0" + movimento + denegada;
         fontes.push_back(e2);
         if (g.mFilialNaoOptanteRotRS == 1) {
-            const std::pair<Fonte, std::string> rs[] = {
-                {fonteRs(kRsC185, "V_SPED_FISCAL_REG_C185", "TEMP.CD_PROD"), "TEMP.DT_SAIDA"},
-                {fonteRs(kRsC181, "V_SPED_FISCAL_REG_C181", "TEMP.NR_ITEM_SAIDA"), "TEMP.DT_ENT"},
-                {fonteRs(kRsC186, "V_SPED_FISCAL_REG_C186", "TEMP.CD_PROD_SAI"), "TEMP.DT_EMI_NF_SAI"},
-                {fonteRs(kRsH010, "V_SPED_FISCAL_REG_H010", "TEMP.CD_PROD"), "TEMP.DATA_DOC"},
+            // A view whose register the file's layout lacks (C185 before 014, C181 and C186 before 015)
+            // names no item.
+            const std::tuple<Fonte, std::string, const char*> rs[] = {
+                {fonteRs(kRsC185, "V_SPED_FISCAL_REG_C185", "TEMP.CD_PROD"), "TEMP.DT_SAIDA", "C185"},
+                {fonteRs(kRsC181, "V_SPED_FISCAL_REG_C181", "TEMP.NR_ITEM_SAIDA"), "TEMP.DT_ENT", "C181"},
+                {fonteRs(kRsC186, "V_SPED_FISCAL_REG_C186", "TEMP.CD_PROD_SAI"), "TEMP.DT_EMI_NF_SAI",
+                 "C186"},
+                {fonteRs(kRsH010, "V_SPED_FISCAL_REG_H010", "TEMP.CD_PROD"), "TEMP.DATA_DOC", nullptr},
             };
-            for (auto [f, data] : rs) {
+            for (auto [f, data, registro] : rs) {
+                if (registro && !RegistroNoLeiaute(g, registro)) continue;
                 f.where = empresaFiliais("TEMP", filiais) + " AND " + data + periodo;
                 fontes.push_back(f);
             }

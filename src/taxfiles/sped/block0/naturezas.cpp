@@ -10,6 +10,7 @@
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
 
 #include <optional>
 
@@ -43,8 +44,7 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
             " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF CTR ON CTR.CD_EMP = TEMP.CD_EMP AND CTR.CD_FILIAL = "
             "TEMP.CD_FILIAL"
             " AND CTR.CD_NF_ENT = TEMP.CD_DOC" +
-            staging + " AND TEMP.TP_MOV NOT IN (45, 29, 47, 63)" + servicos +
-            " AND TEMP.TP_SR_NFE = 1" +
+            staging + " AND TEMP.TP_MOV NOT IN (45, 29, 47, 63)" + servicos + " AND TEMP.TP_SR_NFE = 1" +
             // with the Rio Grande do Sul rules the own-issued ones get C170 lines too
             (g.mFilialNaoOptanteRotRS == 1 ? std::string() : std::string(" AND CTR.CD_NF_ENT IS NULL")) +
             denegadas);
@@ -55,7 +55,7 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
             CondicaoEntradasC100(g, o, std::string(filiais), exportacao, "TEMP."));
     }
     // The natures of the Rio Grande do Sul C181 complements.
-    if (g.mFilialNaoOptanteRotRS == 1)
+    if (g.mFilialNaoOptanteRotRS == 1 && RegistroNoLeiaute(g, "C181"))
         une("SELECT CD_NT_OP, DS_NT_OP, 3 AS ORDEM_FONTE FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " +
             empresa + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT " + PeriodoSql(o));
     // Output invoices of an export file.
