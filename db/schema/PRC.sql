@@ -169,3 +169,8 @@ CREATE TABLE IF NOT EXISTS PRC_FILIAL_EST_FECHA (
     MES_FECHA INTEGER NOT NULL,
     PRIMARY KEY (CD_EMP, CD_FILIAL, ANO_FECHA, MES_FECHA)
 );
+
+-- ---- Read by the electricity and water bills of SPED block C ----
+
+-- The branch's taxpayer indicator (C500 IND_DEST).
+ALTER TABLE PRC_FILIAL ADD COLUMN CONTRIBUINTE INTEGER;

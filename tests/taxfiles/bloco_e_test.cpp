@@ -4,11 +4,15 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
+#include "support/tela_gravada.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +238,34 @@ TEST_F(BlocoE, AFailingAdjustmentQueryStopsTheFile)
         g.mNumArquivo = nullptr;
     }
     EXPECT_EQ(teste::leBytes(destino), "bom");
+}
+
+// The ICMS-ST apuração of a file: the writer's groups outside Minas Gerais; in Minas Gerais only what
+// the assembler writes itself (here nothing: the file has no DARE entries).
+TEST(BlocoEArquivo, MinasGeraisLeavesTheStApuracaoToTheAssembler)
+{
+    auto fixture = [](const char* nome) {
+        return teste::leBytes(std::filesystem::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
+    };
+    for (const char* uf : {"SP", "MG"}) {
+        teste::BancoTeste banco(
+            fixture("filial_exemplo.sql") + fixture("geracao.sql") + "UPDATE V_GLB_PESSOA SET UF = '" + uf +
+            "' WHERE CD_PESSOA = 2 AND DEST_ORIG = 2; UPDATE GLB_CID SET UF = '" + uf +
+            "' WHERE CD_CID = (SELECT CD_CID FROM PRC_FILIAL WHERE CD_EMP = 1 AND CD_FILIAL = 2);"
+            "INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, "
+            "VLR_RETENCAO_ST, VLR_ICMS_RECOL_ST) VALUES (1, 2, 3, 2024, 'SP', 10, 10);");
+        gCodEmpresa = 1;
+        ContextoGeracao g;
+        g.mNomeGrupoEconomico = "GRUPO";
+        OpcoesGeracao o;
+        o.MSK_DT1 = "01/03/2024";
+        o.MSK_DT2 = "31/03/2024";
+        teste::TelaGravada tela;
+        teste::UIRoteirizada ui;
+        ASSERT_TRUE(GeraArquivos(g, o, {2}, tela)) << uf;
+        const Linhas l = teste::leLinhasFiscais(MapeiaCaminhoWindows("C:\\SPED_FISCAL") /
+                                                "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt");
+        const bool temE200 = std::find(l.begin(), l.end(), "|E200|SP|01032024|31032024|") != l.end();
+        EXPECT_EQ(temE200, std::string(uf) == "SP") << uf;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ambrel::fiscal {
 
@@ -13,5 +14,11 @@ void GeraReg_Sped_C400_EquipamentoECF(ContextoGeracao& g, const OpcoesGeracao& o
                                       int16_t mGeraServicoReducaoZ);
 void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                        int16_t mGeraExportacao);
+
+// The bill rows of C500/C510 (one per item, ordered by branch, document and item); the C500 field
+// count of a layout version (27, 33 or 40); the C500 series (its digits, at most three).
+std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais);
+int CamposC500(std::string_view codVersao);
+std::string SerieC500(std::string_view serie);
 
 } // namespace ambrel::fiscal

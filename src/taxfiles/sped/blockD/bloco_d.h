@@ -1,14 +1,31 @@
 // SPED block D: transport (D100) and telecom (D500) documents.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include "platform/data_hora.h"
 
 #include <cstdint>
 #include <string>
 
 namespace ambrel::fiscal {
 
+// D001, then the freight and communication writers when the period has such documents.
 void GeraReg_Sped_Bloco_D(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+// D100 and its D190 lines per CT-e; D500 and its D590 lines per communication invoice.
+void GeraReg_Sped_D100_Conhecimento_Frete(ContextoGeracao& g, const OpcoesGeracao& o,
+                                          const std::string& filiais);
+void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeracao& o,
+                                          const std::string& filiais);
+
+// The queries: the opener's probe and the document rows, ordered by issue date, branch, document and
+// item, so that the rows of one document come together.
+std::string SqlBlocoD(const OpcoesGeracao& o, const std::string& filiais);
+std::string SqlD100(const OpcoesGeracao& o, const std::string& filiais);
+std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais);
+
+// Late entry: two or more calendar months from issue to entry (COD_SIT "01").
+bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada);
 
 } // namespace ambrel::fiscal

@@ -1,0 +1,239 @@
+// SPED block C electricity and water bills (C500, C510, C590) from the entry-document staging table
+// #ENTRADAS_C100 (movement types 45 and 46).
+//
+// A bill is written once, from its rows read together: C500 with the bill's values and the sums of
+// its items' ICMS bases, PIS and COFINS (so that it agrees with its C590 lines), its C510 lines in the
+// export file, and the C590 lines of its pre-aggregated analytic rows, found by the document key.
+#include "taxfiles/sped/blockC/ecf_energia.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "data/texto.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/blockC/entradas.h"
+
+#include <algorithm>
+
+namespace ambrel::fiscal {
+
+std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT CASE WHEN TEMP.TP_MOV = 45 THEN CASE WHEN TEMP.COD_MOD = '66' THEN '66' ELSE '06' END "
+           "ELSE '29'"
+           " END AS COD_MOD, TEMP.STS_NF, CASE WHEN TEMP.STS_NF = 0 THEN '00' ELSE '02' END AS COD_SIT, "
+           "TEMP.SERIE,"
+           " TEMP.NR_DOC, TEMP.DT_EMI_NF, TEMP.DT_ENT_SAI, TEMP.VLR_NF, TEMP.VLR_DESC,"
+           " TEMP.VLR_OUTRAS_DESP_CAB AS VLR_SERV_NT, TEMP.VLR_BASE_ICMS, TEMP.VLR_ICMS_CAB AS VLR_ICMS,"
+           " TEMP.VLR_BASE_ICMS_SUBS_CAB AS VLR_BASE_ICMS_SUBS, TEMP.VLR_ICMS_SUBS_CAB AS VLR_ICMS_SUBS,"
+           " TEMP.VLR_PIS, TEMP.VLR_COFINS, TEMP.CST_ICMS, TEMP.CFOP, TEMP.ALIQ_ICMS, TEMP.TIPO_PART,"
+           " TEMP.COD_PART, TEMP.CD_FILIAL, TEMP.NUM_ITEM, TEMP.COD_ITEM, TEMP.QT_IT, TEMP.VLR_ITEM,"
+           " TEMP.VLR_DESC_IT, TEMP.CD_DOC, TEMP.COD_IBGE_MUNICIPIO_DESTINATARIO, TEMP.CHAVE_NFE,"
+           " PRC_FILIAL.CONTRIBUINTE"
+           " FROM #ENTRADAS_C100 TEMP INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = TEMP.CD_EMP AND"
+           " PRC_FILIAL.CD_FILIAL = TEMP.CD_FILIAL WHERE TEMP.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND TEMP.CD_FILIAL IN ( " + FiliaisSql(filiais) +
+           ") AND TEMP.DT_ENT_SAI " + PeriodoSql(o) +
+           " AND TEMP.TP_MOV IN (45,46) ORDER BY TEMP.CD_FILIAL, TEMP.CD_DOC, TEMP.NUM_ITEM";
+}
+
+int CamposC500(std::string_view codVersao)
+{
+    const int v = NumeroVersao(codVersao);
+    return v > 13 ? (v < 16 ? 33 : 40) : 27;
+}
+
+std::string SerieC500(std::string_view serie)
+{
+    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s.substr(0, 3);
+}
+
+namespace {
+
+// One item row of a bill.
+struct ItemConta {
+    std::string NUM_ITEM, COD_ITEM, CST_ICMS, CFOP;
+    Decimal QT_IT, VLR_ITEM, VLR_DESC_IT, VLR_BASE_ICMS, ALIQ_ICMS, VLR_PIS, VLR_COFINS;
+};
+
+struct Conta {
+    long long filial = 0, cdDoc = 0;
+    std::string documento, COD_MOD, COD_SIT, SERIE, NR_DOC, participante, CHAVE_NFE, CONTRIBUINTE, munDest;
+    bool cancelado = false;
+    DataHora DT_EMI_NF, DT_ENT_SAI;
+    Decimal VLR_NF, VLR_DESC, VLR_SERV_NT, VLR_ICMS, VLR_BASE_ICMS_SUBS, VLR_ICMS_SUBS;
+    std::vector<ItemConta> itens;
+};
+
+Conta leConta(const db::Leitor& rs)
+{
+    Conta c;
+    c.filial = rs["CD_FILIAL"].inteiro();
+    c.cdDoc = rs["CD_DOC"].inteiro();
+    c.documento = "filial " + std::to_string(c.filial) + ", documento " + std::to_string(c.cdDoc);
+    c.COD_MOD = rs["COD_MOD"].texto();
+    c.COD_SIT = rs["COD_SIT"].texto();
+    c.cancelado = rs["STS_NF"].inteiroOu(0) != 0;
+    c.SERIE = rs["SERIE"].textoOu("");
+    c.NR_DOC = rs["NR_DOC"].textoOu("");
+    c.participante = c.cancelado ? "" : rs["TIPO_PART"].textoOu("") + "-" + rs["COD_PART"].textoOu("");
+    c.CHAVE_NFE = rs["CHAVE_NFE"].textoOu("");
+    c.CONTRIBUINTE = rs["CONTRIBUINTE"].textoOu("");
+    c.munDest = rs["COD_IBGE_MUNICIPIO_DESTINATARIO"].textoOu("");
+    c.DT_EMI_NF = DataExigida(rs["DT_EMI_NF"], "DT_EMI_NF", c.documento);
+    c.DT_ENT_SAI = DataExigida(rs["DT_ENT_SAI"], "DT_ENT_SAI", c.documento);
+    c.VLR_NF = ValorExigido(rs["VLR_NF"], "VLR_NF", c.documento);
+    c.VLR_DESC = ValorExigido(rs["VLR_DESC"], "VLR_DESC", c.documento);
+    c.VLR_SERV_NT = ValorExigido(rs["VLR_SERV_NT"], "VLR_OUTRAS_DESP_CAB", c.documento);
+    c.VLR_ICMS = ValorExigido(rs["VLR_ICMS"], "VLR_ICMS_CAB", c.documento);
+    c.VLR_BASE_ICMS_SUBS = ValorExigido(rs["VLR_BASE_ICMS_SUBS"], "VLR_BASE_ICMS_SUBS_CAB", c.documento);
+    c.VLR_ICMS_SUBS = ValorExigido(rs["VLR_ICMS_SUBS"], "VLR_ICMS_SUBS_CAB", c.documento);
+    return c;
+}
+
+ItemConta leItem(const db::Leitor& rs, const std::string& doc)
+{
+    ItemConta it;
+    it.NUM_ITEM = rs["NUM_ITEM"].textoOu("");
+    it.COD_ITEM = rs["COD_ITEM"].textoOu("");
+    it.CST_ICMS = rs["CST_ICMS"].textoOu("");
+    it.CFOP = RetornaSomenteNumeros(rs["CFOP"].textoOu(""));
+    it.QT_IT = ValorExigido(rs["QT_IT"], "QT_IT", doc);
+    it.VLR_ITEM = ValorExigido(rs["VLR_ITEM"], "VLR_ITEM", doc);
+    it.VLR_DESC_IT = ValorExigido(rs["VLR_DESC_IT"], "VLR_DESC_IT", doc);
+    it.VLR_BASE_ICMS = ValorExigido(rs["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc);
+    it.ALIQ_ICMS = ValorExigido(rs["ALIQ_ICMS"], "ALIQ_ICMS", doc);
+    it.VLR_PIS = ValorExigido(rs["VLR_PIS"], "VLR_PIS", doc);
+    it.VLR_COFINS = ValorExigido(rs["VLR_COFINS"], "VLR_COFINS", doc);
+    return it;
+}
+
+Registro registroC500(const Conta& c, std::string_view codVersao)
+{
+    const bool m66 = c.COD_MOD == "66";
+    Decimal base, pis, cofins;
+    for (const ItemConta& it : c.itens) {
+        base += it.VLR_BASE_ICMS;
+        pis += it.VLR_PIS;
+        cofins += it.VLR_COFINS;
+    }
+    Registro r("C500");
+    r.campo("0")
+        .campo("1")
+        .campo(c.participante)
+        .campo(c.COD_MOD)
+        .campo(c.COD_SIT)
+        .campo(SerieC500(c.SERIE))
+        .campoVazio()
+        .campo(m66 ? "" : "01")
+        .campo(c.NR_DOC)
+        .campoData(c.DT_EMI_NF)
+        .campoData(c.DT_ENT_SAI)
+        .campoValor(c.VLR_NF)
+        .campoValor(c.VLR_DESC)
+        .campoValor(c.VLR_NF)
+        .campoValor(c.VLR_SERV_NT)
+        .campoValor(Decimal(0))
+        .campoValor(Decimal(0))
+        .campoValor(base)
+        .campoValor(c.VLR_ICMS)
+        .campoValor(c.VLR_BASE_ICMS_SUBS)
+        .campoValor(c.VLR_ICMS_SUBS)
+        .campoVazio()
+        .campoValor(pis)
+        .campoValor(cofins)
+        .campoVazio()
+        .campoVazio();
+    const int campos = CamposC500(codVersao);
+    if (campos >= 33) {
+        r.campo(m66 ? c.CHAVE_NFE : "").campo(m66 ? "1" : "").campoVazio();
+        if (campos == 33)
+            r.campo(c.CONTRIBUINTE).campo(c.munDest);
+        else
+            r.campoVazio().campoVazio();
+        r.campoVazio();
+    }
+    for (int i = 33; i < campos; ++i)
+        r.campoVazio();
+    return r;
+}
+
+Registro registroC510(const Conta& c, const ItemConta& it)
+{
+    return Registro("C510")
+        .campo(it.NUM_ITEM)
+        .campo(it.COD_ITEM)
+        .campoVazio()
+        .campoNumero(it.QT_IT)
+        .campo("01")
+        .campoValor(it.VLR_ITEM)
+        .campoValor(it.VLR_DESC_IT)
+        .campoCodigo(it.CST_ICMS, "000")
+        .campo(it.CFOP)
+        .campoValor(it.VLR_BASE_ICMS)
+        .campoValor(it.ALIQ_ICMS)
+        .campoValor(c.VLR_ICMS)
+        .campoValor(c.VLR_BASE_ICMS_SUBS)
+        .campoVazio()
+        .campoValor(c.VLR_ICMS_SUBS)
+        .campoVazio()
+        .campo(c.participante)
+        .campoValor(it.VLR_PIS)
+        .campoValor(it.VLR_COFINS)
+        .campoVazio();
+}
+
+} // namespace
+
+void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                       int16_t mGeraExportacao)
+{
+    Monta_Sql_C190_Energia_Agua(g, o, filiais);
+    db::Recordset analiticas = AbreConsulta(g.mSqlC590, true);
+    if (analiticas.eof()) return;
+    const IndiceChaves indice(analiticas, "COD_CONTROLE");
+    db::Leitor rs = AbreLeitor(SqlC500(o, filiais), true);
+    if (rs.eof()) return;
+    iniciaProgresso(g);
+    mostraStatus(g, "Exportando Notas Fiscais/Contas de Energia Elétrica e Água Canalizada... Aguarde!!!");
+    auto escreve = [&](const Conta& c) {
+        escreveLinha(g, registroC500(c, g.mCodVersao));
+        if (mGeraExportacao == 1)
+            for (const ItemConta& it : c.itens)
+                escreveLinha(g, registroC510(c, it));
+        ParaCadaLinhaDaChave(
+            analiticas, indice, ChaveDocumento(gCodEmpresa, c.filial, c.cdDoc), [&](db::Recordset& a) {
+                const std::string& doc = c.documento;
+                escreveLinha(g, Registro("C590")
+                                    .campo(a["CST_ICMS"].textoOu(""))
+                                    .campo(RetornaSomenteNumeros(a["CFOP"].textoOu("")))
+                                    .campo(a["ALIQ_ICMS"].nulo() ? std::string()
+                                                                 : formataNumero(a["ALIQ_ICMS"].decimal()))
+                                    .campoValor(ValorExigido(a["VLR_OPERACAO"], "VLR_OPERACAO", doc))
+                                    .campoValor(ValorExigido(a["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc))
+                                    .campoValor(ValorExigido(a["VLR_ICMS_IT"], "VLR_ICMS_IT", doc))
+                                    .campoValor(ValorExigido(a["VLR_BASE_SUBS"], "VLR_BASE_SUBS", doc))
+                                    .campoValor(ValorExigido(a["VLR_ICMS_SUBS"], "VLR_ICMS_SUBS", doc))
+                                    .campoVazio()
+                                    .campoVazio());
+            });
+    };
+    QuebraDocumento quebra;
+    std::optional<Conta> conta;
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long filial = rs["CD_FILIAL"].inteiro(), doc = rs["CD_DOC"].inteiro();
+        if (quebra.novo(filial, doc)) {
+            if (conta) escreve(*conta);
+            conta = leConta(rs);
+        }
+        quebra.avanca(filial, doc);
+        conta->itens.push_back(leItem(rs, conta->documento));
+        avancaProgresso(g);
+    }
+    if (conta) escreve(*conta);
+    zeraProgresso(g);
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,308 @@
+// SPED block D: the opener D001, the freight documents D100/D190 (CT-e) and the communication invoices
+// D500/D590, from the entry-document staging table #ENTRADAS_C100.
+//
+// The staging table holds one row per document item. Each document (branch, CD_DOC) is written once,
+// from its first row, with one analytic line per CST, CFOP and rate of its rows; a document of a
+// single group (the usual CT-e or bill) carries the document's own values on that line.
+#include "taxfiles/sped/blockD/bloco_d.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "data/texto.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
+
+namespace ambrel::fiscal {
+
+namespace {
+
+std::string filtro(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return " FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN ( " +
+           FiliaisSql(filiais) + ") AND DT_ENT_SAI " + PeriodoSql(o);
+}
+
+std::string documento(const db::Leitor& rs)
+{
+    return "filial " + std::to_string(rs["CD_FILIAL"].inteiro()) + ", documento " +
+           std::to_string(rs["CD_DOC"].inteiro());
+}
+
+std::string participante(const db::Leitor& rs)
+{
+    return rs["TIPO_PART"].textoOu("") + "-" + rs["COD_PART"].textoOu("");
+}
+
+} // namespace
+
+bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada)
+{
+    return (entrada.ano * 12 + entrada.mes) - (emissao.ano * 12 + emissao.mes) >= 2;
+}
+
+std::string SqlBlocoD(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT DISTINCT TP_MOV" + filtro(o, filiais) +
+           " AND TP_MOV IN (47,63) UNION SELECT DISTINCT TP_MOV" + filtro(o, filiais) +
+           " AND TP_MOV IN (29) AND TP_SR_NFE = 1";
+}
+
+std::string SqlD100(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT CD_FILIAL, CD_DOC, NUM_ITEM, STS_NF, CASE WHEN STS_NF = 0 THEN '00' ELSE '02' END AS "
+           "COD_SIT,"
+           " NR_DOC, ISNULL(CHAVE_NFE,'') AS CHAVE_NFE, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_DESC,"
+           " CASE WHEN TP_FRETE = 1 THEN 0 WHEN TP_FRETE = 2 THEN 1 ELSE 9 END AS TP_FRETE,"
+           " VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, TIPO_PART, COD_PART, CST_ICMS, CFOP, ALIQ_ICMS, VLR_ITEM,"
+           " VLR_BASE_ICMS, VLR_ICMS_IT,"
+           " ISNULL(COD_IBGE_MUNICIPIO_DESTINATARIO,'') AS COD_IBGE_MUNICIPIO_DESTINATARIO,"
+           " ISNULL(COD_IBGE,'') AS COD_IBGE_MUNICIPIO_EMITENTE" +
+           filtro(o, filiais) +
+           " AND TP_MOV = 29 AND TP_SR_NFE = 1 ORDER BY DT_EMI_NF, CD_FILIAL, CD_DOC, NUM_ITEM";
+}
+
+std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT CD_FILIAL, CD_DOC, NUM_ITEM, STS_NF, CASE WHEN STS_NF = 0 THEN '00' ELSE '02' END AS "
+           "COD_SIT,"
+           " NR_DOC, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_DESC, VLR_OUTRAS_DESP_CAB, VLR_BASE_ICMS_SUBS_CAB,"
+           " VLR_ICMS_SUBS_CAB, VLR_PIS, VLR_COFINS, CST_ICMS, CFOP, ALIQ_ICMS, VLR_ITEM, VLR_BASE_ICMS,"
+           " VLR_ICMS_IT, TIPO_PART, COD_PART, TP_MOV" +
+           filtro(o, filiais) + " AND TP_MOV IN (47,63) ORDER BY DT_EMI_NF, CD_FILIAL, CD_DOC, NUM_ITEM";
+}
+
+namespace {
+
+// One item row of a document: its analytic codes and values.
+struct ItemDoc {
+    std::string cst, cfop;
+    Decimal aliquota, valor, base, icms, pis, cofins;
+};
+
+// The analytic lines of a document: one per CST, CFOP and rate; with a single group, `unico` gives
+// its values (the document's own), otherwise each line sums its rows' item values.
+template <class F> std::vector<LinhaAnalitica> analiticas(const std::vector<ItemDoc>& itens, F unico)
+{
+    MescladorAnalitico m;
+    for (const ItemDoc& it : itens)
+        m.acrescenta({it.cst, it.cfop, it.aliquota, {{it.valor, false}, {it.base, false}, {it.icms, false}}});
+    std::vector<LinhaAnalitica> linhas = m.retira();
+    if (linhas.size() == 1) linhas[0].valores = unico();
+    return linhas;
+}
+
+ItemDoc leItem(const db::Leitor& rs, const std::string& doc, bool comPisCofins)
+{
+    ItemDoc it;
+    it.cst = rs["CST_ICMS"].textoOu("");
+    it.cfop = RetornaSomenteNumeros(rs["CFOP"].textoOu(""));
+    it.aliquota = ValorExigido(rs["ALIQ_ICMS"], "ALIQ_ICMS", doc);
+    it.valor = ValorExigido(rs["VLR_ITEM"], "VLR_ITEM", doc);
+    it.base = ValorExigido(rs["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc);
+    it.icms = ValorExigido(rs["VLR_ICMS_IT"], "VLR_ICMS_IT", doc);
+    if (comPisCofins) {
+        it.pis = ValorExigido(rs["VLR_PIS"], "VLR_PIS", doc);
+        it.cofins = ValorExigido(rs["VLR_COFINS"], "VLR_COFINS", doc);
+    }
+    return it;
+}
+
+// The header of a document as its first row gives it.
+struct CabecalhoDoc {
+    std::string documento, codSit, participante, chave, nrDoc, munOrig, munDest;
+    bool cancelado = false;
+    long long tpMov = 0, tpFrete = 0;
+    DataHora emissao, entrada;
+    Decimal vlrNf, vlrDesc, base, icms, outras;
+};
+
+std::string municipio(const std::string& m)
+{
+    return m.empty() || m == "0" ? std::string() : m;
+}
+
+CabecalhoDoc leCabecalho(const db::Leitor& rs, bool comunicacao)
+{
+    CabecalhoDoc c;
+    c.documento = documento(rs);
+    c.cancelado = rs["STS_NF"].inteiroOu(0) == 1;
+    c.emissao = DataExigida(rs["DT_EMI_NF"], "DT_EMI_NF", c.documento);
+    c.entrada = DataExigida(rs["DT_ENT_SAI"], "DT_ENT_SAI", c.documento);
+    c.codSit = EntradaExtemporanea(c.emissao, c.entrada) ? "01" : rs["COD_SIT"].texto();
+    c.participante = participante(rs);
+    c.nrDoc = rs["NR_DOC"].textoOu("");
+    c.vlrNf = ValorExigido(rs["VLR_NF"], "VLR_NF", c.documento);
+    c.vlrDesc = ValorExigido(rs["VLR_DESC"], "VLR_DESC", c.documento);
+    if (comunicacao) {
+        c.tpMov = rs["TP_MOV"].inteiro();
+        c.outras = ValorExigido(rs["VLR_OUTRAS_DESP_CAB"], "VLR_OUTRAS_DESP_CAB", c.documento);
+        c.base = ValorExigido(rs["VLR_BASE_ICMS_SUBS_CAB"], "VLR_BASE_ICMS_SUBS_CAB", c.documento);
+        c.icms = ValorExigido(rs["VLR_ICMS_SUBS_CAB"], "VLR_ICMS_SUBS_CAB", c.documento);
+    } else {
+        c.chave = rs["CHAVE_NFE"].texto();
+        c.tpFrete = rs["TP_FRETE"].inteiro();
+        c.base = ValorExigido(rs["VLR_BASE_ICMS_CAB"], "VLR_BASE_ICMS_CAB", c.documento);
+        c.icms = ValorExigido(rs["VLR_ICMS_CAB"], "VLR_ICMS_CAB", c.documento);
+        c.munOrig = municipio(rs["COD_IBGE_MUNICIPIO_EMITENTE"].texto());
+        c.munDest = municipio(rs["COD_IBGE_MUNICIPIO_DESTINATARIO"].texto());
+    }
+    return c;
+}
+
+// Walks the document rows of `sql`, handing each document's header and items to `escreve`.
+template <class F>
+void porDocumento(ContextoGeracao& g, const std::string& sql, const char* status, bool comunicacao, F escreve)
+{
+    db::Leitor rs = AbreLeitor(sql, true);
+    if (rs.eof()) return;
+    iniciaProgresso(g);
+    mostraStatus(g, status);
+    QuebraDocumento quebra;
+    std::optional<CabecalhoDoc> cab;
+    std::vector<ItemDoc> itens;
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long filial = rs["CD_FILIAL"].inteiro(), doc = rs["CD_DOC"].inteiro();
+        if (quebra.novo(filial, doc)) {
+            if (cab) escreve(*cab, itens);
+            cab = leCabecalho(rs, comunicacao);
+            itens.clear();
+        }
+        quebra.avanca(filial, doc);
+        itens.push_back(leItem(rs, cab->documento, comunicacao));
+        avancaProgresso(g);
+    }
+    if (cab) escreve(*cab, itens);
+    zeraProgresso(g);
+}
+
+Registro RegistroD100(const CabecalhoDoc& c, int versao)
+{
+    const std::string& k = c.chave;
+    Registro r("D100");
+    r.campo("0").campo("1").campo(c.cancelado ? "" : c.participante);
+    r.campo(k.size() >= 22 ? formataCodigo(k.substr(20, 2), "00") : std::string("57"));
+    r.campo(c.codSit);
+    if (c.cancelado) {
+        for (int i = 7; i <= 13; ++i)
+            r.campoVazio();
+        r.campoVazio().campo("0").campo("0"); // CHV_CTE_REF holds a key or nothing
+        for (int i = 17; i <= 23; ++i)
+            r.campoVazio();
+        if (versao >= 12) r.campoVazio().campoVazio();
+        return r;
+    }
+    r.campo(k.size() >= 25 ? formataCodigo(k.substr(22, 3), "000") : std::string())
+        .campoVazio()
+        .campo(c.nrDoc)
+        .campo(k)
+        .campoData(c.emissao)
+        .campoData(c.entrada)
+        .campo("0")
+        .campoVazio()
+        .campoValor(c.vlrNf)
+        .campoValor(c.vlrDesc)
+        .campo(std::to_string(c.tpFrete))
+        .campoValor(c.vlrNf)
+        .campoValor(c.base)
+        .campoValor(c.icms)
+        .campoVazio()
+        .campoVazio()
+        .campoVazio();
+    if (versao >= 12) r.campo(c.munOrig).campo(c.munDest);
+    return r;
+}
+
+Registro RegistroD500(const CabecalhoDoc& c, const Decimal& pis, const Decimal& cofins)
+{
+    Registro r("D500");
+    r.campo("0").campo("1").campo(c.cancelado ? "" : c.participante);
+    r.campo(c.tpMov == 47 ? "22" : "21").campo(c.codSit);
+    if (c.cancelado) {
+        for (int i = 7; i <= 13; ++i)
+            r.campoVazio();
+        r.campo("0").campo("0").campo("0");
+        for (int i = 17; i <= 24; ++i)
+            r.campoVazio();
+        return r;
+    }
+    const std::string& n = c.nrDoc;
+    return r.campoVazio()
+        .campoVazio()
+        .campo(n.size() > 9 ? n.substr(n.size() - 9) : n)
+        .campoData(c.emissao)
+        .campoData(c.entrada)
+        .campoValor(c.vlrNf)
+        .campoValor(c.vlrDesc)
+        .campo("0")
+        .campo("0")
+        .campo("0")
+        .campoValor(c.outras)
+        .campoValor(c.base)
+        .campoValor(c.icms)
+        .campoVazio()
+        .campoValor(pis)
+        .campoValor(cofins)
+        .campoVazio()
+        .campo("1");
+}
+
+} // namespace
+
+void GeraReg_Sped_D100_Conhecimento_Frete(ContextoGeracao& g, const OpcoesGeracao& o,
+                                          const std::string& filiais)
+{
+    const int versao = NumeroVersao(g.mCodVersao);
+    porDocumento(
+        g, SqlD100(o, filiais), "Exportando Conhecimento de frete... Aguarde!!!", false,
+        [&](const CabecalhoDoc& c, const std::vector<ItemDoc>& itens) {
+            escreveLinha(g, RegistroD100(c, versao));
+            auto unico = [&] {
+                return std::vector<ValorAnalitico>{{c.vlrNf, false}, {c.base, false}, {c.icms, false}};
+            };
+            for (const LinhaAnalitica& l : analiticas(itens, unico)) {
+                Registro r("D190");
+                r.campo(l.cst).campo(l.cfop).campoValor(l.aliquota);
+                for (const ValorAnalitico& v : l.valores)
+                    r.campo(v.texto());
+                escreveLinha(g, r.campo("0").campoVazio());
+            }
+        });
+}
+
+void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeracao& o,
+                                          const std::string& filiais)
+{
+    porDocumento(g, SqlD500(o, filiais), "Exportando Notas Fiscais de serviço de comunicação... Aguarde!!!",
+                 true, [&](const CabecalhoDoc& c, const std::vector<ItemDoc>& itens) {
+                     Decimal pis, cofins, valor;
+                     for (const ItemDoc& it : itens) {
+                         pis += it.pis;
+                         cofins += it.cofins;
+                         valor += it.valor;
+                     }
+                     escreveLinha(g, RegistroD500(c, pis, cofins));
+                     auto unico = [&] {
+                         return std::vector<ValorAnalitico>{{valor, false}, {c.base, false}, {c.icms, false}};
+                     };
+                     for (const LinhaAnalitica& l : analiticas(itens, unico)) {
+                         Registro r("D590");
+                         r.campo(l.cst).campo(l.cfop).campoValor(l.aliquota);
+                         for (const ValorAnalitico& v : l.valores)
+                             r.campo(v.texto());
+                         escreveLinha(g, r.campo("0").campo("0").campo("0").campoVazio());
+                     }
+                 });
+}
+
+void GeraReg_Sped_Bloco_D(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    if (AbreConsulta(SqlBlocoD(o, filiais), true).eof()) {
+        escreveLinha(g, Registro("D001").campo("1"));
+        return;
+    }
+    escreveLinha(g, Registro("D001").campo("0"));
+    GeraReg_Sped_D100_Conhecimento_Frete(g, o, filiais);
+    GeraReg_Sped_D500_NF_Telecomunicacao(g, o, filiais);
+}
+
+} // namespace ambrel::fiscal

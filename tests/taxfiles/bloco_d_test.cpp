@@ -1,0 +1,223 @@
+// SPED block D (D001, D100/D190, D500/D590) and the electricity and water bills (C500, C510, C590) of
+// fixture branch 7 in March 2024, from the staging table the entry-document procedure fills.
+#include "taxfiles/sped/blockD/bloco_d.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/erro.h"
+#include "support/banco_teste.h"
+#include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
+#include "support/tela_gravada.h"
+#include "taxfiles/sped/blockC/ecf_energia.h"
+#include "taxfiles/sped/entradas_c100.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+using Linhas = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const char* nome)
+{
+    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Linhas de(const Linhas& l, std::initializer_list<const char*> registros)
+{
+    Linhas r;
+    for (const std::string& x : l)
+        for (const char* reg : registros)
+            if (x.rfind(std::string("|") + reg + "|", 0) == 0) r.push_back(x);
+    return r;
+}
+
+class BlocoD : public ::testing::Test {
+  protected:
+    BlocoD() : banco(fixture("filial_exemplo.sql") + fixture("bloco_d.sql"))
+    {
+        gCodEmpresa = 1;
+        g.mCodVersao = "018";
+        o.MSK_DT1 = "01/03/2024";
+        o.MSK_DT2 = "31/03/2024";
+        teste::TelaGravada tela;
+        CriaTabela_Entradas_C100(g, o, "7", tela);
+    }
+
+    Linhas gera(const std::function<void()>& escreve)
+    {
+        auto destino = pasta.caminho() / "SPED.txt";
+        ArquivoFiscal arquivo(destino);
+        g.mNumArquivo = &arquivo;
+        escreve();
+        arquivo.conclui();
+        g.mNumArquivo = nullptr;
+        Linhas linhas = teste::leLinhasFiscais(destino);
+        EXPECT_EQ(teste::LayoutEfd::carrega()->confere(linhas, g.mCodVersao), Linhas{}) << g.mCodVersao;
+        return linhas;
+    }
+
+    teste::BancoTeste banco;
+    teste::PastaTemporaria pasta;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+};
+
+} // namespace
+
+TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
+{
+    EXPECT_EQ(
+        gera([&] { GeraReg_Sped_Bloco_D(g, o, "7"); }),
+        (Linhas{
+            "|D001|0|",
+            // issued in January, entered in March: extemporaneous
+            "|D100|0|1|FOR-900|57|01|001||1005|53240133444555000181570010000010051000010055|31012024|"
+            "01032024|"
+            "0||50,00|0,00|0|50,00|50,00|6,00||||5300108|5300108|",
+            "|D190|090|1353|12,00|50,00|50,00|6,00|0||",
+            // TP_FRETE 1; a destination municipality of zero is empty
+            "|D100|0|1|FOR-900|57|00|001||1001|53240333444555000181570010000010011000010010|01032024|"
+            "02032024|"
+            "0||150,00|0,00|0|150,00|150,00|18,00||||5300108||",
+            "|D190|090|1353|12,00|150,00|150,00|18,00|0||",
+            // cancelled: no participant, CHV_CTE_REF empty, "0" in VL_DOC and VL_DESC
+            "|D100|0|1||57|02|||||||||0|0||||||||||",
+            "|D190|090|1353|12,00|80,00|80,00|9,60|0||",
+            // without key: model 57, no series; TP_FRETE 2
+            "|D100|0|1|FOR-900|57|00|||1003||04032024|05032024|0||60,00|0,00|1|60,00|0,00|0,00||||||",
+            "|D190|040|1353|0,00|60,00|0,00|0,00|0||",
+            // two items, one document; TP_FRETE 5
+            "|D100|0|1|FOR-900|57|00|001||1004|53240333444555000181570010000010041000010047|06032024|"
+            "07032024|"
+            "0||100,00|0,00|9|100,00|100,00|12,00||||5300108|5300108|",
+            "|D190|090|1353|12,00|100,00|100,00|12,00|0||",
+            // three items, one bill: PIS and COFINS summed, VL_OPR the items' sum; ten digits -> nine
+            "|D500|0|1|FOR-900|22|00|||234567890|10032024|11032024|89,90|0,00|0|0|0|0,00|0,00|0,00||0,59|2,"
+            "70||1|",
+            "|D590|090|1303|25,00|89,90|0,00|0,00|0|0|0||",
+            "|D500|0|1|FOR-900|21|00|||2020|12032024|12032024|40,00|1,00|0|0|0|2,00|5,00|1,00||0,26|1,20||1|",
+            "|D590|090|1303|25,00|40,00|5,00|1,00|0|0|0||",
+            "|D500|0|1||22|02||||||||0|0|0|||||||||",
+            "|D590|090|1303|25,00|20,00|0,00|0,00|0|0|0||",
+            // two groups: each line its items' values
+            "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|70,00|0,00|0|0|0|0,00|0,00|0,00||0,00|0,00||1|",
+            "|D590|041|1303|0,00|20,00|0,00|0,00|0|0|0||",
+            "|D590|090|1303|25,00|50,00|50,00|12,50|0|0|0||",
+        }));
+    EXPECT_EQ(g.qtdLinBloco('D'), 20);
+
+    // version 011: D100 without the municipalities
+    g.mCodVersao = "011";
+    EXPECT_EQ(
+        de(gera([&] { GeraReg_Sped_D100_Conhecimento_Frete(g, o, "7"); }), {"D100"})[1],
+        "|D100|0|1|FOR-900|57|00|001||1001|53240333444555000181570010000010011000010010|01032024|02032024|0||"
+        "150,00|0,00|0|150,00|150,00|18,00||||");
+}
+
+TEST_F(BlocoD, OpenerWithoutFreightOrWithoutDocuments)
+{
+    ExecutaComando("DELETE FROM #ENTRADAS_C100 WHERE TP_MOV = 29");
+    Linhas l = gera([&] { GeraReg_Sped_Bloco_D(g, o, "7"); });
+    EXPECT_EQ(l.front(), "|D001|0|");
+    EXPECT_TRUE(de(l, {"D100"}).empty());
+    EXPECT_EQ(de(l, {"D500"}).size(), 4u);
+
+    ExecutaComando("DELETE FROM #ENTRADAS_C100 WHERE TP_MOV IN (47, 63)");
+    g.mQtdLinBloco.clear();
+    EXPECT_EQ(gera([&] { GeraReg_Sped_Bloco_D(g, o, "7"); }), Linhas{"|D001|1|"});
+    EXPECT_EQ(g.qtdLinBloco('D') + 1, 2); // the closer then counts 2
+}
+
+TEST(BlocoDLinhas, LateEntry)
+{
+    struct Caso {
+        DataHora emissao, entrada;
+        bool extemporanea;
+    } casos[] = {
+        {{2024, 1, 31}, {2024, 3, 1}, true},  {{2024, 1, 1}, {2024, 2, 28}, false},
+        {{2024, 3, 15}, {2024, 5, 2}, true},  {{2023, 12, 31}, {2024, 1, 1}, false},
+        {{2023, 11, 30}, {2024, 1, 1}, true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(EntradaExtemporanea(c.emissao, c.entrada), c.extemporanea) << c.emissao.textoBr();
+}
+
+TEST_F(BlocoD, BillsWithTheirAnalyticLines)
+{
+    g.mCodVersao = "016";
+    Linhas l = gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 1); });
+    EXPECT_EQ(
+        l,
+        (Linhas{
+            // series "A-1234" -> 123; VL_BC_ICMS, PIS and COFINS summed over the items
+            "|C500|0|1|FOR-900|06|00|123||01|3001|15032024|16032024|200,00|0,00|200,00|3,00|0,00|0,00|"
+            "150,00|24,00|0,00|0,00||1,30|6,00||||||||||||||||",
+            "|C510|1|1||1|01|100,00|0,00|000|1253|100,00|18,00|24,00|0,00||0,00||FOR-900|0,65|3,00||",
+            "|C510|2|2||1|01|100,00|0,00|000|1253|50,00|12,00|24,00|0,00||0,00||FOR-900|0,65|3,00||",
+            "|C590|000|1253|12|100,00|50,00|6,00|0,00|0,00|||",
+            "|C590|000|1253|18|100,00|100,00|18,00|0,00|0,00|||",
+            // model 66: no COD_CONS, its key and FIN_DOCe 1
+            "|C500|0|1|FOR-900|66|00|1|||3002|17032024|18032024|120,00|0,00|120,00|0,00|0,00|0,00|120,00|"
+            "21,60|0,00|0,00||0,78|3,60|||53240300394460005887660010000030021000030021|1||||||||||||",
+            "|C510|1|1||1|01|120,00|0,00|000|1253|120,00|18,00|21,60|0,00||0,00||FOR-900|0,78|3,60||",
+            "|C590|000|1253|18|120,00|120,00|21,60|0,00|0,00|||",
+            // water: model 29 whatever the staging holds
+            "|C500|0|1|FOR-900|29|00|||01|3003|19032024|20032024|45,00|0,00|45,00|0,00|0,00|0,00|0,00|0,00|"
+            "0,00|0,00||0,00|0,00||||||||||||||||",
+            "|C510|1|1||1|01|45,00|0,00|040|1253|0,00|0,00|0,00|0,00||0,00||FOR-900|0,00|0,00||",
+            "|C590|040|1253|0|45,00|0,00|0,00|0,00|0,00|||",
+            // cancelled: no participant on C500 and C510
+            "|C500|0|1||06|02|1||01|3004|21032024|22032024|10,00|0,00|10,00|0,00|0,00|0,00|10,00|1,80|0,00|"
+            "0,00||0,00|0,00||||||||||||||||",
+            "|C510|1|1||1|01|10,00|0,00|000|1253|10,00|18,00|1,80|0,00||0,00|||0,00|0,00||",
+            "|C590|000|1253|18|10,00|10,00|1,80|0,00|0,00|||",
+        }));
+    // without the export layout the same lines less C510
+    Linhas sem = gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); });
+    EXPECT_EQ(sem, de(l, {"C500", "C590"}));
+
+    g.mCodVersao = "014";
+    EXPECT_EQ(
+        de(gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), {"C500"})[1],
+        "|C500|0|1|FOR-900|66|00|1|||3002|17032024|18032024|120,00|0,00|120,00|0,00|0,00|0,00|120,00|21,60|"
+        "0,00|0,00||0,78|3,60|||53240300394460005887660010000030021000030021|1||1|5300108||");
+    g.mCodVersao = "013";
+    EXPECT_EQ(
+        de(gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), {"C500"})[1],
+        "|C500|0|1|FOR-900|66|00|1|||3002|17032024|18032024|120,00|0,00|120,00|0,00|0,00|0,00|120,00|21,60|"
+        "0,00|0,00||0,78|3,60|||");
+}
+
+TEST_F(BlocoD, NullDatesAndAmountsStopNamingTheDocument)
+{
+    ExecutaComando("UPDATE #ENTRADAS_C100 SET DT_EMI_NF = NULL WHERE CD_DOC = 202");
+    ExecutaComando("UPDATE #ENTRADAS_C100 SET VLR_ICMS_CAB = NULL WHERE CD_DOC = 302");
+    auto mensagem = [&](const std::function<void()>& f) {
+        try {
+            gera(f);
+        } catch (const ErroSistema& e) {
+            return e.descricao();
+        }
+        return std::string();
+    };
+    EXPECT_NE(mensagem([&] {
+                  GeraReg_Sped_Bloco_D(g, o, "7");
+              }).find("DT_EMI_NF do documento filial 7, documento 202"),
+              std::string::npos);
+    EXPECT_NE(mensagem([&] {
+                  GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0);
+              }).find("VLR_ICMS_CAB do documento filial 7, documento 302"),
+              std::string::npos);
+}
