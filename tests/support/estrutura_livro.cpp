@@ -21,6 +21,11 @@ std::string abertura(char bloco)
 
 } // namespace
 
+std::string fixtureLivro(const std::string& nome)
+{
+    return leBytes(std::filesystem::path(AMBREL_TEST_DIR) / "fixtures/livro" / nome);
+}
+
 const std::map<std::string, int>& camposLivro()
 {
     static const std::map<std::string, int> tabela = [] {

@@ -12,6 +12,9 @@
 
 namespace ambrel::teste {
 
+// The text of a file under tests/fixtures/livro (a database fixture, a golden book).
+std::string fixtureLivro(const std::string& nome);
+
 // The field table: register id -> number of fields after the id.
 const std::map<std::string, int>& camposLivro();
 

@@ -5,6 +5,7 @@
 #include "data/globais.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
+#include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
 #include "support/tela_teste_livro.h"
 #include "taxfiles/livro/totais_livro.h"
@@ -22,17 +23,9 @@ namespace {
 
 using Linhas = std::vector<std::string>;
 
-std::string fixture()
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/livro/livro_df.sql", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class LivroBloco0 : public ::testing::Test {
   protected:
-    LivroBloco0() : banco_(fixture())
+    LivroBloco0() : banco_(teste::fixtureLivro("livro_df.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/03/2025";

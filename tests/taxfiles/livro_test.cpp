@@ -24,17 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const std::string& nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/livro" / nome, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Livro : public ::testing::Test {
   protected:
-    explicit Livro(const std::string& extra = "") : banco_(fixture("livro_df.sql") + extra)
+    explicit Livro(const std::string& extra = "") : banco_(teste::fixtureLivro("livro_df.sql") + extra)
     {
         gCodEmpresa = 1;
         g.mFilialAtual = 1;
@@ -143,7 +135,7 @@ TEST_F(Livro, ServiceTaxMovementChoosesTheOpenersOfBlocksAAndB)
     o.MSK_DT2 = "30/04/2025";
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql);
-        teste::BancoTeste banco(fixture("livro_df.sql") + c.sql);
+        teste::BancoTeste banco(teste::fixtureLivro("livro_df.sql") + c.sql);
         o.CHK_GERAR_ISS = c.naoGerarIss;
         fs::path f = gera("1", 0);
         EXPECT_EQ(linhasDe(f, "|A001|"), std::vector<std::string>{c.a001});

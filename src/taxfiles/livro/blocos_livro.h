@@ -13,6 +13,10 @@
 namespace ambrel::fiscal {
 
 // --- Block A: service invoices and service coupons ---
+std::string SqlLivroA020(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+// The A020 line of the document of the current row, and the A200 line of its item `item`.
+Registro RegistroLivroA020(const db::Recordset& rs, const std::string& codMunicipio);
+Registro RegistroLivroA200(const db::Recordset& rs, int item);
 void GeraReg_Livro_A020_NotaFiscalServico(ContextoGeracao& g, const OpcoesGeracao& o,
                                           const std::string& filiais, const std::string& codMunicipio,
                                           TelaGeracao& tela);

@@ -4,6 +4,7 @@
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -79,6 +80,14 @@ void BlocosAeBSemConteudo(ContextoGeracao& g, const std::string& dt1, const std:
     LinhaLivro(g, "B400", {dt1, dt2, "1"});
     LinhaLivro(g, "B470", {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
     LinhaLivro(g, "B990", {"4"});
+}
+
+std::string SerieLivro(std::string_view serie)
+{
+    if (!serie.empty() && serie.front() == 'U') return "U";
+    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
+    std::erase(s, ' ');
+    return Texto(s).cortado(3).str();
 }
 
 std::string DataLivro(std::string_view data)

@@ -46,6 +46,10 @@ FontesNotasLivro(const OpcoesGeracao& o,
 // Blocks A and B without content: the eight fixed lines.
 void BlocosAeBSemConteudo(ContextoGeracao& g, const std::string& dt1, const std::string& dt2);
 
+// The series of a document as the book writes it: "U" when it starts with an upper-case U, else the
+// first three of its digits.
+std::string SerieLivro(std::string_view serie);
+
 // The period's dates as "ddmmyyyy".
 std::string DataLivro(std::string_view data);
 

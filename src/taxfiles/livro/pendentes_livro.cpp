@@ -4,10 +4,6 @@
 
 namespace ambrel::fiscal {
 
-void GeraReg_Livro_A020_NotaFiscalServico(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                          const std::string&, TelaGeracao&)
-{
-}
 void GeraReg_Livro_A350_CuponsServico(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
                                       TelaGeracao&)
 {
