@@ -11,6 +11,7 @@
 #include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
 #include "support/tela_teste_livro.h"
+#include "support/ui_roteirizada.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,55 @@ TEST_F(LivroBlocoA, TheBookWithBlockAPassesTheStructuralCheck)
     EXPECT_NE(std::find(l.begin(), l.end(), "|9900|A020|4|"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(), "|9900|A200|2|"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(), "|A990|8|"), l.end());
+}
+
+namespace {
+
+// Coupons of 10/04/2025: till 1 with two reductions Z that day, till 2 without one.
+const char* kCupons = R"(
+INSERT INTO PDV_CX (CD_EMP, CD_FILIAL, CD_CX, FLAG_NFCE, NR_SERIE_IMP) VALUES (1, 1, 1, 0, 'SER1'), (1, 1, 2, 0, 'SER2');
+INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, CD_CTR, CONT_REINICIO, CONT_RED_Z) VALUES
+ (1, 1, 1, '2025-04-10', 8, 1, 51), (1, 1, 1, '2025-04-10', 7, 1, 50);
+INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, CGC_CPF, NR_ECF, VLR_LIQ_VD) VALUES
+ (1, 1, 100, 1, '2025-04-10', 0, 0, '123.456.789-09', 200, 118),
+ (1, 1, 101, 2, '2025-04-10', 0, 0, NULL, 300, 10),
+ (1, 1, 102, 1, '2025-04-10', 1, 0, '11.222.333/0001-80', 201, 10);
+INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, TX_ICMS_IT, TIPO_IMPOSTO, QT_IT, VLR_IT) VALUES
+ (1, 1, 100, 1, '2025-04-10', 30, 1, 18, 18, 0, 1, 20),
+ (1, 1, 100, 2, '2025-04-10', 31, 1, 100, 5, 1, 2, 50),
+ (1, 1, 100, 3, '2025-04-10', 33, 2, 30, 5, 1, 1, 30),
+ (1, 1, 101, 1, '2025-04-10', 31, 1, 10, 5, 1, 1, 10),
+ (1, 1, 102, 1, '2025-04-10', 32, 0, 10, 2, 1, 1, 10);
+)";
+
+class LivroCuponsServico : public LivroBlocoA {};
+
+} // namespace
+
+TEST_F(LivroCuponsServico, CouponsWithServiceItems)
+{
+    gConexao.executa(kCupons);
+    teste::UIRoteirizada ui;
+    fs::path destino = pasta_ / "cupons.txt";
+    {
+        ArquivoFiscal arquivo(destino);
+        g.mNumArquivo = &arquivo;
+        GeraReg_Livro_A350_CuponsServico(g, o, "1", tela);
+        arquivo.conclui();
+        g.mNumArquivo = nullptr;
+    }
+    EXPECT_EQ(
+        teste::leLinhasFiscais(destino),
+        (Linhas{
+            // one map of the day (the lowest CD_CTR); the goods item and the cancelled service item
+            // count in the header only
+            "|A350|12345678909||2D|00|1|SER1|1|50|200|10042025|9101|118,00|30,00|0,00|30,00|0,00|2,00|2,00|"
+            "0,00|0,00|0,00|100,00|5,00|0,00|0,00|0,00|",
+            "|A360|1|0000000031|50,000|2,000|0|UN|100,00|0,00|0,00|0,00|00|100,00|5,00|5,00|0,00|0,00|0,00|",
+            // a cancelled sale: situation 02, no amounts; the invalid CNPJ is left out after its box
+            "|A350|||2D|02|1|SER1|1|50|201|10042025|||||||||||||||||",
+            "|A360|1|0000000032|10,000|1,000|0|UN|10,00|0,00|0,00|0,00|00|10,00|2,00|0,20|0,00|0,00|0,00|",
+        }));
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, "CGC ou CPF Incorreto, Por favor Verifique!");
 }

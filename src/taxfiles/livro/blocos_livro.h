@@ -20,6 +20,11 @@ Registro RegistroLivroA200(const db::Recordset& rs, int item);
 void GeraReg_Livro_A020_NotaFiscalServico(ContextoGeracao& g, const OpcoesGeracao& o,
                                           const std::string& filiais, const std::string& codMunicipio,
                                           TelaGeracao& tela);
+std::string SqlLivroA350(const OpcoesGeracao& o, const std::string& filiais);
+// The A350 line of the coupon of the current row (its buyer's document through the CNPJ/CPF check,
+// whose message goes through the UI door), and the A360 line of its service item `item`.
+Registro RegistroLivroA350(const db::Recordset& rs);
+Registro RegistroLivroA360(const db::Recordset& rs, long item);
 void GeraReg_Livro_A350_CuponsServico(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                       TelaGeracao& tela);
 

@@ -1,13 +1,8 @@
-// Stand-ins for the electronic book's writers of blocks A, B, C and E that are not built yet: they
+// Stand-ins for the electronic book's writers of blocks B, C and E that are not built yet: they
 // write nothing. Each is replaced by its writer.
 #include "taxfiles/livro/blocos_livro.h"
 
 namespace ambrel::fiscal {
-
-void GeraReg_Livro_A350_CuponsServico(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                      TelaGeracao&)
-{
-}
 
 void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
                                                 const std::string&, TelaGeracao&)
