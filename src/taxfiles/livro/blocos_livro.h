@@ -57,6 +57,8 @@ void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao& g, const OpcoesGeracao&
                                         const std::string& filiais, int16_t tipo, TelaGeracao& tela);
 void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, TelaGeracao& tela);
+std::string SqlLivroC700(const OpcoesGeracao& o, const std::string& filiais);
+Registro RegistroLivroC700(const db::Recordset& rs);
 void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, TelaGeracao& tela);
 

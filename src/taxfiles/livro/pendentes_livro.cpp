@@ -34,10 +34,6 @@ void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao&, const OpcoesGeracao
                                            TelaGeracao&)
 {
 }
-void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                           TelaGeracao&)
-{
-}
 
 void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t,
                                          TelaGeracao&)
