@@ -4,10 +4,6 @@
 
 namespace ambrel::fiscal {
 
-void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                                const std::string&, TelaGeracao&)
-{
-}
 void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
 void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
 void GeraReg_Livro_B420_Valores_Aliquota(ContextoGeracao&) {}
