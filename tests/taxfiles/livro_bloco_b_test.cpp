@@ -112,3 +112,26 @@ TEST_F(LivroBlocoB, ReceivedInvoicesOnlyLeaveTheZeroRateRow)
     EXPECT_EQ(totais(g.mRsIssAliquota), Linhas{"0: 0,00 0,00 0,00"});
     EXPECT_EQ(totais(g.mRsIssCfps), Linhas{"8001: 200,00 200,00 6,00"});
 }
+
+TEST_F(LivroBlocoB, RateAndServiceCodeTotalLines)
+{
+    escreve();
+    {
+        ArquivoFiscal arquivo(pasta_ / "b4.txt");
+        g.mNumArquivo = &arquivo;
+        g.mRsIssAliquota.acumula("7", {0, 0, 0, 0}, "7"); // a rate without value writes nothing
+        GeraReg_Livro_B420_Valores_Aliquota(g);
+        GeraReg_Livro_B430_Valores_CFPS(g);
+        arquivo.conclui();
+        g.mNumArquivo = nullptr;
+    }
+    const Linhas l = teste::leLinhasFiscais(pasta_ / "b4.txt");
+    EXPECT_EQ(l, (Linhas{"|B420|130,00|130,00|2,00|0,00|0,00|0,00|2,60|",
+                         "|B420|60,00|60,00|5,00|0,00|0,00|0,00|3,00|",
+                         "|B430|9101|190,00|190,00|0,00|0,00|0,00|0,00|5,60|0,00|5,60|"}));
+    // the rate lines add up to the service code's tax
+    Decimal soma;
+    for (const std::string& s : l)
+        if (s.rfind("|B420|", 0) == 0) soma += *Decimal::deTextoBr(teste::camposLinha(s)[7]);
+    EXPECT_EQ(soma, *Decimal::deTextoBr(teste::camposLinha(l.back())[8]));
+}
