@@ -18,9 +18,11 @@
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
 #include "payables/screens/menu_contas_pagar.h"
+#include "reports/cube/menu_relatorios.h"
 #include "shell/mdi_menu.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
+#include "utilities/menu_utilitarios.h"
 
 using namespace ambrel;
 
@@ -71,6 +73,8 @@ int main(int argc, char** argv)
             comMenu = comMenu || std::string(argv[i]) == "--menu";
         if (comMenu) {
             AcrescentaMenuContasPagar(MdiMenu());
+            AcrescentaMenuRelatorios(MdiMenu());
+            AcrescentaMenuUtilitarios(MdiMenu());
             MdiMenu().show();
         } else {
             janela.show();
