@@ -496,3 +496,8 @@ CREATE TABLE IF NOT EXISTS EST_PROD_UN_MED (
     DS_UN     TEXT COLLATE LATIN1_CI_AS,
     PRIMARY KEY (CD_EMP, CD_CTR_UN)
 );
+
+-- ---- Read by the output invoices of SPED block C ----
+
+-- 1 = electronic series (NF-e).
+ALTER TABLE EST_NF_SERIE ADD COLUMN TP_SR_NFE INTEGER;
