@@ -4,11 +4,16 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
+#include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
+#include "support/referencias_bloco_c.h"
 #include "support/tela_gravada.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/entradas_c100.h"
 
@@ -220,4 +225,35 @@ TEST_F(BlocoD, NullDatesAndAmountsStopNamingTheDocument)
                   GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0);
               }).find("VLR_ICMS_CAB do documento filial 7, documento 302"),
               std::string::npos);
+}
+
+TEST_F(BlocoD, WholeFilesPassTheStructuralAndBlockCChecks)
+{
+    // the export layout, so that C510 is written too
+    ExecutaComando("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 7, "
+                   "'GERAR_SPED_FISCAL_EXPORTACAO', '1')");
+    ExecutaComando("UPDATE EST_NF_ENT_IT_SPED SET NOME_PART = 'TRANSPORTES E SERVICOS LTDA', "
+                   "CGC_CPF = '33.444.555/0001-81', UF = 'DF', CD_PAIS = 1058");
+    ExecutaComando("INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, DT_EMI_NF, DT_ENT, STS_NF) SELECT "
+                   "DISTINCT CD_EMP, "
+                   "CD_FILIAL, CD_DOC, DT_EMI_NF, DT_ENT_SAI, STS_NF FROM EST_NF_ENT_IT_SPED");
+    {
+        teste::UIRoteirizada ui;
+        teste::TelaGravada tela;
+        g.mNomeGrupoEconomico = "GRUPO";
+        ASSERT_TRUE(GeraArquivos(g, o, {7}, tela)) << (tela.status.empty() ? "" : tela.status.back());
+        for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+            Linhas linhas = teste::leLinhasFiscais(e.path());
+            EXPECT_EQ(de(linhas, {"D100"}).size(), 5u);
+            EXPECT_EQ(de(linhas, {"C510"}).size(), 5u);
+            for (const std::string& p : teste::confereArquivoSped(e.path())) {
+                bool pendente = false; // lines of blocks still written by stand-ins
+                for (const char* r : {"E001", "E100", "1001", "1010"})
+                    pendente = pendente || p.find(r) != std::string::npos;
+                EXPECT_TRUE(pendente) << e.path() << ": " << p;
+            }
+            for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
+                ADD_FAILURE() << e.path() << ": " << p;
+        }
+    }
 }

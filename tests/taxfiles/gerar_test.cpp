@@ -2,13 +2,14 @@
 // and on a fresh root with the demo database; its files, its exit status and what it prints.
 #include "platform/caminhos.h"
 #include "support/banco_teste.h"
+#include "support/estrutura_livro.h"
 #include "support/estrutura_gia.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
 #include "support/referencias_sped.h"
-#include "taxfiles/sped/gera_arquivo_sped.h"
 #include "taxfiles/driver/gerador.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,36 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
     EXPECT_TRUE(fs::exists(raiz.caminho() / "dados" / "demo.db"));
     const auto escritos = arquivos(pasta);
     EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
+}
+
+TEST(GerarDemo, TheDemoMonthWritesBooksWithoutMovementAndRefusesTheBookWithMovement)
+{
+    teste::PastaTemporaria raiz;
+    const fs::path pasta = raiz.caminho() / "C" / "LIVRO_FISCAL";
+    const std::vector<std::string> base = {"--root",    raiz.caminho().string(),
+                                           "--tipo",    "livro",
+                                           "--grupo",   "1",
+                                           "--filiais", "1,2",
+                                           "--inicio",  "01/03/2025",
+                                           "--fim",     "31/03/2025"};
+    Saida recusa = gerar(base);
+    EXPECT_EQ(recusa.codigo, 1) << recusa.texto;
+    EXPECT_TRUE(contem(recusa.texto, "A geração do Livro Eletrônico ainda não está disponível."))
+        << recusa.texto;
+    EXPECT_TRUE(arquivos(pasta).empty());
+
+    std::vector<std::string> semMovimento = base;
+    semMovimento.push_back("--sem-movimento");
+    Saida s = gerar(semMovimento);
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const std::vector<std::string> nomes = {"Filial_001_01-03-2025_a_31-03-2025.txt",
+                                            "Filial_002_01-03-2025_a_31-03-2025.txt"};
+    EXPECT_EQ(arquivos(pasta), nomes);
+    for (const std::string& nome : nomes) {
+        EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + (pasta / nome).string())) << s.texto;
+        for (const std::string& p : teste::confereArquivoLivro(pasta / nome))
+            ADD_FAILURE() << nome << ": " << p;
+    }
 }
 
 // The demo database's GIA (db/demo/04_gia_marco_2025.sql): branch 3 of group 2, March 2025, due date

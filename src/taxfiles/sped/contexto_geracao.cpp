@@ -1,11 +1,13 @@
 // The generation context's per-file reset and the one way a writer appends a counted line.
 #include "taxfiles/sped/contexto_geracao.h"
 
+#include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "taxfiles/driver/tela_geracao.h"
 #include "taxfiles/kernel/leiaute_efd.h"
 
 #include <array>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -79,6 +81,25 @@ void escreveLinha(ContextoGeracao& g, const Registro& original)
     g.mNumArquivo->escreve(registro);
     g.mQtdReg[registro.id()] = reg;
     g.mQtdLinBloco[registro.bloco()] = bloco;
+}
+
+ArquivoDaGeracao::ArquivoDaGeracao(ContextoGeracao& g, ArquivoFiscal& arquivo) : g_(g)
+{
+    g.mNumArquivo = &arquivo;
+    g.mCaminhoArquivo = arquivo.destino().string();
+}
+
+ArquivoDaGeracao::~ArquivoDaGeracao()
+{
+    g_.mNumArquivo = nullptr;
+}
+
+void ApagaLogDifal()
+{
+    const std::filesystem::path log = MapeiaCaminhoWindows("c:\\LogDIFAL.txt");
+    std::error_code ec;
+    std::filesystem::remove(log, ec);
+    if (ec) throw ErroSistema(75, "Não foi possível excluir " + log.string());
 }
 
 void mostraStatus(ContextoGeracao& g, const std::string& texto)

@@ -17,6 +17,8 @@
 #include "platform/decimal.h"
 #include "taxfiles/kernel/arquivo_fiscal.h"
 #include "taxfiles/kernel/registro.h"
+#include "taxfiles/livro/participantes_lidos.h"
+#include "taxfiles/livro/totais_livro.h"
 
 #include <cstdint>
 #include <functional>
@@ -160,11 +162,12 @@ struct ContextoGeracao {
 
     // --- Electronic book (file) ---
     std::vector<std::string> mLinha;
-    db::Recordset mRsTotaisCfop;
-    db::Recordset mRsTotaisUf;
-    db::Recordset mRsIssAliquota;
-    db::Recordset mRsIssCfps;
-    db::Recordset mRsParticipantesLivro;
+    TotaisLivro mRsTotaisCfop;
+    TotaisLivro mRsTotaisUf;
+    TotaisLivro mRsIssAliquota;
+    TotaisLivro mRsIssCfps;
+    TotaisLivro mRsCfopAliquota;
+    ParticipantesLivro mRsParticipantesLivro;
     std::string mCodMunicipioFilial;
     Decimal mVlIssPrestado;
     Decimal mVlTotalE330;
@@ -188,6 +191,23 @@ void ZeraContadores(ContextoGeracao& g);
 // SPED file (mTamanhosLeiauteEfd) a free text longer than its layout field is cut and any other value
 // longer than its field stops the file (ErroSistema 9999 naming register, field, branch and value).
 void escreveLinha(ContextoGeracao& g, const Registro& registro);
+
+// Makes `arquivo` the open file of the context (mNumArquivo, mCaminhoArquivo) until the end of the
+// scope, whichever way the scope is left.
+class ArquivoDaGeracao {
+  public:
+    ArquivoDaGeracao(ContextoGeracao& g, ArquivoFiscal& arquivo);
+    ~ArquivoDaGeracao();
+    ArquivoDaGeracao(const ArquivoDaGeracao&) = delete;
+    ArquivoDaGeracao& operator=(const ArquivoDaGeracao&) = delete;
+
+  private:
+    ContextoGeracao& g_;
+};
+
+// Deletes the DIFAL log "c:\LogDIFAL.txt" (mapped under the root folder) before a file is written.
+// ErroSistema 75 when it exists and cannot be deleted.
+void ApagaLogDifal();
 
 // Status text and progress bar of the window, for every writer; each does nothing without a window.
 //   mostraStatus(g, "Registro: Produtos - Pesquisando...");

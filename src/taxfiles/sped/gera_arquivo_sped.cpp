@@ -28,7 +28,6 @@ namespace ambrel::fiscal {
 namespace {
 
 constexpr const char* kPastaSped = "C:\\SPED_FISCAL";
-constexpr const char* kLogDifal = "c:\\LogDIFAL.txt";
 
 // A setting's text as a number: empty or not a number gives 0.
 int16_t numero(const std::string& valor)
@@ -216,9 +215,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     const std::filesystem::path destino = MapeiaCaminhoWindows(nome);
     tela.LBL_CAMINHO(destino.string());
 
-    std::error_code ec;
-    std::filesystem::remove(MapeiaCaminhoWindows(kLogDifal), ec);
-    if (ec) throw ErroSistema(75, "Não foi possível excluir " + MapeiaCaminhoWindows(kLogDifal).string());
+    ApagaLogDifal();
 
     // The file takes its final name only in conclui(); leaving this function any other way removes it.
     ArquivoFiscal arquivo(destino);

@@ -48,7 +48,7 @@ std::string SqlContabilista0100(int16_t empresa)
            " ISNULL(FP_CONTABILISTA.END_CONTABILISTA, '') AS END_CONTABILISTA,"
            " ISNULL(FP_CONTABILISTA.BAIRRO, '') AS BAIRRO, ISNULL(FP_CONTABILISTA.TEL, '') AS TEL,"
            " ISNULL(FP_CONTABILISTA.FAX, '') AS FAX, ISNULL(FP_CONTABILISTA.EMAIL, '') AS EMAIL,"
-           " GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA AS COD_IBGE"
+           " GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA AS COD_IBGE, ISNULL(GLB_CID.UF, '') AS UF"
            " FROM FP_CONTABILISTA"
            " INNER JOIN GLB_CID ON GLB_CID.CD_CID = FP_CONTABILISTA.CD_CID"
            " LEFT JOIN GLB_CID_GLB_MUNICIPIO ON GLB_CID_GLB_MUNICIPIO.CD_CID = GLB_CID.CD_CID"
@@ -95,6 +95,7 @@ std::optional<DadosContabilista0100> LeDadosContabilista0100(db::Conexao& con, i
     d.FAX = rs["FAX"].textoOu("");
     d.EMAIL = rs["EMAIL"].textoOu("");
     d.COD_IBGE = texto(rs, "COD_IBGE");
+    d.UF = rs["UF"].textoOu("");
     return d;
 }
 

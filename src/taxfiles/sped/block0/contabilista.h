@@ -21,6 +21,7 @@ struct DadosContabilista0100 {
     std::string FAX;
     std::string EMAIL;
     std::optional<std::string> COD_IBGE; // GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA; NULL without a link
+    std::string UF;                      // GLB_CID.UF (the electronic book's 0100)
 };
 
 // The 0100 line. A city without a municipality code leaves COD_MUN empty.

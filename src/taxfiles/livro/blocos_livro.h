@@ -1,0 +1,113 @@
+// The writers of the electronic book's blocks A, B, C and E that the assembler calls in their places,
+// block H and block 9. Each writes its lines to the open file through escreveLinha.
+#pragma once
+
+#include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+// --- Block A: service invoices and service coupons ---
+std::string SqlLivroA020(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+// The A020 line of the document of the current row, and the A200 line of its item `item`.
+Registro RegistroLivroA020(const db::Recordset& rs, const std::string& codMunicipio);
+Registro RegistroLivroA200(const db::Recordset& rs, int item);
+void GeraReg_Livro_A020_NotaFiscalServico(ContextoGeracao& g, const OpcoesGeracao& o,
+                                          const std::string& filiais, const std::string& codMunicipio,
+                                          TelaGeracao& tela);
+std::string SqlLivroA350(const OpcoesGeracao& o, const std::string& filiais);
+// The A350 line of the coupon of the current row (its buyer's document through the CNPJ/CPF check,
+// whose message goes through the UI door), and the A360 line of its service item `item`.
+Registro RegistroLivroA350(const db::Recordset& rs);
+Registro RegistroLivroA360(const db::Recordset& rs, long item);
+void GeraReg_Livro_A350_CuponsServico(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                      TelaGeracao& tela);
+
+// --- Block B: service tax ---
+// "|B001|" + indicator + "|" + municipality code + "|".
+void GeraReg_Livro_B001_Abertura(ContextoGeracao& g, int indicador, const std::string& codMunicipio);
+void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                const std::string& filiais, const std::string& codMunicipio,
+                                                TelaGeracao& tela);
+void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                 TelaGeracao& tela);
+void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                 TelaGeracao& tela);
+void GeraReg_Livro_B420_Valores_Aliquota(ContextoGeracao& g);
+void GeraReg_Livro_B430_Valores_CFPS(ContextoGeracao& g);
+void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
+                                        const std::string& filiais, TelaGeracao& tela);
+void GeraReg_Livro_B470_Saldos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                               TelaGeracao& tela);
+void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                    const std::string& filiais,
+                                                    const std::string& codMunicipio, TelaGeracao& tela);
+void GeraReg_Livro_B490_Obrigacoes_Recolher(ContextoGeracao& g, const OpcoesGeracao& o,
+                                            const std::string& codMunicipio, const std::string& filiais,
+                                            TelaGeracao& tela);
+
+// --- Block C: documents, fiscal-printer coupons, energy invoices ---
+// `tipo` 0 entries, 1 exits.
+void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao& g, const OpcoesGeracao& o,
+                                        const std::string& filiais, int16_t tipo, TelaGeracao& tela);
+void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
+                                           const std::string& filiais, TelaGeracao& tela);
+std::string SqlLivroC700(const OpcoesGeracao& o, const std::string& filiais);
+Registro RegistroLivroC700(const db::Recordset& rs);
+void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao& g, const OpcoesGeracao& o,
+                                           const std::string& filiais, TelaGeracao& tela);
+
+// --- Block E: fiscal entries and the apuração ---
+void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao& g, const OpcoesGeracao& o,
+                                         const std::string& filiais, int16_t tipo, TelaGeracao& tela);
+void GeraReg_Livro_E080_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                   TelaGeracao& tela);
+void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                const std::string& filiais, TelaGeracao& tela);
+void GeraReg_Livro_E310_ValoresCfop(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                    TelaGeracao& tela);
+void GeraReg_Livro_E320_ValoresUf(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                  TelaGeracao& tela);
+void GeraReg_Livro_E330_Totalizadores(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                      TelaGeracao& tela);
+void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                TelaGeracao& tela);
+void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                 TelaGeracao& tela);
+
+// --- Block H: inventory ---
+struct ItemInventarioLivro {
+    long long CD_PROD = 0;
+    std::string NR_NCM;
+    Decimal QT_EST;
+    Decimal VLR_PROD;
+};
+std::string SqlLivroH025(const std::string& filiais, const std::string& dataRef);
+std::vector<ItemInventarioLivro> LeItensInventarioLivro(const std::string& filiais,
+                                                        const std::string& dataRef);
+// The item's value as H025 field 9 writes it (quantity times unit value, to the cent).
+Decimal ValorItemInventarioLivro(const ItemInventarioLivro& item);
+Registro RegistroLivroH025(const ItemInventarioLivro& item);
+// H001, H020 (the inventory date and the sum of the H025 values), the H025 lines, H990.
+void GeraReg_Livro_Bloco_H(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+void GeraReg_Livro_H025_Itens_Inventario(ContextoGeracao& g, const std::vector<ItemInventarioLivro>& itens);
+
+// --- Block 9 ---
+struct Linha9900Livro {
+    std::string registro;
+    int32_t qtd = 0;
+    friend bool operator==(const Linha9900Livro&, const Linha9900Livro&) = default;
+};
+// The 9900 list of a file with movement, in block 9's order, with the counts of the open file.
+std::vector<Linha9900Livro> Lista9900Livro(const ContextoGeracao& g);
+// 9001, the 9900 list and 9990 (the 9999 line is the assembler's).
+void GeraReg_Livro_9900_Totalizadores(ContextoGeracao& g);
+// The fixed body of a file without movement, from 0990 to 9999, after the opening and accountant.
+void GeraArquivo_Livro_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& o);
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,120 @@
+// The electronic book's line form and field array.
+#include "taxfiles/livro/linha_livro.h"
+
+#include "data/consultas.h"
+#include "data/datas.h"
+#include "data/globais.h"
+#include "data/texto.h"
+#include "platform/erro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+namespace ambrel::fiscal {
+
+void RedimensionaLinha(ContextoGeracao& g, int16_t n)
+{
+    g.mLinha.assign(static_cast<std::size_t>(n) + 1, std::string());
+}
+
+Registro RegistroDaLinha(const std::vector<std::string>& linha, ConvencaoLinha convencao)
+{
+    const std::size_t idPos = convencao == ConvencaoLinha::BlocoB ? 0 : 1;
+    if (linha.size() <= idPos) throw ErroSistema(5, "Linha do livro sem registro", "RegistroDaLinha");
+    Registro r(linha[idPos]);
+    for (std::size_t i = idPos + 1; i < linha.size(); ++i)
+        r.campo(linha[i]);
+    return r;
+}
+
+void EscreveLinhaLivro(ContextoGeracao& g, ConvencaoLinha convencao)
+{
+    escreveLinha(g, RegistroDaLinha(g.mLinha, convencao));
+}
+
+void LinhaLivro(ContextoGeracao& g, const char* id, std::initializer_list<std::string> campos)
+{
+    Registro r(id);
+    for (const std::string& c : campos)
+        r.campo(c);
+    escreveLinha(g, r);
+}
+
+int32_t QtdRegLivro(const ContextoGeracao& g, std::string_view registro)
+{
+    return g.mNumArquivo ? static_cast<int32_t>(g.mNumArquivo->qtdRegistro(registro)) : 0;
+}
+
+int32_t QtdBlocoLivro(const ContextoGeracao& g, char bloco)
+{
+    return g.mNumArquivo ? static_cast<int32_t>(g.mNumArquivo->qtdBloco(bloco)) : 0;
+}
+
+void FechaBlocoLivro(ContextoGeracao& g, char bloco)
+{
+    const std::string id = std::string(1, bloco) + "990";
+    LinhaLivro(g, id.c_str(), {std::to_string(QtdBlocoLivro(g, bloco) + 1)});
+}
+
+std::string FiltroNotasLivro(const OpcoesGeracao& o, const std::string& lista)
+{
+    return " WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + lista +
+           ") AND DT_ENT_SAI " + PeriodoSql(o);
+}
+
+std::string
+FontesNotasLivro(const OpcoesGeracao& o,
+                 const std::function<std::string(const char* visao, bool servicos, int ordem)>& fonte)
+{
+    std::string s =
+        fonte("V_SPED_EST_NF_ENT", false, 1) + " UNION ALL " + fonte("V_SPED_EST_NF_SAI", false, 2);
+    if (!o.CHK_GERAR_ISS)
+        s += " UNION ALL " + fonte("V_SPED_EST_NF_ENT", true, 3) + " UNION ALL " +
+             fonte("V_SPED_EST_NF_SAI", true, 4);
+    return s;
+}
+
+void BlocosAeBSemConteudo(ContextoGeracao& g, const std::string& dt1, const std::string& dt2)
+{
+    LinhaLivro(g, "A001", {"1", g.mCodMunicipioFilial});
+    LinhaLivro(g, "A990", {"2"});
+    LinhaLivro(g, "B001", {"0", g.mCodMunicipioFilial});
+    LinhaLivro(g, "B400", {dt1, dt2, "1"});
+    LinhaLivro(g, "B470", {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
+    LinhaLivro(g, "B990", {"4"});
+}
+
+std::string SerieLivro(std::string_view serie)
+{
+    if (!serie.empty() && serie.front() == 'U') return "U";
+    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
+    std::erase(s, ' ');
+    return Texto(s).cortado(3).str();
+}
+
+std::string DataLivro(std::string_view data)
+{
+    return formataData(LeData(data));
+}
+
+const db::Campo& ExigeValor(const db::Campo& campo, std::string_view onde)
+{
+    if (campo.nulo())
+        throw ErroSistema(kErroBancoDados,
+                          "Livro Eletrônico: " + std::string(onde) + " sem valor na coluna " + campo.nome() +
+                              ": o arquivo não pode ser gerado.",
+                          "GeraArquivo_Livro");
+    return campo;
+}
+
+Decimal DecimalExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde)
+{
+    db::Campo c = rs[coluna];
+    return ExigeValor(c, onde).decimal();
+}
+
+std::string TextoExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde)
+{
+    db::Campo c = rs[coluna];
+    return ExigeValor(c, onde).texto();
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,62 @@
+// The electronic book's line form on the kernel's line builder, its field array mLinha, and the
+// small pieces every book writer shares (status texts, the period, NULL checks of converted columns).
+#pragma once
+
+#include "platform/db/recordset.h"
+#include "platform/decimal.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+// mLinha: the field array of one line, every element empty, indices 0..n.
+void RedimensionaLinha(ContextoGeracao& g, int16_t n);
+
+// The two conventions of mLinha: block B puts the register id in element 0 and the fields after it;
+// block A leaves element 0 empty, the id in element 1 and the fields after it. Both give one line.
+enum class ConvencaoLinha { BlocoA, BlocoB };
+Registro RegistroDaLinha(const std::vector<std::string>& linha, ConvencaoLinha convencao);
+// Writes mLinha as one line (kept in mUltimaLinha and counted).
+void EscreveLinhaLivro(ContextoGeracao& g, ConvencaoLinha convencao);
+
+// Writes a line of literal fields: LinhaLivro(g, "B400", {dt1, dt2, "0"}).
+void LinhaLivro(ContextoGeracao& g, const char* id, std::initializer_list<std::string> campos);
+
+// The closer of a block: the lines of the block written in this file, plus the closer itself.
+void FechaBlocoLivro(ContextoGeracao& g, char bloco);
+// Lines of a register or block written in the open file.
+int32_t QtdRegLivro(const ContextoGeracao& g, std::string_view registro);
+int32_t QtdBlocoLivro(const ContextoGeracao& g, char bloco);
+
+// " WHERE CD_EMP = <company> AND CD_FILIAL IN (<list>) AND DT_ENT_SAI <period>" of the invoice views.
+std::string FiltroNotasLivro(const OpcoesGeracao& o, const std::string& lista);
+// The invoice sources of block 0 joined by UNION ALL, in source order: entries and exits other than
+// services, then, without "Não Gerar Bloco ISS", service entries and exits. `fonte` builds one
+// selection from its view, whether it is the service part and its order (1 to 4).
+std::string
+FontesNotasLivro(const OpcoesGeracao& o,
+                 const std::function<std::string(const char* visao, bool servicos, int ordem)>& fonte);
+
+// Blocks A and B without content: the eight fixed lines.
+void BlocosAeBSemConteudo(ContextoGeracao& g, const std::string& dt1, const std::string& dt2);
+
+// The series of a document as the book writes it: "U" when it starts with an upper-case U, else the
+// first three of its digits.
+std::string SerieLivro(std::string_view serie);
+
+// The period's dates as "ddmmyyyy".
+std::string DataLivro(std::string_view data);
+
+// A column the line converts (a number, a code, a date): its NULL stops the file with a message
+// naming the column and what is being written.
+const db::Campo& ExigeValor(const db::Campo& campo, std::string_view onde);
+Decimal DecimalExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde);
+std::string TextoExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde);
+
+} // namespace ambrel::fiscal

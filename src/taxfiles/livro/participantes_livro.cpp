@@ -1,0 +1,112 @@
+// The electronic book's participants 0150 and 0175.
+//
+// Invariant: one pair per participant code in a file. The rows come ordered by code and, within a
+// code, by source (entries, exits, service entries, service exits) and then by their columns, so the
+// row that gives a code's lines is always the first one of the first source that has it.
+#include "taxfiles/livro/bloco0_livro.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "taxfiles/livro/linha_livro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+namespace ambrel::fiscal {
+
+namespace {
+
+std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char* visao, bool servicos,
+                  int ordem)
+{
+    const std::string c = Concat();
+    return "SELECT DISTINCT CAST(TIPO_PART AS VARCHAR) " + c +
+           " CAST(COD_PART AS VARCHAR) AS COD_PART_LIVRO, ISNULL(NOME_PART, '') AS NOME_PART,"
+           " ISNULL(CGC_CPF, '') AS CGC_CPF, ISNULL(INSC_EST, '') AS INSC_EST,"
+           " ISNULL(COD_IBGE, '') AS COD_IBGE, ISNULL(ENDERECO, '') AS ENDERECO,"
+           " ISNULL(BAIRRO, '') AS BAIRRO, ISNULL(NUMERO, '') AS NUMERO, '01058' AS CD_PAIS,"
+           " ISNULL(UF, '') AS UF, ISNULL(CEP, '') AS CEP, ISNULL(TEL, '') AS TEL, " +
+           std::to_string(ordem) + " AS ORDEM_FONTE FROM " + visao + FiltroNotasLivro(o, filiais) +
+           " AND STS_NF = 0" + (servicos ? " AND TP_MOV = 32 AND VLR_BASE_ICMS > 0" : " AND TP_MOV <> 32");
+}
+
+} // namespace
+
+Registro RegistroLivro0150(const ParticipanteLivro& p)
+{
+    const std::string doc = formataDigitos(p.CGC_CPF);
+    const std::string ie = formataDigitos(p.INSC_EST);
+    Registro r("0150");
+    r.campo(p.COD_PART_LIVRO)
+        .campo(Texto(p.NOME_PART).aparado().cortado(120))
+        .campo("01058")
+        .campo(doc.size() == 14 ? doc : "")
+        .campo(doc.size() == 11 ? doc : "")
+        .campoVazio()
+        .campoVazio()
+        .campo(p.UF)
+        .campo(ie.empty() ? ie : formataCodigo(ie, "00000000000000"))
+        .campoVazio()
+        .campoCodigo(p.COD_IBGE, "0000000")
+        .campoVazio()
+        .campoVazio();
+    return r;
+}
+
+Registro RegistroLivro0175(const ParticipanteLivro& p)
+{
+    const std::string cep = formataDigitos(p.CEP);
+    const std::string bairro = Texto(p.BAIRRO).aparado().str();
+    Registro r("0175");
+    r.campo(cep.empty() ? "70000000" : cep)
+        .campo(Texto(p.ENDERECO).aparado().cortado(60).aparado())
+        .campo(Texto(p.NUMERO).aparado())
+        .campoVazio()
+        .campo(bairro.empty() ? "Centro" : bairro)
+        .campoVazio()
+        .campoVazio()
+        .campoDigitos(p.TEL)
+        .campoVazio();
+    return r;
+}
+
+std::string SqlLivro0150(const OpcoesGeracao& o, std::string_view filiais)
+{
+    const std::string lista = FiliaisSql(filiais);
+    const std::string s = FontesNotasLivro(o, [&](const char* visao, bool servicos, int ordem) {
+        return fonte(o, lista, visao, servicos, ordem);
+    });
+    return "SELECT * FROM (" + s +
+           ") P ORDER BY COD_PART_LIVRO, ORDEM_FONTE, NOME_PART, CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, "
+           "BAIRRO,"
+           " NUMERO, UF, CEP, TEL";
+}
+
+void GeraReg_Livro_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
+                                      TelaGeracao& tela)
+{
+    g.mRsParticipantesLivro.limpa();
+    const std::string lista(filiais);
+    tela.LBL_STATUS("Registro: Participantes - Pesquisando... Filial  " + lista);
+    db::Recordset rs = AbreConsulta(SqlLivro0150(o, filiais), true);
+    if (!rs.eof()) tela.LBL_STATUS("Registro: Participantes - Gerando... Filial  " + lista);
+    for (; !rs.eof(); rs.moveNext()) {
+        ParticipanteLivro p;
+        p.COD_PART_LIVRO = TextoExigido(rs, "COD_PART_LIVRO", "participante (TIPO_PART, COD_PART)");
+        if (g.mRsParticipantesLivro.contem(p.COD_PART_LIVRO)) continue;
+        p.NOME_PART = rs["NOME_PART"].texto();
+        p.CGC_CPF = rs["CGC_CPF"].texto();
+        p.INSC_EST = rs["INSC_EST"].texto();
+        p.COD_IBGE = rs["COD_IBGE"].texto();
+        p.ENDERECO = rs["ENDERECO"].texto();
+        p.BAIRRO = rs["BAIRRO"].texto();
+        p.NUMERO = rs["NUMERO"].texto();
+        p.UF = rs["UF"].texto();
+        p.CEP = rs["CEP"].texto();
+        p.TEL = rs["TEL"].texto();
+        escreveLinha(g, RegistroLivro0150(p));
+        escreveLinha(g, RegistroLivro0175(p));
+        g.mRsParticipantesLivro.acrescenta(p.COD_PART_LIVRO, p.UF);
+    }
+    tela.zeraProgresso();
+}
+
+} // namespace ambrel::fiscal

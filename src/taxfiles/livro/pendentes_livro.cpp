@@ -1,0 +1,60 @@
+// Stand-ins for the electronic book's writers of blocks B, C and E that are not built yet: they
+// write nothing. Each is replaced by its writer.
+#include "taxfiles/livro/blocos_livro.h"
+
+namespace ambrel::fiscal {
+
+void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
+                                                const std::string&, TelaGeracao&)
+{
+}
+void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
+void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
+void GeraReg_Livro_B420_Valores_Aliquota(ContextoGeracao&) {}
+void GeraReg_Livro_B430_Valores_CFPS(ContextoGeracao&) {}
+void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
+                                        TelaGeracao&)
+{
+}
+void GeraReg_Livro_B470_Saldos(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
+void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao&, const OpcoesGeracao&,
+                                                    const std::string&, const std::string&, TelaGeracao&)
+{
+}
+void GeraReg_Livro_B490_Obrigacoes_Recolher(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
+                                            const std::string&, TelaGeracao&)
+{
+}
+
+void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t,
+                                        TelaGeracao&)
+{
+}
+void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
+                                           TelaGeracao&)
+{
+}
+
+void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t,
+                                         TelaGeracao&)
+{
+}
+void GeraReg_Livro_E080_MapaResumo(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&)
+{
+}
+void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
+                                                TelaGeracao&)
+{
+}
+void GeraReg_Livro_E310_ValoresCfop(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&)
+{
+}
+void GeraReg_Livro_E320_ValoresUf(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
+void GeraReg_Livro_E330_Totalizadores(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
+                                      TelaGeracao&)
+{
+}
+void GeraReg_Livro_E340_Ajustes(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
+void GeraReg_Livro_E360_Apuracao(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,209 @@
+// The electronic-book assembler on the small Federal District fixture: golden books without movement
+// and with movement in a month without documents, the service-tax test choosing the A/B openers,
+// block H, the files that must not be written, and the structural check of every book written.
+#include "taxfiles/livro/livro.h"
+
+#include "data/globais.h"
+#include "platform/caminhos.h"
+#include "platform/erro.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_livro.h"
+#include "support/layout_efd.h"
+#include "support/tela_teste_livro.h"
+#include "taxfiles/livro/blocos_livro.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Livro : public ::testing::Test {
+  protected:
+    explicit Livro(const std::string& extra = "") : banco_(teste::fixtureLivro("livro_df.sql") + extra)
+    {
+        gCodEmpresa = 1;
+        g.mFilialAtual = 1;
+        o.OPT_SPED = false;
+        o.OPT_LIVRO = true;
+        o.CHK_GERAR_ISS = true;
+        o.MSK_DT1 = "01/03/2025";
+        o.MSK_DT2 = "31/03/2025";
+    }
+
+    fs::path gera(const std::string& filiais, int16_t semMovimento)
+    {
+        GeraArquivo_Livro(g, o, filiais, semMovimento, tela);
+        fs::path f = MapeiaCaminhoWindows(CaminhoArquivoLivro(g, o));
+        for (const std::string& p : teste::confereArquivoLivro(f))
+            ADD_FAILURE() << f.filename() << ": " << p;
+        return f;
+    }
+
+    void confereGolden(const fs::path& gerado, const std::string& esperado)
+    {
+        fs::path e = fs::path(AMBREL_TEST_DIR) / "fixtures/livro" / esperado;
+        ASSERT_TRUE(fs::exists(e)) << e;
+        EXPECT_EQ(teste::leBytes(gerado), teste::leBytes(e)) << esperado;
+    }
+
+    teste::BancoTeste banco_;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+    teste::TelaRegistro tela;
+};
+
+std::vector<std::string> linhasDe(const fs::path& f, const std::string& prefixo)
+{
+    std::vector<std::string> r;
+    for (const std::string& l : teste::leLinhasFiscais(f))
+        if (l.rfind(prefixo, 0) == 0) r.push_back(l);
+    return r;
+}
+
+} // namespace
+
+TEST_F(Livro, WithoutMovementMatchesGoldenBooks)
+{
+    struct Caso {
+        const char* golden;
+        bool inventario;
+        bool contabilista;
+    };
+    for (const Caso& c :
+         {Caso{"sem_movimento.txt", false, true}, Caso{"sem_movimento_inventario.txt", true, true},
+          Caso{"sem_movimento_sem_contabilista.txt", false, false}}) {
+        SCOPED_TRACE(c.golden);
+        if (!c.contabilista) gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0");
+        o.CHK_INVENT = c.inventario;
+        g.mDataInventario = "28/02/2025";
+        fs::path f = gera("1", 1);
+        confereGolden(f, c.golden);
+        EXPECT_EQ(f.filename(), "Filial_001_01-03-2025_a_31-03-2025.txt");
+    }
+}
+
+// With "Não Gerar Bloco ISS" ticked and a month without documents, maps, adjustments or apuração:
+// blocks C and E hold only what the assembler writes, so the golden holds as they are built.
+TEST_F(Livro, WithMovementInAnEmptyMonthMatchesGoldenBook)
+{
+    o.MSK_DT1 = "01/04/2025";
+    o.MSK_DT2 = "30/04/2025";
+    fs::path f = gera("1", 0);
+    confereGolden(f, "com_movimento_vazio.txt");
+    EXPECT_EQ(linhasDe(f, "|9900|").size(), 57u);
+    EXPECT_EQ(linhasDe(f, "|9990|"), std::vector<std::string>{"|9990|60|"});
+    EXPECT_EQ(tela.status.back(), "Exportação da(s) Filial(is) 1 concluída com sucesso.");
+}
+
+TEST_F(Livro, ServiceTaxMovementChoosesTheOpenersOfBlocksAAndB)
+{
+    struct Caso {
+        bool naoGerarIss;
+        const char* sql; // what gives the branch service-tax movement
+        const char* a001;
+        const char* b400fim;
+    };
+    const Caso casos[] = {
+        {true, "", "|A001|1|5300108|", "|1|"},
+        {false, "", "|A001|1|5300108|", "|1|"}, // unticked, but no service movement
+        {false,
+         "INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, DT_ENT_SAI, STS_NF, TP_MOV, CFOP) VALUES (1, 1, "
+         "'2025-04-02', 0, 32, '5.933')",
+         "|A001|0|5300108|", "|0|"},
+        {false,
+         "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, CD_CTR) VALUES (1, 1, 1, "
+         "'2025-04-03', "
+         "5); INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) "
+         "VALUES (1, 1, 5, 1, 2, 100)",
+         "|A001|0|5300108|", "|0|"},
+        // a map of another company carries no movement
+        {false,
+         "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, CD_CTR) VALUES (2, 1, 1, "
+         "'2025-04-03', "
+         "6); INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) "
+         "VALUES (2, 1, 6, 1, 2, 100)",
+         "|A001|1|5300108|", "|1|"},
+    };
+    o.MSK_DT1 = "01/04/2025";
+    o.MSK_DT2 = "30/04/2025";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        teste::BancoTeste banco(teste::fixtureLivro("livro_df.sql") + c.sql);
+        o.CHK_GERAR_ISS = c.naoGerarIss;
+        fs::path f = gera("1", 0);
+        EXPECT_EQ(linhasDe(f, "|A001|"), std::vector<std::string>{c.a001});
+        ASSERT_EQ(linhasDe(f, "|B400|").size(), 1u);
+        EXPECT_TRUE(linhasDe(f, "|B400|")[0].ends_with(c.b400fim));
+        EXPECT_EQ(linhasDe(f, "|B001|"), std::vector<std::string>{"|B001|0|5300108|"});
+    }
+}
+
+TEST_F(Livro, BlockHListsTheInventoryAndAddsItUp)
+{
+    o.CHK_INVENT = true;
+    o.MSK_DT1 = "01/04/2025";
+    o.MSK_DT2 = "30/04/2025";
+    struct Caso {
+        std::string filiais;
+        const char* data;
+        std::vector<std::string> blocoH;
+    };
+    const Caso casos[] = {
+        {"1",
+         "28/02/2025",
+         {"|H001|0|", "|H020|28022025|-17,29|", "|H025|0||0|30049099|0000000007|1,235|3,000|UN|3,71||",
+          "|H025|0||0||0000000012|10,500|2,000|UN|-21,00||", "|H990|5|"}},
+        // a CNPJ group: each branch's row of a product is its own line, H020 adds them all
+        {"1,2",
+         "28/02/2025",
+         {"|H001|0|", "|H020|28022025|-15,29|", "|H025|0||0|30049099|0000000007|1,235|3,000|UN|3,71||",
+          "|H025|0||0||0000000012|10,500|2,000|UN|-21,00||",
+          "|H025|0||0|30049099|0000000007|2,000|1,000|UN|2,00||", "|H990|6|"}},
+        {"1", "31/01/2025", {"|H001|0|", "|H020|31012025|0|", "|H990|3|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.filiais + " " + c.data);
+        g.mDataInventario = c.data;
+        fs::path f = gera(c.filiais, 0);
+        EXPECT_EQ(linhasDe(f, "|H"), c.blocoH);
+        EXPECT_EQ(linhasDe(f, "|9900|H025|"),
+                  std::vector<std::string>{"|9900|H025|" + std::to_string(c.blocoH.size() - 3) + "|"});
+    }
+}
+
+TEST_F(Livro, AFailureLeavesNoFileAndKeepsAnEarlierOne)
+{
+    o.MSK_DT1 = "01/04/2025";
+    o.MSK_DT2 = "30/04/2025";
+    fs::path f = gera("1", 0);
+    const std::string anterior = teste::leBytes(f);
+
+    // a branch without its PRC_FILIAL row stops before any line, naming the branch
+    g.mFilialAtual = 9;
+    try {
+        GeraArquivo_Livro(g, o, "9", 0, tela);
+        ADD_FAILURE() << "sem exceção";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(std::string(e.what()).find("A filial 9"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(MapeiaCaminhoWindows(CaminhoArquivoLivro(g, o))));
+
+    // a NULL that a line converts stops the file naming the column; the earlier book stays
+    g.mFilialAtual = 1;
+    gConexao.executa("UPDATE PRC_FILIAL SET TEL = NULL WHERE CD_FILIAL = 1");
+    try {
+        GeraArquivo_Livro(g, o, "1", 1, tela);
+        ADD_FAILURE() << "sem exceção";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(std::string(e.what()).find("TEL"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(teste::leBytes(f), anterior);
+    EXPECT_EQ(g.mNumArquivo, nullptr);
+}
