@@ -1,5 +1,6 @@
-// The tax-file program: starts on the tax-file window. On a machine without a configured database it
-// first builds the embedded demo database under the root folder and a VEMO2.INI that points at it.
+// The tax-file program: starts on the tax-file window (with --menu, on the main window). On a machine without
+// a configured database it first builds the embedded demo database under the root folder and a VEMO2.INI that
+// points at it.
 #include <QApplication>
 #include <QPixmap>
 #include <QRadioButton>
@@ -16,6 +17,8 @@
 #include "data/prc_seleciona_banco.h"
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
+#include "payables/screens/menu_contas_pagar.h"
+#include "shell/mdi_menu.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
 
@@ -62,7 +65,16 @@ int main(int argc, char** argv)
         GLB_GERA_ARQ janela;
         LigaGeracao(janela);
         janela.Form_Load();
-        janela.show();
+        // --menu: the main window, whose menus open the payables screens, instead of the tax-file window.
+        bool comMenu = false;
+        for (int i = 1; i < argc; ++i)
+            comMenu = comMenu || std::string(argv[i]) == "--menu";
+        if (comMenu) {
+            AcrescentaMenuContasPagar(MdiMenu());
+            MdiMenu().show();
+        } else {
+            janela.show();
+        }
         // AMBREL_CAPTURA=<file.png>: saves a picture of the window (and <file>-filiais.png,
         // <file>-bloco1.png, <file>-gia.png with floating panels open) and ends; used by
         // scripts/screenshot-window.sh to review the layout.

@@ -40,7 +40,8 @@ std::vector<Linha9900Livro> Lista9900Livro(const ContextoGeracao& g)
         if (QtdRegLivro(g, "A350") >= 1) lista(g, v, {"A350", "A360"});
     }
     lista(g, v, {"A990", "B001"});
-    if (QtdBlocoLivro(g, 'B') == 4) {
+    // The fixed block B (no service-tax content) holds B001, B400, B470 and B990 only.
+    if (QtdBlocoLivro(g, 'B') == 4 && QtdRegLivro(g, "B470") == 1) {
         lista(g, v, {"B400", "B470"});
     } else {
         lista(g, v, {"B020", "B025", "B030", "B035"});

@@ -31,6 +31,7 @@ void GeraReg_Livro_A350_CuponsServico(ContextoGeracao& g, const OpcoesGeracao& o
 // --- Block B: service tax ---
 // "|B001|" + indicator + "|" + municipality code + "|".
 void GeraReg_Livro_B001_Abertura(ContextoGeracao& g, int indicador, const std::string& codMunicipio);
+std::string SqlLivroB020(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesGeracao& o,
                                                 const std::string& filiais, const std::string& codMunicipio,
                                                 TelaGeracao& tela);

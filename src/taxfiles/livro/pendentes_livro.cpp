@@ -4,14 +4,8 @@
 
 namespace ambrel::fiscal {
 
-void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                                const std::string&, TelaGeracao&)
-{
-}
 void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
 void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
-void GeraReg_Livro_B420_Valores_Aliquota(ContextoGeracao&) {}
-void GeraReg_Livro_B430_Valores_CFPS(ContextoGeracao&) {}
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
                                         TelaGeracao&)
 {

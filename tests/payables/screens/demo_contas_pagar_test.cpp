@@ -1,0 +1,80 @@
+// The demo database's payables agree with themselves: balances and statuses with V_PG_DEB, every
+// settlement with its posting and link, and the payable-title screen loads its titles.
+#include <QLabel>
+#include <QLineEdit>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+
+#include "data/banco_demo.h"
+#include "data/consultas.h"
+#include "payables/screens/pg_cred.h"
+#include "support/banco_teste.h"
+#include "support/ui_roteirizada.h"
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+std::string scriptsDemo()
+{
+    std::string sql;
+    for (const auto& arquivo : ScriptsDemo()) {
+        std::ifstream f(arquivo, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        sql += s.str() + "\n";
+    }
+    return sql;
+}
+} // namespace
+
+TEST(DemoContasPagar, BalancesStatusesAndPostingsAgree)
+{
+    BancoTeste banco(scriptsDemo());
+    UIRoteirizada ui;
+    // Each title's stored balance is its V_PG_DEB balance; its status follows that balance.
+    db::Recordset rs =
+        AbreConsulta("SELECT PG_CRED.CD_PG_CRED, PG_CRED.SLD_DP, PG_CRED.STS_DP, V_PG_DEB.VLR_SLD, "
+                     "PG_CRED.VLR_DP + PG_CRED.VLR_DESP_OUTR AS TOTAL FROM PG_CRED INNER JOIN V_PG_DEB ON "
+                     "V_PG_DEB.CD_EMP = PG_CRED.CD_EMP AND V_PG_DEB.CD_FILIAL = PG_CRED.CD_FILIAL AND "
+                     "V_PG_DEB.CD_PG_CRED = PG_CRED.CD_PG_CRED ORDER BY PG_CRED.CD_PG_CRED");
+    std::set<long long> status;
+    for (; !rs.eof(); rs.moveNext()) {
+        SCOPED_TRACE(rs["CD_PG_CRED"].texto());
+        const Decimal saldo = rs["VLR_SLD"].decimal(), total = rs["TOTAL"].decimal();
+        const long long sts = rs["STS_DP"].inteiro();
+        status.insert(sts);
+        EXPECT_EQ(rs["SLD_DP"].decimal(), saldo);
+        if (sts == 1) {
+            EXPECT_TRUE(saldo.zero());
+        } else if (sts == 2) {
+            EXPECT_TRUE(saldo > Decimal(0) && saldo < total);
+        } else {
+            EXPECT_EQ(saldo, total);
+        }
+    }
+    EXPECT_EQ(status, (std::set<long long>{0, 1, 2, 3, 5, 6, 7, 8}));
+    // Every settlement has its posting, linked.
+    EXPECT_EQ(
+        AbreConsulta("SELECT COUNT(*) AS N FROM PG_DEB WHERE NOT EXISTS (SELECT 1 FROM PG_DEB_BC_LANC INNER "
+                     "JOIN BC_LANC ON BC_LANC.CD_EMP = PG_DEB_BC_LANC.CD_EMP AND BC_LANC.CD_BC_LANC = "
+                     "PG_DEB_BC_LANC.CD_BC_LANC WHERE PG_DEB_BC_LANC.CD_EMP = PG_DEB.CD_EMP AND "
+                     "PG_DEB_BC_LANC.CD_FILIAL = PG_DEB.CD_FILIAL AND PG_DEB_BC_LANC.CD_PG_CRED = "
+                     "PG_DEB.CD_PG_CRED AND PG_DEB_BC_LANC.CD_DP_LANC = PG_DEB.CD_DP_LANC)")["N"]
+            .inteiro(),
+        0);
+
+    // The screen finds every title of the demo.
+    PG_CRED tela;
+    tela.Form_Load();
+    for (long titulo = 1; titulo <= 13; ++titulo) {
+        tela.BuscaPgCred(titulo);
+        EXPECT_EQ(tela.mCdPgCred, titulo);
+    }
+    tela.BuscaPgCred(10);
+    EXPECT_EQ(tela.controle<QLabel>("LBL_SIT")->text(), "DUPLICATA BLOQUEADA");
+    tela.BuscaPgCred(13);
+    EXPECT_TRUE(tela.controle<QLabel>("LBL_DUP_CONC")->text().startsWith("DUP. CONCILIADA PELO DDA"));
+}

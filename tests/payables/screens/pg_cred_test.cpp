@@ -1,0 +1,203 @@
+// The payable-title screen offscreen: defaults, loading and showing a title, the modes.
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../engines/fixture_pagar.h"
+#include "data/cabecalho_filial.h"
+#include "payables/screens/menu_contas_pagar.h"
+#include "payables/screens/pg_cred.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
+#include "shell/mdi_menu.h"
+#include "shell/tela_protocolo.h"
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+const char* kTitulos = R"SQL(
+UPDATE PRC_FILIAL SET CD_BC = 341, NM_FANT = 'MATRIZ' WHERE CD_FILIAL = 1;
+INSERT INTO BC_BANCO (CD_EMP, CD_BC, DS_BC) VALUES (1, 1, 'CARTEIRA'), (1, 341, 'ITAU'), (1, 237, 'BRADESCO');
+INSERT INTO PG_FORN (CD_EMP, CD_FORN, RZ_FORN, NM_FANT) VALUES (1, 10, 'FORNECEDOR DEZ LTDA', ' DEZ ');
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, VLR_DESC,
+                     VLR_DEVOLUCAO, VLR_JUROS, VLR_DESP_OUTR, SLD_DP, STS_DP, TP_DP, COB, CD_HIST, HIST, CD_BC,
+                     DT_EMIS, DT_VENCTO, DT_CAD, CD_USU, TIPO_FATURA) VALUES
+  (1, 1, 1, 2024, 2400001, 1, 10, 'NF 1', 100, 15, 5, 1, 2.5, 103.5, 0, 2, 1, 7, 'HIST', 237, '2024-03-01',
+   '2024-04-01', '2024-03-01', 1, 0),
+  (1, 1, 2, 2024, 2400001, 2, 10, 'NF 1', 100, 0, 0, 0, 0, 100, 1, 2, 0, 7, NULL, 237, '2024-03-01', '2024-05-01',
+   '2024-03-01', 1, 0),
+  (1, 1, 3, 2024, 2400001, 3, 10, 'NF 1', 100, 0, 0, 0, 0, 100, 0, 2, 0, 7, NULL, 237, '2024-03-01', '2024-06-01',
+   '2024-03-01', 1, 1),
+  (1, 1, 4, 2024, 992400001, 1, 10, 'PREV', 50, 0, 0, 0, 0, 50, 0, 5, 0, 7, NULL, 237, '2024-03-01', '2024-04-01',
+   '2024-03-01', 1, 0);
+INSERT INTO PG_CRED_BLQ (CD_EMP, CD_FILIAL, CD_PG_CRED, DT_CAD) VALUES (1, 1, 3, '2024-03-02');
+)SQL";
+
+class TelaPgCred : public BancoPagar {
+  protected:
+    void SetUp() override
+    {
+        BancoPagar::SetUp();
+        executaNativo(kTitulos);
+        tela = std::make_unique<PG_CRED>();
+        tela->Form_Load();
+    }
+    void TearDown() override { tela.reset(); }
+    QString texto(const char* nome) { return tela->controle<QLineEdit>(nome)->text(); }
+    QString rotulo(const char* nome) { return tela->controle<QLabel>(nome)->text(); }
+    void carrega(int dup, int parc)
+    {
+        tela->controle<QLineEdit>("TxtDUP")->setText(QString::number(dup));
+        tela->controle<QLineEdit>("TxtParc")->setText(QString::number(parc));
+        tela->BuscaPgCred(0);
+    }
+    std::unique_ptr<PG_CRED> tela;
+};
+} // namespace
+
+TEST_F(TelaPgCred, OpensClearedInMode1WithTheBranchBank)
+{
+    EXPECT_EQ(tela->mEstado, 1);
+    EXPECT_EQ(texto("TXT_FILIAL"), "001");
+    EXPECT_EQ(rotulo("LBL_FILIAL").toStdString(), MontaCabecalhoFilial(1, 1, ""));
+    EXPECT_EQ(texto("TXT_ANO"), "2024");
+    EXPECT_EQ(texto("TxtDUP"), "0000");
+    EXPECT_EQ(texto("TxtParc"), "00");
+    EXPECT_EQ(texto("TxtCd_Forn"), "0000");
+    for (const char* n : {"Txt_Valor", "TXT_VLR_DESC", "TXT_VLR_DEVO", "TXT_VLR_DESP_OUTR", "Txt_Vl_Juros",
+                          "TxtImposto", "Txt_Vl_Liq", "Txt_Saldo"})
+        EXPECT_EQ(texto(n), "0,00") << n;
+    EXPECT_EQ(tela->controle<CaixaMascara>("MSK_DTEMISSAO")->Text(), "  /  /    ");
+    EXPECT_EQ(tela->controle<QComboBox>("CboForma_cob")->currentText(), "0 - BANCARIA");
+    EXPECT_EQ(tela->controle<QComboBox>("cboTipoFatura")->currentText(), "0 - Fatura Fornecedor");
+    EXPECT_TRUE(tela->controle<QRadioButton>("OptProvisao")->isChecked());
+    EXPECT_EQ(tela->controle<QTabWidget>("SSTab1")->tabText(0), "Despesas");
+    EXPECT_EQ(tela->controle<QTabWidget>("SSTab1")->currentIndex(), 0);
+    EXPECT_EQ(tela->controle<DataCombo>("Cbo_Banc")->BoundText().inteiroOu(0), 341);
+    EXPECT_FALSE(tela->controle<QWidget>("picFrame1")->isEnabled());
+    EXPECT_FALSE(tela->controle<QWidget>("picStoneBanking")->isVisibleTo(tela.get()));
+    // Only the load chooses the branch's bank.
+    tela->Limpar();
+    EXPECT_TRUE(tela->controle<DataCombo>("Cbo_Banc")->BoundText().nulo());
+}
+
+TEST_F(TelaPgCred, LoadsAndShowsTitlesWithTheirModes)
+{
+    // Invalid keys: the message, nothing else.
+    tela->controle<QLineEdit>("TxtDUP")->setText("0000");
+    tela->controle<QLineEdit>("TxtParc")->setText("1");
+    tela->BuscaPgCred(0);
+    EXPECT_EQ(ui.caixas.back().texto, "O Número da duplicata é inválido");
+
+    // Instalment 1 of 3: net value with the discount shown net of returns.
+    carrega(2400001, 1);
+    EXPECT_EQ(tela->mCdPgCred, 1);
+    EXPECT_EQ(rotulo("LBL_SIT"), "NÃO LIQUIDADA");
+    EXPECT_EQ(rotulo("LBL_PARC_TOT"), "03");
+    QWidget* cabecalho = tela->controle<QWidget>("picFrame1");
+    EXPECT_FALSE(tela->controle<QPushButton>("BTN_PROD_ESQ")->isEnabledTo(cabecalho));
+    EXPECT_TRUE(tela->controle<QPushButton>("BTN_PROD_DIR")->isEnabledTo(cabecalho));
+    EXPECT_EQ(texto("TXT_VLR_DESC"), "10,00");
+    EXPECT_EQ(texto("Txt_Vl_Liq"), "88,50"); // 100 + 2,50 + 1 - 5 - 10
+    EXPECT_EQ(texto("Txt_Saldo"), "102,50");
+    EXPECT_EQ(texto("TxtNm_Forn"), "DEZ");
+    EXPECT_EQ(tela->controle<QComboBox>("CboForma_cob")->currentIndex(), 1);
+    EXPECT_EQ(tela->controle<CaixaMascara>("MSK_DTVENCTO")->Text(), "01/04/2024");
+    EXPECT_EQ(tela->controle<DataCombo>("Cbo_Banc")->BoundText().inteiroOu(0), 237);
+    EXPECT_EQ(rotulo("Lbl_TP"), "DUPLICATA PROVENIENTE LANÇAMENTO MANUAL");
+    EXPECT_EQ(tela->mEstado, 3); // a provision is read-only without the unlock setting
+
+    // With the unlock setting: editable (4); the next instalment is settled (5); a blocked one stays 5.
+    AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                 "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
+    carrega(2400001, 1);
+    EXPECT_EQ(tela->mEstado, 4);
+    tela->controle<QPushButton>("BTN_PROD_DIR")->click();
+    EXPECT_EQ(texto("TxtParc"), "02");
+    EXPECT_EQ(rotulo("LBL_SIT"), "LIQUIDADA TOTALMENTE");
+    EXPECT_EQ(tela->mEstado, 5);
+    carrega(2400001, 3);
+    EXPECT_EQ(rotulo("LBL_SIT"), "DUPLICATA BLOQUEADA");
+    EXPECT_EQ(tela->mEstado, 5);
+    EXPECT_FALSE(tela->controle<QWidget>("picFrame1")->isEnabled());
+    EXPECT_FALSE(tela->controle<QPushButton>("BTN_PROD_DIR")->isEnabled());
+
+    // A forecast on instalment 1.
+    carrega(992400001, 1);
+    EXPECT_TRUE(tela->controle<QRadioButton>("OptPrevisao")->isChecked());
+    EXPECT_TRUE(tela->controle<QPushButton>("CMD_DUPL")->isEnabled());
+    EXPECT_EQ(tela->controle<QPushButton>("CMD_DUPL")->text(), "Replicar  &Previsão");
+
+    // Not found: the message and a cleared screen.
+    carrega(2400001, 9);
+    EXPECT_EQ(ui.caixas.back().texto, "Registro solicitado não localizado.");
+    EXPECT_EQ(texto("TxtDUP"), "0000");
+    EXPECT_EQ(tela->mEstado, 1);
+}
+
+TEST_F(TelaPgCred, MainActionClosingAndAFailedQuery)
+{
+    carrega(2400001, 2); // read-only
+    ASSERT_EQ(tela->mEstado, 3);
+    tela->Acao_momento();
+    EXPECT_EQ(tela->mEstado, 1);
+    EXPECT_EQ(texto("TxtDUP"), "2400001"); // nothing cleared
+    tela->Acao_momento();
+    EXPECT_EQ(tela->mEstado, 2);
+    EXPECT_EQ(texto("TxtDUP"), "0000"); // a new entry never rewrites the title that was shown
+    EXPECT_EQ(tela->mCdPgCred, 0);
+    EXPECT_TRUE(tela->controle<QWidget>("picFrame1")->isEnabled());
+    EXPECT_FALSE(tela->controle<QWidget>("TxtCdImposto")->isEnabled());
+
+    // Closing with unsaved work: No keeps the screen as it was.
+    tela->show();
+    ui.respostasCaixa.push_back(vbNo);
+    tela->Fechar();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro não foi Salvo Deseja Realmente Sair?");
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(tela->mEstado, 2);
+
+    // A failing title query shows its error and leaves the screen as it was.
+    tela->Limpar();
+    carrega(2400001, 1);
+    AbreConsulta("DROP VIEW V_PG_CRED_NR_PARC");
+    ui.respostasErro.push_back(kRespostaCancelar);
+    carrega(2400001, 2);
+    EXPECT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(texto("TxtParc"), "2"); // as typed; the shown title's data stay
+    EXPECT_EQ(rotulo("LBL_SIT"), "NÃO LIQUIDADA");
+    tela->Fechar(); // mode 3: closes without a question
+    EXPECT_EQ(tela->mEstado, 0);
+}
+
+TEST_F(TelaPgCred, TheMainWindowOpensAndDrivesTheScreen)
+{
+    MDI_MENU& menu = MdiMenu();
+    AcrescentaMenuContasPagar(menu);
+    QAction* item = menu.findChild<QAction*>("MNU_PG_CRED");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Lançamento de duplicatas");
+    EXPECT_EQ(menu.findChild<QMenu*>("MNU_CONTAS_PAGAR")->title(), "Contas a pagar");
+    item->trigger();
+    auto* tela = dynamic_cast<PG_CRED*>(TelaAtiva());
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->parentWidget(), &menu);
+    item->trigger(); // one instance
+    EXPECT_EQ(menu.findChildren<PG_CRED*>().size(), 1);
+    EXPECT_EQ(tela->mEstado, 1);
+    menu.MNU_ATALHOS(0)->trigger(); // F2
+    EXPECT_EQ(tela->mEstado, 2);
+    menu.Toolbar1(3)->trigger(); // Limpar
+    EXPECT_EQ(tela->mEstado, 1);
+    menu.MNU_ATALHOS(6)->trigger(); // F7
+    EXPECT_EQ(tela->mEstado, 0);
+    EXPECT_EQ(TelaAtiva(), nullptr);
+    DescarregaMdiMenu();
+}
