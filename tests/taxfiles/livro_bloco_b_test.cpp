@@ -27,6 +27,7 @@ INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, IND_OPER, IND_
  (1, 1, 20, 600, 1, 0, 'CLI', 10, '01', 0, 'U', '2025-04-02', '2025-04-02', 150, 150, 4.5, 5, 50, 2.5, 50, 32),
  (1, 1, 21, 600, 1, 0, 'CLI', 2, '01', 0, 'U', '2025-04-03', '2025-04-03', 30, 30, 0.6, 2, 30, 0.6, 30, 32),
  (1, 1, 22, 601, 1, 0, 'CLI', 2, '01', 1, 'U', '2025-04-04', '2025-04-04', 10, 10, 0.5, 5, 10, 0.5, 10, 32);
+UPDATE V_SPED_EST_NF_SAI SET ALIQ_ISSQN = ALIQ_ICMS;
 INSERT INTO V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, IND_OPER, IND_EMIT, TIPO_PART, CD_ORIG, COD_MOD, STS_NF,
   SERIE, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, ALIQ_ICMS, VLR_ITEM, VLR_ICMS_IT, VLR_BASE_ICMS,
   TP_MOV) VALUES
@@ -134,4 +135,20 @@ TEST_F(LivroBlocoB, RateAndServiceCodeTotalLines)
     for (const std::string& s : l)
         if (s.rfind("|B420|", 0) == 0) soma += *Decimal::deTextoBr(teste::camposLinha(s)[7]);
     EXPECT_EQ(soma, *Decimal::deTextoBr(teste::camposLinha(l.back())[8]));
+}
+
+// Each document counts once: a one-rate document its header, a two-rate document each rate's items;
+// cancelled documents stay out.
+TEST_F(LivroBlocoB, RetainedTaxPerParticipantAndRate)
+{
+    {
+        ArquivoFiscal arquivo(pasta_ / "b440.txt");
+        g.mNumArquivo = &arquivo;
+        GeraReg_Livro_B440_Valores_Retidos(g, o, "1", tela);
+        arquivo.conclui();
+        g.mNumArquivo = nullptr;
+    }
+    EXPECT_EQ(teste::leLinhasFiscais(pasta_ / "b440.txt"),
+              (Linhas{"|B440|0|FOR50|200,00|200,00|3,00|6,00|", "|B440|1|CLI2|30,00|30,00|2,00|0,60|",
+                      "|B440|1|CLI10|100,00|100,00|2,00|2,00|", "|B440|1|CLI10|50,00|50,00|5,00|2,50|"}));
 }

@@ -41,6 +41,7 @@ void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, con
                                  TelaGeracao& tela);
 void GeraReg_Livro_B420_Valores_Aliquota(ContextoGeracao& g);
 void GeraReg_Livro_B430_Valores_CFPS(ContextoGeracao& g);
+std::string SqlLivroB440(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
                                         const std::string& filiais, TelaGeracao& tela);
 void GeraReg_Livro_B470_Saldos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

@@ -1,0 +1,98 @@
+// The electronic book's retained and reported service tax B440, per operation, participant and rate.
+//
+// The invoice views repeat a document's columns on each item row, so the totals are taken per
+// document: a document of one rate counts its header values once, a document of several rates each
+// rate's sums of its items. Cancelled documents are left out (their participants are not in block 0).
+#include "taxfiles/livro/blocos_livro.h"
+
+#include "data/consultas.h"
+#include "taxfiles/livro/linha_livro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+#include <map>
+#include <tuple>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+std::string metade(const OpcoesGeracao& o, const std::string& lista, const char* visao, const char* aliquota,
+                   int origem)
+{
+    const std::string colunas = "CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, TIPO_PART, CD_ORIG, VLR_NF,"
+                                " VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, " +
+                                std::string(aliquota);
+    return "SELECT " + std::to_string(origem) +
+           " AS ORIGEM, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, TIPO_PART, CD_ORIG,"
+           " VLR_NF, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, " +
+           aliquota +
+           " AS ALIQ_ISSQN, SUM(VLR_ITEM) AS VLR_ITEM, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS,"
+           " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT FROM " +
+           visao + FiltroNotasLivro(o, lista) + " AND TP_MOV IN (32) AND STS_NF <> 1 GROUP BY " + colunas;
+}
+
+struct LinhaDocumento {
+    std::tuple<long long, long long, long long> documento;
+    std::tuple<long long, long long, std::string, long long, Decimal> chave; // oper, emit, part, orig, rate
+    Decimal nota, base, iss;                                                 // the header's
+    Decimal notaItens, baseItens, issItens;                                  // the rate's items'
+};
+
+} // namespace
+
+std::string SqlLivroB440(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string lista = FiliaisSql(filiais);
+    return metade(o, lista, "V_SPED_EST_NF_ENT", "ALIQ_ICMS", 1) + " UNION ALL " +
+           metade(o, lista, "V_SPED_EST_NF_SAI", "ALIQ_ISSQN", 2) + " ORDER BY ORIGEM, CD_FILIAL, CD_DOC";
+}
+
+void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
+                                        const std::string& filiais, TelaGeracao& tela)
+{
+    tela.LBL_STATUS("Registro: Notas Fiscais de Entrada/Saidas - Pesquisando... Filial(is) " + filiais);
+    db::Recordset rs = AbreConsulta(SqlLivroB440(o, filiais), true);
+    std::vector<LinhaDocumento> linhas;
+    std::map<std::tuple<long long, long long, long long>, int> aliquotasPorDocumento;
+    for (; !rs.eof(); rs.moveNext()) {
+        const std::string onde = "nota fiscal de serviço (CD_DOC " + rs["CD_DOC"].textoOu("") + ")";
+        LinhaDocumento l;
+        l.documento = {rs["ORIGEM"].inteiro(), rs["CD_FILIAL"].inteiroOu(0),
+                       ExigeValor(rs["CD_DOC"], onde).inteiro()};
+        l.chave = {rs["IND_OPER"].inteiroOu(0), rs["IND_EMIT"].inteiroOu(0), rs["TIPO_PART"].textoOu(""),
+                   rs["CD_ORIG"].inteiroOu(0), rs["ALIQ_ISSQN"].decimalOu(Decimal())};
+        l.nota = rs["VLR_NF"].decimalOu(Decimal());
+        l.base = rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal());
+        l.iss = rs["VLR_ICMS_CAB"].decimalOu(Decimal());
+        l.notaItens = rs["VLR_ITEM"].decimalOu(Decimal());
+        l.baseItens = rs["VLR_BASE_ICMS"].decimalOu(Decimal());
+        l.issItens = rs["VLR_ICMS_IT"].decimalOu(Decimal());
+        ++aliquotasPorDocumento[l.documento];
+        linhas.push_back(std::move(l));
+    }
+    struct Soma {
+        Decimal nota, base, iss;
+    };
+    std::map<std::tuple<long long, long long, std::string, long long, Decimal>, Soma> somas;
+    for (const LinhaDocumento& l : linhas) {
+        Soma& s = somas[l.chave];
+        const bool variasAliquotas = aliquotasPorDocumento[l.documento] > 1;
+        s.nota += variasAliquotas ? l.notaItens : l.nota;
+        s.base += variasAliquotas ? l.baseItens : l.base;
+        s.iss += variasAliquotas ? l.issItens : l.iss;
+    }
+    for (const auto& [chave, s] : somas) {
+        const Decimal& aliquota = std::get<4>(chave);
+        if (!(s.base > Decimal()) || !(aliquota > Decimal())) continue;
+        Registro r("B440");
+        r.campo(std::to_string(std::get<0>(chave)))
+            .campo(std::get<2>(chave) + std::to_string(std::get<3>(chave)))
+            .campoValor(s.nota)
+            .campoValor(s.base)
+            .campoValor(aliquota)
+            .campoValor(s.iss);
+        escreveLinha(g, r);
+    }
+}
+
+} // namespace ambrel::fiscal
