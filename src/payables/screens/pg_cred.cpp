@@ -801,6 +801,7 @@ void PG_CRED::Mostra_Dados()
             controle<QLabel>("Lbl_TP")->setText(u("DUPLICATA PROVENIENTE LANÇAMENTO MANUAL"));
         controle<QWidget>("TDBGridNotasFiscais")->setEnabled(true);
         controle<QWidget>("DBG_IMPOSTO")->setEnabled(true);
+        BuscaCredDuplicata();
 
         const bool bloqueada =
             ExisteBloqueioDuplicata(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()), mCdPgCred);
@@ -853,6 +854,77 @@ void PG_CRED::Mostra_Dados()
         MostraCursorNormal();
         AtualizaBarraFerramentas(mEstado, false);
     }
+}
+
+void PG_CRED::BuscaCredDuplicata()
+{
+    QTableWidget* grade = controle<QTableWidget>("MSHFlexGridPagamentos");
+    const QStringList titulos =
+        u("|Baixas|Data Pgto|Valor Baixa|Vlr Taxa (+)|Vlr Juros (+)|Vlr Desc(-)|Vlr Imposto(-)|"
+          "Vlr devolução(-)|Total Pago|Banco|Conta|Histórico|Autenticação")
+            .split('|');
+    grade->setColumnCount(static_cast<int>(titulos.size()));
+    grade->setRowCount(1);
+    for (int c = 0; c < titulos.size(); ++c)
+        grade->setItem(0, c, new QTableWidgetItem(titulos[c]));
+    grade->setColumnHidden(0, true);
+    const std::string chave = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " +
+                              Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())) +
+                              " AND CD_PG_CRED = " + Sql(mCdPgCred);
+    gRecordsetAux = SelecionaFinanceiro("V_PG_DEB_HIST", "*", chave, "CD_DP_LANC");
+    db::Recordset& rs = gRecordsetAux;
+    if (!rs.aberto() || rs.eof()) {
+        grade->setRowCount(2);
+        controle<QLabel>("LBL_TOTAL_PAGAMENTO")->setText("0,00");
+        if (controle<QLabel>("LBL_SIT")->text().toUpper() == u("LIQUIDADA PARCIALMENTE")) {
+            AtualizaPares("PG_CRED", {{"STS_DP", "0"}}, chave);
+            controle<QLabel>("LBL_SIT")->setText(u("NÃO LIQUIDADA"));
+            Libera_Frm();
+            mEstado = kModoAlteracao;
+        }
+        return;
+    }
+    std::vector<std::string> historicos;
+    for (; !rs.eof(); rs.moveNext())
+        historicos.push_back(rs["HIST"].textoOu(""));
+    const std::vector<Decimal> taxas = TaxasPagamentos(
+        historicos, Decimal::deTextoBr(controle<QLineEdit>("TXT_VLR_DESP_OUTR")->text().toStdString())
+                        .value_or(Decimal(0)));
+    Decimal soma;
+    int linha = 1;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++linha) {
+        const Decimal pgto = rs["VL_PGTO"].decimalOu(0), juros = rs["VL_JUR"].decimalOu(0),
+                      desc = rs["VL_DESC"].decimalOu(0), imp = rs["VL_IMP"].decimalOu(0),
+                      devo = rs["VLR_DEVOLUCAO"].decimalOu(0), taxa = taxas[static_cast<size_t>(linha - 1)];
+        const Decimal total = TotalPago(pgto, juros, desc, imp, devo);
+        soma += total;
+        const std::string celulas[] = {"",
+                                       zeros(rs["CD_DP_LANC"].inteiroOu(0), 4),
+                                       rs["DT_PAG"].nulo() ? "" : rs["DT_PAG"].dataHora().textoBr(),
+                                       padrao(pgto - taxa),
+                                       padrao(taxa),
+                                       padrao(juros),
+                                       padrao(desc),
+                                       padrao(imp),
+                                       padrao(devo),
+                                       padrao(total),
+                                       rs["CD_BC"].textoOu(""),
+                                       rs["NR_CNT"].textoOu(""),
+                                       rs["HIST"].textoOu(""),
+                                       rs["AUTENTICACAO"].textoOu("")};
+        grade->setRowCount(linha + 1);
+        for (int c = 0; c < 14; ++c) {
+            auto* item = new QTableWidgetItem(u(celulas[c]));
+            if (c >= 6 && c <= 8) item->setForeground(Qt::red);
+            if (c == 9) {
+                QFont f = item->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            grade->setItem(linha, c, item);
+        }
+    }
+    controle<QLabel>("LBL_TOTAL_PAGAMENTO")->setText(u(padrao(soma)));
 }
 
 PG_CRED& AbrePgCred(QWidget* pai)

@@ -50,6 +50,8 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void BuscaPgCred(long cdPgCred);
     // Puts the current row of gRecordset on the screen and decides the mode.
     void Mostra_Dados();
+    // The payments tab; a partly settled title without payments is stored and shown as open.
+    void BuscaCredDuplicata();
     // Digital-account payment order refresh; nothing until the payment-order integration exists.
     void AtualizaOrdemPagamentoStone(long) {}
 

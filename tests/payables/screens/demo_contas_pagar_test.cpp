@@ -2,6 +2,7 @@
 // settlement with its posting and link, and the payable-title screen loads its titles.
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -73,6 +74,18 @@ TEST(DemoContasPagar, BalancesStatusesAndPostingsAgree)
         tela.BuscaPgCred(titulo);
         EXPECT_EQ(tela.mCdPgCred, titulo);
     }
+    // The payments tab of the partly settled instalment; a partly settled title without payments is
+    // stored and shown as open.
+    tela.BuscaPgCred(2);
+    auto* pagamentos = tela.controle<QTableWidget>("MSHFlexGridPagamentos");
+    ASSERT_EQ(pagamentos->rowCount(), 2);
+    EXPECT_EQ(pagamentos->item(1, 1)->text(), "0001");
+    EXPECT_EQ(pagamentos->item(1, 9)->text(), "100,00");
+    EXPECT_EQ(tela.controle<QLabel>("LBL_TOTAL_PAGAMENTO")->text(), "100,00");
+    AbreConsulta("UPDATE PG_CRED SET STS_DP = 2 WHERE CD_PG_CRED = 3");
+    tela.BuscaPgCred(3);
+    EXPECT_EQ(tela.controle<QLabel>("LBL_SIT")->text(), "NÃO LIQUIDADA");
+    EXPECT_EQ(AbreConsulta("SELECT STS_DP FROM PG_CRED WHERE CD_PG_CRED = 3")["STS_DP"].inteiro(), 0);
     tela.BuscaPgCred(10);
     EXPECT_EQ(tela.controle<QLabel>("LBL_SIT")->text(), "DUPLICATA BLOQUEADA");
     tela.BuscaPgCred(13);
