@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libcpp-httplib-dev libssl-dev
   libxlsxwriter-dev
+  qt6-charts-dev libqt6opengl6-dev
 )
 
 missing=()

@@ -96,6 +96,23 @@ int main(int argc, char** argv)
         janela->setGeometry(0, 0, 1280, 800);
         janela->ContourCubeX1->defineCelulaAtual(0, 3);
         ok &= salva(*janela, pasta + "/CUBOAPRESENTACAO.png");
+        // The layout panel with a saved layout, and a bar chart with its legend and marks.
+        janela->GravaCenario(true, "VENDAS POR DIA");
+        janela->GridToolBar_ButtonClick("cmd_abre_cenario");
+        ok &= salva(*janela, pasta + "/CUBOAPRESENTACAO-cenarios.png");
+        janela->CMD_FECHA_PFORM_Click();
+        c.defineNivelAberto(ambrel::cubo::kEixoColunas, 0);
+        c.fato("PERCENTTOTOTALVLR_VENDA").visivel = false;
+        c.fato("Liquido").visivel = false;
+        c.alterado();
+        janela->ChartToolBar_ButtonMenuClick("2dBar");
+        for (const char* chave : {"tbLegend", "tbMarks"}) {
+            for (QAction* a : janela->botoesGrafico)
+                if (a && a->objectName() == chave) a->setChecked(true);
+            janela->ChartToolBar_ButtonClick(chave);
+        }
+        ok &= salva(*janela, pasta + "/CUBOAPRESENTACAO-grafico.png");
+        janela->EscondeGrafico();
         ambrel::gCamposCubo = janela->mCampos;
         ambrel::CUBOFORMULA editor(janela);
         editor.eFieldName->setText("NovoFato");

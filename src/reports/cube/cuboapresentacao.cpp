@@ -56,6 +56,7 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
     auto* banda2 = new QHBoxLayout;
     ChartToolBar = new QToolBar(CoolBar1);
     ChartToolBar->setObjectName("ChartToolBar");
+    montaChartToolBar();
     banda2->addWidget(ChartToolBar);
     banda2->addWidget(new QLabel(u("Descrição relatório:"), CoolBar1));
     TxtDsRelatorio = new QLineEdit(CoolBar1);
@@ -117,12 +118,14 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
     layout->addWidget(infoBox);
 
     // The charts lie over the grid; the panels float in front of it.
-    Chart1 = new QWidget(this);
+    Chart1 = new Grafico(this);
     Chart1->setObjectName("Chart1");
     Chart1->hide();
-    Chart2 = new QWidget(this);
+    Chart2 = new Grafico(this);
     Chart2->setObjectName("Chart2");
     Chart2->hide();
+    for (Grafico* g : {Chart1, Chart2})
+        connect(g, &Grafico::tecla, this, [this](int t) { Chart1_KeyDown(t); });
 
     FRM_CENARIOS = new QFrame(this);
     FRM_CENARIOS->setObjectName("FRM_CENARIOS");
@@ -143,8 +146,8 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
     Grid_Cenarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_Cenarios->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_Cenarios->setColumnCount(3);
-    Grid_Cenarios->setColumnWidth(0, 87 * 2);
-    Grid_Cenarios->setColumnWidth(1, 56 * 2);
+    Grid_Cenarios->setColumnWidth(0, 87 * 18 / 10);
+    Grid_Cenarios->setColumnWidth(1, 56 * 18 / 10);
     Grid_Cenarios->setColumnWidth(2, 32 * 4);
     Grid_Cenarios->viewport()->installEventFilter(this);
     connect(Grid_Cenarios, &QTableWidget::cellDoubleClicked, this, [this] { Grid_Cenarios_DblClick(); });
@@ -154,7 +157,7 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
         FRM_CENARIOS);
     dica->setWordWrap(true);
     fc->addWidget(dica);
-    FRM_CENARIOS->setGeometry(40, 80, 420, 320);
+    FRM_CENARIOS->setGeometry(40, 80, 470, 320);
 
     FRM_FILTRO = new QFrame(this);
     FRM_FILTRO->setObjectName("FRM_FILTRO");
@@ -208,11 +211,11 @@ void CUBOAPRESENTACAO::montaGridToolBar()
         {"tbCSV", "CSV", "Exportar para CSV", false, false, true},
         {"tbPDF", "PDF", "Exportar para PDF", false, false, true},
         {nullptr, nullptr, nullptr, false, false, true},
-        {"tbPrint", "🖶", "Impressão", false, false, true},
+        {"tbPrint", "Imprimir", "Impressão", false, false, true},
         {"tbHFilter", "F", "", true, true, false},
         {"tbFilterClk", "FC", "", true, false, false},
         {"tbWrap", "¶", "Truncar palavras", true, true, true},
-        {"tbTreeMode", "🌲", "Visualização em árvore", true, false, true},
+        {"tbTreeMode", "Árvore", "Visualização em árvore", true, false, true},
         {"cmd_salva", "Salvar", "Salvar cubo", false, false, true},
         {"cmd_abre", "Abrir", "Abrir cubo salvo", false, false, true},
         {nullptr, nullptr, nullptr, false, false, true},
@@ -267,13 +270,19 @@ void CUBOAPRESENTACAO::trataErro(const std::exception& e)
 void CUBOAPRESENTACAO::Form_Load()
 {
     try {
-        // The charts' set-up comes with the charts.
+        gGraficoAtual = 1;
         ListaCenarios();
         FRM_CENARIOS->hide();
         FRM_FILTRO->hide();
         LBL_CENARIO->setText(u("Cenário: PADRÃO"));
         TxtDsRelatorio->setText("");
+        gGrafico = Chart1;
         Band = true;
+        // The chart's set-up: the load option off, the plot's two switches on and its code 1.
+        gGrafico->opcaoCarga = false;
+        gGrafico->plotA = gGrafico->plotB = true;
+        gGrafico->plotCodigo = 1;
+        EscondeGrafico();
         Chart1->setGeometry(ContourCubeX1->geometry());
     } catch (const ProgramaEncerrado&) {
         throw;

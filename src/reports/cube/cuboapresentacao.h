@@ -21,6 +21,7 @@
 
 #include "platform/cubo/cubo_visao.h"
 #include "platform/db/recordset.h"
+#include "platform/grafico.h"
 #include "reports/cube/campo_cubo.h"
 
 class QComboBox;
@@ -29,10 +30,23 @@ class QPushButton;
 
 namespace ambrel {
 
+// The charts' shared state: the current chart, the number of its option record, the option records
+// (each command notes its switch and its code: axis 3, legend 1, marks 2, 3-D 4) and the position
+// of the chart type last chosen (0 = none).
+struct OpcaoGrafico {
+    bool estado = false;
+    int codigo = 0;
+};
+extern Grafico* gGrafico;
+extern unsigned char gGraficoAtual;
+extern std::array<OpcaoGrafico, 11> gOpcoesGrafico; // 1 to 10
+extern unsigned char gTipoGrafico;
+
 class CUBOAPRESENTACAO : public QWidget {
     Q_OBJECT
   public:
     explicit CUBOAPRESENTACAO(QWidget* parent = nullptr);
+    ~CUBOAPRESENTACAO() override;
 
     static constexpr const char* kNome = "CUBOAPRESENTACAO";
 
@@ -51,6 +65,14 @@ class CUBOAPRESENTACAO : public QWidget {
     void Toolbar1_ButtonClick(const std::string& chave);
     void GridToolBar_ButtonClick(const std::string& chave);
     void CMD_FECHA_PFORM_Click();
+    // Charts (cuboapresentacao_graficos.cpp).
+    void ChartToolBar_ButtonClick(const std::string& chave);
+    void ChartToolBar_ButtonMenuClick(const std::string& chave);
+    void Chart1_KeyDown(int tecla);
+    void EscondeGrafico();
+    int ColunasNaPagina() const;
+    void DefineColunasNaPagina(int colunas);
+    void PreencheGrafico(int primeira);
 
     // Controls.
     QWidget* CoolBar1;
@@ -67,8 +89,11 @@ class CUBOAPRESENTACAO : public QWidget {
     QLineEdit* FormulaText;
     cubo::CuboVisao* ContourCubeX1;
     QTextEdit* infoBox;
-    QWidget* Chart1;
-    QWidget* Chart2;
+    Grafico* Chart1;
+    Grafico* Chart2;
+    // ChartToolBar's buttons (1 to 5) and the entries of tbStyle's menu (1 to 5).
+    std::array<QAction*, 6> botoesGrafico{};
+    std::array<QAction*, 6> menuTipos{};
     QFrame* FRM_CENARIOS;
     QTableWidget* Grid_Cenarios;
     QFrame* FRM_FILTRO;
@@ -79,7 +104,7 @@ class CUBOAPRESENTACAO : public QWidget {
     // Public variables of the window's interface (the charts' are set by the chart commands).
     bool Band = false;
     int md1 = 0, mid1 = 0, md2 = 0, mid2 = 0, md3 = 0, mid3 = 0;
-    QObject* mView = nullptr;
+    cubo::Cubo* mView = nullptr;
     int mColumnsOnPage = 0;
 
     // The print dialog (tests answer it with a printer of their own); false when cancelled.
@@ -100,6 +125,9 @@ class CUBOAPRESENTACAO : public QWidget {
     bool ExisteFato(const std::string& texto) const;
     void Imprime();
     void montaGridToolBar();
+    void montaChartToolBar();
+    void AlternaGrafico3D(int tresD);
+    void PreparaGrafico();
     void MontaFatosEstaticos();
     // Saved layouts (cuboapresentacao_cenarios.cpp).
   public:
