@@ -18,6 +18,7 @@
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
 #include "payables/screens/menu_contas_pagar.h"
+#include "reports/cube/menu_relatorios.h"
 #include "shell/mdi_menu.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
             comMenu = comMenu || std::string(argv[i]) == "--menu";
         if (comMenu) {
             AcrescentaMenuContasPagar(MdiMenu());
+            AcrescentaMenuRelatorios(MdiMenu());
             MdiMenu().show();
         } else {
             janela.show();

@@ -10,8 +10,9 @@ constexpr char32_t kAlto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Decodes one UTF-8 sequence at s[i]; on invalid input returns the byte as a Windows-1252 character.
-char32_t decodifica(std::string_view s, size_t& i)
+// Decodes one UTF-8 sequence at s[i]; on invalid input returns the byte as a Windows-1252 character
+// (and sets *invalido).
+char32_t decodifica(std::string_view s, size_t& i, bool* invalido = nullptr)
 {
     unsigned char c = static_cast<unsigned char>(s[i]);
     auto cont = [&](size_t k) {
@@ -46,6 +47,7 @@ char32_t decodifica(std::string_view s, size_t& i)
     }
     if (!ok) {
         ++i;
+        if (invalido) *invalido = true;
         return charCp1252(c);
     }
     i += n + 1;
@@ -65,6 +67,32 @@ int byteCp1252(char32_t cp)
     for (int k = 0; k < 32; ++k)
         if (kAlto[k] == cp) return 0x80 + k;
     return -1;
+}
+
+bool indefinidoCp1252(unsigned char b)
+{
+    return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+std::string textoDoBanco(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    std::string r(s.substr(0, i));
+    r.reserve(s.size());
+    while (i < s.size()) {
+        size_t inicio = i;
+        bool invalido = false;
+        char32_t cp = decodifica(s, i, &invalido);
+        if (!invalido)
+            r.append(s.substr(inicio, i - inicio));
+        else if (indefinidoCp1252(static_cast<unsigned char>(s[inicio])))
+            r += '?';
+        else
+            r += utf8(cp);
+    }
+    return r;
 }
 
 std::u32string codepoints(std::string_view s)

@@ -23,6 +23,13 @@ std::optional<std::string> paraCp1252Estrito(std::string_view utf8);
 // Windows-1252 -> UTF-8 (total: every byte has a character).
 std::string deCp1252(std::string_view cp1252);
 
+// Text read from a database, as the program holds it (the record sets decode every text once, here):
+// valid UTF-8 is kept; each byte of an invalid sequence (a truncated one, Windows-1252 bytes stored
+// raw) is read as its Windows-1252 character, or "?" for the five bytes Windows-1252 leaves undefined.
+std::string textoDoBanco(std::string_view bytes);
+// True for the five bytes Windows-1252 leaves undefined: 81, 8D, 8F, 90, 9D.
+bool indefinidoCp1252(unsigned char b);
+
 // The code points of a UTF-8 text (invalid bytes are read as Windows-1252 characters).
 std::u32string codepoints(std::string_view utf8);
 std::string utf8(std::u32string_view cps);

@@ -1,11 +1,14 @@
 // The tax-file writer: bytes on disk, counts, and the earlier file kept when a run fails.
 #include "taxfiles/kernel/arquivo_fiscal.h"
 
+#include "platform/encoding.h"
 #include "platform/erro.h"
 #include "support/layout_efd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -130,22 +133,83 @@ TEST_F(ArquivoFiscalTeste, WriteErrorIsReportedAndLeavesTheEarlierFile)
     rlimit limite = antes;
     limite.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
-    bool falhou = false;
-    try {
-        ArquivoFiscal a(destino);
-        for (int i = 0; i < 1000; ++i)
-            a.escreve(Registro("0200").campo(std::string(100, 'x')));
-        a.conclui();
-    } catch (const ErroSistema& e) {
-        falhou = true;
-        EXPECT_EQ(e.numero(), kErroGravacaoArquivo);
+    // lines written past the limit, and an opener rewritten while the lines wait in the buffer (the
+    // flush fails there): both say why and which file, never "cannot be replaced"
+    std::vector<std::string> mensagens;
+    for (bool substitui : {false, true}) {
+        try {
+            ArquivoFiscal a(destino);
+            long abertura = a.posicao();
+            a.escreve(Registro("C001").campo("1"));
+            for (int i = 0; i < (substitui ? 50 : 1000); ++i)
+                a.escreve(Registro("C200").campo(std::string(100, 'x')));
+            if (substitui) a.substitui(abertura, Registro("C001").campo("0"));
+            a.conclui();
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), kErroGravacaoArquivo);
+            mensagens.push_back(e.descricao());
+        }
     }
     ::setrlimit(RLIMIT_FSIZE, &antes);
     std::signal(SIGXFSZ, sinal);
 
-    EXPECT_TRUE(falhou);
+    ASSERT_EQ(mensagens.size(), 2u);
+    for (const std::string& m : mensagens) {
+        EXPECT_NE(m.find(std::strerror(EFBIG)), std::string::npos) << m;
+        EXPECT_NE(m.find(destino.string()), std::string::npos) << m;
+    }
     EXPECT_EQ(teste::leBytes(destino), "anterior\r\n");
     EXPECT_TRUE(sobras(destino).empty());
+}
+
+// Temporaries that killed runs left beside the file are removed when it is written again; those of a
+// live process (another run) stay, and so do other files.
+TEST_F(ArquivoFiscalTeste, StaleTemporariesOfTheFileAreRemoved)
+{
+    fs::create_directories(pasta);
+    fs::path destino = pasta / "SPED.txt";
+    const std::string morto = "SPED.txt.2147483646.0.tmp",
+                      vivo = "SPED.txt." + std::to_string(::getppid()) + ".0.tmp";
+    for (const std::string& n :
+         {morto, vivo, std::string("OUTRO.txt.2147483646.0.tmp"), std::string("SPED.txt.x.0.tmp")})
+        std::ofstream(pasta / n) << "resto";
+    {
+        ArquivoFiscal a(destino);
+        a.escreve(Registro("0000").campo("x"));
+        a.conclui();
+    }
+    std::vector<std::string> r = sobras(destino),
+                             esperado = {"OUTRO.txt.2147483646.0.tmp", "SPED.txt.x.0.tmp", vivo};
+    std::sort(r.begin(), r.end());
+    std::sort(esperado.begin(), esperado.end());
+    EXPECT_EQ(r, esperado);
+}
+
+// Only Windows-1252 bytes reach a file: database text is decoded once when read (invalid bytes as
+// their Windows-1252 characters, the five undefined ones as "?"), and the writer refuses a line that
+// would still hold one of the five.
+TEST_F(ArquivoFiscalTeste, OnlyWindows1252BytesReachTheFile)
+{
+    struct Caso {
+        std::string banco, programa;
+    };
+    for (const Caso& c :
+         {Caso{"A\x81"
+               "B",
+               "A?B"},
+          Caso{"\x8D\x8F\x90\x9D", "????"}, Caso{"AB\xC3", "AB\xC3\x83"}, // truncated sequence: its byte as Ã
+          Caso{"caf\xE9", "caf\xC3\xA9"},                                 // a raw Windows-1252 é
+          Caso{"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},               // valid UTF-8 kept
+          Caso{"\xC2\x81", "\xC2\x81"}}) // valid U+0081: the line builder drops it
+        EXPECT_EQ(enc::textoDoBanco(c.banco), c.programa) << c.banco;
+
+    fs::create_directories(pasta);
+    ArquivoFiscal a(pasta / "SPED.txt");
+    EXPECT_THROW(a.escreve(Registro("0000").campo("A\x81")), ErroSistema);
+    EXPECT_THROW(a.escreveLinhaPronta("A\xC2\x90"), ErroSistema);
+    a.escreve(Registro("0000").campo("A\xC2\x81\xC3\xA9"));
+    a.conclui();
+    EXPECT_EQ(teste::leBytes(pasta / "SPED.txt"), "|0000|A\xE9|\r\n");
 }
 
 TEST_F(ArquivoFiscalTeste, FolderThatCannotBeCreatedIsReported)

@@ -152,3 +152,25 @@ TEST_F(LivroBlocoB, RetainedTaxPerParticipantAndRate)
               (Linhas{"|B440|0|FOR50|200,00|200,00|3,00|6,00|", "|B440|1|CLI2|30,00|30,00|2,00|0,60|",
                       "|B440|1|CLI10|100,00|100,00|2,00|2,00|", "|B440|1|CLI10|50,00|50,00|5,00|2,50|"}));
 }
+
+// Invoices once per document (cancelled ones too), the company's reductions Z with each row's tax to
+// the cent; the rendered tax is kept for B490.
+TEST_F(LivroBlocoB, BalanceOfRenderedAndAcquiredServices)
+{
+    gConexao.executa("INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, CD_CTR) VALUES "
+                     "(1, 1, 1, '2025-04-10', 9), (2, 1, 1, '2025-04-10', 9)");
+    gConexao.executa(
+        "INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) "
+        "VALUES (1, 1, 9, 1, 2, 100.25), (1, 1, 9, 1, 5, 50), (1, 1, 9, 0, 18, 70), (2, 1, 9, 1, 5, 1000)");
+    {
+        ArquivoFiscal arquivo(pasta_ / "b470.txt");
+        g.mNumArquivo = &arquivo;
+        GeraReg_Livro_B470_Saldos(g, o, "1", tela);
+        arquivo.conclui();
+        g.mNumArquivo = nullptr;
+    }
+    EXPECT_EQ(
+        teste::leLinhasFiscais(pasta_ / "b470.txt"),
+        Linhas{"|B470|340,25|0,00|0,00|0,00|0,00|0,00|340,25|200,00|10,11|0,00|0,00|10,11|6,00|0,00|6,00|"});
+    EXPECT_EQ(g.mVlIssPrestado, *Decimal::deTexto("10.11"));
+}

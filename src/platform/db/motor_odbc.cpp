@@ -1,6 +1,8 @@
 // The ODBC engine: connection, statements, typed fetch, transactions and diagnostics.
 #include "platform/db/motor_odbc.h"
 
+#include "platform/encoding.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -169,7 +171,7 @@ Valor leValor(const Comando& c, SQLUSMALLINT col, SQLSMALLINT tipoSql)
     }
     default: {
         auto t = leLongo(c, col, SQL_C_CHAR);
-        return t ? Valor(std::move(*t)) : Valor();
+        return t ? Valor(enc::textoDoBanco(*t)) : Valor();
     }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/db/leitor.h"
 #include "platform/db/sqlite_funcoes.h"
+#include "platform/encoding.h"
 
 #include <sqlite3.h>
 
@@ -76,8 +77,9 @@ Valor leValor(sqlite3_stmt* st, int i, TipoCampo tipo)
     case SQLITE_FLOAT:
         return Valor::deDouble(sqlite3_column_double(st, i));
     case SQLITE_TEXT: {
-        std::string s(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                      static_cast<size_t>(sqlite3_column_bytes(st, i)));
+        std::string s =
+            enc::textoDoBanco(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                               static_cast<size_t>(sqlite3_column_bytes(st, i))));
         if (tipo == TipoCampo::DataHora) {
             if (auto d = DataHora::deIso(s)) return Valor(*d);
         } else if (tipo == TipoCampo::Decimal) {

@@ -5,6 +5,7 @@
 #include "platform/erro.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
@@ -20,6 +21,35 @@ std::string motivo(int erro)
     return std::strerror(erro);
 }
 
+// Removes the temporaries that earlier runs left for `destino` ("<name>.<pid>.<n>.tmp") whose process
+// is gone (killed, or stopped by a file-size limit); those of a live process are another run's.
+void removeTemporariosOrfaos(const std::filesystem::path& destino)
+{
+    const std::string prefixo = destino.filename().string() + ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator
+             it(destino.parent_path().empty() ? "." : destino.parent_path(), ec),
+         fim;
+         !ec && it != fim; it.increment(ec)) {
+        const std::string nome = it->path().filename().string();
+        if (nome.size() <= prefixo.size() + 4 || nome.rfind(prefixo, 0) != 0 ||
+            nome.compare(nome.size() - 4, 4, ".tmp") != 0)
+            continue;
+        std::string resto = nome.substr(prefixo.size(), nome.size() - prefixo.size() - 4); // "<pid>.<n>"
+        size_t ponto = resto.find('.');
+        if (ponto == std::string::npos || ponto == 0 || ponto > 10 ||
+            resto.find_first_not_of("0123456789", 0) != ponto ||
+            resto.find_first_not_of("0123456789", ponto + 1) != std::string::npos ||
+            ponto + 1 == resto.size())
+            continue;
+        pid_t pid = static_cast<pid_t>(std::stol(resto.substr(0, ponto)));
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+            std::error_code ignorado;
+            std::filesystem::remove(it->path(), ignorado);
+        }
+    }
+}
+
 } // namespace
 
 ArquivoFiscal::ArquivoFiscal(std::filesystem::path destino) : destino_(std::move(destino))
@@ -30,6 +60,7 @@ ArquivoFiscal::ArquivoFiscal(std::filesystem::path destino) : destino_(std::move
     if (ec)
         throw ErroSistema(kErroAcessoArquivo,
                           "Não foi possível criar a pasta " + pasta.string() + ": " + ec.message(), kOrigem);
+    removeTemporariosOrfaos(destino_);
     // A name of our own next to the destination, so the final rename stays within one file system;
     // "x" refuses a name that is already taken (a stale file of another run) and the next is tried.
     std::string base = destino_.filename().string() + "." + std::to_string(::getpid()) + ".";
@@ -54,13 +85,8 @@ void ArquivoFiscal::grava(std::string_view linha)
     if (!arquivo_)
         throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
                           kOrigem);
-    std::string bytes = enc::paraCp1252(linha) + "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size()) {
-        int erro = errno;
-        abandona();
-        throw ErroSistema(kErroGravacaoArquivo,
-                          "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
-    }
+    std::string bytes = bytesDaLinha(linha);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size()) falhaGravacao(errno);
 }
 
 void ArquivoFiscal::escreveLinhaPronta(std::string_view linha)
@@ -94,7 +120,10 @@ void ArquivoFiscal::substitui(long posicao, const Registro& registro)
     if (!arquivo_)
         throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
                           kOrigem);
-    std::string bytes = enc::paraCp1252(registro.linha()) + "\r\n";
+    std::string bytes = bytesDaLinha(registro.linha());
+    // Pending bytes go to the disk first: a failure there is a write error with its reason, not a line
+    // that cannot be read back.
+    if (std::fflush(arquivo_) != 0) falhaGravacao(errno);
     std::string atual(bytes.size(), '\0');
     long fim = std::ftell(arquivo_);
     bool lido = posicao >= 0 && posicao + static_cast<long>(bytes.size()) <= fim &&
@@ -107,12 +136,28 @@ void ArquivoFiscal::substitui(long posicao, const Registro& registro)
     bool ok = std::fseek(arquivo_, posicao, SEEK_SET) == 0 &&
               std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) == bytes.size() &&
               std::fseek(arquivo_, 0, SEEK_END) == 0;
-    if (!ok) {
-        int erro = errno;
-        abandona();
-        throw ErroSistema(kErroGravacaoArquivo,
-                          "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
-    }
+    if (!ok) falhaGravacao(errno);
+}
+
+std::string ArquivoFiscal::bytesDaLinha(std::string_view linha) const
+{
+    std::string bytes = enc::paraCp1252(linha);
+    for (unsigned char b : bytes)
+        if (enc::indefinidoCp1252(b))
+            throw ErroSistema(kErroGravacaoArquivo,
+                              "A linha \"" + std::string(linha) +
+                                  "\" tem um caractere fora da página de código "
+                                  "Windows-1252 e não pode ser gravada no arquivo " +
+                                  destino_.string() + ".",
+                              kOrigem);
+    return bytes + "\r\n";
+}
+
+void ArquivoFiscal::falhaGravacao(int erro)
+{
+    abandona();
+    throw ErroSistema(kErroGravacaoArquivo,
+                      "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
 }
 
 void ArquivoFiscal::conclui()
@@ -124,11 +169,7 @@ void ArquivoFiscal::conclui()
     int erro = 0;
     if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) erro = errno;
     if (std::fclose(f) != 0 && erro == 0) erro = errno;
-    if (erro != 0) {
-        abandona();
-        throw ErroSistema(kErroGravacaoArquivo,
-                          "Erro ao gravar o arquivo " + destino_.string() + ": " + motivo(erro), kOrigem);
-    }
+    if (erro != 0) falhaGravacao(erro);
     std::error_code ec;
     std::filesystem::rename(temporario_, destino_, ec); // replaces an earlier file in one step
     if (ec) {

@@ -5,7 +5,9 @@
 // an abandoned run, the object destroyed) is removed and an earlier good file stays untouched. Lines
 // are Windows-1252 and end with CR LF, the last one too. Each line written adds one to the count of
 // its register, of its block and of the whole file, so closers and block 9 are computed from what
-// was really written. A failure to create, write or rename raises ErroSistema.
+// was really written. A failure to create, write or rename raises ErroSistema with the system's reason
+// (no space left, permission denied) and the file. No byte outside Windows-1252 (81, 8D, 8F, 90, 9D)
+// is ever written: such a line is refused.
 #pragma once
 
 #include "taxfiles/kernel/registro.h"
@@ -24,7 +26,8 @@ constexpr int kErroGravacaoArquivo = 57; // writing or closing it
 
 class ArquivoFiscal {
   public:
-    // Creates the folder of `destino` when missing and opens the temporary file next to it.
+    // Creates the folder of `destino` when missing, removes the temporaries of `destino` that runs
+    // whose process is gone left behind, and opens the temporary file next to it.
     explicit ArquivoFiscal(std::filesystem::path destino);
     // Abandons the file when it was not concluded.
     ~ArquivoFiscal();
@@ -62,6 +65,10 @@ class ArquivoFiscal {
 
   private:
     void grava(std::string_view linha);
+    // The line's Windows-1252 bytes with CR LF; a byte outside the code page is refused (ErroSistema 57).
+    std::string bytesDaLinha(std::string_view linha) const;
+    // Abandons the file and raises the write error with the system's reason.
+    [[noreturn]] void falhaGravacao(int erro);
 
     std::filesystem::path destino_;
     std::filesystem::path temporario_;

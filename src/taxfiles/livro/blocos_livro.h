@@ -41,9 +41,22 @@ void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, con
                                  TelaGeracao& tela);
 void GeraReg_Livro_B420_Valores_Aliquota(ContextoGeracao& g);
 void GeraReg_Livro_B430_Valores_CFPS(ContextoGeracao& g);
-std::string SqlLivroB440(const OpcoesGeracao& o, const std::string& filiais);
+// The service invoices of the period, one entry per document and rate: the header values for a
+// document of one rate, each rate's sums of its items for a document of several (the views repeat
+// the header on every item row). `aliquotaSaidas` names the exits' rate column.
+struct ValorServicoLivro {
+    bool saida = false;
+    long long IND_OPER = 0, IND_EMIT = 0, CD_ORIG = 0;
+    std::string TIPO_PART;
+    Decimal aliquota, nota, base, iss;
+};
+std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
+                                   const char* aliquotaSaidas, bool semCancelados);
+std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
+                                                   const char* aliquotaSaidas, bool semCancelados);
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
                                         const std::string& filiais, TelaGeracao& tela);
+std::string SqlLivroIssReducoes(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Livro_B470_Saldos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                TelaGeracao& tela);
 void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao& g, const OpcoesGeracao& o,

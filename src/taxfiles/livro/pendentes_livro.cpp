@@ -6,7 +6,6 @@ namespace ambrel::fiscal {
 
 void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
 void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
-void GeraReg_Livro_B470_Saldos(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
 void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao&, const OpcoesGeracao&,
                                                     const std::string&, const std::string&, TelaGeracao&)
 {

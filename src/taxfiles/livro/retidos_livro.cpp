@@ -1,4 +1,5 @@
-// The electronic book's retained and reported service tax B440, per operation, participant and rate.
+// The electronic book's service invoices taken once per document and rate, and the retained and
+// reported service tax B440 per operation, participant and rate.
 //
 // The invoice views repeat a document's columns on each item row, so the totals are taken per
 // document: a document of one rate counts its header values once, a document of several rates each
@@ -17,7 +18,7 @@ namespace ambrel::fiscal {
 namespace {
 
 std::string metade(const OpcoesGeracao& o, const std::string& lista, const char* visao, const char* aliquota,
-                   int origem)
+                   int origem, bool semCancelados)
 {
     const std::string colunas = "CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, TIPO_PART, CD_ORIG, VLR_NF,"
                                 " VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, " +
@@ -28,58 +29,77 @@ std::string metade(const OpcoesGeracao& o, const std::string& lista, const char*
            aliquota +
            " AS ALIQ_ISSQN, SUM(VLR_ITEM) AS VLR_ITEM, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS,"
            " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT FROM " +
-           visao + FiltroNotasLivro(o, lista) + " AND TP_MOV IN (32) AND STS_NF <> 1 GROUP BY " + colunas;
+           visao + FiltroNotasLivro(o, lista) + " AND TP_MOV IN (32)" +
+           (semCancelados ? " AND STS_NF <> 1" : "") + " GROUP BY " + colunas;
 }
-
-struct LinhaDocumento {
-    std::tuple<long long, long long, long long> documento;
-    std::tuple<long long, long long, std::string, long long, Decimal> chave; // oper, emit, part, orig, rate
-    Decimal nota, base, iss;                                                 // the header's
-    Decimal notaItens, baseItens, issItens;                                  // the rate's items'
-};
 
 } // namespace
 
-std::string SqlLivroB440(const OpcoesGeracao& o, const std::string& filiais)
+std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
+                                   const char* aliquotaSaidas, bool semCancelados)
 {
     const std::string lista = FiliaisSql(filiais);
-    return metade(o, lista, "V_SPED_EST_NF_ENT", "ALIQ_ICMS", 1) + " UNION ALL " +
-           metade(o, lista, "V_SPED_EST_NF_SAI", "ALIQ_ISSQN", 2) + " ORDER BY ORIGEM, CD_FILIAL, CD_DOC";
+    return metade(o, lista, "V_SPED_EST_NF_ENT", "ALIQ_ICMS", 1, semCancelados) + " UNION ALL " +
+           metade(o, lista, "V_SPED_EST_NF_SAI", aliquotaSaidas, 2, semCancelados) +
+           " ORDER BY ORIGEM, CD_FILIAL, CD_DOC";
+}
+
+std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
+                                                   const char* aliquotaSaidas, bool semCancelados)
+{
+    struct Lida {
+        ValorServicoLivro v;
+        std::tuple<long long, long long, long long> documento;
+        Decimal notaItens, baseItens, issItens;
+    };
+    db::Recordset rs = AbreConsulta(SqlValoresServicoLivro(o, filiais, aliquotaSaidas, semCancelados), true);
+    std::vector<Lida> lidas;
+    std::map<std::tuple<long long, long long, long long>, int> aliquotasPorDocumento;
+    for (; !rs.eof(); rs.moveNext()) {
+        const std::string onde = "nota fiscal de serviço (CD_DOC " + rs["CD_DOC"].textoOu("") + ")";
+        Lida l;
+        l.documento = {rs["ORIGEM"].inteiro(), rs["CD_FILIAL"].inteiroOu(0),
+                       ExigeValor(rs["CD_DOC"], onde).inteiro()};
+        l.v.saida = rs["ORIGEM"].inteiro() == 2;
+        l.v.IND_OPER = rs["IND_OPER"].inteiroOu(0);
+        l.v.IND_EMIT = rs["IND_EMIT"].inteiroOu(0);
+        l.v.TIPO_PART = rs["TIPO_PART"].textoOu("");
+        l.v.CD_ORIG = rs["CD_ORIG"].inteiroOu(0);
+        l.v.aliquota = rs["ALIQ_ISSQN"].decimalOu(Decimal());
+        l.v.nota = rs["VLR_NF"].decimalOu(Decimal());
+        l.v.base = rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal());
+        l.v.iss = rs["VLR_ICMS_CAB"].decimalOu(Decimal());
+        l.notaItens = rs["VLR_ITEM"].decimalOu(Decimal());
+        l.baseItens = rs["VLR_BASE_ICMS"].decimalOu(Decimal());
+        l.issItens = rs["VLR_ICMS_IT"].decimalOu(Decimal());
+        ++aliquotasPorDocumento[l.documento];
+        lidas.push_back(std::move(l));
+    }
+    std::vector<ValorServicoLivro> valores;
+    for (Lida& l : lidas) {
+        if (aliquotasPorDocumento[l.documento] > 1) {
+            l.v.nota = l.notaItens;
+            l.v.base = l.baseItens;
+            l.v.iss = l.issItens;
+        }
+        valores.push_back(std::move(l.v));
+    }
+    return valores;
 }
 
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
                                         const std::string& filiais, TelaGeracao& tela)
 {
     tela.LBL_STATUS("Registro: Notas Fiscais de Entrada/Saidas - Pesquisando... Filial(is) " + filiais);
-    db::Recordset rs = AbreConsulta(SqlLivroB440(o, filiais), true);
-    std::vector<LinhaDocumento> linhas;
-    std::map<std::tuple<long long, long long, long long>, int> aliquotasPorDocumento;
-    for (; !rs.eof(); rs.moveNext()) {
-        const std::string onde = "nota fiscal de serviço (CD_DOC " + rs["CD_DOC"].textoOu("") + ")";
-        LinhaDocumento l;
-        l.documento = {rs["ORIGEM"].inteiro(), rs["CD_FILIAL"].inteiroOu(0),
-                       ExigeValor(rs["CD_DOC"], onde).inteiro()};
-        l.chave = {rs["IND_OPER"].inteiroOu(0), rs["IND_EMIT"].inteiroOu(0), rs["TIPO_PART"].textoOu(""),
-                   rs["CD_ORIG"].inteiroOu(0), rs["ALIQ_ISSQN"].decimalOu(Decimal())};
-        l.nota = rs["VLR_NF"].decimalOu(Decimal());
-        l.base = rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal());
-        l.iss = rs["VLR_ICMS_CAB"].decimalOu(Decimal());
-        l.notaItens = rs["VLR_ITEM"].decimalOu(Decimal());
-        l.baseItens = rs["VLR_BASE_ICMS"].decimalOu(Decimal());
-        l.issItens = rs["VLR_ICMS_IT"].decimalOu(Decimal());
-        ++aliquotasPorDocumento[l.documento];
-        linhas.push_back(std::move(l));
-    }
     struct Soma {
         Decimal nota, base, iss;
     };
     std::map<std::tuple<long long, long long, std::string, long long, Decimal>, Soma> somas;
-    for (const LinhaDocumento& l : linhas) {
-        Soma& s = somas[l.chave];
-        const bool variasAliquotas = aliquotasPorDocumento[l.documento] > 1;
-        s.nota += variasAliquotas ? l.notaItens : l.nota;
-        s.base += variasAliquotas ? l.baseItens : l.base;
-        s.iss += variasAliquotas ? l.issItens : l.iss;
+    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ISSQN", true)) {
+        Soma& s = somas[{v.IND_OPER, v.IND_EMIT, v.TIPO_PART, v.CD_ORIG, v.aliquota}];
+        s.nota += v.nota;
+        s.base += v.base;
+        s.iss += v.iss;
     }
     for (const auto& [chave, s] : somas) {
         const Decimal& aliquota = std::get<4>(chave);

@@ -450,3 +450,15 @@ TEST_F(MotorSqliteTest, ReaderOfABatchOrProcedureOrStatement)
     EXPECT_TRUE(nada.eof());
     EXPECT_EQ(con.consulta("SELECT COUNT(*) N FROM U")["N"].inteiro(), 2);
 }
+
+// Text is decoded once where it is read: raw bytes that are not UTF-8 come out as their Windows-1252
+// characters, the five bytes Windows-1252 leaves undefined as "?", in both kinds of record set.
+TEST_F(MotorSqliteTest, TextIsDecodedWhereItIsRead)
+{
+    con.executa("CREATE TABLE T (TX TEXT)");
+    dynamic_cast<MotorSqlite&>(*con.motor())
+        .executaNativo("INSERT INTO T VALUES (CAST(X'41819D42E9C3' AS TEXT))");
+    const std::string esperado = "A??B\xC3\xA9\xC3\x83"; // "A??BéÃ"
+    EXPECT_EQ(con.consulta("SELECT TX FROM T")["TX"].texto(), esperado);
+    EXPECT_EQ(con.leitor("SELECT TX FROM T")["TX"].texto(), esperado);
+}

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+
 #include "reports/cube/cuboapresentacao.h"
+#include "reports/cube/menu_relatorios.h"
+#include "shell/mdi_menu.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
@@ -26,5 +31,27 @@ TEST(ConsultaDinamica, OpensTheCubeOnThePointOfSaleSales)
     EXPECT_EQ(c.textoCelula(0, 3), "19,50"); // net: 20,00 - 0,50
     EXPECT_EQ(janela->mNomeFrmChamou, kFrmConsultaDinamica);
     EXPECT_TRUE(ui.erros.empty());
+    janela->close();
+}
+
+TEST(ConsultaDinamica, TheMainWindowsReportsMenuOpensIt)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    MDI_MENU menu;
+    AcrescentaMenuRelatorios(menu);
+    AcrescentaMenuRelatorios(menu); // once
+    ASSERT_EQ(menu.findChildren<QMenu*>("MNU_RELATORIOS").size(), 1);
+    auto* relatorios = menu.findChild<QMenu*>("MNU_RELATORIOS");
+    EXPECT_EQ(relatorios->title().toStdString(), "Relatórios");
+    QAction* consulta = relatorios->findChild<QAction*>("MNU_CONSULTA_DINAMICA");
+    ASSERT_NE(consulta, nullptr);
+    EXPECT_EQ(consulta->text().toStdString(), "Consulta dinâmica");
+    consulta->trigger();
+    CUBOAPRESENTACAO* janela = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<CUBOAPRESENTACAO*>(w); c && !c->isHidden()) janela = c;
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->mNomeFrmChamou, kFrmConsultaDinamica);
     janela->close();
 }
