@@ -22,6 +22,7 @@
 #include "shell/mdi_menu.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
+#include "utilities/menu_utilitarios.h"
 
 using namespace ambrel;
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
         if (comMenu) {
             AcrescentaMenuContasPagar(MdiMenu());
             AcrescentaMenuRelatorios(MdiMenu());
+            AcrescentaMenuUtilitarios(MdiMenu());
             MdiMenu().show();
         } else {
             janela.show();

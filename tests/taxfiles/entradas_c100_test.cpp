@@ -129,7 +129,8 @@ class Entradas : public ::testing::Test {
 
 TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
 {
-    executa("DELETE FROM EST_NF_ENT_IT_SPED WHERE CD_DOC BETWEEN 14 AND 17"); // the complements' documents
+    executa(
+        "DELETE FROM EST_NF_ENT_IT_SPED WHERE CD_DOC BETWEEN 14 AND 17 OR CD_DOC = 21"); // later documents
     g.mCodVersao = "016";
     g.mExisteApuracaoDifal = 1;
     const std::string k1 = "53240333444555000181550010000010011000010013";

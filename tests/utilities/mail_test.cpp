@@ -1,7 +1,9 @@
 // The internal-message form on a fixture database, and the e-mail form against the fake SMTP server.
+#include "shell/mdi_menu.h"
 #include "utilities/mail/abre_email.h"
 #include "utilities/mail/glb_email.h"
 #include "utilities/mail/glb_email_enviar.h"
+#include "utilities/menu_utilitarios.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -10,6 +12,7 @@
 #include "support/smtp_falso.h"
 #include "support/ui_roteirizada.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -278,4 +281,34 @@ TEST(AbreEmail, MessageFromItsRowAndTheDemoMail)
     EXPECT_TRUE(ui.caixas.empty());
     ASSERT_EQ(smtp.sessoes().size(), 1u);
     EXPECT_EQ(smtp.sessoes()[0].destinatarios, std::vector<std::string>{"financeiro@localhost"});
+}
+
+TEST(AbreEmail, TheMainWindowsUtilityItems)
+{
+    teste::SmtpFalso smtp;
+    teste::BancoTeste banco(
+        std::string(kMensagens) +
+        ";INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'SERVIDOR_SMTP_OZUR', '" +
+        smtp.host() + "')");
+    teste::UIRoteirizada ui;
+    MDI_MENU janela;
+    AcrescentaMenuUtilitarios(janela);
+    AcrescentaMenuUtilitarios(janela);
+    ASSERT_EQ(janela.findChildren<QAction*>("MNU_GLB_EMAIL").size(), 1);
+    ExecutaComando("UPDATE GLB_EMAIL SET STS_MSG = 1 WHERE CD_FILIAL = 2");
+    janela.findChild<QAction*>("MNU_GLB_EMAIL")->trigger();
+    GLB_EMAIL* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<GLB_EMAIL*>(w); f && f->isVisible()) form = f;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->LBL_FILIAL_ORIG->text(), "3") << "the first unread message";
+    EXPECT_EQ(form->LBL_NR_CTR->text(), "57");
+    form->close();
+
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 20;
+    janela.findChild<QAction*>("MNU_GLB_EMAIL_ENVIAR")->trigger();
+    GLB_EMAIL_ENVIAR::gIntervaloEnvio = 3000;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(smtp.sessoes().size(), 1u);
+    EXPECT_TRUE(ui.caixas.empty());
 }

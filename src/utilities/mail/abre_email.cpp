@@ -31,6 +31,16 @@ GLB_EMAIL* AbreMensagemInterna(int filial, int numero)
     return form;
 }
 
+GLB_EMAIL* AbreMensagemDemonstracao()
+{
+    db::Recordset rs;
+    if (!AbreRecordset(rs, "GLB_EMAIL", "CD_FILIAL, CD_CTR", "CD_EMP = " + std::to_string(gCodEmpresa),
+                       "STS_MSG, CD_FILIAL, CD_CTR", false, "", true))
+        return nullptr;
+    return AbreMensagemInterna(static_cast<int>(rs["CD_FILIAL"].inteiro()),
+                               static_cast<int>(rs["CD_CTR"].inteiro()));
+}
+
 void EnviaEmailDemonstracao()
 {
     std::string servidor, usuario, senha;

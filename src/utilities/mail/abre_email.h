@@ -11,6 +11,10 @@ class GLB_EMAIL;
 // released when it closes. Nothing is opened when no row holds the message.
 GLB_EMAIL* AbreMensagemInterna(int filial, int numero);
 
+// Opens the company's first unread message (the first message when all were read); nothing when
+// there is none.
+GLB_EMAIL* AbreMensagemDemonstracao();
+
 // Sends a short mail from the program to the company's server (SERVIDOR_SMTP_OZUR) through
 // GLB_EMAIL_ENVIAR; returns when the form has closed.
 void EnviaEmailDemonstracao();

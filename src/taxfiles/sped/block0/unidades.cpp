@@ -5,6 +5,7 @@
 // one from the earliest source wins ("UN" itself for that unit), and among those the smallest by
 // plain byte order ("CX" before "cx"), so the written form never depends on the server.
 #include "taxfiles/sped/block0/unidades.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 
 #include "data/consultas.h"
@@ -62,6 +63,11 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     // units their units reach its 0220 lines.
     if (g.mGeraExportacao == 1 && g.mEntradasDadosDanfe == 1)
         s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE" + periodo;
+    // The export file writes a C170 for every entry row the entry writer reads, cancelled ones and
+    // own-issued ones included: their units too.
+    else if (g.mGeraExportacao == 1)
+        s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE FROM #ENTRADAS_C100 SPED WHERE " +
+             CondicaoEntradasC100(g, o, std::string(filiais), 1, "SPED.") + " AND SPED.UN_MED IS NOT NULL";
     // Every 0200 line names "UN" as its inventory unit: a file with a 0200 line declares it, in exactly
     // that form.
     // The unit "01" where a block C line may name it.
