@@ -269,5 +269,15 @@ SELECT CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, QT_IT
 FROM PDV_VD_IT
 WHERE COALESCE(ST_IT, 0) <> 1;
 
+-- ---- Read by the output invoices of SPED block C (coupons an invoice refers to) ----
+
+-- The series control of an NFC-e till (PDV_CX_EST_NF_SERIE.CD_CTR).
+ALTER TABLE PDV_CX ADD COLUMN CD_CTR_SERIE INTEGER;
+-- A till's series control and the invoice series it stands for.
+ALTER TABLE PDV_CX_EST_NF_SERIE ADD COLUMN CD_CTR INTEGER;
+ALTER TABLE PDV_CX_EST_NF_SERIE ADD COLUMN CD_NF_SERIE INTEGER;
+-- The grouped sales order a sale belongs to.
+ALTER TABLE PDV_VD_EST_PED_VD_AGRUPAMENTO ADD COLUMN CD_PED INTEGER;
+
 -- Electronic book block A: the unit value of a sale item.
 ALTER TABLE PDV_VD_IT ADD COLUMN VLR_IT REAL;

@@ -30,6 +30,14 @@
 
 namespace ambrel::fiscal {
 
+// One product of the output invoice being written, as its C197 lines report it: the ICMS base, tax,
+// rate (of its first item) and the value its base does not cover.
+struct LinhaDifalC197 {
+    long long nota = 0;
+    long long prod = 0;
+    Decimal vlBcIcms, vlIcms, percIcms, vlOutIcms;
+};
+
 // One observation rule as the 0460 writer leaves it for the C195/C197 writers: its code (0 = no 0460
 // line for the rule in this file), text and adjustment code.
 struct RegraObservacao {
@@ -148,7 +156,7 @@ struct ContextoGeracao {
     std::string mSqlNFCeExtemporanea;
     std::string mSqlAuxiliar;
     std::string mSqlDuplicatasLivro;
-    db::Recordset mRsDifalC197;
+    std::vector<LinhaDifalC197> mRsDifalC197; // the products of the output invoice being written
     db::Recordset mRsOperacoesCartao;
     Decimal mVlDifalUf;
 

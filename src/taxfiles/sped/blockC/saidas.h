@@ -1,10 +1,14 @@
 // SPED block C output documents: invoices, NFC-e and SAT coupons.
 #pragma once
 
+#include "platform/db/leitor.h"
+#include "platform/decimal.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/kernel/registro.h"
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ambrel::fiscal {
@@ -21,5 +25,72 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe(ContextoGeracao& g, const Opco
                                                   const std::string& filiais);
 void GeraReg_Sped_C100_MovimentoFiscal_Saida_SAT_MOD59(ContextoGeracao& g, const OpcoesGeracao& o,
                                                        const std::string& filiais);
+
+// --- Output invoices ---
+
+// What a valid output invoice hands to its analytic lines when they are written from its own items:
+// the codes of its last valid item and the sums of all its valid items.
+struct AcumuladorSaida {
+    std::string cfop;
+    int16_t tpMov = 0, notaCupom = 0, difal = 0, isento = 0, icms = 0, buscarC190 = 0;
+    std::string cstIcms;
+    Decimal aliqIcms;
+    Decimal vlrItem, vlrOutrasDespesas, vlrBaseIcms, vlrIcmsIt, vlrProdFrete, vlrIpiIt, vlrFecopSt,
+        vlrBaseSubs, vlrIcmsSubs, vlrIcmsRet;
+};
+
+// The analytic lines (C190 and their C195/C197) of a valid output invoice: read from the database by
+// the invoice's key, or written from the summed values.
+void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
+                                          long long documento, int16_t indOper, int16_t notaCupom,
+                                          int16_t exportacao);
+void GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                       const AcumuladorSaida& a, int16_t exportacao);
+
+// The two analytic writers as the output-invoice writer calls them (a test may record the calls).
+struct AnaliticosSaida {
+    virtual ~AnaliticosSaida() = default;
+    virtual void pesquisa(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long documento,
+                          int16_t indOper, int16_t notaCupom, int16_t exportacao)
+    {
+        GeraReg_Sped_C190_Registro_Analitico(g, o, filial, documento, indOper, notaCupom, exportacao);
+    }
+    virtual void semPesquisa(ContextoGeracao& g, const OpcoesGeracao& o, const AcumuladorSaida& a,
+                             int16_t exportacao)
+    {
+        GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(g, o, a, exportacao);
+    }
+};
+void GeraReg_Sped_C100_MovimentoFiscal_Saida(ContextoGeracao& g, const OpcoesGeracao& o,
+                                             const std::string& filiais, int16_t mGeraExportacao,
+                                             AnaliticosSaida& analiticos);
+
+// The output items of the file's branches and period, one row per item, ordered by branch, document
+// and item.
+std::string Sql_Saidas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                            int16_t exportacao);
+// The coupons an invoice issued for coupons refers to: sales linked directly (codPed 0) or the sales
+// of its grouped order.
+std::string Sql_Cupons_C114(long long filial, long long documento, long long codPed);
+
+// SER of an output invoice: "U" for a series that starts with U, else its digits (the first three)
+// as three digits; empty without digits.
+std::string SerieSaida(const std::string& serie);
+
+// The C100 line of the document whose first item row `rs` stands on, and its C101 when it has one.
+Registro RegistroC100Saida(const db::Leitor& rs, const ContextoGeracao& g, int16_t exportacao);
+std::optional<Registro> RegistroC101Saida(const db::Leitor& rs, const ContextoGeracao& g);
+
+// The C170 line of an output item (37 fields before layout 013, 38 from 013) and its C173 lot line.
+Registro RegistroC170Saida(const db::Leitor& rs, const ContextoGeracao& g, int16_t exportacao);
+std::optional<Registro> RegistroC173Saida(const db::Leitor& rs, const OpcoesGeracao& o);
+
+// The DIFAL record set of the invoice being written: emptied per invoice, one row per product in the
+// order the products come, and the C197 lines of its rows.
+void CriaRecordset_C197(ContextoGeracao& g);
+// `base`, `icms` and `aliquota` are the DIFAL ones for a DIFAL item, the ordinary ones otherwise.
+void AcrescentaDifalC197(ContextoGeracao& g, long long nota, long long prod, bool itemDifal,
+                         const Decimal& base, const Decimal& icms, const Decimal& aliquota,
+                         const Decimal& vlrItem);
 
 } // namespace ambrel::fiscal
