@@ -5,7 +5,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/erro.h"
-#include "platform/pesquisa.h"
+#include "shell/pesquisa.h"
 #include "shell/mdi_menu.h"
 
 namespace ambrel {

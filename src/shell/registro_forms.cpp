@@ -16,7 +16,7 @@
 #include "data/texto.h"
 #include "data/trata_erro.h"
 #include "data/versao.h"
-#include "platform/autorizacao.h"
+#include "shell/autorizacao.h"
 #include "shell/controles.h"
 
 namespace ambrel {

@@ -17,7 +17,7 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
-#include "platform/pesquisa.h"
+#include "shell/pesquisa.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/fixture_shell.h"

@@ -34,7 +34,7 @@
 #include "platform/caminhos.h"
 #include "platform/formato_exibicao.h"
 #include "platform/ini.h"
-#include "platform/pesquisa.h"
+#include "shell/pesquisa.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"

@@ -1,5 +1,5 @@
 // The refusing authorisation stand-in.
-#include "platform/autorizacao.h"
+#include "shell/autorizacao.h"
 
 #include "data/mensagens.h"
 

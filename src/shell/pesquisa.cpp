@@ -1,5 +1,5 @@
 // The search dialog stand-in.
-#include "platform/pesquisa.h"
+#include "shell/pesquisa.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
