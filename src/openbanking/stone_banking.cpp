@@ -2,7 +2,7 @@
 // text and the failure's description to the log and returns its empty result.
 #include "openbanking/stone_banking.h"
 
-#include "data/log_sql.h"
+#include "openbanking/falhas.h"
 #include "openbanking/json/json.h"
 #include "platform/encoding.h"
 #include "platform/erro.h"
@@ -11,29 +11,13 @@
 
 namespace ambrel {
 
+using stone::protegido;
+
 bool gStoneProducao = false;
 
 namespace {
 
 const char* const kApi = "api/v1/";
-
-void registraFalha(const char* rotina, const std::string& descricao)
-{
-    GravaLog(std::string("Erro na rotina ") + rotina + descricao);
-}
-
-// Runs one routine's body; any failure is logged under the routine's fixed text.
-template <typename Resultado, typename Corpo> Resultado protegido(const char* rotina, Corpo&& corpo)
-{
-    try {
-        return corpo();
-    } catch (const ErroSistema& e) {
-        registraFalha(rotina, e.descricao());
-    } catch (const std::exception& e) {
-        registraFalha(rotina, e.what());
-    }
-    return Resultado{};
-}
 
 void leAmbiente()
 {

@@ -157,6 +157,7 @@ BancoFalso::BancoFalso(bool tls) : impl_(std::make_unique<Impl>()), tls_(tls)
             }
             const std::string bruto = req.target.substr(req.target.find("/api/v1/payments/") + 17);
             const std::string id = httplib::detail::decode_url(bruto, false);
+            if (antesDoPagamento) antesDoPagamento(id);
             const auto it = pagamentos.find(id);
             if (redirecoes.count(id)) {
                 res.set_redirect(redirecoes.at(id));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,9 @@ class BancoFalso {
     // GET payments/<id>: status and body by the decoded id; an unknown id gets 404.
     std::map<std::string, std::pair<int, std::string>> pagamentos;
     std::chrono::milliseconds atrasoPagamentos{0}; // delays the answer to payments/<id>
+    // Runs on the server's thread before payments/<id> is answered (another workstation acting
+    // while the bank is asked), given the decoded id.
+    std::function<void(const std::string&)> antesDoPagamento;
     // GET payments/<id>: a 302 to the address given, by id.
     std::map<std::string, std::string> redirecoes;
     int statusSimulacao = 201;

@@ -1,6 +1,8 @@
 // The payable-title screen's frame, modes, loading and display (see pg_cred.h).
 #include "payables/screens/pg_cred.h"
 
+#include "openbanking/painel_boleto_stone.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -114,6 +116,7 @@ PG_CRED::PG_CRED(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint);
     montaTela();
+    mPainelBoletoStone = new PainelBoletoStone(*this);
 }
 
 PG_CRED::~PG_CRED()

@@ -25,6 +25,7 @@ namespace ambrel {
 class CaixaMascara;
 class DataCombo;
 class GradeDados;
+class PainelBoletoStone;
 
 class PG_CRED : public QWidget, public TelaProtocolo {
     Q_OBJECT
@@ -52,8 +53,10 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void Mostra_Dados();
     // The payments tab; a partly settled title without payments is stored and shown as open.
     void BuscaCredDuplicata();
-    // Digital-account payment order refresh; nothing until the payment-order integration exists.
-    void AtualizaOrdemPagamentoStone(long) {}
+    // Digital-account payment order refresh and the bank-slip panel (painel_boleto_stone.h).
+    void AtualizaOrdemPagamentoStone(long cdPgCred);
+    void LimparPFBoletoStoneBanking();
+    PainelBoletoStone* mPainelBoletoStone = nullptr;
 
     int mEstado = 1;
     long mCdPgCred = 0;

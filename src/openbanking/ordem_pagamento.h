@@ -1,0 +1,67 @@
+// Payment orders of payable titles at the Stone bank. The orders are created at the bank and
+// recorded in PG_CRED_ORDEM_PGTO_STONE by a process outside this system; the refresh here reads an
+// order at the bank and applies a changed status to the order row, the title's event history
+// (PG_CRED_OCORR_STONE) and, when the bank reports the order finished, the title's settlement.
+//
+// Every status change is one transaction that begins by claiming the order row: its CD_STATUS is set
+// only where it differs from the new code, so a status read twice, a retried request or a second
+// workstation finds nothing to claim and writes nothing. Inside that transaction come the
+// settlement (finished), the order's columns, the event and the title's status (refunded); any
+// failure undoes it all and the next refresh tries again.
+#pragma once
+
+#include "platform/data_hora.h"
+#include "platform/db/valor.h"
+#include "platform/decimal.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ambrel {
+
+class ValorJson;
+
+// An amount of the bank (integer cents) in currency units; a null or absent value counts as 0.
+Decimal ValorCentavos(const ValorJson& v);
+
+// The bank's order status: the code kept in CD_STATUS and the text of the event line.
+struct StatusOrdemPagamento {
+    int16_t codigo;
+    const char* texto;
+};
+// The status of a bank word ("FINISHED" -> 8, "FINALIZADO"), compared exactly; none for other words.
+std::optional<StatusOrdemPagamento> StatusOrdemStone(std::string_view status);
+
+inline constexpr int16_t kOrdemFinalizada = 8;
+inline constexpr int16_t kOrdemDevolvida = 9;
+
+// Reads the order at the bank and applies a status that differs from `statusAtual`. Returns 200 when
+// the refresh ended normally (changed or not), the HTTP status when the bank did not answer 200, 400
+// for a status word outside the table or a settlement that failed, 0 for an empty token or any other
+// failure (logged). The caller needs nothing of the result: everything is in the tables.
+int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const std::string& idOrdemStone,
+                                              int16_t empresa, int16_t filial, long cdPgCred, int16_t cdOrdem,
+                                              int16_t statusAtual);
+
+// The settlement of a finished order: payment from the bank account whose ID_CONTA_STONE is the
+// order's ACCOUNT_ID, through GeraBaixaDuplicatas, and the amounts the bank applied copied to the
+// title. Amounts in currency units. True when written; it joins a transaction the caller has open.
+bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const DataHora& dtPagamento,
+                         const Decimal& valorPago, const Decimal& desconto, const Decimal& juros);
+
+// Copies the discount, interest and other expenses to the title's VLR_DESC, VLR_JUROS and
+// VLR_DESP_OUTR where those are still 0 (or null). False when a write failed.
+bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& desconto, const Decimal& juros,
+                              const Decimal& outrasDespesas);
+
+// The date-time text converted by the database server: with `textoSql` as "yyyy-mm-dd hh:mm:ss",
+// otherwise the converted value itself; the empty text when the server gives no row.
+db::Valor ConverteDataServidor(const std::string& dataHora, bool textoSql);
+
+// The bank's "finished_at": an ISO 8601 timestamp with "Z" or an offset becomes the machine's local
+// time as "yyyy-mm-dd hh:mm:ss"; any other text is returned as it is.
+std::string HoraLocalDoBanco(const std::string& finishedAt);
+
+} // namespace ambrel

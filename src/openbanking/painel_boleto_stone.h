@@ -1,0 +1,55 @@
+// The bank-slip panel of the payable-title screen PG_CRED: the look-up link beside the bar-code box
+// (picCdStoneBanking, inside the digital-account area, so it shows only while the feature is on), the
+// account picker pfContaStone / FLX_CONTA_STONE and the slip panel pfBoletoStoneBanking, built into
+// the screen's hidden containers; and the refresh of a located title's active payment order. The
+// screen owns the panel; the handlers are named after the controls whose events they answer.
+#pragma once
+
+#include <QObject>
+#include <string>
+
+class QTableWidget;
+
+namespace ambrel {
+
+class PG_CRED;
+
+// The picker's mark pictures (the screen's picture resources 101 and 102) as the row value.
+inline constexpr int kImagemDesmarcada = 101;
+inline constexpr int kImagemMarcada = 102;
+
+class PainelBoletoStone : public QObject {
+  public:
+    explicit PainelBoletoStone(PG_CRED& tela);
+
+    void lblStoneBanking_Click();
+    void picCodigoBarras_Click() { lblStoneBanking_Click(); }
+    void FLX_CONTA_STONE_Click(int linha);
+    void CmdConsultar_Click();
+    void picFechaPfContaStone_Click();
+    void picFechaPFBoletoStoneBanking_Click();
+
+    void LimparPFBoletoStoneBanking();
+    void ConsultaBoletoStoneBanking(const std::string& idConta);
+    void AtualizaOrdemPagamentoStone(long cdPgCred);
+
+    // The row value of a picker row: 1 marked, 0 not.
+    static int valorLinha(const QTableWidget* grade, int linha);
+
+  protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+  private:
+    void montaLink();
+    void montaSeletor();
+    void montaPainelBoleto();
+    void marcaLinha(int linha, bool marcada);
+    void mostraPainel(const char* nome);
+    // The look-up ends without a panel: the screen's editable controls are enabled again.
+    void fimSemPainel();
+
+    PG_CRED& tela_;
+    QTableWidget* grade_ = nullptr;
+};
+
+} // namespace ambrel

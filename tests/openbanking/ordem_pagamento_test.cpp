@@ -1,0 +1,265 @@
+// The payment-order refresh against the fake bank: the status table, the settlement of a finished
+// order (exactly once), the refund, and the failures that leave the tables as they were.
+#include "fixture_ordem.h"
+#include "openbanking/ordem_pagamento.h"
+#include "openbanking/stone_banking.h"
+#include "platform/db/conexao.h"
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+using V = std::vector<std::string>;
+
+const char* kToken = "ACCESS-TOKEN-1";
+
+std::string
+finalizada(const std::string& extra = R"("interest_value":100,"fine_value":50,"discount_value":null)",
+           const std::string& amount = "12345")
+{
+    return R"({"status":"FINISHED","amount":)" + amount +
+           R"(,"finished_at":"2024-05-10 14:30:00","details":{)" + extra + "}}";
+}
+
+// Sets TZ for one test and puts the previous one back.
+class Fuso {
+  public:
+    explicit Fuso(const char* tz)
+    {
+        if (const char* v = std::getenv("TZ")) antes_ = v, tinha_ = true;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~Fuso()
+    {
+        if (tinha_)
+            setenv("TZ", antes_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::string antes_;
+    bool tinha_ = false;
+};
+} // namespace
+
+class OrdemPagamento : public BancoOrdens {
+  protected:
+    int atualiza(long titulo, int16_t ordem, int16_t statusAtual)
+    {
+        const std::string id = linhas("PG_CRED_ORDEM_PGTO_STONE", "ID_ORDEM_STONE", "CD_PG_CRED_ORDEM",
+                                      "CD_PG_CRED = " + std::to_string(titulo) +
+                                          " AND CD_PG_CRED_ORDEM = " + std::to_string(ordem))
+                                   .front();
+        return StoneBanking_AtualizaStatusOrdemPagamento(kToken, id, 1, 1, titulo, ordem, statusAtual);
+    }
+    static V ordem(long titulo)
+    {
+        return linhas("PG_CRED_ORDEM_PGTO_STONE", "CD_STATUS, VLR_AMOUNT, DT_PGTO, DT_ULT_ALT IS NOT NULL",
+                      "CD_PG_CRED_ORDEM", "CD_PG_CRED = " + std::to_string(titulo) + " AND SITUACAO = 1");
+    }
+    static V eventos(long titulo)
+    {
+        return linhas("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR, DESCRICAO, CD_USU, DT_CAD IS NOT NULL",
+                      "CD_PG_CRED_OCORR", "CD_PG_CRED = " + std::to_string(titulo));
+    }
+    static V pagamentos(long titulo)
+    {
+        return linhas("PG_DEB", "CD_CNT, DT_PAG, VL_PGTO, VL_JUR, VL_DESC, VL_IMP, VLR_DEVOLUCAO, CD_DOC",
+                      "CD_DP_LANC", "CD_PG_CRED = " + std::to_string(titulo));
+    }
+};
+
+TEST_F(OrdemPagamento, StatusTable)
+{
+    EXPECT_EQ(StatusOrdemStone("FINISHED")->codigo, 8);
+    EXPECT_STREQ(StatusOrdemStone("CANCELLED")->texto, "CANCELADO");
+    EXPECT_STREQ(StatusOrdemStone("FAILED")->texto, "FALHA");
+    EXPECT_FALSE(StatusOrdemStone("finished")) << "compared exactly";
+    EXPECT_FALSE(StatusOrdemStone("PENDING"));
+}
+
+TEST_F(OrdemPagamento, UnchangedAndChangedStatus)
+{
+    stone.pagamentos["ORD-20"] = {200, R"({"status":"APPROVED"})"};
+    const V antes = estadoTabelas();
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(ordem(20), (V{"2|-|-|0"}));
+    EXPECT_TRUE(eventos(20).empty());
+    EXPECT_EQ(estadoTabelas(), antes);
+
+    stone.pagamentos["ORD-20"] = {200, R"({"status":"SCHEDULED"})"};
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(ordem(20), (V{"5|-|-|1"}));
+    EXPECT_EQ(eventos(20), (V{"1|STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID ORD-20 - AGENDADO|1|1"}));
+    EXPECT_EQ(estadoTabelas(), antes) << "no settlement for a scheduled order";
+}
+
+TEST_F(OrdemPagamento, FinishedOrderIsSettledOnTheBanksAmounts)
+{
+    stone.pagamentos["ORD-20"] = {200, finalizada()};
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(pagamentos(20), (V{"2|10/05/2024|121.95|1.5|0|0|0|3"}));
+    EXPECT_EQ(ordem(20), (V{"8|123.45|10/05/2024 14:30:00|1"}));
+    EXPECT_EQ(
+        linhas("PG_CRED", "VLR_DESC, VLR_JUROS, VLR_DESP_OUTR, CD_USU", "CD_PG_CRED", "CD_PG_CRED = 20"),
+        (V{"0|1.5|0|1"}));
+    EXPECT_EQ(eventos(20), (V{"1|ORDEM DE PAGAMENTO DE ID ORD-20 REALIZADA - FINALIZADO|1|1"}));
+    EXPECT_TRUE(linhasLog().empty());
+}
+
+TEST_F(OrdemPagamento, FinishedOrderWithTaxesReturnsAndDiscount)
+{
+    // Only taxes registered in GLB_IMPOSTOS count (1.5; the 0.7 of code 99 does not).
+    stone.pagamentos["ORD-21"] = {200, finalizada(R"("interest_value":null,"discount_value":250)", "9400")};
+    EXPECT_EQ(atualiza(21, 1, 2), 200);
+    // 94.00 + 2.50 discount + 1.50 taxes + 2.00 returns.
+    EXPECT_EQ(pagamentos(21), (V{"2|10/05/2024|100|0|2.5|1.5|2|3"}));
+    EXPECT_EQ(linhas("PG_CRED", "VLR_DESC, VLR_JUROS, VLR_DESP_OUTR", "CD_PG_CRED", "CD_PG_CRED = 21"),
+              (V{"2.5|0|1.5"}));
+}
+
+TEST_F(OrdemPagamento, RefusalsLeaveEverythingAsItWas)
+{
+    stone.pagamentos["ORD-22"] = {200, finalizada()};
+    stone.pagamentos["ORD-21"] = {200, R"({"status":"PENDING"})"};
+    stone.pagamentos["ORD-20"] = {200, R"({"amount":100})"};
+    const V antes = estadoTabelas();
+    const V ordens = linhas("PG_CRED_ORDEM_PGTO_STONE", "CD_PG_CRED, CD_STATUS, DT_ULT_ALT", "CD_PG_CRED");
+    struct {
+        long titulo;
+        int16_t ordem;
+        int esperado;
+        const char* log;
+    } casos[] = {
+        {22, 1, 400, "Erro na rotina GravaBaixaOrdemPgto: Erro ao obter código da conta bancária"},
+        {21, 1, 400,
+         "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: falha ao obter status de Ordem de "
+         "Pagamento"},
+        {20, 2, 400,
+         "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: falha ao obter status de Ordem de "
+         "Pagamento"},
+        {20, 1, 404,
+         "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: Endpoint de ORDEM PAGAMENTO retornando "
+         "404"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        EXPECT_EQ(atualiza(c.titulo, c.ordem, 2), c.esperado);
+        ASSERT_FALSE(linhasLog().empty());
+        EXPECT_EQ(linhasLog().back(), c.log);
+    }
+    EXPECT_EQ(StoneBanking_AtualizaStatusOrdemPagamento("", "ORD-20", 1, 1, 20, 2, 2), 0);
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(linhas("PG_CRED_ORDEM_PGTO_STONE", "CD_PG_CRED, CD_STATUS, DT_ULT_ALT", "CD_PG_CRED"), ordens);
+    EXPECT_EQ(contaLinhas("PG_CRED_OCORR_STONE"), 0);
+}
+
+TEST_F(OrdemPagamento, FinishedWithoutDetailsIsRetriedNeverGuessed)
+{
+    stone.pagamentos["ORD-20"] = {200, R"({"status":"FINISHED","amount":12345,"finished_at":"2024-05-10"})"};
+    EXPECT_EQ(atualiza(20, 2, 2), 0);
+    EXPECT_EQ(ordem(20), (V{"2|-|-|0"}));
+    EXPECT_TRUE(pagamentos(20).empty());
+    ASSERT_FALSE(linhasLog().empty());
+    EXPECT_EQ(linhasLog().back().rfind("Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: ", 0), 0u);
+}
+
+TEST_F(OrdemPagamento, RefundReopensTheTitleAndKeepsTheSettlement)
+{
+    stone.pagamentos["ORD-20"] = {200, finalizada()};
+    ASSERT_EQ(atualiza(20, 2, 2), 200);
+    ASSERT_EQ(linhas("PG_CRED", "STS_DP", "CD_PG_CRED", "CD_PG_CRED = 20"), (V{"2"}));
+    stone.pagamentos["ORD-20"] = {200, R"({"status":"REFUNDED"})"};
+    EXPECT_EQ(atualiza(20, 2, 8), 200);
+    EXPECT_EQ(linhas("PG_CRED", "STS_DP", "CD_PG_CRED", "CD_PG_CRED = 20"), (V{"0"}));
+    EXPECT_EQ(ordem(20).front().substr(0, 2), "9|");
+    EXPECT_EQ(eventos(20).back(), "2|STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID ORD-20 - DEVOLVIDO|1|1");
+    EXPECT_EQ(pagamentos(20).size(), 1u);
+}
+
+TEST_F(OrdemPagamento, TwoOrdersOfATitleShareOneNumbering)
+{
+    stone.pagamentos["ORD-20"] = {200, R"({"status":"CREATED"})"};
+    stone.pagamentos["ORD-20-OLD"] = {200, R"({"status":"EXPIRED"})"};
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(atualiza(20, 1, 7), 200);
+    EXPECT_EQ(eventos(20), (V{"1|STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID ORD-20 - CRIADO|1|1",
+                              "2|STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID ORD-20-OLD - EXPIRADO|1|1"}));
+}
+
+TEST_F(OrdemPagamento, ServerDatesAndTheBanksTimestamps)
+{
+    EXPECT_EQ(ConverteDataServidor("2024-05-10 00:00:00", true).texto(), "2024-05-10 00:00:00");
+    EXPECT_EQ(ConverteDataServidor("2024-05-10", true).texto(), "2024-05-10 00:00:00");
+    EXPECT_EQ(ConverteDataServidor("2024-05-10 14:30:05", false).dataHora(),
+              (DataHora{2024, 5, 10, 14, 30, 5}));
+
+    Fuso fuso("America/Sao_Paulo");
+    EXPECT_EQ(HoraLocalDoBanco("2024-05-10T03:00:00Z"), "2024-05-10 00:00:00");
+    EXPECT_EQ(HoraLocalDoBanco("2024-05-10T02:59:59.123Z"), "2024-05-09 23:59:59");
+    EXPECT_EQ(HoraLocalDoBanco("2024-05-10T10:00:00+02:00"), "2024-05-10 05:00:00");
+    EXPECT_EQ(HoraLocalDoBanco("2024-05-10 14:30:00"), "2024-05-10 14:30:00");
+    EXPECT_EQ(HoraLocalDoBanco("10/05/2024"), "10/05/2024");
+
+    stone.pagamentos["ORD-20"] = {200,
+                                  R"({"status":"FINISHED","amount":20000,"finished_at":"2024-05-10T03:00:00Z",
+                                        "details":{"interest_value":0}})"};
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(ordem(20), (V{"8|200|10/05/2024|1"}));
+    EXPECT_EQ(pagamentos(20).front().substr(0, 12), "2|10/05/2024");
+}
+
+// A status read twice, a retried request, or another workstation: one settlement.
+TEST_F(OrdemPagamento, FinishedOrderIsSettledOnce)
+{
+    stone.pagamentos["ORD-20"] = {200, finalizada()};
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(atualiza(20, 2, 2), 200) << "the caller still holds the status it read before";
+    EXPECT_EQ(pagamentos(20).size(), 1u);
+    EXPECT_EQ(linhas("PG_CRED", "SLD_DP", "CD_PG_CRED", "CD_PG_CRED = 20"), (V{"78.05"}));
+    EXPECT_EQ(contaLinhas("BC_LANC"), 1);
+    EXPECT_EQ(eventos(20).size(), 1u);
+}
+
+TEST_F(OrdemPagamento, AFailedEventInsertUndoesTheSettlement)
+{
+    stone.pagamentos["ORD-20"] = {200, finalizada()};
+    executaNativo("CREATE TRIGGER falha_evento BEFORE INSERT ON PG_CRED_OCORR_STONE "
+                  "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    const V antes = estadoTabelas();
+    EXPECT_EQ(atualiza(20, 2, 2), 0);
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(ordem(20), (V{"2|-|-|0"}));
+    EXPECT_TRUE(pagamentos(20).empty());
+    EXPECT_EQ(contaLinhas("BC_LANC"), 0);
+    EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+
+    executaNativo("DROP TRIGGER falha_evento");
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(pagamentos(20).size(), 1u);
+    EXPECT_EQ(eventos(20).size(), 1u);
+}
+
+TEST_F(OrdemPagamento, AnotherWorkstationFinishedItWhileTheBankWasAsked)
+{
+    stone.pagamentos["ORD-20"] = {200, finalizada()};
+    const auto arquivo = banco.arquivo();
+    stone.antesDoPagamento = [arquivo](const std::string&) {
+        db::Conexao outra;
+        outra.abreSqlite(arquivo);
+        outra.executa("UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 8 WHERE CD_PG_CRED = 20 AND "
+                      "CD_PG_CRED_ORDEM = 2");
+    };
+    const V antes = estadoTabelas();
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_TRUE(pagamentos(20).empty());
+    EXPECT_TRUE(eventos(20).empty());
+    EXPECT_EQ(ordem(20), (V{"8|-|-|0"}));
+}
