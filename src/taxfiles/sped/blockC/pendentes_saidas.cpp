@@ -14,28 +14,4 @@ void GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao&, const O
 {
 }
 
-void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(ContextoGeracao&, const OpcoesGeracao&,
-                                                         const std::string&)
-{
-}
-
-void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao&, const OpcoesGeracao&,
-                                                      const std::string&)
-{
-}
-
-void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(ContextoGeracao&, const OpcoesGeracao&,
-                                                      const std::string&)
-{
-}
-
-void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe(ContextoGeracao&, const OpcoesGeracao&, const std::string&)
-{
-}
-
-void GeraReg_Sped_C100_MovimentoFiscal_Saida_SAT_MOD59(ContextoGeracao&, const OpcoesGeracao&,
-                                                       const std::string&)
-{
-}
-
 } // namespace ambrel::fiscal
