@@ -7,6 +7,7 @@
 #include "taxfiles/sped/block0/unidades.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/blockC/saidas.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -47,6 +48,9 @@ std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, 
              " AND TP_MOV IN (45, 46))"
              " OR EXISTS (SELECT 1 FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
              empresa + " AND CD_FILIAL IN (" + lista + ") AND DT_VD " + PeriodoSql(o) + " AND ST_IT = 1)";
+    // Items of the output invoices' C170 lines.
+    c += " OR EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI WHERE " +
+         CondicaoSaidasC170(g, o, std::string(filiais), g.mGeraExportacao, "") + ")";
     return c;
 }
 
