@@ -21,11 +21,14 @@
 
 #include "data/banco_demo.h"
 #include "data/conexao.h"
+#include "data/consultas.h"
 #include "data/glb_err_sist.h"
 #include "data/prc_para_bd.h"
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
+#include "openbanking/painel_boleto_stone.h"
 #include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_deb.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "platform/caminhos.h"
@@ -218,6 +221,36 @@ int main(int argc, char** argv)
         baixas.TXT_FILIAL_LostFocus();
         baixas.BuscaDadosDuplicata(2);
         ok &= salva(baixas, pasta + "/PG_DEB.png");
+    }
+    // The payable-title screen with the digital-account features on (no bank is configured here, so
+    // the refresh of title 8's order ends at the token): its payment-order events, the slip panel on a
+    // sample answer of the bank, and the picker of the group's two digital accounts.
+    {
+        ambrel::ExecutaComando("UPDATE PRC_EMP_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND "
+                               "CD_CHAVE = 'CONTA_DIGITAL_HABILITADA'");
+        ambrel::PG_CRED titulo;
+        titulo.Form_Load();
+        titulo.show();
+        QTest::qWait(200);
+        titulo.controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        titulo.BuscaPgCred(8);
+        auto* abas = titulo.controle<QTabWidget>("SSTab1");
+        for (int i = 0; i < abas->count(); ++i)
+            if (abas->tabText(i) == QString::fromUtf8("Ocorrências Pgto")) abas->setCurrentIndex(i);
+        ok &= salva(titulo, pasta + "/PG_CRED-ocorrencias-pgto.png");
+        titulo.controle<QLineEdit>("TXT_CD_BARRAS")
+            ->setText("23793381286000782713695000063305975520000370000");
+        titulo.mPainelBoletoStone->MostraRespostaBoleto(
+            201, R"({"amount":123456,"details":{"status":"payable","recipient_name":"DISTRIBUIDORA FARMA )"
+                 R"(BRASIL LTDA","expiration_date":"2025-04-08","payment_limit_date":"2025-05-08",)"
+                 R"("discounts":[{"date":"2025-04-01","value":2500}],"discount_value":2500}})");
+        ok &= salva(titulo, pasta + "/PG_CRED-boleto.png");
+        titulo.mPainelBoletoStone->picFechaPFBoletoStoneBanking_Click();
+        titulo.mPainelBoletoStone->lblStoneBanking_Click();
+        ok &= salva(titulo, pasta + "/PG_CRED-contas.png");
+        titulo.mPainelBoletoStone->picFechaPfContaStone_Click();
+        titulo.mEstado = 1;
+        titulo.close();
     }
     ambrel::DefineUI(nullptr);
     return ok ? 0 : 1;

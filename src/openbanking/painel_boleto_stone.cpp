@@ -444,6 +444,43 @@ void PainelBoletoStone::LimparPFBoletoStoneBanking()
     tela_.controle<QLineEdit>("txtBeneficiario")->clear();
 }
 
+void PainelBoletoStone::MostraRespostaBoleto(int status, const std::string& texto)
+{
+    if (status == 201) {
+        tela_.Desabilita_frm();
+        LimparPFBoletoStoneBanking();
+        const ValorJson resposta = JsonParse(texto);
+        const ValorJson& detalhes = resposta.Item("details");
+        const ValorJson& situacao = detalhes.Item("status");
+        const std::string palavra = situacao.tipo() == ValorJson::Tipo::Texto ? situacao.comoTexto() : "";
+        const std::string legenda = palavra == "payable"     ? "Pagável"
+                                    : palavra == "paid"      ? "Pago"
+                                    : palavra == "unpayable" ? "Não pagável"
+                                                             : "";
+        tela_.controle<QWidget>("picBoletoLocalizado")->show();
+        tela_.controle<QWidget>("picBoletoNaoLocalizado")->hide();
+        tela_.controle<QLabel>("lblStoneBankingStatus")->setText(u("Status: " + legenda));
+        const ValorJson& favorecido = detalhes.Item("recipient_name");
+        tela_.controle<QLineEdit>("txtBeneficiario")
+            ->setText(favorecido.vazio() || favorecido.eNulo() ? QString() : u(favorecido.comoTexto()));
+        tela_.controle<QLineEdit>("txtValor")->setText(u(padrao(ValorCentavos(resposta.Item("amount")))));
+        tela_.controle<CaixaMascara>("mskVencimento")->defineText(dataBr(detalhes.Item("expiration_date")));
+        tela_.controle<CaixaMascara>("mskPagamento")->defineText(dataBr(detalhes.Item("payment_limit_date")));
+        const ValorJson& descontos = detalhes.Item("discounts");
+        std::string limite = kDataVazia;
+        if (descontos.tipo() == ValorJson::Tipo::Lista && descontos.Count() > 0)
+            limite = dataBr(descontos.Item(1).Item("date"));
+        tela_.controle<CaixaMascara>("mskDesconto")->defineText(limite);
+        const ValorJson& desconto = detalhes.Item("discount_value");
+        tela_.controle<QLineEdit>("txtDesconto")
+            ->setText(desconto.vazio() || desconto.eNulo() ? QString("0,00")
+                                                           : u(padrao(ValorCentavos(desconto))));
+    } else {
+        LimparPFBoletoStoneBanking();
+    }
+    mostraPainel("pfBoletoStoneBanking");
+}
+
 void PainelBoletoStone::ConsultaBoletoStoneBanking(const std::string& idConta)
 {
     MostraAmpulheta();
@@ -459,41 +496,7 @@ void PainelBoletoStone::ConsultaBoletoStoneBanking(const std::string& idConta)
             ConverteLinhaDigitavel(tela_.controle<QLineEdit>("TXT_CD_BARRAS")->text().toStdString());
         const RespostaStone pedido = StoneBanking_SimulaPagamento(token, idConta, barras);
         if (!pedido) throw ErroSistema(91, "A consulta do boleto não foi feita");
-        if (pedido->status == 201) {
-            tela_.Desabilita_frm();
-            LimparPFBoletoStoneBanking();
-            const ValorJson resposta = JsonParse(pedido->texto);
-            const ValorJson& detalhes = resposta.Item("details");
-            const ValorJson& situacao = detalhes.Item("status");
-            const std::string palavra = situacao.tipo() == ValorJson::Tipo::Texto ? situacao.comoTexto() : "";
-            const std::string status = palavra == "payable"     ? "Pagável"
-                                       : palavra == "paid"      ? "Pago"
-                                       : palavra == "unpayable" ? "Não pagável"
-                                                                : "";
-            tela_.controle<QWidget>("picBoletoLocalizado")->show();
-            tela_.controle<QWidget>("picBoletoNaoLocalizado")->hide();
-            tela_.controle<QLabel>("lblStoneBankingStatus")->setText(u("Status: " + status));
-            const ValorJson& favorecido = detalhes.Item("recipient_name");
-            tela_.controle<QLineEdit>("txtBeneficiario")
-                ->setText(favorecido.vazio() || favorecido.eNulo() ? QString() : u(favorecido.comoTexto()));
-            tela_.controle<QLineEdit>("txtValor")->setText(u(padrao(ValorCentavos(resposta.Item("amount")))));
-            tela_.controle<CaixaMascara>("mskVencimento")
-                ->defineText(dataBr(detalhes.Item("expiration_date")));
-            tela_.controle<CaixaMascara>("mskPagamento")
-                ->defineText(dataBr(detalhes.Item("payment_limit_date")));
-            const ValorJson& descontos = detalhes.Item("discounts");
-            std::string limite = kDataVazia;
-            if (descontos.tipo() == ValorJson::Tipo::Lista && descontos.Count() > 0)
-                limite = dataBr(descontos.Item(1).Item("date"));
-            tela_.controle<CaixaMascara>("mskDesconto")->defineText(limite);
-            const ValorJson& desconto = detalhes.Item("discount_value");
-            tela_.controle<QLineEdit>("txtDesconto")
-                ->setText(desconto.vazio() || desconto.eNulo() ? QString("0,00")
-                                                               : u(padrao(ValorCentavos(desconto))));
-        } else {
-            LimparPFBoletoStoneBanking();
-        }
-        mostraPainel("pfBoletoStoneBanking");
+        MostraRespostaBoleto(pedido->status, pedido->texto);
     } catch (const ErroSistema& e) {
         bool conexao = false;
         MostraCursorNormal();

@@ -31,6 +31,9 @@ class PainelBoletoStone : public QObject {
 
     void LimparPFBoletoStoneBanking();
     void ConsultaBoletoStoneBanking(const std::string& idConta);
+    // Fills and shows the slip panel from the bank's answer to the dry-run payment: its status code
+    // and text (201: the slip found; any other code: "Boleto não localizado").
+    void MostraRespostaBoleto(int status, const std::string& texto);
     void AtualizaOrdemPagamentoStone(long cdPgCred);
 
     // The row value of a picker row: 1 marked, 0 not.

@@ -6,6 +6,7 @@
 
 #include "../payables/engines/fixture_pagar.h"
 #include "data/globais.h"
+#include "data/log_sql.h"
 #include "platform/caminhos.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -51,6 +52,7 @@ class BancoOrdens : public BancoPagar {
         executaNativo(kFixtureOrdens);
         gCaminhoIni = banco.ini();
         GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
+        ReleSwitchLog();
         stone.configura();
     }
     void TearDown() override { gCaminhoIni.clear(); }
