@@ -60,7 +60,7 @@ Leiaute leiauteEST107()
     l.secoes.push_back(S("ReportHeader", TipoSecao::CabecalhoRelatorio, 0, {}));
     l.secoes.push_back(S("PageHeader", TipoSecao::CabecalhoPagina, 0, {}));
     l.secoes.push_back(S("GroupHeader2", TipoSecao::CabecalhoGrupo, 34,
-                         {Rotulo("Label112", "Validade", 136, 16, 29),
+                         {Negrito(Rotulo("Label112", "Validade", 131, 18, 29)),
                           Negrito(Rotulo("LBL_TITULO", kTituloEST107, 0, 130, 0, 6), 11),
                           Tracos("Label59", 0, 190, 25),
                           Rotulo("LBL_NR_PED", "Solicitação:", 0, 22, 8),
@@ -69,27 +69,27 @@ Leiaute leiauteEST107()
                           Campo("txtNM_FANT", "NM_FANT", "", 34, 90, 14),
                           Negrito(Rotulo("Label76", "Código", 0, 16, 29)),
                           Negrito(Rotulo("Label77", "Descrição", 17, 50, 29)),
-                          ADireita(Negrito(Rotulo("Label81", "Quant.", 95, 18, 29))),
+                          ADireita(Negrito(Rotulo("Label81", "Quant.", 92, 18, 29))),
                           Rotulo("LBL_DATA_IMP", "Data Impressão: 10/10/2001", 135, 55, 8),
                           Rotulo("LBL_PAGINA", "", 180, 10, 0),
                           Rotulo("Label109", "Pagina..:", 166, 14, 0),
                           Campo("txtCD_CLI", "CD_CLI", "0000", 23, 10, 14),
-                          Negrito(Rotulo("Label110", "Marca", 68, 27, 29)),
+                          Negrito(Rotulo("Label110", "Marca", 68, 24, 29)),
                           Campo("txt_Cd_Ped", "", "", 23, 20, 8),
                           Campo("txtDT_EMI_PED", "DT_EMI_PED", "dd/mm/yyyy", 83, 25, 8),
-                          Negrito(Rotulo("Label111", "Número lote", 115, 20, 29)),
-                          Negrito(Rotulo("Label113", "Fabricação", 153, 17, 29)),
+                          Negrito(Rotulo("Label111", "Número lote", 113, 18, 29)),
+                          Negrito(Rotulo("Label113", "Fabricação", 150, 19, 29)),
                           ADireita(Negrito(Rotulo("Label114", "Qtde produto", 171, 19, 29)))},
                          "PEDIOFILIAL"));
     l.secoes.push_back(
         S("GroupHeader1", TipoSecao::CabecalhoGrupo, 5,
           {Campo("txtCD_PROD", "CD_PROD", "000000", 0, 16), Campo("txtDS_PROD", "DS_PROD", "", 17, 50),
-           Campo("txtDS_MC", "DS_MC", "", 68, 27), ADireita(Campo("txtQT_IT", "QT_IT", "#,##0.00", 95, 18))},
+           Campo("txtDS_MC", "DS_MC", "", 68, 24), ADireita(Campo("txtQT_IT", "QT_IT", "#,##0.00", 92, 18))},
           "CD_PROD"));
     l.secoes.push_back(S("Detail", TipoSecao::Detalhe, 4.5,
-                         {DadosDeProjeto("CN"), Campo("txtNR_LOTE", "NR_LOTE", "", 115, 20),
-                          Campo("txtDT_VALID", "DT_VALID", "dd/mm/yyyy", 136, 16),
-                          Campo("txtDT_FABR", "DT_FABR", "dd/mm/yyyy", 153, 17),
+                         {DadosDeProjeto("CN"), Campo("txtNR_LOTE", "NR_LOTE", "", 113, 18),
+                          Campo("txtDT_VALID", "DT_VALID", "dd/mm/yyyy", 131, 18),
+                          Campo("txtDT_FABR", "DT_FABR", "dd/mm/yyyy", 150, 19),
                           ADireita(Campo("txtQTDE_PROD", "QTDE_PROD", "", 171, 19))}));
     l.secoes.push_back(S("GroupFooter1", TipoSecao::RodapeGrupo, 0, {}, "GroupHeader1"));
     l.secoes.push_back(S("GroupFooter2", TipoSecao::RodapeGrupo, 0, {}, "GroupHeader2"));
@@ -115,14 +115,14 @@ Leiaute leiauteEST100()
     l.secoes.push_back(S(
         "PageHeader", TipoSecao::CabecalhoPagina, 22,
         {Negrito(Rotulo("Label9", kTituloEST100, 40, 200, 0, 6), 11), Rotulo("LBL_DATA", "", 255, 22, 0),
-         Rotulo("Label12", "DATA:", 243, 12, 0), Tracos("Label36", 0, 277, 8), Tracos("Label40", 0, 277, 17),
-         Negrito(Rotulo("Label3", "Histórico", 100, 60, 12)),
+         Rotulo("Label12", "DATA:", 243, 12, 0), Tracos("Label36", 0, 277, 6.5),
+         Tracos("Label40", 0, 277, 17), Negrito(Rotulo("Label3", "Histórico", 102, 58, 12)),
          Negrito(Rotulo("Label4", "Conta Contábil", 12, 28, 12)),
-         Negrito(Rotulo("Label6", "Red.", 0, 12, 12)), Negrito(Rotulo("Label37", "Data Lancto", 84, 16, 12)),
+         Negrito(Rotulo("Label6", "Red.", 0, 12, 12)), Negrito(Rotulo("Label37", "Data Lancto", 82, 19, 12)),
          ADireita(Negrito(Rotulo("Label39", "Valor", 160, 24, 12))),
          Negrito(Rotulo("Label46", "Conta Contábil", 54, 28, 12)),
-         Negrito(Rotulo("Label47", "Red.", 42, 12, 12)), Negrito(Rotulo("Label48", "Crédito", 12, 20, 8.5)),
-         Negrito(Rotulo("Label49", "Débito", 54, 20, 8.5)),
+         Negrito(Rotulo("Label47", "Red.", 42, 12, 12)), Negrito(Rotulo("Label48", "Crédito", 12, 20, 8)),
+         Negrito(Rotulo("Label49", "Débito", 54, 20, 8)),
          Negrito(Rotulo("Label50", "Origem conta", 188, 30, 12)),
          Negrito(Rotulo("Label51", "Tipo", 220, 20, 12)),
          Negrito(Rotulo("Label52", "Filial", 262, 15, 12))}));
@@ -140,16 +140,16 @@ Leiaute leiauteEST100()
         S("GroupHeader1", TipoSecao::CabecalhoGrupo, 5,
           {Forma("shpAlerta2", 272, 0.5, 4, 3.5), Forma("shpAlerta", 267, 0.5, 4, 3.5),
            Campo("txtCD_CNT_RED", "CD_CNT_RED", "", 0, 12), Campo("txtCD_CNT", "CD_CNT", "", 12, 30),
-           Campo("txtDT_MOV", "DT_MOV", "dd/mm/yy", 84, 16), Campo("txtHIST", "HIST", "", 100, 60),
+           Campo("txtDT_MOV", "DT_MOV", "dd/mm/yy", 82, 18), Campo("txtHIST", "HIST", "", 102, 58),
            ADireita(Campo("txtVLR_LANC", "VLR_LANC", "standard", 160, 24)),
            Campo("txtTP_TRANSA", "TP_TRANSA", "", 220, 40), Campo("Field2", "CD_CNT_RED_DEBITO", "", 42, 12),
            Campo("Field3", "CD_CNT_DEBITO", "", 54, 30), Campo("txtORIG_CONTA", "ORIG_CONTA", "", 188, 14),
            Campo("txtCOD_CONTA", "COD_CONTA", "", 202, 18), Campo("txtCD_FILIAL", "CD_FILIAL", "", 262, 10)},
           "CD_LANC"));
-    Controle rotuloCentro = Rotulo("Field4", "Centro custo..:", 100, 24);
+    Controle rotuloCentro = Rotulo("Field4", "Centro custo..:", 102, 22);
     rotuloCentro.tipo = TipoControle::Campo; // a field holding a fixed text
     l.secoes.push_back(S("Detail", TipoSecao::Detalhe, 4.5,
-                         {DadosDeProjeto("CN"), Campo("txtCNT_CENTRO_CUSTO", "CNT_CENTRO_CUSTO", "", 84, 12),
+                         {DadosDeProjeto("CN"), Campo("txtCNT_CENTRO_CUSTO", "CNT_CENTRO_CUSTO", "", 82, 12),
                           ADireita(Campo("txtVLR_CENTRO_CUSTO", "VLR_CENTRO_CUSTO", "standard", 160, 24)),
                           rotuloCentro, Campo("txtDS_CENTRO_CUSTO", "DS_CENTRO_CUSTO", "", 124, 36)}));
     l.secoes.push_back(S("GroupFooter3", TipoSecao::RodapeGrupo, 0, {}, "GroupHeader1"));
@@ -174,15 +174,15 @@ Leiaute leiauteEST_114_01()
     Leiaute l;
     l.nome = "EST_114_01";
     l.secoes.push_back(S("ReportHeader", TipoSecao::CabecalhoRelatorio, 0, {}));
-    l.secoes.push_back(
-        S("PageHeader", TipoSecao::CabecalhoPagina, 20,
-          {Negrito(Rotulo("Label9", kTituloEST_114_01, 0, 170, 0, 6), 9), Rotulo("LBL_DATA", "", 172, 18, 0),
-           Tracos("Label59", 0, 190, 14), Negrito(Rotulo("Label2", "Nota fiscal", 0, 20, 9)),
-           Negrito(Rotulo("Label3", "Data Nota", 22, 20, 9)),
-           ADireita(Negrito(Rotulo("Label4", "Valor", 80, 25, 9))),
-           Negrito(Rotulo("Label61", "Data devo", 44, 20, 9)),
-           ADireita(Negrito(Rotulo("Label64", "Valor venda", 110, 25, 9))),
-           Negrito(Rotulo("Label65", "Data contabil", 140, 25, 9))}));
+    l.secoes.push_back(S("PageHeader", TipoSecao::CabecalhoPagina, 20,
+                         {Negrito(Rotulo("Label9", kTituloEST_114_01, 0, 170, 0, 6), 9),
+                          ADireita(Rotulo("LBL_DATA", "", 165, 25, 4)), Tracos("Label59", 0, 190, 14),
+                          Negrito(Rotulo("Label2", "Nota fiscal", 0, 20, 9)),
+                          Negrito(Rotulo("Label3", "Data Nota", 22, 20, 9)),
+                          ADireita(Negrito(Rotulo("Label4", "Valor", 80, 25, 9))),
+                          Negrito(Rotulo("Label61", "Data devo", 44, 20, 9)),
+                          ADireita(Negrito(Rotulo("Label64", "Valor venda", 110, 25, 9))),
+                          Negrito(Rotulo("Label65", "Data contabil", 140, 25, 9))}));
     l.secoes.push_back(S("GroupHeader1", TipoSecao::CabecalhoGrupo, 6,
                          {Negrito(Rotulo("Label1", "Filial....:", 0, 18)),
                           Negrito(Campo("Field4", "cd_filial", "00", 18, 10))},
@@ -214,14 +214,14 @@ Leiaute leiauteEST114()
     Leiaute l;
     l.nome = "EST114";
     l.secoes.push_back(S("ReportHeader", TipoSecao::CabecalhoRelatorio, 0, {}));
-    l.secoes.push_back(
-        S("PageHeader", TipoSecao::CabecalhoPagina, 20,
-          {Negrito(Rotulo("Label9", kTituloEST114, 0, 170, 0, 6), 9), Rotulo("LBL_DATA", "", 172, 18, 0),
-           Tracos("Label59", 0, 190, 14), Negrito(Rotulo("Label2", "Dt. Mov.", 14, 16, 9)),
-           Negrito(Rotulo("Label3", "Movimento", 32, 60, 9)),
-           ADireita(Negrito(Rotulo("Label4", "Débito", 95, 30, 9))),
-           ADireita(Negrito(Rotulo("Label5", "Crédito", 127, 30, 9))),
-           ADireita(Negrito(Rotulo("Label6", "Saldo", 159, 30, 9)))}));
+    l.secoes.push_back(S("PageHeader", TipoSecao::CabecalhoPagina, 20,
+                         {Negrito(Rotulo("Label9", kTituloEST114, 0, 170, 0, 6), 9),
+                          ADireita(Rotulo("LBL_DATA", "", 165, 25, 4)), Tracos("Label59", 0, 190, 14),
+                          Negrito(Rotulo("Label2", "Dt. Mov.", 14, 16, 9)),
+                          Negrito(Rotulo("Label3", "Movimento", 32, 60, 9)),
+                          ADireita(Negrito(Rotulo("Label4", "Débito", 95, 30, 9))),
+                          ADireita(Negrito(Rotulo("Label5", "Crédito", 127, 30, 9))),
+                          ADireita(Negrito(Rotulo("Label6", "Saldo", 159, 30, 9)))}));
     l.secoes.push_back(S("GroupHeader1", TipoSecao::CabecalhoGrupo, 6,
                          {Negrito(Campo("Field4", "cd_filial", "00", 18, 10)),
                           Negrito(Rotulo("Label1", "Filial....:", 0, 18))},
