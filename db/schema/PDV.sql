@@ -281,3 +281,8 @@ ALTER TABLE PDV_VD_EST_PED_VD_AGRUPAMENTO ADD COLUMN CD_PED INTEGER;
 
 -- Electronic book block A: the unit value of a sale item.
 ALTER TABLE PDV_VD_IT ADD COLUMN VLR_IT REAL;
+
+-- ---- Lookups of a month's coupons ----
+-- The fiscal-printer coupon query sums each sale's items of this table once per coupon row: without an
+-- index on the sale a month with many coupons is read again for every one of them.
+CREATE INDEX IF NOT EXISTS IX_V_PDV_VD_IT_VENDA ON V_PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD);
