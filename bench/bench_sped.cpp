@@ -253,63 +253,63 @@ int main(int argc, char** argv)
     std::printf("build database: %.2f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
 
     ok = ok && emFilho([&] {
-        abreBanco(raiz);
-        auto t = Relogio::now();
-        bool gerado = geraMes();
-        double s = std::chrono::duration<double>(Relogio::now() - t).count();
-        long linhas = 0;
-        for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
-            linhas += linhasDe(e.path());
-        devolve(figuras, {{"segundos", s}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}});
-        return gerado;
-    });
+             abreBanco(raiz);
+             auto t = Relogio::now();
+             bool gerado = geraMes();
+             double s = std::chrono::duration<double>(Relogio::now() - t).count();
+             long linhas = 0;
+             for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
+                 linhas += linhasDe(e.path());
+             devolve(figuras, {{"segundos", s}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}});
+             return gerado;
+         });
     const auto geracao = recebe(figuras);
 
     ok = ok && emFilho([&] {
-        abreBanco(raiz);
-        GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
-        bool gerado = geraMes();
-        GravaIni("Outros Parametros", "Gerar Log Consulta", "0", gCaminhoIni);
-        std::ofstream f(comandos, std::ios::binary);
-        for (const std::string& sql : leLog())
-            f << sql << '\0';
-        return gerado;
-    });
+             abreBanco(raiz);
+             GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
+             bool gerado = geraMes();
+             GravaIni("Outros Parametros", "Gerar Log Consulta", "0", gCaminhoIni);
+             std::ofstream f(comandos, std::ios::binary);
+             for (const std::string& sql : leLog())
+                 f << sql << '\0';
+             return gerado;
+         });
 
     ok = ok && emFilho([&] {
-        abreBanco(raiz);
-        std::ifstream f(comandos, std::ios::binary);
-        std::vector<std::string> todos;
-        for (std::string sql; std::getline(f, sql, '\0');)
-            todos.push_back(sql);
-        auto t = Relogio::now();
-        double linhas = 0, valores = 0;
-        std::multimap<double, std::string> lentos; // the slowest statements, reported below
-        for (const std::string& sql : todos) {
-            auto ts = Relogio::now();
-            if (!consulta(sql)) {
-                gConexao.executa(sql);
-            } else {
-                db::Recordset rs = gConexao.consulta(sql);
-                for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
-                    ++linhas;
-                    for (size_t i = 0; i < rs.numCampos(); ++i)
-                        valores += rs.campo(i).nulo() ? 0 : 1;
-                }
-            }
-            lentos.emplace(std::chrono::duration<double>(Relogio::now() - ts).count(), sql);
-            if (lentos.size() > 3) lentos.erase(lentos.begin());
-        }
-        double s = std::chrono::duration<double>(Relogio::now() - t).count();
-        for (auto it = lentos.rbegin(); it != lentos.rend(); ++it)
-            std::printf("slow statement of the scan (%.2f s): %.200s\n", it->first, it->second.c_str());
-        devolve(figuras, {{"segundos", s},
-                          {"linhas", linhas},
-                          {"valores", valores},
-                          {"comandos", double(todos.size())},
-                          {"pico", double(picoKiB())}});
-        return true;
-    });
+             abreBanco(raiz);
+             std::ifstream f(comandos, std::ios::binary);
+             std::vector<std::string> todos;
+             for (std::string sql; std::getline(f, sql, '\0');)
+                 todos.push_back(sql);
+             auto t = Relogio::now();
+             double linhas = 0, valores = 0;
+             std::multimap<double, std::string> lentos; // the slowest statements, reported below
+             for (const std::string& sql : todos) {
+                 auto ts = Relogio::now();
+                 if (!consulta(sql)) {
+                     gConexao.executa(sql);
+                 } else {
+                     db::Recordset rs = gConexao.consulta(sql);
+                     for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
+                         ++linhas;
+                         for (size_t i = 0; i < rs.numCampos(); ++i)
+                             valores += rs.campo(i).nulo() ? 0 : 1;
+                     }
+                 }
+                 lentos.emplace(std::chrono::duration<double>(Relogio::now() - ts).count(), sql);
+                 if (lentos.size() > 3) lentos.erase(lentos.begin());
+             }
+             double s = std::chrono::duration<double>(Relogio::now() - t).count();
+             for (auto it = lentos.rbegin(); it != lentos.rend(); ++it)
+                 std::printf("slow statement of the scan (%.2f s): %.200s\n", it->first, it->second.c_str());
+             devolve(figuras, {{"segundos", s},
+                               {"linhas", linhas},
+                               {"valores", valores},
+                               {"comandos", double(todos.size())},
+                               {"pico", double(picoKiB())}});
+             return true;
+         });
     const auto leitura = ok ? recebe(figuras) : std::map<std::string, double>{};
 
     if (ok) {
