@@ -1,11 +1,13 @@
 // ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
-// sales, the formula editor and the two e-mail forms, and saves a PNG of each (one per tab of the
-// parameters screen) into the folder given as the first argument, so that a person can check that
-// every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
-// VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
+// sales, the formula editor, the payable-title screen on a demo title and the two e-mail forms, and
+// saves a PNG of each (one per tab of the parameters screen) into the folder given as the first
+// argument, so that a person can check that every caption is readable and nothing is clipped. Run it on
+// a scratch AMBREL_ROOT: it writes a sample VEMO2.INI there, then the demo database
+// (scripts/screenshots.sh does both).
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -19,6 +21,7 @@
 #include "data/glb_err_sist.h"
 #include "data/prc_para_bd.h"
 #include "data/ui_qt.h"
+#include "payables/screens/pg_cred.h"
 #include "platform/caminhos.h"
 #include "platform/ini.h"
 #include "reports/cube/consulta_dinamica.h"
@@ -123,6 +126,19 @@ int main(int argc, char** argv)
         janela->close();
     } else {
         ok = false;
+    }
+    {
+        // The payable-title screen on the demo's partly settled instalment, on its payments tab.
+        ambrel::PG_CRED titulo;
+        titulo.Form_Load();
+        titulo.controle<QLineEdit>("TXT_ANO")->setText("2025");
+        titulo.controle<QLineEdit>("TxtDUP")->setText("2500001");
+        titulo.controle<QLineEdit>("TxtParc")->setText("2");
+        titulo.BuscaPgCred(0);
+        titulo.controle<QTabWidget>("SSTab1")->setCurrentIndex(2);
+        ok &= salva(titulo, pasta + "/PG_CRED.png");
+        titulo.mEstado = 1;
+        titulo.close();
     }
     {
         ambrel::GLB_EMAIL mensagem;
