@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -175,16 +174,5 @@ class PG_CRED : public QWidget, public TelaProtocolo {
 
 // Opens the screen as a child of the main window, one instance, made on first use.
 PG_CRED& AbrePgCred(QWidget* pai);
-
-// The screens of the apportionment and settlement module that the title screen opens. They set these
-// when they are built into the program; until then the calls do nothing.
-struct LigacoesPgCred {
-    // The cost-centre apportionment of the listed expense lines (kind 0, payables), in front, refusing
-    // to close with lines left without cost centres, and keeping the title screen disabled meanwhile.
-    std::function<void(const std::string& listaRateios, int tipo)> abreRateioCentroCusto;
-    // The settlement screen PG_DEB on a title of a branch ("000" text as the title screen shows it).
-    std::function<void(const std::string& filial, long cdPgCred)> abreBaixasDuplicata;
-};
-LigacoesPgCred& LigacoesTelasPgCred();
 
 } // namespace ambrel

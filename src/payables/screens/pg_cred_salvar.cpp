@@ -21,9 +21,11 @@
 #include "payables/engines/comum.h"
 #include "payables/engines/contas_pagar.h"
 #include "payables/engines/rateio.h"
+#include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
 #include "payables/screens/pg_cred_gravacao.h"
+#include "payables/screens/pg_deb.h"
 #include "platform/caixa_mascara.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
@@ -31,12 +33,6 @@
 namespace ambrel {
 
 using namespace pgcred;
-
-LigacoesPgCred& LigacoesTelasPgCred()
-{
-    static LigacoesPgCred ligacoes;
-    return ligacoes;
-}
 
 namespace {
 
@@ -179,9 +175,13 @@ void PG_CRED::GravarDuplicatas()
             MostraInformacao("Registro gravado com sucesso.");
             const std::string lista = mListaRatDesp;
             Limpar();
-            if (!lista.empty() && ExisteRateioCentroCusto(lista) &&
-                LigacoesTelasPgCred().abreRateioCentroCusto)
-                LigacoesTelasPgCred().abreRateioCentroCusto(lista, 0);
+            if (!lista.empty() && ExisteRateioCentroCusto(lista)) {
+                // The lines' cost centres are required: that screen stays in front until they are split.
+                PG_CENTRO_CUSTO_RAT& centros = AbrePgCentroCustoRat(parentWidget());
+                centros.boolObrigaCentroCusto = true;
+                centros.CentroCustoPrimeiroPlano = true;
+                centros.InicializaVariaveis(lista, 0);
+            }
         } else {
             gConexao.desfaz();
             restaura();
@@ -342,9 +342,12 @@ void PG_CRED::ExecutaAcaoMenu(int comando)
     if (mOcupado) return;
     const std::string filial = Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()));
     if (comando == 2) {
-        if (LigacoesTelasPgCred().abreBaixasDuplicata)
-            LigacoesTelasPgCred().abreBaixasDuplicata(controle<QLineEdit>("TXT_FILIAL")->text().toStdString(),
-                                                      mCdPgCred);
+        PG_DEB& baixas = AbrePgDeb(parentWidget());
+        baixas.controle<QLineEdit>("TXT_FILIAL")->setText(controle<QLineEdit>("TXT_FILIAL")->text());
+        baixas.TXT_FILIAL_LostFocus();
+        baixas.BuscaDadosDuplicata(mCdPgCred);
+        baixas.show();
+        baixas.raise();
         return;
     }
     if (comando != 3 && comando != 4) return;

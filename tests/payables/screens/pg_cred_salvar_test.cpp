@@ -1,4 +1,5 @@
 // Saving, cancelling and the payments popup of the payable-title screen, on the screen's fixture.
+#include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture_pg_cred.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_deb.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 
@@ -17,7 +20,7 @@ namespace {
 using V = std::vector<std::string>;
 
 const char* kContas = R"SQL(
-UPDATE GLB_DESP_REC SET TP_DESP_REC = 0, TP = 1;
+UPDATE GLB_DESP_REC SET TP_DESP_REC = 0, TP = 1, RATEIO_CENTRO_CUSTO = 0;
 INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'FLAG_RATEIO_CENTRO_CUSTO', '1');
 INSERT INTO PG_CRED_DUP_NR_CTR (CD_EMP, CD_FILIAL, NR_DP, ANO, TP_DOC) VALUES
   (1, 1, 2400001, 2024, 0), (1, 1, 992400001, 2024, 5);
@@ -29,17 +32,12 @@ class SalvarPgCred : public TelaPgCred {
     {
         TelaPgCred::SetUp();
         executaNativo(kContas);
-        LigacoesTelasPgCred().abreRateioCentroCusto = [this](const std::string& l, int t) {
-            rateios.push_back(l + "/" + std::to_string(t));
-        };
-        LigacoesTelasPgCred().abreBaixasDuplicata = [this](const std::string& f, long cd) {
-            baixas.push_back(f + "/" + std::to_string(cd));
-        };
     }
     void TearDown() override
     {
-        LigacoesTelasPgCred() = {};
         TelaPgCred::TearDown();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w) || qobject_cast<PG_DEB*>(w)) delete w;
     }
     void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
     // A new title of supplier 10 for 300,00 with one document (its identifier) and one expense line.
@@ -73,13 +71,13 @@ class SalvarPgCred : public TelaPgCred {
         if (provisao) ui.respostasCaixa.push_back(vbYes);
         tela->Acao_momento();
     }
-    std::vector<std::string> rateios, baixas;
 };
 
 } // namespace
 
 TEST_F(SalvarPgCred, ANewTitleWithItsDocumentAndExpenseLine)
 {
+    AbreConsulta("UPDATE GLB_DESP_REC SET RATEIO_CENTRO_CUSTO = 1 WHERE CD_DESP_REC = 300");
     digitaTitulo();
     grava();
     EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
@@ -88,8 +86,16 @@ TEST_F(SalvarPgCred, ANewTitleWithItsDocumentAndExpenseLine)
               (V{"5|2024|1|10|900|300|0|2|237"}));
     EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, VLR_NF", "NR_NF"), (V{"900|300"}));
     EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, CD_DESP_REC, VLR_DESP", "CD_RAT_DESP"), (V{"1|300|300"}));
-    // Account 300 is apportioned over cost centres: that screen opens on the line just written.
-    EXPECT_EQ(rateios, (V{"1/0"}));
+    // Account 300 is apportioned over cost centres: that screen opens on the line just written, and
+    // keeps the title screen disabled while it is open.
+    PG_CENTRO_CUSTO_RAT* centros = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) centros = c;
+    ASSERT_NE(centros, nullptr);
+    EXPECT_TRUE(centros->isVisible());
+    EXPECT_TRUE(centros->boolObrigaCentroCusto);
+    EXPECT_FALSE(tela->isEnabled());
+    delete centros;
     EXPECT_EQ(tela->mEstado, 1);
     EXPECT_EQ(texto("Txt_Titulo"), "");
 }
@@ -349,7 +355,13 @@ TEST_F(SalvarPgCred, PaymentsPopup)
     ui.respostasMenu.push_back(2);
     tela->MSHFlexGridPagamentos_MouseUp(2);
     EXPECT_EQ(ui.menus.back().size(), 1u);
-    EXPECT_EQ(baixas, (V{"001/1"}));
+    PG_DEB* baixas = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<PG_DEB*>(w)) baixas = d;
+    ASSERT_NE(baixas, nullptr);
+    EXPECT_TRUE(baixas->isVisible());
+    EXPECT_EQ(baixas->Cd_dp, 1);
+    delete baixas;
 
     // Command 4 fails on its second write: neither row changes.
     g->setCurrentCell(1, 1);
