@@ -146,6 +146,10 @@ void PG_CRED::preparaGradesFlex()
     defineFormato(dup, kFormatoDupImpostos);
     dup->setColumnHidden(7, true);
     dup->setColumnHidden(8, true);
+    // The payments grid writes its own heading row (the first of its rows).
+    QTableWidget* pagamentos = controle<QTableWidget>("MSHFlexGridPagamentos");
+    pagamentos->horizontalHeader()->hide();
+    pagamentos->verticalHeader()->hide();
 }
 
 std::string PG_CRED::condicaoDuplicata(const char* tabela) const
