@@ -116,7 +116,7 @@ TEST_F(PainelBoleto, OneAccountGoesStraightToTheSlip)
     const auto pedidos = stone.pedidos();
     EXPECT_EQ(pedidos.back().corpo,
               R"({"barcode": "23799755200003700003381260007827139500006330","account_id": "CONTA-STONE-1"})");
-    EXPECT_TRUE(mensagens().empty());
+    EXPECT_EQ(mensagens(), V{});
     EXPECT_TRUE(visivel("pfBoletoStoneBanking"));
     EXPECT_TRUE(visivel("picBoletoLocalizado"));
     EXPECT_FALSE(visivel("picBoletoNaoLocalizado"));
