@@ -563,3 +563,14 @@ CREATE TABLE IF NOT EXISTS V_EST_NF_ENT_IMPOSTOS_PIS_COFINS (
     BASE_PIS_NF REAL, PIS_NF REAL, BASE_COFINS_NF REAL, COFINS_NF REAL,
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_NF)
 );
+
+-- ---- Read by the electronic book's invoices of block C (C030) ----
+
+-- View of the suite (kept as a table): the header of an entry invoice with its total.
+CREATE TABLE IF NOT EXISTS V_EST_NF_ENT_CAB (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_NF     INTEGER NOT NULL,
+    VLR_NF    REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_NF)
+);

@@ -281,3 +281,38 @@ ALTER TABLE PDV_VD_EST_PED_VD_AGRUPAMENTO ADD COLUMN CD_PED INTEGER;
 
 -- Electronic book block A: the unit value of a sale item.
 ALTER TABLE PDV_VD_IT ADD COLUMN VLR_IT REAL;
+
+-- ---- Read by the electronic book's fiscal-printer coupons of block C (C600/C605) ----
+
+-- The item's discount rate in percent and its product type (10 = service).
+ALTER TABLE PDV_VD_IT ADD COLUMN TX_DESC REAL;
+ALTER TABLE PDV_VD_IT ADD COLUMN TP_PROD INTEGER;
+
+-- View of the suite (kept as a table): one row per sale with its till's printer serial number, the
+-- reduction Z counters of its day (CRO, CRZ) and its amounts; VLR_DESC_IT the sum of its items'
+-- discounts, VLR_DESC the discount on the sale's total.
+CREATE TABLE IF NOT EXISTS V_PDV_VD_CAB (
+    CD_EMP                      INTEGER NOT NULL,
+    CD_FILIAL                   INTEGER NOT NULL,
+    CD_VD                       INTEGER NOT NULL,
+    CD_CX                       INTEGER,
+    DT_VD                       DATETIME,
+    NR_ECF                      INTEGER,
+    VLR_VD                      REAL,
+    CGC_CPF                     TEXT COLLATE LATIN1_CI_AS,
+    NR_SERIE_IMP                TEXT COLLATE LATIN1_CI_AS,
+    CRO                         INTEGER,
+    CRZ                         INTEGER,
+    VLR_CUPONS_CANCELADOS_ISSQN REAL,
+    VLR_CUPONS_CANCELADOS_ICMS  REAL,
+    VLR_BASE_ICMS               REAL,
+    VLR_DESC                    REAL,
+    VLR_DESC_IT                 REAL,
+    VLR_ISSQN                   REAL,
+    VLR_ICMS                    REAL,
+    VLR_ISENTAS                 REAL,
+    VLR_N_INCIDENCIA            REAL,
+    VLR_SUBST_TRIB              REAL,
+    ST_VD                       INTEGER,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_VD)
+);
