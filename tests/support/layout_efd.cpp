@@ -47,6 +47,55 @@ std::vector<std::string> LayoutEfd::confere(const std::vector<std::string>& linh
     return problemas;
 }
 
+const std::map<std::string, RegistroLeiauteEfd>& registrosLeiauteEfd()
+{
+    static const std::map<std::string, RegistroLeiauteEfd> r = [] {
+        std::map<std::string, RegistroLeiauteEfd> m;
+        for (const char* nome : {"registers.csv", "registers-supplement.csv"}) {
+            std::ifstream in(LayoutEfd::pasta() / nome);
+            std::string linha;
+            std::getline(in, linha);
+            while (std::getline(in, linha)) {
+                // "block","code","required","in_required","out_required","level","card",...
+                std::vector<std::string> c;
+                std::size_t i = 0;
+                while (c.size() < 7 && i < linha.size()) {
+                    if (linha[i] == '"') {
+                        std::size_t fim = linha.find('"', i + 1);
+                        c.push_back(linha.substr(i + 1, fim - i - 1));
+                        i = fim + 2;
+                    } else {
+                        std::size_t fim = linha.find(',', i);
+                        c.push_back(linha.substr(i, fim - i));
+                        i = fim == std::string::npos ? linha.size() : fim + 1;
+                    }
+                }
+                if (c.size() == 7 && !c[5].empty()) m[c[1]] = {std::stoi(c[5]), c[6]};
+            }
+        }
+        return m;
+    }();
+    return r;
+}
+
+const std::map<std::string, std::string>& paisRegistrosEfd()
+{
+    static const std::map<std::string, std::string> r = [] {
+        std::map<std::string, std::string> p;
+        const auto& n = registrosLeiauteEfd();
+        for (auto it = n.begin(); it != n.end(); ++it) {
+            if (it->second.nivel < 3) continue;
+            for (auto ant = std::make_reverse_iterator(it); ant != n.rend(); ++ant) {
+                if (ant->first[0] != it->first[0] || ant->second.nivel >= it->second.nivel) continue;
+                if (ant->second.nivel == it->second.nivel - 1) p[it->first] = ant->first;
+                break;
+            }
+        }
+        return p;
+    }();
+    return r;
+}
+
 std::optional<LinhaFiscal> analisaLinha(std::string_view linha)
 {
     if (linha.size() < 2 || linha.front() != '|' || linha.back() != '|') return std::nullopt;

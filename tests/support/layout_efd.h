@@ -6,6 +6,7 @@
 #include "support/pasta_temporaria.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,18 @@ class LayoutEfd {
     std::vector<std::string> confere(const std::vector<std::string>& linhas,
                                      std::string_view codVer = {}) const;
 };
+
+// A register of the layout's register tables: its level (0000 is 0, the openers 1) and its card
+// ("1", "1:1", "1:N", "V", ...).
+struct RegistroLeiauteEfd {
+    int nivel = 0;
+    std::string ocorrencia;
+};
+// Every register of the register tables and their supplement, by code.
+const std::map<std::string, RegistroLeiauteEfd>& registrosLeiauteEfd();
+// The parent of each register of level 3 or more: the nearest preceding code of its block with the
+// level above (none when a code of a higher level comes first).
+const std::map<std::string, std::string>& paisRegistrosEfd();
 
 // Register id and number of fields (after REG) of a line "|REG|f1|...|fn|"; nullopt when the line is
 // not framed by bars.

@@ -5,7 +5,6 @@
 #include "platform/decimal.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <tuple>
 
@@ -17,55 +16,6 @@ const std::string& campo(const std::vector<std::string>& c, std::size_t n)
 {
     static const std::string vazio;
     return n < c.size() ? c[n] : vazio;
-}
-
-// Register code to level, from the layout folder's register tables.
-std::map<std::string, int> niveis()
-{
-    std::map<std::string, int> r;
-    for (const char* nome : {"registers.csv", "registers-supplement.csv"}) {
-        std::ifstream in(LayoutEfd::pasta() / nome);
-        std::string linha;
-        std::getline(in, linha);
-        while (std::getline(in, linha)) {
-            // "block","code","required","in_required","out_required","level",...
-            std::vector<std::string> c;
-            std::size_t i = 0;
-            while (c.size() < 6 && i < linha.size()) {
-                if (linha[i] == '"') {
-                    std::size_t fim = linha.find('"', i + 1);
-                    c.push_back(linha.substr(i + 1, fim - i - 1));
-                    i = fim + 2;
-                } else {
-                    std::size_t fim = linha.find(',', i);
-                    c.push_back(linha.substr(i, fim - i));
-                    i = fim == std::string::npos ? linha.size() : fim + 1;
-                }
-            }
-            if (c.size() == 6 && !c[5].empty()) r[c[1]] = std::stoi(c[5]);
-        }
-    }
-    return r;
-}
-
-// The parent of each register of level 3 or more: the nearest preceding code of its block with the
-// level above (none when a code of a higher level comes first).
-const std::map<std::string, std::string>& pais()
-{
-    static const std::map<std::string, std::string> r = [] {
-        std::map<std::string, std::string> p;
-        std::map<std::string, int> n = niveis();
-        for (auto it = n.begin(); it != n.end(); ++it) {
-            if (it->second < 3) continue;
-            for (auto ant = std::make_reverse_iterator(it); ant != n.rend(); ++ant) {
-                if (ant->first[0] != it->first[0] || ant->second >= it->second) continue;
-                if (ant->second == it->second - 1) p[it->first] = ant->first;
-                break;
-            }
-        }
-        return p;
-    }();
-    return r;
 }
 
 Decimal numero(const std::string& s)
@@ -94,7 +44,7 @@ std::vector<std::string> confereReferenciasBlocoC(const std::vector<std::string>
             p.push_back(c[0] + ": " + nome + " " + v + " sem " + reg0);
     };
 
-    const auto& parentes = pais();
+    const auto& parentes = paisRegistrosEfd();
     std::vector<std::string> ancestrais; // the chain of block C registers above the current line
     int c180PorC170 = 0;
     std::set<std::tuple<std::string, std::string, std::string>> analiticas;
