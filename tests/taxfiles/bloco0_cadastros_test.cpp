@@ -254,11 +254,12 @@ TEST_F(Bloco0Cadastros, NaturesOfANormalAndAnExportFile)
     EXPECT_EQ(gera([&] { GeraReg_Sped_0400_NaturezaOp(g, o, "7", 0); }),
               (Linhas{"|0400|005|COMPRA|", "|0400|012|DEVOLUCAO|"}));
     // export: every entry row the entry writer reads has its C170 (own-issued, non-electronic and
-    // service entries too), then the invoices' natures, the entry's description first
+    // service entries too), then the invoices' natures, the entry's description first; a cancelled
+    // invoice's items get their C170 in an export file too
     g.mCodVersao = "016";
     EXPECT_EQ(gera([&] { GeraReg_Sped_0400_NaturezaOp(g, o, "7", 1); }),
               (Linhas{"|0400|005|COMPRA|", "|0400|009|PROPRIA|", "|0400|012|DEVOLUCAO|", "|0400|032|SERVICO|",
-                      "|0400|055|DENEGADA|", "|0400|102|VENDA MERCADORIA|"}));
+                      "|0400|055|DENEGADA|", "|0400|102|VENDA MERCADORIA|", "|0400|103|CANCELADA|"}));
 }
 
 TEST_F(Bloco0Cadastros, ComplementaryInformationProbes)

@@ -2,6 +2,7 @@
 // hands each item to its child registers.
 #include "taxfiles/sped/block0/itens.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/percorre_registros.h"
 
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -43,6 +44,7 @@ enum Origem : int {
     kBlocoK,
     kSaidaDifal,
     kEntradaDareMg,
+    kSaidaC170,
 };
 
 DataHora dataDoTexto(std::string_view texto, std::string_view controle)
@@ -484,9 +486,18 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
                   " AND EST_PROD_CPL.TP_PROD IN (0,1,6,10,11)";
         fontes.push_back(f);
     }
+    // The C197 lines of an MG or GO DIFAL invoice name every product of the invoice.
     if ((g.mUfFilial == "MG" || g.mUfFilial == "GO") && g.mExisteObsDifal == 1) {
         Fonte f = fonteSaidas(kSaidaDifal);
-        f.where = saidas + " AND TEMP.STS_NF = 0 AND TEMP.DIFAL = 1";
+        f.where = saidas +
+                  " AND TEMP.STS_NF = 0 AND EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI D WHERE D.CD_EMP = "
+                  "TEMP.CD_EMP AND D.CD_FILIAL = TEMP.CD_FILIAL AND D.CD_DOC = TEMP.CD_DOC AND D.DIFAL = 1)";
+        fontes.push_back(f);
+    }
+    // The items of the output C170 lines.
+    {
+        Fonte f = fonteSaidas(kSaidaC170);
+        f.where = CondicaoSaidasC170(g, o, Filiais, FlagExport, "TEMP.");
         fontes.push_back(f);
     }
 

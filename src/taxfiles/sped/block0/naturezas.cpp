@@ -11,6 +11,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/blockC/saidas.h"
 
 #include <optional>
 
@@ -67,6 +68,9 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
             saidas += " AND ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
         une(saidas);
     }
+    // The natures of the output C170 lines.
+    une("SELECT CD_NT_OP, DS_NT_OP, 5 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE " +
+        CondicaoSaidasC170(g, o, std::string(filiais), exportacao, ""));
     return "SELECT CD_NT_OP, DS_NT_OP, ORDEM_FONTE FROM (" + s +
            ") N WHERE CD_NT_OP IS NOT NULL ORDER BY CD_NT_OP, ORDEM_FONTE, DS_NT_OP";
 }

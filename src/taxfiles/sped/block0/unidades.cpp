@@ -7,6 +7,7 @@
 #include "taxfiles/sped/block0/unidades.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/blockC/saidas.h"
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -44,6 +45,9 @@ std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, 
     if (g.mGeraExportacao == 1)
         c += " OR EXISTS (SELECT 1 FROM #ENTRADAS_C100 WHERE CD_EMP = " + empresa + " AND CD_FILIAL IN (" +
              lista + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND TP_MOV IN (45, 46))";
+    // Items of the output invoices' C170 lines.
+    c += " OR EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI WHERE " +
+         CondicaoSaidasC170(g, o, std::string(filiais), g.mGeraExportacao, "") + ")";
     return c;
 }
 

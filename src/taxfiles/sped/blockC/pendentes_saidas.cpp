@@ -4,16 +4,6 @@
 
 namespace ambrel::fiscal {
 
-void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao&, const OpcoesGeracao&, long long, long long,
-                                          int16_t, int16_t, int16_t)
-{
-}
-
-void GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao&, const OpcoesGeracao&,
-                                                       const AcumuladorSaida&, int16_t)
-{
-}
-
 void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(ContextoGeracao&, const OpcoesGeracao&,
                                                          const std::string&)
 {

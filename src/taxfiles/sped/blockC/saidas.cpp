@@ -38,6 +38,12 @@ Decimal valor(const db::Leitor& rs, std::string_view coluna)
     return ValorExigido(rs[coluna].valor(), coluna, nomeDocumento(rs));
 }
 
+// A value written as stored: a plain number with a decimal comma and only the decimals it has.
+std::string numero(const db::Leitor& rs, std::string_view coluna)
+{
+    return rs[coluna].nulo() ? std::string() : formataNumero(rs[coluna].decimal());
+}
+
 bool itemDifal(const db::Leitor& rs)
 {
     return rs["VLR_DAR_DEST"].decimalOu(Decimal(0)) > Decimal(0);
@@ -56,6 +62,30 @@ std::string chaveAcesso(const db::Leitor& rs)
 
 } // namespace
 
+std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                               int16_t exportacao, const std::string& alias)
+{
+    const std::string& a = alias;
+    std::string c = a + "CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + a + "CD_FILIAL IN ( " +
+                    FiliaisSql(filiais) + ") AND " + a + "DT_ENT_SAI " + PeriodoSql(o) + " AND " + a +
+                    "TP_MOV NOT IN (47,45,46,29,63)";
+    if (exportacao == 0) c += " AND " + a + "TP_MOV NOT IN (32) ";
+    if (exportacao == 1 && o.CHK_REG_CANC_EXP) c += " AND " + a + "STS_NF = 0";
+    if (!g.mBloqueiaNfSaiSemChave.empty())
+        c += " AND ((" + a + "CHAVE_NFE <> '' AND " + a + "TP_SR_NFE = 1) OR (" + a + "TP_SR_NFE = 0))";
+    if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
+        c += " AND " + a + "NOTA_DENEGADA = 0 AND " + a + "INUTILIZADO = 0";
+    return c;
+}
+
+std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                               int16_t exportacao, const std::string& alias)
+{
+    std::string c = CondicaoSaidasC100(g, o, filiais, exportacao, alias);
+    if (exportacao != 1) c += " AND " + alias + "STS_NF = 0 AND " + alias + "TP_SR_NFE = 0";
+    return c;
+}
+
 std::string Sql_Saidas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                             int16_t exportacao)
 {
@@ -73,15 +103,8 @@ std::string Sql_Saidas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, co
         " ALIQ_ICMS_DIFAL, VLR_ICMS_DIFAL, VLR_DAR_DEST, 0 AS VLR_DAR_ORIG, CONTRIBUINTE, UF, VLR_FECOP,"
         " INUTILIZADO, CST_ICMS, CFOP, VLR_ICMS_IT, ISENTO, VLR_ICMS_RET, ICMS, VLR_PROD_FRETE,"
         " VLR_OUTRAS_DESPESAS, VLR_FECOP_ST, BUSCAR_C190"
-        " FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " +
-        std::to_string(gCodEmpresa) + " AND CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND DT_ENT_SAI " +
-        PeriodoSql(o) + " AND TP_MOV NOT IN (47,45,46,29,63)";
-    if (exportacao == 0) sql += " AND TP_MOV NOT IN (32) ";
-    if (exportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND  V_SPED_EST_NF_SAI.STS_NF = 0";
-    if (!g.mBloqueiaNfSaiSemChave.empty())
-        sql += " and  ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
-    if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
-        sql += " AND V_SPED_EST_NF_SAI.NOTA_DENEGADA = 0 AND V_SPED_EST_NF_SAI.INUTILIZADO = 0";
+        " FROM V_SPED_EST_NF_SAI WHERE " +
+        CondicaoSaidasC100(g, o, filiais, exportacao, "");
     return sql + " ORDER BY CD_FILIAL,CD_DOC, NUM_ITEM";
 }
 
@@ -236,7 +259,7 @@ Registro RegistroC170Saida(const db::Leitor& rs, const ContextoGeracao& g, int16
     r.campo(texto(rs, "NUM_ITEM"))
         .campo(texto(rs, "COD_ITEM"))
         .campo(Texto(texto(rs, "DS_PROD")).aparado())
-        .campo(texto(rs, "QT_IT"))
+        .campo(numero(rs, "QT_IT"))
         .campo("01")
         .campoValor(valor(rs, "VLR_ITEM") + valor(rs, "VLR_DESC_IT"))
         .campoValor(valor(rs, "VLR_DESC_IT"))
@@ -258,7 +281,7 @@ Registro RegistroC170Saida(const db::Leitor& rs, const ContextoGeracao& g, int16
         .campoValor(ipi)
         .campoCodigo(texto(rs, "CST_PIS"), "00")
         .campoValor(valor(rs, "VLR_BASE_PIS"))
-        .campo(texto(rs, "PERC_ALIQ_PIS"))
+        .campo(numero(rs, "PERC_ALIQ_PIS"))
         .campoVazio()
         .campoVazio()
         .campoValor(valor(rs, "VLR_PIS"))
@@ -391,6 +414,7 @@ struct EscritorSaidas {
 
     void item(const db::Leitor& rs)
     {
+        // The rows CondicaoSaidasC170 selects.
         if ((inteiro(rs, "STS_NF") == 0 && inteiro(rs, "TP_SR_NFE") == 0) || exportacao == 1) {
             escreveLinha(g, RegistroC170Saida(rs, g, exportacao));
             if (auto r = RegistroC173Saida(rs, o)) escreveLinha(g, *r);

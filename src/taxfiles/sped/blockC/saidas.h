@@ -5,6 +5,7 @@
 #include "platform/decimal.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/kernel/registro.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
@@ -47,6 +48,31 @@ void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeraca
 void GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
                                                        const AcumuladorSaida& a, int16_t exportacao);
 
+// The query of an invoice's analytic groups, by the variant its kind asks for: 'A' coupon invoice of an
+// export file, 'B' coupon invoice outside Paraná (CST 90), 'C' coupon invoice in Paraná, 'D' ordinary
+// invoice with the return rule (the ICMS-ST items of purchase returns as CST x60 without ICMS), 'E'
+// ordinary invoice. Rows ordered by CST, CFOP and rate.
+char VarianteC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16_t exportacao);
+std::string Sql_Saidas_C190(const ContextoGeracao& g, long long filial, long long documento,
+                            int16_t notaCupom, int16_t exportacao);
+
+// One row of that query.
+struct GrupoC190Saida {
+    std::string cst, cfop;
+    Decimal aliquota, operacao, baseIcms, icms, baseSubs, icmsSubs, ipi, outrasDespesas, frete, fecopSt;
+};
+// The C190 of one group, and the C190 of the summed values (whose codes and values the state rules
+// adjust first, as the closing steps then read them).
+LinhaAnalitica LinhaC190Saida(const ContextoGeracao& g, const OpcoesGeracao& o, const GrupoC190Saida& c,
+                              int16_t indOper, int16_t notaCupom, int16_t exportacao);
+LinhaAnalitica LinhaC190SaidaSemPesquisa(const ContextoGeracao& g, const OpcoesGeracao& o, AcumuladorSaida& a,
+                                         int16_t exportacao);
+
+// One C197 line per row of the DIFAL record set, under the observation just written; adds their ICMS to
+// mVlTotalC197.
+void GeraReg_Sped_C197_Ajustes(ContextoGeracao& g, const std::string& codAjuste,
+                               const std::string& descricao);
+
 // The two analytic writers as the output-invoice writer calls them (a test may record the calls).
 struct AnaliticosSaida {
     virtual ~AnaliticosSaida() = default;
@@ -64,6 +90,14 @@ struct AnaliticosSaida {
 void GeraReg_Sped_C100_MovimentoFiscal_Saida(ContextoGeracao& g, const OpcoesGeracao& o,
                                              const std::string& filiais, int16_t mGeraExportacao,
                                              AnaliticosSaida& analiticos);
+
+// The output documents of the file's branches and period that the writer reads (`alias` prefixes each
+// column, e.g. "TEMP."), and of those the item rows that get a C170 line: the items of valid
+// non-electronic invoices, and in an export file every item. Block 0 declares what these rows name.
+std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                               int16_t exportacao, const std::string& alias);
+std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                               int16_t exportacao, const std::string& alias);
 
 // The output items of the file's branches and period, one row per item, ordered by branch, document
 // and item.

@@ -1,0 +1,320 @@
+// The analytic lines of the output invoices (C190 and their C195/C197): the line rules of a query group
+// and of the summed values, the query variants on the outputs fixture, the closing steps of SP, PR and
+// MG, and whole files of the outputs fixture through the driver.
+#include "taxfiles/sped/blockC/saidas.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/caminhos.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_sped.h"
+#include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
+#include "support/referencias_bloco_c.h"
+#include "support/referencias_sped.h"
+#include "support/tela_gravada.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
+#include "taxfiles/kernel/leiaute_efd.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture(const char* nome)
+{
+    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string texto(const LinhaAnalitica& l)
+{
+    return RegistroC190(l).linha();
+}
+
+class SaidasC190 : public ::testing::Test {
+  protected:
+    SaidasC190() : banco(fixture("filial_exemplo.sql") + fixture("saidas.sql"))
+    {
+        gCodEmpresa = 1;
+        o.MSK_DT1 = "01/04/2025";
+        o.MSK_DT2 = "30/04/2025";
+        g.mCodVersao = "018";
+        g.mUfFilial = "DF";
+    }
+
+    // The analytic lines (and what follows them) of the April invoices of branch 7, invoice by invoice.
+    std::vector<std::string> gera(int16_t exportacao = 0)
+    {
+        g.mGeraExportacao = exportacao;
+        fs::path destino = pasta.caminho() / "SPED.txt";
+        ZeraContadores(g);
+        g.mObs0460Fixas = fixas;
+        {
+            ArquivoFiscal arquivo(destino);
+            g.mNumArquivo = &arquivo;
+            GeraReg_Sped_C100_MovimentoFiscal_Saida(g, o, "7", exportacao);
+            arquivo.conclui();
+            g.mNumArquivo = nullptr;
+        }
+        std::vector<std::string> linhas = teste::leLinhasFiscais(destino);
+        // one C190 per CST, CFOP and rate (block 0 and the openers are not written here)
+        for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
+            if (p.find("C190 repetido") != std::string::npos) ADD_FAILURE() << p;
+        return linhas;
+    }
+
+    // The lines after a document's C100 and C170s: its analytic block.
+    static std::vector<std::string> analiticas(const std::vector<std::string>& linhas,
+                                               const std::string& numero)
+    {
+        std::vector<std::string> r;
+        bool dentro = false;
+        for (const std::string& l : linhas) {
+            if (l.rfind("|C100|", 0) == 0) dentro = teste::camposLinha(l)[7] == numero;
+            const std::string reg = l.substr(1, 4);
+            if (dentro && (reg == "C190" || reg == "C195" || reg == "C197")) r.push_back(l);
+        }
+        return r;
+    }
+
+    teste::BancoTeste banco;
+    teste::PastaTemporaria pasta;
+    std::set<std::string, std::less<>> fixas; // the fixed 0460 lines of the file
+    ContextoGeracao g;
+    OpcoesGeracao o;
+};
+
+} // namespace
+
+TEST_F(SaidasC190, GroupLineRules)
+{
+    // CST, value, base, freight, ST base, ST, IPI, operation, coupon, export, box -> line
+    struct Caso {
+        const char* cst;
+        int valor, base, frete, baseSt, st, ipi;
+        int16_t indOper, cupom, exportacao;
+        bool caixa;
+        const char* uf;
+        const char* esperado;
+    } casos[] = {
+        // ordinary: freight with a reduced base, with a full base; a base above the value
+        {"020", 100, 80, 10, 0, 0, 0, 1, 0, 0, false, "DF",
+         "|C190|020|5102|18|110,00|80,00|1,00|0,00|0,00|30,00|0,00||"},
+        {"000", 100, 80, 10, 0, 0, 0, 1, 0, 0, false, "DF",
+         "|C190|000|5102|18|110,00|80,00|1,00|0,00|0,00|10,00|0,00||"},
+        {"070", 100, 120, 0, 0, 0, 0, 1, 0, 0, false, "DF",
+         "|C190|070|5102|18|100,00|120,00|1,00|0,00|0,00|0,00|0,00||"},
+        // ST and IPI in VL_OPR; an entry invoice issued by the branch writes no ST amounts
+        {"010", 100, 100, 0, 50, 9, 5, 1, 0, 0, false, "DF",
+         "|C190|010|5102|18|114,00|100,00|1,00|50,00|9,00|0|5,00||"},
+        {"010", 100, 100, 0, 50, 9, 5, 0, 0, 0, false, "DF",
+         "|C190|010|5102|18|114,00|100,00|1,00|0|0|0|5,00||"},
+        // coupon invoices: CST 090 outside PR (freight in VL_OPR), own values in PR and in an export file
+        {"000", 30, 30, 5, 0, 0, 0, 1, 1, 0, false, "DF", "|C190|090|5102|0|35,00|0|0|0,00|0,00|0|0,00||"},
+        {"000", 30, 30, 5, 0, 0, 0, 1, 1, 0, true, "DF", "|C190|090|5102|0|0|0|0|0,00|0,00|0|0,00||"},
+        {"000", 30, 30, 5, 0, 0, 0, 1, 1, 0, false, "PR",
+         "|C190|000|5102|18|30,00|30,00|1,00|0,00|0,00|0|0,00||"},
+        {"000", 30, 30, 5, 0, 0, 0, 1, 1, 1, true, "DF", "|C190|000|5102|18|0|30,00|1,00|0,00|0,00|0|0,00||"},
+    };
+    for (const Caso& c : casos) {
+        g.mUfFilial = c.uf;
+        o.CHK_REG_NOTA_CUPOM = c.caixa;
+        GrupoC190Saida grupo{c.cst,           "5.102",    Decimal(18),       Decimal(c.valor),
+                             Decimal(c.base), Decimal(1), Decimal(c.baseSt), Decimal(c.st),
+                             Decimal(c.ipi),  Decimal(0), Decimal(c.frete),  Decimal(0)};
+        EXPECT_EQ(texto(LinhaC190Saida(g, o, grupo, c.indOper, c.cupom, c.exportacao)), c.esperado)
+            << c.esperado;
+    }
+}
+
+TEST_F(SaidasC190, SummedValuesLineRules)
+{
+    AcumuladorSaida a;
+    a.cfop = "5102";
+    a.cstIcms = "000";
+    a.aliqIcms = Decimal(18);
+    a.vlrItem = Decimal(100);
+    a.vlrBaseIcms = Decimal(100);
+    a.vlrIcmsIt = Decimal(18);
+    a.vlrIpiIt = Decimal(5);
+    a.vlrProdFrete = Decimal(2);
+    AcumuladorSaida b = a;
+    EXPECT_EQ(texto(LinhaC190SaidaSemPesquisa(g, o, b, 0)),
+              "|C190|000|5102|18|107,00|100,00|18,00|0,00|0,00|2,00|5,00||");
+
+    // a purchase return: CST 030 becomes 060 without ICMS, its ST kept and counted, only with the setting 1
+    AcumuladorSaida r;
+    r.cfop = "5411";
+    r.tpMov = 11;
+    r.cstIcms = "030";
+    r.aliqIcms = Decimal(18);
+    r.vlrItem = Decimal(100);
+    r.vlrBaseIcms = Decimal(100);
+    r.vlrIcmsIt = Decimal(18);
+    r.vlrBaseSubs = Decimal(50);
+    r.vlrIcmsSubs = Decimal(9);
+    g.mZeraIcmsDevCompras = 1;
+    b = r;
+    EXPECT_EQ(texto(LinhaC190SaidaSemPesquisa(g, o, b, 0)),
+              "|C190|060|5411|0|109,00|0,00|0,00|50,00|9,00|0|0,00||");
+    g.mZeraIcmsDevCompras = 2;
+    b = r;
+    EXPECT_EQ(texto(LinhaC190SaidaSemPesquisa(g, o, b, 0)),
+              "|C190|030|5411|18|109,00|100,00|18,00|50,00|9,00|0|0,00||");
+
+    // a coupon invoice outside PR: CST 090, no ICMS, no ST, no IPI
+    AcumuladorSaida c = a;
+    c.notaCupom = 1;
+    EXPECT_EQ(texto(LinhaC190SaidaSemPesquisa(g, o, c, 0)), "|C190|090|5102|0|102,00|0|0|0,00|0,00|0|0,00||");
+}
+
+TEST_F(SaidasC190, QueryVariantsMergeEqualCodesAndOrderTheirLines)
+{
+    const auto linhas = gera();
+    // two groups of equal codes (one with a DAR item) merge; freight and reduced base
+    EXPECT_EQ(analiticas(linhas, "6020"),
+              (std::vector<std::string>{"|C190|000|5102|18|100,00|100,00|18,00|0,00|0,00|0|0,00||",
+                                        "|C190|000|6102|12|110,00|100,00|12,00|0,00|0,00|10,00|0,00||",
+                                        "|C190|020|5102|18|110,00|80,00|14,40|0,00|0,00|30,00|0,00||"}));
+    // without the return rule the ST item keeps its CST and values
+    EXPECT_EQ(analiticas(linhas, "6021")[1], "|C190|010|5411|18|109,00|100,00|18,00|50,00|9,00|0|0,00||");
+    // a coupon invoice outside PR: one line per CFOP, CST 090
+    EXPECT_EQ(analiticas(linhas, "6022"),
+              (std::vector<std::string>{"|C190|090|5929|0|30,00|0|0|0,00|0,00|0|0,00||",
+                                        "|C190|090|6929|0|35,00|0|0|0,00|0,00|0|0,00||"}));
+    o.CHK_REG_NOTA_CUPOM = true;
+    EXPECT_EQ(analiticas(gera(), "6022"),
+              (std::vector<std::string>{"|C190|090|5929|0|0|0|0|0,00|0,00|0|0,00||"}));
+
+    // the return rule, with the setting 1 or 2
+    for (int16_t zera : {1, 2}) {
+        g.mZeraIcmsDevCompras = zera;
+        EXPECT_EQ(analiticas(gera(), "6021"),
+                  (std::vector<std::string>{"|C190|000|5202|18|50,00|50,00|9,00|0,00|0,00|0|0,00||",
+                                            "|C190|060|5411|0|100,00|0,00|0,00|0,00|0,00|0|0,00||"}))
+            << zera;
+    }
+    EXPECT_EQ(VarianteC190Saida(g, 0, 0), 'D');
+    EXPECT_EQ(VarianteC190Saida(g, 1, 2), 'A');
+}
+
+TEST_F(SaidasC190, ParanaCouponInvoiceObservationAndOneAdjustmentPerProduct)
+{
+    g.mUfFilial = "PR";
+    g.mObsVincCupom = {5, "CUPONS VINCULADOS", "PR50000001"};
+    auto linhas = analiticas(gera(), "6022");
+    ASSERT_EQ(linhas.size(), 7u);
+    EXPECT_EQ(linhas[0], "|C190|000|5929|18|20,00|20,00|3,60|0,00|0,00|0|0,00||");
+    EXPECT_EQ(linhas[2], "|C190|060|5929|0|10,00|0,00|0,00|0,00|0,00|0|0,00||");
+    EXPECT_EQ(linhas[3], "|C195|000005|CUPONS VINCULADOS|");
+    EXPECT_EQ(linhas[4], "|C197|PR50000001|DEVOLUCAO CUPOM FISCAL|500|20,00|18,00|3,60|0,00|");
+    EXPECT_EQ(linhas[6], "|C197|PR50000001|DEVOLUCAO CUPOM FISCAL|502|30,00|12,00|3,60|0,00|");
+    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "7,20");
+
+    // an export file: own values, the same closing once
+    linhas = analiticas(gera(1), "6022");
+    EXPECT_EQ(linhas.size(), 7u);
+    // a rule without a code: neither observation nor adjustments
+    g.mObsVincCupom = {};
+    EXPECT_EQ(analiticas(gera(), "6022").size(), 3u);
+    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "0,00");
+}
+
+TEST_F(SaidasC190, MinasGeraisDifalPairWhicheverGroupCarriesTheDar)
+{
+    g.mUfFilial = "MG";
+    g.mExisteObsDifal = 1;
+    g.mObsDifal = {7, "DIFAL", "MG10000001"};
+    const auto linhas = analiticas(gera(), "6023");
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(linhas[2], "|C195|000007|DIFAL|");
+    EXPECT_EQ(
+        linhas[3],
+        "|C197|MG10000001|Debito da diferença entre as alíquotas Operações interestaduais|500|100,00|18,00|"
+        "6,00|0,00|");
+    EXPECT_EQ(teste::camposLinha(linhas[4])[3], "501");
+    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "25,20"); // every DIFAL adjustment of the file
+    // an invoice without DAR items gets no pair
+    EXPECT_EQ(analiticas(gera(), "6021").size(), 2u);
+}
+
+TEST_F(SaidasC190, SaoPauloTotalsFromTheGroupsAndFromTheSummedValues)
+{
+    g.mUfFilial = "SP";
+    g.mInfIsentosOutrosSt = 1;
+    g.mCodAjusteStRetidoSai = "SP10090719";
+    g.mCodAjusteIsentoSai = "SP10090721";
+    const std::vector<std::string> esperado{"|C190|060|5405|0|300,00|0,00|0,00|0,00|0,00|0|0,00||",
+                                            "|C195|993|Isentos/Não Tributados,Outros e de ICMS ST|",
+                                            "|C197|SP10090719|5405||||30,00||",
+                                            "|C197|SP10090721|5405|||||270,00|"};
+    // only where the file's 0460 declares 993
+    EXPECT_EQ(analiticas(gera(), "6024").size(), 1u);
+    fixas.insert("993");
+    EXPECT_EQ(analiticas(gera(), "6024"), esperado);
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET BUSCAR_C190 = 1 WHERE CD_DOC = 24");
+    EXPECT_EQ(analiticas(gera(), "6024"), esperado);
+    // C197 VL_ICMS of these lines is not an adjustment of the DIFAL set
+    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "0,00");
+}
+
+TEST_F(SaidasC190, SummedValuesInvoiceThroughTheWriter)
+{
+    EXPECT_EQ(analiticas(gera(), "6025"),
+              (std::vector<std::string>{"|C190|000|5102|18|107,00|100,00|18,00|0,00|0,00|2,00|5,00||"}));
+}
+
+// Whole files of the outputs fixture through the driver: branch 7 alone and branches 7 and 8 in an
+// export file.
+TEST_F(SaidasC190, WholeFilesPassTheStructuralAndReferenceChecks)
+{
+    teste::UIRoteirizada ui;
+    teste::TelaGravada tela;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    g.mNomeGrupoEconomico = "GRUPO";
+    // the coupons of the Paraná rules are printer sales without their day's summary map
+    ExecutaComando("DELETE FROM PDV_VD");
+    ExecutaComando("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 8, "
+                   "'GERAR_SPED_FISCAL_EXPORTACAO', '1')");
+    const bool gerou = GeraArquivos(g, o, {7, 8}, tela);
+    for (const auto& c : ui.caixas)
+        ADD_FAILURE() << c.texto;
+    for (const auto& e : ui.erros)
+        ADD_FAILURE() << e.detalhes << " " << e.ultimoSql;
+    ASSERT_TRUE(gerou) << (tela.status.empty() ? std::string() : tela.status.back());
+    int arquivos = 0;
+    bool c170 = false;
+    for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+        ++arquivos;
+        std::vector<std::string> linhas = teste::leLinhasFiscais(e.path());
+        for (const std::string& l : linhas)
+            c170 = c170 || l.rfind("|C170|", 0) == 0;
+        for (const std::string& p : teste::confereArquivoSped(e.path())) {
+            bool pendente = false; // the openers and lines of blocks still written by stand-ins
+            for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+                pendente = pendente || p.find(r) != std::string::npos;
+            EXPECT_TRUE(pendente) << e.path() << ": " << p;
+        }
+        for (const std::string& p : teste::confereReferenciasBloco0(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+        for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+        for (const std::string& p : teste::confereSomasC190(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+    }
+    EXPECT_EQ(arquivos, 2);
+    EXPECT_TRUE(c170);
+}
