@@ -24,11 +24,13 @@ WHERE I.CD_EMP = 1 AND I.CD_FILIAL IN (1, 2) AND I.TP_MOV = 1;
 INSERT INTO V_EST_NF_ENT_CAB (CD_EMP, CD_FILIAL, CD_NF, VLR_NF)
 SELECT CD_EMP, CD_FILIAL, CD_DOC, MAX(VLR_NF) FROM EST_NF_ENT_IT_SPED GROUP BY CD_EMP, CD_FILIAL, CD_DOC;
 
--- Entry 101 is paid in two instalments; the first has PIS and COFINS retained. The sale of invoice 1501
--- is paid in instalments too (the book flags it; the payables hold entry titles only).
+-- The unit values of the DF branches' output items. Entry 101 is paid in two instalments; the first
+-- has PIS and COFINS retained. The sale of invoice 1501 is paid in instalments too (the book flags
+-- it; the payables hold entry titles only).
+UPDATE V_SPED_EST_NF_SAI SET VLR_IT = VLR_ITEM / QT_IT
+ WHERE CD_EMP = 1 AND CD_FILIAL IN (1, 2) AND VLR_IT IS NULL AND QT_IT <> 0;
 UPDATE V_SPED_EST_NF_ENT SET POSSUI_DUPL = 1 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 101;
-UPDATE V_SPED_EST_NF_SAI SET POSSUI_DUPL = 1, VLR_IT = 12
- WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 1501;
+UPDATE V_SPED_EST_NF_SAI SET POSSUI_DUPL = 1 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 1501;
 INSERT INTO PG_CRED_DUP_NR_CTR (CD_EMP, CD_FILIAL, NR_DP, ANO, TP_DOC) VALUES (1, 1, 2500101, 2025, 0);
 INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, NR_TIT, VLR_DP, VLR_DESC, VLR_DEVOLUCAO, VLR_JUROS,
                      VLR_DESP_OUTR, SLD_DP, STS_DP, TP_DP, COB, ORIG_LANC, CD_HIST, HIST, CD_BC, DT_EMIS, DT_VENCTO,
