@@ -14,6 +14,8 @@ PACKAGES=(
   libcpp-httplib-dev libssl-dev
   libxlsxwriter-dev
   qt6-charts-dev libqt6opengl6-dev
+  libzip-dev libpoppler-cpp-dev
+  fonts-dejavu-core
 )
 
 missing=()

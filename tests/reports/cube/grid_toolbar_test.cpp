@@ -9,6 +9,8 @@
 #include "reports/cube/cubo_teste.h"
 #include "reports/cube/cuboapresentacao.h"
 #include "support/banco_teste.h"
+#include "support/leitor_pdf.h"
+#include "support/leitor_xlsx.h"
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 
@@ -249,8 +251,32 @@ TEST_F(BarraGrade, ExportsReadBackAndTheirFailures)
     EXPECT_EQ(linhas[4], "Filial,Valor,Media Qtde,Valor em dobro");
     EXPECT_EQ(linhas[5], "1,\"210,00\",\"2,00\",420");
 
-    EXPECT_EQ(le(xlsx).substr(0, 2), "PK");
-    EXPECT_EQ(le(pdf).substr(0, 5), "%PDF-");
+    // The workbook: title lines, the header line with the facts' names bold, then each grid row with
+    // its member as text and the facts as numbers in their formats (the formula bold, as shown).
+    const teste::LeitorXlsx x(xlsx);
+    EXPECT_EQ(x.celula("A1")->texto, "Vendas");
+    EXPECT_TRUE(x.celula("A1")->negrito);
+    EXPECT_EQ(x.celula("A2")->texto, "Março");
+    EXPECT_EQ(x.linha(4), (std::vector<std::string>{"Filial", "Valor", "Media Qtde", "Valor em dobro"}));
+    EXPECT_TRUE(x.celula("B5")->negrito);
+    EXPECT_EQ(x.celula("A6")->tipo, teste::CelulaXlsx::Tipo::Texto);
+    ASSERT_TRUE(x.celula("B6")->ehNumero());
+    EXPECT_EQ(x.celula("B6")->numero, 210);
+    EXPECT_EQ(x.celula("B6")->formato, "#,##0.00");
+    EXPECT_FALSE(x.celula("B6")->negrito);
+    EXPECT_TRUE(x.celula("D6")->negrito);
+    EXPECT_EQ(x.linha(6), (std::vector<std::string>{"2", "90", "2", "180"}));
+    EXPECT_EQ(x.numLinhas(), 7);
+    ASSERT_TRUE(x.largura(3));
+    EXPECT_GT(*x.largura(3), *x.largura(0)); // "Valor em dobro" needs more room than the branch
+
+    // The PDF: the title and the cells as the grid shows them.
+    const teste::LeitorPdf p(pdf);
+    ASSERT_EQ(p.numPaginas(), 1);
+    const auto linhasPdf = p.linhas(0);
+    EXPECT_EQ(linhasPdf.front(), "Vendas");
+    EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "1 210,00 2,00 420"), linhasPdf.end());
+    EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "2 90,00 2,00 180"), linhasPdf.end());
 
     // Too large for a sheet: the two-line message and no file.
     const fs::path grande = pasta.caminho() / "grande.xlsx";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/leitor_xlsx.h"
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 
@@ -210,14 +211,76 @@ TEST(DatabaseExport, ExcelWorkbooksAreWrittenShownOrRefused)
 
     OpcoesExcel o;
     o.recomendaSomenteLeitura = true;
+    o.fonteCabecalho = "Arial";
+    o.tamanhoFonteCabecalho = 14;
     e.defineFilePath((pasta / "r.xlsx").string());
     e.ExportToExcel(o);
-    EXPECT_EQ(teste::leBytes(pasta / "r.xlsx").substr(0, 2), "PK");
     e.defineFilePath((pasta / "b.xlsx").string());
-    e.ExportarParaExcel(o);
-    EXPECT_EQ(teste::leBytes(pasta / "b.xlsx").substr(0, 2), "PK");
+    e.ExportarParaExcel({});
     EXPECT_EQ(ev.vistos, (std::vector<std::string>{"inicio 2", "fim 2 ok", "inicio 2", "fim 2 ok"}));
     EXPECT_TRUE(ui.arquivosAbertos.empty());
+
+    // The names in row 1 in the header font, bold; typed cells below, a null left empty.
+    const teste::LeitorXlsx r(pasta / "r.xlsx");
+    EXPECT_TRUE(r.somenteLeituraRecomendada());
+    EXPECT_EQ(r.linha(0), (std::vector<std::string>{"NOME", "VALOR", "DATA"}));
+    for (int c = 0; c < 3; ++c) {
+        const auto h = r.celula(0, c);
+        EXPECT_TRUE(h->negrito);
+        EXPECT_EQ(h->fonte, "Arial");
+        EXPECT_EQ(h->tamanho, 14);
+    }
+    EXPECT_FALSE(r.celula("A2"));
+    ASSERT_TRUE(r.celula("B2") && r.celula("B2")->ehNumero());
+    EXPECT_DOUBLE_EQ(r.celula("B2")->numero, 1234.5);
+    EXPECT_FALSE(r.celula("B2")->negrito);
+    ASSERT_TRUE(r.celula("C2") && r.celula("C2")->ehData());
+    EXPECT_EQ(r.celula("C2")->numero, 45356); // 05/03/2024 as a serial day
+    EXPECT_EQ(r.celula("C2")->formato, "dd/mm/yyyy");
+    EXPECT_EQ(r.celula("A3")->tipo, teste::CelulaXlsx::Tipo::Texto);
+    EXPECT_EQ(r.celula("A3")->texto, "  Ana \"A\" <b>  ");
+    EXPECT_DOUBLE_EQ(r.celula("B4")->numero, -0.25);
+    EXPECT_EQ(r.numLinhas(), 4);
+    ASSERT_TRUE(r.largura(0));
+    EXPECT_GE(*r.largura(0), 15.0); // wide enough for the longest name
+
+    // The stock-count workbook: its own 27 titles in Tahoma 12 bold, the rows from A2 in order.
+    const teste::LeitorXlsx b(pasta / "b.xlsx");
+    EXPECT_FALSE(b.somenteLeituraRecomendada());
+    const std::vector<std::string> titulos{"CdEmp",
+                                           "CodFilial",
+                                           "CodBalanco",
+                                           "CodProduto",
+                                           "QtEstAntesBalanco",
+                                           "ValorVendaAntesBalanco",
+                                           "Descricao",
+                                           "Fabricante",
+                                           "Linha",
+                                           "Equivalencia",
+                                           "Apresentacao",
+                                           "Curva",
+                                           "QtEstAposBalanco",
+                                           "ValorVendaAposBalanco",
+                                           "ValorCustoMDAposBalanco",
+                                           "ValorCustoMDAntesBalanco",
+                                           "QtdeDivergencia",
+                                           "ValorDivergenciaVenda",
+                                           "ValorDivergenciaCustoMD",
+                                           "TipoDivergencia",
+                                           "Endereco",
+                                           "Diferenca",
+                                           "QtdeSku",
+                                           "Categoria",
+                                           "Departamento",
+                                           "AreaAtendimento",
+                                           "CodBarras"};
+    EXPECT_EQ(b.linha(0), titulos);
+    EXPECT_EQ(b.celula("AA1")->fonte, "Tahoma");
+    EXPECT_EQ(b.celula("AA1")->tamanho, 12);
+    EXPECT_TRUE(b.celula("AA1")->negrito);
+    EXPECT_EQ(b.linha(1), (std::vector<std::string>{"", "1234.5", "45356"}));
+    EXPECT_EQ(b.linha(2), (std::vector<std::string>{"  Ana \"A\" <b>  ", "", "45657"}));
+    EXPECT_EQ(b.linha(3), (std::vector<std::string>{"Zé & Cia", "-0.25"}));
 
     // A password cannot be honoured: the failure is reported and no workbook is written, even when
     // the listener skips it.

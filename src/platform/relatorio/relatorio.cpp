@@ -1,0 +1,496 @@
+// The banded report engine (see relatorio.h).
+#include "platform/relatorio/relatorio.h"
+
+#include <QFile>
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/erro.h"
+#include "platform/formato_exibicao.h"
+
+namespace ambrel::relatorio {
+
+namespace {
+
+// The layouts ask for Tahoma, which a Linux desktop seldom has.
+void substituiFontes()
+{
+    static const bool feito = [] {
+        QFont::insertSubstitution("Tahoma", "DejaVu Sans");
+        return true;
+    }();
+    (void)feito;
+}
+
+std::optional<Decimal> numeroDe(const db::Valor& v)
+{
+    if (v.numerico()) return v.decimal();
+    if (v.tipo() == db::TipoValor::Texto) {
+        const std::string t = v.texto();
+        if (auto d = Decimal::deTexto(t)) return d;
+        return Decimal::deTextoBr(t);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string FormataCampo(const db::Valor& valor, const std::string& formato)
+{
+    if (valor.nulo()) return {};
+    if (formato.find("dd") != std::string::npos || formato.find("yy") != std::string::npos) {
+        std::optional<DataHora> d;
+        if (valor.tipo() == db::TipoValor::DataHora)
+            d = valor.dataHora();
+        else if (valor.tipo() == db::TipoValor::Texto) {
+            d = DataHora::deIso(valor.texto());
+            if (!d) d = DataHora::deTextoBr(valor.texto());
+        }
+        return d ? d->formata(formato) : valor.texto();
+    }
+    if (valor.tipo() == db::TipoValor::DataHora) {
+        const DataHora d = valor.dataHora();
+        return d.formata(d.hora || d.minuto || d.segundo ? "dd/mm/yyyy hh:nn:ss" : "dd/mm/yyyy");
+    }
+    const std::string padrao = formato == "standard" ? "#,##0.00" : formato;
+    if (padrao.empty())
+        return valor.numerico() ? FormataExibicao(valor.decimal().paraDouble(), "") : valor.texto();
+    const auto n = numeroDe(valor);
+    return n ? FormataExibicao(n->paraDouble(), padrao) : valor.texto();
+}
+
+Controle Rotulo(std::string nome, std::string legenda, double x, double largura, double y, double altura)
+{
+    Controle c;
+    c.nome = std::move(nome);
+    c.texto = std::move(legenda);
+    c.caixa = QRectF(x, y, largura, altura);
+    return c;
+}
+
+Controle Campo(std::string nome, std::string coluna, std::string formato, double x, double largura, double y,
+               double altura)
+{
+    Controle c = Rotulo(std::move(nome), "", x, largura, y, altura);
+    c.tipo = TipoControle::Campo;
+    c.coluna = std::move(coluna);
+    c.formato = std::move(formato);
+    return c;
+}
+
+Controle Total(std::string nome, std::string coluna, std::string formato, std::string grupo, double x,
+               double largura, double y, double altura)
+{
+    Controle c = Campo(std::move(nome), std::move(coluna), std::move(formato), x, largura, y, altura);
+    c.resumo = grupo.empty() ? Resumo::Relatorio : Resumo::Grupo;
+    c.grupoResumo = std::move(grupo);
+    c.aDireita = true;
+    return c;
+}
+
+Controle ContagemDePaginas(std::string nome, double x, double largura, double y, double altura)
+{
+    Controle c = Campo(std::move(nome), "", "", x, largura, y, altura);
+    c.resumo = Resumo::ContagemPaginas;
+    return c;
+}
+
+Controle Forma(std::string nome, double x, double y, double largura, double altura)
+{
+    Controle c = Rotulo(std::move(nome), "", x, largura, y, altura);
+    c.tipo = TipoControle::Forma;
+    return c;
+}
+
+Controle Linha(std::string nome, double x, double y, double largura)
+{
+    Controle c = Rotulo(std::move(nome), "", x, largura, y, 0);
+    c.tipo = TipoControle::Linha;
+    return c;
+}
+
+Controle DadosDeProjeto(std::string nome)
+{
+    Controle c;
+    c.nome = std::move(nome);
+    c.tipo = TipoControle::Dados;
+    c.visivel = false;
+    return c;
+}
+
+Controle Negrito(Controle c, double tamanho)
+{
+    c.negrito = true;
+    if (tamanho > 0) c.tamanhoFonte = tamanho;
+    return c;
+}
+
+Controle ADireita(Controle c)
+{
+    c.aDireita = true;
+    return c;
+}
+
+Controle Oculto(Controle c)
+{
+    c.visivel = false;
+    return c;
+}
+
+std::vector<std::vector<const Item*>> Pagina::linhas() const
+{
+    std::vector<const Item*> textos;
+    for (const Item& i : itens)
+        if (i.tipo == Item::Tipo::Texto && !i.texto.empty()) textos.push_back(&i);
+    std::stable_sort(textos.begin(), textos.end(), [](const Item* a, const Item* b) {
+        if (std::abs(a->caixa.top() - b->caixa.top()) > 0.5) return a->caixa.top() < b->caixa.top();
+        return a->caixa.left() < b->caixa.left();
+    });
+    std::vector<std::vector<const Item*>> r;
+    for (const Item* i : textos) {
+        if (r.empty() || std::abs(r.back().front()->caixa.top() - i->caixa.top()) > 0.5) r.emplace_back();
+        r.back().push_back(i);
+    }
+    return r;
+}
+
+std::vector<std::string> Pagina::linhasTexto() const
+{
+    std::vector<std::string> r;
+    for (const auto& l : linhas()) {
+        std::string s;
+        for (const Item* i : l)
+            s += (s.empty() ? "" : " ") + i->texto;
+        r.push_back(s);
+    }
+    return r;
+}
+
+Relatorio::Relatorio(Leiaute leiaute) : leiaute_(std::move(leiaute))
+{
+    substituiFontes();
+}
+
+Secao& Relatorio::secao(const std::string& nome)
+{
+    for (Secao& s : leiaute_.secoes)
+        if (s.nome == nome) return s;
+    throw ErroSistema(db::kErroCampoInexistente, "Seção " + nome + " não existe no relatório.");
+}
+
+Controle& Relatorio::controle(const std::string& nome)
+{
+    controleAtual_ = nome;
+    for (Secao& s : leiaute_.secoes)
+        for (Controle& c : s.controles)
+            if (c.nome == nome) {
+                tocados_[nome] = true;
+                return c;
+            }
+    throw ErroSistema(db::kErroCampoInexistente, "Controle " + nome + " não existe no relatório.");
+}
+
+Secao* Relatorio::secaoDoTipo(TipoSecao t)
+{
+    for (Secao& s : leiaute_.secoes)
+        if (s.tipo == t) return &s;
+    return nullptr;
+}
+
+double Relatorio::rodapePagina() const
+{
+    for (const Secao& s : leiaute_.secoes)
+        if (s.tipo == TipoSecao::RodapePagina) return s.altura;
+    return 0;
+}
+
+void Relatorio::preencheCampos(Secao& s, long linha)
+{
+    const long n = static_cast<long>(dados_.size());
+    auto indice = [&](const std::string& coluna) -> size_t {
+        if (!linhas_) throw ErroSistema(db::kErroCampoInexistente, "Relatório sem linhas.");
+        return linhas_->indiceCampo(coluna)
+                   ? *linhas_->indiceCampo(coluna)
+                   : throw ErroSistema(db::kErroCampoInexistente,
+                                       "Campo " + coluna + " não encontrado nas linhas.");
+    };
+    auto nivel = [&](const std::string& cabecalho) -> size_t {
+        for (size_t g = 0; g < cabecalhosGrupo_.size(); ++g)
+            if (cabecalhosGrupo_[g]->nome == cabecalho) return g;
+        throw ErroSistema(db::kErroCampoInexistente, "Grupo " + cabecalho + " não existe no relatório.");
+    };
+    for (Controle& c : s.controles) {
+        if (c.tipo != TipoControle::Campo) continue;
+        controleAtual_ = c.nome;
+        switch (c.resumo) {
+        case Resumo::ContagemPaginas:
+            c.texto.clear(); // written when the run knows its pages
+            break;
+        case Resumo::Grupo:
+        case Resumo::Relatorio: {
+            const size_t coluna = indice(c.coluna);
+            long de = 0, ate = n - 1;
+            if (c.resumo == Resumo::Grupo && linha >= 0) {
+                const size_t g = nivel(c.grupoResumo);
+                de = inicioGrupo_[g];
+                for (ate = linha;
+                     ate + 1 < n && nivelQuebra_[static_cast<size_t>(ate + 1)] > static_cast<int>(g);)
+                    ++ate;
+            } else if (c.resumo == Resumo::Grupo) {
+                ate = -1;
+            }
+            const int por = c.somaPorGrupo.empty() ? -1 : static_cast<int>(nivel(c.somaPorGrupo));
+            Decimal soma;
+            for (long j = de; j <= ate; ++j) {
+                if (por >= 0 && j > de && nivelQuebra_[static_cast<size_t>(j)] > por) continue;
+                if (auto v = numeroDe(dados_[static_cast<size_t>(j)][coluna])) soma += *v;
+            }
+            c.valor = db::Valor(soma);
+            c.texto = FormataCampo(c.valor, c.formato);
+            break;
+        }
+        case Resumo::Nenhum:
+            if (c.coluna.empty()) break;
+            c.valor =
+                linha >= 0 && linha < n ? dados_[static_cast<size_t>(linha)][indice(c.coluna)] : db::Valor();
+            c.texto = FormataCampo(c.valor, c.formato);
+            break;
+        }
+    }
+    controleAtual_.clear();
+}
+
+void Relatorio::formata(Secao& s, long linha)
+{
+    tocados_.clear();
+    if (s.aoFormatar) s.aoFormatar();
+    controleAtual_.clear();
+    Ocorrencia o;
+    o.secao = s.nome;
+    o.pagina = paginaAtual_;
+    o.linha = linha;
+    o.impressa = s.visivel;
+    for (const auto& [nome, _] : tocados_) {
+        for (const Secao& t : leiaute_.secoes)
+            for (const Controle& c : t.controles)
+                if (c.nome == nome) o.controles[nome] = {c.visivel, c.negrito, c.texto};
+    }
+    ocorrencias_.push_back(std::move(o));
+}
+
+void Relatorio::coloca(Secao& s, long linha)
+{
+    if (parar_) throw Parada{};
+    secaoAtual_ = s.nome;
+    const bool dePagina = s.tipo == TipoSecao::CabecalhoPagina || s.tipo == TipoSecao::RodapePagina;
+    // Room is checked before the rule runs, by the section's height, so that the rule sees the page
+    // the section goes to.
+    if (!dePagina && s.altura > 0 &&
+        y_ + s.altura > leiaute_.altura - leiaute_.margem - rodapePagina() + 1e-6 &&
+        paginas_.back().itens.size() > cabecalhoPagina_) {
+        fechaPagina();
+        abrePagina();
+        secaoAtual_ = s.nome;
+    }
+    preencheCampos(s, linha);
+    formata(s, linha);
+    if (!s.visivel || s.altura <= 0) return;
+    Pagina& p = paginas_.back();
+    for (const Controle& c : s.controles) {
+        if (!c.visivel || c.tipo == TipoControle::Dados) continue;
+        Item i;
+        i.tipo = c.tipo == TipoControle::Forma   ? Item::Tipo::Forma
+                 : c.tipo == TipoControle::Linha ? Item::Tipo::Linha
+                                                 : Item::Tipo::Texto;
+        i.secao = s.nome;
+        i.controle = c.nome;
+        i.caixa = c.caixa.translated(leiaute_.margem, y_);
+        i.texto = c.texto;
+        i.negrito = c.negrito;
+        i.tamanhoFonte = c.tamanhoFonte;
+        i.fonte = c.fonte;
+        i.aDireita = c.aDireita;
+        if (c.resumo == Resumo::ContagemPaginas)
+            contagens_.push_back({paginas_.size() - 1, p.itens.size(), &c});
+        p.itens.push_back(std::move(i));
+    }
+    y_ += s.altura;
+}
+
+void Relatorio::abrePagina()
+{
+    if (parar_) throw Parada{};
+    paginas_.push_back(Pagina{});
+    paginas_.back().numero = ++paginaAtual_;
+    y_ = leiaute_.margem;
+    cabecalhoPagina_ = 0;
+    if (Secao* s = secaoDoTipo(TipoSecao::CabecalhoPagina)) coloca(*s, linhaAtual_);
+    cabecalhoPagina_ = paginas_.back().itens.size();
+}
+
+void Relatorio::fechaPagina()
+{
+    if (Secao* s = secaoDoTipo(TipoSecao::RodapePagina)) {
+        y_ = leiaute_.altura - leiaute_.margem - s->altura;
+        coloca(*s, linhaAtual_);
+    }
+    if (aoTerminarPagina) aoTerminarPagina(paginas_.back());
+}
+
+bool Relatorio::Run()
+{
+    paginas_.clear();
+    ocorrencias_.clear();
+    contagens_.clear();
+    dados_.clear();
+    nivelQuebra_.clear();
+    erro_.clear();
+    parar_ = parado_ = false;
+    emExecucao_ = true;
+    paginaAtual_ = 0;
+    linhaAtual_ = -1;
+    cabecalhosGrupo_.clear();
+    std::vector<Secao*> rodapes;
+    for (Secao& s : leiaute_.secoes)
+        if (s.tipo == TipoSecao::CabecalhoGrupo) cabecalhosGrupo_.push_back(&s);
+    for (Secao* c : cabecalhosGrupo_) {
+        Secao* rodape = nullptr;
+        for (Secao& s : leiaute_.secoes)
+            if (s.tipo == TipoSecao::RodapeGrupo && s.cabecalho == c->nome) rodape = &s;
+        rodapes.push_back(rodape);
+    }
+    const int niveis = static_cast<int>(cabecalhosGrupo_.size());
+    inicioGrupo_.assign(cabecalhosGrupo_.size(), 0);
+    bool concluido = false;
+    try {
+        secaoAtual_.clear();
+        if (linhas_ && linhas_->aberto()) {
+            // The rows in the order the record set gives them, and where each group starts.
+            std::vector<size_t> quebras;
+            for (Secao* c : cabecalhosGrupo_) {
+                secaoAtual_ = c->nome;
+                const auto i = linhas_->indiceCampo(c->quebra);
+                if (!i)
+                    throw ErroSistema(db::kErroCampoInexistente,
+                                      "Campo " + c->quebra + " não encontrado nas linhas.");
+                quebras.push_back(*i);
+            }
+            secaoAtual_.clear();
+            const size_t colunas = linhas_->numCampos();
+            for (linhas_->moveFirst(); !linhas_->eof(); linhas_->moveNext()) {
+                std::vector<db::Valor> linha;
+                for (size_t k = 0; k < colunas; ++k)
+                    linha.push_back(linhas_->campo(k).valor());
+                int nivel = niveis;
+                if (dados_.empty())
+                    nivel = 0;
+                else
+                    for (int g = 0; g < niveis; ++g)
+                        if (!(linha[quebras[static_cast<size_t>(g)]] ==
+                              dados_.back()[quebras[static_cast<size_t>(g)]])) {
+                            nivel = g;
+                            break;
+                        }
+                nivelQuebra_.push_back(nivel);
+                dados_.push_back(std::move(linha));
+            }
+            if (!dados_.empty()) linhas_->moveFirst();
+        }
+        const long n = static_cast<long>(dados_.size());
+        linhaAtual_ = n ? 0 : -1;
+        abrePagina();
+        if (Secao* s = secaoDoTipo(TipoSecao::CabecalhoRelatorio)) coloca(*s, linhaAtual_);
+        Secao* detalhe = secaoDoTipo(TipoSecao::Detalhe);
+        for (long i = 0; i < n; ++i) {
+            linhaAtual_ = i;
+            for (int g = nivelQuebra_[static_cast<size_t>(i)]; g < niveis; ++g) {
+                inicioGrupo_[static_cast<size_t>(g)] = i;
+                coloca(*cabecalhosGrupo_[static_cast<size_t>(g)], i);
+            }
+            if (detalhe) coloca(*detalhe, i);
+            linhas_->moveNext();
+            const int proxima = i + 1 < n ? nivelQuebra_[static_cast<size_t>(i + 1)] : 0;
+            for (int g = niveis - 1; g >= proxima; --g)
+                if (rodapes[static_cast<size_t>(g)]) coloca(*rodapes[static_cast<size_t>(g)], i);
+        }
+        if (Secao* s = secaoDoTipo(TipoSecao::RodapeRelatorio)) coloca(*s, n ? n - 1 : -1);
+        fechaPagina();
+        concluido = true;
+    } catch (const Parada&) {
+        parado_ = true;
+    } catch (const std::exception& e) {
+        erro_ = "Relatório " + leiaute_.nome + ", seção " + secaoAtual_ +
+                (controleAtual_.empty() ? "" : ", controle " + controleAtual_) + ": " + e.what();
+    }
+    // The page count is known now: the fields that show it get their text.
+    for (const Contagem& c : contagens_)
+        paginas_[c.pagina].itens[c.item].texto =
+            FormataCampo(db::Valor(static_cast<long long>(paginas_.size())), c.controle->formato);
+    emExecucao_ = false;
+    return concluido;
+}
+
+void Relatorio::pinta(QPainter& p, const Pagina& pagina, double ppm) const
+{
+    p.save();
+    p.setPen(QPen(Qt::black, std::max(1.0, 0.2 * ppm)));
+    p.setBrush(Qt::NoBrush);
+    for (const Item& i : pagina.itens) {
+        const QRectF r(i.caixa.left() * ppm, i.caixa.top() * ppm, i.caixa.width() * ppm,
+                       i.caixa.height() * ppm);
+        switch (i.tipo) {
+        case Item::Tipo::Texto: {
+            QFont f(QString::fromStdString(i.fonte));
+            f.setPointSizeF(i.tamanhoFonte);
+            f.setBold(i.negrito);
+            p.setFont(f);
+            p.drawText(r, Qt::AlignVCenter | Qt::TextDontClip | (i.aDireita ? Qt::AlignRight : Qt::AlignLeft),
+                       QString::fromStdString(i.texto));
+            break;
+        }
+        case Item::Tipo::Forma:
+            p.drawRect(r);
+            break;
+        case Item::Tipo::Linha:
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+    }
+    p.restore();
+}
+
+void Relatorio::imprime(QPagedPaintDevice& d) const
+{
+    QPainter p(&d);
+    if (!p.isActive())
+        throw ErroSistema(75, "Path/File access error: não foi possível abrir o destino da impressão");
+    const double ppm = d.logicalDpiX() / 25.4;
+    for (size_t k = 0; k < paginas_.size(); ++k) {
+        if (k > 0) d.newPage();
+        pinta(p, paginas_[k], ppm);
+    }
+}
+
+void Relatorio::exportaPdf(const std::string& caminho) const
+{
+    const QString temporario = QString::fromStdString(caminho + ".tmp");
+    {
+        QPdfWriter pdf(temporario);
+        pdf.setPageSize(QPageSize(QSizeF(leiaute_.largura, leiaute_.altura), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(300);
+        pdf.setTitle(QString::fromStdString(leiaute_.nome));
+        imprime(pdf);
+    }
+    QFile::remove(QString::fromStdString(caminho));
+    if (!QFile::exists(temporario) || !QFile::rename(temporario, QString::fromStdString(caminho))) {
+        QFile::remove(temporario);
+        throw ErroSistema(75, "Path/File access error: " + caminho, "Relatório");
+    }
+}
+
+} // namespace ambrel::relatorio

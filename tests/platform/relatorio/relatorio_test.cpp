@@ -1,0 +1,232 @@
+#include "platform/relatorio/relatorio.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "platform/erro.h"
+#include "support/leitor_pdf.h"
+#include "support/pasta_temporaria.h"
+
+namespace ambrel::relatorio {
+namespace {
+
+using db::Valor;
+
+db::Recordset linhas(std::vector<std::pair<const char*, int>> gv)
+{
+    std::vector<std::vector<Valor>> v;
+    for (auto [g, n] : gv)
+        v.push_back({Valor(g), Valor(n)});
+    return db::Recordset({{"G"}, {"V"}}, std::move(v));
+}
+
+// A page with room for eight 5 mm sections between its header and its footer.
+Leiaute fixtura()
+{
+    Leiaute l;
+    l.nome = "TESTE";
+    l.largura = 100;
+    l.altura = 60;
+    l.margem = 5;
+    auto secao = [&](std::string nome, TipoSecao tipo, std::vector<Controle> c, std::string ligacao = "") {
+        Secao s;
+        s.nome = std::move(nome);
+        s.tipo = tipo;
+        s.altura = 5;
+        s.controles = std::move(c);
+        (tipo == TipoSecao::CabecalhoGrupo ? s.quebra : s.cabecalho) = ligacao;
+        l.secoes.push_back(std::move(s));
+    };
+    secao("ReportHeader", TipoSecao::CabecalhoRelatorio, {});
+    l.secoes.back().altura = 0;
+    secao("PageHeader", TipoSecao::CabecalhoPagina, {Rotulo("Titulo", "Cabeçalho", 0, 40)});
+    secao("Grupo", TipoSecao::CabecalhoGrupo,
+          {Rotulo("RotGrupo", "Grupo", 0, 15), Campo("txtG", "G", "", 15, 20)}, "G");
+    secao("Detail", TipoSecao::Detalhe, {Campo("txtV", "V", "#,##0.00", 40, 20)});
+    secao("RodapeGrupo", TipoSecao::RodapeGrupo,
+          {Rotulo("RotTotal", "Total", 0, 20), Total("totG", "V", "#,##0.00", "Grupo", 40, 20)}, "Grupo");
+    secao("PageFooter", TipoSecao::RodapePagina,
+          {Rotulo("Pag", "", 0, 20), Rotulo("De", "de", 20, 5), ContagemDePaginas("NPag", 25, 10)});
+    secao("ReportFooter", TipoSecao::RodapeRelatorio,
+          {Rotulo("RotGeral", "Geral", 0, 20), Total("totR", "V", "#,##0.00", "", 40, 20)});
+    return l;
+}
+
+TEST(Relatorio, GroupsTotalsPageCountAndOneFormatCallPerOccurrence)
+{
+    db::Recordset rs = linhas({{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}, {"B", 5}, {"C", 6}});
+    Relatorio r(fixtura());
+    r.defineLinhas(&rs);
+    std::vector<std::string> chamadas;
+    for (const char* s : {"PageHeader", "Grupo", "Detail", "RodapeGrupo", "PageFooter", "ReportFooter"})
+        r.secao(s).aoFormatar = [&r, &rs, &chamadas, s] {
+            chamadas.push_back(std::string(s) + " p" + std::to_string(r.pageNumber()) +
+                               (rs.eof() ? " eof" : " " + rs["V"].texto()));
+        };
+    r.secao("PageFooter").aoFormatar = [&r, &chamadas] {
+        chamadas.push_back("PageFooter p" + std::to_string(r.pageNumber()));
+        r.controle("Pag").texto = "Página " + std::to_string(r.pageNumber());
+    };
+    // A rule hides the detail of 2: its row is not printed, and still counts in the totals.
+    r.secao("Detail").aoFormatar = [&r, &rs, &chamadas] {
+        chamadas.push_back("Detail p" + std::to_string(r.pageNumber()) + " " + rs["V"].texto());
+        r.secao("Detail").visivel = r.controle("txtV").valor.inteiro() != 2;
+    };
+    ASSERT_TRUE(r.Run()) << r.erro();
+
+    // Group headers see their first row, footers the row after the group (the record set moved on).
+    EXPECT_EQ(chamadas, (std::vector<std::string>{
+                            "PageHeader p1 1", "Grupo p1 1", "Detail p1 1", "Detail p1 2", "Detail p1 3",
+                            "RodapeGrupo p1 4", "Grupo p1 4", "Detail p1 4", "Detail p1 5",
+                            "RodapeGrupo p1 6", "PageFooter p1", "PageHeader p2 6", "Grupo p2 6",
+                            "Detail p2 6", "RodapeGrupo p2 eof", "ReportFooter p2 eof", "PageFooter p2"}));
+    ASSERT_EQ(r.paginas().size(), 2u);
+    EXPECT_EQ(r.paginas()[0].linhasTexto(),
+              (std::vector<std::string>{"Cabeçalho", "Grupo A", "1,00", "3,00", "Total 6,00", "Grupo B",
+                                        "4,00", "5,00", "Total 9,00", "Página 1 de 2"}));
+    EXPECT_EQ(r.paginas()[1].linhasTexto(),
+              (std::vector<std::string>{"Cabeçalho", "Grupo C", "6,00", "Total 6,00", "Geral 21,00",
+                                        "Página 2 de 2"}));
+    // The hidden detail took no room: the footer of A follows 3 directly.
+    const auto& itens = r.paginas()[0].itens;
+    auto topo = [&](const std::string& controle, int n = 0) {
+        for (const Item& i : itens)
+            if (i.controle == controle && n-- == 0) return i.caixa.top();
+        return -1.0;
+    };
+    EXPECT_DOUBLE_EQ(topo("RotTotal") - topo("txtV", 1), 5.0);
+    // The engine's record: every occurrence (the report header's too), what the rule touched.
+    ASSERT_EQ(r.ocorrencias().size(), chamadas.size() + 1);
+    const auto d2 = std::find_if(r.ocorrencias().begin(), r.ocorrencias().end(),
+                                 [](const Ocorrencia& o) { return o.secao == "Detail" && o.linha == 1; });
+    ASSERT_NE(d2, r.ocorrencias().end());
+    EXPECT_FALSE(d2->impressa);
+    EXPECT_EQ(d2->pagina, 1);
+    EXPECT_EQ(d2->controles.at("txtV").texto, "2,00");
+
+    // A second run starts over.
+    chamadas.clear();
+    ASSERT_TRUE(r.Run());
+    EXPECT_EQ(r.paginas().size(), 2u);
+    EXPECT_EQ(chamadas.size(), 17u);
+}
+
+TEST(Relatorio, NoRowsGiveOnePageWithHeaderFooterAndZeroTotal)
+{
+    db::Recordset rs = linhas({});
+    Relatorio r(fixtura());
+    r.defineLinhas(&rs);
+    ASSERT_TRUE(r.Run()) << r.erro();
+    ASSERT_EQ(r.paginas().size(), 1u);
+    EXPECT_EQ(r.paginas()[0].linhasTexto(), (std::vector<std::string>{"Cabeçalho", "Geral 0,00", "de 1"}));
+}
+
+TEST(Relatorio, AnInnerGroupsRepeatedValueCountsOncePerOccurrence)
+{
+    // Postings (P) with their shares: the posting's value repeats on each share row.
+    Leiaute l = fixtura();
+    Secao lanc;
+    lanc.nome = "Lancamento";
+    lanc.tipo = TipoSecao::CabecalhoGrupo;
+    lanc.quebra = "P";
+    l.secoes.insert(l.secoes.begin() + 3, lanc);
+    for (Secao& s : l.secoes)
+        for (Controle& c : s.controles)
+            if (c.nome == "totG") c.somaPorGrupo = "Lancamento";
+    db::Recordset rs({{"G"}, {"P"}, {"V"}}, {{Valor("A"), Valor(1), Valor(10)},
+                                             {Valor("A"), Valor(1), Valor(10)},
+                                             {Valor("A"), Valor(2), Valor(5)},
+                                             {Valor("B"), Valor(2), Valor(7)}});
+    Relatorio r(std::move(l));
+    r.defineLinhas(&rs);
+    ASSERT_TRUE(r.Run()) << r.erro();
+    std::vector<std::string> totais;
+    for (const Pagina& p : r.paginas())
+        for (const Item& i : p.itens)
+            if (i.controle == "totG" || i.controle == "totR") totais.push_back(i.texto);
+    // P 2 starts again in group B: an outer break starts the inner group too.
+    EXPECT_EQ(totais, (std::vector<std::string>{"15,00", "7,00", "32,00"}));
+}
+
+TEST(Relatorio, StopAndFailuresEndTheRunWithThePagesMadeSoFar)
+{
+    std::vector<std::pair<const char*, int>> muitas;
+    for (int i = 0; i < 200; ++i)
+        muitas.push_back({"A", i});
+    db::Recordset rs = linhas(muitas);
+    {
+        Relatorio r(fixtura());
+        r.defineLinhas(&rs);
+        r.aoTerminarPagina = [&r](const Pagina& p) {
+            EXPECT_TRUE(r.emExecucao());
+            if (p.numero == 2) r.Stop();
+        };
+        EXPECT_FALSE(r.Run());
+        EXPECT_TRUE(r.parado());
+        EXPECT_FALSE(r.emExecucao());
+        EXPECT_EQ(r.paginas().size(), 2u);
+        EXPECT_EQ(r.paginas()[1].linhasTexto().back(), "de 2");
+    }
+    // A rule that fails: the message names the layout, the section and the control.
+    {
+        Relatorio r(fixtura());
+        r.defineLinhas(&rs);
+        r.secao("Detail").aoFormatar = [&r] {
+            if (r.controle("txtV").valor.inteiro() == 20) throw ErroSistema(13, "Type mismatch");
+        };
+        EXPECT_FALSE(r.Run());
+        EXPECT_FALSE(r.parado());
+        EXPECT_EQ(r.erro(), "Relatório TESTE, seção Detail, controle txtV: Type mismatch");
+        EXPECT_EQ(r.paginas().size(), 3u);
+    }
+    // A break column the rows lack.
+    {
+        db::Recordset outras({{"X"}, {"V"}}, {{Valor(1), Valor(1)}});
+        Relatorio r(fixtura());
+        r.defineLinhas(&outras);
+        EXPECT_FALSE(r.Run());
+        EXPECT_NE(r.erro().find("seção Grupo"), std::string::npos) << r.erro();
+        EXPECT_NE(r.erro().find("G"), std::string::npos);
+    }
+}
+
+TEST(Relatorio, FieldsFormatValuesAsTheLayoutsAsk)
+{
+    const struct {
+        Valor valor;
+        const char* formato;
+        const char* texto;
+    } casos[] = {
+        {Valor(Decimal::deUnidades(123450, 2)), "standard", "1.234,50"},
+        {Valor(Decimal::deUnidades(-1, 2)), "standard", "-0,01"},
+        {Valor(Decimal::deUnidades(5, 1)), "", "0,5"},
+        {Valor(1523), "000000", "001523"},
+        {Valor("7"), "00", "07"},
+        {Valor(*DataHora::deIso("2024-03-05")), "dd/mm/yy", "05/03/24"},
+        {Valor("2024-03-05"), "dd/mm/yyyy", "05/03/2024"},
+        {Valor(), "standard", ""},
+        {Valor("SEM CONTA"), "", "SEM CONTA"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FormataCampo(c.valor, c.formato), c.texto) << c.texto;
+}
+
+TEST(Relatorio, PagesPaintedToPdfReadBack)
+{
+    teste::PastaTemporaria pasta;
+    db::Recordset rs = linhas({{"A", 1}, {"B", 2}});
+    Relatorio r(fixtura());
+    r.defineLinhas(&rs);
+    ASSERT_TRUE(r.Run());
+    r.exportaPdf((pasta / "r.pdf").string());
+    const teste::LeitorPdf pdf(pasta / "r.pdf");
+    ASSERT_EQ(pdf.numPaginas(), 1);
+    const auto linhasPdf = pdf.linhas(0);
+    EXPECT_EQ(linhasPdf.front(), "Cabeçalho");
+    EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "Total 2,00"), linhasPdf.end());
+    EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "Geral 3,00"), linhasPdf.end());
+    EXPECT_THROW(r.exportaPdf((pasta / "nao_existe" / "r.pdf").string()), ErroSistema);
+}
+
+} // namespace
+} // namespace ambrel::relatorio
