@@ -1,11 +1,14 @@
 // ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
-// sales, the formula editor and the two e-mail forms, and saves a PNG of each (one per tab of the
+// sales, the formula editor, the two e-mail forms, the report preview and the first page of each
+// report layout, and saves a PNG of each (one per tab of the
 // parameters screen) into the folder given as the first argument, so that a person can check that
 // every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
 // VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -26,6 +29,9 @@
 #include "reports/cube/cuboformula.h"
 #include "utilities/mail/glb_email.h"
 #include "utilities/mail/glb_email_enviar.h"
+#include "utilities/reports/glb_relaprev.h"
+#include "utilities/reports/leiautes.h"
+#include "utilities/reports/relatorios_demo.h"
 
 namespace {
 
@@ -148,6 +154,34 @@ int main(int argc, char** argv)
         envio.lblTime->setText("Sending message 1");
         ok &= salva(envio, pasta + "/GLB_EMAIL_ENVIAR.png");
         envio.close();
+    }
+    // The report layouts: the preview window on EST100, and the first page of each layout at 150 dpi.
+    for (const ambrel::LeiauteRelatorio& l : ambrel::LeiautesRelatorio()) {
+        ambrel::GLB_RELAPREV* previa = ambrel::AbreRelatorioDemo(l.codigo);
+        if (!previa || !previa->Arv->relatorio() || previa->Arv->relatorio()->paginas().empty()) {
+            ok = false;
+            continue;
+        }
+        if (std::string(l.codigo) == "EST100") {
+            previa->showNormal();
+            previa->resize(1200, 800);
+            ok &= salva(*previa, pasta + "/GLB_RELAPREV.png");
+        }
+        const ambrel::relatorio::Relatorio& r = *previa->Arv->relatorio();
+        const double ppm = 150 / 25.4;
+        QImage pagina(static_cast<int>(r.leiaute().largura * ppm), static_cast<int>(r.leiaute().altura * ppm),
+                      QImage::Format_RGB32);
+        pagina.setDotsPerMeterX(static_cast<int>(ppm * 1000));
+        pagina.setDotsPerMeterY(static_cast<int>(ppm * 1000));
+        pagina.fill(Qt::white);
+        {
+            QPainter p(&pagina);
+            r.pinta(p, r.paginas().front(), ppm);
+        }
+        const QString arquivo = pasta + "/" + l.codigo + "-pagina1.png";
+        ok &= pagina.save(arquivo);
+        std::printf("%s\n", qPrintable(arquivo));
+        previa->close();
     }
     ambrel::DefineUI(nullptr);
     return ok ? 0 : 1;

@@ -13,7 +13,16 @@ namespace {
 std::string utf8(const poppler::ustring& u)
 {
     const poppler::byte_array b = u.to_utf8();
-    return std::string(b.begin(), b.end());
+    std::string s(b.begin(), b.end());
+    // The fonts' ligatures read as the letters they join.
+    for (const auto& [ligadura, letras] : {std::pair{"\uFB00", "ff"},
+                                           {"\uFB01", "fi"},
+                                           {"\uFB02", "fl"},
+                                           {"\uFB03", "ffi"},
+                                           {"\uFB04", "ffl"}})
+        for (size_t p; (p = s.find(ligadura)) != std::string::npos;)
+            s.replace(p, std::string(ligadura).size(), letras);
+    return s;
 }
 
 } // namespace

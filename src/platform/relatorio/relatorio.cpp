@@ -445,7 +445,9 @@ void Relatorio::pinta(QPainter& p, const Pagina& pagina, double ppm) const
         switch (i.tipo) {
         case Item::Tipo::Texto: {
             QFont f(QString::fromStdString(i.fonte));
-            f.setPointSizeF(i.tamanhoFonte);
+            // Sized in device pixels from the same scale as the places, whatever resolution the
+            // device reports for its fonts.
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(i.tamanhoFonte / 72.0 * 25.4 * ppm))));
             f.setBold(i.negrito);
             p.setFont(f);
             p.drawText(r, Qt::AlignVCenter | Qt::TextDontClip | (i.aDireita ? Qt::AlignRight : Qt::AlignLeft),

@@ -5,6 +5,7 @@
 
 #include "reports/cube/consulta_dinamica.h"
 #include "shell/mdi_menu.h"
+#include "utilities/reports/relatorios_demo.h"
 
 namespace ambrel {
 
@@ -17,6 +18,7 @@ void AcrescentaMenuRelatorios(MDI_MENU& m)
     QAction* consulta = menu->addAction(QString::fromUtf8("Consulta dinâmica"));
     consulta->setObjectName("MNU_CONSULTA_DINAMICA");
     QObject::connect(consulta, &QAction::triggered, &m, [] { AbreConsultaDinamica(); });
+    AcrescentaRelatoriosLeiautes(m);
 }
 
 } // namespace ambrel

@@ -1,4 +1,5 @@
-// The main window's way into the reports: the menu "Relatórios" with "Consulta dinâmica".
+// The main window's way into the reports: the menu "Relatórios" with "Consulta dinâmica" and the
+// report layouts.
 #pragma once
 
 namespace ambrel {
