@@ -354,6 +354,12 @@ void GLB_RELAPREV::resizeEvent(QResizeEvent* e)
     Arv->setGeometry(0, 0, width(), height());
 }
 
+void GLB_RELAPREV::closeEvent(QCloseEvent* e)
+{
+    if (relatorio::Relatorio* r = Arv->relatorio(); r && r->emExecucao()) r->Stop();
+    QWidget::closeEvent(e);
+}
+
 void GLB_RELAPREV::Arv_ToolClick(QAction* ferramenta)
 {
     const QString legenda = ferramenta->text();

@@ -79,6 +79,8 @@ class GLB_RELAPREV : public QWidget {
   protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A window closed while its report is still being made stops the report.
+    void closeEvent(QCloseEvent* e) override;
 
   private:
     void Exportar();

@@ -1,12 +1,16 @@
 #include "utilities/reports/glb_relaprev.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 #include "data/data_sql.h"
 #include "support/banco_teste.h"
+#include "support/leitor_pdf.h"
 #include "support/leitor_xlsx.h"
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
@@ -158,6 +162,71 @@ TEST_F(Previa, StopEndsARunningReportAndRestoresThePointer)
     EXPECT_EQ(r.paginas().size(), 2u);
     EXPECT_TRUE(ui.caixas.empty());
     EXPECT_EQ(j.Arv->previa()->pageCount(), 2);
+}
+
+} // namespace
+} // namespace ambrel
+
+namespace ambrel {
+namespace {
+
+TEST_F(Previa, TheViewersOwnToolsPrintCopyFindAndTurnPages)
+{
+    db::Recordset rs = movimentos(120); // three branches, three pages
+    EST114 r;
+    r.defineLinhas(&rs);
+    GLB_RELAPREV j;
+    j.show();
+    j.Arv->defineRelatorio(&r);
+    const int n = static_cast<int>(r.paginas().size());
+    ASSERT_GE(n, 3);
+    ASSERT_EQ(j.Arv->previa()->pageCount(), n);
+    auto clica = [&](int posicao) { j.Arv->ferramenta(posicao)->trigger(); };
+
+    clica(21); // next page
+    EXPECT_EQ(j.Arv->paginaAtual(), 2);
+    clica(20); // previous page
+    EXPECT_EQ(j.Arv->paginaAtual(), 1);
+    ui.respostasEntrada = {"total......:"};
+    clica(7); // find: the report total stands on the last page
+    EXPECT_EQ(j.Arv->paginaAtual(), n);
+    clica(16); // back
+    EXPECT_EQ(j.Arv->paginaAtual(), 1);
+    clica(17); // forward
+    EXPECT_EQ(j.Arv->paginaAtual(), n);
+    clica(5); // copy: the page's text lines
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("TOTAL......:"));
+
+    // Print: the dialog's printer gets every page.
+    const fs::path impresso = pasta / "impresso.pdf";
+    j.Arv->dialogoImpressao = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(impresso.string()));
+        return true;
+    };
+    clica(3);
+    const teste::LeitorPdf pdf(impresso);
+    EXPECT_EQ(pdf.numPaginas(), n);
+    EXPECT_NE(pdf.texto(n - 1).find("TOTAL......:"), std::string::npos);
+}
+
+TEST_F(Previa, ARuleThatCannotRunEndsTheRunWithAMessageAndKeepsThePages)
+{
+    db::Recordset rs = movimentos(60);
+    rs.moveLast();
+    rs["saldo"] = Valor(); // an empty balance on the last row
+    EST114 r;
+    r.defineLinhas(&rs);
+    GLB_RELAPREV j;
+    j.show();
+    j.Arv->defineRelatorio(&r);
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].icone, Icone::Critico);
+    EXPECT_NE(ui.caixas[0].texto.find("Relatório EST114, seção Detail, controle txtsaldo"),
+              std::string::npos);
+    EXPECT_EQ(j.Arv->previa()->pageCount(), static_cast<int>(r.paginas().size()));
+    EXPECT_GE(r.paginas().size(), 1u);
+    EXPECT_EQ(j.cursor().shape(), Qt::ArrowCursor);
 }
 
 } // namespace
