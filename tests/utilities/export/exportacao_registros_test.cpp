@@ -46,12 +46,14 @@ OpcoesHtml opcoesPagina()
 
 struct Eventos {
     std::vector<std::string> vistos;
+    std::string ultimaDescricao;
     bool limpaErros = false;
     void liga(DatabaseExport& e)
     {
         e.aoIniciar = [this](int f) { vistos.push_back("inicio " + std::to_string(f)); };
         e.aoErro = [this](int f, ErroExportacao& erro) {
             vistos.push_back("erro " + std::to_string(f) + " " + std::to_string(erro.numero));
+            ultimaDescricao = erro.descricao;
             if (limpaErros) erro.numero = 0;
         };
         e.aoConcluir = [this](int f, bool ok) {
@@ -293,6 +295,7 @@ TEST(DatabaseExport, ExcelWorkbooksAreWrittenShownOrRefused)
         e.ExportToExcel(s);
         EXPECT_FALSE(fs::exists(pasta / "s.xlsx"));
         EXPECT_EQ(ev.vistos[1], "erro 2 75");
+        EXPECT_EQ(ev.ultimaDescricao, "proteção por senha não disponível");
         EXPECT_EQ(ev.vistos.size(), limpa ? 3u : 2u);
     }
 
