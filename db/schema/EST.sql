@@ -584,6 +584,30 @@ ALTER TABLE V_EST_NF_SAI ADD COLUMN ISENTO INTEGER;
 ALTER TABLE V_EST_NF_SAI ADD COLUMN ICMS_RD INTEGER;
 ALTER TABLE V_EST_NF_SAI ADD COLUMN FLAG_GERAR_ICMS_RETIDO_PARA_RESSARCIMENTO INTEGER;
 
+-- ---- Read by the NFC-e consumer sales of SPED block C ----
+
+-- Tax codes of the point of sale: the regime they belong to (1 = Simples Nacional) and whether they
+-- are exempt or carry ICMS.
+CREATE TABLE IF NOT EXISTS EST_TRIB (
+    CD_TRIB_FC          TEXT COLLATE LATIN1_CI_AS NOT NULL,
+    TIPO_REGIME_EMPRESA INTEGER NOT NULL,
+    ISENTO              INTEGER,
+    ICMS                INTEGER,
+    PRIMARY KEY (CD_TRIB_FC, TIPO_REGIME_EMPRESA)
+);
+
+-- NF-e and NFC-e numbers voided with the tax authority, and their validation.
+CREATE TABLE IF NOT EXISTS EST_NF_NFE_INU (
+    CD_INU      INTEGER NOT NULL PRIMARY KEY,
+    CD_EMP      INTEGER NOT NULL,
+    CD_FILIAL   INTEGER NOT NULL,
+    CD_NF_SERIE INTEGER,
+    NR_NF       INTEGER,
+    DT_CAD      DATETIME
+);
+CREATE TABLE IF NOT EXISTS EST_NF_NFE_INU_VALIDADA (
+    CD_INU INTEGER NOT NULL PRIMARY KEY
+
 -- ---- Read by the electronic book's invoices of block C (C030) ----
 
 -- View of the suite (kept as a table): the header of an entry invoice with its total.

@@ -170,6 +170,7 @@ CREATE TABLE IF NOT EXISTS GLB_USU_FILIAL (
 CREATE TABLE IF NOT EXISTS GLB_MOV_OP (
     CD_MOV_OP   INTEGER PRIMARY KEY,
     POSSUI_PROD INTEGER,
+    RAT_DESP    INTEGER, -- 1: invoices of this nature need an expense apportionment
     TP_MOV_OP_TRANSA INTEGER,
     TP_MOV           INTEGER,
     STS_MOV          INTEGER

@@ -282,37 +282,149 @@ ALTER TABLE PDV_VD_EST_PED_VD_AGRUPAMENTO ADD COLUMN CD_PED INTEGER;
 -- Electronic book block A: the unit value of a sale item.
 ALTER TABLE PDV_VD_IT ADD COLUMN VLR_IT REAL;
 
+-- ---- Read by the NFC-e and SAT consumer sales of SPED block C ----
+
+-- The sale's total, its discount on the items, the value of its goods, and its CF-e SAT number.
+ALTER TABLE PDV_VD ADD COLUMN VLR_VD REAL;
+ALTER TABLE PDV_VD ADD COLUMN VLR_DESC_ITENS REAL;
+ALTER TABLE PDV_VD ADD COLUMN VLR_TOT_PROD REAL;
+ALTER TABLE PDV_VD ADD COLUMN NR_MFE INTEGER;
+-- The item's own CFOP (empty or 0 = none).
+ALTER TABLE PDV_VD_IT ADD COLUMN CFOP TEXT COLLATE LATIN1_CI_AS;
+-- The till of a SAT link and whether the linked sale is extemporaneous (1).
+ALTER TABLE PDV_VD_VINC_SAT ADD COLUMN CD_CX INTEGER;
+ALTER TABLE PDV_VD_VINC_SAT ADD COLUMN DOC_EXTEMPORANEO INTEGER;
+-- Extemporaneous sales carry the columns of PDV_VD.
+ALTER TABLE PDV_VD_SPEED ADD COLUMN CD_CX INTEGER;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN DT_VD DATETIME;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN ST_VD INTEGER;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN FLAG_NFCE INTEGER;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN CD_CLI INTEGER;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN CGC_CPF TEXT COLLATE LATIN1_CI_AS;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN NR_ECF INTEGER;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN CHV_NFCE TEXT COLLATE LATIN1_CI_AS;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN ST_IMPORT INTEGER;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN VLR_LIQ_VD REAL;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN VLR_VD REAL;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN VLR_DESC_ITENS REAL;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN VLR_TOT_PROD REAL;
+ALTER TABLE PDV_VD_SPEED ADD COLUMN NR_MFE INTEGER;
+
+-- The items of an extemporaneous sale, with the columns of PDV_VD_IT.
+CREATE TABLE IF NOT EXISTS PDV_VD_IT_SPEED (
+    CD_EMP           INTEGER NOT NULL,
+    CD_FILIAL        INTEGER NOT NULL,
+    CD_VD            INTEGER NOT NULL,
+    CD_IT            INTEGER NOT NULL,
+    DT_VD            DATETIME,
+    CD_PROD          INTEGER,
+    ST_IT            INTEGER,
+    TOT_IT           REAL,
+    VLR_DESC_TOT_RAT REAL,
+    CD_TRIB_FC       TEXT COLLATE LATIN1_CI_AS,
+    TX_ICMS_IT       REAL,
+    TX_RED_IT        REAL,
+    TIPO_IMPOSTO     INTEGER,
+    QT_IT            REAL,
+    VLR_PIS          REAL,
+    VLR_COFINS       REAL,
+    VLR_IT           REAL,
+    CFOP             TEXT COLLATE LATIN1_CI_AS,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_VD, CD_IT)
+);
+
+-- Views of the suite (kept as tables): a sale's header ICMS base and ICMS, for everyday and for
+-- extemporaneous sales.
+CREATE TABLE IF NOT EXISTS V_PDV_VD_CAB (
+    CD_EMP         INTEGER NOT NULL,
+    CD_FILIAL      INTEGER NOT NULL,
+    CD_VD          INTEGER NOT NULL,
+    VLR_BASE_ICMS  REAL,
+    VLR_ICMS       REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_VD)
+);
+CREATE TABLE IF NOT EXISTS V_PDV_VD_CAB_SPEED (
+    CD_EMP         INTEGER NOT NULL,
+    CD_FILIAL      INTEGER NOT NULL,
+    CD_VD          INTEGER NOT NULL,
+    VLR_BASE_ICMS  REAL,
+    VLR_ICMS       REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_VD)
+);
+
+-- The denial or voiding record of an NFC-e (TP_EMIS 1 = voided).
+CREATE TABLE IF NOT EXISTS PDV_VD_NFCE_CANCEL (
+    CD_NFCE   INTEGER NOT NULL PRIMARY KEY,
+    CD_EMP    INTEGER,
+    CD_FILIAL INTEGER,
+    TP_EMIS   INTEGER
+);
+
+-- View of the suite (kept as a table): one row per item of an NFC-e sale with the sale's header, as
+-- the export file reads them.
+CREATE TABLE IF NOT EXISTS V_PDV_VD_NFCE (
+    CD_EMP             INTEGER,
+    CD_FILIAL          INTEGER,
+    CD_VD              INTEGER,
+    ST_VD              INTEGER,
+    CD_CLI             INTEGER,
+    SERIE              TEXT COLLATE LATIN1_CI_AS,
+    NR_ECF             INTEGER,
+    NR_AUTORIZADOR     TEXT COLLATE LATIN1_CI_AS,
+    DT_VD              DATETIME,
+    VLR_VD             REAL,
+    VLR_DESC_CORPO     REAL,
+    VLR_BASE_ICMS      REAL,
+    VLR_ICMS           REAL,
+    VLR_LIQ_VD         REAL,
+    CD_IT              INTEGER,
+    CD_PROD            INTEGER,
+    DS_PROD            TEXT COLLATE LATIN1_CI_AS,
+    QT_IT              REAL,
+    VLR_IT             REAL,
+    VLR_DESC_IT        REAL,
+    CD_TRIB            TEXT COLLATE LATIN1_CI_AS,
+    CFOP               TEXT COLLATE LATIN1_CI_AS,
+    VLR_BASE_ICMS_IT   REAL,
+    ALIQ_ICMS          REAL,
+    VLR_ICMS_IT        REAL,
+    VLR_BASE_SUBS_IT   REAL,
+    CST_PIS            TEXT COLLATE LATIN1_CI_AS,
+    VLR_BASE_PIS_IT    REAL,
+    PERC_ALIQ_PIS      REAL,
+    VLR_PIS_IT         REAL,
+    CST_COFINS         TEXT COLLATE LATIN1_CI_AS,
+    VLR_BASE_COFINS_IT REAL,
+    PERC_ALIQ_COFINS   REAL,
+    VLR_COFINS_IT      REAL,
+    INUTILIZADO        INTEGER,
+    CONSUMIDOR_FINAL   INTEGER,
+    ST_IT              INTEGER
+);
+
 -- ---- Read by the electronic book's fiscal-printer coupons of block C (C600/C605) ----
 
 -- The item's discount rate in percent and its product type (10 = service).
 ALTER TABLE PDV_VD_IT ADD COLUMN TX_DESC REAL;
 ALTER TABLE PDV_VD_IT ADD COLUMN TP_PROD INTEGER;
 
--- View of the suite (kept as a table): one row per sale with its till's printer serial number, the
--- reduction Z counters of its day (CRO, CRZ) and its amounts; VLR_DESC_IT the sum of its items'
+-- The sale header view's columns besides its ICMS: the till and its printer serial number, the
+-- reduction Z counters of the day (CRO, CRZ) and the sale's amounts; VLR_DESC_IT the sum of its items'
 -- discounts, VLR_DESC the discount on the sale's total.
-CREATE TABLE IF NOT EXISTS V_PDV_VD_CAB (
-    CD_EMP                      INTEGER NOT NULL,
-    CD_FILIAL                   INTEGER NOT NULL,
-    CD_VD                       INTEGER NOT NULL,
-    CD_CX                       INTEGER,
-    DT_VD                       DATETIME,
-    NR_ECF                      INTEGER,
-    VLR_VD                      REAL,
-    CGC_CPF                     TEXT COLLATE LATIN1_CI_AS,
-    NR_SERIE_IMP                TEXT COLLATE LATIN1_CI_AS,
-    CRO                         INTEGER,
-    CRZ                         INTEGER,
-    VLR_CUPONS_CANCELADOS_ISSQN REAL,
-    VLR_CUPONS_CANCELADOS_ICMS  REAL,
-    VLR_BASE_ICMS               REAL,
-    VLR_DESC                    REAL,
-    VLR_DESC_IT                 REAL,
-    VLR_ISSQN                   REAL,
-    VLR_ICMS                    REAL,
-    VLR_ISENTAS                 REAL,
-    VLR_N_INCIDENCIA            REAL,
-    VLR_SUBST_TRIB              REAL,
-    ST_VD                       INTEGER,
-    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_VD)
-);
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN CD_CX INTEGER;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN DT_VD DATETIME;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN NR_ECF INTEGER;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_VD REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN CGC_CPF TEXT COLLATE LATIN1_CI_AS;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN NR_SERIE_IMP TEXT COLLATE LATIN1_CI_AS;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN CRO INTEGER;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN CRZ INTEGER;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_CUPONS_CANCELADOS_ISSQN REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_CUPONS_CANCELADOS_ICMS REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_DESC REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_DESC_IT REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_ISSQN REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_ISENTAS REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_N_INCIDENCIA REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN VLR_SUBST_TRIB REAL;
+ALTER TABLE V_PDV_VD_CAB ADD COLUMN ST_VD INTEGER;

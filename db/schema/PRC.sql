@@ -174,3 +174,8 @@ CREATE TABLE IF NOT EXISTS PRC_FILIAL_EST_FECHA (
 
 -- The branch's taxpayer indicator (C500 IND_DEST).
 ALTER TABLE PRC_FILIAL ADD COLUMN CONTRIBUINTE INTEGER;
+
+-- ---- Read by the NFC-e and SAT consumer sales of SPED block C ----
+
+-- The branch's tax regime (1 and 2 = Simples Nacional).
+ALTER TABLE PRC_FILIAL ADD COLUMN REGIME_TRIBUTARIO INTEGER;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <map>
 
@@ -125,9 +126,128 @@ void DataCombo::defineBoundText(const db::Valor& valor)
     setCurrentIndex(-1);
 }
 
+namespace {
+// Hands the editor's text to the grid's own edit path instead of writing the model directly, and
+// turns a "." typed in the editor into "," when the grid asks for it.
+class DelegadoGrade : public QStyledItemDelegate {
+  public:
+    explicit DelegadoGrade(GradeDados* grade) : QStyledItemDelegate(grade), grade_(grade) {}
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao,
+                          const QModelIndex& indice) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(pai, opcao, indice);
+        if (editor) editor->installEventFilter(const_cast<DelegadoGrade*>(this));
+        return editor;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& indice) const override
+    {
+        auto* linha = qobject_cast<QLineEdit*>(editor);
+        if (!linha || !grade_->array()) return;
+        grade_->editaCelula(grade_->array()->LowerBound(1) + indice.row(), indice.column(), linha->text());
+    }
+
+  protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::KeyPress && grade_->pontoVirgula &&
+            PontoComoVirgula(static_cast<QKeyEvent*>(evento))) {
+            QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, ",");
+            QApplication::sendEvent(alvo, &virgula);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(alvo, evento);
+    }
+
+  private:
+    GradeDados* grade_;
+};
+} // namespace
+
+bool PontoComoVirgula(const QKeyEvent* e)
+{
+    return e->text() == ".";
+}
+
 GradeDados::GradeDados(QWidget* parent) : QTableView(parent), modelo_(new ModeloArrayGrade(nullptr, this))
 {
     setModel(modelo_);
+    setItemDelegate(new DelegadoGrade(this));
+}
+
+QString GradeDados::celula(int linha, int coluna) const
+{
+    const ArrayGrade* a = array();
+    const int c = coluna + (a ? a->LowerBound(2) : 0);
+    if (!a || linha < a->LowerBound(1) || linha > a->UpperBound(1) || c > a->UpperBound(2)) return {};
+    const db::Valor& v = a->Value(linha, c);
+    return v.nulo() ? QString() : QString::fromStdString(v.texto());
+}
+
+void GradeDados::defineCelula(int linha, int coluna, const QString& valor)
+{
+    ArrayGrade* a = array();
+    if (!a) return;
+    a->SetValue(linha, a->LowerBound(2) + coluna, db::Valor(valor.toStdString()));
+    const QModelIndex i = modelo_->index(linha - a->LowerBound(1), coluna);
+    emit modelo_->dataChanged(i, i);
+}
+
+int GradeDados::linhaAtual() const
+{
+    const ArrayGrade* a = array();
+    const int base = a ? a->LowerBound(1) : 1;
+    return base + std::max(0, currentIndex().row());
+}
+
+bool GradeDados::editaCelula(int linha, int coluna, const QString& valor)
+{
+    ArrayGrade* a = array();
+    if (!a || linha < a->LowerBound(1) || linha > a->UpperBound(1)) return false;
+    bool linhaVazia = true;
+    for (int c = 0; c < numColunas() && linhaVazia; ++c)
+        linhaVazia = celula(linha, c).isEmpty();
+    EdicaoCelula e{linha, coluna, celula(linha, coluna), valor, false};
+    if (BeforeColUpdate) BeforeColUpdate(e);
+    if (e.cancelar) {
+        modelo_->recarrega();
+        return false;
+    }
+    defineCelula(linha, coluna, e.valor);
+    if (AfterColUpdate) AfterColUpdate(coluna);
+    if (linhaVazia && AfterInsert) AfterInsert();
+    if (AfterUpdate) AfterUpdate();
+    return true;
+}
+
+void GradeDados::excluiLinha(int linha)
+{
+    ArrayGrade* a = array();
+    if (!a || linha < a->LowerBound(1) || linha > a->UpperBound(1)) return;
+    for (int l = linha; l <= a->UpperBound(1); ++l)
+        for (int c = a->LowerBound(2); c <= a->UpperBound(2); ++c)
+            a->SetValue(l, c, l < a->UpperBound(1) ? a->Value(l + 1, c) : db::Valor());
+    modelo_->recarrega();
+    if (AfterDelete) AfterDelete();
+}
+
+void GradeDados::keyPressEvent(QKeyEvent* e)
+{
+    if (state() != QAbstractItemView::EditingState) {
+        if (e->key() == Qt::Key_F2 && ButtonClick) {
+            ButtonClick(currentIndex().column());
+            return;
+        }
+        if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
+            excluiLinha(linhaAtual());
+            return;
+        }
+        if (pontoVirgula && PontoComoVirgula(e)) {
+            QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, e->modifiers(), ",");
+            QTableView::keyPressEvent(&virgula);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
 }
 
 void GradeDados::defineColunas(const QStringList& titulos)

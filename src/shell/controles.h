@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <functional>
 #include <string>
 
 #include "platform/array_grade.h"
@@ -47,7 +48,24 @@ class DataCombo : public QComboBox {
     std::vector<db::Valor> vinculos_;
 };
 
+// A cell edit about to be written into a data grid's array: the array row, the grid column, the text
+// the cell held and the text typed. The screen's check may rewrite `valor`, write other cells of the
+// row, or set `cancelar`, which keeps the old text.
+struct EdicaoCelula {
+    int linha = 0;
+    int coluna = 0;
+    QString valorAntigo;
+    QString valor;
+    bool cancelar = false;
+};
+
 // A data grid bound to a grid array; its designed columns are given by their titles.
+//
+// Its events, each left empty when the screen does not handle it: the check before a typed value is
+// written (BeforeColUpdate), the notice after it was (AfterColUpdate, then AfterUpdate, and
+// AfterInsert first when the row was empty), AfterDelete after Ctrl+Delete removed the current row,
+// and the search event ButtonClick (F2 outside an editor), whose column argument screens ignore.
+// With pontoVirgula a "." typed in the grid arrives as ",".
 class GradeDados : public QTableView {
     Q_OBJECT
   public:
@@ -60,10 +78,36 @@ class GradeDados : public QTableView {
     // Commits an open cell editor to the bound array.
     void confirmaEdicao();
 
+    std::function<void(EdicaoCelula&)> BeforeColUpdate;
+    std::function<void(int coluna)> AfterColUpdate;
+    std::function<void()> AfterUpdate, AfterInsert, AfterDelete;
+    std::function<void(int coluna)> ButtonClick;
+    bool pontoVirgula = false;
+
+    // A typed value arriving in a cell, as the editor delivers it: the check, the write, the
+    // notices. False when the check cancelled it. Rows and columns as in EdicaoCelula.
+    bool editaCelula(int linha, int coluna, const QString& valor);
+    // Removes an array row, moving the rows below it up (the last row becomes empty); AfterDelete.
+    void excluiLinha(int linha);
+    // True while a cell editor is open.
+    bool editando() const { return state() == QAbstractItemView::EditingState; }
+    // The array row of the current cell (the array's first row when none is current).
+    int linhaAtual() const;
+    // The text of a cell of the array; an empty text outside it or for a null.
+    QString celula(int linha, int coluna) const;
+    // Writes a cell of the array (grid column) and refreshes it.
+    void defineCelula(int linha, int coluna, const QString& valor);
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
   private:
     QStringList titulos_;
     ModeloArrayGrade* modelo_;
 };
+
+// True for the key event of a typed "." (which a grid with pontoVirgula takes as ",").
+bool PontoComoVirgula(const QKeyEvent* e);
 
 // List boxes.
 void DefineEstiloCheck(QListWidget* lista);

@@ -34,10 +34,10 @@
 #include "platform/caminhos.h"
 #include "platform/formato_exibicao.h"
 #include "platform/ini.h"
-#include "shell/pesquisa.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"
+#include "shell/pesquisa.h"
 #include "shell/pesquisas.h"
 #include "shell/registro_forms.h"
 

@@ -56,6 +56,8 @@ void ZeraContadores(ContextoGeracao& g)
     std::erase_if(g.mQtdReg, [](const auto& par) { return !contadorProprio(par.first); });
     g.mVlIcmsStDare = Decimal();
     g.mVlTotalC197 = Decimal();
+    // The XML flag belongs to the file: only the assembly of a file without export layout sets it.
+    g.mGeraSpedXml = 0;
     g.mCodObs0460Escritos.clear();
     g.mObs0460Fixas.clear();
 }

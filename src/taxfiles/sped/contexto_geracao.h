@@ -182,7 +182,7 @@ struct ContextoGeracao {
 
 // Resets what belongs to one file before it is written: every block counter, every register counter
 // (except those of the electronic book's blocks A and B that the SPED file never writes, which their
-// own writers reset), mVlIcmsStDare, mVlTotalC197 and mCodObs0460Escritos. Leaves every other
+// own writers reset), mVlIcmsStDare, mVlTotalC197, mGeraSpedXml and mCodObs0460Escritos. Leaves every other
 // field. Cannot fail.
 void ZeraContadores(ContextoGeracao& g);
 

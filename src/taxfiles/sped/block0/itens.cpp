@@ -472,7 +472,11 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
             f.where += " AND PDV_VD.FLAG_NFCE = 0";
             if (Servico == 0) f.where += " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0";
         }
-        f.where += " AND PDV_VD.ST_VD = 0 AND PDV_VD_IT.ST_IT = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0";
+        // The export file writes a C170 for every active item of its NFC-e sales, cancelled ones included.
+        f.where += std::string(FlagExport == 1 && !o.CHK_REG_CANC_EXP
+                                   ? " AND (PDV_VD.ST_VD = 0 OR PDV_VD.FLAG_NFCE = 1)"
+                                   : " AND PDV_VD.ST_VD = 0") +
+                   " AND PDV_VD_IT.ST_IT = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0";
         fontes.push_back(f);
     }
     if (incluiInventario(o)) {

@@ -41,10 +41,13 @@ std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, 
              " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
              empresa + " AND PDV_MAPA_RESUMO.CD_FILIAL IN (" + lista + ") AND PDV_MAPA_RESUMO.DT_ECF " +
              PeriodoSql(o) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0)";
-    // Items of the electricity and water bills in the export file (C510).
+    // Items of the electricity and water bills (C510) and of the NFC-e sales (C170) in the export file.
     if (g.mGeraExportacao == 1)
         c += " OR EXISTS (SELECT 1 FROM #ENTRADAS_C100 WHERE CD_EMP = " + empresa + " AND CD_FILIAL IN (" +
-             lista + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND TP_MOV IN (45, 46))";
+             lista + ") AND DT_ENT_SAI " + PeriodoSql(o) +
+             " AND TP_MOV IN (45, 46))"
+             " OR EXISTS (SELECT 1 FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
+             empresa + " AND CD_FILIAL IN (" + lista + ") AND DT_VD " + PeriodoSql(o) + " AND ST_IT = 1)";
     // Items of the output invoices' C170 lines.
     c += " OR EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI WHERE " +
          CondicaoSaidasC170(g, o, std::string(filiais), g.mGeraExportacao, "") + ")";

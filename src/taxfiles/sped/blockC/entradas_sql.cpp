@@ -8,6 +8,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
+#include "taxfiles/sped/blockC/nfce.h"
 
 namespace ambrel::fiscal {
 
@@ -97,36 +98,9 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
 
 void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    const std::string t = "(PDV_VD_IT.TOT_IT - PDV_VD_IT.VLR_DESC_TOT_RAT)";
-    const std::string c = "RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)";
-    const std::string reducao = "(PDV_VD_IT.TX_RED_IT > 0 AND " + c + " = '20')";
-    const std::string interna =
-        "SELECT PDV_VD.CD_EMP, PDV_VD.CD_FILIAL, PDV_VD.CD_VD, PDV_VD.ST_VD, " + t + " AS VLR_CONT, " + c +
-        " AS CST_ICMS, CASE WHEN " + c +
-        " IN ('10', '60', '70') THEN '5.405' ELSE '5.102' END AS CFOP,"
-        " CASE WHEN " +
-        c + " IN ('20', '00') THEN " + t +
-        " ELSE 0 END AS VLR_TOT_BASE,"
-        " CASE WHEN " +
-        reducao +
-        " THEN PDV_VD_IT.TX_ICMS_IT * PDV_VD_IT.TX_RED_IT / 100.0"
-        " ELSE PDV_VD_IT.TX_ICMS_IT END AS TX_ICMS_IT,"
-        " CASE WHEN " +
-        reducao + " THEN (" + t +
-        " * PDV_VD_IT.TX_RED_IT / 100.0) * (PDV_VD_IT.TX_ICMS_IT / 100.0)"
-        " ELSE " +
-        t +
-        " * PDV_VD_IT.TX_ICMS_IT / 100.0 END AS VLR_IMPOSTO"
-        " FROM PDV_VD INNER JOIN PDV_VD_PDV_VD_NFCE ON PDV_VD_PDV_VD_NFCE.CD_EMP = PDV_VD.CD_EMP"
-        " AND PDV_VD_PDV_VD_NFCE.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_PDV_VD_NFCE.CD_VD = PDV_VD.CD_VD"
-        " INNER JOIN PDV_VD_NFCE ON PDV_VD_NFCE.CD_EMP = PDV_VD_PDV_VD_NFCE.CD_EMP"
-        " AND PDV_VD_NFCE.CD_FILIAL = PDV_VD_PDV_VD_NFCE.CD_FILIAL AND PDV_VD_NFCE.CD_NFCE = "
-        "PDV_VD_PDV_VD_NFCE.CD_NFCE"
-        " INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL"
-        " AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND PDV_VD_IT.DT_VD = PDV_VD.DT_VD"
-        " WHERE PDV_VD.CD_EMP = " +
-        empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND PDV_VD.DT_VD " +
-        PeriodoSql(o) + " AND PDV_VD_IT.ST_IT = 1";
+    const std::string interna = Sql_Itens_C190_NFCe(
+        "PDV_VD.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) +
+        ") AND PDV_VD.DT_VD " + PeriodoSql(o) + " AND PDV_VD_IT.ST_IT = 1");
     g.mSqlC190 = "SELECT " + chaveSql("TEMP.", "CD_VD") +
                  " AS COD_CONTROLE, CD_EMP, CD_FILIAL, CST_ICMS, CD_VD,"
                  " CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT, CFOP,"

@@ -1,0 +1,123 @@
+// PG_DESP_RAT: "Contas a pagar - Rateio de despesas". A payable title is looked up by branch and
+// number and shown with its instalments and invoice total; its expense apportionment lines are edited
+// in TDBGridDespesa and saved in one transaction through the apportionment writer, handing the lines
+// that need a cost-centre split to PG_CENTRO_CUSTO_RAT. The same screen lists the titles of a period
+// without apportionment or with a difference (pg_desp_rat_analise.cpp), corrects a title's invoice
+// documents and changes an instalment's issue date.
+//
+// The default percentage and the checks before saving are plain functions over the line array.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "platform/array_grade.h"
+#include "platform/decimal.h"
+#include "shell/tela_protocolo.h"
+
+class QGridLayout;
+
+namespace ambrel {
+
+struct EdicaoCelula;
+
+// The line array's columns (1 account code, 2 description, 3 "% Perc", 4 "Valor Rateio", 5 "Mês/Ano").
+inline constexpr int kRatCodigo = 1, kRatDescricao = 2, kRatPercentual = 3, kRatValor = 4, kRatMes = 5;
+
+// The percentage proposed for a line being added (its code written, no percentage yet): 100 less the
+// percentages of the lines from row 1 down to the first row without a code, or, when they add up to
+// nothing, 100 shared by the accounts picked; two decimals.
+Decimal GeraPercDesp(const ArrayGrade& linhas, int escolhidas);
+
+// A failed check before saving: its message, whether it is the critical box (else a warning), and
+// whether the focus goes to the history field (else to the grid).
+struct FalhaRateio {
+    std::string mensagem;
+    bool critica = false;
+    bool focoHistorico = false;
+};
+// The checks before saving, on the rows that the save writes (every row whose code is filled).
+std::optional<FalhaRateio> ValidaRateio(const ArrayGrade& linhas, const std::string& historico,
+                                        const Decimal& totalNotas);
+
+class PG_DESP_RAT : public QWidget, public TelaProtocolo {
+    Q_OBJECT
+  public:
+    static constexpr const char* kNome = "PG_DESP_RAT";
+    explicit PG_DESP_RAT(QWidget* parent = nullptr);
+    ~PG_DESP_RAT() override;
+
+    void Form_Load();
+
+    void Limpar() override;
+    void Acao_momento() override;
+    void Fechar() override;
+    void TxtAno_LostFocus();
+    void Mostra_Dados();
+    void Libera_Frm() override;
+    void Desabilita_frm() override;
+    void Gravar();
+    // The period analysis.
+    void Pesquisar() override;
+    void Excluir() override {}
+    Decimal GeraPercDesp() const;
+
+    void TXT_FILIAL_LostFocus();
+    void TxtDUP_LostFocus();
+    void TXT_CD_HIST_LostFocus();
+    void CmdVisualizarDup_Click();
+    // The account search of the lines grid and the accounts it brought.
+    void PesquisaContas();
+    void CarregaContasSelecionadas();
+    void CarregaParcelas();
+    // A double-click on the current row of the analysis list.
+    void AnaliseDuploClique();
+    // The document panel.
+    void cmdCorrigir_Click();
+    void CmdGravar_Click();
+    void CmdFechar_Click();
+    // The instalment grid's right-click menu on its current row.
+    void MenuParcelas();
+    void AlteraDataEmissao(int comando);
+
+    int mEstado = 1;
+    ArrayGrade mArrDespesas, mArrNotas;
+    int mContasEscolhidas = 0;
+
+    template <class T> T* controle(const char* nome) const { return findChild<T*>(nome); }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+  private:
+    void montaTela();
+    void montaAnalise(QGridLayout* l, QWidget* dono);
+    void montaPainelNotas();
+    void defineModo(int modo);
+    long filial() const;
+    long numero() const;
+    long ano() const;
+    Decimal totalNotas() const;
+    Decimal BuscaValorNotas();
+    void CarregaRateio();
+    void antesAtualizarDespesa(EdicaoCelula& e);
+    void antesAtualizarNota(EdicaoCelula& e);
+    void TotalizaNotasFiscais();
+    bool GravaNotasFiscais();
+    std::string ListaCodigosRateio();
+    bool ExcluiRateio();
+    bool GravaRateio();
+    bool VerificaRateioCentroCusto();
+    void PesquisaSemRateio(const std::string& inicio, const std::string& fim);
+    void PesquisaDiferencas(const std::string& inicio, const std::string& fim);
+    void recarregaGrade(const char* nome);
+    bool fechando_ = false;
+};
+
+// The screen as a child of the main window, one instance, made and loaded on first use.
+PG_DESP_RAT& AbrePgDespRat(QWidget* pai);
+
+} // namespace ambrel

@@ -1,0 +1,423 @@
+// The NFC-e consumer sales of block C outside the export file: the plain writer (sales and voided
+// numbers, with the Rio Grande do Sul C185 and the São Paulo C195/C197 of each sale), the SAT-linked
+// writer (with the SAT-linked and extemporaneous sales) and the writer of the sales valued by their
+// authorised XML; and what the three share: the documents of a selection, their key, series and
+// situation, the model-65 C100 and the merged C190 lines.
+#include "taxfiles/sped/blockC/nfce.h"
+
+#include "data/configuracao.h"
+#include "data/consultas.h"
+#include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/blockC/saidas.h"
+
+namespace ambrel::fiscal {
+
+// --- Documents of a selection ---
+
+std::string DocumentoNFCe::nome() const
+{
+    return "filial " + std::to_string(filial) + (tipoDoc == 2 ? ", inutilização " : ", venda ") +
+           std::to_string(codigo);
+}
+
+Decimal DocumentoNFCe::descontoTotal() const
+{
+    Decimal d = vlrDesc;
+    for (const GrupoNFCe& gr : grupos)
+        d += gr.descRateio;
+    return d;
+}
+
+namespace {
+
+long long inteiro(const db::Leitor& rs, std::string_view coluna)
+{
+    return FlagNuloZero(rs[coluna].valor());
+}
+
+std::string texto(const db::Leitor& rs, std::string_view coluna)
+{
+    return rs[coluna].textoOu("");
+}
+
+Decimal zeroSeNulo(const db::Leitor& rs, std::string_view coluna)
+{
+    return rs[coluna].valor().decimalOu(Decimal(0));
+}
+
+DocumentoNFCe leCabecalho(const db::Leitor& rs)
+{
+    DocumentoNFCe d;
+    d.filial = inteiro(rs, "CD_FILIAL");
+    d.codigo = inteiro(rs, "CD_DOC");
+    d.tipoDoc = inteiro(rs, "TIPO_DOC");
+    d.nrDoc = texto(rs, "NR_DOC");
+    d.modelo = texto(rs, "MODELO");
+    d.chave = texto(rs, "CHAVE");
+    d.chavePdv = texto(rs, "CHAVE_PDV");
+    d.serie = texto(rs, "SERIE");
+    d.data = rs["DT_EMI_NF"].valor();
+    d.vlrMerc = rs["VLR_MERC"].valor();
+    d.vlrDesc = zeroSeNulo(rs, "VLR_DESC");
+    d.baseCab = zeroSeNulo(rs, "VLR_BASE_ICMS_CAB");
+    d.icmsCab = zeroSeNulo(rs, "VLR_ICMS_CAB");
+    d.stsNf = inteiro(rs, "STS_NF");
+    d.inutilizado = inteiro(rs, "INUTILIZADO");
+    d.extemp = inteiro(rs, "EXTEMP");
+    d.nrMfe = inteiro(rs, "NR_MFE");
+    return d;
+}
+
+GrupoNFCe leGrupo(const db::Leitor& rs)
+{
+    GrupoNFCe gr;
+    gr.cst = texto(rs, "CST_ICMS");
+    gr.cfop = texto(rs, "CFOP");
+    gr.aliquota = zeroSeNulo(rs, "TX_ICMS_IT");
+    gr.vlrCont = rs["VLR_CONT"].valor();
+    gr.vlrBase = rs["VLR_BASE_ICMS_IT"].valor();
+    gr.vlrIcms = rs["VLR_ICMS_IT"].valor();
+    gr.vlRedBc = rs["VL_RED_BC"].valor();
+    gr.descRateio = zeroSeNulo(rs, "VLR_DESC_RATEIO");
+    gr.stIt = inteiro(rs, "ST_IT");
+    gr.tipoImposto = inteiro(rs, "TIPO_IMPOSTO");
+    gr.isento = inteiro(rs, "ISENTO");
+    gr.icms = inteiro(rs, "ICMS");
+    gr.ress = inteiro(rs, "VENDA_FLAG_RESS") == 1;
+    return gr;
+}
+
+std::string finalCodigo(const std::string& cst)
+{
+    return cst.size() >= 2 ? cst.substr(cst.size() - 2) : cst;
+}
+
+// Characters `inicio` (1-based) to inicio + n - 1 of the key digits, as three digits; empty when the
+// key is too short.
+std::string serieDaChave(const std::string& chave, size_t inicio)
+{
+    if (chave.size() < inicio - 1 + 3) return "";
+    return formataCodigo(chave.substr(inicio - 1, 3), "000");
+}
+
+} // namespace
+
+void PercorreDocumentosNFCe(ContextoGeracao& g, db::Leitor& rs,
+                            const std::function<void(const DocumentoNFCe&)>& documento)
+{
+    std::optional<DocumentoNFCe> atual;
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long f = inteiro(rs, "CD_FILIAL"), d = inteiro(rs, "CD_DOC"), t = inteiro(rs, "TIPO_DOC");
+        if (!atual || atual->filial != f || atual->codigo != d || atual->tipoDoc != t) {
+            if (atual) documento(*atual);
+            atual = leCabecalho(rs);
+        }
+        atual->grupos.push_back(leGrupo(rs));
+        avancaProgresso(g);
+    }
+    if (atual) documento(*atual);
+}
+
+bool AbreVendasNFCe(ContextoGeracao& g, db::Leitor& rs, const std::string& sql, const std::string& filiais,
+                    const std::string& gerando)
+{
+    mostraStatus(g, kStatusPesquisaNFCe + filiais);
+    rs = AbreLeitor(sql, true);
+    if (rs.eof()) {
+        zeraProgresso(g);
+        return false;
+    }
+    iniciaProgresso(g);
+    mostraStatus(g, gerando + formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
+    return true;
+}
+
+SituacaoNFCe SituacaoDocumentoNFCe(const DocumentoNFCe& d, RegraSituacao regra, int versao)
+{
+    SituacaoNFCe s;
+    s.chave = formataDigitos(d.chave.empty() ? d.chavePdv : d.chave);
+    if (d.chave.size() == 41) {
+        s.serie = serieDaChave(s.chave, 21);
+        if (d.stsNf == 1) s.marcaCurta = true;
+    } else {
+        s.serie = serieDaChave(s.chave, 23);
+    }
+    if (regra == RegraSituacao::Plana && d.modelo == "59") s.marcaCurta = true;
+    if (d.inutilizado == 1 || s.serie.empty()) s.serie = d.serie.empty() ? "" : formataCodigo(d.serie, "000");
+
+    const bool cancelado = d.stsNf == 1;
+    if (regra == RegraSituacao::Plana && versao >= 17) {
+        s.codSit = cancelado ? "02" : "00";
+        return s;
+    }
+    const std::string anulado = regra == RegraSituacao::Plana ? "05" : "02";
+    if (cancelado && s.chave.empty()) {
+        s.codSit = anulado;
+    } else if (s.marcaCurta || (cancelado && d.inutilizado == 1)) {
+        s.codSit = anulado;
+        s.chave.clear();
+    } else if (regra == RegraSituacao::VinculoSat && d.extemp == 1) {
+        s.codSit = cancelado ? "03" : "01";
+    } else {
+        s.codSit = cancelado ? "02" : "00";
+    }
+    return s;
+}
+
+Registro RegistroC100NFCe(const DocumentoNFCe& d, const SituacaoNFCe& s, const Decimal& vlDesc,
+                          const Decimal& baseCab, const Decimal& icmsCab)
+{
+    Registro r("C100");
+    r.campo("1").campo("0").campoVazio().campo("65").campo(s.codSit).campo(s.serie).campo(d.nrDoc).campo(
+        s.chave);
+    if (!s.completo(d)) {
+        for (int i = 10; i <= 29; ++i)
+            r.campoVazio();
+        return r;
+    }
+    const std::string nome = d.nome();
+    const Decimal merc = ValorExigido(d.vlrMerc, "VLR_MERC", nome);
+    const DataHora data = DataExigida(d.data, "DT_EMI_NF", nome);
+    r.campoData(data)
+        .campoData(data)
+        .campoValor(merc)
+        .campo("0")
+        .campoValor(vlDesc)
+        .campo("0")
+        .campoValor(merc + vlDesc)
+        .campo("9")
+        .campoVazio()
+        .campoVazio()
+        .campoVazio()
+        .campoValor(baseCab)
+        .campoValor(icmsCab);
+    for (int i = 23; i <= 29; ++i)
+        r.campoVazio();
+    return r;
+}
+
+LinhaAnalitica LinhaAnaliticaNFCe(const db::Recordset& rs, std::string_view cst, std::string_view base,
+                                  std::string_view icms, const std::string& documento)
+{
+    LinhaAnalitica l;
+    l.cst = formataCodigo(rs[cst].textoOu(""), "000");
+    l.cfop = formataDigitos(rs["CFOP"].textoOu(""));
+    l.aliquota = rs["TX_ICMS_IT"].valor().decimalOu(Decimal(0));
+    l.valores = {{ValorExigido(rs["VLR_CONT"].valor(), "VLR_CONT", documento), false},
+                 {ValorExigido(rs[base].valor(), base, documento), false},
+                 {ValorExigido(rs[icms].valor(), icms, documento), false},
+                 ValorAnalitico::zero(),
+                 ValorAnalitico::zero(),
+                 ValorAnalitico::zero(),
+                 ValorAnalitico::zero()};
+    return l;
+}
+
+void EscreveAnaliticasNFCe(ContextoGeracao& g, std::string_view registro, MescladorAnalitico& m)
+{
+    for (const LinhaAnalitica& l : m.retira()) {
+        Registro r(registro);
+        r.campo(l.cst).campo(l.cfop).campo(TextoAliquota(l.aliquota));
+        for (const ValorAnalitico& v : l.valores)
+            r.campo(v.texto());
+        r.campoVazio();
+        escreveLinha(g, r);
+    }
+}
+
+namespace {
+
+// The analytic line of one group of a regular document: CST in three digits, CFOP digits, the
+// rate, VL_OPR, VL_BC_ICMS, VL_ICMS, "0" for ST, the reduced base's remainder and "0" for IPI.
+LinhaAnalitica linhaGrupo(const GrupoNFCe& gr, const DocumentoNFCe& d, const std::string& cst,
+                          bool baseReduzida)
+{
+    const std::string nome = d.nome();
+    const Decimal opr = ValorExigido(gr.vlrCont, "VLR_CONT", nome);
+    Decimal base = ValorExigido(gr.vlrBase, "VLR_BASE_ICMS_IT", nome);
+    ValorAnalitico reducao = ValorAnalitico::zero();
+    const std::string final = finalCodigo(gr.cst);
+    if (baseReduzida && (final == "20" || final == "70")) {
+        base = ValorExigido(gr.vlRedBc, "VL_RED_BC", nome);
+        const Decimal resto = opr - base;
+        reducao = {resto > Decimal(0) ? resto : Decimal(0), false};
+    }
+    LinhaAnalitica l;
+    l.cst = cst;
+    l.cfop = formataDigitos(gr.cfop);
+    l.aliquota = gr.aliquota;
+    l.valores = {{opr, false},
+                 {base, false},
+                 {ValorExigido(gr.vlrIcms, "VLR_ICMS_IT", nome), false},
+                 ValorAnalitico::zero(),
+                 ValorAnalitico::zero(),
+                 reducao,
+                 ValorAnalitico::zero()};
+    return l;
+}
+
+// --- The plain writer ---
+
+struct EscritorNFCe {
+    ContextoGeracao& g;
+    const OpcoesGeracao& o;
+    const std::string& filiais;
+    IndiceChaves indiceC185;
+    std::optional<long long> cstServico;
+    std::string cfopIsentos; // the CFOP of the last group added to the exempt-and-other total
+
+    void restituicao(const DocumentoNFCe& d)
+    {
+        if (g.mFilialNaoOptanteRotRS != 1 || g.mExisteC185 != 1) return;
+        bool ress = false;
+        for (const GrupoNFCe& gr : d.grupos)
+            ress = ress || gr.ress;
+        if (!ress) return;
+        const std::string chave = std::to_string(d.filial) + "-NFCE-" + std::to_string(d.codigo);
+        ParaCadaLinhaDaChave(g.mRsC185, indiceC185, chave,
+                             [&](const db::Recordset& r) { GeraReg_Sped_C185_Compl_ICMS_ST(g, LeC185(r)); });
+    }
+
+    // C195 "993" and C197 of a São Paulo branch that reports exempt and other values: only where the
+    // file declares the observation 993.
+    void fechamentoSaoPaulo(const Decimal& isentos)
+    {
+        if (g.mUfFilial != "SP" || g.mInfIsentosOutrosSt != 1 || !(isentos > Decimal(0)) ||
+            !g.mObs0460Fixas.contains("993"))
+            return;
+        escreveLinha(g, Registro("C195").campo("993").campo("Isentos/Não Tributados,Outros e de ICMS ST"));
+        Registro r("C197");
+        r.campo(g.mCodAjusteIsentoSai)
+            .campo(Texto(cfopIsentos).aparado().str())
+            .campoVazio()
+            .campoVazio()
+            .campoVazio()
+            .campoVazio()
+            .campoValor(isentos);
+        escreveLinha(g, r);
+    }
+
+    void documento(const DocumentoNFCe& d)
+    {
+        const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::Plana, NumeroVersao(g.mCodVersao));
+        escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab));
+        restituicao(d);
+        if (s.marcaCurta || d.stsNf != 0) return;
+        MescladorAnalitico m;
+        Decimal isentos;
+        for (const GrupoNFCe& gr : d.grupos) {
+            if (gr.stIt != 1) continue;
+            const std::string cst = gr.tipoImposto == 1 && cstServico ? formataCodigo(*cstServico, "000")
+                                                                      : formataCodigo(gr.cst, "000");
+            LinhaAnalitica l = linhaGrupo(gr, d, cst, true);
+            if (gr.isento == 0 && gr.icms == 0) {
+                isentos += l.valores[0].valor - ValorExigido(gr.vlrBase, "VLR_BASE_ICMS_IT", d.nome());
+                cfopIsentos = l.cfop;
+            }
+            m.acrescenta(std::move(l));
+        }
+        EscreveAnaliticasNFCe(g, "C190", m);
+        fechamentoSaoPaulo(isentos);
+    }
+
+    void executa()
+    {
+        if (g.mFilialNaoOptanteRotRS == 1) {
+            g.mExisteC185 = 0;
+            g.mRsC185 = db::Recordset();
+            Monta_Sql_C185(g, o, filiais, 1);
+            g.mRsC185 = AbreConsulta(g.mSqlC185, true);
+            if (!g.mRsC185.eof()) {
+                g.mExisteC185 = 1;
+                indiceC185 = IndiceChaves(g.mRsC185, "COD_CONTROLE");
+            }
+        }
+        db::Leitor rs;
+        if (!AbreVendasNFCe(g, rs, Sql_NFCe(g, o, filiais), filiais, kStatusGeraNFCe)) return;
+        // The service CST is the setting of the first row's branch.
+        const std::string servico = BuscaConfiguracao("GLB_GERA_ARQ", "CST_PARA_PROD_TRIB_ISSQN_SPED_FISCAL",
+                                                      1, static_cast<int>(inteiro(rs, "CD_FILIAL")));
+        const long long cst =
+            Decimal::deTexto(Texto(servico).aparado().str()).value_or(Decimal(0)).paraInteiro();
+        if (cst != 0) cstServico = cst;
+        PercorreDocumentosNFCe(g, rs, [&](const DocumentoNFCe& d) { documento(d); });
+        zeraProgresso(g);
+    }
+};
+
+// --- The SAT-linked writer ---
+
+void escreveDocumentoSat(ContextoGeracao& g, const DocumentoNFCe& d)
+{
+    const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
+    escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab));
+    if (d.stsNf != 0) return;
+    MescladorAnalitico m;
+    for (const GrupoNFCe& gr : d.grupos)
+        if (gr.stIt == 1) m.acrescenta(linhaGrupo(gr, d, formataCodigo(gr.cst, "000"), false));
+    EscreveAnaliticasNFCe(g, "C190", m);
+}
+
+// --- The XML writer ---
+
+// The C190 lines of one sale from an analytic query (CST_ICMS, CFOP, TX_ICMS_IT, VLR_CONT and the
+// base and ICMS columns named); false when it has no row.
+bool analiticasConsulta(ContextoGeracao& g, const std::string& sql, std::string_view base,
+                        std::string_view icms, const std::string& nome)
+{
+    db::Recordset rs = AbreConsulta(sql, true);
+    if (rs.eof()) return false;
+    MescladorAnalitico m;
+    for (; !rs.eof(); rs.moveNext())
+        m.acrescenta(LinhaAnaliticaNFCe(rs, "CST_ICMS", base, icms, nome));
+    EscreveAnaliticasNFCe(g, "C190", m);
+    return true;
+}
+
+} // namespace
+
+void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                  const std::string& filiais)
+{
+    EscritorNFCe e{g, o, filiais, {}, {}, {}};
+    e.executa();
+}
+
+void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                      const std::string& filiais)
+{
+    db::Leitor rs;
+    if (!AbreVendasNFCe(g, rs, Sql_NFCe_Sat(g, o, filiais), filiais, kStatusGeraNFCe)) return;
+    PercorreDocumentosNFCe(g, rs, [&](const DocumentoNFCe& d) { escreveDocumentoSat(g, d); });
+    zeraProgresso(g);
+}
+
+void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                      const std::string& filiais)
+{
+    db::Leitor rs;
+    if (!AbreVendasNFCe(g, rs, Sql_NFCe_Xml(g, o, filiais), filiais, kStatusGeraNFCe)) return;
+    for (; !rs.eof(); rs.moveNext()) {
+        const DocumentoNFCe d = leCabecalho(rs);
+        const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
+        escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab));
+        if (d.stsNf == 0 && !analiticasConsulta(g, Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS",
+                                                "VLR_ICMS_IT", d.nome()))
+            analiticasConsulta(g, Sql_NFCe_Xml_Itens_Venda(d.filial, d.codigo), "VLR_BASE_ICMS",
+                               "VLR_ICMS_IT", d.nome());
+        avancaProgresso(g);
+    }
+    zeraProgresso(g);
+}
+
+void GeraReg_Sped_C190_Registro_Analitico_NFCe(ContextoGeracao& g, long long filial, long long venda)
+{
+    analiticasConsulta(g, Sql_C190_NFCe_Venda(filial, venda), "VLR_TOT_BASE", "Vlr_Imposto",
+                       "filial " + std::to_string(filial) + ", venda " + std::to_string(venda));
+}
+
+} // namespace ambrel::fiscal

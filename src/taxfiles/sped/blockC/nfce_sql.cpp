@@ -1,0 +1,415 @@
+// The queries of the NFC-e and SAT consumer sales.
+//
+// Codes and dates are the program's own values (integers and date literals); the branch list is
+// rebuilt from its integers. Text columns are compared with quoted literals. A sale's NFC-e is the
+// lowest linked CD_NFCE that has an NFC-e row.
+#include "data/globais.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/nfce.h"
+
+namespace ambrel::fiscal {
+
+namespace {
+
+std::string empresa()
+{
+    return std::to_string(gCodEmpresa);
+}
+
+const std::string kValor = "(PDV_VD_IT.TOT_IT - ISNULL(PDV_VD_IT.VLR_DESC_TOT_RAT, 0))";
+const std::string kFinal = "RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)";
+const std::string kTipo = "ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0)";
+const std::string kTaxa = "ISNULL(PDV_VD_IT.TX_ICMS_IT, 0)";
+const std::string kReducao = "ISNULL(PDV_VD_IT.TX_RED_IT, 0)";
+const std::string kSimples = "PRC_FILIAL.REGIME_TRIBUTARIO IN (1, 2)";
+
+// CFOP, base, rate, tax and reduced base of one item.
+std::string colunasItem(const SelecaoVendas& s)
+{
+    const std::string cfopCodigo = "CASE WHEN " + kSimples +
+                                   " THEN CASE WHEN PDV_VD_IT.CD_TRIB_FC = '500' THEN '5405' ELSE '5102' END"
+                                   " WHEN " +
+                                   kTipo + " = 0 THEN CASE WHEN " + kFinal +
+                                   " IN ('10', '60', '70') THEN '5405' ELSE '5102' END ELSE '5933' END";
+    if (!s.regrasCompletas) {
+        const std::string reduzida = "(" + kReducao + " > 0 AND " + kFinal + " = '20')";
+        return cfopCodigo + " AS CFOP, CASE WHEN " + kFinal + " IN ('20', '00') THEN " + kValor +
+               " ELSE 0 END AS VLR_TOT_BASE, CASE WHEN " + reduzida + " THEN " + kTaxa + " * " + kReducao +
+               " / 100.0 ELSE " + kTaxa + " END AS TX_ICMS_IT, CASE WHEN " + reduzida + " THEN " + kValor +
+               " * (" + kReducao + " / 100.0) * (" + kTaxa + " / 100.0) ELSE " + kValor + " * (" + kTaxa +
+               " / 100.0) END AS VLR_IMPOSTO, 0 AS VL_RED_BC";
+    }
+    const std::string semImposto =
+        "((" + kSimples + " AND PDV_VD_IT.CD_TRIB_FC = '500') OR " + kTipo + " = 1)";
+    const std::string aparado = "LTRIM(" + kFinal + ")";
+    auto arredonda = [&](const std::string& e) { return s.tabelaTributos ? "ROUND(" + e + ", 2)" : e; };
+    return "CASE WHEN ISNULL(PDV_VD_IT.CFOP, '') NOT IN ('', '0') THEN PDV_VD_IT.CFOP ELSE " + cfopCodigo +
+           " END AS CFOP, CASE WHEN " + kTipo + " = 1 THEN 0 WHEN " + kFinal + " IN ('20', '00') THEN " +
+           kValor + " ELSE 0 END AS VLR_TOT_BASE, CASE WHEN " + semImposto + " THEN 0 WHEN " + aparado +
+           " IN ('00', '20', '02') THEN " + kTaxa + " ELSE 0 END AS TX_ICMS_IT, CASE WHEN " + semImposto +
+           " THEN 0 WHEN " + aparado + " = '00' THEN " + arredonda(kValor + " * (" + kTaxa + " / 100.0)") +
+           " WHEN " + aparado + " IN ('20', '02') THEN " +
+           arredonda(kValor + " * (" + kReducao + " / 100.0) * (" + kTaxa + " / 100.0)") +
+           " ELSE 0 END AS VLR_IMPOSTO, " +
+           (s.tabelaTributos ? "CASE WHEN " + kFinal + " IN ('20', '70') THEN " + kValor + " * (" + kReducao +
+                                   " / 100.0) ELSE 0 END"
+                             : std::string("0")) +
+           " AS VL_RED_BC";
+}
+
+// The sale's NFC-e (the lowest linked CD_NFCE that has an NFC-e row) and its cancellation record.
+std::string juncaoNfce()
+{
+    return " LEFT JOIN PDV_VD_NFCE NFE ON NFE.CD_EMP = PDV_VD.CD_EMP AND NFE.CD_FILIAL = PDV_VD.CD_FILIAL"
+           " AND NFE.CD_NFCE = (SELECT MIN(L.CD_NFCE) FROM PDV_VD_PDV_VD_NFCE L INNER JOIN PDV_VD_NFCE N"
+           " ON N.CD_EMP = L.CD_EMP AND N.CD_FILIAL = L.CD_FILIAL AND N.CD_NFCE = L.CD_NFCE"
+           " WHERE L.CD_EMP = PDV_VD.CD_EMP AND L.CD_FILIAL = PDV_VD.CD_FILIAL AND L.CD_VD = PDV_VD.CD_VD)"
+           " LEFT JOIN PDV_VD_NFCE_CANCEL ON PDV_VD_NFCE_CANCEL.CD_NFCE = NFE.CD_NFCE"
+           " AND NOT PDV_VD_NFCE_CANCEL.TP_EMIS IS NULL";
+}
+
+std::string juncaoSerie()
+{
+    return " LEFT JOIN PDV_CX_EST_NF_SERIE ON PDV_CX_EST_NF_SERIE.CD_EMP = PDV_CX.CD_EMP"
+           " AND PDV_CX_EST_NF_SERIE.CD_FILIAL = PDV_CX.CD_FILIAL AND PDV_CX_EST_NF_SERIE.CD_CTR = "
+           "PDV_CX.CD_CTR_SERIE"
+           " LEFT JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = PDV_CX_EST_NF_SERIE.CD_EMP"
+           " AND EST_NF_SERIE.CD_NF_SERIE = PDV_CX_EST_NF_SERIE.CD_NF_SERIE";
+}
+
+std::string naoExiste(const std::string& tabela, const std::string& condicao)
+{
+    return " AND NOT EXISTS (SELECT 1 FROM " + tabela + " WHERE " + condicao + ")";
+}
+
+} // namespace
+
+std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                            const SelecaoVendas& s)
+{
+    (void)g;
+    using O = SelecaoVendas::Origem;
+    const bool extemporanea = s.origem == O::Extemporanea;
+    const std::string lista = FiliaisSql(filiais);
+    std::string chave = extemporanea ? "PDV_VD.CHV_NFCE" : "ISNULL(NFE.CH_NFE, '')";
+    std::string data = "PDV_VD.DT_VD";
+    std::string extemp = "0";
+    if (s.origem == O::VinculoSat) {
+        data = "CASE WHEN ISNULL(PDV_VD_VINC_SAT.DOC_EXTEMPORANEO, 0) = 0 THEN PDV_VD_VINC_SAT.DT_VENDA"
+               " ELSE PDV_VD.DT_VD END";
+        extemp = "ISNULL(PDV_VD_VINC_SAT.DOC_EXTEMPORANEO, 0)";
+    } else if (extemporanea) {
+        extemp = "1";
+    }
+    std::string sql =
+        "SELECT PDV_VD.CD_VD, " + std::string(extemporanea ? "1" : "0") +
+        " AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC, SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS "
+        "MODELO, " +
+        chave + " AS CHAVE, PDV_VD.CHV_NFCE AS CHAVE_PDV, ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE, " + data +
+        " AS DT_EMI_NF, PDV_VD.VLR_TOT_PROD AS VLR_MERC, ISNULL(PDV_VD.VLR_DESC_ITENS, 0) AS VLR_DESC,"
+        " ISNULL(PDV_VD_IT.VLR_DESC_TOT_RAT, 0) AS VLR_DESC_RATEIO,"
+        " ISNULL(V_PDV_VD_CAB.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS_CAB, ISNULL(V_PDV_VD_CAB.VLR_ICMS, 0) AS "
+        "VLR_ICMS_CAB,"
+        " PDV_VD.ST_VD AS STS_NF, " +
+        std::string(extemporanea ? "0" : "ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0)") + " AS INUTILIZADO, " +
+        extemp + " AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) AS NR_MFE, PDV_VD_IT.CD_TRIB_FC AS CST_ICMS, " +
+        kValor + " AS VLR_CONT, " + colunasItem(s) + ", PDV_VD_IT.ST_IT, " + kTipo + " AS TIPO_IMPOSTO, " +
+        (s.tabelaTributos ? "ISNULL(EST_TRIB.ISENTO, 0) AS ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
+                          : "0 AS ISENTO, 0 AS ICMS");
+    if (extemporanea) {
+        sql += " FROM PDV_VD_SPEED PDV_VD LEFT JOIN PDV_VD_IT_SPEED PDV_VD_IT ON PDV_VD_IT.CD_EMP = "
+               "PDV_VD.CD_EMP"
+               " AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD"
+               " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP AND PRC_FILIAL.CD_FILIAL = "
+               "PDV_VD.CD_FILIAL"
+               " LEFT JOIN V_PDV_VD_CAB_SPEED V_PDV_VD_CAB ON V_PDV_VD_CAB.CD_EMP = PDV_VD.CD_EMP"
+               " AND V_PDV_VD_CAB.CD_FILIAL = PDV_VD.CD_FILIAL AND V_PDV_VD_CAB.CD_VD = PDV_VD.CD_VD"
+               " LEFT JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
+               " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
+               juncaoSerie() + " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" +
+               lista + ") AND PDV_VD.DT_REF " + PeriodoSql(o);
+        return sql;
+    }
+    sql += " FROM PDV_VD LEFT JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
+           "PDV_VD.CD_FILIAL"
+           " AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND PDV_VD_IT.DT_VD = PDV_VD.DT_VD"
+           " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP AND PRC_FILIAL.CD_FILIAL = "
+           "PDV_VD.CD_FILIAL"
+           " LEFT JOIN V_PDV_VD_CAB ON V_PDV_VD_CAB.CD_EMP = PDV_VD.CD_EMP AND V_PDV_VD_CAB.CD_FILIAL = "
+           "PDV_VD.CD_FILIAL"
+           " AND V_PDV_VD_CAB.CD_VD = PDV_VD.CD_VD" +
+           juncaoNfce() +
+           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
+           " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
+           juncaoSerie();
+    if (s.tabelaTributos)
+        sql += " INNER JOIN EST_TRIB ON EST_TRIB.CD_TRIB_FC = PDV_VD_IT.CD_TRIB_FC AND "
+               "EST_TRIB.TIPO_REGIME_EMPRESA = CASE WHEN PRC_FILIAL.REGIME_TRIBUTARIO = 1 THEN 1 ELSE 0 END";
+    if (s.origem == O::VinculoSat)
+        sql += " INNER JOIN PDV_VD_VINC_SAT ON PDV_VD_VINC_SAT.CD_EMP = PDV_VD.CD_EMP"
+               " AND PDV_VD_VINC_SAT.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_VINC_SAT.CD_VD = PDV_VD.CD_VD"
+               " AND PDV_VD_VINC_SAT.CD_CX = PDV_VD.CD_CX AND PDV_VD_VINC_SAT.TIPO = 1";
+    const std::string tabelaFilial = s.origem == O::VinculoSat ? "PDV_VD_VINC_SAT" : "PDV_VD";
+    sql += " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND " + tabelaFilial + ".CD_FILIAL IN (" + lista +
+           ") AND " + (s.origem == O::VinculoSat ? "PDV_VD_VINC_SAT.DT_VENDA " : "PDV_VD.DT_VD ") +
+           PeriodoSql(o);
+    if (s.somenteIcms) sql += " AND " + kTipo + " = 0";
+    sql += " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
+           "0) = 0";
+    if (s.bloqueiaCancelados) sql += " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0";
+    if (s.cupomSat) sql += " AND ISNULL(PDV_VD.NR_MFE, 0) > 0 AND SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) = '59'";
+    if (s.tabelaTributos)
+        sql +=
+            naoExiste("PDV_VD_IT_EST_RPS RPS",
+                      "RPS.CD_EMP = PDV_VD_IT.CD_EMP AND RPS.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND RPS.CD_VD = "
+                      "PDV_VD_IT.CD_VD AND RPS.CD_IT = PDV_VD_IT.CD_IT");
+    if (s.excluiXml)
+        sql += naoExiste("TMP_ZBT_CUPONS_ICMS XML",
+                         "XML.CD_FILIAL = PDV_VD.CD_FILIAL AND XML.CD_VD = PDV_VD.CD_VD"
+                         " AND XML.CD_CX = PDV_VD.CD_CX");
+    const std::string vinculo =
+        "VINC.CD_EMP = PDV_VD.CD_EMP AND VINC.CD_FILIAL = PDV_VD.CD_FILIAL AND VINC.CD_VD = "
+        "PDV_VD.CD_VD AND VINC.CD_CX = PDV_VD.CD_CX AND VINC.TIPO = ";
+    if (s.retiraSatTipo0) sql += naoExiste("PDV_VD_VINC_SAT VINC", vinculo + "0");
+    if (s.excluiVinculadasSat)
+        sql += naoExiste("PDV_VD_VINC_SAT VINC", vinculo + "1 AND VINC.CD_FILIAL IN (" + lista +
+                                                     ") AND VINC.DT_VENDA " + PeriodoSql(o));
+    return sql;
+}
+
+namespace {
+
+// The outer selection over one or more item selections: one row per group.
+std::string agrupa(const std::string& derivada)
+{
+    return "SELECT CD_VD AS CD_DOC, TIPO_DOC, CD_FILIAL, NR_DOC, MODELO, CHAVE, ISNULL(CHAVE_PDV, '') AS "
+           "CHAVE_PDV,"
+           " SERIE, DT_EMI_NF, VLR_MERC, VLR_DESC, SUM(VLR_DESC_RATEIO) AS VLR_DESC_RATEIO, "
+           "VLR_BASE_ICMS_CAB,"
+           " VLR_ICMS_CAB, STS_NF, INUTILIZADO, EXTEMP, NR_MFE, CST_ICMS, CFOP, TX_ICMS_IT,"
+           " CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT, CAST(ROUND(SUM(VLR_TOT_BASE), 2) AS MONEY) "
+           "AS "
+           "VLR_BASE_ICMS_IT,"
+           " CAST(ROUND(SUM(VLR_IMPOSTO), 2) AS MONEY) AS VLR_ICMS_IT, CAST(ROUND(SUM(VL_RED_BC), 2) AS "
+           "MONEY) "
+           "AS VL_RED_BC,"
+           " ST_IT, TIPO_IMPOSTO, ISENTO, ICMS, CASE WHEN CFOP IN "
+           "('5403','5405','6404','5409','6409','5910','6910','5927') THEN 1 ELSE 0 END AS VENDA_FLAG_RESS"
+           " FROM (" +
+           derivada +
+           ") TEMP GROUP BY CD_VD, TIPO_DOC, CD_FILIAL, NR_DOC, MODELO, CHAVE, CHAVE_PDV, SERIE, DT_EMI_NF,"
+           " VLR_MERC, VLR_DESC, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, STS_NF, INUTILIZADO, EXTEMP, NR_MFE, "
+           "CST_ICMS,"
+           " CFOP, TX_ICMS_IT, ST_IT, TIPO_IMPOSTO, ISENTO, ICMS";
+}
+
+} // namespace
+
+std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT EST_NF_NFE_INU.CD_INU AS CD_DOC, 2 AS TIPO_DOC, EST_NF_NFE_INU.CD_FILIAL,"
+           " EST_NF_NFE_INU.NR_NF AS NR_DOC, '65' AS MODELO, '' AS CHAVE, '' AS CHAVE_PDV,"
+           " ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE, NULL AS DT_EMI_NF, 0 AS VLR_MERC, 0 AS VLR_DESC,"
+           " 0 AS VLR_DESC_RATEIO, 0 AS VLR_BASE_ICMS_CAB, 0 AS VLR_ICMS_CAB, 1 AS STS_NF, 1 AS INUTILIZADO,"
+           " 0 AS EXTEMP, 0 AS NR_MFE, '' AS CST_ICMS, '' AS CFOP, 0 AS TX_ICMS_IT, 0 AS VLR_CONT,"
+           " 0 AS VLR_BASE_ICMS_IT, 0 AS VLR_ICMS_IT, 0 AS VL_RED_BC, 0 AS ST_IT, 0 AS TIPO_IMPOSTO, 0 AS "
+           "ISENTO,"
+           " 0 AS ICMS, 0 AS VENDA_FLAG_RESS"
+           " FROM EST_NF_NFE_INU INNER JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = EST_NF_NFE_INU.CD_EMP"
+           " AND EST_NF_SERIE.CD_NF_SERIE = EST_NF_NFE_INU.CD_NF_SERIE"
+           " INNER JOIN EST_NF_NFE_INU_VALIDADA ON EST_NF_NFE_INU_VALIDADA.CD_INU = EST_NF_NFE_INU.CD_INU"
+           " WHERE EST_NF_NFE_INU.CD_EMP = " +
+           empresa() + " AND EST_NF_NFE_INU.CD_FILIAL IN (" + FiliaisSql(filiais) +
+           ") AND EST_NF_NFE_INU.DT_CAD " + PeriodoSql(o) +
+           " AND EXISTS (SELECT 1 FROM PDV_CX_EST_NF_SERIE S WHERE S.CD_EMP = EST_NF_NFE_INU.CD_EMP"
+           " AND S.CD_FILIAL = EST_NF_NFE_INU.CD_FILIAL AND S.CD_NF_SERIE = EST_NF_NFE_INU.CD_NF_SERIE)";
+}
+
+std::string Sql_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    const bool bloqueia = NumeroVersao(g.mCodVersao) >= 17 || g.mBloqueiaDenegadaInutilizada == 1;
+    SelecaoVendas s;
+    s.tabelaTributos = true;
+    s.bloqueiaCancelados = bloqueia;
+    s.excluiXml = g.mGeraSpedXml > 0;
+    std::string sql = agrupa(Sql_Vendas_NFCe(g, o, filiais, s));
+    if (NumeroVersao(g.mCodVersao) < 17 || g.mBloqueiaDenegadaInutilizada == 0)
+        sql += " UNION ALL " + Sql_Inutilizadas_NFCe(o, filiais);
+    return sql + kOrdemVendasNFCe;
+}
+
+void Monta_Sql_NFCe_Extemporanea(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    SelecaoVendas s;
+    s.origem = SelecaoVendas::Origem::Extemporanea;
+    s.regrasCompletas = false;
+    g.mSqlNFCeExtemporanea = " UNION ALL " + Sql_Vendas_NFCe(g, o, filiais, s);
+}
+
+std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    SelecaoVendas s;
+    s.regrasCompletas = false;
+    s.somenteIcms = true;
+    s.bloqueiaCancelados = g.mBloqueiaDenegadaInutilizada == 1;
+    s.excluiXml = g.mGeraSpedXml > 0;
+    s.retiraSatTipo0 = o.CHK_SAT_RETIRA;
+    s.excluiVinculadasSat = o.CHK_SAT_INCLUI;
+    std::string sql = agrupa(Sql_Vendas_NFCe(g, o, filiais, s));
+    if (o.CHK_SAT_INCLUI) {
+        SelecaoVendas v = s;
+        v.origem = SelecaoVendas::Origem::VinculoSat;
+        v.excluiXml = v.retiraSatTipo0 = v.excluiVinculadasSat = false;
+        Monta_Sql_NFCe_Extemporanea(g, o, filiais);
+        sql += " UNION ALL " + agrupa(Sql_Vendas_NFCe(g, o, filiais, v) + g.mSqlNFCeExtemporanea);
+    }
+    return sql + kOrdemVendasNFCe;
+}
+
+std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    SelecaoVendas s;
+    s.cupomSat = true;
+    s.excluiXml = g.mGeraSpedXml > 0;
+    return agrupa(Sql_Vendas_NFCe(g, o, filiais, s)) + kOrdemVendasNFCe;
+}
+
+std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT PDV_VD.CD_VD AS CD_DOC, 0 AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC,"
+           " SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS MODELO, ISNULL(NFE.CH_NFE, '') AS CHAVE,"
+           " ISNULL(PDV_VD.CHV_NFCE, '') AS CHAVE_PDV, ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE,"
+           " PDV_VD.DT_VD AS DT_EMI_NF, PDV_VD.VLR_TOT_PROD AS VLR_MERC, ISNULL(TMP.VLR_DESSCONTO, 0) AS "
+           "VLR_DESC,"
+           " 0 AS VLR_DESC_RATEIO, ISNULL(TMP.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS_CAB,"
+           " ISNULL(TMP.VLR_ICMS, 0) AS VLR_ICMS_CAB, PDV_VD.ST_VD AS STS_NF,"
+           " ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) AS INUTILIZADO, 0 AS EXTEMP, 0 AS NR_MFE"
+           " FROM PDV_VD INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
+           " AND PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL" +
+           juncaoNfce() +
+           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
+           " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
+           juncaoSerie() +
+           " INNER JOIN TMP_ZBT_CUPONS_ICMS TMP ON TMP.CD_FILIAL = PDV_VD.CD_FILIAL AND TMP.CD_VD = "
+           "PDV_VD.CD_VD"
+           " AND TMP.CD_CX = PDV_VD.CD_CX"
+           " WHERE PDV_VD.CD_EMP = " +
+           empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND PDV_VD.DT_VD " +
+           PeriodoSql(o) +
+           " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
+           "0) = 0" +
+           (g.mBloqueiaDenegadaInutilizada == 1 ? " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0" : "") +
+           " ORDER BY PDV_VD.CD_FILIAL, PDV_VD.CD_VD";
+}
+
+namespace {
+
+std::string cfopItemXml(const std::string& i)
+{
+    return "CASE WHEN ISNULL(" + i + ".TIPO_IMPOSTO, 0) = 0 THEN CASE WHEN RIGHT(" + i +
+           ".CD_TRIB_FC, 2) IN ('10', '60', '70') THEN '5.405' ELSE '5.102' END ELSE '5.933' END";
+}
+
+std::string vendaDoItem(const std::string& i, long long filial, long long venda)
+{
+    return i + ".CD_EMP = " + empresa() + " AND " + i + ".CD_FILIAL = " + std::to_string(filial) + " AND " +
+           i + ".CD_VD = " + std::to_string(venda);
+}
+
+} // namespace
+
+std::string Sql_NFCe_Xml_Itens(long long filial, long long venda)
+{
+    // Each XML item counts once, with the codes of the sale's first active item of its product.
+    const std::string primeiro =
+        "I.CD_IT = (SELECT MIN(P.CD_IT) FROM PDV_VD_IT P WHERE P.CD_EMP = I.CD_EMP AND P.CD_FILIAL = "
+        "I.CD_FILIAL AND P.CD_VD = I.CD_VD AND P.CD_PROD = I.CD_PROD AND P.ST_IT = 1)";
+    return "SELECT CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT, SUM(VLR_BASE_ICMS) AS "
+           "VLR_BASE_ICMS,"
+           " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT FROM (SELECT I.CD_TRIB_FC AS CST_ICMS, " +
+           cfopItemXml("I") +
+           " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
+           " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT, ISNULL(T.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS,"
+           " ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT"
+           " FROM TMP_ZBT_CUPONS_ICMS_IT T INNER JOIN PDV_VD_IT I ON T.CD_FILIAL = I.CD_FILIAL"
+           " AND T.CD_VD = I.CD_VD AND T.CD_PROD = I.CD_PROD"
+           " WHERE I.ST_IT = 1 AND " +
+           primeiro + " AND " + vendaDoItem("I", filial, venda) + ") RS GROUP BY CST_ICMS, CFOP, TX_ICMS_IT";
+}
+
+std::string Sql_NFCe_Xml_Itens_Venda(long long filial, long long venda)
+{
+    const std::string v = "(I.TOT_IT - ISNULL(I.VLR_DESC_TOT_RAT, 0))";
+    const std::string reduzida = "(ISNULL(I.TX_RED_IT, 0) > 0 AND RIGHT(I.CD_TRIB_FC, 2) = '20')";
+    const std::string taxa = "ISNULL(I.TX_ICMS_IT, 0)";
+    return "SELECT CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT, SUM(VLR_BASE_ICMS) AS "
+           "VLR_BASE_ICMS,"
+           " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT FROM (SELECT I.CD_TRIB_FC AS CST_ICMS, " +
+           cfopItemXml("I") + " AS CFOP, CASE WHEN " + reduzida + " THEN " + taxa +
+           " * I.TX_RED_IT / 100.0 ELSE " + taxa + " END AS TX_ICMS_IT, " + v +
+           " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " + v +
+           " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
+           " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
+           " / 100.0) END AS VLR_ICMS_IT FROM PDV_VD_IT I WHERE I.ST_IT = 1 AND " +
+           vendaDoItem("I", filial, venda) + ") RS GROUP BY CST_ICMS, CFOP, TX_ICMS_IT";
+}
+
+std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    std::string sql =
+        "SELECT CD_FILIAL, CD_VD AS CD_DOC, ST_VD AS STS_NF, 'CLI' AS TIPO_PART, CD_CLI AS CD_ORIG, SERIE,"
+        " NR_ECF AS NR_DOC, NR_AUTORIZADOR AS CHAVE, DT_VD AS DT_EMI_NF, VLR_VD AS VLR_MERC,"
+        " VLR_DESC_CORPO AS Vlr_Desc, VLR_BASE_ICMS AS VLR_BASE_ICMS_CAB, VLR_ICMS AS VLR_ICMS_CAB, "
+        "VLR_LIQ_VD,"
+        " CD_IT AS NUM_IT, CD_PROD AS COD_ITEM, DS_PROD, QT_IT, VLR_IT AS VLR_ITEM, VLR_DESC_IT,"
+        " CD_TRIB AS CST_ICMS, CFOP, 0 AS CD_NT_OP, VLR_BASE_ICMS_IT AS VLR_BASE_ICMS, ALIQ_ICMS, "
+        "VLR_ICMS_IT,"
+        " VLR_BASE_SUBS_IT AS VLR_BASE_SUBS, 0 AS VLR_ICMS_SUBS, CST_PIS, VLR_BASE_PIS_IT AS VLR_BASE_PIS,"
+        " PERC_ALIQ_PIS, VLR_PIS_IT AS VLR_PIS, CST_COFINS, VLR_BASE_COFINS_IT AS VLR_BASE_COFINS,"
+        " PERC_ALIQ_COFINS, VLR_COFINS_IT AS VLR_COFINS, INUTILIZADO, CONSUMIDOR_FINAL"
+        " FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
+        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_VD " + PeriodoSql(o) +
+        " AND ST_IT = 1";
+    if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND V_PDV_VD_NFCE.ST_VD = 0";
+    if (g.mBloqueiaDenegadaInutilizada == 1) sql += " AND INUTILIZADO = 0";
+    return sql + " ORDER BY CD_FILIAL, CD_VD, CD_IT";
+}
+
+std::string Sql_Itens_C190_NFCe(const std::string& condicao)
+{
+    const std::string v = "(PDV_VD_IT.TOT_IT - ISNULL(PDV_VD_IT.VLR_DESC_TOT_RAT, 0))";
+    const std::string c = "RIGHT(PDV_VD_IT.CD_TRIB_FC, 2)";
+    const std::string reducao = "(PDV_VD_IT.TX_RED_IT > 0 AND " + c + " = '20')";
+    return "SELECT PDV_VD.CD_EMP, PDV_VD.CD_FILIAL, PDV_VD.CD_VD, " + v + " AS VLR_CONT, " + c +
+           " AS CST_ICMS, CASE WHEN " + c +
+           " IN ('10', '60', '70') THEN '5.405' ELSE '5.102' END AS CFOP,"
+           " CASE WHEN " +
+           c + " IN ('20', '00') THEN " + v + " ELSE 0 END AS VLR_TOT_BASE, CASE WHEN " + reducao +
+           " THEN PDV_VD_IT.TX_ICMS_IT * PDV_VD_IT.TX_RED_IT / 100.0 ELSE PDV_VD_IT.TX_ICMS_IT END AS "
+           "TX_ICMS_IT,"
+           " CASE WHEN " +
+           reducao + " THEN " + v +
+           " * (PDV_VD_IT.TX_RED_IT / 100.0) * (PDV_VD_IT.TX_ICMS_IT / 100.0) ELSE " + v +
+           " * (PDV_VD_IT.TX_ICMS_IT / 100.0) END AS VLR_IMPOSTO"
+           " FROM PDV_VD INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
+           "PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND PDV_VD_IT.DT_VD = PDV_VD.DT_VD"
+           " WHERE " +
+           condicao +
+           // a sale with an NFC-e: its items count once, however many NFC-e rows it links
+           " AND EXISTS (SELECT 1 FROM PDV_VD_PDV_VD_NFCE L INNER JOIN PDV_VD_NFCE N ON N.CD_EMP = L.CD_EMP"
+           " AND N.CD_FILIAL = L.CD_FILIAL AND N.CD_NFCE = L.CD_NFCE WHERE L.CD_EMP = PDV_VD.CD_EMP"
+           " AND L.CD_FILIAL = PDV_VD.CD_FILIAL AND L.CD_VD = PDV_VD.CD_VD)";
+}
+
+std::string Sql_C190_NFCe_Venda(long long filial, long long venda)
+{
+    return "SELECT CST_ICMS, CD_VD, CFOP, CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT,"
+           " CAST(ROUND(SUM(VLR_TOT_BASE), 2) AS MONEY) AS VLR_TOT_BASE, CAST(TX_ICMS_IT AS MONEY) AS "
+           "TX_ICMS_IT,"
+           " CAST(ROUND(SUM(VLR_IMPOSTO), 2) AS MONEY) AS Vlr_Imposto FROM (" +
+           Sql_Itens_C190_NFCe("PDV_VD.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL = " +
+                               std::to_string(filial) + " AND PDV_VD.CD_VD = " + std::to_string(venda)) +
+           ") TEMP GROUP BY TX_ICMS_IT, CST_ICMS, CD_VD, CFOP";
+}
+
+} // namespace ambrel::fiscal

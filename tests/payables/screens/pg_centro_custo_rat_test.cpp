@@ -1,0 +1,279 @@
+// The cost-centre apportionment screen offscreen: a caller's list, the filters, selecting a line, the
+// grid's rules, the save and the closing rules; the grid's arithmetic as plain functions.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "../engines/fixture_pagar.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_telas_apoio.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
+#include "shell/pesquisa.h"
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+using V = std::vector<std::string>;
+
+const char* kRateios = R"SQL(
+INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'FLAG_RATEIO_CENTRO_CUSTO', '1');
+UPDATE GLB_DESP_REC SET NR_CNT = '3.1.' || CD_DESP_REC;
+INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_LANCTO) VALUES
+  (1, 40, 4, 'LOJA', 1), (1, 41, 5, 'ADMINISTRACAO', 1), (1, 42, 6, 'SINTETICO', 0), (1, 43, 7, 'DEPOSITO', 1);
+INSERT INTO PG_FORN (CD_EMP, CD_FORN, RZ_FORN, NM_FANT) VALUES (1, 10, 'FORNECEDOR DEZ', 'DEZ');
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, CD_FORN, VLR_DP, SLD_DP, STS_DP, DT_EMIS,
+                     CD_HIST, TP_DP) VALUES
+  (1, 1, 1, 2400001, 2024, 1, 10, 900, 900, 0, '2024-03-01', 7, 2),
+  (1, 1, 2, 2400001, 2024, 2, 10, 884.56, 884.56, 0, '2024-03-05', 7, 2),
+  (1, 1, 3, 2400002, 2024, 1, 10, 300, 300, 0, '2024-03-10', 7, 2);
+INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP, VLR_DESP, MES_ANO_REF) VALUES
+  (1, 1, 10, 300, 100, 1234.56, '2024-03-01'), (1, 1, 11, 301, 100, 50, '2024-03-01'),
+  (1, 1, 12, 300, 50, 200, '2024-03-01'), (1, 1, 13, 300, 50, 100, '2024-02-01');
+INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES
+  (1, 1, 2400001, 2024, 10), (1, 1, 2400001, 2024, 11), (1, 1, 2400002, 2024, 12), (1, 1, 2400002, 2024, 13);
+INSERT INTO PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_RAT_DESP, VLR_RAT_DESP) VALUES
+  (1, 40, 12, 150), (1, 40, 13, 60), (1, 41, 13, 40);
+)SQL";
+
+class TelaCentroCusto : public BancoPagar {
+  protected:
+    void SetUp() override
+    {
+        BancoPagar::SetUp();
+        executaNativo(kRateios);
+        tela = std::make_unique<PG_CENTRO_CUSTO_RAT>();
+        tela->Form_Load();
+    }
+    void TearDown() override
+    {
+        gExibePesquisa = anterior;
+        tela.reset();
+    }
+    QTableWidget* lista() { return tela->controle<QTableWidget>("MSHFlexGridRelacaoDespesas"); }
+    GradeDados* grade() { return tela->controle<GradeDados>("TDBGridCentroCusto"); }
+    // The first-column texts of the list's rows.
+    V codigos()
+    {
+        V r;
+        for (int l = 1; l < lista()->rowCount(); ++l)
+            r.push_back(CelulaFlex(lista(), l, 0).toStdString());
+        return r;
+    }
+    void seleciona(long cdRatDesp)
+    {
+        for (int l = 1; l < lista()->rowCount(); ++l)
+            if (numeroTexto(CelulaFlex(lista(), l, 0)) == cdRatDesp) lista()->setCurrentCell(l, 3);
+        tela->SelecionaLinha();
+    }
+    void filtra(const char* marcar = nullptr)
+    {
+        for (const char* c : {"ChkSemLancCentro", "chkDespVinc", "ChkRateioDif"})
+            tela->controle<QCheckBox>(c)->setChecked(marcar && std::string(marcar) == c);
+        tela->controle<CaixaMascara>("MSK_DTINI")->defineText("01/03/2024");
+        tela->controle<CaixaMascara>("MSK_DTFIM")->defineText("31/03/2024");
+        tela->Pesquisar();
+    }
+    std::unique_ptr<PG_CENTRO_CUSTO_RAT> tela;
+    std::function<void(FRM_PESQUISA&)> anterior = gExibePesquisa;
+};
+} // namespace
+
+TEST(RateioCentroCusto, SharesCapsAndTheSaveCheck)
+{
+    struct Caso {
+        ParteRateio obtido;
+        std::string percentual, valor;
+    };
+    const Decimal linha = *Decimal::deTexto("1234.56");
+    for (const Caso& c :
+         {Caso{RateioPorPercentual(Decimal(150), Decimal(200)), "100", "200"},
+          Caso{RateioPorPercentual(Decimal(25), linha), "25", "308.64"},
+          Caso{RateioPorValor(Decimal(300), Decimal(200)), "100", "200"},
+          Caso{RateioPorValor(Decimal(50), Decimal(200)), "25", "50"},
+          Caso{RateioIgual(Decimal(100), 3), "33.33", "33.33"}, Caso{RateioIgual(Decimal(0), 3), "0", "0"}}) {
+        EXPECT_EQ(c.obtido.percentual.texto(), c.percentual);
+        EXPECT_EQ(c.obtido.valor.texto(), c.valor);
+    }
+    const Decimal tres = *Decimal::deTexto("99.99");
+    EXPECT_EQ(ValidaRateioCentroCusto(0, true, Decimal(100), Decimal(100)), "Escolha um rateio de despesa.");
+    EXPECT_EQ(ValidaRateioCentroCusto(5, false, Decimal(100), Decimal(100)),
+              "Informe o rateio do centro de custo.");
+    EXPECT_EQ(ValidaRateioCentroCusto(5, true, Decimal(100), tres),
+              "Valor do rateio de centro de custo não confere com o valor total da despesa.");
+    EXPECT_EQ(ValidaRateioCentroCusto(5, true, Decimal(100), Decimal(100)), std::nullopt);
+}
+
+TEST_F(TelaCentroCusto, ACallersListIsPendingUntilItsLastLineIsSaved)
+{
+    PG_CRED cred;
+    tela->boolObrigaCentroCusto = true;
+    tela->CentroCustoPrimeiroPlano = true;
+    EXPECT_FALSE(tela->InicializaVariaveis("10, x", 0)); // no SQL text crosses: a bad item refuses all
+    EXPECT_TRUE(tela->InicializaVariaveis("10,11,12", 0));
+    EXPECT_FALSE(cred.isEnabled());
+    EXPECT_EQ(codigos(), (V{"10", "12"})); // account 301 needs no cost centre
+    EXPECT_EQ(CelulaFlex(lista(), 1, 6), "PAGAR");
+    EXPECT_EQ(CelulaFlex(lista(), 1, 7), "1 - 2400001");
+    EXPECT_EQ(CelulaFlex(lista(), 1, 2), "01/03/2024"); // the lowest instalment's date, one row per line
+    EXPECT_EQ(CelulaFlex(lista(), 1, 5), "1.234,56");
+
+    // A second caller, or a search, is refused while the list is pending.
+    tela->InicializaVariaveis("13", 0);
+    EXPECT_EQ(ui.caixas.back().texto, "Favor Finalizar o fechamento do rateio!");
+    EXPECT_EQ(codigos(), (V{"10", "12"}));
+
+    // Closing is refused while lines remain.
+    tela->close();
+    EXPECT_EQ(ui.caixas.back().texto, "Centro de custos não foi informado!");
+    EXPECT_EQ(tela->mEstado, 1);
+
+    // Line 10: nothing can be typed before it is selected; then the cells' rules.
+    EXPECT_FALSE(grade()->editaCelula(1, 2, "25"));
+    seleciona(10);
+    EXPECT_EQ(tela->mEstado, 2);
+    EXPECT_EQ(tela->mCdRatDesp, 10);
+    EXPECT_TRUE(grade()->editaCelula(1, 0, "4"));
+    EXPECT_EQ(grade()->celula(1, 1), "LOJA");
+    EXPECT_EQ(grade()->celula(1, 4), "40");
+    EXPECT_TRUE(grade()->editaCelula(1, 2, "25"));
+    EXPECT_EQ(grade()->celula(1, 2), "25,00");
+    EXPECT_EQ(grade()->celula(1, 3), "308,64");
+    EXPECT_EQ(tela->controle<QLabel>("LBL_TOT_RATEIO")->text(), "308,64");
+    EXPECT_FALSE(grade()->editaCelula(2, 0, "4"));
+    EXPECT_EQ(ui.caixas.back().texto, "Centro de custo já informado.");
+    EXPECT_FALSE(grade()->editaCelula(2, 0, "6"));
+    EXPECT_EQ(ui.caixas.back().texto, "Centro de custo não permite lançamento.");
+    EXPECT_FALSE(grade()->editaCelula(2, 0, "99")); // no such cost centre: silently refused
+    EXPECT_TRUE(grade()->editaCelula(1, 2, "150"));
+    EXPECT_EQ(grade()->celula(1, 2), "100,00");
+    EXPECT_EQ(grade()->celula(1, 3), "1.234,56");
+
+    // Saved: the split replaces what was stored, the line leaves the list, the obligation stays.
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    EXPECT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB, VLR_RAT_DESP, CD_USU", "CD_CENTRO_CTB",
+                     "CD_RAT_DESP = 10"),
+              V{"40|1234.56|1"});
+    EXPECT_EQ(codigos(), V{"12"});
+    EXPECT_TRUE(tela->mRateioPendente);
+    EXPECT_EQ(grade()->celula(1, 0), "");
+
+    // Line 12: its saved split loads; a second save replaces it; the list empties.
+    seleciona(12);
+    EXPECT_EQ(grade()->celula(1, 0), "000004");
+    EXPECT_EQ(grade()->celula(1, 2), "75,00");
+    EXPECT_TRUE(grade()->editaCelula(1, 3, "200"));
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    EXPECT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB, VLR_RAT_DESP", "CD_CENTRO_CTB",
+                     "CD_RAT_DESP = 12"),
+              V{"40|200"});
+    EXPECT_EQ(codigos(), V{""});
+    EXPECT_FALSE(tela->mRateioPendente);
+
+    // Closing now asks (mode 2) and gives the title screen back.
+    ui.respostasCaixa.push_back(vbYes);
+    EXPECT_TRUE(tela->close());
+    EXPECT_TRUE(cred.isEnabled());
+}
+
+TEST_F(TelaCentroCusto, EqualSharesFromTheSearchAndTheSaveCheck)
+{
+    gExibePesquisa = [](FRM_PESQUISA&) {
+        gContasSelecionadas.ReDim(1, 4, 0, 0);
+        for (int i = 1; i <= 4; ++i)
+            gContasSelecionadas.SetValue(
+                i, 0, db::Valor(static_cast<long long>(std::vector{40, 41, 40, 43}[i - 1])));
+    };
+    tela->InicializaVariaveis("13", 0);
+    tela->CarregaCentrosSelecionados();
+    EXPECT_EQ(ui.caixas.back().texto, "Escolha uma despesa para iniciar rateio.");
+    seleciona(13);
+    ASSERT_EQ(grade()->celula(1, 0), "000005"); // the saved split, smallest value first
+    ui.respostasCaixa.push_back(vbYes);         // replace it
+    tela->CarregaCentrosSelecionados();
+    // Four picks (one repeated) share 100,00 in quarters, no remainder taken: three lines, 75,00.
+    EXPECT_EQ(grade()->celula(1, 0), "0004");
+    EXPECT_EQ(grade()->celula(2, 1), "ADMINISTRACAO");
+    EXPECT_EQ(grade()->celula(3, 1), "DEPOSITO");
+    EXPECT_EQ(grade()->celula(3, 3), "25,00");
+    EXPECT_EQ(grade()->celula(4, 0), "");
+    EXPECT_EQ(tela->controle<QLabel>("LBL_TOT_RATEIO")->text(), "75,00");
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    EXPECT_EQ(ui.caixas.back().texto,
+              "Valor do rateio de centro de custo não confere com o valor total da despesa.");
+    EXPECT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB", "CD_CENTRO_CTB", "CD_RAT_DESP = 13"),
+              (V{"40", "41"}));
+    // A database failure rolls the whole split back.
+    EXPECT_TRUE(grade()->editaCelula(3, 3, "50"));
+    executaNativo(
+        "CREATE TRIGGER falha BEFORE INSERT ON PG_DESP_RAT_CTB_CENTRO_CUSTO WHEN NEW.CD_CENTRO_CTB = 43 "
+        "BEGIN SELECT RAISE(ABORT, 'falha'); END;");
+    ui.respostasCaixa.push_back(vbYes);
+    ui.respostasErro.push_back(kRespostaCancelar);
+    tela->Gravar();
+    EXPECT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB, VLR_RAT_DESP", "CD_CENTRO_CTB",
+                     "CD_RAT_DESP = 13"),
+              (V{"40|60", "41|40"}));
+    EXPECT_EQ(codigos(), V{"13"});
+}
+
+TEST_F(TelaCentroCusto, FiltersFindTheLinesOfThePeriod)
+{
+    filtra();
+    EXPECT_EQ(codigos(), (V{"10", "12", "13"}));
+    EXPECT_EQ(CelulaFlex(lista(), 2, 7), "1 - 2400002-2024");
+    filtra("ChkSemLancCentro");
+    EXPECT_EQ(codigos(), V{"10"});
+    filtra("chkDespVinc");
+    EXPECT_EQ(codigos(), (V{"12", "13"}));
+    EXPECT_FALSE(tela->controle<QCheckBox>("ChkSemLancCentro")->isChecked());
+    // A line without any split counts as split for 0, so it differs from its value.
+    filtra("ChkRateioDif");
+    EXPECT_EQ(codigos(), (V{"10", "12"}));
+    tela->controle<QLineEdit>("txtCdCentro")->setText("5");
+    filtra();
+    EXPECT_EQ(codigos(), V{"13"});
+    EXPECT_EQ(tela->controle<QLabel>("lblDsCentro")->text(), "ADMINISTRACAO");
+    tela->controle<QCheckBox>("ChkSemLancCentro")->setChecked(true);
+    EXPECT_EQ(tela->controle<QLineEdit>("txtCdCentro")->text(), "");
+
+    // By reference month, and a reversed period.
+    tela->controle<QCheckBox>("ChkMesReferencia")->setChecked(true);
+    tela->controle<CaixaMascara>("MSK_DTINI")->defineText("01/02/2024");
+    tela->controle<CaixaMascara>("MSK_DTFIM")->defineText("29/02/2024");
+    tela->controle<QCheckBox>("ChkSemLancCentro")->setChecked(false);
+    tela->Pesquisar();
+    EXPECT_EQ(codigos(), V{"13"});
+    tela->controle<CaixaMascara>("MSK_DTINI")->defineText("31/03/2024");
+    tela->Pesquisar();
+    EXPECT_EQ(ui.caixas.back().texto, "Data final menor que a data final.");
+    EXPECT_EQ(codigos(), V{""});
+
+    // A double-click on the selected line unselects it.
+    filtra();
+    seleciona(12);
+    EXPECT_EQ(tela->mLinhaSelecionada, 2);
+    seleciona(12);
+    EXPECT_EQ(tela->mLinhaSelecionada, 0);
+    EXPECT_EQ(grade()->celula(1, 0), "");
+}
+
+TEST_F(TelaCentroCusto, ViewingAPayableLineShowsItsTitle)
+{
+    PG_CRED cred;
+    cred.Form_Load();
+    filtra();
+    lista()->setCurrentCell(2, 3);
+    ui.respostasMenu.push_back(1);
+    tela->MenuLista();
+    EXPECT_EQ(ui.menus.back().front().texto, "Visualizar dados da duplicata");
+    EXPECT_EQ(cred.controle<QLineEdit>("TxtDUP")->text(), "2400002");
+    EXPECT_EQ(cred.mCdPgCred, 3);
+}

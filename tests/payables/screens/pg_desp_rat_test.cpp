@@ -1,0 +1,336 @@
+// The expense apportionment screen offscreen: the title lookup and display, the lines grid and its
+// save, the period analysis, the document correction and the issue-date change; the default share
+// and the checks before saving as plain functions.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "../engines/fixture_pagar.h"
+#include "data/versao.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_desp_rat.h"
+#include "payables/screens/pg_telas_apoio.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+using V = std::vector<std::string>;
+
+const char* kTitulo = R"SQL(
+DELETE FROM PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO;
+INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 1, 1);
+INSERT INTO PG_FORN (CD_EMP, CD_FORN, RZ_FORN, NM_FANT) VALUES (1, 10, 'FORNECEDOR DEZ', 'DEZ');
+INSERT INTO PG_CRED_DUP_NR_CTR (CD_EMP, CD_FILIAL, NR_DP, ANO, TP_DOC) VALUES
+  (1, 1, 2400001, 2024, 2), (1, 1, 2400001, 2023, 2), (1, 1, 2400002, 2024, 2);
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, CD_FORN, VLR_DP, SLD_DP, STS_DP, DT_EMIS,
+                     CD_HIST, TP_DP) VALUES
+  (1, 1, 1, 2400001, 2024, 1, 10, 500, 500, 0, '2024-03-01', 7, 2),
+  (1, 1, 2, 2400001, 2024, 2, 10, 500, 0, 1, '2024-03-05', 5, 2),
+  (1, 1, 3, 2400001, 2024, 3, 10, 100, 100, 3, '2024-03-05', 5, 2),
+  (1, 1, 4, 2400001, 2023, 1, 10, 50, 50, 0, '2023-05-01', 7, 2),
+  (1, 1, 5, 2400002, 2024, 1, 10, 10, 10, 0, '2024-03-02', 7, 2),
+  (1, 1, 6, 2400002, 2024, 2, 10, 20, 20, 0, '2024-03-02', 7, 2),
+  (1, 1, 7, 2400002, 2024, 3, 10, 30, 30, 6, '2024-03-02', 7, 2);
+INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES
+  (1, 1, 2400001, 2024, 1001, '2024-03-01', 600, 1), (1, 1, 2400001, 2024, 1002, '2024-03-01', 400, 1),
+  (1, 1, 2400001, 2023, 999, '2023-05-01', 50, 1);
+INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP, VLR_DESP, MES_ANO_REF) VALUES
+  (1, 1, 20, 301, 50, 500, '2024-03-01'), (1, 1, 21, 300, 50, 500, '2024-03-01'),
+  (1, 1, 22, 301, 100, 50, '2023-05-01');
+INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES
+  (1, 1, 2400001, 2024, 20), (1, 1, 2400001, 2024, 21), (1, 1, 2400001, 2023, 22);
+INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_LANCTO) VALUES
+  (1, 40, 4, 'LOJA', 1);
+INSERT INTO PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_RAT_DESP, VLR_RAT_DESP) VALUES (1, 40, 21, 500);
+)SQL";
+
+// An array of lines: code, percentage, value.
+ArrayGrade linhasRateio(const std::vector<std::array<const char*, 3>>& linhas)
+{
+    ArrayGrade a(1, 10, 1, 5);
+    for (size_t i = 0; i < linhas.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            if (*linhas[i][c])
+                a.SetValue(static_cast<int>(i) + 1, c == 0 ? 1 : c + 2, db::Valor(std::string(linhas[i][c])));
+    return a;
+}
+
+class TelaDespRat : public BancoPagar {
+  protected:
+    void SetUp() override
+    {
+        BancoPagar::SetUp();
+        executaNativo(kTitulo);
+        tela = std::make_unique<PG_DESP_RAT>();
+        tela->Form_Load();
+    }
+    void TearDown() override
+    {
+        tela.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) delete w;
+    }
+    QString rotulo(const char* n) { return tela->controle<QLabel>(n)->text(); }
+    QString campo(const char* n) { return tela->controle<QLineEdit>(n)->text(); }
+    GradeDados* despesas() { return tela->controle<GradeDados>("TDBGridDespesa"); }
+    QTableWidget* parcelas() { return tela->controle<QTableWidget>("MSHFlexGridParcelas"); }
+    void carrega(long numero)
+    {
+        tela->controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        tela->controle<QLineEdit>("TxtDUP")->setText(QString::number(numero));
+        tela->controle<QLineEdit>("TxtAno")->setText("1");
+        tela->TxtAno_LostFocus();
+    }
+    void periodo()
+    {
+        tela->controle<CaixaMascara>("MSK_DTINI")->defineText("01/03/2024");
+        tela->controle<CaixaMascara>("MSK_DTFIM")->defineText("31/03/2024");
+    }
+    std::unique_ptr<PG_DESP_RAT> tela;
+};
+} // namespace
+
+TEST(RateioDespesa, DefaultShareAndChecksBeforeSaving)
+{
+    // Three accounts picked on an empty grid: 33,33, then 66,67, then 0,00.
+    ArrayGrade a = linhasRateio({{"0301", "", ""}});
+    EXPECT_EQ(GeraPercDesp(a, 3).texto(), "33.33");
+    a = linhasRateio({{"0301", "33,33", ""}, {"0302", "", ""}});
+    EXPECT_EQ(GeraPercDesp(a, 3).texto(), "66.67");
+    a = linhasRateio({{"0301", "33,33", ""}, {"0302", "66,67", ""}, {"0300", "", ""}});
+    EXPECT_EQ(GeraPercDesp(a, 3).texto(), "0");
+
+    struct Caso {
+        std::string historico;
+        ArrayGrade linhas;
+        std::optional<std::string> mensagem;
+    };
+    const Decimal mil(1000);
+    const std::vector<Caso> casos = {
+        {"0", linhasRateio({{"0301", "100,00", "1.000,00"}}), "Informe um histórico!"},
+        {"7", linhasRateio({}), "Informe o rateio de despesas!"},
+        // A row without a code is not saved, so it does not count towards the total.
+        {"7", linhasRateio({{"0301", "60,00", "600,00"}, {"", "40,00", "400,00"}}),
+         "Valor do rateio de despesa não confere com o valor total nota fiscal!"},
+        {"7", linhasRateio({{"0301", "60,01", "600,00"}, {"0300", "40,00", "400,00"}}),
+         "O rateio da despesa está diferente de 100%"},
+        // A blank row between lines: the save writes both lines, and so do the checks read them.
+        {"7", linhasRateio({{"0301", "60,00", "600,00"}, {"", "", ""}, {"0300", "40,00", "400,00"}}),
+         std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        auto falha = ValidaRateio(c.linhas, c.historico, mil);
+        EXPECT_EQ(falha ? std::optional(falha->mensagem) : std::nullopt, c.mensagem);
+    }
+}
+
+TEST_F(TelaDespRat, ShowsTheTitleWithItsInstalmentsAndLines)
+{
+    EXPECT_EQ(tela->mEstado, 1);
+    EXPECT_EQ(rotulo("StatusBar1_1"), "15/03/2024");
+    carrega(2400001);
+    // The latest year; the whole value of its instalments that are not cancelled; the lowest one's date.
+    EXPECT_EQ(campo("TxtAno"), "2024");
+    EXPECT_EQ(rotulo("LBL_VLR_DP"), "1.000,00");
+    EXPECT_EQ(rotulo("LBL_DT_EMIS"), "01/03/2024");
+    EXPECT_EQ(rotulo("LBL_VLR_NF"), "1.000,00"); // the 2023 title's document is not this one's
+    EXPECT_EQ(rotulo("LBL_PARC_TOT"), "3");
+    EXPECT_EQ(rotulo("LBL_HIST"), "COMPRAS");
+    ASSERT_EQ(parcelas()->rowCount(), 4);
+    EXPECT_EQ(CelulaFlex(parcelas(), 3, 0), "003");
+    EXPECT_EQ(CelulaFlex(parcelas(), 3, 2), "0,00");
+    EXPECT_EQ(CelulaFlex(parcelas(), 3, 3), "CANCELADA");
+    EXPECT_EQ(rotulo("LBL_VLR_PARCELAMENTO"), "1.000,00");
+    EXPECT_EQ(despesas()->celula(1, 0).isEmpty(), false);
+    EXPECT_EQ(despesas()->celula(3, 0), "");
+    EXPECT_TRUE(
+        tela->controle<QPushButton>("CmdVisualizarDup")->isEnabledTo(tela->controle<QWidget>("Frame1")));
+
+    // "Visualizar duplicata" shows instalment 1 on the title screen.
+    PG_CRED cred;
+    cred.Form_Load();
+    tela->CmdVisualizarDup_Click();
+    EXPECT_EQ(cred.mCdPgCred, 1);
+
+    // A title not found clears the screen.
+    carrega(2409999);
+    EXPECT_EQ(ui.caixas.back().texto, "Registro solicitado não localizado.");
+    EXPECT_EQ(campo("TxtDUP"), "0000");
+    EXPECT_FALSE(
+        tela->controle<QPushButton>("CmdVisualizarDup")->isEnabledTo(tela->controle<QWidget>("Frame1")));
+}
+
+TEST_F(TelaDespRat, CellRulesAndASaveThatReplacesTheLines)
+{
+    carrega(2400001);
+    EXPECT_FALSE(despesas()->editaCelula(1, 2, "25")); // nothing is edited outside mode 2
+    tela->Acao_momento();
+    ASSERT_EQ(tela->mEstado, 2);
+    struct Caso {
+        int linha, coluna;
+        const char* digitado;
+        bool aceito;
+        const char* mensagem;
+    };
+    for (const Caso& c :
+         {Caso{1, 2, "25", true, nullptr}, Caso{1, 4, "13/2024", false, "Mês/Ano escolhido incorreto!"},
+          Caso{1, 4, "04/2024", false, "Mês/Ano escolhido maior que o mês corrente!"},
+          Caso{1, 4, "03/2024", true, nullptr}, Caso{2, 3, "300", true, nullptr},
+          Caso{3, 0, "301", false, "Conta de despesa já informada!"}, Caso{3, 0, "9999", false, nullptr}}) {
+        const size_t caixas = ui.caixas.size();
+        EXPECT_EQ(despesas()->editaCelula(c.linha, c.coluna, c.digitado), c.aceito) << c.digitado;
+        if (c.mensagem)
+            EXPECT_EQ(ui.caixas.back().texto, c.mensagem);
+        else
+            EXPECT_EQ(ui.caixas.size(), caixas) << c.digitado;
+    }
+    EXPECT_EQ(despesas()->celula(1, 2), "25,00");
+    EXPECT_EQ(despesas()->celula(1, 3), "250,00");
+    EXPECT_EQ(despesas()->celula(2, 2), "30,00");
+    EXPECT_EQ(despesas()->celula(2, 3), "300,00");
+
+    // 60 / 40: the old lines go with their cost-centre rows; the other year's line stays.
+    despesas()->editaCelula(1, 2, "60");
+    despesas()->editaCelula(2, 2, "40");
+    AbreConsulta(
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'FLAG_RATEIO_CENTRO_CUSTO', '1')");
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    EXPECT_EQ(ui.textos()[ui.textos().size() - 2], "Registro gravado com sucesso!");
+    EXPECT_EQ(ui.caixas.back().texto,
+              "Duplicata possui lançamento de despesa sem efetuar rateio de centro de custo.");
+    EXPECT_EQ(
+        linhas("PG_DESP_RAT INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_RAT_DESP = PG_DESP_RAT.CD_RAT_DESP",
+               "L.ANO, CD_DESP_REC, PERC_DESP, VLR_DESP", "L.ANO, CD_DESP_REC"),
+        (V{"2023|301|100|50", "2024|300|40|400", "2024|301|60|600"}));
+    EXPECT_EQ(contaLinhas("PG_DESP_RAT_CTB_CENTRO_CUSTO"), 0);
+    // The cost-centre screen lists the new line of the account that needs a split.
+    PG_CENTRO_CUSTO_RAT* centro = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if ((centro = qobject_cast<PG_CENTRO_CUSTO_RAT*>(w))) break;
+    ASSERT_NE(centro, nullptr);
+    EXPECT_TRUE(centro->boolObrigaCentroCusto);
+    auto* lista = centro->controle<QTableWidget>("MSHFlexGridRelacaoDespesas");
+    ASSERT_EQ(lista->rowCount(), 2);
+    EXPECT_EQ(CelulaFlex(lista, 1, 5), "400,00");
+    EXPECT_EQ(campo("TxtDUP"), "2400001"); // the title stays on the screen
+
+    // A row with a value but no code is not saved, so the amount check refuses it.
+    tela->mArrDespesas.SetValue(2, kRatCodigo, db::Valor(std::string()));
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    EXPECT_EQ(ui.caixas.back().texto,
+              "Valor do rateio de despesa não confere com o valor total nota fiscal!");
+}
+
+TEST_F(TelaDespRat, TheAnalysisListsTitlesAndOpensOne)
+{
+    tela->Pesquisar();
+    EXPECT_EQ(ui.caixas.back().texto, "Data inicial Inválida ou não informada.");
+    periodo();
+    tela->controle<QCheckBox>("ChkDuplicatasSemRateio")->setChecked(true);
+    tela->Pesquisar();
+    auto* analise = tela->controle<QTableWidget>("MSHFlexGridAnalise");
+    // One row per instalment of the title without apportionment.
+    EXPECT_EQ(rotulo("LBL_QTDE_REG"), "000003");
+    EXPECT_EQ(CelulaFlex(analise, 2, 1), "2400002");
+    EXPECT_EQ(CelulaFlex(analise, 2, 4), "20,00");
+    EXPECT_EQ(tela->mEstado, 2);
+
+    // Differences: the title with two issue dates is one row, against its whole apportionment.
+    AbreConsulta("UPDATE PG_DESP_RAT SET VLR_DESP = 450 WHERE CD_RAT_DESP = 21");
+    tela->controle<QCheckBox>("ChkDuplicatasSemRateio")->setChecked(false);
+    tela->Pesquisar();
+    ASSERT_EQ(analise->rowCount(), 2);
+    EXPECT_EQ(CelulaFlex(analise, 1, 2), "1.000,00");
+    EXPECT_EQ(CelulaFlex(analise, 1, 3), "950,00");
+    EXPECT_EQ(CelulaFlex(analise, 1, 4), "50,00");
+    analise->setCurrentCell(1, 1);
+    tela->AnaliseDuploClique();
+    EXPECT_EQ(campo("TxtAno"), "2024");
+    EXPECT_EQ(rotulo("LBL_VLR_DP"), "1.000,00");
+}
+
+TEST_F(TelaDespRat, DocumentsAreCorrectedForTheTitlesYearOnly)
+{
+    carrega(2400001);
+    tela->cmdCorrigir_Click();
+    auto* notas = tela->controle<GradeDados>("TDBGridNotasFiscais");
+    EXPECT_EQ(notas->celula(1, 0), "001001");
+    EXPECT_EQ(notas->celula(3, 0), "");
+    EXPECT_EQ(notas->array()->UpperBound(1), 12);
+    EXPECT_EQ(rotulo("LBL_TOT_NF"), "1.000,00");
+    EXPECT_FALSE(notas->editaCelula(3, 0, "1002"));
+    EXPECT_EQ(ui.caixas.back().texto, "Nota já informada.");
+    EXPECT_FALSE(notas->editaCelula(3, 0, "ABC"));
+    EXPECT_TRUE(notas->editaCelula(3, 0, "123"));
+    EXPECT_EQ(notas->celula(3, 0), "000123");
+    EXPECT_TRUE(notas->editaCelula(3, 2, "1,5"));
+    EXPECT_EQ(notas->celula(3, 2), "1,50");
+    // A value without a number is not saved, so it is not counted.
+    EXPECT_TRUE(notas->editaCelula(4, 2, "7"));
+    EXPECT_EQ(rotulo("LBL_TOT_NF"), "1.001,50");
+    EXPECT_TRUE(notas->editaCelula(2, 2, "398,50"));
+    EXPECT_TRUE(notas->editaCelula(3, 1, "02/03/2024"));
+
+    ui.respostasCaixa.push_back(vbYes);
+    tela->CmdGravar_Click();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso!");
+    EXPECT_EQ(linhas("PG_CRED_NF", "ANO, NR_NF, VLR_NF", "ANO, NR_NF"),
+              (V{"2023|999|50", "2024|123|1.5", "2024|1001|600", "2024|1002|398.5"}));
+    EXPECT_EQ(rotulo("LBL_VLR_NF"), "1.000,00");
+}
+
+TEST_F(TelaDespRat, TheIssueDateChangeMovesTheInstalmentAndTheLinesTogether)
+{
+    carrega(2400001);
+    parcelas()->setCurrentCell(1, 0);
+    const V antes = linhas("PG_CRED", "CD_PG_CRED, DT_EMIS", "CD_PG_CRED");
+    const V linhasAntes = linhas("PG_DESP_RAT", "CD_RAT_DESP, MES_ANO_REF", "CD_RAT_DESP");
+
+    // Dismissed, or an answer that is no date: nothing.
+    ui.respostasMenu.push_back(0);
+    tela->MenuParcelas();
+    ui.respostasMenu.push_back(1);
+    ui.respostasEntrada.push_back("0");
+    tela->MenuParcelas();
+    EXPECT_EQ(
+        ui.entradas.back().titulo, "Ambrel contábil " + [] {
+            const Versao v = VersaoPrograma();
+            return zeros(v.maior, 2) + "." + zeros(v.menor, 2) + "." + zeros(v.revisao, 4);
+        }());
+    // A lock on the current date refuses it; a trigger refusing the lines' update undoes the instalment.
+    AbreConsulta("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+                 "(1, 1, '2024-03-01', 'N')");
+    ui.respostasMenu.push_back(1);
+    ui.respostasEntrada.push_back("10/03/2024");
+    tela->MenuParcelas();
+    EXPECT_EQ(ui.caixas.back().texto.rfind("Esta data está bloqueada pela contabilidade", 0), 0u);
+    AbreConsulta("DELETE FROM CTB_CONTROLE_EXPORTACAO");
+    executaNativo(
+        "CREATE TRIGGER falha BEFORE UPDATE ON PG_DESP_RAT BEGIN SELECT RAISE(ABORT, 'falha'); END;");
+    ui.respostasMenu.push_back(1);
+    ui.respostasEntrada.push_back("10/03/2024");
+    ui.respostasErro.push_back(kRespostaCancelar);
+    tela->MenuParcelas();
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, DT_EMIS", "CD_PG_CRED"), antes);
+    EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, MES_ANO_REF", "CD_RAT_DESP"), linhasAntes);
+    executaNativo("DROP TRIGGER falha;");
+
+    ui.respostasMenu.push_back(1);
+    ui.respostasEntrada.push_back("10/03/2024");
+    tela->MenuParcelas();
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, DT_EMIS", "CD_PG_CRED", "CD_PG_CRED IN (1, 2)"),
+              (V{"1|10/03/2024", "2|05/03/2024"}));
+    EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, MES_ANO_REF", "CD_RAT_DESP"),
+              (V{"20|10/03/2024", "21|10/03/2024", "22|01/05/2023"}));
+    EXPECT_EQ(CelulaFlex(parcelas(), 1, 1), "10/03/2024");
+}

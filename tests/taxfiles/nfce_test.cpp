@@ -1,0 +1,446 @@
+// The NFC-e consumer sales of block C (plain, SAT-linked, XML-valued and export writers, the analytic
+// lines of a sale from its items) and the CF-e SAT coupons C800/C850, on the NFC-e fixture.
+#include "taxfiles/sped/blockC/nfce.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/erro.h"
+#include "support/banco_teste.h"
+#include "support/linhas_escritas.h"
+#include "support/pasta_temporaria.h"
+#include "support/referencias_bloco_c.h"
+#include "taxfiles/sped/blockC/saidas.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+using Linhas = std::vector<std::string>;
+
+namespace {
+
+std::string fixture(const char* nome)
+{
+    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class NFCe : public ::testing::Test {
+  protected:
+    NFCe() : banco(fixture("filial_exemplo.sql") + fixture("nfce.sql"))
+    {
+        gCodEmpresa = 1;
+        o.MSK_DT1 = "01/03/2025";
+        o.MSK_DT2 = "31/03/2025";
+        g.mCodVersao = "016";
+        g.mUfFilial = "DF";
+    }
+
+    // `diferentes`: documents whose header values legitimately differ from their analytic lines.
+    Linhas gera(const std::function<void(const std::string&)>& escritor, const std::string& filiais = "7",
+                const std::set<std::string>& diferentes = {})
+    {
+        // the assembly sets the XML flag and declares 993 after the file's reset
+        const int16_t xml = g.mGeraSpedXml;
+        const auto fixas = g.mObs0460Fixas;
+        ZeraContadores(g);
+        g.mGeraSpedXml = xml;
+        g.mObs0460Fixas = fixas;
+        Linhas linhas = teste::linhasEscritas(g, pasta.caminho() / "SPED.txt", [&] { escritor(filiais); });
+        for (const std::string& p : teste::confereSomasC190(linhas, diferentes))
+            ADD_FAILURE() << p;
+        return linhas;
+    }
+    Linhas plana(const std::string& filiais = "7")
+    {
+        return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe(g, o, f); },
+                    filiais);
+    }
+    Linhas sat()
+    {
+        // without the plain writer's reduced base and service-receipt filter, 510 and 513 differ from
+        // their header totals
+        return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(g, o, f); },
+                    "7", {"510", "513"});
+    }
+    Linhas cupons(const std::string& filiais = "7")
+    {
+        return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_SAT_MOD59(g, o, f); },
+                    filiais);
+    }
+
+    // The lines of the document whose register `reg` has `numero` in field `campo`, up to the next one.
+    static Linhas doc(const Linhas& linhas, const std::string& numero, const std::string& reg = "C100",
+                      size_t campo = 7)
+    {
+        Linhas r;
+        bool dentro = false;
+        for (const std::string& l : linhas) {
+            if (l.rfind("|" + reg + "|", 0) == 0) dentro = teste::camposLinha(l)[campo] == numero;
+            if (dentro) r.push_back(l);
+        }
+        return r;
+    }
+    static std::string campo(const std::string& linha, size_t i) { return teste::camposLinha(linha).at(i); }
+
+    void executa(const std::string& sql) { ExecutaComando(sql); }
+
+    teste::BancoTeste banco;
+    teste::PastaTemporaria pasta;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+};
+
+const std::string k501 = "53250311222333000181650010000005011000005017";
+const std::string kSat505 = "53250311222333000181599000012340005500005505";
+const std::string kVazios20 = std::string(21, '|'); // fields 10 to 29 empty
+
+} // namespace
+
+TEST_F(NFCe, PlainWriterGoldenLines)
+{
+    const Linhas l = plana();
+    // regular: the sale's discount plus the shares of all its groups; the lowest linked NFC-e with a row;
+    // groups whose CFOP differs only in its dot merge; the inactive item has no line
+    EXPECT_EQ(doc(l, "501"),
+              (Linhas{"|C100|1|0||65|00|001|501|" + k501 +
+                          "|03032025|03032025|150,00|0|7,00|0|157,00|9||||100,00|18,00||||||||",
+                      "|C190|000|5102|18|100,00|100,00|18,00|0|0|0|0||",
+                      "|C190|060|5405|0|50,00|0,00|0,00|0|0|0|0||"}));
+    struct Caso {
+        const char* numero;
+        std::string c100;
+    } curtos[] = {
+        // cancelled with key; without any key; voided NFC-e (TP_EMIS 1): key emptied, series of the till
+        {"502", "|C100|1|0||65|02|001|502|53250311222333000181650010000005021000005022" + kVazios20},
+        {"503", "|C100|1|0||65|05|001|503|" + kVazios20},
+        {"504", "|C100|1|0||65|05|001|504|" + kVazios20},
+        // model 59 in the sale's key: short, key emptied
+        {"505", "|C100|1|0||65|05|900|505|" + kVazios20},
+        // a 41-character key cancelled: series from characters 21 to 23, short
+        {"507", "|C100|1|0||65|05|001|507|" + kVazios20},
+        // the voided number 777 (CD_INU 510 like sale 510) in the till's series
+        {"777", "|C100|1|0||65|05|001|777|" + kVazios20},
+    };
+    for (const Caso& c : curtos)
+        EXPECT_EQ(doc(l, c.numero), Linhas{c.c100}) << c.numero;
+    EXPECT_EQ(doc(l, "506"), (Linhas{"|C100|1|0||65|00|001|506|53250311222333000181001000000506100000506"
+                                     "|05032025|05032025|10,00|0|0,00|0|10,00|9||||10,00|1,80||||||||",
+                                     "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||"}));
+    // only inactive items: the C100 alone
+    EXPECT_EQ(
+        doc(l, "508"),
+        Linhas{"|C100|1|0||65|00|001|508||06032025|06032025|0,00|0|0,00|0|0,00|9||||0,00|0,00||||||||"});
+    // service item: CFOP 5933 without base, rate or tax
+    EXPECT_EQ(doc(l, "509").at(1), "|C190|040|5933|0|25,00|0,00|0,00|0|0|0|0||");
+    // 20: the reduced base and what the reduction took; 70: the same, never below 0
+    EXPECT_EQ(doc(l, "510"),
+              (Linhas{"|C100|1|0||65|00|001|510||07032025|07032025|140,00|0|0,00|0|140,00|9||||60,00|"
+                      "10,80||||||||",
+                      "|C190|020|5102|18|100,00|60,00|10,80|0|0|40,00|0||",
+                      "|C190|070|5405|0|40,00|20,00|0,00|0|0|20,00|0||"}));
+    // the item on a service receipt is left out
+    EXPECT_EQ(doc(l, "513").at(1), "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||");
+    // never written: the import till's sale, the voided number of a series no till uses, another branch
+    for (const char* n : {"512", "778", "779", "515"})
+        EXPECT_TRUE(doc(l, n).empty()) << n;
+    EXPECT_EQ(g.qtdReg("C100"), 17);
+}
+
+TEST_F(NFCe, VersionAndSettingDecideCancelledSalesAndVoidedNumbers)
+{
+    struct Caso {
+        const char* versao;
+        int16_t bloqueia;
+        bool voidedSale, voidedNumber;
+        const char* codSitCancelada;
+    } casos[] = {{"016", 0, true, true, "02"},
+                 {"016", 1, false, true, "02"},
+                 {"017", 0, false, true, "02"},
+                 {"017", 1, false, false, "02"}};
+    for (const Caso& c : casos) {
+        g.mCodVersao = c.versao;
+        g.mBloqueiaDenegadaInutilizada = c.bloqueia;
+        const Linhas l = plana();
+        EXPECT_EQ(!doc(l, "504").empty(), c.voidedSale) << c.versao << " " << c.bloqueia;
+        EXPECT_EQ(!doc(l, "777").empty(), c.voidedNumber) << c.versao << " " << c.bloqueia;
+        EXPECT_EQ(campo(doc(l, "502").at(0), 5), c.codSitCancelada);
+        if (c.voidedNumber) {
+            EXPECT_EQ(campo(doc(l, "777").at(0), 5), std::string(c.versao) == "017" ? "02" : "05");
+        }
+    }
+    // from 017 the model-59 sale keeps its key and COD_SIT 00, still without analytic lines
+    EXPECT_EQ(doc(plana(), "505"), Linhas{"|C100|1|0||65|00|900|505|" + kSat505 + kVazios20});
+}
+
+TEST_F(NFCe, ServiceCstSettingAndXmlSalesAndBranchesOfOneFile)
+{
+    executa("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 7, "
+            "'CST_PARA_PROD_TRIB_ISSQN_SPED_FISCAL', '90')");
+    Linhas l = plana();
+    EXPECT_EQ(doc(l, "509").at(1), "|C190|090|5933|0|25,00|0,00|0,00|0|0|0|0||");
+    EXPECT_FALSE(doc(l, "511").empty());
+    g.mGeraSpedXml = 1;
+    l = plana();
+    EXPECT_TRUE(doc(l, "511").empty());
+    EXPECT_TRUE(doc(l, "514").empty());
+    // one code in two branches: two documents
+    l = plana("7,8");
+    Linhas c100;
+    for (const std::string& x : l)
+        if (x.rfind("|C100|", 0) == 0 && campo(x, 7) == "501") c100.push_back(campo(x, 8));
+    EXPECT_EQ(c100, (Linhas{k501, "53250311222333000262650020000005011000005016"}));
+}
+
+TEST_F(NFCe, SaoPauloPairAfterEachSaleWithExemptValueTheLastIncluded)
+{
+    g.mUfFilial = "SP";
+    g.mInfIsentosOutrosSt = 1;
+    g.mCodAjusteIsentoSai = "SP40090207";
+    g.mObs0460Fixas.insert("993");
+    const Linhas l = plana();
+    const Linhas par = {"|C195|993|Isentos/Não Tributados,Outros e de ICMS ST|",
+                        "|C197|SP40090207|5405|||||50,00|"};
+    const Linhas d501 = doc(l, "501");
+    ASSERT_EQ(d501.size(), 5u);
+    EXPECT_EQ(Linhas(d501.begin() + 3, d501.end()), par);
+    EXPECT_EQ(doc(l, "599").back(), "|C197|SP40090207|5405|||||5,00|");
+    EXPECT_EQ(doc(l, "506").size(), 2u); // taxed only: no pair
+    // a file that does not declare 993 gets no pair
+    g.mObs0460Fixas.clear();
+    for (const std::string& x : plana())
+        EXPECT_NE(x.substr(0, 6), "|C195|") << x;
+}
+
+TEST_F(NFCe, RioGrandeDoSulC185AfterTheSaleWithAnStGroup)
+{
+    g.mFilialNaoOptanteRotRS = 1;
+    executa("INSERT INTO V_SPED_FISCAL_REG_C185 (CD_EMP, CD_FILIAL, TIPO_DOC, COD_CONTROLE, CD_DOC, "
+            "DT_SAIDA, NUM_ITEM,"
+            " CD_PROD, CST_ICMS, CFOP, COD_MOT_REST_COMPL, QUANT_CONV, UNID, VL_UNIT_CONV,"
+            " VL_UNIT_ICMS_NA_OPERACAO_CONV, VL_UNIT_ICMS_OP_CONV, VL_UNIT_ICMS_OP_ESTOQUE_CONV,"
+            " VL_UNIT_ICMS_ST_ESTOQUE_CONV, VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV, VL_UNIT_ICMS_ST_CONV_REST,"
+            " VL_UNIT_FCP_ST_CONV_REST, VL_UNIT_ICMS_ST_CONV_COMPL, VL_UNIT_FCP_ST_CONV_COMPL) VALUES"
+            " (1, 7, 'NFCE', '7-NFCE-501', 501, '2025-03-03', 2, 1002, '060', '5405', 'SP10090', 1, '01', "
+            "20, 0, 0,"
+            " 0, 2, 0, 0, 0, 0, 0)");
+    const Linhas l = doc(plana(), "501");
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1].rfind("|C185|2|1002|060|5405|", 0), 0u) << l[1];
+    EXPECT_TRUE(g.mExisteC185 == 1);
+}
+
+TEST_F(NFCe, SatLinkedAndExtemporaneousSales)
+{
+    o.CHK_SAT_INCLUI = true;
+    Linhas l = sat();
+    // linked from February: dated by the link; linked in the period too: once
+    EXPECT_EQ(campo(doc(l, "520").at(0), 9), "02032025");
+    EXPECT_EQ(doc(l, "521").size(), 2u);
+    // linked as extemporaneous, and the late ones: 01, or 03 when cancelled
+    EXPECT_EQ(campo(doc(l, "523").at(0), 5), "01");
+    EXPECT_EQ(campo(doc(l, "523").at(0), 9), "20022025");
+    EXPECT_EQ(doc(l, "530"), (Linhas{"|C100|1|0||65|01|001|530|53250111222333000181650010000005301000005300"
+                                     "|15012025|15012025|10,00|0|0,00|0|10,00|9||||10,00|1,80||||||||",
+                                     "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||"}));
+    EXPECT_EQ(campo(doc(l, "531").at(0), 5), "03");
+    // cancelled sales: 02, the voided one without key; no service items, no voided numbers
+    EXPECT_EQ(campo(doc(l, "502").at(0), 5), "02");
+    EXPECT_EQ(doc(l, "504"), Linhas{"|C100|1|0||65|02|001|504|" + kVazios20});
+    EXPECT_TRUE(doc(l, "509").empty());
+    EXPECT_TRUE(doc(l, "777").empty());
+    // the reduced rate of code 20 in one line
+    EXPECT_EQ(doc(l, "514").at(1), "|C190|020|5102|9|40,00|40,00|3,60|0|0|0|0||");
+    EXPECT_FALSE(doc(l, "522").empty());
+    o.CHK_SAT_RETIRA = true;
+    l = sat();
+    EXPECT_TRUE(doc(l, "522").empty());
+    EXPECT_EQ(doc(l, "521").size(), 2u);
+    g.mGeraSpedXml = 1;
+    EXPECT_TRUE(doc(sat(), "511").empty());
+}
+
+TEST_F(NFCe, XmlValuedSales)
+{
+    // the XML values differ from the sale's own
+    const Linhas l =
+        gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); }, "7",
+             {"511", "514"});
+    // one XML row for a product sold on two items counts once
+    EXPECT_EQ(l, (Linhas{"|C100|1|0||65|00|001|511|53250311222333000181650010000005111000005110"
+                         "|08032025|08032025|20,00|0|1,00|0|21,00|9||||19,00|3,42||||||||",
+                         "|C190|000|5102|18|19,00|19,00|3,42|0|0|0|0||",
+                         // no XML item: recomputed from the sale's items
+                         "|C100|1|0||65|00|001|514|53250311222333000181650010000005141000005147"
+                         "|09032025|09032025|40,00|0|0,00|0|40,00|9||||0,00|0,00||||||||",
+                         "|C190|020|5102|9|40,00|40,00|3,60|0|0|0|0||"}));
+}
+
+TEST_F(NFCe, ExportFile)
+{
+    g.mGeraExportacao = 1;
+    g.mCliConsFinalExport = "1";
+    const Linhas l =
+        gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(g, o, f); },
+             "7,8", {"542"});
+    ASSERT_EQ(l.size(), 12u);
+    EXPECT_EQ(l[0], "|C100|1|0|CLI-45|65|00|1|501|" + k501 +
+                        "|03032025|03032025|150,00|0|7,00|0|157,00|9||||100,00|18,00||||||||");
+    EXPECT_EQ(l[1], "|C170|1|1001|DIPIRONA 500MG|2|01|7,00|0,00|0|000|5102||100,00|18,00|18,00|0,00|0,00|0,00"
+                    "||||0,00|0,00|0,00|01|100,00|1,65|||1,65|01|100,00|7,60|||7,60|||");
+    EXPECT_EQ(l[3], "|C190|000|5102|18|100,00|100,00|18,00|0|0|0|0||");
+    // cancelled: its series from SERIE in two digits and its items
+    EXPECT_EQ(l[5], "|C100|1|0|CLI-45|65|02|01|541|53250311222333000181650010000005411000005411|12032025|"
+                    "12032025" +
+                        std::string(19, '|'));
+    EXPECT_EQ(l[6].substr(0, 8), "|C170|1|");
+    // a sale without pre-aggregated groups: C100 and C170 only; then branch 8's sale 501
+    EXPECT_EQ(campo(l[7], 7), "542");
+    EXPECT_EQ(l[8].substr(0, 6), "|C170|");
+    EXPECT_EQ(l[9].substr(0, 20), "|C100|1|0|CLI-46|65|");
+    EXPECT_EQ(l[11], "|C190|060|5405|0|8,00|0,00|0,00|0|0|0|0||");
+    o.CHK_REG_CANC_EXP = true;
+    g.mCliConsFinalExport = "0";
+    const Linhas sem =
+        gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(g, o, f); }, "7",
+             {"542"});
+    EXPECT_TRUE(doc(sem, "541").empty());
+    EXPECT_EQ(campo(sem[0], 3), "");
+}
+
+TEST_F(NFCe, ExportKeyWithoutSeriesStopsNamingTheSale)
+{
+    g.mGeraExportacao = 1;
+    executa("UPDATE V_PDV_VD_NFCE SET NR_AUTORIZADOR = '5325031122233300018165AB' WHERE CD_VD = 542");
+    ZeraContadores(g);
+    try {
+        teste::linhasEscritas(g, pasta.caminho() / "SPED.txt",
+                              [&] { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(g, o, "7"); });
+        ADD_FAILURE() << "no error";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("filial 7, venda 542"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("5325031122233300018165AB"), std::string::npos) << e.descricao();
+    }
+}
+
+TEST_F(NFCe, AnalyticLinesOfOneSaleFromItsItems)
+{
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, "
+            "VLR_DESC_TOT_RAT,"
+            " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT) VALUES (1, 7, 501, 5, '2025-03-03', 1003, 1, 50, 0, '020', "
+            "18, 50)");
+    const Linhas l = gera([&](const std::string&) { GeraReg_Sped_C190_Registro_Analitico_NFCe(g, 7, 501); });
+    // two 060 items in one line, 000 with 18 % of its value; 020 with the reduced rate; the inactive
+    // item counts (no status filter); two linked NFC-e rows do not double the items
+    EXPECT_EQ(l, (Linhas{"|C190|000|5102|18|109,00|109,00|19,62|0|0|0|0||",
+                         "|C190|020|5102|9|50,00|50,00|4,50|0|0|0|0||",
+                         "|C190|060|5405|0|50,00|0,00|0,00|0|0|0|0||"}));
+    EXPECT_TRUE(
+        gera([&](const std::string&) { GeraReg_Sped_C190_Registro_Analitico_NFCe(g, 7, 503); }).empty());
+}
+
+// --- SAT coupons ---
+
+TEST_F(NFCe, SatCouponGoldenLines)
+{
+    const Linhas l = cupons();
+    // key from CHAVE_PDV: NR_SAT empty; the inactive item and the NULL tax kind share the active line
+    EXPECT_EQ(l, (Linhas{"|C800|59|00|550|05032025|30,00|||||" + kSat505 + "|0,00|30,00|0,00|3,60|||",
+                         "|C850|000|5102|18|20,00|20,00|3,60||", "|C850|060|5405|0|10,00|0,00|0,00||"}));
+    EXPECT_EQ(g.qtdReg("C800"), 1);
+    EXPECT_EQ(g.qtdReg("C850"), 2);
+}
+
+TEST_F(NFCe, SatCouponStatusTable)
+{
+    // the key from the linked document: NR_SAT its characters 23 to 31
+    executa("INSERT INTO PDV_VD_PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_VD, CD_NFCE) VALUES (1, 7, 505, 9051)");
+    executa("INSERT INTO PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_NFCE, CH_NFE) VALUES (1, 7, 9051, '" + kSat505 +
+            "')");
+    struct Caso {
+        int16_t exportacao;
+        int stVd;
+        const char* chave; // CH_NFE of the linked document and CHV_NFCE's first part unchanged
+        int tpEmis;
+        const char* codSit;
+        bool comChave;
+    } casos[] = {
+        {0, 0, "sim", 0, "00", true},  {0, 1, "sim", 0, "02", true}, {0, 1, "sim", 1, "02", false},
+        {1, 1, "sim", 1, "05", false}, {1, 1, "sim", 0, "02", true}, {1, 0, "sim", 1, "00", true},
+    };
+    for (const Caso& c : casos) {
+        g.mGeraExportacao = c.exportacao;
+        executa("UPDATE PDV_VD SET ST_VD = " + std::to_string(c.stVd) +
+                " WHERE CD_FILIAL = 7 AND CD_VD = 505");
+        executa("DELETE FROM PDV_VD_NFCE_CANCEL WHERE CD_NFCE = 9051");
+        if (c.tpEmis)
+            executa("INSERT INTO PDV_VD_NFCE_CANCEL (CD_NFCE, CD_EMP, CD_FILIAL, TP_EMIS) VALUES (9051, 1, "
+                    "7, 1)");
+        const Linhas l = cupons();
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(campo(l[0], 2), c.codSit) << c.exportacao << c.stVd << c.tpEmis;
+        EXPECT_EQ(campo(l[0], 10), c.comChave ? kSat505 : "") << c.exportacao << c.stVd << c.tpEmis;
+        EXPECT_EQ(campo(l[0], 9), "900001234"); // NR_SAT kept
+        EXPECT_EQ(campo(l[0], 12), "30,00");    // a cancelled coupon keeps its values
+        EXPECT_EQ(l.size(), 3u);
+    }
+}
+
+TEST_F(NFCe, SatCouponItemRulesAndSelection)
+{
+    // a Simples branch's 500 without CFOP; other branches: 60, 00, a service item and code 20
+    executa("UPDATE PDV_VD SET CHV_NFCE = '" + kSat505 +
+            "', NR_MFE = 515 WHERE CD_FILIAL = 10 AND CD_VD = 515");
+    EXPECT_EQ(cupons("10").at(1), "|C850|500|5405|0|12,00|12,00|0,00||");
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, "
+            "VLR_DESC_TOT_RAT,"
+            " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO) VALUES"
+            " (1, 7, 505, 4, '2025-03-05', 1001, 1, 100, 0, '20', 18, 60, 0),"
+            " (1, 7, 505, 5, '2025-03-05', 2001, 1, 7, 0, '000', 5, 0, 1)");
+    Linhas l = cupons();
+    EXPECT_EQ(l, (Linhas{"|C800|59|00|550|05032025|30,00|||||" + kSat505 + "|0,00|30,00|0,00|3,60|||",
+                         "|C850|000|5102|18|20,00|20,00|3,60||", "|C850|000|5933|0|7,00|0,00|0,00||",
+                         "|C850|020|5102|18|100,00|100,00|10,80||", "|C850|060|5405|0|10,00|0,00|0,00||"}));
+    // never written, one change at a time (undone after)
+    struct Caso {
+        std::string muda, desfaz;
+    } casos[] = {
+        {"UPDATE PDV_CX SET CX_IMPORTACAO = 1 WHERE CD_FILIAL = 7 AND CD_CX = 1",
+         "UPDATE PDV_CX SET CX_IMPORTACAO = 0 WHERE CD_FILIAL = 7 AND CD_CX = 1"},
+        {"UPDATE PDV_VD SET ST_IMPORT = 1 WHERE CD_VD = 505",
+         "UPDATE PDV_VD SET ST_IMPORT = 0 WHERE CD_VD = 505"},
+        {"UPDATE PDV_VD SET FLAG_NFCE = 0 WHERE CD_VD = 505",
+         "UPDATE PDV_VD SET FLAG_NFCE = 1 WHERE CD_VD = 505"},
+        {"UPDATE PDV_VD SET NR_MFE = 0 WHERE CD_VD = 505",
+         "UPDATE PDV_VD SET NR_MFE = 550 WHERE CD_VD = 505"},
+        {"UPDATE PDV_VD SET CHV_NFCE = '" + k501 + "' WHERE CD_VD = 505",
+         "UPDATE PDV_VD SET CHV_NFCE = '53250311222333000181599000012340005500005505' WHERE CD_VD = 505"},
+        {"INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX) VALUES (7, 505, 1)",
+         "DELETE FROM TMP_ZBT_CUPONS_ICMS WHERE CD_VD = 505"},
+    };
+    g.mGeraSpedXml = 1;
+    for (const Caso& c : casos) {
+        executa(c.muda);
+        EXPECT_TRUE(cupons().empty()) << c.muda;
+        executa(c.desfaz);
+    }
+    executa(casos[5].muda);
+    g.mGeraSpedXml = 0;
+    EXPECT_FALSE(cupons().empty());
+    // one code in two branches of a CNPJ file: two coupons
+    executa("UPDATE PDV_VD SET CHV_NFCE = '" + kSat505 + "', NR_MFE = 9, CD_VD = 505 WHERE CD_FILIAL = 8");
+    executa("UPDATE PDV_VD_IT SET CD_VD = 505 WHERE CD_FILIAL = 8");
+    l = cupons("7,8");
+    size_t c800 = 0;
+    for (const std::string& x : l)
+        c800 += x.rfind("|C800|", 0) == 0;
+    EXPECT_EQ(c800, 2u);
+}
