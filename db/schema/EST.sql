@@ -607,6 +607,7 @@ CREATE TABLE IF NOT EXISTS EST_NF_NFE_INU (
 );
 CREATE TABLE IF NOT EXISTS EST_NF_NFE_INU_VALIDADA (
     CD_INU INTEGER NOT NULL PRIMARY KEY
+);
 
 -- ---- Read by the electronic book's invoices of block C (C030) ----
 
