@@ -1,15 +1,17 @@
 // ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
 // sales, the formula editor, the two e-mail forms, the report preview and the first page of each
-// report layout, and saves a PNG of each (one per tab of the
-// parameters screen) into the folder given as the first argument, so that a person can check that
-// every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
+// report layout, the apportionment and settlement screens on the demo payables, and saves a PNG of each (one
+// per tab of the parameters screen) into the folder given as the first argument, so that a person can check
+// that every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
 // VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -21,7 +23,11 @@
 #include "data/conexao.h"
 #include "data/glb_err_sist.h"
 #include "data/prc_para_bd.h"
+#include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_deb.h"
+#include "payables/screens/pg_desp_rat.h"
 #include "platform/caminhos.h"
 #include "platform/ini.h"
 #include "reports/cube/consulta_dinamica.h"
@@ -182,6 +188,36 @@ int main(int argc, char** argv)
         ok &= pagina.save(arquivo);
         std::printf("%s\n", qPrintable(arquivo));
         previa->close();
+    }
+    // The apportionment and settlement screens on the demo payables: a title whose lines miss part of
+    // its value, its line waiting for cost centres, and a partly settled title with its settlement.
+    // Their registration draws keys through the suite's sequence procedure.
+    ambrel::RegistraProcedimentosEmbutidos();
+    {
+        ambrel::PG_DESP_RAT despesas;
+        despesas.Form_Load();
+        despesas.controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        despesas.controle<QLineEdit>("TxtDUP")->setText("2500011");
+        despesas.controle<QLineEdit>("TxtAno")->setText("1");
+        despesas.TxtAno_LostFocus();
+        despesas.Libera_Frm();
+        ok &= salva(despesas, pasta + "/PG_DESP_RAT.png");
+    }
+    {
+        ambrel::PG_CENTRO_CUSTO_RAT centro;
+        centro.Form_Load();
+        centro.InicializaVariaveis("4,5", 0);
+        centro.controle<QTableWidget>("MSHFlexGridRelacaoDespesas")->setCurrentCell(1, 3);
+        centro.SelecionaLinha();
+        ok &= salva(centro, pasta + "/PG_CENTRO_CUSTO_RAT.png");
+    }
+    {
+        ambrel::PG_DEB baixas;
+        baixas.Form_Load();
+        baixas.controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        baixas.TXT_FILIAL_LostFocus();
+        baixas.BuscaDadosDuplicata(2);
+        ok &= salva(baixas, pasta + "/PG_DEB.png");
     }
     ambrel::DefineUI(nullptr);
     return ok ? 0 : 1;

@@ -217,6 +217,7 @@ void PG_CENTRO_CUSTO_RAT::Form_Load()
     RegistraTela(this, kNome);
     int colunas = 0;
     CarregaGridArray(controle<GradeDados>("TDBGridCentroCusto"), mArrCentroCusto, 50, colunas, false);
+    controle<GradeDados>("TDBGridCentroCusto")->setColumnWidth(1, 280);
     controle<QCheckBox>("ChkLimparTela")->setChecked(false);
     Limpar();
     if (!ValidaAcessoUsuario(gCodUsuario, 1, kNome)) {

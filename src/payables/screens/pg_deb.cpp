@@ -175,7 +175,7 @@ void PG_DEB::montaTela()
     campo(lf, frame, "TxtCd_Forn", "Código", 0);
     botao(lf, frame, "CMD_PESQ_FORN", nullptr);
     campo(lf, frame, "TxtNm_Forn", "Nome/Razão Social", 0)->setReadOnly(true);
-    campo(lf, frame, "Txt_Titulo", "Título", 20, "Informe o identificador do Titulo");
+    campo(lf, frame, "Txt_Titulo", "Título", 20, "Informe o identificador do Titulo")->setMinimumWidth(160);
     rotulo(lf, frame, "Lbl_Vl_DP", "Vlr. Duplicata");
     rotulo(lf, frame, "Lbl_Saldo", "Vlr. Saldo");
     rotulo(lf, frame, "LBL_Dt_Emis", "Data Emissão");

@@ -203,6 +203,7 @@ void PG_DESP_RAT::montaTela()
     despesas->defineColunas(
         {u("Código"), u("Descrição Despesa"), u("% Perc"), u("Valor Rateio"), u("Mês/Ano")});
     despesas->pontoVirgula = true;
+    despesas->setMinimumHeight(180);
     l->addWidget(despesas, 23, 0, 1, 8);
 
     auto* barra = new QWidget(this);
@@ -251,6 +252,7 @@ void PG_DESP_RAT::Form_Load()
     RegistraTela(this, kNome);
     int colunas = 0;
     CarregaGridArray(controle<GradeDados>("TDBGridDespesa"), mArrDespesas, 10, colunas, false);
+    controle<GradeDados>("TDBGridDespesa")->setColumnWidth(1, 280);
     CarregaGridArray(controle<GradeDados>("TDBGridNotasFiscais"), mArrNotas, 10, colunas, false);
     Limpar();
     if (!ValidaAcessoUsuario(gCodUsuario, 1, kNome)) {

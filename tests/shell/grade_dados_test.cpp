@@ -1,0 +1,75 @@
+// The data grid's edit events and the popup-menu helper: what every editable screen builds on.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "shell/controles.h"
+#include "shell/menu_popup.h"
+#include "support/ui_roteirizada.h"
+
+using namespace ambrel;
+
+TEST(GradeDados, EventsAroundACellEditAndTheKeys)
+{
+    ArrayGrade a(1, 3, 1, 2);
+    GradeDados g;
+    g.defineColunas({"A", "B"});
+    g.defineArray(&a);
+    std::vector<std::string> eventos;
+    g.BeforeColUpdate = [&](EdicaoCelula& e) {
+        eventos.push_back("antes " + e.valorAntigo.toStdString() + ">" + e.valor.toStdString());
+        if (e.valor == "x") e.cancelar = true;
+        e.valor = e.valor.toUpper();
+        g.defineCelula(e.linha, 1, "outra");
+    };
+    g.AfterColUpdate = [&](int c) { eventos.push_back("coluna " + std::to_string(c)); };
+    g.AfterInsert = [&] { eventos.push_back("inserida"); };
+    g.AfterUpdate = [&] { eventos.push_back("atualizada"); };
+    g.AfterDelete = [&] { eventos.push_back("excluida"); };
+    g.ButtonClick = [&](int) { eventos.push_back("pesquisa"); };
+    g.pontoVirgula = true;
+
+    EXPECT_TRUE(g.editaCelula(2, 0, "ab"));
+    EXPECT_EQ(g.celula(2, 0), "AB");
+    EXPECT_EQ(g.celula(2, 1), "outra");
+    EXPECT_FALSE(g.editaCelula(2, 0, "x")); // cancelled: the old text stays
+    EXPECT_EQ(g.celula(2, 0), "AB");
+    EXPECT_EQ(eventos,
+              (std::vector<std::string>{"antes >ab", "coluna 0", "inserida", "atualizada", "antes AB>x"}));
+
+    // F2 is the search; Ctrl+Delete removes the current row; a "." typed in an editor arrives as ",".
+    eventos.clear();
+    g.show();
+    g.setCurrentIndex(g.model()->index(0, 0));
+    QTest::keyClick(&g, Qt::Key_F2);
+    QTest::keyClick(&g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(eventos, (std::vector<std::string>{"pesquisa", "excluida"}));
+    EXPECT_EQ(g.celula(1, 0), "AB");
+    EXPECT_EQ(g.celula(3, 0), "");
+    g.ButtonClick = nullptr;
+    g.setCurrentIndex(g.model()->index(2, 1));
+    QTest::keyClick(&g, Qt::Key_F2); // without a search, F2 edits
+    auto* editor = g.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "1.5");
+    EXPECT_EQ(editor->text(), "1,5");
+}
+
+TEST(MenuPopup, HoldsItsHandleWhileShown)
+{
+    struct UIMenu : teste::UIRoteirizada {
+        long visto = 0;
+        int mostraMenu(const std::vector<ItemMenu>& itens) override
+        {
+            visto = gMenuPopup;
+            return teste::UIRoteirizada::mostraMenu(itens);
+        }
+    } ui;
+    ui.respostasMenu = {2, 0};
+    EXPECT_EQ(MostraMenuPopup({{1, "Um"}, {2, "Dois"}}), 2);
+    EXPECT_NE(ui.visto, 0);
+    EXPECT_EQ(gMenuPopup, 0);
+    EXPECT_EQ(MostraMenuPopup({{1, "Um"}}), 0); // dismissed
+}
