@@ -15,5 +15,5 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
 DISPLAY="$display" QT_QPA_PLATFORM=xcb AMBREL_ROOT="$root" AMBREL_CAPTURA="$out" \
-  timeout 60 "$here/build/src/app/ambrel-sped"
+  timeout 60 "$here/build/src/app/ambrel-sped" --demo
 echo "saved: $out, ${out%.png}-filiais.png, ${out%.png}-bloco1.png, ${out%.png}-gia.png"

@@ -1,6 +1,6 @@
-// The tax-file program: starts on the tax-file window (with --menu, on the main window). On a machine without
-// a configured database it first builds the embedded demo database under the root folder and a VEMO2.INI that
-// points at it.
+// The tax-file program: starts on the tax-file window (with --menu, on the main window). Without VEMO2.INI
+// the connection shows the parameters screen first; with --demo the program first builds the embedded demo
+// database under the root folder and, when there is none, a VEMO2.INI that points at it.
 #include <QApplication>
 #include <QPixmap>
 #include <QRadioButton>
@@ -58,23 +58,30 @@ int main(int argc, char** argv)
     InstalaTelaParametros();
     try {
         RegistraProcedimentosEmbutidos();
-        try {
-            PreparaBancoDemo();
-        } catch (const std::exception& e) {
-            // The window still starts; the connection reports what is missing.
-            std::cerr << "ambrel-sped: banco de demonstração não criado: " << e.what() << '\n';
+        // --menu: the main window, whose menus open the payables screens, instead of the tax-file window.
+        // --demo: the demo database and its profile, made when missing.
+        bool comMenu = false, demo = false;
+        for (int i = 1; i < argc; ++i) {
+            comMenu = comMenu || std::string(argv[i]) == "--menu";
+            demo = demo || std::string(argv[i]) == kOpcaoDemo;
+        }
+        if (demo) {
+            try {
+                PreparaBancoDemo();
+            } catch (const std::exception& e) {
+                // The window still starts; the connection reports what is missing.
+                std::cerr << "ambrel-sped: banco de demonstração não criado: " << e.what() << '\n';
+            }
         }
         GLB_GERA_ARQ janela;
         LigaGeracao(janela);
         janela.Form_Load();
-        // --menu: the main window, whose menus open the payables screens, instead of the tax-file window.
-        bool comMenu = false;
-        for (int i = 1; i < argc; ++i)
-            comMenu = comMenu || std::string(argv[i]) == "--menu";
         if (comMenu) {
             AcrescentaMenuContasPagar(MdiMenu());
             AcrescentaMenuRelatorios(MdiMenu());
             AcrescentaMenuUtilitarios(MdiMenu());
+            if (BancoDemoAberto())
+                MdiMenu().setWindowTitle(MdiMenu().windowTitle() + QString::fromUtf8(kCaptionDemo));
             MdiMenu().show();
         } else {
             janela.show();

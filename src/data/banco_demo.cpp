@@ -2,7 +2,9 @@
 #include "data/banco_demo.h"
 
 #include "data/banco_embutido.h"
+#include "data/conexao.h"
 #include "platform/caminhos.h"
+#include "platform/db/sqlite_funcoes.h"
 #include "platform/ini.h"
 
 #include <fstream>
@@ -25,9 +27,27 @@ std::vector<fs::path> ScriptsDemo()
     return scripts;
 }
 
+namespace {
+
+fs::path arquivoDemo()
+{
+    return RaizAmbrel() / "dados" / "demo.db";
+}
+
+} // namespace
+
+bool BancoDemoAberto()
+{
+    if (!gConexao.aberta() || gPerfil.gConexaoOdbc != 0 ||
+        db::MaiusculasLatin1(gPerfil.gTipoBanco) != "SQLITE")
+        return false;
+    std::error_code ec;
+    return fs::equivalent(ArquivoBancoEmbutido(gPerfil.gBancoDados), arquivoDemo(), ec);
+}
+
 void PreparaBancoDemo()
 {
-    const fs::path banco = RaizAmbrel() / "dados" / "demo.db";
+    const fs::path banco = arquivoDemo();
     const fs::path ini = fs::path(RetornaDiretorioWindows()) / "VEMO2.INI";
     if (!fs::exists(banco)) {
         // Built under another name first: a build that fails half-way must not leave a file that the

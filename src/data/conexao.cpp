@@ -9,6 +9,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
+#include "data/log_sql.h"
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "data/trata_erro.h"
@@ -116,6 +117,9 @@ bool abreConexaoPassos(db::Conexao& con)
         if (gMostraParametros) gMostraParametros();
         UI().ponteiroNormal();
     }
+    // The profile lists are read once per opening: a statement sent on the open connection costs no
+    // reading of the file (only the check above that it is still there).
+    if (con.aberta() && !gPerfil.gTipoBanco.empty()) return true;
     ListasPerfis listas = LeListasPerfis(gCaminhoIni);
 
     if (gPerfil.gTipoBanco.empty()) {
@@ -152,6 +156,7 @@ bool abreConexaoPassos(db::Conexao& con)
         MostraInformacao(kMsgServidorNaoResponde);
         EncerraPrograma(1);
     }
+    ReleSwitchLog();
     if (destino.embutido)
         con.abreSqlite(gStringConexao);
     else
@@ -277,6 +282,7 @@ void ReiniciaConexaoGlobal()
     gOperadorConcat.clear();
     gFormatoDataBaseLocal.clear();
     gCaminhoIni.clear();
+    ReiniciaLogSql();
 }
 
 } // namespace ambrel

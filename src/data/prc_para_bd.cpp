@@ -2,9 +2,6 @@
 // are placed by layouts so that no caption is clipped whatever the font.
 #include "data/prc_para_bd.h"
 
-#include "shell/mdi_menu.h"
-#include "shell/registro_forms.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -38,6 +35,7 @@
 #include "data/interface_usuario.h"
 #include "data/mensagens.h"
 #include "data/perfis_conexao.h"
+#include "data/registro_telas.h"
 #include "data/trata_erro.h"
 #include "data/usuario_master.h"
 #include "platform/caminhos.h"
@@ -72,22 +70,17 @@ constexpr const char* kSecaoAtualizacao = "Atualizacao";
 constexpr const char* kSecaoImpressoras = "Impressoras";
 constexpr const char* kSecaoOutros = "Outros Parametros";
 
-// The shell's form registry and rights check: on opening, RegistraForm (empty sub-name, kind False),
-// IncluiFormAberto (caption, name) and ValidaAcessoUsuario (gCodUsuario, action 7, the window's name,
-// procedure 46); on closing, RetiraFormAberto (caption). The screen is also the way to a database
-// when there is none yet (no VEMO2.INI, or a failed connection): the registry, which reads and
-// writes the database, is then skipped rather than sending the user back to this same screen.
+// The screen frame of the shell (registry, list of open screens, rights check as procedure 46). The
+// screen is also the way to a database when there is none yet (no VEMO2.INI, or a failed connection):
+// the frame then skips what reads or writes the database.
 bool RegistroTelaShell(QDialog& tela, bool abrindo)
 {
-    const std::string caption = S(tela.windowTitle());
+    const RegistroTelas& registro = RegistroTelasInstalado();
     if (!abrindo) {
-        RetiraFormAberto(caption, MdiMenu().LstFormAberto());
+        if (registro.fecha) registro.fecha(tela);
         return true;
     }
-    if (gConexao.aberta()) RegistraForm(&tela, "", false);
-    IncluiFormAberto(caption, S(tela.objectName()), MdiMenu().LstFormAberto());
-    return ValidaAcessoUsuario(gCodUsuario, 7, S(tela.objectName()), 46,
-                               "ABERTURA DA TELA DE PARAMETROS DO SISTEMA");
+    return !registro.abre || registro.abre(tela, 46, "ABERTURA DA TELA DE PARAMETROS DO SISTEMA");
 }
 
 // VB's Val on an INI value: the leading integer, 0 when there is none.

@@ -58,28 +58,39 @@ bool mesmoNome(std::string_view a, std::string_view b)
     return true;
 }
 
-std::vector<Linha> leLinhas(const fs::path& arquivo)
-{
+// The lines of a file. A file that starts with the UTF-8 byte-order mark holds UTF-8 text: it is read
+// as Windows-1252 like any other (a character without a byte becomes "?") and written back as UTF-8
+// with its mark. A line ends at CR LF, LF or a lone CR.
+struct Conteudo {
     std::vector<Linha> linhas;
+    bool utf8 = false;
+};
+
+constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
+
+Conteudo leLinhas(const fs::path& arquivo)
+{
+    Conteudo c;
     std::ifstream in(arquivo, std::ios::binary);
-    if (!in) return linhas;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in) return c;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::string_view(bytes).substr(0, kMarcaUtf8.size()) == kMarcaUtf8) {
+        c.utf8 = true;
+        bytes = enc::paraCp1252(std::string_view(bytes).substr(kMarcaUtf8.size()));
+    }
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', pos);
-        if (nl == std::string::npos) {
-            linhas.push_back({bytes.substr(pos), ""});
+        const std::size_t fim = bytes.find_first_of("\r\n", pos);
+        if (fim == std::string::npos) {
+            c.linhas.push_back({bytes.substr(pos), ""});
             break;
         }
-        Linha l{bytes.substr(pos, nl - pos), "\n"};
-        if (!l.texto.empty() && l.texto.back() == '\r') {
-            l.texto.pop_back();
-            l.fim = "\r\n";
-        }
-        linhas.push_back(std::move(l));
-        pos = nl + 1;
+        Linha l{bytes.substr(pos, fim - pos), bytes[fim] == '\n' ? "\n" : "\r"};
+        if (bytes[fim] == '\r' && fim + 1 < bytes.size() && bytes[fim + 1] == '\n') l.fim = "\r\n";
+        pos = fim + l.fim.size();
+        c.linhas.push_back(std::move(l));
     }
-    return linhas;
+    return c;
 }
 
 // The section name of a "[name]" line.
@@ -153,11 +164,12 @@ std::string paraArquivo(std::string_view texto, std::string_view oQue, const fs:
 }
 
 // Replaces the file by one holding `linhas`, through a temporary file of the same folder.
-void substituiArquivo(const fs::path& arquivo, const std::vector<Linha>& linhas)
+void substituiArquivo(const fs::path& arquivo, const Conteudo& texto)
 {
     std::string conteudo;
-    for (const Linha& l : linhas)
+    for (const Linha& l : texto.linhas)
         conteudo += l.texto + l.fim;
+    if (texto.utf8) conteudo = std::string(kMarcaUtf8) + enc::deCp1252(conteudo);
 
     const fs::path pasta = arquivo.parent_path().empty() ? fs::path(".") : arquivo.parent_path();
     std::string modelo = (pasta / ("." + arquivo.filename().string() + ".XXXXXX")).string();
@@ -226,7 +238,7 @@ std::string LeIni(std::string_view secao, std::string_view chave, const fs::path
     const auto s = enc::paraCp1252Estrito(secao);
     const auto c = enc::paraCp1252Estrito(chave);
     if (!s || !c) return {};
-    const std::vector<Linha> linhas = leLinhas(arquivo);
+    const std::vector<Linha> linhas = leLinhas(arquivo).linhas;
     const auto faixa = achaSecao(linhas, apara(*s));
     if (!faixa) return {};
     const auto i = achaChave(linhas, *faixa, apara(*c));
@@ -244,14 +256,15 @@ void GravaIni(std::string_view secao, const std::vector<std::pair<std::string, s
     if (s.empty() || s.find(']') != std::string::npos)
         falha("O nome da seção \"" + std::string(secao) + "\" não pode ser gravado em \"" + arquivo.string() +
               "\".");
-    std::vector<Linha> linhas = leLinhas(arquivo);
+    Conteudo conteudo = leLinhas(arquivo);
+    std::vector<Linha>& linhas = conteudo.linhas;
     for (const auto& [chave, valor] : valores) {
         const std::string c(apara(paraArquivo(chave, "O nome da chave", arquivo)));
         if (c.empty() || c.find('=') != std::string::npos || c.front() == ';' || c.front() == '[')
             falha("O nome da chave \"" + chave + "\" não pode ser gravado em \"" + arquivo.string() + "\".");
         gravaNaLista(linhas, s, c, paraArquivo(valor, "O valor da chave \"" + chave + "\"", arquivo));
     }
-    substituiArquivo(arquivo, linhas);
+    substituiArquivo(arquivo, conteudo);
 }
 
 void GravaIni(std::string_view secao, std::string_view chave, std::string_view valor, const fs::path& arquivo)

@@ -12,7 +12,9 @@
 // the end of the file; every other line stays as it was. The file is replaced through a temporary
 // file in the same folder, so a failed write leaves the earlier file whole.
 //
-// Bytes on disk are Windows-1252; the texts here are UTF-8 ("×" is the byte D7 on disk).
+// Lines end at CR LF, LF or a lone CR; a rewritten line keeps its own end. Bytes on disk are
+// Windows-1252; the texts here are UTF-8 ("×" is the byte D7 on disk). A file that starts with the
+// UTF-8 byte-order mark is read as UTF-8 and written back as UTF-8 with the mark.
 #pragma once
 
 #include <cstddef>

@@ -15,8 +15,6 @@
 #include "data/versao.h"
 #include "shell/controles.h"
 #include "shell/registro_forms.h"
-#include "taxfiles/window/gerador_janela.h"
-#include "taxfiles/window/glb_gera_arq.h"
 
 namespace ambrel {
 
@@ -50,19 +48,10 @@ void rodaModal(const std::function<void()>& abre, QPushButton* a, QPushButton* b
 
 } // namespace
 
-void MostraGeraArqModal(QWidget* pai)
+std::function<void(QWidget*)>& AberturaMovimentoFiscal()
 {
-    // The tax-file window runs its whole start-up, wired to the generation as the program's own.
-    auto* janela = new GLB_GERA_ARQ(pai);
-    janela->setWindowFlags(janela->windowFlags() | Qt::Window);
-    janela->setAttribute(Qt::WA_DeleteOnClose);
-    janela->setWindowModality(Qt::ApplicationModal);
-    LigaGeracao(*janela);
-    QEventLoop espera;
-    QObject::connect(janela, &QObject::destroyed, &espera, &QEventLoop::quit);
-    janela->Form_Load();
-    janela->show();
-    espera.exec();
+    static std::function<void(QWidget*)> abertura;
+    return abertura;
 }
 
 GLB_IMP_CTB::GLB_IMP_CTB(QWidget* parent) : QWidget(parent)
@@ -95,7 +84,12 @@ GLB_IMP_CTB::GLB_IMP_CTB(QWidget* parent) : QWidget(parent)
     auto fora = [] { MostraInformacao("Tela não disponível neste módulo."); };
     abreConfiguracao = fora;
     abreMovimentoContabil = fora;
-    abreMovimentoFiscal = [this] { MostraGeraArqModal(this); };
+    abreMovimentoFiscal = [this, fora] {
+        if (const auto& abre = AberturaMovimentoFiscal())
+            abre(this);
+        else
+            fora();
+    };
     connect(CmdConf, &QPushButton::clicked, this, [this] { CmdConf_Click(); });
     connect(CMD_FISCAL, &QPushButton::clicked, this, [this] { CMD_FISCAL_Click(); });
     connect(CMD_BANC, &QPushButton::clicked, this, [this] { CMD_BANC_Click(); });

@@ -11,9 +11,10 @@ class QPushButton;
 
 namespace ambrel {
 
-// Opens the tax-file window GLB_GERA_ARQ modally over `pai`, with its start-up and the generation
-// wired, and returns when it closes.
-void MostraGeraArqModal(QWidget* pai);
+// How "Movimento fiscal" opens the tax-file window modally over its parent and returns when it
+// closes. The tax-file window installs it (the shell does not know that window); while nothing is
+// installed the button says the screen is not available, as the other two do.
+std::function<void(QWidget*)>& AberturaMovimentoFiscal();
 
 class GLB_IMP_CTB : public QWidget {
     Q_OBJECT
@@ -21,8 +22,8 @@ class GLB_IMP_CTB : public QWidget {
     explicit GLB_IMP_CTB(QWidget* parent = nullptr);
 
     // How each button shows its target screen modally. "Movimento fiscal" opens the tax-file window
-    // (MostraGeraArqModal); the configuration and accounting-movement screens belong to the suite,
-    // outside this program: by default their buttons say so.
+    // (AberturaMovimentoFiscal); the configuration and accounting-movement screens belong to the
+    // suite, outside this program: by default their buttons say so.
     std::function<void()> abreConfiguracao;
     std::function<void()> abreMovimentoFiscal;
     std::function<void()> abreMovimentoContabil;

@@ -1,6 +1,11 @@
 // The hidden main window.
 #include "shell/mdi_menu.h"
 
+#include "data/conexao.h"
+#include "data/globais.h"
+#include "data/registro_telas.h"
+#include "shell/registro_forms.h"
+
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -49,6 +54,23 @@ QMenu* menu(QMenuBar* barra, const char* nome, const char* caption, std::initial
     }
     return m;
 }
+
+// The frame of the data layer's screens: on opening, RegistraForm (empty sub-name, kind False, only
+// with the connection open), IncluiFormAberto (caption, name) and ValidaAcessoUsuario (gCodUsuario,
+// action 7, the screen's name, the procedure); on closing, RetiraFormAberto (caption).
+[[maybe_unused]] const bool registroTelasInstalado = [] {
+    RegistroTelas& r = RegistroTelasInstalado();
+    r.abre = [](QWidget& tela, int procedimento, const std::string& descricao) {
+        const std::string nome = tela.objectName().toStdString();
+        if (gConexao.aberta()) RegistraForm(&tela, "", false);
+        IncluiFormAberto(tela.windowTitle().toStdString(), nome, MdiMenu().LstFormAberto());
+        return ValidaAcessoUsuario(gCodUsuario, 7, nome, procedimento, descricao);
+    };
+    r.fecha = [](QWidget& tela) {
+        RetiraFormAberto(tela.windowTitle().toStdString(), MdiMenu().LstFormAberto());
+    };
+    return true;
+}();
 
 } // namespace
 

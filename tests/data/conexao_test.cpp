@@ -20,9 +20,11 @@ namespace {
 class SeletorRoteirizado : public SeletorBanco {
   public:
     int resposta = -1;
+    int chamadas = 0;
     std::vector<std::pair<std::string, std::string>> linhas;
     int SelecionaBanco(const std::vector<std::pair<std::string, std::string>>& l) override
     {
+        ++chamadas;
         linhas = l;
         return resposta;
     }
@@ -94,7 +96,9 @@ TEST(AbreConexao, NoChoiceOrUnequalListsEndTheProgram)
         EXPECT_THROW(AbreConexao(gConexao), ProgramaEncerrado);
         ASSERT_EQ(ui.caixas.size(), 1u);
         EXPECT_EQ(ui.caixas[0].texto, "Nenhum banco foi selecionado. O sistema irá fechar.");
+        EXPECT_EQ(seletor.chamadas, 1);
     }
+    seletor.chamadas = 0;
     GravaIni("Banco de Dados", "Password", "0", banco.ini());
     ReiniciaConexaoGlobal();
     gCaminhoIni = banco.ini();
@@ -103,7 +107,7 @@ TEST(AbreConexao, NoChoiceOrUnequalListsEndTheProgram)
         EXPECT_THROW(AbreConexao(gConexao), ProgramaEncerrado);
         ASSERT_EQ(ui.caixas.size(), 1u);
         EXPECT_EQ(ui.caixas[0].texto.rfind("Alguns erros de configuração foram encontrados", 0), 0u);
-        EXPECT_TRUE(seletor.linhas.empty() || seletor.linhas.size() == 2u);
+        EXPECT_EQ(seletor.chamadas, 0); // refused before the picker is shown
     }
 }
 

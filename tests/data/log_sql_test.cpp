@@ -1,7 +1,9 @@
+#include "data/consultas.h"
 #include "data/globais.h"
 #include "data/log_sql.h"
 #include "platform/caminhos.h"
 #include "platform/ini.h"
+#include "support/banco_teste.h"
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 
@@ -30,10 +32,14 @@ TEST(GravaLog, SwitchEntryFormAndMaskedPasswords)
 
     for (const char* desligado : {"", "0", "abc", "0.4"}) {
         GravaIni("Outros Parametros", "Gerar Log Consulta", desligado, gCaminhoIni);
+        ReleSwitchLog(); // as the connection does at each opening
         GravaLog("SELECT 1");
         EXPECT_FALSE(std::filesystem::exists(arquivo)) << desligado;
     }
     GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
+    GravaLog("SELECT 1");
+    EXPECT_FALSE(std::filesystem::exists(arquivo)) << "the switch is read once per opening";
+    ReleSwitchLog();
     GravaLog("SELECT Não\r\nFROM X");
     GravaLog("UPDATE GLB_USU SET SENHA = 'a''b', NM_USU='X' WHERE SENHA='c'");
     std::string bytes = teste::leBytes(arquivo);
@@ -46,17 +52,91 @@ TEST(GravaLog, SwitchEntryFormAndMaskedPasswords)
     EXPECT_EQ(bytes[102 + 4], '-');
     EXPECT_EQ(bytes.substr(102 + 19, 3), " - ");
     gCaminhoIni.clear();
+    ReiniciaLogSql();
 }
 
-TEST(GravaLog, FailureShowsBoxAndGoesOn)
+TEST(GravaLog, FailureShowsBoxOncePerRunAndGoesOnWithoutTheLog)
 {
     teste::RaizTemporaria raiz;
     teste::UIRoteirizada ui;
     gCaminhoIni = RetornaDiretorioWindows() + "/VEMO2.INI";
     GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
     teste::gravaBytes(DiretorioPrograma(), "not a folder"); // the Logs folder cannot be made
-    GravaLog("SELECT 1");
+    for (int i = 0; i < 3; ++i)
+        GravaLog("SELECT 1");
     ASSERT_EQ(ui.caixas.size(), 1u);
     EXPECT_EQ(ui.caixas[0].texto.rfind("Erro ao registrar o log do Sistema.\r\nErro : ", 0), 0u);
+    // the next run tries again
+    ReiniciaLogSql();
+    GravaLog("SELECT 1");
+    EXPECT_EQ(ui.caixas.size(), 2u);
     gCaminhoIni.clear();
+    ReiniciaLogSql();
+}
+
+TEST(MascaraSegredos, EveryFormThatTiesAValueToAPasswordColumn)
+{
+    struct Caso {
+        const char* sql;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"UPDATE GLB_USU SET SENHA = 'a''b', NM_USU='X' WHERE SENHA='c'",
+         "UPDATE GLB_USU SET SENHA = '***', NM_USU='X' WHERE SENHA='***'"},
+        {"SELECT 1 FROM GLB_USU WHERE SENHA <> 'x' OR SENHA != 'y'",
+         "SELECT 1 FROM GLB_USU WHERE SENHA <> '***' OR SENHA != '***'"},
+        {"SELECT 1 FROM T WHERE SENHA LIKE 'x%' AND PASSWORD NOT LIKE 'y'",
+         "SELECT 1 FROM T WHERE SENHA LIKE '***' AND PASSWORD NOT LIKE '***'"},
+        {"SELECT 1 FROM T WHERE SENHA IN ('a', 'b') AND PWD NOT IN (N'c')",
+         "SELECT 1 FROM T WHERE SENHA IN ('***', '***') AND PWD NOT IN (N'***')"},
+        {"SELECT 1 FROM T WHERE 'x' = SENHA AND 'y'<>U.SENHA",
+         "SELECT 1 FROM T WHERE '***' = SENHA AND '***'<>U.SENHA"},
+        {"SELECT 1 FROM T WHERE SENHA = N'x'", "SELECT 1 FROM T WHERE SENHA = N'***'"},
+        {"SELECT 1 FROM T WHERE [SENHA] = 'x' AND \"Password\" = 'y' AND T.[pwd]='z'",
+         "SELECT 1 FROM T WHERE [SENHA] = '***' AND \"Password\" = '***' AND T.[pwd]='***'"},
+        {"UPDATE T SET SENHA_MASTER = 'x', DS_SENHA_ANTIGA = UPPER('y') WHERE ID = 1",
+         "UPDATE T SET SENHA_MASTER = '***', DS_SENHA_ANTIGA = UPPER('***') WHERE ID = 1"},
+        {"SELECT 1 FROM T WHERE SENHA BETWEEN 'a' AND 'b' AND PIN = 123456 AND SENHA = 99",
+         "SELECT 1 FROM T WHERE SENHA BETWEEN '***' AND '***' AND PIN = 123456 AND SENHA = '***'"},
+        // INSERT with a column list: the password columns' values, in every row
+        {"INSERT INTO GLB_USU (CD_USU, NM_USU, SENHA) VALUES (1, 'ANA', 'x'), (2, 'BIA', CONCAT('y', 'z'))",
+         "INSERT INTO GLB_USU (CD_USU, NM_USU, SENHA) VALUES (1, 'ANA', '***'), (2, 'BIA', CONCAT('***', "
+         "'***'))"},
+        // positional INSERT into a table with a password column: every value
+        {"INSERT INTO dbo.GLB_USU VALUES (1, 'ANA', 3, 'x', 0, 0, 0, 1)",
+         "INSERT INTO dbo.GLB_USU VALUES ('***', '***', '***', '***', '***', '***', '***', '***')"},
+        // the database password setting: its VALOR, whatever the statement's form
+        {"UPDATE PRC_EMP_CONFIG SET VALOR = 'x' WHERE CD_CHAVE = 'ACESSO_SENHA_BANCO_DE_DADOS'",
+         "UPDATE PRC_EMP_CONFIG SET VALOR = '***' WHERE CD_CHAVE = 'ACESSO_SENHA_BANCO_DE_DADOS'"},
+        {"INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', "
+         "'x')",
+         "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', "
+         "'***')"},
+        {"INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', 'x')",
+         "INSERT INTO PRC_EMP_CONFIG VALUES ('***', 'ACESSO_SENHA_BANCO_DE_DADOS', '***')"},
+        // left alone: other settings' values, names that only look alike, literals that merely mention
+        // a password, a password column that is only read
+        {"UPDATE PRC_EMP_CONFIG SET VALOR = 'x' WHERE CD_CHAVE = 'ACESSO_USUARIO_BANCO_DE_DADOS'",
+         "UPDATE PRC_EMP_CONFIG SET VALOR = 'x' WHERE CD_CHAVE = 'ACESSO_USUARIO_BANCO_DE_DADOS'"},
+        {"SELECT SENHA, NM_USU FROM GLB_USU WHERE CD_USU = 1 AND DS = 'troca de senha'",
+         "SELECT SENHA, NM_USU FROM GLB_USU WHERE CD_USU = 1 AND DS = 'troca de senha'"},
+        {"INSERT INTO PRC_FILIAL (CD_FILIAL, NM_FANT) VALUES (1, 'x')",
+         "INSERT INTO PRC_FILIAL (CD_FILIAL, NM_FANT) VALUES (1, 'x')"},
+        {"SELECT 'it''s' FROM T WHERE SENHA='", "SELECT 'it''s' FROM T WHERE SENHA='***'"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(MascaraSegredos(c.sql), c.esperado) << c.sql;
+}
+
+TEST(GravaLog, TheSwitchIsReadAtEachOpeningOfTheConnectionNotPerStatement)
+{
+    teste::BancoTeste banco; // log off
+    const auto arquivo = ArquivoLog(hoje());
+    GravaIni("Outros Parametros", "Gerar Log Consulta", "1", banco.ini());
+    BuscaValorCampo("GLB_USU", "COUNT(*)", "CD_USU = 1");
+    EXPECT_FALSE(std::filesystem::exists(arquivo));
+    gConexao.fecha();
+    ASSERT_TRUE(AbreConexao(gConexao));
+    BuscaValorCampo("GLB_USU", "COUNT(*)", "CD_USU = 2");
+    EXPECT_NE(teste::leBytes(arquivo).find("CD_USU = 2"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "data/log_sql.h"
 #include "platform/caminhos.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -30,6 +31,7 @@ class StoneBanking : public ::testing::Test {
     {
         gCaminhoIni = banco_.ini();
         GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
+        ReleSwitchLog(); // as the next opening of the connection would
         banco.configura(kSenha);
     }
     void TearDown() override { gCaminhoIni.clear(); }

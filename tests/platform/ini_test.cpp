@@ -109,6 +109,42 @@ TEST_F(Ini, GravaMantendoAsOutrasLinhas)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.caminho()), {}), 1);
 }
 
+TEST_F(Ini, MarcaUtf8EQualquerFimDeLinha)
+{
+    struct Caso {
+        const char* nome;
+        std::string bytes;
+    };
+    const Caso casos[] = {
+        {"CR LF", "[Banco de Dados]\r\nNome=SQLITE\r\nServidor=a\xD7"
+                  "b\r\n"},
+        {"LF", "[Banco de Dados]\nNome=SQLITE\nServidor=a\xD7"
+               "b\n"},
+        {"CR", "[Banco de Dados]\rNome=SQLITE\rServidor=a\xD7"
+               "b\r"},
+        {"mixed", "[Banco de Dados]\rNome=SQLITE\nServidor=a\xD7"
+                  "b"},
+        {"UTF-8 mark", "\xEF\xBB\xBF[Banco de Dados]\r\nNome=SQLITE\r\nServidor=a\xC3\x97"
+                       "b\r\n"},
+        {"UTF-8 mark, CR", "\xEF\xBB\xBF[Banco de Dados]\rNome=SQLITE\rServidor=a\xC3\x97"
+                           "b"},
+    };
+    for (const Caso& c : casos) {
+        gravaBytes(arquivo, c.bytes);
+        EXPECT_EQ(LeIni("Banco de Dados", "Nome", arquivo), "SQLITE") << c.nome;
+        EXPECT_EQ(LeIni("Banco de Dados", "Servidor", arquivo), "a×b") << c.nome;
+    }
+    // a rewrite keeps the lines' own ends, and a UTF-8 file stays UTF-8 with its mark
+    gravaBytes(arquivo, "[Banco de Dados]\rNome=x\rServidor=s");
+    GravaIni("Banco de Dados", "Nome", "SQLITE", arquivo);
+    EXPECT_EQ(leBytes(arquivo), "[Banco de Dados]\rNome=SQLITE\rServidor=s");
+    gravaBytes(arquivo, "\xEF\xBB\xBF[Banco de Dados]\r\nNome=x\r\n");
+    GravaIni("Banco de Dados", "Servidor", "Épson×2", arquivo);
+    EXPECT_EQ(leBytes(arquivo), "\xEF\xBB\xBF[Banco de Dados]\r\nNome=x\r\nServidor=\xC3\x89pson\xC3\x97"
+                                "2\r\n");
+    EXPECT_EQ(LeIni("Banco de Dados", "Servidor", arquivo), "Épson×2");
+}
+
 TEST_F(Ini, GravaCriaOArquivo)
 {
     GravaIni("Banco de Dados", "Nome", "SQL SERVER", arquivo);

@@ -353,6 +353,7 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
     EXPECT_TRUE(fs::exists(raiz.caminho() / "dados" / "demo.db"));
     const auto escritos = arquivos(pasta);
     EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
+    EXPECT_TRUE(esperados.count("AMBRELSULSUDESTE_Filial_003_01-03-2025_a_31-03-2025_EXP.txt"));
 }
 
 TEST(GerarDemo, TheDemoMonthWritesBooksWithoutMovementAndRefusesTheBookWithMovement)

@@ -1,3 +1,5 @@
+// The run driver (this folder): the driver, the options of a run and the door to the window.
+//
 // The generation driver behind the tax-file window's "&Gerar Arquivo": confirmation, validation, the
 // checks that may stop a run (NFC-e tills, the entry-document procedure's columns, Mapa Resumo, the
 // book's ICMS apuração), one file per branch or per CNPJ, and the outcome in the status line.

@@ -1,3 +1,6 @@
+// The tax-file kernel (this folder): the output file, the register line and its field formats, the
+// CNPJ/CPF check digits and the EFD ICMS/IPI layout tables built into the program (layouts/).
+//
 // The output file of one tax file (SPED Fiscal or electronic book) and its line counts.
 //
 // The file is written under a temporary name in the target folder and takes its final name only in

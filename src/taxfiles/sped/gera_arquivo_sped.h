@@ -1,3 +1,6 @@
+// The SPED Fiscal assembly (this folder): the generation context, this assembler, the block sequence,
+// block 9, the file without movement and the entry-document staging; one sub-folder per block.
+//
 // The SPED Fiscal file of one branch or one CNPJ group: settings, layout version, name, the three kinds
 // of file (without movement, coupons only, complete), the probes of the period, the staging of the
 // entry documents and the block sequence, closed with its 9999 line.

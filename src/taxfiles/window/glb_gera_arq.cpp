@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "data/banco_demo.h"
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -38,10 +40,12 @@
 #include "platform/erro.h"
 #include "shell/controles.h"
 #include "shell/filiais.h"
+#include "shell/glb_imp_ctb.h"
 #include "shell/mdi_menu.h"
 #include "shell/prc_filiais_listas.h"
 #include "shell/registro_forms.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
+#include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq_paineis.h"
 
 namespace ambrel {
@@ -378,6 +382,8 @@ void GLB_GERA_ARQ::Form_Load()
     });
     ignoraErro([&] { AbreConexao(gConexao); });
     ignoraErro([&] { RegistraForm(this, "", false); });
+    if (BancoDemoAberto() && !windowTitle().endsWith(QString::fromUtf8(kCaptionDemo)))
+        setWindowTitle(windowTitle() + QString::fromUtf8(kCaptionDemo));
     ignoraErro([&] {
         QSignalBlocker b(LST_GRP_ECON);
         CarregaGruposEconomicos(LST_GRP_ECON, gCodUsuario, false, "", false);
@@ -565,5 +571,31 @@ void GLB_GERA_ARQ::DefineVersaoLeiaute()
     std::string legenda = fiscal::DefineVersaoLeiaute(g_, MSK_DT2->Text());
     LBL_REG_1600_1601->setText(QString::fromStdString(legenda));
 }
+
+namespace {
+
+// The launcher's "Movimento fiscal", installed wherever this window is part of the program: the
+// window runs its whole start-up, wired to the generation as the program's own, modal over the
+// launcher.
+void mostraGeraArqModal(QWidget* pai)
+{
+    auto* janela = new GLB_GERA_ARQ(pai);
+    janela->setWindowFlags(janela->windowFlags() | Qt::Window);
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->setWindowModality(Qt::ApplicationModal);
+    LigaGeracao(*janela);
+    QEventLoop espera;
+    QObject::connect(janela, &QObject::destroyed, &espera, &QEventLoop::quit);
+    janela->Form_Load();
+    janela->show();
+    espera.exec();
+}
+
+[[maybe_unused]] const bool movimentoFiscalInstalado = [] {
+    AberturaMovimentoFiscal() = mostraGeraArqModal;
+    return true;
+}();
+
+} // namespace
 
 } // namespace ambrel

@@ -1,3 +1,6 @@
+// The tax-file window (this folder): the window, its floating panels, its validation and its wiring
+// to the run driver.
+//
 // GLB_GERA_ARQ: the tax-file window, the program's start-up window. The user picks the file type, an
 // economic group and its branches, the period and the options of a run; the window keeps the
 // generation context that the driver and the writers share. Its children carry the control names as

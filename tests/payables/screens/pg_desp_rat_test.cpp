@@ -17,6 +17,7 @@
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
+#include "shell/pesquisa.h"
 
 using namespace ambrel;
 using namespace ambrel::teste;
@@ -333,4 +334,31 @@ TEST_F(TelaDespRat, TheIssueDateChangeMovesTheInstalmentAndTheLinesTogether)
     EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, MES_ANO_REF", "CD_RAT_DESP"),
               (V{"20|10/03/2024", "21|10/03/2024", "22|01/05/2023"}));
     EXPECT_EQ(CelulaFlex(parcelas(), 1, 1), "10/03/2024");
+}
+
+TEST_F(TelaDespRat, AccountsFromTheSearchGetTheDefaultShares)
+{
+    auto anterior = gExibePesquisa;
+    gExibePesquisa = [](FRM_PESQUISA&) {
+        gContasSelecionadas.ReDim(1, 4, 0, 0);
+        for (int i = 1; i <= 4; ++i)
+            gContasSelecionadas.SetValue(
+                i, 0, db::Valor(static_cast<long long>(std::vector{301, 302, 301, 300}[i - 1])));
+    };
+    carrega(2400001);
+    tela->PesquisaContas(); // not in mode 2: no search
+    tela->Acao_momento();
+    ui.respostasCaixa.push_back(vbYes); // replace the saved lines
+    tela->PesquisaContas();
+    gExibePesquisa = anterior;
+    // Four picks, one repeated: 25,00 for the first, then what is left of 100, then nothing.
+    EXPECT_EQ(ui.caixas.back().texto, "Deseja Substituir os itens existente pela nova seleção?");
+    const std::vector<std::array<const char*, 5>> esperado = {
+        {"0301", "ENERGIA", "25,00", "250,00", "03/2024"},
+        {"0302", "DAR ICMS", "75,00", "750,00", "03/2024"},
+        {"0300", "ALUGUEL", "0,00", "0,00", "03/2024"},
+        {"", "", "", "", ""}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(despesas()->celula(r + 1, c).toStdString(), esperado[r][c]) << r << "," << c;
 }

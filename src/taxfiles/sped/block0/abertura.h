@@ -1,3 +1,6 @@
+// SPED block 0 (this folder): the opening registers, the accountant, the participants, the units, the
+// items and their children, the natures of operation, the observations and the layout version.
+//
 // SPED opening registers 0000, 0001 and 0005 of the branch, and the branch values of the generation
 // context that they set (state, SPED profile, C460 CPF flag).
 //

@@ -1,3 +1,6 @@
+// SPED block C (this folder): the entry documents, the output invoices, the consumer-final summaries,
+// the fiscal printers, the electricity and water bills and the Rio Grande do Sul ICMS-ST lines.
+//
 // What every block C (and block D) document writer shares: the key of a document in the pre-aggregated
 // analytic rows and the index that finds its rows, the document break of an item loop, the merger of
 // analytic lines, and the rule for NULL values in the columns a line formats or adds.
