@@ -22,6 +22,7 @@
 #include "shell/mdi_menu.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
+#include "utilities/masterdata/menu_cadastro.h"
 #include "utilities/menu_utilitarios.h"
 
 using namespace ambrel;
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
             AcrescentaMenuContasPagar(MdiMenu());
             AcrescentaMenuRelatorios(MdiMenu());
             AcrescentaMenuUtilitarios(MdiMenu());
+            AcrescentaMenuCadastro(MdiMenu());
             if (BancoDemoAberto())
                 MdiMenu().setWindowTitle(MdiMenu().windowTitle() + QString::fromUtf8(kCaptionDemo));
             MdiMenu().show();

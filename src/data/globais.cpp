@@ -8,6 +8,7 @@ namespace ambrel {
 int16_t gCodEmpresa = 1;
 int16_t gCodFilial = 1;
 int32_t gCodUsuario = 1;
+bool gFechandoSistema = false;
 std::string gUltimoSql;
 std::string gRespostaErro;
 std::string gVersaoBD;

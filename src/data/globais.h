@@ -11,6 +11,7 @@ namespace ambrel {
 extern int16_t gCodEmpresa;
 extern int16_t gCodFilial;
 extern int32_t gCodUsuario;
+extern bool gFechandoSistema; // the program is closing: screens close without asking
 
 extern std::string gUltimoSql;    // the last statement the data helpers built ("S&ql" shows it)
 extern std::string gRespostaErro; // the last decision taken in the error dialog

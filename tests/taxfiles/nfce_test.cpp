@@ -4,11 +4,16 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/caminhos.h"
 #include "platform/erro.h"
+#include "support/arquivo_sped_completo.h"
 #include "support/banco_teste.h"
 #include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
 #include "support/referencias_bloco_c.h"
+#include "support/tela_gravada.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/driver/gerador.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
 #include <gtest/gtest.h>
@@ -443,4 +448,75 @@ TEST_F(NFCe, SatCouponItemRulesAndSelection)
     for (const std::string& x : l)
         c800 += x.rfind("|C800|", 0) == 0;
     EXPECT_EQ(c800, 2u);
+}
+
+// --- Whole files ---
+
+namespace {
+
+class NFCeArquivos : public ::testing::Test {
+  protected:
+    NFCeArquivos() : banco(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("sat.sql"))
+    {
+        gCodEmpresa = 1;
+        o.MSK_DT1 = "01/03/2024";
+        o.MSK_DT2 = "31/03/2024";
+    }
+
+    // The lines of the file of `filial` (its name holds "_<filial in three digits>_").
+    Linhas arquivo(int filial)
+    {
+        const std::string marca = "_" + formataCodigo(filial, "000") + "_";
+        for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
+            if (e.path().filename().string().find(marca) != std::string::npos) {
+                // (the generation fixture's invoices are not complete enough for their C170 lines and sums)
+                for (const std::string& p : teste::confereArquivoSpedCompleto(e.path())) {
+                    if (p.rfind("C170", 0) == 0 || p.find("documento 1001") != std::string::npos ||
+                        p.find("documento 200") != std::string::npos)
+                        continue;
+                    ADD_FAILURE() << e.path() << ": " << p;
+                }
+                return teste::leLinhasFiscais(e.path());
+            }
+        ADD_FAILURE() << "no file of branch " << filial;
+        return {};
+    }
+    static Linhas de(const Linhas& l, const std::string& registro)
+    {
+        Linhas r;
+        for (const std::string& x : l)
+            if (x.rfind("|" + registro + "|", 0) == 0) r.push_back(x);
+        return r;
+    }
+
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    teste::TelaGravada tela;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+};
+
+} // namespace
+
+TEST_F(NFCeArquivos, XmlFlagOfOneFileDoesNotReachTheNextAndSatOnlyFileOpensBlockC)
+{
+    g.mNomeGrupoEconomico = "GRUPO";
+    ASSERT_TRUE(GeraArquivos(g, o, {1, 2, 3}, tela)) << (ui.erros.empty() ? "" : ui.erros[0].detalhes);
+    // branch 1 (GERA_SPED_XML 1): the XML sales first (the coupon held in the XML table among them, as a
+    // C100), then the plain sale; no C800
+    Linhas l = arquivo(1);
+    Linhas nfce;
+    for (const std::string& x : de(l, "C100"))
+        if (teste::camposLinha(x)[4] == "65") nfce.push_back(teste::camposLinha(x)[7]);
+    EXPECT_EQ(nfce, (Linhas{"102", "103", "101"}));
+    EXPECT_TRUE(de(l, "C800").empty());
+    // branch 2, export file written after it: its coupon held in the XML table is there
+    l = arquivo(2);
+    ASSERT_EQ(de(l, "C800").size(), 1u);
+    EXPECT_EQ(teste::camposLinha(de(l, "C800")[0])[3], "201");
+    // branch 3: a coupon and nothing else
+    l = arquivo(3);
+    EXPECT_EQ(de(l, "C001"), Linhas{"|C001|0|"});
+    EXPECT_EQ(de(l, "C800").size(), 1u);
+    EXPECT_EQ(de(l, "C850").size(), 2u);
 }

@@ -106,7 +106,7 @@ std::string fonteCartoes(const OpcoesGeracao& o, const std::string& filiais, boo
            " 3 AS ORDEM_FONTE FROM PDV_VD" + f.joins + kJoinMunicipioCliente + " WHERE " + f.condicao;
 }
 
-// Export variant: the client of every point-of-sale sale of the period.
+// Export variant: the client of every point-of-sale sale of the period (cancelled NFC-e sales included).
 std::string fonteVendasPdv(const OpcoesGeracao& o, const std::string& filiais, const std::string& grupos)
 {
     return "SELECT " + codigoCliente("PDV_VD.CD_CLI") + " AS ID_PARTICIPANTE, RC_CLI.RZ_CLI AS NOME_PART," +
@@ -117,7 +117,9 @@ std::string fonteVendasPdv(const OpcoesGeracao& o, const std::string& filiais, c
            " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI" +
            std::string(kJoinMunicipioCliente) + " WHERE PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN (" + grupos +
            ") AND PDV_VD.CD_EMP = " + std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
-           ") AND PDV_VD.DT_VD " + PeriodoSql(o) + " AND PDV_VD.ST_VD = 0";
+           ") AND PDV_VD.DT_VD " + PeriodoSql(o) +
+           // the export file's NFC-e C100 names the consumer of a cancelled sale too
+           (o.CHK_REG_CANC_EXP ? " AND PDV_VD.ST_VD = 0" : " AND (PDV_VD.ST_VD = 0 OR PDV_VD.FLAG_NFCE = 1)");
 }
 
 // The union ordered by code, then source, then the row's own columns.

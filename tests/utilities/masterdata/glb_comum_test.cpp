@@ -1,0 +1,386 @@
+// The master-data editor offscreen on a small database, driven by control names and the protocol's
+// members: parameter strings, lists, lookups, saves, deletes, keys, and the per-table rules.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTest>
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "platform/erro.h"
+#include "shell/mdi_menu.h"
+#include "support/banco_teste.h"
+#include "support/ui_roteirizada.h"
+#include "utilities/masterdata/glb_comum.h"
+#include "utilities/masterdata/menu_cadastro.h"
+
+namespace ambrel {
+namespace {
+
+const char* kFixture = R"SQL(
+INSERT INTO BC_BANCO (CD_EMP, CD_BC, DS_BC, STS_BANCO, QTD_NF_IMPRESSAO_BOLETO) VALUES
+    (1, 5, 'CINCO', 0, 3), (1, 7, 'ALFA', 1, 2), (2, 9, 'OUTRA EMPRESA', 0, 1);
+INSERT INTO PRC_REGIAO_FISCAL VALUES (1, 'CENTRO', 3, 0, 1), (2, 'NORTE', 7, 1, NULL);
+INSERT INTO PG_TP_FORN VALUES (1, 1, 'MERCADORIA', 0);
+INSERT INTO EST_PROD_DEPARTAMENTO_ECOMMERCE VALUES (1, 1, 'BELEZA'), (1, 2, 'SAUDE');
+INSERT INTO EST_PROD_PRT VALUES (1, 1, 'PRATELEIRA UM'), (1, 2, 'PRATELEIRA DOIS');
+INSERT INTO EST_PROD_PRT_GRP_RESSUPRIMENTO_CPL VALUES (1, 10, 1);
+INSERT INTO EST_PROD_GVT VALUES (1, 1, 'GAVETA UM');
+CREATE TABLE TST_SIGLA (CD_SIGLA TEXT PRIMARY KEY, DS_SIGLA TEXT);
+INSERT INTO TST_SIGLA VALUES ('007', 'AGENTE'), ('A1', 'LETRA');
+)SQL";
+
+const std::string kBanco = "Banco,Bancos,o,BC_BANCO,CD_BC,####,DS_BC,,0,1";
+const std::string kRegiao =
+    "Região fiscal,Regiões,a,PRC_REGIAO_FISCAL,CD_REGIAO_FISCAL,###,DS_REGIAO_FISCAL,,1,1";
+const std::string kSigla = "Sigla,Siglas,a,TST_SIGLA,CD_SIGLA,&&&,DS_SIGLA,,1,0";
+
+QString q(const char* t)
+{
+    return QString::fromUtf8(t);
+}
+
+// The screen opened on a fixture database; closed without questions at the end.
+class Cadastro : public ::testing::Test {
+  protected:
+    Cadastro() : banco_(kFixture) {}
+    ~Cadastro() override
+    {
+        gFechandoSistema = true;
+        if (tela_) delete tela_.data();
+        gFechandoSistema = false;
+        DescarregaMdiMenu();
+    }
+    GLB_COMUM& abre(const std::string& parametros)
+    {
+        tela_ = new GLB_COMUM(&MdiMenu());
+        tela_->setAttribute(Qt::WA_DeleteOnClose, false);
+        tela_->InicializaVariaveis(parametros);
+        EXPECT_TRUE(tela_->Form_Load());
+        return *tela_;
+    }
+    QLineEdit* codigo() { return tela_->controle<QLineEdit>("MSK_CD"); }
+    QLineEdit* descricao() { return tela_->controle<QLineEdit>("TXT_DS"); }
+    QTableWidget* grade() { return tela_->controle<QTableWidget>("MSHFlexGridRegistros"); }
+    std::vector<std::string> coluna(int c)
+    {
+        std::vector<std::string> v;
+        for (int r = 1; r < grade()->rowCount(); ++r)
+            v.push_back(grade()->item(r, c) ? grade()->item(r, c)->text().toStdString() : "");
+        return v;
+    }
+    // Types a code and leaves the box, as the user does.
+    void busca(const char* texto)
+    {
+        codigo()->setText(q(texto));
+        tela_->BuscaCodigo();
+    }
+
+    teste::BancoTeste banco_;
+    teste::UIRoteirizada ui_;
+    QPointer<GLB_COMUM> tela_;
+};
+
+TEST(ParametrosCadastro, FieldsAndRefusals)
+{
+    ParametrosCadastro p = InterpretaParametrosCadastro(kBanco);
+    EXPECT_EQ(p.tabela, "BC_BANCO");
+    EXPECT_FALSE(p.global());
+    EXPECT_TRUE(p.camposExtras);
+    EXPECT_FALSE(p.mantemCaixa);
+    EXPECT_EQ(p.delimitador(), "");
+    EXPECT_TRUE(InterpretaParametrosCadastro(kBanco + ",True").mantemCaixa);
+    EXPECT_EQ(InterpretaParametrosCadastro(kSigla).delimitador(), "'");
+    // a lower-case name is a table without rules: generic behaviour, so no extra columns
+    EXPECT_NO_THROW(InterpretaParametrosCadastro("Banco,Bancos,o,bc_banco,CD_BC,####,DS_BC,,0,0"));
+    struct Caso {
+        std::string parametros;
+        int numero;
+    };
+    const Caso recusados[] = {
+        {"Banco,Bancos,o,BC_BANCO,CD_BC,####,DS_BC,,0", 9},
+        {"Banco,Bancos,o,BC_BANCO,CD_BC,####,DS_BC,,256,1", 13},
+        {"Banco,Bancos,o,BC_BANCO,CD_BC,####,DS_BC,,0,talvez", 13},
+        {"Banco,Bancos,o,BC_BANCO;DROP TABLE X,CD_BC,####,DS_BC,,0,0", 5},
+        {"Banco,Bancos,o,BC_BANCO,CD_BC=1 OR 1,####,DS_BC,,0,0", 5},
+        {"Banco,Bancos,o,BC_BANCO,CD_BC,####,DS BC,,0,0", 5},
+        {"Banco,Bancos,o,bc_banco,CD_BC,####,DS_BC,,0,1", 5}, // extra columns of a table without rules
+        {"Região,Regiões,a,PRC_REGIAO_FISCAL,CD_REGIAO_FISCAL,###,DS_REGIAO_FISCAL,,0,1", 5},
+        {"E,Es,a,GLB_ESPECIALIDADES,CD_ESPECIALIDADE,###,DS_ESPECIALIDADE,,0,0", 5},
+    };
+    for (const Caso& c : recusados) {
+        try {
+            InterpretaParametrosCadastro(c.parametros);
+            ADD_FAILURE() << c.parametros;
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), c.numero) << c.parametros;
+        }
+    }
+}
+
+TEST_F(Cadastro, CompanyListLookupModesAndToolbar)
+{
+    GLB_COMUM& t = abre(kBanco);
+    EXPECT_EQ(t.windowTitle(), q("Bancos"));
+    EXPECT_EQ(coluna(0), (std::vector<std::string>{"0007", "0005"})); // by description, company 1 only
+    EXPECT_EQ(coluna(1), (std::vector<std::string>{"ALFA", "CINCO"}));
+    EXPECT_EQ(codigo()->text(), "0000");
+    EXPECT_EQ(t.estado(), 1);
+    EXPECT_EQ(MdiMenu().MNU_ATALHOS(0)->text(), "Incluir");
+    EXPECT_FALSE(MdiMenu().MNU_ATALHOS(2)->isEnabled());
+    busca("5");
+    EXPECT_EQ(codigo()->text(), "5"); // the stored code, unformatted
+    EXPECT_EQ(descricao()->text(), "CINCO");
+    EXPECT_EQ(t.estado(), 4);
+    EXPECT_EQ(MdiMenu().MNU_ATALHOS(0)->text(), "Gravar");
+    EXPECT_TRUE(MdiMenu().MNU_ATALHOS(2)->isEnabled());
+    // another company's code shows nothing
+    t.Limpar();
+    busca("9");
+    EXPECT_EQ(t.estado(), 1);
+    EXPECT_EQ(descricao()->text(), "");
+    // main action from mode 1: a new record, focus on the description of a numeric code
+    t.show();
+    QApplication::setActiveWindow(&t);
+    t.Acao_momento();
+    EXPECT_EQ(t.estado(), 2);
+    EXPECT_EQ(MdiMenu().MNU_ATALHOS(0)->text(), "Salvar");
+    EXPECT_TRUE(descricao()->hasFocus() || QApplication::focusWidget() == nullptr);
+    t.Pesquisar();
+    EXPECT_EQ(
+        ui_.caixas.back().texto,
+        "O Formulário Cadastro Bancos, já possui pesquisa interna na parte inferior do formulário, para "
+        "alteração clique duplo na linha correspondente a qual deseja alterar.");
+}
+
+TEST_F(Cadastro, SaveNewAndExistingRecords)
+{
+    GLB_COMUM& t = abre(kBanco);
+    t.Acao_momento();
+    descricao()->setText("NOVO");
+    ui_.respostasCaixa = {vbNo}; // No keeps the entry
+    t.Acao_momento();
+    EXPECT_EQ(t.estado(), 2);
+    EXPECT_EQ(descricao()->text(), "NOVO");
+    ui_.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    EXPECT_EQ(t.estado(), 1);
+    // code 0 took the next number of the key sequence
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "CD_BC", "DS_BC = 'NOVO'").inteiroOu(0), 10);
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "STS_BANCO", "DS_BC = 'NOVO'").inteiroOu(-9), 0);
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "QTD_NF_IMPRESSAO_BOLETO", "DS_BC = 'NOVO'").inteiroOu(-9), 0);
+    // an update of a description with an apostrophe, the hidden quantity left as stored
+    busca("5");
+    descricao()->setText("D'OESTE");
+    t.controle<QComboBox>("CboStsBanco")->setCurrentIndex(1);
+    ui_.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "DS_BC", "CD_EMP = 1 AND CD_BC = 5").textoOu(""), "D'OESTE");
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "STS_BANCO", "CD_EMP = 1 AND CD_BC = 5").inteiroOu(-9), 1);
+    EXPECT_EQ(
+        BuscaValorCampo("BC_BANCO", "QTD_NF_IMPRESSAO_BOLETO", "CD_EMP = 1 AND CD_BC = 5").inteiroOu(-9), 3);
+}
+
+TEST_F(Cadastro, BankQuantityWithTheSettingOn)
+{
+    ExecutaComando(
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'FLAG_IMPRIMIR_NF_BOLETO', '1')");
+    GLB_COMUM& t = abre(kBanco);
+    auto* qtd = t.controle<QLineEdit>("txtQtdNfImpressaoBoleto");
+    busca("5");
+    ASSERT_TRUE(qtd->isVisibleTo(&t));
+    EXPECT_EQ(qtd->text(), "3");
+    struct Caso {
+        const char* digitado;
+        long long gravado;
+        bool mensagem;
+    } casos[] = {{"-1", -1, false}, {"-5", 0, true}, {"4", 4, false}};
+    for (const Caso& c : casos) {
+        busca("5");
+        qtd->setText(c.digitado);
+        ui_.caixas.clear();
+        ui_.respostasCaixa = {vbYes};
+        t.Acao_momento();
+        EXPECT_EQ(
+            BuscaValorCampo("BC_BANCO", "QTD_NF_IMPRESSAO_BOLETO", "CD_EMP = 1 AND CD_BC = 5").inteiroOu(-9),
+            c.gravado)
+            << c.digitado;
+        const bool viu = std::any_of(ui_.caixas.begin(), ui_.caixas.end(), [](const CaixaMensagem& m) {
+            return m.texto.rfind("Por padrão a quantidade minima", 0) == 0;
+        });
+        EXPECT_EQ(viu, c.mensagem) << c.digitado;
+    }
+}
+
+TEST_F(Cadastro, NumericCodeTakesDigitsOnly)
+{
+    GLB_COMUM& t = abre(kBanco);
+    t.Acao_momento();
+    codigo()->clear();
+    codigo()->setFocus();
+    QTest::keyClicks(codigo(), "1 OR 1=1");
+    EXPECT_EQ(codigo()->text(), "111");
+    codigo()->clear();
+    QApplication::clipboard()->setText("1 OR 1=1");
+    codigo()->paste();
+    EXPECT_EQ(codigo()->text(), "");
+    // set behind the box's back, it still reaches no statement
+    gUltimoSql.clear();
+    codigo()->setText("1 OR 1=1");
+    t.BuscaCodigo();
+    EXPECT_EQ(gUltimoSql.find("OR 1=1"), std::string::npos);
+    ui_.respostasCaixa = {vbYes};
+    ui_.respostasErro = {kRespostaCancelar};
+    t.Excluir();
+    EXPECT_EQ(gUltimoSql.find("OR 1=1"), std::string::npos);
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1").inteiro(), 2);
+}
+
+TEST_F(Cadastro, TextCodeIsUpperCasedQuotedAndChecked)
+{
+    GLB_COMUM& t = abre(kSigla);
+    EXPECT_EQ(coluna(0), (std::vector<std::string>{"007", "A1"}));
+    t.Acao_momento();
+    for (const char* recusado : {"", "0", "A1"}) {
+        codigo()->setText(recusado);
+        descricao()->setText("X");
+        ui_.caixas.clear();
+        t.Valida();
+        ASSERT_EQ(ui_.caixas.size(), 1u) << recusado;
+        EXPECT_EQ(ui_.caixas[0].texto, "Código da Sigla inválida") << recusado;
+    }
+    busca("007");
+    EXPECT_EQ(descricao()->text(), "AGENTE");
+    descricao()->setText("agente secreto");
+    ui_.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    EXPECT_EQ(BuscaValorCampo("TST_SIGLA", "DS_SIGLA", "CD_SIGLA = '007'").textoOu(""), "AGENTE SECRETO");
+    EXPECT_EQ(BuscaValorCampo("TST_SIGLA", "COUNT(*)", "1 = 1").inteiro(), 2);
+    codigo()->setText("b2");
+    t.BuscaCodigo();
+    EXPECT_EQ(codigo()->text(), "B2");
+}
+
+TEST_F(Cadastro, DeleteQuestionsFailuresAndClosing)
+{
+    GLB_COMUM& t = abre(kBanco);
+    busca("5");
+    ui_.respostasCaixa = {vbNo}; // No clears
+    t.Excluir();
+    EXPECT_EQ(t.estado(), 1);
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1").inteiro(), 2);
+    busca("7");
+    ui_.respostasCaixa = {vbYes};
+    t.Excluir();
+    EXPECT_EQ(t.estado(), 1);
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1").inteiro(), 1);
+    // closing in mode 2 asks
+    t.Acao_momento();
+    ui_.respostasCaixa = {vbNo};
+    EXPECT_FALSE(t.close());
+    EXPECT_EQ(ui_.caixas.back().texto, "Registro não foi Salvo Deseja Realmente Sair?");
+    EXPECT_EQ(t.estado(), 2);
+    // a delete the database refuses keeps the mode and the record
+    t.Limpar();
+    busca("5");
+    ExecutaComando("DROP TABLE BC_BANCO");
+    ui_.respostasCaixa = {vbYes};
+    t.Excluir();
+    EXPECT_EQ(ui_.caixas.back().texto, "Transação não efetuada.");
+    EXPECT_EQ(t.estado(), 4);
+    EXPECT_EQ(codigo()->text(), "5");
+    EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+}
+
+TEST_F(Cadastro, GridKeysAndCopy)
+{
+    AcrescentaMenuCadastro(MdiMenu());
+    GLB_COMUM& t = abre(kBanco);
+    t.show();
+    QApplication::setActiveWindow(&t);
+    grade()->setCurrentCell(2, 0);
+    QTest::keyClick(grade(), Qt::Key_Space); // opens the row
+    EXPECT_EQ(t.estado(), 4);
+    EXPECT_EQ(descricao()->text(), "CINCO");
+    t.Limpar();
+    grade()->setFocus();
+    QTest::keyClick(grade(), Qt::Key_Return); // F2: include
+    EXPECT_EQ(t.estado(), 2);
+    t.CMD_COPIAR_Click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              q("Código\tDescrição\r\n\n0007\tALFA\r\n\n0005\tCINCO\r\n\n"));
+    EXPECT_EQ(ui_.caixas.back().texto,
+              "Os dados foram copiados para memória ! Você já pode descarregar no Excel !");
+    ExecutaComando("DELETE FROM BC_BANCO");
+    t.Limpar();
+    t.CMD_COPIAR_Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), q("Código\tDescrição\r\n\n\r\n\n"));
+}
+
+TEST_F(Cadastro, FiscalRegionsFiveColumns)
+{
+    GLB_COMUM& t = abre(kRegiao);
+    ASSERT_EQ(grade()->columnCount(), 5);
+    EXPECT_EQ(grade()->item(0, 2)->text(), q("Regime Tributário"));
+    EXPECT_EQ(coluna(2), (std::vector<std::string>{"Lucro Presumido", ""}));
+    EXPECT_EQ(coluna(3), (std::vector<std::string>{"Não", "Sim"}));
+    EXPECT_EQ(coluna(4), (std::vector<std::string>{"Sim", ""}));
+    busca("2");
+    EXPECT_EQ(t.controle<QComboBox>("CBO_TP_FORN")->currentIndex(), -1); // 7 cannot be shown
+    EXPECT_EQ(t.controle<QComboBox>("CBO_STS")->currentIndex(), 0);      // null reads 0
+    t.controle<QComboBox>("CboStsBanco")->setCurrentIndex(0);
+    ui_.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    // the regime the list could not show is left as stored
+    EXPECT_EQ(BuscaValorCampo("PRC_REGIAO_FISCAL", "TIPO_REGIME_EMPRESA", "CD_REGIAO_FISCAL = 2").inteiro(),
+              7);
+    EXPECT_EQ(BuscaValorCampo("PRC_REGIAO_FISCAL", "FLAG_FRETE_BASE_ICMS", "CD_REGIAO_FISCAL = 2").inteiro(),
+              0);
+}
+
+TEST_F(Cadastro, DuplicateDescriptionsAndInUseChecks)
+{
+    GLB_COMUM& t =
+        abre("Departamento,Departamentos,o,EST_PROD_DEPARTAMENTO_ECOMMERCE,CD_DPTO,####,DS_DPTO,,0,0");
+    t.Acao_momento();
+    descricao()->setText("SAUDE");
+    t.Acao_momento();
+    EXPECT_EQ(ui_.caixas.back().texto, "Descrição já existente no cadastro de código: 2.");
+    busca("2"); // the owner passes
+    ui_.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    EXPECT_EQ(t.estado(), 1);
+    delete tela_.data();
+
+    abre("Prateleira,Prateleiras,a,EST_PROD_PRT,CD_PRT,###,DS_PRT,,0,0");
+    busca("1");
+    ui_.respostasCaixa = {vbYes};
+    tela_->Excluir();
+    EXPECT_EQ(ui_.caixas.back().texto,
+              "Não foi possivel excluir o registro. Registro em uso, para prosseguir "
+              "com a exclusão, revise os produtos vinculados.");
+    EXPECT_EQ(BuscaValorCampo("EST_PROD_PRT", "COUNT(*)", "CD_PRT = 1").inteiro(), 1);
+    // a failing in-use query refuses the delete
+    ExecutaComando("DROP TABLE EST_PROD_PRT_GRP_RESSUPRIMENTO_CPL");
+    busca("2");
+    ui_.respostasCaixa = {vbYes};
+    ui_.respostasErro = {kRespostaCancelar};
+    tela_->Excluir();
+    EXPECT_EQ(BuscaValorCampo("EST_PROD_PRT", "COUNT(*)", "CD_PRT = 2").inteiro(), 1);
+    delete tela_.data();
+
+    abre("Gaveta,Gavetas,a,EST_PROD_GVT,CD_GVT,###,DS_GVT,,0,0");
+    busca("1");
+    ui_.respostasCaixa = {vbYes};
+    tela_->Excluir();
+    EXPECT_EQ(BuscaValorCampo("EST_PROD_GVT", "COUNT(*)", "1 = 1").inteiro(), 0);
+}
+
+} // namespace
+} // namespace ambrel
