@@ -1,6 +1,7 @@
 // ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
 // sales, the formula editor, the two e-mail forms, the report preview and the first page of each
-// report layout, the apportionment and settlement screens on the demo payables, and saves a PNG of each (one
+// report layout, the apportionment and settlement screens on the demo payables, the master-data editor on
+// the banks and the fiscal regions, and saves a PNG of each (one
 // per tab of the parameters screen) into the folder given as the first argument, so that a person can check
 // that every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
 // VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
@@ -21,7 +22,9 @@
 
 #include "data/banco_demo.h"
 #include "data/conexao.h"
+#include "data/consultas.h"
 #include "data/glb_err_sist.h"
+#include "data/globais.h"
 #include "data/prc_para_bd.h"
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
@@ -35,6 +38,7 @@
 #include "reports/cube/cuboformula.h"
 #include "utilities/mail/glb_email.h"
 #include "utilities/mail/glb_email_enviar.h"
+#include "utilities/masterdata/glb_comum.h"
 #include "utilities/reports/glb_relaprev.h"
 #include "utilities/reports/leiautes.h"
 #include "utilities/reports/relatorios_demo.h"
@@ -218,6 +222,35 @@ int main(int argc, char** argv)
         baixas.TXT_FILIAL_LostFocus();
         baixas.BuscaDadosDuplicata(2);
         ok &= salva(baixas, pasta + "/PG_DEB.png");
+    }
+    {
+        // The master-data editor on the banks, with the bank-slip quantity the setting shows, and on
+        // the fiscal regions with their five columns (sample rows on this scratch database).
+        ambrel::ExecutaComando("DELETE FROM PRC_EMP_CONFIG WHERE CD_CHAVE = 'FLAG_IMPRIMIR_NF_BOLETO'");
+        ambrel::ExecutaComando("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, "
+                               "'FLAG_IMPRIMIR_NF_BOLETO', '1')");
+        ambrel::ExecutaComando("DELETE FROM PRC_REGIAO_FISCAL");
+        ambrel::ExecutaComando("INSERT INTO PRC_REGIAO_FISCAL VALUES (1, 'CENTRO-OESTE', 3, 0, 1), "
+                               "(2, 'SUDESTE', 4, 1, 0), (3, 'SUL', 1, 1, 1)");
+        for (const auto& [parametros, arquivo] :
+             {std::pair<const char*, const char*>{"Banco,Bancos,o,BC_BANCO,CD_BC,####,DS_BC,,0,1",
+                                                  "/GLB_COMUM-BC_BANCO.png"},
+              {"Região fiscal,Regiões fiscais,a,PRC_REGIAO_FISCAL,CD_REGIAO_FISCAL,###,DS_REGIAO_FISCAL,,1,1",
+               "/GLB_COMUM-PRC_REGIAO_FISCAL.png"}}) {
+            ambrel::GLB_COMUM tela;
+            tela.setAttribute(Qt::WA_DeleteOnClose, false);
+            tela.InicializaVariaveis(parametros);
+            tela.Form_Load();
+            if (auto* grade = tela.controle<QTableWidget>("MSHFlexGridRegistros");
+                grade && grade->rowCount() > 1) {
+                tela.controle<QLineEdit>("MSK_CD")->setText(grade->item(1, 0)->text());
+                tela.BuscaCodigo();
+            }
+            ok &= salva(tela, pasta + arquivo);
+            ambrel::gFechandoSistema = true;
+            tela.close();
+            ambrel::gFechandoSistema = false;
+        }
     }
     ambrel::DefineUI(nullptr);
     return ok ? 0 : 1;
