@@ -1,24 +1,41 @@
-// Benchmark of a SPED generation: builds a synthetic database of one branch-month with N entry items
-// and N point-of-sale sale items, generates the month's file and reports lines per second and the
-// process's peak memory. Run by hand:  build/bench/ambrel-bench-sped [N]   (default 20000).
+// Benchmark of a SPED generation against a bare scan of its source rows. Run by hand:
 //
-// Output is streamed line by line and the writers that walk the month's rows read them through the
-// forward-only reader, so peak memory must not grow with the number of rows: compare the figures for
-// two sizes ten times apart.
+//     build/bench/ambrel-bench-sped [LINES]      (default 1000000)
+//
+// The synthetic branch-month is the demo chain's branch 1 (movement in blocks B, C, D, E, H, K and 1)
+// with its month's movement copied under new keys until its file has about LINES lines. Each phase
+// runs in a child process of its own, so each peak memory is its own:
+//   1. build the database;
+//   2. the generation (timed): lines written, lines per second, peak memory;
+//   3. the same generation with the SQL log on, to collect the statements the writers send;
+//   4. the bare scan (timed): every collected statement run again through the record-set layer, each
+//      query's rows read into a record set and field by field, nothing formatted or written (the
+//      other statements build the temporary tables that later queries read). Its peak is that of the
+//      largest query's rows.
+// Output is streamed and the month-sized queries are walked forward only, so the generation's peak
+// holds at most the rows of its largest query and does not grow with the lines written: compare a run
+// at half the size.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "data/banco_embutido.h"
+#include "data/banco_demo.h"
 #include "data/conexao.h"
 #include "data/globais.h"
+#include "data/log_sql.h"
 #include "data/procedimentos_embutidos.h"
 #include "platform/caminhos.h"
+#include "platform/encoding.h"
 #include "platform/ini.h"
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/driver/tela_geracao.h"
@@ -28,6 +45,8 @@ using namespace ambrel::fiscal;
 namespace fs = std::filesystem;
 
 namespace {
+
+using Relogio = std::chrono::steady_clock;
 
 struct TelaMuda : TelaGeracao {
     std::string status;
@@ -42,75 +61,88 @@ struct TelaMuda : TelaGeracao {
     void Limpar() override {}
 };
 
-std::string dia(int d)
+// Lines that one copy of branch 1's month adds to its file (measured on the demo month); the copies
+// are sized from it, so the file has about the lines asked for.
+constexpr long kLinhasPorCopia = 39;
+constexpr long kLinhasDemo = 204;
+// Key offsets of a copy: copy k uses codes + k * 10000 (the demo's codes are below that; the sum stays a
+// 32-bit integer) and document numbers + k * 1000 (they may repeat, as numbers of other series do;
+// the sum stays within the layout's nine digits).
+constexpr long kDeslocamentoCodigo = 10000;
+constexpr long kDeslocamentoNumero = 1000;
+
+// The movement tables of branch 1 and the integer key columns a copy shifts. The tables' other
+// columns are copied as they are (dates stay in March 2025, the days' summary maps serve every copy).
+struct TabelaCopiada {
+    const char* nome;
+    std::vector<const char*> chaves;
+};
+const std::vector<TabelaCopiada>& tabelasCopiadas()
 {
-    char b[16];
-    std::snprintf(b, sizeof b, "2024-03-%02d", d);
-    return b;
+    static const std::vector<TabelaCopiada> t = {
+        {"EST_NF_ENT", {"CD_NF"}},
+        {"EST_NF_ENT_IT", {"CD_NF"}},
+        {"EST_NF_ENT_IT_SPED", {"CD_DOC", "NR_DOC"}},
+        {"V_EST_NF_ENT", {"CD_NF"}},
+        {"EST_NF_SAI", {"CD_NF"}},
+        {"V_SPED_EST_NF_SAI", {"CD_DOC", "NR_DOC"}},
+        {"PDV_VD", {"CD_VD", "NR_ECF"}},
+        {"PDV_VD_IT", {"CD_VD"}},
+        {"V_PDV_VD_IT", {"CD_VD"}},
+        {"PDV_VD_TEF", {"CD_VD"}},
+    };
+    return t;
 }
 
-// The synthetic month: branch 1 in Brasília, N entry items over N/10 invoices, N sold items over
-// N/5 sales of one till, with their Mapa Resumo, over N/20 products (each a 0200 line).
-void escreveDados(const fs::path& arquivo, long n)
+void abreBanco(const fs::path& raiz)
 {
-    std::ofstream f(arquivo, std::ios::binary);
-    f << "INSERT INTO GLB_PAIS (CD_PAIS) VALUES (1058);\n"
-         "INSERT INTO GLB_CID (CD_CID, DS_CID, UF, CD_PAIS) VALUES (10, 'BRASILIA', 'DF', 1058);\n"
-         "INSERT INTO GLB_MUNICIPIO (CD_MUNICIPIO, COD_MUNICIPIO_SINTEGRA) VALUES (100, 5300108);\n"
-         "INSERT INTO GLB_CID_GLB_MUNICIPIO (CD_CID, CD_MUNICIPIO) VALUES (10, 100);\n"
-         "INSERT INTO PRC_EMP (CD_EMP, RZ_EMP, NM_FANT, CGC_EMP, CD_CID) VALUES (1, 'FARMACIA', 'F', "
-         "'11222333000181', 10);\n"
-         "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, RZ_FILIAL, NM_FANT, CGC, INSC_EST, INSC_MUNI, CD_CID, "
-         "CEP, "
-         "END_FILILAL, BAIRRO, TEL, FAX, EMAIL, STS_FILIAL, PERFIL_SPED_FISCAL) VALUES (1, 1, 'FARMACIA UM', "
-         "'Um', "
-         "'11222333000181', '0712345600123', '', 10, '70390100', 'RUA 1', 'ASA SUL', '6133224455', '', "
-         "'x@x', 0, "
-         "'A');\n"
-         "INSERT INTO PDV_CX (CD_EMP, CD_FILIAL, CD_CX, FLAG_NFCE, CX_IMPORTACAO) VALUES (1, 1, 1, 0, 0);\n";
-    const long produtos = std::max(1L, n / 20);
-    for (long p = 1; p <= produtos; ++p)
-        f << "INSERT INTO EST_PROD (CD_EMP, CD_PROD, DS_PROD, NR_NCM) VALUES (1, " << p << ", 'PRODUTO " << p
-          << "', '30049099');\n"
-          << "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 1, " << p
-          << ", 0);\n";
-    for (int d = 1; d <= 31; ++d)
-        f << "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE) VALUES (1, 1, 1, '"
-          << dia(d) << "', 0);\n";
-    for (long i = 0; i < n; ++i) {
-        long nf = i / 10 + 1, item = i % 10 + 1, prod = i % produtos + 1;
-        std::string d = dia(static_cast<int>(nf % 31) + 1);
-        if (item == 1)
-            f << "INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, "
-                 "DT_ENT, STS_NF) "
-                 "VALUES (1, 1, "
-              << nf << ", 1, 1, '" << d << "', '" << d << "', 0);\n";
-        f << "INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, COD_MOD, "
-             "NR_DOC, "
-             "DT_EMI_NF, DT_ENT_SAI, VLR_NF, TP_MOV, NUM_ITEM, COD_ITEM, DS_PROD, QT_IT, VLR_IT, CFOP, "
-             "UN_MED) VALUES "
-             "(1, 1, "
-          << nf << ", 0, 1, '55', " << nf << ", '" << d << "', '" << d << "', 100, 1, " << item << ", "
-          << prod << ", 'PRODUTO " << prod << "', 2, 10.5, '1102', 'UN');\n";
-        long vd = i / 5 + 1;
-        if (i % 5 == 0)
-            f << "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES (1, "
-                 "1, "
-              << vd << ", 1, '" << d << "', 0, 0);\n";
-        f << "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT) VALUES "
-             "(1, 1, "
-          << vd << ", " << i % 5 + 1 << ", '" << d << "', " << prod << ", 1, 7.25);\n";
+    ::setenv("AMBREL_ROOT", raiz.c_str(), 1);
+    RegistraProcedimentosEmbutidos();
+    PreparaBancoDemo();
+    AbreConexao(gConexao);
+}
+
+// Copies branch 1's month `copias` times, a copy per key offset, through a table of copy numbers.
+void multiplicaMovimento(long copias)
+{
+    gConexao.executa("CREATE TABLE BENCH_COPIA (K INT)");
+    gConexao.iniciaTransacao();
+    for (long k = 1; k <= copias; ++k)
+        gConexao.executa("INSERT INTO BENCH_COPIA (K) VALUES (" + std::to_string(k) + ")");
+    for (const TabelaCopiada& t : tabelasCopiadas()) {
+        db::Recordset rs = gConexao.consulta(std::string("SELECT * FROM ") + t.nome + " WHERE 1 = 0");
+        std::string colunas, valores;
+        for (size_t i = 0; i < rs.numCampos(); ++i) {
+            const std::string& c = rs.campo(i).nome();
+            bool chave = false;
+            for (const char* k : t.chaves)
+                chave = chave || c == k;
+            const long passo = c.rfind("NR_", 0) == 0 ? kDeslocamentoNumero : kDeslocamentoCodigo;
+            colunas += (i ? ", " : "") + c;
+            valores += (i ? ", " : "") +
+                       (chave ? "T." + c + " + BENCH_COPIA.K * " + std::to_string(passo) : "T." + c);
+        }
+        gConexao.executa(std::string("INSERT INTO ") + t.nome + " (" + colunas + ") SELECT " + valores +
+                         " FROM " + t.nome + " T, BENCH_COPIA WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1");
     }
+    gConexao.confirma();
 }
 
-// Peak resident memory of the generation alone: the peak is reset (Linux's clear_refs "5") once the
-// synthetic database is built, so its SQL script does not count. False when the kernel refuses.
-bool zeraPico()
+bool geraMes()
 {
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-    f.flush();
-    return static_cast<bool>(f);
+    ContextoGeracao g;
+    g.mNomeGrupoEconomico = "BENCH";
+    OpcoesGeracao o;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    o.CHK_INVENT = true;
+    o.MSK_DT_INVENT = "02/2025";
+    o.CHK_BLOCO_K = true;
+    o.LST_TP_RELA = {1, 2}; // the demo's inventory sections
+    TelaMuda tela;
+    bool ok = GeraArquivos(g, o, {1}, tela);
+    if (!ok) std::fprintf(stderr, "generation stopped: %s\n", tela.status.c_str());
+    return ok;
 }
 
 long picoKiB()
@@ -132,53 +164,164 @@ long linhasDe(const fs::path& p)
     return n;
 }
 
+// The statements of the SQL log, in the order they were sent.
+std::vector<std::string> leLog()
+{
+    std::vector<std::string> r;
+    const std::string separador = std::string(100, '-') + "\r\n";
+    for (const auto& e : fs::directory_iterator(DiretorioPrograma() / "Logs")) {
+        std::ifstream f(e.path(), std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        const std::string texto = enc::deCp1252(s.str());
+        for (std::size_t i = texto.find(separador); i != std::string::npos;) {
+            std::size_t ini = i + separador.size() + 22; // "yyyy-mm-dd hh:mm:ss - "
+            std::size_t fim = texto.find(separador, ini);
+            std::string sql = texto.substr(ini, (fim == std::string::npos ? texto.size() : fim) - ini);
+            while (!sql.empty() && (sql.back() == '\n' || sql.back() == '\r'))
+                sql.pop_back();
+            r.push_back(sql);
+            i = fim;
+        }
+    }
+    return r;
+}
+
+bool consulta(const std::string& sql)
+{
+    std::size_t i = sql.find_first_not_of(" \t\r\n");
+    return i != std::string::npos && (sql.compare(i, 6, "SELECT") == 0 || sql.compare(i, 6, "select") == 0 ||
+                                      sql.compare(i, 6, "Select") == 0);
+}
+
+// The figures a phase hands back to the parent, one "name value" a line.
+void devolve(const fs::path& arquivo, const std::map<std::string, double>& v)
+{
+    std::ofstream f(arquivo);
+    for (const auto& [nome, valor] : v)
+        f << nome << ' ' << valor << '\n';
+}
+
+std::map<std::string, double> recebe(const fs::path& arquivo)
+{
+    std::map<std::string, double> v;
+    std::ifstream f(arquivo);
+    std::string nome;
+    double valor = 0;
+    while (f >> nome >> valor)
+        v[nome] = valor;
+    return v;
+}
+
+template <class F> bool emFilho(F f)
+{
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        int r = 1;
+        try {
+            r = f() ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        }
+        std::fflush(nullptr);
+        ::_exit(r);
+    }
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const long n = argc > 1 ? std::atol(argv[1]) : 20000;
+    const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const long copias = std::max(0L, (alvo - kLinhasDemo) / kLinhasPorCopia);
     const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_" + std::to_string(::getpid()));
     fs::create_directories(raiz);
-    ::setenv("AMBREL_ROOT", raiz.c_str(), 1);
-    try {
-        RegistraProcedimentosEmbutidos();
-        const fs::path banco = raiz / "bench.db", dados = raiz / "dados.sql";
-        escreveDados(dados, n);
-        auto t0 = std::chrono::steady_clock::now();
-        CriaBancoEmbutido(banco, {dados});
-        const std::string ini = RetornaDiretorioWindows() + "/VEMO2.INI";
-        GravaIni("Banco de Dados", "Nome", "SQLITE", ini);
-        GravaIni("Banco de Dados", "Servidor", "local", ini);
-        GravaIni("Banco de Dados", "Arquivo Dados", banco.string(), ini);
-        GravaIni("Banco de Dados", "Ambiente", "BENCH", ini);
-        AbreConexao(gConexao);
-        const bool soGeracao = zeraPico();
-        auto t1 = std::chrono::steady_clock::now();
+    const fs::path figuras = raiz / "figuras.txt", comandos = raiz / "comandos.sql";
 
-        ContextoGeracao g;
-        g.mNomeGrupoEconomico = "BENCH";
-        OpcoesGeracao o;
-        o.MSK_DT1 = "01/03/2024";
-        o.MSK_DT2 = "31/03/2024";
-        TelaMuda tela;
-        bool ok = GeraArquivos(g, o, {1}, tela);
-        auto t2 = std::chrono::steady_clock::now();
+    std::printf("lines asked for: %ld (%ld copies of the demo branch's month)\n", alvo, copias);
+    auto t0 = Relogio::now();
+    bool ok = emFilho([&] {
+        abreBanco(raiz);
+        multiplicaMovimento(copias);
+        return true;
+    });
+    std::printf("build database: %.2f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
 
-        long linhas = 0;
-        for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
-            linhas += linhasDe(e.path());
-        const long pico = picoKiB();
-        double segundos = std::chrono::duration<double>(t2 - t1).count();
-        std::printf("items: %ld\nbuild database: %.2f s\ngeneration: %.2f s (%s)\nlines written: %ld\n"
-                    "lines per second: %.0f\npeak memory%s: %ld KiB\n",
-                    n, std::chrono::duration<double>(t1 - t0).count(), segundos,
-                    ok ? "ok" : tela.status.c_str(), linhas, segundos > 0 ? linhas / segundos : 0.0,
-                    soGeracao ? " of the generation" : " (database build included)", pico);
-        if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
-        return ok ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-        fs::remove_all(raiz);
-        return 1;
+    ok = ok && emFilho([&] {
+             abreBanco(raiz);
+             auto t = Relogio::now();
+             bool gerado = geraMes();
+             double s = std::chrono::duration<double>(Relogio::now() - t).count();
+             long linhas = 0;
+             for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
+                 linhas += linhasDe(e.path());
+             devolve(figuras, {{"segundos", s}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}});
+             return gerado;
+         });
+    const auto geracao = recebe(figuras);
+
+    ok = ok && emFilho([&] {
+             abreBanco(raiz);
+             GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
+             bool gerado = geraMes();
+             GravaIni("Outros Parametros", "Gerar Log Consulta", "0", gCaminhoIni);
+             std::ofstream f(comandos, std::ios::binary);
+             for (const std::string& sql : leLog())
+                 f << sql << '\0';
+             return gerado;
+         });
+
+    ok = ok && emFilho([&] {
+             abreBanco(raiz);
+             std::ifstream f(comandos, std::ios::binary);
+             std::vector<std::string> todos;
+             for (std::string sql; std::getline(f, sql, '\0');)
+                 todos.push_back(sql);
+             auto t = Relogio::now();
+             double linhas = 0, valores = 0;
+             std::multimap<double, std::string> lentos; // the slowest statements, reported below
+             for (const std::string& sql : todos) {
+                 auto ts = Relogio::now();
+                 if (!consulta(sql)) {
+                     gConexao.executa(sql);
+                 } else {
+                     db::Recordset rs = gConexao.consulta(sql);
+                     for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
+                         ++linhas;
+                         for (size_t i = 0; i < rs.numCampos(); ++i)
+                             valores += rs.campo(i).nulo() ? 0 : 1;
+                     }
+                 }
+                 lentos.emplace(std::chrono::duration<double>(Relogio::now() - ts).count(), sql);
+                 if (lentos.size() > 3) lentos.erase(lentos.begin());
+             }
+             double s = std::chrono::duration<double>(Relogio::now() - t).count();
+             for (auto it = lentos.rbegin(); it != lentos.rend(); ++it)
+                 std::printf("slow statement of the scan (%.2f s): %.200s\n", it->first, it->second.c_str());
+             devolve(figuras, {{"segundos", s},
+                               {"linhas", linhas},
+                               {"valores", valores},
+                               {"comandos", double(todos.size())},
+                               {"pico", double(picoKiB())}});
+             return true;
+         });
+    const auto leitura = ok ? recebe(figuras) : std::map<std::string, double>{};
+
+    if (ok) {
+        const double sg = geracao.at("segundos"), ss = leitura.at("segundos");
+        std::printf("generation: %.2f s\nlines written: %.0f\nlines per second: %.0f\n"
+                    "peak memory of the generation: %.0f KiB\n",
+                    sg, geracao.at("linhas"), sg > 0 ? geracao.at("linhas") / sg : 0.0, geracao.at("pico"));
+        std::printf("bare scan: %.2f s (%.0f statements, %.0f rows, %.0f values)\nrows per second: %.0f\n"
+                    "peak memory of the scan: %.0f KiB\ngeneration time / scan time: %.2f\n",
+                    ss, leitura.at("comandos"), leitura.at("linhas"), leitura.at("valores"),
+                    ss > 0 ? leitura.at("linhas") / ss : 0.0, leitura.at("pico"), ss > 0 ? sg / ss : 0.0);
     }
+    if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+    return ok ? 0 : 1;
 }

@@ -282,6 +282,11 @@ ALTER TABLE PDV_VD_EST_PED_VD_AGRUPAMENTO ADD COLUMN CD_PED INTEGER;
 -- Electronic book block A: the unit value of a sale item.
 ALTER TABLE PDV_VD_IT ADD COLUMN VLR_IT REAL;
 
+-- ---- Lookups of a month's coupons ----
+-- The fiscal-printer coupon query sums each sale's items of this table once per coupon row: without an
+-- index on the sale a month with many coupons is read again for every one of them.
+CREATE INDEX IF NOT EXISTS IX_V_PDV_VD_IT_VENDA ON V_PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD);
+
 -- ---- Read by the NFC-e and SAT consumer sales of SPED block C ----
 
 -- The sale's total, its discount on the items, the value of its goods, and its CF-e SAT number.

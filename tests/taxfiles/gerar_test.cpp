@@ -1,9 +1,10 @@
 // The test driver `gerar` run as a process, as a person runs it: the tax-file window on a fixture root
 // and on a fresh root with the demo database; its files, its exit status and what it prints.
 #include "platform/caminhos.h"
+#include "support/arquivo_sped_completo.h"
 #include "support/banco_teste.h"
-#include "support/estrutura_livro.h"
 #include "support/estrutura_gia.h"
+#include "support/estrutura_livro.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
@@ -356,6 +357,47 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
     EXPECT_TRUE(esperados.count("AMBRELSULSUDESTE_Filial_003_01-03-2025_a_31-03-2025_EXP.txt"));
 }
 
+// Every branch of the demo chain has movement in March 2025: each run of a group, with the window's
+// defaults and again with the February inventory and block K, exits with success, and every file
+// passes the whole-file check, sums included (the demo's data are consistent).
+TEST(GerarDemo, EveryBranchOfTheDemoMonthWritesACompleteFile)
+{
+    struct Grupo {
+        std::string codigo, nome, filiais;
+        std::vector<int16_t> comArquivo;
+    };
+    const Grupo grupos[] = {{"1", "AMBRELCENTROOESTE", "1,2", {1, 2}},
+                            {"2", "AMBRELSULSUDESTE", "3,4,5,6", {3, 4, 5, 6}}};
+    const std::vector<std::vector<std::string>> variantes = {
+        {}, {"--inventario", "02/2025", "--opcao", "CHK_BLOCO_K=1"}};
+    for (const auto& extra : variantes) {
+        teste::PastaTemporaria raiz;
+        teste::RaizTemporaria ambiente(raiz.caminho().string());
+        const fs::path pasta = raiz.caminho() / "C" / "SPED_FISCAL";
+        std::set<std::string> esperados;
+        for (const Grupo& g : grupos) {
+            std::vector<std::string> args = {"--root",    raiz.caminho().string(),
+                                             "--tipo",    "sped",
+                                             "--grupo",   g.codigo,
+                                             "--filiais", g.filiais,
+                                             "--inicio",  "01/03/2025",
+                                             "--fim",     "31/03/2025"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            Saida s = gerar(args);
+            ASSERT_EQ(s.codigo, 0) << s.texto;
+            EXPECT_TRUE(contem(s.texto, std::string("LBL_STATUS: ") + fiscal::kMsgExportacaoConcluida))
+                << s.texto;
+            for (int16_t f : g.comArquivo)
+                esperados.insert(nomeArquivo(g.nome, f, "01/03/2025", "31/03/2025", f == 3));
+        }
+        const auto escritos = arquivos(pasta);
+        EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
+        for (const std::string& nome : escritos)
+            for (const std::string& p : teste::confereArquivoSpedCompleto(pasta / nome))
+                ADD_FAILURE() << nome << (extra.empty() ? "" : " (inventário, bloco K)") << ": " << p;
+    }
+}
+
 TEST(GerarDemo, TheDemoMonthWritesBooksWithoutMovementAndRefusesTheBookWithMovement)
 {
     teste::PastaTemporaria raiz;
@@ -402,5 +444,7 @@ TEST(GerarDemo, TheDemoMonthWritesTheGiaOfTheSaoPauloBranch)
     EXPECT_EQ(teste::ConfereArquivoGia(bytes), std::vector<std::string>{});
     // The CNPJ's header and its CR07 of exits' ICMS 288,60 less entries' 180,00.
     EXPECT_TRUE(contem(bytes, "\r\n0511004249011411222333000343")) << bytes;
-    EXPECT_TRUE(contem(bytes, "\r\n070" "000000000010860")) << bytes;
+    EXPECT_TRUE(contem(bytes, "\r\n070"
+                              "000000000010860"))
+        << bytes;
 }

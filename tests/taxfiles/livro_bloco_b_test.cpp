@@ -1,14 +1,19 @@
 // The electronic book's service invoices of block B (B020/B025) and the service-tax totals they fill:
 // two documents of one number, a cancelled invoice, a two-rate document, received invoices only.
 #include "taxfiles/livro/blocos_livro.h"
+#include "taxfiles/livro/livro.h"
 
 #include "data/globais.h"
+#include "platform/caminhos.h"
+#include "platform/erro.h"
 #include "support/banco_teste.h"
 #include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
 #include "support/tela_teste_livro.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -173,4 +178,140 @@ TEST_F(LivroBlocoB, BalanceOfRenderedAndAcquiredServices)
         teste::leLinhasFiscais(pasta_ / "b470.txt"),
         Linhas{"|B470|340,25|0,00|0,00|0,00|0,00|0,00|340,25|200,00|10,11|0,00|0,00|10,11|6,00|0,00|6,00|"});
     EXPECT_EQ(g.mVlIssPrestado, *Decimal::deTexto("10.11"));
+}
+
+namespace {
+
+// A whole book of December 2025 on the block B fixture, with "Não Gerar Bloco ISS" unticked.
+class LivroBlocoBDezembro : public ::testing::Test {
+  protected:
+    LivroBlocoBDezembro()
+        : banco_(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("bloco_b_df.sql"))
+    {
+        gCodEmpresa = 1;
+        o.OPT_SPED = false;
+        o.OPT_LIVRO = true;
+        o.CHK_GERAR_ISS = false;
+        o.MSK_DT1 = "01/12/2025";
+        o.MSK_DT2 = "31/12/2025";
+    }
+
+    Linhas gera(int filial)
+    {
+        ContextoGeracao g;
+        g.mFilialAtual = static_cast<int16_t>(filial);
+        GeraArquivo_Livro(g, o, std::to_string(filial), 0, tela);
+        const fs::path f = MapeiaCaminhoWindows(CaminhoArquivoLivro(g, o));
+        for (const std::string& p : teste::confereArquivoLivro(f))
+            ADD_FAILURE() << f.filename() << ": " << p;
+        return teste::leLinhasFiscais(f);
+    }
+
+    teste::BancoTeste banco_;
+    OpcoesGeracao o;
+    teste::TelaRegistro tela;
+};
+
+// Block B and its 9900 lines.
+Linhas blocoB(const Linhas& livro)
+{
+    Linhas r;
+    for (const std::string& l : livro)
+        if (l.rfind("|B", 0) == 0 || l.rfind("|9900|B", 0) == 0) r.push_back(l);
+    return r;
+}
+
+Linhas comPrefixo(const Linhas& livro, const std::string& prefixo)
+{
+    Linhas r;
+    for (const std::string& l : livro)
+        if (l.rfind(prefixo, 0) == 0) r.push_back(l);
+    return r;
+}
+
+Decimal valorCampo(const std::string& linha, std::size_t i)
+{
+    return *Decimal::deTextoBr(teste::camposLinha(linha).at(i));
+}
+
+// What every book with service-tax content must hold: the B420 rates add up to the B430 tax, B490's
+// rendered tax is B470's, and every participant of B020 and B440 is declared in block 0.
+void confereCoerencia(const Linhas& livro)
+{
+    Decimal somaB420;
+    for (const std::string& l : comPrefixo(livro, "|B420|"))
+        somaB420 += valorCampo(l, 7);
+    const Linhas b430 = comPrefixo(livro, "|B430|");
+    EXPECT_EQ(somaB420, b430.empty() ? Decimal() : valorCampo(b430[0], 8));
+    const Linhas b470 = comPrefixo(livro, "|B470|");
+    ASSERT_EQ(b470.size(), 1u);
+    for (const std::string& l : comPrefixo(livro, "|B490|00|"))
+        EXPECT_EQ(valorCampo(l, 2), valorCampo(b470[0], 9));
+    std::set<std::string> declarados;
+    for (const std::string& l : comPrefixo(livro, "|0150|"))
+        declarados.insert(teste::camposLinha(l)[1]);
+    for (const std::string& l : comPrefixo(livro, "|B020|")) {
+        const std::string p = teste::camposLinha(l)[3];
+        EXPECT_TRUE(p.empty() || declarados.count(p)) << l;
+    }
+    for (const std::string& l : comPrefixo(livro, "|B440|"))
+        EXPECT_TRUE(declarados.count(teste::camposLinha(l)[2])) << l;
+}
+
+} // namespace
+
+TEST_F(LivroBlocoBDezembro, BlockBMatchesGolden)
+{
+    const Linhas livro = gera(1);
+    const std::string esperado = teste::fixtureLivro("bloco_b_df.txt");
+    std::string obtido;
+    for (const std::string& l : blocoB(livro))
+        obtido += l + "\n";
+    EXPECT_EQ(obtido, esperado);
+    confereCoerencia(livro);
+    EXPECT_EQ(comPrefixo(livro, "|9900|B030|"), Linhas{"|9900|B030|0|"});
+    EXPECT_EQ(comPrefixo(livro, "|9900|B035|"), Linhas{"|9900|B035|0|"});
+}
+
+// Received invoices only: the totals hold the zero rate row, so no B420 and no B430 line; no tax on
+// services rendered, so no B490.
+TEST_F(LivroBlocoBDezembro, ReceivedInvoicesOnly)
+{
+    const Linhas livro = gera(2);
+    confereCoerencia(livro);
+    EXPECT_EQ(comPrefixo(livro, "|B4"),
+              (Linhas{"|B400|01122025|31122025|0|", "|B440|0|FOR50|80,00|80,00|2,00|1,60|",
+                      "|B470|0,00|0,00|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|0,00|0,00|1,60|0,00|1,60|",
+                      "|B480|2,00|1,60|0|"})); // branch 2 has no municipality code
+    EXPECT_TRUE(comPrefixo(livro, "|B04").empty());
+    EXPECT_TRUE(comPrefixo(livro, "|9900|B490|").empty());
+}
+
+// A NULL amount of a map stops the file naming the column and the map; NULL discounts read 0.
+TEST_F(LivroBlocoBDezembro, ANullMapAmountStopsTheFile)
+{
+    gConexao.executa("UPDATE PDV_MAPA_RESUMO SET VLR_CANC = NULL WHERE CD_CTR = 52");
+    try {
+        gera(1);
+        ADD_FAILURE() << "sem exceção";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(std::string(e.what()).find("VLR_CANC"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("redução Z 102"), std::string::npos) << e.what();
+    }
+}
+
+// B450, which the book does not write: the services acquired per issuer and rate, each document once.
+TEST_F(LivroBlocoBDezembro, RetainedTaxPerIssuerAndRate)
+{
+    teste::PastaTemporaria pasta;
+    ContextoGeracao g;
+    {
+        ArquivoFiscal arquivo(pasta.caminho() / "b450.txt");
+        g.mNumArquivo = &arquivo;
+        GeraReg_Livro_B450_Valores_Retidos_Municipios(g, o, "1", "5300108", tela);
+        arquivo.conclui();
+        g.mNumArquivo = nullptr;
+    }
+    EXPECT_EQ(teste::leLinhasFiscais(pasta.caminho() / "b450.txt"),
+              (Linhas{"|B450|1|5300108|200,00|200,00|3,00|6,00|", "|B450|1|5300108|50,00|50,00|5,00|2,50|"}));
 }

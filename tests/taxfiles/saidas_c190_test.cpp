@@ -61,6 +61,7 @@ class SaidasC190 : public ::testing::Test {
         fs::path destino = pasta.caminho() / "SPED.txt";
         ZeraContadores(g);
         g.mObs0460Fixas = fixas;
+        g.mCodObs0460Escritos = declaradas;
         {
             ArquivoFiscal arquivo(destino);
             g.mNumArquivo = &arquivo;
@@ -92,6 +93,7 @@ class SaidasC190 : public ::testing::Test {
     teste::BancoTeste banco;
     teste::PastaTemporaria pasta;
     std::set<std::string, std::less<>> fixas; // the fixed 0460 lines of the file
+    std::set<int32_t> declaradas;             // the rule codes of the file's 0460 lines
     ContextoGeracao g;
     OpcoesGeracao o;
 };
@@ -214,6 +216,7 @@ TEST_F(SaidasC190, ParanaCouponInvoiceObservationAndOneAdjustmentPerProduct)
 {
     g.mUfFilial = "PR";
     g.mObsVincCupom = {5, "CUPONS VINCULADOS", "PR50000001"};
+    declaradas = {5};
     auto linhas = analiticas(gera(), "6022");
     ASSERT_EQ(linhas.size(), 7u);
     EXPECT_EQ(linhas[0], "|C190|000|5929|18|20,00|20,00|3,60|0,00|0,00|0|0,00||");
@@ -226,7 +229,9 @@ TEST_F(SaidasC190, ParanaCouponInvoiceObservationAndOneAdjustmentPerProduct)
     // an export file: own values, the same closing once
     linhas = analiticas(gera(1), "6022");
     EXPECT_EQ(linhas.size(), 7u);
-    // a rule without a code: neither observation nor adjustments
+    // a rule the file's 0460 does not declare, or without a code: neither observation nor adjustments
+    declaradas.clear();
+    EXPECT_EQ(analiticas(gera(), "6022").size(), 3u);
     g.mObsVincCupom = {};
     EXPECT_EQ(analiticas(gera(), "6022").size(), 3u);
     EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "0,00");
@@ -237,6 +242,7 @@ TEST_F(SaidasC190, MinasGeraisDifalPairWhicheverGroupCarriesTheDar)
     g.mUfFilial = "MG";
     g.mExisteObsDifal = 1;
     g.mObsDifal = {7, "DIFAL", "MG10000001"};
+    declaradas = {7};
     const auto linhas = analiticas(gera(), "6023");
     ASSERT_EQ(linhas.size(), 5u);
     EXPECT_EQ(linhas[2], "|C195|000007|DIFAL|");
@@ -317,4 +323,55 @@ TEST_F(SaidasC190, WholeFilesPassTheStructuralAndReferenceChecks)
     }
     EXPECT_EQ(arquivos, 2);
     EXPECT_TRUE(c170);
+}
+
+// A Goiás file with a DIFAL rule: the invoice with a DAR item gets its observation and one adjustment per
+// product, each product declared in 0200 and the observation in 0460.
+TEST_F(SaidasC190, GoiasFileDeclaresTheDifalObservationAndEveryAdjustedItem)
+{
+    teste::UIRoteirizada ui;
+    teste::TelaGravada tela;
+    g.mNomeGrupoEconomico = "GRUPO";
+    ExecutaComando("DELETE FROM PDV_VD");
+    ExecutaComando("INSERT INTO V_GLB_PESSOA (CD_PESSOA, DEST_ORIG, UF) VALUES (8, 2, 'GO')");
+    ExecutaComando(
+        "INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF, DS_AJUSTE) VALUES (60, 'GO40000001', "
+        "'GO', 'DIFAL')");
+    ExecutaComando(
+        "INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, VINC_CUPOM, DIFAL, DARE, "
+        "DIFAL_ATIVO_PERMANENTE, DIFAL_USO_CONSUMO, ICMS_EMIT_SIMPLES) VALUES (60, 12, "
+        "'DIFAL DE VENDA A NAO CONTRIBUINTE', '0460', 0, 1, 0, 0, 0, 0)");
+    const bool gerou = GeraArquivos(g, o, {7, 8}, tela);
+    for (const auto& e : ui.erros)
+        ADD_FAILURE() << e.detalhes << " " << e.ultimoSql;
+    ASSERT_TRUE(gerou);
+    std::vector<std::string> goias;
+    for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+        std::vector<std::string> linhas = teste::leLinhasFiscais(e.path());
+        if (e.path().filename().string().find("_008_") != std::string::npos) goias = linhas;
+        for (const std::string& p : teste::confereArquivoSped(e.path())) {
+            bool pendente = false; // the openers and lines of blocks still written by stand-ins
+            for (const char* r : {"D001", "E001", "E100", "1001", "1010"})
+                pendente = pendente || p.find(r) != std::string::npos;
+            EXPECT_TRUE(pendente) << e.path() << ": " << p;
+        }
+        for (const std::string& p : teste::confereReferenciasBloco0(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+        for (const std::string& p : teste::confereReferenciasBlocoC(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+        for (const std::string& p : teste::confereSomasC190(linhas))
+            ADD_FAILURE() << e.path() << ": " << p;
+    }
+    std::vector<std::string> ajustes;
+    for (const std::string& l : goias)
+        if (l.rfind("|C195|", 0) == 0 || l.rfind("|C197|", 0) == 0 || l.rfind("|0460|", 0) == 0)
+            ajustes.push_back(l);
+    EXPECT_EQ(ajustes, (std::vector<std::string>{"|0460|000012|DIFAL DE VENDA A NAO CONTRIBUINTE|",
+                                                 "|C195|000012|DIFAL DE VENDA A NAO CONTRIBUINTE|",
+                                                 "|C197|GO40000001|Debito da diferença entre as alíquotas "
+                                                 "Operações interestaduais|500|80,00|18,00|"
+                                                 "4,80|0,00|",
+                                                 "|C197|GO40000001|Debito da diferença entre as alíquotas "
+                                                 "Operações interestaduais|502|20,00|18,00|"
+                                                 "1,20|0,00|"}));
 }

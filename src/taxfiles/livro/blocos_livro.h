@@ -35,6 +35,15 @@ std::string SqlLivroB020(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesGeracao& o,
                                                 const std::string& filiais, const std::string& codMunicipio,
                                                 TelaGeracao& tela);
+// The service tax of an issued invoice's rate row or a reduction Z's rate, added to the totals per
+// rate (key and label the rate's text, TX_ISS the rate).
+void AcumulaIssAliquota(ContextoGeracao& g, const Decimal& aliquota, const Decimal& contabil,
+                        const Decimal& base, const Decimal& iss);
+// The reductions Z of the period with an accounting value (B040), and those that also have a
+// service-tax base (B050); the complement rows of one map, by its key.
+std::string SqlLivroB040(const OpcoesGeracao& o, const std::string& filiais);
+std::string SqlLivroB050(const OpcoesGeracao& o, const std::string& filiais);
+std::string SqlLivroImpostosMapa(long long filial, long long ctr);
 void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  TelaGeracao& tela);
 void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -56,6 +65,16 @@ std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const
                                                    const char* aliquotaSaidas, bool semCancelados);
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
                                         const std::string& filiais, TelaGeracao& tela);
+// The service movement of the period that B470 and B490 write: services rendered (issued invoices
+// and the reductions Z's service tax, each complement row's tax to the cent) and acquired (received
+// invoices, their base as value); `prestado`/`adquirido` tell whether each kind has any row.
+struct MovimentoIssLivro {
+    bool prestado = false, adquirido = false;
+    Decimal notaPrestado, issPrestado, notaAdquirido, issAdquirido;
+};
+MovimentoIssLivro LeMovimentoIssLivro(const OpcoesGeracao& o, const std::string& filiais);
+// B490's due date, "ddmmyyyy": the 20th of the month after the period's last month.
+std::string VencimentoIssLivro(const OpcoesGeracao& o);
 std::string SqlLivroIssReducoes(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Livro_B470_Saldos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                TelaGeracao& tela);
@@ -65,6 +84,10 @@ void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao& g, const Op
 void GeraReg_Livro_B490_Obrigacoes_Recolher(ContextoGeracao& g, const OpcoesGeracao& o,
                                             const std::string& codMunicipio, const std::string& filiais,
                                             TelaGeracao& tela);
+// The retained tax of the services acquired per issuer and rate; the book does not call it.
+void GeraReg_Livro_B450_Valores_Retidos_Municipios(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                   const std::string& filiais,
+                                                   const std::string& codMunicipio, TelaGeracao& tela);
 
 // --- Block C: documents, fiscal-printer coupons, energy invoices ---
 // `tipo` 0 entries, 1 exits.

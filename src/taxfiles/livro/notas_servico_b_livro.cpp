@@ -101,16 +101,20 @@ void escreveDocumento(ContextoGeracao& g, const std::vector<LinhaAliquota>& linh
     for (const LinhaAliquota& l : linhas) {
         escreveLinha(g, Registro("B025").campoValor(l.VLR_ITEM).campo("0").campo("0").campo("0").campo("0"));
         const Decimal base = variasAliquotas ? l.BASE_ALIQUOTA : l.VLR_BASE_ICMS_CAB;
-        if (l.CFPS == "9101") {
-            const std::string chave = formataNumero(l.ALIQ_ICMS);
-            g.mRsIssAliquota.acumula(chave, {l.VLR_ITEM, base, l.VLR_ICMS_IT, Decimal()}, chave);
-            g.mRsIssAliquota.define(chave, "TX_ISS", l.ALIQ_ICMS);
-        }
+        if (l.CFPS == "9101") AcumulaIssAliquota(g, l.ALIQ_ICMS, l.VLR_ITEM, base, l.VLR_ICMS_IT);
         g.mRsIssCfps.acumula(l.CFPS, {l.VLR_ITEM, base, l.VLR_ICMS_IT});
     }
 }
 
 } // namespace
+
+void AcumulaIssAliquota(ContextoGeracao& g, const Decimal& aliquota, const Decimal& contabil,
+                        const Decimal& base, const Decimal& iss)
+{
+    const std::string chave = formataNumero(aliquota);
+    g.mRsIssAliquota.acumula(chave, {contabil, base, iss, Decimal()}, chave);
+    g.mRsIssAliquota.define(chave, "TX_ISS", aliquota);
+}
 
 std::string SqlLivroB020(const OpcoesGeracao& o, const std::string& filiais)
 {

@@ -1,19 +1,8 @@
-// Stand-ins for the electronic book's writers of blocks B, C and E that are not built yet: they
+// Stand-ins for the electronic book's writers of blocks C and E that are not built yet: they
 // write nothing. Each is replaced by its writer.
 #include "taxfiles/livro/blocos_livro.h"
 
 namespace ambrel::fiscal {
-
-void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
-void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
-void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao&, const OpcoesGeracao&,
-                                                    const std::string&, const std::string&, TelaGeracao&)
-{
-}
-void GeraReg_Livro_B490_Obrigacoes_Recolher(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                            const std::string&, TelaGeracao&)
-{
-}
 
 void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t,
                                         TelaGeracao&)

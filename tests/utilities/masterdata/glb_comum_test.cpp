@@ -382,5 +382,51 @@ TEST_F(Cadastro, DuplicateDescriptionsAndInUseChecks)
     EXPECT_EQ(BuscaValorCampo("EST_PROD_GVT", "COUNT(*)", "1 = 1").inteiro(), 0);
 }
 
+TEST_F(Cadastro, SupplierTypesSpecialtiesAndPriceClassesSaveTheirColumns)
+{
+    GLB_COMUM& t = abre("Tipo,Tipos,o,PG_TP_FORN,CD_TP_FORN,###,DS_TP_FORN,,0,1");
+    auto* tipo = t.controle<QComboBox>("CBO_TP_FORN");
+    ASSERT_EQ(tipo->count(), 10);
+    t.Acao_momento();
+    descricao()->setText("AGUA");
+    tipo->setCurrentIndex(7);
+    ui_.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    EXPECT_EQ(BuscaValorCampo("PG_TP_FORN", "TP_FORN", "DS_TP_FORN = 'AGUA'").inteiroOu(-1), 7);
+    busca(BuscaValorCampo("PG_TP_FORN", "CD_TP_FORN", "DS_TP_FORN = 'AGUA'").texto().c_str());
+    EXPECT_EQ(tipo->currentText(), q("7 - Não Definido"));
+    delete tela_.data();
+
+    abre("Especialidade,Especialidades,a,GLB_ESPECIALIDADES,CD_ESPECIALIDADE,###,DS_ESPECIALIDADE,,1,1");
+    auto* sigla = tela_->controle<QLineEdit>("txtSiglaEspecialidade");
+    tela_->Acao_momento();
+    descricao()->setText("CARDIOLOGIA");
+    sigla->setText("CARD");
+    ui_.respostasCaixa = {vbYes};
+    tela_->Acao_momento();
+    EXPECT_EQ(BuscaValorCampo("GLB_ESPECIALIDADES", "SIGLA", "CD_ESPECIALIDADE = 1").textoOu(""), "CARD");
+    EXPECT_FALSE(BuscaValorCampo("GLB_ESPECIALIDADES", "DT_CAD", "CD_ESPECIALIDADE = 1").nulo());
+    EXPECT_TRUE(BuscaValorCampo("GLB_ESPECIALIDADES", "DT_ULT_ALT", "CD_ESPECIALIDADE = 1").nulo());
+    busca("1");
+    EXPECT_EQ(sigla->text(), "CARD");
+    ui_.respostasCaixa = {vbYes};
+    tela_->Acao_momento();
+    EXPECT_FALSE(BuscaValorCampo("GLB_ESPECIALIDADES", "DT_ULT_ALT", "CD_ESPECIALIDADE = 1").nulo());
+    delete tela_.data();
+
+    abre("Classe,Classes,a,EST_PROD_PRECO_DESC_CLAS_CLIENTE,CD_CLAS_CLIENTE,###,DS_CLAS_CLIENTE,,1,0");
+    tela_->Acao_momento();
+    descricao()->setText("OURO");
+    ui_.respostasCaixa = {vbYes};
+    tela_->Acao_momento();
+    EXPECT_EQ(
+        BuscaValorCampo("EST_PROD_PRECO_DESC_CLAS_CLIENTE", "CD_USU", "CD_CLAS_CLIENTE = 1").inteiroOu(0), 1);
+    EXPECT_FALSE(BuscaValorCampo("EST_PROD_PRECO_DESC_CLAS_CLIENTE", "DT_CAD", "CD_CLAS_CLIENTE = 1").nulo());
+    EXPECT_EQ(
+        BuscaValorCampo("EST_PROD_PRECO_DESC_CLAS_CLIENTE", "FLAG_PRECO_GRATUITO", "CD_CLAS_CLIENTE = 1")
+            .inteiroOu(-1),
+        0);
+}
+
 } // namespace
 } // namespace ambrel

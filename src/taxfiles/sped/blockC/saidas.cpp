@@ -434,7 +434,8 @@ struct EscritorSaidas {
         a.notaCupom = static_cast<int16_t>(inteiro(rs, "NOTA_CUPOM"));
         a.cfop = texto(rs, "CFOP");
         a.tpMov = static_cast<int16_t>(inteiro(rs, "TP_MOV"));
-        a.difal = static_cast<int16_t>(inteiro(rs, "DIFAL"));
+        // Any item with a DAR item makes the invoice a DIFAL invoice, whatever the items' order.
+        if (inteiro(rs, "DIFAL") != 0) a.difal = 1;
         a.cstIcms = texto(rs, "CST_ICMS");
         a.aliqIcms = valor(rs, "ALIQ_ICMS");
         a.isento = static_cast<int16_t>(inteiro(rs, "ISENTO"));

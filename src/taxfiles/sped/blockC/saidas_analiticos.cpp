@@ -99,12 +99,17 @@ void fechamento(ContextoGeracao& g, int16_t notaCupom, int16_t difal, const Tota
             escreveLinha(g, r);
         }
     }
-    // A rule without a code (no 0460 line declares it) gives neither observation nor adjustments.
-    if (g.mUfFilial == "PR" && notaCupom == 1 && g.mObsVincCupom.Cod != 0) {
+    // A rule whose code this file's 0460 does not declare (no rule found, or a rule without a code)
+    // gives neither observation nor adjustments.
+    auto declarada = [&](const RegraObservacao& r) {
+        return r.Cod != 0 && g.mCodObs0460Escritos.contains(r.Cod);
+    };
+    if (g.mUfFilial == "PR" && notaCupom == 1 && declarada(g.mObsVincCupom)) {
         escreveLinha(g, c195(formataCodigo(g.mObsVincCupom.Cod, "000000"), g.mObsVincCupom.Texto));
         GeraReg_Sped_C197_Ajustes(g, g.mObsVincCupom.Ajuste, "DEVOLUCAO CUPOM FISCAL");
     }
-    if ((g.mUfFilial == "MG" || g.mUfFilial == "GO") && difal == 1 && g.mExisteObsDifal > 0) {
+    if ((g.mUfFilial == "MG" || g.mUfFilial == "GO") && difal == 1 && g.mExisteObsDifal > 0 &&
+        declarada(g.mObsDifal)) {
         escreveLinha(g, c195(formataCodigo(g.mObsDifal.Cod, "000000"), g.mObsDifal.Texto));
         GeraReg_Sped_C197_Ajustes(g, g.mObsDifal.Ajuste,
                                   "Debito da diferença entre as alíquotas Operações interestaduais");

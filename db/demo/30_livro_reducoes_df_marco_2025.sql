@@ -1,0 +1,13 @@
+-- Demo electronic book of March 2025: the reductions Z of the Federal District tills carry their
+-- grand total and operation counter at the start of the day, and the map of day 5 of till 1 (branch
+-- 1) carries service sales taxed at two rates, 2 % and 5 %, in its gross sales.
+-- Runs after 10_ecf_marco_2025.sql.
+UPDATE PDV_MAPA_RESUMO SET VLR_GT_INI = VLR_GT_FIN - VLR_VEND_BRUTA WHERE CD_EMP = 1 AND CD_FILIAL IN (1, 2)
+    AND VLR_GT_INI IS NULL;
+UPDATE PDV_MAPA_RESUMO SET CONT_ORD_OP_INI = 2300 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_CTR = 1;
+UPDATE PDV_MAPA_RESUMO SET CONT_ORD_OP_INI = 2311 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_CTR = 2;
+UPDATE PDV_MAPA_RESUMO SET CONT_ORD_OP_INI = 2356 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_CTR = 4;
+UPDATE PDV_MAPA_RESUMO SET CONT_ORD_OP_INI = 870 WHERE CD_EMP = 1 AND CD_FILIAL = 2 AND CD_CTR = 3;
+UPDATE PDV_MAPA_RESUMO SET VLR_ISSQN = 30.00, VLR_VEND_BRUTA = VLR_VEND_BRUTA + 30.00 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_CTR = 1;
+INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) VALUES
+    (1, 1, 1, 1, 2, 20.00), (1, 1, 1, 1, 5, 10.00);
