@@ -1,9 +1,9 @@
 // ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
 // sales, the formula editor, the two e-mail forms, the report preview and the first page of each
-// report layout, the apportionment and settlement screens on the demo payables, the master-data editor on
-// the banks and the fiscal regions, and saves a PNG of each (one
-// per tab of the parameters screen) into the folder given as the first argument, so that a person can check
-// that every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
+// report layout, the payable-title, apportionment and settlement screens on the demo payables, the
+// master-data editor on the banks and the fiscal regions, and saves a PNG of each (one per tab of the
+// parameters screen) into the folder given as the first argument, so that a person can check that
+// every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
 // VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
 #include <QApplication>
 #include <QDir>
@@ -29,6 +29,7 @@
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
 #include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_deb.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "platform/caminhos.h"
@@ -197,6 +198,19 @@ int main(int argc, char** argv)
     // its value, its line waiting for cost centres, and a partly settled title with its settlement.
     // Their registration draws keys through the suite's sequence procedure.
     ambrel::RegistraProcedimentosEmbutidos();
+    {
+        // The payable-title screen on the demo's partly settled instalment, on its payments tab.
+        ambrel::PG_CRED titulo;
+        titulo.Form_Load();
+        titulo.controle<QLineEdit>("TXT_ANO")->setText("2025");
+        titulo.controle<QLineEdit>("TxtDUP")->setText("2500001");
+        titulo.controle<QLineEdit>("TxtParc")->setText("2");
+        titulo.BuscaPgCred(0);
+        titulo.controle<QTabWidget>("SSTab1")->setCurrentIndex(2);
+        ok &= salva(titulo, pasta + "/PG_CRED.png");
+        titulo.mEstado = 1;
+        titulo.close();
+    }
     {
         ambrel::PG_DESP_RAT despesas;
         despesas.Form_Load();

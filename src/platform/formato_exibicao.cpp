@@ -96,4 +96,41 @@ std::string FormataExibicao(double valor, std::string_view formato)
     return s;
 }
 
+std::string Formata(const db::Valor& valor, std::string_view formato)
+{
+    if (valor.nulo()) return "";
+    const bool data =
+        formato.find("yy") != std::string_view::npos || formato.find("hh") != std::string_view::npos;
+    try {
+        if (data) {
+            std::string padrao(formato);
+            // Minutes follow the hours ("hh:mm"); a lone "mm" is the month.
+            if (auto p = padrao.find("hh:mm"); p != std::string::npos) padrao.replace(p + 3, 2, "nn");
+            return valor.dataHora().formata(padrao);
+        }
+        const Decimal n = valor.decimal();
+        if (formato == "standard" || formato == "Standard")
+            return FormataExibicao(n.paraDouble(), "#,##0.00");
+        return FormataExibicao(n.paraDouble(), formato);
+    } catch (const std::exception&) {
+        return valor.texto();
+    }
+}
+
+std::optional<Decimal> LeValorExibido(std::string_view texto)
+{
+    size_t i = 0, f = texto.size();
+    while (i < f && (texto[i] == ' ' || texto[i] == '\t'))
+        ++i;
+    while (f > i && (texto[f - 1] == ' ' || texto[f - 1] == '\t'))
+        --f;
+    if (i == f) return std::nullopt;
+    return Decimal::deTextoBr(texto.substr(i, f - i));
+}
+
+Decimal ValorExibidoOuZero(std::string_view texto)
+{
+    return LeValorExibido(texto).value_or(Decimal(0));
+}
+
 } // namespace ambrel

@@ -29,6 +29,7 @@
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/consultas_financeiras.h"
+#include "payables/screens/pg_cred_comum.h"
 #include "payables/screens/pg_cred_regras.h"
 #include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
@@ -43,30 +44,9 @@
 
 namespace ambrel {
 
+using namespace pgcred;
+
 namespace {
-QString u(const std::string& s)
-{
-    return QString::fromUtf8(s.c_str());
-}
-
-std::string zeros(long long v, size_t largura)
-{
-    std::string t = std::to_string(v);
-    return t.size() >= largura ? t : std::string(largura - t.size(), '0') + t;
-}
-
-std::string padrao(const Decimal& v)
-{
-    return FormataExibicao(v.paraDouble(), "#,##0.00");
-}
-
-long numeroTexto(const QString& t)
-{
-    bool ok = false;
-    long v = t.trimmed().toLong(&ok);
-    return ok ? v : 0;
-}
-
 // The one instance; owned by its parent window (or deleted on close when it has none).
 QPointer<PG_CRED> gPgCred;
 
@@ -327,7 +307,8 @@ void PG_CRED::montaTela()
     flex(tab1, "Dup. dos impostos ret.", "MSHFlexGridDuplicataImposto", "LBL_TOT_DUP_IMP");
     flex(tab1, "Histórico de alterações", "MSHFRelaAlt", nullptr);
     grade(tab1, "Ocorrências Pgto", "TDBGridOcorrenciaStone",
-          {u("Data"), u("Hora"), u("Ocorrência"), u("Usuário")}, nullptr);
+          {u("Data"), u("Hora"), u("Histórico"), u("Usuário")}, &mArrayOcorrenciasStone);
+    preparaGradesFlex();
 
     auto* lote = new QLabel(this);
     lote->setObjectName("LblLoteLiberacaoAlcada");
@@ -372,6 +353,7 @@ void PG_CRED::montaTela()
             QString::number(numeroTexto(controle<QLineEdit>("TxtParc")->text()) + 1));
         BuscaPgCred(0);
     });
+    ligaCampos();
     // The bearer list reloads when it opens.
     banco->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
@@ -390,6 +372,7 @@ void PG_CRED::Form_Load()
     mArrayNotasFiscais.ReDim(1, 10, 1, 5);
     mArrayImpostos.ReDim(1, 10, 1, 7);
     mArrayDupImpostos.ReDim(1, 10, 1, 8);
+    mArrayOcorrenciasStone.ReDim(1, 0, 1, 4);
     Limpar();
     db::Recordset rs = SelecionaFinanceiro("PRC_FILIAL", "CD_BC",
                                            "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(gCodFilial));
@@ -406,14 +389,6 @@ void PG_CRED::defineModo(int modo)
 {
     mEstado = modo;
     AtualizaBarraFerramentas(mEstado, false);
-}
-
-void PG_CRED::saiDaFilial()
-{
-    QLineEdit* filial = controle<QLineEdit>("TXT_FILIAL");
-    const long cd = numeroTexto(filial->text());
-    filial->setText(u(zeros(cd, 3)));
-    controle<QLabel>("LBL_FILIAL")->setText(u(cd > 0 ? MontaCabecalhoFilial(1, cd, "") : std::string()));
 }
 
 void PG_CRED::Limpar()
@@ -472,8 +447,8 @@ void PG_CRED::Limpar()
     controle<QWidget>("picBackgroundCodigoBarras")->setEnabled(true);
     mParcelaUnica = true;
     Desabilita_frm();
-    for (ArrayGrade* a :
-         {&mArrayDespesas, &mArrayReplicacao, &mArrayNotasFiscais, &mArrayImpostos, &mArrayDupImpostos})
+    for (ArrayGrade* a : {&mArrayDespesas, &mArrayReplicacao, &mArrayNotasFiscais, &mArrayImpostos,
+                          &mArrayDupImpostos, &mArrayOcorrenciasStone})
         a->ReDim(1, 0, a->LowerBound(2), a->UpperBound(2));
     for (GradeDados* g : findChildren<GradeDados*>())
         if (g->modelo()) g->modelo()->layoutChanged();
@@ -535,6 +510,7 @@ void PG_CRED::Seta_Combos()
 
 void PG_CRED::Acao_momento()
 {
+    if (mOcupado) return;
     switch (AcaoDoModo(mEstado)) {
     case AcaoMomento::AbreInclusao:
         // A title still on the screen is cleared first: a new entry never rewrites it.
@@ -543,7 +519,8 @@ void PG_CRED::Acao_momento()
         Libera_Frm();
         break;
     case AcaoMomento::Grava:
-        break; // saving belongs to the save path of the screen
+        Gravar();
+        return;
     case AcaoMomento::VoltaLimpo:
         mEstado = kModoLimpo;
         break;
@@ -582,9 +559,19 @@ bool PG_CRED::event(QEvent* e)
 bool PG_CRED::eventFilter(QObject* alvo, QEvent* evento)
 {
     if (evento->type() == QEvent::MouseButtonPress && alvo->objectName() == "Cbo_Banc") Seta_Combos();
+    if (evento->type() == QEvent::MouseButtonDblClick &&
+        (alvo->objectName() == "StatusBar1" || alvo->objectName().startsWith("StatusBar1_"))) {
+        StatusBar1_DblClick();
+        return true;
+    }
+    if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
+        trataEventoCampo(alvo, evento);
+        return QWidget::eventFilter(alvo, evento);
+    }
     if (evento->type() != QEvent::KeyPress) return QWidget::eventFilter(alvo, evento);
-    // The three editable grids take their keys as typed.
-    for (QObject* o = alvo; o; o = o->parent()) {
+    // The three editable grids take their keys as typed (also a key a grid passes on to its parents).
+    QObject* foco = QApplication::focusWidget();
+    for (QObject* o = foco ? foco : alvo; o; o = o->parent()) {
         const QString n = o->objectName();
         if (n == "TDBGridDespesas" || n == "TDBGridReplicacaoDuplicata" || n == "TDBGridNotasFiscais")
             return QWidget::eventFilter(alvo, evento);
@@ -596,6 +583,7 @@ bool PG_CRED::eventFilter(QObject* alvo, QEvent* evento)
         return true;
     }
     if (tecla->text() == "'") return true;
+    if (trataEventoCampo(alvo, evento)) return true;
     auto* edit = qobject_cast<QLineEdit*>(alvo);
     if (edit && !edit->isReadOnly() && !qobject_cast<CaixaMascara*>(alvo) && !tecla->text().isEmpty() &&
         tecla->text() != tecla->text().toUpper() && tecla->text().at(0).isLetter()) {
@@ -755,19 +743,10 @@ void PG_CRED::Mostra_Dados()
         if (auto dda = LinhaDda(r["CAMINHO_NOME_ARQUIVO"].textoOu(""), r["DUP_CONC"].inteiroOu(0) > 0))
             controle<QLabel>("LBL_DUP_CONC")->setText(u(*dda));
         controle<QLineEdit>("TxtCdImposto")->setText(u(Sql(r["CD_IMP"].inteiroOu(0))));
+        BuscaImpostoVinculado(1);
 
         // The withheld taxes of the duplicate's first instalment count on that instalment only.
-        Decimal irrf;
-        db::Recordset imp = SelecionaFinanceiro(
-            "PG_CRED_IMPOSTO INNER JOIN PG_CRED ON PG_CRED_IMPOSTO.CD_EMP = PG_CRED.CD_EMP AND "
-            "PG_CRED_IMPOSTO.CD_FILIAL "
-            "= PG_CRED.CD_FILIAL AND PG_CRED_IMPOSTO.CD_PG_CRED = PG_CRED.CD_PG_CRED",
-            "SUM(PG_CRED_IMPOSTO.VLR_IMP) AS IRRF",
-            "PG_CRED.CD_EMP = " + EmpSql() + " AND PG_CRED.CD_FILIAL = " + Sql(r["CD_FILIAL"].inteiro()) +
-                " AND PG_CRED.NR_DP = " + Sql(r["NR_DP"].inteiroOu(0)) + " AND PG_CRED.PARC = " + Sql(parc) +
-                " AND PG_CRED.PARC = (SELECT MIN(P.PARC) FROM PG_CRED P WHERE P.CD_EMP = PG_CRED.CD_EMP AND "
-                "P.CD_FILIAL = PG_CRED.CD_FILIAL AND P.NR_DP = PG_CRED.NR_DP)");
-        if (imp.aberto() && !imp.eof()) irrf = imp["IRRF"].decimalOu(0);
+        const Decimal irrf = Decimal::deDouble(calculaIrrfRateado(r["NR_DP"].textoOu("0")));
         const Decimal liquido = ValorLiquido(valor, outras, juros, devo, descMostrado, irrf);
         controle<QLineEdit>("Txt_Vl_Liq")->setText(u(padrao(liquido)));
         controle<QLineEdit>("TxtImposto")->setText(u(padrao(irrf)));
@@ -802,6 +781,7 @@ void PG_CRED::Mostra_Dados()
         controle<QWidget>("TDBGridNotasFiscais")->setEnabled(true);
         controle<QWidget>("DBG_IMPOSTO")->setEnabled(true);
         BuscaCredDuplicata();
+        CarregaCentrosCusto();
 
         const bool bloqueada =
             ExisteBloqueioDuplicata(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()), mCdPgCred);
@@ -811,6 +791,16 @@ void PG_CRED::Mostra_Dados()
             controle<QLabel>("LBL_SIT")->setText(u(kSitBloqueada));
         }
         controle<QLineEdit>("Txt_Parc_Lanc")->setEnabled(false);
+        // The remaining tabs; the audit loader reuses gRecordset, so the title row is read by now.
+        CarregaDespesas(0, sts);
+        CarregaNotasFiscais();
+        CarregaImpostos();
+        CarregaRemessasCnab();
+        CarregaOcorrenciasCnab();
+        CarregaDuplicatasImpostos();
+        CarregaAlteracoesAuditoria();
+        CarregaLoteLiberacao();
+        CarregaOcorrenciasStone();
         SetaFoco(controle<QWidget>("Txt_Nr_Banco"));
         const QString legenda = controle<QLabel>("LBL_SIT")->text();
         controle<QLabel>("LBL_SIT")->setStyleSheet(
@@ -887,9 +877,8 @@ void PG_CRED::BuscaCredDuplicata()
     std::vector<std::string> historicos;
     for (; !rs.eof(); rs.moveNext())
         historicos.push_back(rs["HIST"].textoOu(""));
-    const std::vector<Decimal> taxas = TaxasPagamentos(
-        historicos, Decimal::deTextoBr(controle<QLineEdit>("TXT_VLR_DESP_OUTR")->text().toStdString())
-                        .value_or(Decimal(0)));
+    const std::vector<Decimal> taxas =
+        TaxasPagamentos(historicos, valorTela(controle<QLineEdit>("TXT_VLR_DESP_OUTR")->text()));
     Decimal soma;
     int linha = 1;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++linha) {

@@ -8,7 +8,9 @@
 #include <map>
 #include <string>
 
+#include "payables/screens/pg_cred_gravacao.h"
 #include "platform/array_grade.h"
+#include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
 
 class QLabel;
@@ -39,7 +41,8 @@ class PG_CRED : public QWidget, public TelaProtocolo {
 
     void Limpar() override;
     void Acao_momento() override;
-    void Excluir() override {}
+    // Cancels the shown instalment and what hangs on it (pg_cred_cancelamento.cpp).
+    void Excluir() override;
     void Pesquisar() override;
     void Fechar() override;
     void Libera_Frm() override;
@@ -55,6 +58,72 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // Digital-account payment order refresh; nothing until the payment-order integration exists.
     void AtualizaOrdemPagamentoStone(long) {}
 
+    // The tabs of a shown title (pg_cred_abas.cpp), keyed on TXT_FILIAL, TxtDUP, TXT_ANO and mCdPgCred.
+    // Expense lines: mode 1 only tells whether the duplicate has lines; mode 0 also fills the grid.
+    bool CarregaDespesas(int modo, int stsDp);
+    void CarregaNotasFiscais();
+    void CarregaImpostos();
+    void CarregaCentrosCusto();
+    void CarregaRemessasCnab();
+    void CarregaOcorrenciasCnab();
+    void CarregaDuplicatasImpostos();
+    // The change audit, and the payments total under the payments tab.
+    void CarregaAlteracoesAuditoria();
+    void CarregaLoteLiberacao();
+    // The events of the shown title's payment orders.
+    void CarregaOcorrenciasStone();
+    // The tax the title pays: 1 shows a stored link, 0 a typed code (due date and expense line follow).
+    void BuscaImpostoVinculado(int exibicao);
+    // The stored withheld taxes of the duplicate's lowest instalment, on that instalment only.
+    double calculaIrrfRateado(const std::string& nrdp);
+    // The stored withheld taxes of the shown title.
+    double buscaIRRF();
+    // Documents and expense totals, then each withheld tax from the documents total.
+    void CalculaImpostos();
+    void TotalizaImpostos();
+    std::string PegaNumeroPrimeiraNotaFiscal() const;
+    // Sums of the percentage and value columns of the expense lines, up to the first line without a code.
+    Decimal SomaPercDespesas() const;
+    Decimal SomaValorDespesas() const;
+
+    // Saving (pg_cred_salvar.cpp): confirm, validate, then the tax panel or the title transaction.
+    void Gravar();
+    void GravarDuplicatas();
+    // Inside the caller's transaction: the forecast transfer, the old rows' delete and the writer.
+    bool MontaGravacaoDuplicata();
+    bool ExcluiDependenciasDuplicata();
+    // The screen's title as plain values for the validation and the record sets.
+    DadosDuplicata dadosDuplicata() const;
+    // Hand-overs to the withheld-tax and forecast-replication panels' saves, and the panel's grid.
+    void CMD_EFETUAR_GRAVACAO_Click() {}
+    void CMD_GRV_Click() {}
+    void GeraGridDupPagarImpostos() {}
+
+    // The grids' popup commands: 2 the settlement screen, 3 the settlement's discount, 4 a negative
+    // balance as interest (1 and 5 belong to the tax-payable and document menus).
+    void ExecutaAcaoMenu(int comando);
+    void MSHFlexGridPagamentos_Click();
+    void MSHFlexGridPagamentos_MouseUp(int botao);
+
+    // Header field rules (pg_cred_campos.cpp), run when each field is left.
+    void TXT_FILIAL_LostFocus();
+    void TxtDUP_LostFocus();
+    void TxtParc_LostFocus() { BuscaPgCred(0); }
+    void Txt_Titulo_GotFocus();
+    void Txt_Titulo_LostFocus();
+    void MSK_DTEMISSAO_LostFocus();
+    void MSK_DTVENCTO_LostFocus();
+    void TXT_CD_HIST_LostFocus();
+    void TxtCd_Forn_LostFocus();
+    void Txt_Parc_Lanc_LostFocus();
+    void CMD_FILIAL_Click();
+    void CMD_PESQ_FORN_Click();
+    void CMD_PESQ_HIST_Click();
+    void StatusBar1_DblClick();
+    // Value fields (14.123): normalised on leaving; the principal also resets the documents.
+    void ValorSaiu(const char* campo);
+    void CalculaValorLiquido();
+
     int mEstado = 1;
     long mCdPgCred = 0;
     long mCdPgCredLocalizado = 0;
@@ -64,7 +133,14 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     long mCdNfEntrada = 0;
     int mQtdParcelas = 0;
     bool mTituloPrevisao = false;
+    std::string mTituloAnterior;
+    long mCdPgCredGravado = 0;
+    bool mTransacaoOk = false;
+    std::string mListaRatDesp;
+    // A save, cancel or popup command is running: the toolbar is off and further commands are ignored.
+    bool mOcupado = false;
     ArrayGrade mArrayDespesas, mArrayReplicacao, mArrayNotasFiscais, mArrayImpostos, mArrayDupImpostos;
+    ArrayGrade mArrayOcorrenciasStone;
 
     // Controls by name (the same objects are found with findChild).
     template <class T> T* controle(const char* nome) const { return findChild<T*>(nome); }
@@ -80,6 +156,19 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     bool carregaTitulo(const std::string& condicao);
     std::string buscaTitulo(const std::string& condicao) const;
     void saiDaFilial();
+    void ligaCampos();
+    bool trataEventoCampo(QObject* alvo, QEvent* evento);
+    bool saindo_ = false;
+    bool possuiBaixaDuplicata();
+    bool naoPossuiOrdemPagamentoStone();
+    bool cancelaParcela();
+    bool cancelaDuplicataNotaEntrada();
+    bool cancelaDuplicatasImpostosRetidos();
+    bool excluiDebitosFornecedor(long cdFilial, long cdPgCred);
+    void preparaGradesFlex();
+    // Company, the branch of TXT_FILIAL and the typed duplicate and year / the shown title's key.
+    std::string condicaoDuplicata(const char* tabela) const;
+    std::string condicaoTitulo(const char* tabela) const;
     bool fechando_ = false;
 };
 

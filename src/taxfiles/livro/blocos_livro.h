@@ -107,6 +107,10 @@ void GeraReg_Livro_E080_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, c
                                    TelaGeracao& tela);
 void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const OpcoesGeracao& o,
                                                 const std::string& filiais, TelaGeracao& tela);
+// Adds a fiscal entry's amounts (accounting value, ICMS base, ICMS, ST, exempt, other) to the totals
+// of its CFOP (digits) and of its operation (0 entries, 1 exits) in the branch's UF; VL_COMPL stays 0.
+void AcumulaTotaisIcmsLivro(ContextoGeracao& g, const std::string& cfop, char indicador,
+                            const std::vector<Decimal>& valores);
 void GeraReg_Livro_E310_ValoresCfop(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                     TelaGeracao& tela);
 void GeraReg_Livro_E320_ValoresUf(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -115,6 +119,8 @@ void GeraReg_Livro_E330_Totalizadores(ContextoGeracao& g, const OpcoesGeracao& o
                                       TelaGeracao& tela);
 void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                 TelaGeracao& tela);
+// The month's saved apuração of the file's branches, added up (QTD_APURACOES: rows found).
+std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  TelaGeracao& tela);
 

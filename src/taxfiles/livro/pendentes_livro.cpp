@@ -24,15 +24,4 @@ void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao&, const OpcoesGe
                                                 TelaGeracao&)
 {
 }
-void GeraReg_Livro_E310_ValoresCfop(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&)
-{
-}
-void GeraReg_Livro_E320_ValoresUf(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
-void GeraReg_Livro_E330_Totalizadores(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                      TelaGeracao&)
-{
-}
-void GeraReg_Livro_E340_Ajustes(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
-void GeraReg_Livro_E360_Apuracao(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&) {}
-
 } // namespace ambrel::fiscal

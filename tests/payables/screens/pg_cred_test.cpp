@@ -1,16 +1,16 @@
 // The payable-title screen offscreen: defaults, loading and showing a title, the modes.
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "../engines/fixture_pagar.h"
 #include "data/cabecalho_filial.h"
+#include "fixture_pg_cred.h"
 #include "payables/screens/menu_contas_pagar.h"
 #include "payables/screens/pg_cred.h"
 #include "platform/caixa_mascara.h"
@@ -20,47 +20,6 @@
 
 using namespace ambrel;
 using namespace ambrel::teste;
-
-namespace {
-const char* kTitulos = R"SQL(
-UPDATE PRC_FILIAL SET CD_BC = 341, NM_FANT = 'MATRIZ' WHERE CD_FILIAL = 1;
-INSERT INTO BC_BANCO (CD_EMP, CD_BC, DS_BC) VALUES (1, 1, 'CARTEIRA'), (1, 341, 'ITAU'), (1, 237, 'BRADESCO');
-INSERT INTO PG_FORN (CD_EMP, CD_FORN, RZ_FORN, NM_FANT) VALUES (1, 10, 'FORNECEDOR DEZ LTDA', ' DEZ ');
-INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, VLR_DESC,
-                     VLR_DEVOLUCAO, VLR_JUROS, VLR_DESP_OUTR, SLD_DP, STS_DP, TP_DP, COB, CD_HIST, HIST, CD_BC,
-                     DT_EMIS, DT_VENCTO, DT_CAD, CD_USU, TIPO_FATURA) VALUES
-  (1, 1, 1, 2024, 2400001, 1, 10, 'NF 1', 100, 15, 5, 1, 2.5, 103.5, 0, 2, 1, 7, 'HIST', 237, '2024-03-01',
-   '2024-04-01', '2024-03-01', 1, 0),
-  (1, 1, 2, 2024, 2400001, 2, 10, 'NF 1', 100, 0, 0, 0, 0, 100, 1, 2, 0, 7, NULL, 237, '2024-03-01', '2024-05-01',
-   '2024-03-01', 1, 0),
-  (1, 1, 3, 2024, 2400001, 3, 10, 'NF 1', 100, 0, 0, 0, 0, 100, 0, 2, 0, 7, NULL, 237, '2024-03-01', '2024-06-01',
-   '2024-03-01', 1, 1),
-  (1, 1, 4, 2024, 992400001, 1, 10, 'PREV', 50, 0, 0, 0, 0, 50, 0, 5, 0, 7, NULL, 237, '2024-03-01', '2024-04-01',
-   '2024-03-01', 1, 0);
-INSERT INTO PG_CRED_BLQ (CD_EMP, CD_FILIAL, CD_PG_CRED, DT_CAD) VALUES (1, 1, 3, '2024-03-02');
-)SQL";
-
-class TelaPgCred : public BancoPagar {
-  protected:
-    void SetUp() override
-    {
-        BancoPagar::SetUp();
-        executaNativo(kTitulos);
-        tela = std::make_unique<PG_CRED>();
-        tela->Form_Load();
-    }
-    void TearDown() override { tela.reset(); }
-    QString texto(const char* nome) { return tela->controle<QLineEdit>(nome)->text(); }
-    QString rotulo(const char* nome) { return tela->controle<QLabel>(nome)->text(); }
-    void carrega(int dup, int parc)
-    {
-        tela->controle<QLineEdit>("TxtDUP")->setText(QString::number(dup));
-        tela->controle<QLineEdit>("TxtParc")->setText(QString::number(parc));
-        tela->BuscaPgCred(0);
-    }
-    std::unique_ptr<PG_CRED> tela;
-};
-} // namespace
 
 TEST_F(TelaPgCred, OpensClearedInMode1WithTheBranchBank)
 {

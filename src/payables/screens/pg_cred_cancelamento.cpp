@@ -1,0 +1,217 @@
+// Cancelling a payable title: the shown instalment (or the whole duplicate of an inbound invoice)
+// gets status 3, the payables of its withheld taxes that nobody paid are cancelled with it, and its
+// bar code, DDA link and return debits go; one transaction.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include "data/conexao.h"
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/mensagens.h"
+#include "data/texto.h"
+#include "data/trata_erro.h"
+#include "payables/engines/bloqueios.h"
+#include "payables/engines/comum.h"
+#include "payables/engines/vinculos.h"
+#include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_cred_comum.h"
+#include "platform/caixa_mascara.h"
+#include "shell/barra_ferramentas.h"
+#include "shell/controles.h"
+
+namespace ambrel {
+
+using namespace pgcred;
+
+bool PG_CRED::possuiBaixaDuplicata()
+{
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_CRED INNER JOIN V_PG_DEB_HIST ON PG_CRED.CD_EMP = V_PG_DEB_HIST.CD_EMP AND PG_CRED.CD_FILIAL = "
+        "V_PG_DEB_HIST.CD_FILIAL AND PG_CRED.CD_PG_CRED = V_PG_DEB_HIST.CD_PG_CRED",
+        "PG_CRED.CD_PG_CRED", condicaoDuplicata("PG_CRED"), "", true);
+    return rs.aberto() && !rs.eof();
+}
+
+bool PG_CRED::naoPossuiOrdemPagamentoStone()
+{
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_CRED INNER JOIN PG_CRED_ORDEM_PGTO_STONE O ON PG_CRED.CD_EMP = O.CD_EMP AND PG_CRED.CD_FILIAL = "
+        "O.CD_FILIAL AND PG_CRED.CD_PG_CRED = O.CD_PG_CRED",
+        "PG_CRED.CD_PG_CRED", condicaoDuplicata("PG_CRED") + " AND O.SITUACAO = 1", "", true);
+    return !rs.aberto() || rs.eof();
+}
+
+bool PG_CRED::cancelaParcela()
+{
+    // The shown instalment by its key: the same number and instalment of another year stays.
+    const std::string chave = condicaoTitulo("PG_CRED");
+    db::Recordset atual = SelecionaFinanceiro("PG_CRED", "NR_TIT", chave);
+    if (!atual.aberto() || atual.eof()) return false;
+    return AtualizaPares(
+        "PG_CRED",
+        {{"STS_DP", "3"},
+         {"DT_ULT_ALT", FormataDataSql()},
+         {"CD_USU", Sql(gCodUsuario)},
+         {"NR_TIT", TextoSql(atual["NR_TIT"].textoOu("") + " CANCELADA EM " + FormataDataSql(true, true))}},
+        chave);
+}
+
+bool PG_CRED::cancelaDuplicataNotaEntrada()
+{
+    if (!ExcluiRegistro("PG_CRED_EST_NF_ENT", condicaoDuplicata("PG_CRED_EST_NF_ENT"))) return false;
+    const std::string hist = Apara(controle<QTextEdit>("TXT_HIST")->toPlainText().toStdString());
+    const std::string texto =
+        !hist.empty() ? controle<QTextEdit>("TXT_HIST")->toPlainText().toStdString() +
+                            "  / DUPLICATA CANCELADA REFERENTE A NOTA FISCAL Nº "
+                      : "CANCELAMENTO DE DUPLICATA PROVENIENTE DE LANÇAMENTO DE NOTAS FISCAIS DE COMPRAS.";
+    if (!AtualizaPares("PG_CRED",
+                       {{"STS_DP", "3"},
+                        {"DT_ULT_ALT", FormataDataSql()},
+                        {"CD_USU", Sql(gCodUsuario)},
+                        {"HIST", TextoSql(texto)}},
+                       condicaoDuplicata("PG_CRED")))
+        return false;
+    if (!ExcluiRegistro("PG_CRED_CD_BARRAS", condicaoTitulo("PG_CRED_CD_BARRAS")) ||
+        !ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO",
+                        condicaoTitulo("STONE_BANKING_TITULO_DDA_VINCULO")))
+        return false;
+    return ExcluiVinculoDevolucaoNota(
+        static_cast<int>(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())), mCdNfEntrada);
+}
+
+bool PG_CRED::cancelaDuplicatasImpostosRetidos()
+{
+    // A tax payable that was paid keeps its status: only the unpaid ones go with the title.
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_CRED_PG_CRED_IMP_RETIDO V", "V.CD_PG_CRED_IMP",
+        condicaoTitulo("V") +
+            " AND NOT EXISTS (SELECT 1 FROM PG_DEB WHERE PG_DEB.CD_EMP = V.CD_EMP AND PG_DEB.CD_FILIAL = "
+            "V.CD_FILIAL AND PG_DEB.CD_PG_CRED = V.CD_PG_CRED_IMP)");
+    std::string lista;
+    for (; rs.aberto() && !rs.eof(); rs.moveNext())
+        lista += (lista.empty() ? "" : ",") + Sql(rs["CD_PG_CRED_IMP"].inteiroOu(0));
+    if (lista.empty()) return true;
+    const std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " +
+                             Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())) +
+                             " AND CD_PG_CRED IN (" + lista + ")";
+    if (!AtualizaPares("PG_CRED",
+                       {{"STS_DP", "3"}, {"DT_ULT_ALT", FormataDataSql()}, {"CD_USU", Sql(gCodUsuario)}},
+                       cond))
+        return false;
+    if (!ExcluiRegistro("PG_CRED_CD_BARRAS", cond)) return false;
+    return ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO", cond);
+}
+
+bool PG_CRED::excluiDebitosFornecedor(long cdFilial, long cdPgCred)
+{
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_DEB_FORN INNER JOIN PG_DEB_FORN_PG_CRED L ON PG_DEB_FORN.CD_EMP = L.CD_EMP AND "
+        "PG_DEB_FORN.CD_DEB_FORN = "
+        "L.CD_DEB_FORN LEFT JOIN PG_DEB_FORN_EST_NF_SAI S ON PG_DEB_FORN.CD_EMP = S.CD_EMP AND "
+        "PG_DEB_FORN.CD_DEB_FORN = S.CD_DEB_FORN",
+        "PG_DEB_FORN.CD_DEB_FORN, ISNULL(S.CD_DEB_FORN, 0) AS CONCILIADO",
+        "L.CD_EMP = " + EmpSql() + " AND L.CD_FILIAL = " + Sql(cdFilial) +
+            " AND L.CD_PG_CRED = " + Sql(cdPgCred));
+    if (!rs.aberto() || rs.eof()) return true;
+    const std::string debito =
+        "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + Sql(rs["CD_DEB_FORN"].inteiro());
+    // Only this title's links go: another instalment keeps its part of the debit.
+    if (!ExcluiRegistro("PG_DEB_FORN_PG_CRED",
+                        debito + " AND CD_FILIAL = " + Sql(cdFilial) + " AND CD_PG_CRED = " + Sql(cdPgCred)))
+        return false;
+    if (rs["CONCILIADO"].inteiroOu(0) <= 0) return true;
+    db::Recordset outros = SelecionaFinanceiro("PG_DEB_FORN_PG_CRED", "CD_PG_CRED", debito, "", true);
+    if (outros.aberto() && !outros.eof()) return true;
+    if (!ExcluiRegistro("PG_DEB_FORN_EST_NF_SAI", debito)) return false;
+    return ExcluiRegistro("PG_DEB_FORN", debito);
+}
+
+void PG_CRED::Excluir()
+{
+    if (mOcupado) return;
+    try {
+        AbreConexao(gConexao);
+        if (MostraPergunta("Confirma cancelamento desta duplicata?") != vbYes) {
+            Limpar();
+            return;
+        }
+        auto emissao = DataHora::deTextoBr(controle<CaixaMascara>("MSK_DTEMISSAO")->Text());
+        if (!emissao) throw ErroSistema(13, "Type mismatch");
+        const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+        if (ExisteBloqueioContabil(*emissao, filial, "", 0, false)) return;
+        bool soParcela = false;
+        if (possuiBaixaDuplicata()) {
+            if (MostraPergunta("Duplicata com baixa nas parcelas,\r\nDeseja cancelar apenas essa parcela") !=
+                vbYes) {
+                MostraAdvertencia("Duplicata com baixa nas parcelas,\r\nOperação não efetuada.");
+                return;
+            }
+            soParcela = true;
+        }
+        if (!naoPossuiOrdemPagamentoStone()) {
+            MostraAdvertencia(
+                "Esta duplicata possui uma Ordem de Pagamento vinculada. Não será possível realizar "
+                "sua exclusão.");
+            return;
+        }
+        MostraAmpulheta();
+        mOcupado = true;
+        AtualizaBarraFerramentas(0, false);
+        gConexao.iniciaTransacao();
+        mTransacaoOk = false;
+        try {
+            if (soParcela) {
+                if (controle<QLabel>("LBL_SIT")->text() == u("NÃO LIQUIDADA"))
+                    mTransacaoOk = cancelaParcela();
+            } else {
+                bool limpa = false;
+                db::Recordset nota = SelecionaFinanceiro("PG_CRED_EST_NF_ENT", "CD_NF",
+                                                         condicaoDuplicata("PG_CRED_EST_NF_ENT"));
+                if (nota.aberto() && !nota.eof()) {
+                    if (MostraPergunta(
+                            "Duplicata gerada por uma entrada de mercadoria,\r\nDeseja continuar com a "
+                            "operação?") == vbYes) {
+                        mTransacaoOk = cancelaDuplicataNotaEntrada();
+                        limpa = true;
+                    }
+                } else if (cancelaParcela()) {
+                    mTransacaoOk = cancelaDuplicatasImpostosRetidos();
+                    limpa = true;
+                }
+                if (limpa) {
+                    const std::string chave = condicaoTitulo("PG_CRED_CD_BARRAS");
+                    if (!ExcluiRegistro("PG_CRED_CD_BARRAS", chave)) mTransacaoOk = false;
+                    if (!ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO",
+                                        condicaoTitulo("STONE_BANKING_TITULO_DDA_VINCULO")))
+                        mTransacaoOk = false;
+                    if (!excluiDebitosFornecedor(filial, mCdPgCred)) mTransacaoOk = false;
+                }
+            }
+        } catch (...) {
+            mOcupado = false;
+            throw;
+        }
+        mOcupado = false;
+        if (mTransacaoOk) {
+            gConexao.confirma();
+            Limpar();
+        } else {
+            gConexao.desfaz();
+        }
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        mOcupado = false;
+        bool conexao = false;
+        TrataErro(e, true, false, gConexao.profundidadeTransacao() > 0, conexao, false, "");
+        while (gConexao.profundidadeTransacao() > 0)
+            gConexao.desfaz();
+    }
+    AtualizaBarraFerramentas(mEstado, false);
+    MostraCursorNormal();
+}
+
+} // namespace ambrel

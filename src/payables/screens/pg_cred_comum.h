@@ -1,0 +1,44 @@
+// Small helpers that the payable-title screen's files share: UTF-8 texts for the widgets, codes with
+// leading zeros, the numeric value of a typed key field, and the screen's amounts.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "platform/decimal.h"
+#include "platform/formato_exibicao.h"
+
+namespace ambrel::pgcred {
+
+inline QString u(const std::string& s)
+{
+    return QString::fromUtf8(s.c_str());
+}
+
+inline std::string zeros(long long v, size_t largura)
+{
+    std::string t = std::to_string(v);
+    return t.size() >= largura ? t : std::string(largura - t.size(), '0') + t;
+}
+
+// "standard": two decimals, "." groups thousands, "," is the decimal mark.
+inline std::string padrao(const Decimal& v)
+{
+    return FormataExibicao(v.paraDouble(), "#,##0.00");
+}
+
+// The numeric value of a key field as typed (0 when it holds no whole number).
+inline long numeroTexto(const QString& t)
+{
+    bool ok = false;
+    long v = t.trimmed().toLong(&ok);
+    return ok ? v : 0;
+}
+
+// An amount shown on the screen (0 when it is no number).
+inline Decimal valorTela(const QString& t)
+{
+    return ValorExibidoOuZero(t.toStdString());
+}
+
+} // namespace ambrel::pgcred

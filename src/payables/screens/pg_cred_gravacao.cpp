@@ -1,0 +1,319 @@
+// Validation and record sets of a payable title before its save (see pg_cred_gravacao.h).
+#include "payables/screens/pg_cred_gravacao.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/mensagens.h"
+#include "data/texto.h"
+#include "payables/engines/bloqueios.h"
+#include "payables/engines/comum.h"
+#include "payables/engines/matrizes.h"
+#include "payables/screens/pg_cred_comum.h"
+#include "platform/data_hora.h"
+#include "platform/erro.h"
+#include "platform/formato_exibicao.h"
+
+namespace ambrel {
+
+using namespace pgcred;
+
+namespace {
+
+std::string celula(const ArrayGrade& a, int linha, int coluna)
+{
+    if (linha < a.LowerBound(1) || linha > a.UpperBound(1)) return "";
+    return a.Value(linha, coluna).textoOu("");
+}
+
+bool numerico(const std::string& t)
+{
+    return LeValorExibido(t).has_value();
+}
+
+// A money field as a number; a text that is no number is a conversion error, as the platform raises.
+Decimal numero(const std::string& t)
+{
+    if (auto v = LeValorExibido(t)) return *v;
+    throw ErroSistema(13, "Type mismatch");
+}
+
+std::optional<DataHora> dataDe(const std::string& t)
+{
+    return DataHora::deTextoBr(Apara(t));
+}
+
+ResultadoValidacao recusa(const std::string& mensagem, const std::string& foco)
+{
+    MostraAdvertencia(mensagem);
+    ResultadoValidacao r;
+    r.foco = foco;
+    return r;
+}
+
+} // namespace
+
+Decimal SomaColunaValores(const ArrayGrade& a, int coluna)
+{
+    Decimal s;
+    for (int r = a.LowerBound(1); r <= a.UpperBound(1); ++r)
+        if (auto v = LeValorExibido(celula(a, r, coluna))) s += *v;
+    return s;
+}
+
+std::string ValorCodigoBarras(const std::string& codigo)
+{
+    const size_t l = Apara(codigo).size();
+    auto parte = [&](size_t inicio, size_t n) {
+        return inicio < codigo.size() ? codigo.substr(inicio, n) : "";
+    };
+    if (l >= 45 && l <= 47) return codigo.size() >= 10 ? codigo.substr(codigo.size() - 10) : codigo;
+    if (l >= 48) return parte(5, 6) + parte(12, 4);
+    return parte(9, 10);
+}
+
+std::string ValorLiquidoDezDigitos(const std::string& liquido)
+{
+    const std::string d = RetornaSomenteNumeros(liquido);
+    return d.size() >= 10 ? d : std::string(10 - d.size(), '0') + d;
+}
+
+ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
+{
+    ResultadoValidacao r;
+    const DataHora hoje = HojeServidor();
+    const std::string anoAtual = std::to_string(hoje.ano);
+    const DataHora limite = hoje.maisMeses(600);
+
+    if (d.provisao &&
+        MostraPergunta(
+            "Com o advento do Sped Fiscal e contábil, aconselhamos o lançamento do contas a pagar da "
+            "nota fiscal de produto ou serviço pelo\r\nAmbrel Estoque, para que possam ser gerados "
+            "nos arquivos para validação e envio à SEFAZ.\r\n\r\nDeseja continuar a gravação do "
+            "Lançamento?") != vbYes) {
+        MostraInformacao("Lançamento não gravado!");
+        r.limpa = true;
+        return r;
+    }
+    if (d.cdPgCredLocalizado < 1 && Apara(d.ano) != anoAtual) {
+        MostraInconsistencia("O Ano da duplicata não pode ser diferente do Ano atual!");
+        r.anoCorrigido = anoAtual;
+    }
+    auto comAno = [&](ResultadoValidacao x) {
+        x.anoCorrigido = r.anoCorrigido;
+        return x;
+    };
+    if (numeroTexto(u(d.fornecedor)) == 0)
+        return comAno(recusa("Informe o codigo do fornecedor.", "TxtCd_Forn"));
+    if (Apara(d.titulo).empty()) return comAno(recusa("Informe o Identificador do Titulo.", "Txt_Titulo"));
+    if (numero(d.valor).zero()) return comAno(recusa("Informe o valor da principal.", "Txt_Valor"));
+    bool bancoNumerico = d.banco.numerico();
+    if (!bancoNumerico && !d.banco.nulo()) bancoNumerico = numerico(d.banco.texto());
+    if (!bancoNumerico) return comAno(recusa("Escolha um portador do titulo.", "Cbo_Banc"));
+    if (!numerico(d.historico)) return comAno(recusa("Informe um histórico.", "TXT_CD_HIST"));
+
+    const bool semDocumento = d.notas->UpperBound(1) < 1 || d.notas->Value(1, 1).nulo();
+    if (semDocumento || !numerico(celula(*d.notas, 1, 1)))
+        return comAno(recusa(semDocumento
+                                 ? "Informe a relação de documentos referente a duplicata."
+                                 : "Informe somente números na relação de documentos referente à duplicata.",
+                             "TDBGridNotasFiscais"));
+    if (!numerico(celula(*d.despesas, 1, 1)))
+        return comAno(recusa("Informe o rateio de despesas.", "TDBGridDespesas"));
+
+    // The principal alone against the documents, as exact decimals.
+    const Decimal documentos = SomaColunaValores(*d.notas, 3);
+    if (documentos != numero(d.valor)) {
+        ResultadoValidacao x =
+            recusa("Valor da duplicata + Taxa(s) Diversa(s) não confere com o valor total dos "
+                   "documentos.",
+                   "TDBGridNotasFiscais");
+        x.mostraDocumentos = true;
+        return comAno(x);
+    }
+    if (documentos != SomaColunaValores(*d.despesas, 4))
+        return comAno(recusa("Valor do rateio de despesa não confere com o valor total dos documentos.",
+                             "TDBGridDespesas"));
+
+    ChecagensDataMovimento c;
+    c.exportacaoContabil = c.exportacaoFiscal = c.conciliacao = c.vencimentoPagar = true;
+    c.naoPosteriorHoje = d.provisao;
+    std::string mensagem;
+    const long filial = numeroTexto(u(d.filial));
+    bool datasOk = ValidaDataMovimento(filial, d.emissao, "", mensagem, c);
+    if (datasOk) {
+        c.naoPosteriorHoje = false;
+        datasOk = ValidaDataMovimento(filial, d.emissao, d.vencimento, mensagem, c);
+    }
+    if (!datasOk) {
+        if (!mensagem.empty()) MostraInconsistencia(mensagem);
+        return comAno({});
+    }
+    if (auto e = dataDe(d.emissao); e && *e > limite)
+        return comAno(recusa("Data de emissão inválida. Intervalo de data muito Grande.", "MSK_DTEMISSAO"));
+    if (auto v = dataDe(d.vencimento); v && *v > limite)
+        return comAno(recusa("Data de vencimento inválida. Intervalo de data muito Grande.", "MSK_DTVENCTO"));
+
+    const std::string codigo = Apara(d.codigoBarras);
+    if (!codigo.empty()) {
+        if (ValorCodigoBarras(d.codigoBarras) != ValorLiquidoDezDigitos(d.liquido) &&
+            MostraPergunta(
+                "Valor do código de barras não bate com o valor liquido da fatura.\r\nDeseja continuar "
+                "com alteração assim mesmo?",
+                true) != vbYes) {
+            ResultadoValidacao x;
+            x.foco = "TXT_CD_BARRAS";
+            return comAno(x);
+        }
+        // The code's owner among the live titles, the shown title set apart.
+        db::Recordset dono = SelecionaFinanceiro(
+            "PG_CRED_CD_BARRAS INNER JOIN PG_CRED ON PG_CRED_CD_BARRAS.CD_EMP = PG_CRED.CD_EMP AND "
+            "PG_CRED_CD_BARRAS.CD_FILIAL = PG_CRED.CD_FILIAL AND PG_CRED_CD_BARRAS.CD_PG_CRED = "
+            "PG_CRED.CD_PG_CRED",
+            "PG_CRED.CD_PG_CRED",
+            "PG_CRED_CD_BARRAS.CD_EMP = " + EmpSql() + " AND PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = " +
+                TextoSql(codigo) + " AND PG_CRED.STS_DP <> 3 AND NOT (PG_CRED.CD_FILIAL = " + Sql(filial) +
+                " AND PG_CRED.CD_PG_CRED = " + Sql(d.cdPgCred) + ")",
+            "", true);
+        if (dono.aberto() && !dono.eof()) {
+            MostraInconsistencia("Código de barras já informado anteriormente.\r\nNão é permitido lançar "
+                                 "código de barras duplicado.");
+            ResultadoValidacao x;
+            x.foco = "TXT_CD_BARRAS";
+            return comAno(x);
+        }
+    }
+
+    // Only a split that matches neither in value nor in percentage is refused.
+    Decimal perc, valor;
+    for (int l = d.despesas->LowerBound(1); l <= d.despesas->UpperBound(1); ++l) {
+        if (Apara(celula(*d.despesas, l, 1)).empty()) break;
+        if (auto p = LeValorExibido(celula(*d.despesas, l, 3))) perc += *p;
+        if (auto v = LeValorExibido(celula(*d.despesas, l, 4))) valor += *v;
+    }
+    if (documentos != valor && perc != Decimal(100)) {
+        MostraInconsistencia("O rateio da despesa está divergente, Verifique!");
+        return comAno({});
+    }
+    r.ok = true;
+    return r;
+}
+
+RecordsetsDuplicata MontaRecordsetsDuplicata(const DadosDuplicata& d, const std::string& emissaoServidor,
+                                             bool comRateioEDocumentos)
+{
+    RecordsetsDuplicata r;
+    r.titulos = CriaMatrizTitulos();
+    r.despesas = CriaMatrizDespesas();
+    r.documentos = CriaMatrizDocumentos();
+    r.impostos = CriaMatrizImpostos();
+
+    const long parcela = numeroTexto(u(d.parcLanc));
+    const Decimal parc = parcela == 0 ? Decimal(1) : Decimal(parcela);
+    std::optional<DataHora> emissao = dataDe(emissaoServidor.empty() ? d.emissao : emissaoServidor);
+    if (!emissao) {
+        MostraInconsistencia("Data de emissão inválida");
+        r.foco = "MSK_DTEMISSAO";
+        return r;
+    }
+    db::Recordset& t = r.titulos;
+    t.addNew();
+    t["PARC"] = db::Valor(parc);
+    if (auto v = dataDe(d.vencimento)) t["DT_VENCTO"] = db::Valor(*v);
+    t["VLR_DP"] = db::Valor(numero(d.valor));
+    // The stored discount holds the returns: the screen shows it without them.
+    t["VLR_DESC"] = db::Valor(numero(d.desconto) + numero(d.devolucao));
+    t["VLR_DEVOLUCAO"] = db::Valor(numero(d.devolucao));
+    t["NR_TIT"] = db::Valor(d.titulo);
+    t["DT_EMIS"] = db::Valor(*emissao);
+    t["CD_HIST"] = db::Valor(Decimal(numeroTexto(u(d.historico))));
+    t["VLR_DESP_OUTR"] = db::Valor(numero(d.despOutr));
+    t["HIST"] = db::Valor(Apara(RemoveCaracteresEspeciais(d.histTexto)));
+    t["CD_BARRAS"] = db::Valor(d.codigoBarras);
+    t["VLR_JUROS"] = db::Valor(numero(d.juros));
+    const long imposto = numeroTexto(u(d.cdImposto));
+    t["CD_IMPOSTO"] = db::Valor(Decimal(imposto > 0 ? imposto : 0));
+    t.update();
+
+    if (comRateioEDocumentos) {
+        const ArrayGrade& a = *d.despesas;
+        for (int l = a.LowerBound(1); l <= a.UpperBound(1); ++l) {
+            if (Apara(celula(a, l, 1)).empty()) continue;
+            auto mes = dataDe("01/" + Apara(celula(a, l, 5)));
+            if (!mes) {
+                MostraInconsistencia("Mês/Ano referência inválidos.");
+                return r;
+            }
+            const Decimal valor = ValorExibidoOuZero(celula(a, l, 4));
+            if (valor.zero()) {
+                MostraInconsistencia("Valor da Despesa: " + Apara(celula(a, l, 2)) +
+                                     " não informado, Verifique!");
+                return r;
+            }
+            r.despesas.addNew();
+            r.despesas["CD_DESP"] = db::Valor(numero(celula(a, l, 1)));
+            r.despesas["PERC_DESP"] = db::Valor(ValorExibidoOuZero(celula(a, l, 3)));
+            r.despesas["VLR_DESP"] = db::Valor(valor);
+            r.despesas["MES_ANO_REF"] = db::Valor(*mes);
+            r.despesas["CD_RAT_DESP"] = db::Valor(Decimal(0));
+            r.despesas.update();
+        }
+        const ArrayGrade& n = *d.notas;
+        for (int l = n.LowerBound(1); l <= n.UpperBound(1); ++l) {
+            if (Apara(celula(n, l, 1)).empty()) continue;
+            auto emi = dataDe(celula(n, l, 2));
+            if (!emi) {
+                MostraInconsistencia("Data inválida.");
+                return r;
+            }
+            r.documentos.addNew();
+            r.documentos["NR_NF"] = db::Valor(numero(celula(n, l, 1)));
+            r.documentos["DT_EMI_NF"] = db::Valor(*emi);
+            r.documentos["VLR_NF"] = db::Valor(ValorExibidoOuZero(celula(n, l, 3)));
+            r.documentos["PARC"] = db::Valor(parc);
+            r.documentos.update();
+        }
+    }
+    const ArrayGrade& i = *d.impostos;
+    for (int l = i.LowerBound(1); l <= i.UpperBound(1); ++l) {
+        if (Apara(celula(i, l, 1)).empty() || ValorExibidoOuZero(celula(i, l, 5)) <= Decimal(0)) continue;
+        r.impostos.addNew();
+        r.impostos["CD_IMP"] = db::Valor(numero(celula(i, l, 1)));
+        r.impostos["VLR_BASE"] = db::Valor(ValorExibidoOuZero(celula(i, l, 3)));
+        r.impostos["PERC_IMP"] = db::Valor(ValorExibidoOuZero(celula(i, l, 4)));
+        r.impostos["VLR_IMP"] = db::Valor(ValorExibidoOuZero(celula(i, l, 5)));
+        r.impostos.update();
+    }
+    for (db::Recordset* rs : {&r.titulos, &r.despesas, &r.documentos, &r.impostos})
+        if (rs->recordCount() > 0) rs->moveFirst();
+    r.ok = true;
+    return r;
+}
+
+std::string ImpedimentoRegravacao(long cdFilial, long cdPgCred)
+{
+    if (cdPgCred <= 0) return "";
+    const std::string titulo =
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial) + " AND CD_PG_CRED = " + Sql(cdPgCred);
+    const std::string motivo = "\r\nGravá-la de novo a tiraria das suas baixas e ordens de pagamento; "
+                               "cancele-a ou estorne as baixas.";
+    if (db::Recordset b = SelecionaFinanceiro("PG_DEB", "CD_DP_LANC", titulo, "", true);
+        b.aberto() && !b.eof())
+        return "Duplicata com baixa não pode ser gravada novamente." + motivo;
+    if (db::Recordset o = SelecionaFinanceiro("PG_CRED_ORDEM_PGTO_STONE", "CD_PG_CRED_ORDEM",
+                                              titulo + " AND SITUACAO = 1", "", true);
+        o.aberto() && !o.eof())
+        return "Duplicata com ordem de pagamento ativa não pode ser gravada novamente." + motivo;
+    db::Recordset imp = SelecionaFinanceiro(
+        "PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_DEB ON V.CD_EMP = PG_DEB.CD_EMP AND V.CD_FILIAL = "
+        "PG_DEB.CD_FILIAL AND V.CD_PG_CRED_IMP = PG_DEB.CD_PG_CRED",
+        "PG_DEB.CD_PG_CRED",
+        "V.CD_EMP = " + EmpSql() + " AND V.CD_FILIAL = " + Sql(cdFilial) +
+            " AND V.CD_PG_CRED = " + Sql(cdPgCred),
+        "", true);
+    if (imp.aberto() && !imp.eof())
+        return "Duplicata com imposto retido já baixado não pode ser gravada novamente." + motivo;
+    return "";
+}
+
+} // namespace ambrel

@@ -1,0 +1,73 @@
+// What the payable-title screen checks and builds before a save, as plain functions over the
+// screen's values and grid arrays: the validation with its questions and refusals, and the four
+// record sets that the central payables writer takes. The screen (pg_cred_salvar.cpp) gathers the
+// values, shows where a refusal points and runs the transaction.
+#pragma once
+
+#include <string>
+
+#include "platform/array_grade.h"
+#include "platform/db/recordset.h"
+#include "platform/db/valor.h"
+#include "platform/decimal.h"
+
+namespace ambrel {
+
+// The title as the screen holds it: texts as typed or shown, the bearer's bound value, the arrays.
+struct DadosDuplicata {
+    bool provisao = true;        // "Provisão de pagamento" chosen
+    long cdPgCred = 0;           // the shown title (0: a new one)
+    long cdPgCredLocalizado = 0; // the title found by the last load
+    std::string filial, ano, dup, parcLanc;
+    std::string fornecedor, titulo;
+    std::string valor, desconto, devolucao, despOutr, juros, liquido;
+    db::Valor banco;
+    std::string historico, histTexto;
+    std::string emissao, vencimento; // the date masks' texts
+    std::string codigoBarras;        // as typed, not trimmed
+    std::string cdImposto;
+    int cobranca = 0, tipoFatura = 0;
+    const ArrayGrade* notas = nullptr;    // number, date, value, link, CD_NF
+    const ArrayGrade* despesas = nullptr; // code, name, %, value, month/year, date
+    const ArrayGrade* impostos = nullptr; // code, name, base, %, value, deduction, rate
+};
+
+// How a check ended: the control to focus ("" for none), the screen to clear, the year to write back,
+// the documents tab to bring forward.
+struct ResultadoValidacao {
+    bool ok = false;
+    std::string foco;
+    bool limpa = false;
+    std::string anoCorrigido;
+    bool mostraDocumentos = false;
+};
+
+// The checks before a save, in their fixed order; each refusal shows its own message (the questions
+// and warnings go through the message boxes).
+ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d);
+
+// The amount written in a bar code (44 characters or fewer), or in a typed line of 45-47 or 48.
+std::string ValorCodigoBarras(const std::string& codigo);
+// The net value's digits in ten places.
+std::string ValorLiquidoDezDigitos(const std::string& liquido);
+
+// The sum of the cells of an array column that read as amounts (Brazilian form).
+Decimal SomaColunaValores(const ArrayGrade& a, int coluna);
+
+// The four record sets of the writer. A refusal (message shown) leaves `ok` false and names the
+// control to focus.
+struct RecordsetsDuplicata {
+    bool ok = false;
+    std::string foco;
+    db::Recordset titulos, despesas, documentos, impostos;
+};
+// `emissaoServidor` is the server's date when the company setting "Data_lancamento_Contas_a_pagar" is on,
+// else empty; `comRateioEDocumentos` is false for a duplicate of several instalments.
+RecordsetsDuplicata MontaRecordsetsDuplicata(const DadosDuplicata& d, const std::string& emissaoServidor,
+                                             bool comRateioEDocumentos);
+
+// Why a stored title may not be written again (it would lose its key): a settlement, an active payment
+// order, or a settled tax payable of it. Empty when it may.
+std::string ImpedimentoRegravacao(long cdFilial, long cdPgCred);
+
+} // namespace ambrel

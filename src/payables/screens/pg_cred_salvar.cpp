@@ -1,0 +1,398 @@
+// Saving a payable title: confirmation, validation, the title transaction (the forecast transfer, the
+// old rows' delete and the central writer), the cost-centre apportionment after it; and the payments
+// grid's popup commands.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include "data/conexao.h"
+#include "data/configuracao.h"
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/mensagens.h"
+#include "data/texto.h"
+#include "data/trata_erro.h"
+#include "payables/engines/comum.h"
+#include "payables/engines/contas_pagar.h"
+#include "payables/engines/rateio.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_cred_comum.h"
+#include "payables/screens/pg_cred_gravacao.h"
+#include "payables/screens/pg_deb.h"
+#include "platform/caixa_mascara.h"
+#include "shell/barra_ferramentas.h"
+#include "shell/controles.h"
+
+namespace ambrel {
+
+using namespace pgcred;
+
+namespace {
+
+// One command at a time: the toolbar off, further commands ignored, the mode's toolbar afterwards.
+class Ocupado {
+  public:
+    explicit Ocupado(PG_CRED& t) : t_(t)
+    {
+        t_.mOcupado = true;
+        AtualizaBarraFerramentas(0, false);
+    }
+    ~Ocupado()
+    {
+        t_.mOcupado = false;
+        AtualizaBarraFerramentas(t_.mEstado, false);
+        MostraCursorNormal();
+    }
+    Ocupado(const Ocupado&) = delete;
+    Ocupado& operator=(const Ocupado&) = delete;
+
+  private:
+    PG_CRED& t_;
+};
+
+void trataErroTransacao(const ErroSistema& e)
+{
+    bool conexao = false;
+    TrataErro(e, true, false, gConexao.profundidadeTransacao() > 0, conexao, false, "");
+    while (gConexao.profundidadeTransacao() > 0)
+        gConexao.desfaz();
+}
+
+} // namespace
+
+DadosDuplicata PG_CRED::dadosDuplicata() const
+{
+    DadosDuplicata d;
+    auto t = [this](const char* n) { return controle<QLineEdit>(n)->text().toStdString(); };
+    d.provisao = controle<QRadioButton>("OptProvisao")->isChecked();
+    d.cdPgCred = mCdPgCred;
+    d.cdPgCredLocalizado = mCdPgCredLocalizado;
+    d.filial = t("TXT_FILIAL");
+    d.ano = t("TXT_ANO");
+    d.dup = t("TxtDUP");
+    d.parcLanc = t("Txt_Parc_Lanc");
+    d.fornecedor = t("TxtCd_Forn");
+    d.titulo = t("Txt_Titulo");
+    d.valor = t("Txt_Valor");
+    d.desconto = t("TXT_VLR_DESC");
+    d.devolucao = t("TXT_VLR_DEVO");
+    d.despOutr = t("TXT_VLR_DESP_OUTR");
+    d.juros = t("Txt_Vl_Juros");
+    d.liquido = t("Txt_Vl_Liq");
+    d.banco = controle<DataCombo>("Cbo_Banc")->BoundText();
+    d.historico = t("TXT_CD_HIST");
+    d.histTexto = controle<QTextEdit>("TXT_HIST")->toPlainText().toStdString();
+    d.emissao = controle<CaixaMascara>("MSK_DTEMISSAO")->Text();
+    d.vencimento = controle<CaixaMascara>("MSK_DTVENCTO")->Text();
+    d.codigoBarras = t("TXT_CD_BARRAS");
+    d.cdImposto = t("TxtCdImposto");
+    d.cobranca = controle<QComboBox>("CboForma_cob")->currentIndex();
+    d.tipoFatura = controle<QComboBox>("cboTipoFatura")->currentIndex();
+    d.notas = &mArrayNotasFiscais;
+    d.despesas = &mArrayDespesas;
+    d.impostos = &mArrayImpostos;
+    return d;
+}
+
+void PG_CRED::Gravar()
+{
+    if (mOcupado) return;
+    Ocupado ocupado(*this);
+    try {
+        mTransacaoOk = false;
+        for (const char* g : {"DBG_IMPOSTO", "TDBGridDespesas", "TDBGridNotasFiscais"})
+            controle<GradeDados>(g)->confirmaEdicao();
+        controle<GradeDados>("TDBGridReplicacaoDuplicata")->confirmaEdicao();
+        TotalizaImpostos();
+        if (MostraPergunta("Deseja gravar a duplicata atual?") != vbYes) return;
+        ResultadoValidacao v = ValidaDuplicata(dadosDuplicata());
+        if (!v.anoCorrigido.empty()) controle<QLineEdit>("TXT_ANO")->setText(u(v.anoCorrigido));
+        if (!v.ok) {
+            if (v.limpa) Limpar();
+            if (v.mostraDocumentos) controle<QTabWidget>("SSTab2")->setCurrentIndex(0);
+            if (!v.foco.empty()) SetaFoco(controle<QWidget>(v.foco.c_str()));
+            return;
+        }
+        // A stored title is written again under a new key: one with settlements or a payment order
+        // would lose them.
+        if (const std::string motivo =
+                ImpedimentoRegravacao(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()), mCdPgCred);
+            !motivo.empty()) {
+            MostraInconsistencia(motivo);
+            return;
+        }
+        if (controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isVisible()) {
+            CMD_EFETUAR_GRAVACAO_Click();
+            return;
+        }
+        if (valorTela(controle<QLabel>("LBL_TOT_IMP")->text()) > Decimal(0)) {
+            Desabilita_frm();
+            GeraGridDupPagarImpostos();
+            QWidget* painel = controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
+            painel->show();
+            painel->raise();
+            auto* grade = controle<GradeDados>("TDB_GERAR_DUP_IMPOSTOS");
+            for (int c : {7, 8, 9})
+                grade->setColumnHidden(c, true);
+            return;
+        }
+        GravarDuplicatas();
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        trataErroTransacao(e);
+    }
+}
+
+void PG_CRED::GravarDuplicatas()
+{
+    if (controle<QWidget>("PFProvisionamento")->isVisible()) {
+        CMD_GRV_Click();
+        return;
+    }
+    controle<GradeDados>("TDBGridDespesas")->confirmaEdicao();
+    AtualizaBarraFerramentas(0, false);
+    MostraAmpulheta();
+    // A failed save keeps the title on the screen with its own keys.
+    const long cdPgCred = mCdPgCred;
+    const bool parcelaUnica = mParcelaUnica;
+    auto restaura = [&] {
+        mCdPgCred = cdPgCred;
+        mParcelaUnica = parcelaUnica;
+    };
+    try {
+        gConexao.iniciaTransacao();
+        mTransacaoOk = MontaGravacaoDuplicata();
+        if (mTransacaoOk) {
+            gConexao.confirma();
+            MostraInformacao("Registro gravado com sucesso.");
+            const std::string lista = mListaRatDesp;
+            Limpar();
+            if (!lista.empty() && ExisteRateioCentroCusto(lista)) {
+                // The lines' cost centres are required: that screen stays in front until they are split.
+                PG_CENTRO_CUSTO_RAT& centros = AbrePgCentroCustoRat(parentWidget());
+                centros.boolObrigaCentroCusto = true;
+                centros.CentroCustoPrimeiroPlano = true;
+                centros.InicializaVariaveis(lista, 0);
+            }
+        } else {
+            gConexao.desfaz();
+            restaura();
+            MostraTransacaoNaoEfetuada();
+        }
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        restaura();
+        trataErroTransacao(e);
+    }
+    AtualizaBarraFerramentas(mEstado, false);
+    MostraCursorNormal();
+}
+
+bool PG_CRED::MontaGravacaoDuplicata()
+{
+    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    const std::string chave =
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) + " AND CD_PG_CRED = " + Sql(mCdPgCred);
+    // A forecast saved as a provision: the forecast stays, cancelled, and a new provision is written.
+    if (mTituloPrevisao && controle<QRadioButton>("OptProvisao")->isChecked()) {
+        if (mCdPgCred == 0) return false;
+        if (!AtualizaPares("PG_CRED",
+                           {{"STS_DP", "3"},
+                            {"DT_ULT_ALT", FormataDataSql()},
+                            {"CD_USU", Sql(gCodUsuario)},
+                            {"HIST", TextoSql("TRANSF. EM PROVISAO")}},
+                           chave) ||
+            !ExcluiRegistro("PG_CRED_CD_BARRAS", chave) ||
+            !ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO", chave))
+            return false;
+        mCdPgCred = 0;
+    }
+    if (mCdPgCred > 0 && !ExcluiDependenciasDuplicata()) return false;
+    QLineEdit* imposto = controle<QLineEdit>("TxtCdImposto");
+    bool numerico = false;
+    imposto->text().trimmed().toLong(&numerico);
+    if (!numerico) imposto->setText("0");
+
+    const std::string config = Apara(BuscaConfiguracao(kNome, "Data_lancamento_Contas_a_pagar"));
+    const bool emissaoDoServidor = numeroTexto(u(config)) != 0;
+    const DadosDuplicata dados = dadosDuplicata();
+    RecordsetsDuplicata rs =
+        MontaRecordsetsDuplicata(dados, emissaoDoServidor ? HojeServidor().textoBr() : "", mParcelaUnica);
+    if (!rs.ok) {
+        if (!rs.foco.empty()) SetaFoco(controle<QWidget>(rs.foco.c_str()));
+        return false;
+    }
+    gRecordset = rs.titulos;
+    ArgumentosContasPagar a;
+    a.cdFilial = filial;
+    a.cdForn = numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text());
+    a.tpCobranca = dados.cobranca;
+    a.tpDuplicata = controle<QRadioButton>("OptProvisao")->isChecked() ? 2 : 5;
+    a.cdBanco =
+        static_cast<long>(dados.banco.nulo() ? 0 : ValorExibidoOuZero(dados.banco.texto()).paraInteiro());
+    a.nrDp = numeroTexto(controle<QLineEdit>("TxtDUP")->text());
+    a.anoDp = static_cast<int>(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
+    a.blnNumeroInformado = mCdPgCred > 0 ? 1 : 0;
+    a.tipoFatura = dados.tipoFatura;
+    mCdPgCredGravado = 0;
+    if (!GeraContasPagar(gRecordset, rs.despesas, rs.documentos, rs.impostos, a)) return false;
+    mCdPgCredGravado = a.cdPgCredParc1;
+    // The lines written now go to the cost-centre apportionment; none when the save wrote none.
+    mListaRatDesp.clear();
+    if (mParcelaUnica && rs.despesas.recordCount() > 0)
+        for (rs.despesas.moveFirst(); !rs.despesas.eof(); rs.despesas.moveNext()) {
+            if (!mListaRatDesp.empty()) mListaRatDesp += ",";
+            mListaRatDesp += std::to_string(rs.despesas["CD_RAT_DESP"].decimalOu(0).paraInteiro());
+        }
+    return true;
+}
+
+bool PG_CRED::ExcluiDependenciasDuplicata()
+{
+    const std::string emp = EmpSql(), filial = Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())),
+                      dup = Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())),
+                      ano = Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
+    auto daDuplicata = [&](const char* t, const std::string& nrDp) {
+        const std::string p = std::string(t) + ".";
+        return p + "CD_EMP = " + emp + " AND " + p + "CD_FILIAL = " + filial + " AND " + p +
+               "NR_DP = " + nrDp + " AND " + p + "ANO = " + ano;
+    };
+    db::Recordset parcelas = SelecionaFinanceiro("PG_CRED", "PARC", daDuplicata("PG_CRED", dup));
+    if (parcelas.aberto() && !parcelas.eof()) {
+        mParcelaUnica = false;
+        if (parcelas.recordCount() == 1) {
+            mParcelaUnica = true;
+            if (!ExcluiRegistro("PG_CRED_NF", daDuplicata("PG_CRED_NF", dup)) ||
+                !ExcluiRegistro("PG_DESP_RAT_PG_CRED", daDuplicata("PG_DESP_RAT_PG_CRED", dup)))
+                return false;
+        }
+    }
+    const std::string titulo = condicaoTitulo("PG_CRED");
+    auto doTitulo = [&](const char* t) { return condicaoTitulo(t); };
+    for (const char* t : {"PG_CRED_LIB_PGTO_PG_CRED", "PG_CRED_IMPOSTO", "PG_CRED_CD_BARRAS",
+                          "STONE_BANKING_TITULO_DDA_VINCULO"})
+        if (!ExcluiRegistro(t, doTitulo(t))) return false;
+    db::Recordset retidos = SelecionaFinanceiro("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED_IMP",
+                                                doTitulo("PG_CRED_PG_CRED_IMP_RETIDO"));
+    for (; retidos.aberto() && !retidos.eof(); retidos.moveNext()) {
+        const std::string imp = Sql(retidos["CD_PG_CRED_IMP"].inteiroOu(0));
+        if (!ExcluiRegistro("PG_CRED_PG_CRED_IMP_RETIDO",
+                            doTitulo("PG_CRED_PG_CRED_IMP_RETIDO") + " AND CD_PG_CRED_IMP = " + imp))
+            return false;
+        const std::string daImp = "PG_CRED.CD_EMP = " + emp + " AND PG_CRED.CD_FILIAL = " + filial +
+                                  " AND PG_CRED.CD_PG_CRED = " + imp;
+        db::Recordset nr = SelecionaFinanceiro("PG_CRED", "NR_DP", daImp);
+        const long long nrDp = nr.aberto() && !nr.eof() ? nr["NR_DP"].inteiroOu(0) : 0;
+        if (nrDp > 0 &&
+            (!ExcluiRegistro("PG_CRED_NF", daDuplicata("PG_CRED_NF", Sql(nrDp))) ||
+             !ExcluiRegistro("PG_DESP_RAT_PG_CRED", daDuplicata("PG_DESP_RAT_PG_CRED", Sql(nrDp)))))
+            return false;
+        if (!ExcluiRegistro("PG_CRED", daImp)) return false;
+    }
+    if (!ExcluiRegistro("PG_CRED_HISTORICO_CPL", doTitulo("PG_CRED_HISTORICO_CPL"))) return false;
+    return ExcluiRegistro("PG_CRED", titulo);
+}
+
+void PG_CRED::MSHFlexGridPagamentos_Click()
+{
+    QTableWidget* g = controle<QTableWidget>("MSHFlexGridPagamentos");
+    QTableWidgetItem* it = g->currentRow() > 0 ? g->item(g->currentRow(), 12) : nullptr;
+    controle<QLabel>("LBL_INF")->setText(it ? it->text() : QString());
+}
+
+void PG_CRED::MSHFlexGridPagamentos_MouseUp(int botao)
+{
+    if (botao != 2 || mOcupado) return;
+    QTableWidget* g = controle<QTableWidget>("MSHFlexGridPagamentos");
+    const int linha = g->currentRow();
+    auto texto = [&](int c) {
+        QTableWidgetItem* it = linha > 0 ? g->item(linha, c) : nullptr;
+        return it ? it->text() : QString();
+    };
+    if (numeroTexto(texto(1)) <= 0) return;
+    std::vector<ItemMenu> itens{{2, "Visualizar baixa da duplicata"}};
+    if (linha == 1) {
+        if (valorTela(controle<QLineEdit>("TXT_VLR_DESC")->text()) != valorTela(texto(6)))
+            itens.push_back({3, "Analisar desconto da duplicata com a baixa"});
+        if (valorTela(controle<QLineEdit>("Txt_Saldo")->text()) < Decimal(0))
+            itens.push_back({4, "Analisar pagamento com o saldo negativo"});
+    }
+    const int comando = UI().mostraMenu(itens);
+    try {
+        ExecutaAcaoMenu(comando);
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        trataErroTransacao(e);
+    }
+    MostraCursorNormal();
+}
+
+void PG_CRED::ExecutaAcaoMenu(int comando)
+{
+    if (mOcupado) return;
+    const std::string filial = Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()));
+    if (comando == 2) {
+        PG_DEB& baixas = AbrePgDeb(parentWidget());
+        baixas.controle<QLineEdit>("TXT_FILIAL")->setText(controle<QLineEdit>("TXT_FILIAL")->text());
+        baixas.TXT_FILIAL_LostFocus();
+        baixas.BuscaDadosDuplicata(mCdPgCred);
+        baixas.show();
+        baixas.raise();
+        return;
+    }
+    if (comando != 3 && comando != 4) return;
+    QTableWidget* g = controle<QTableWidget>("MSHFlexGridPagamentos");
+    const int linha = g->currentRow();
+    auto texto = [&](int c) {
+        QTableWidgetItem* it = linha > 0 ? g->item(linha, c) : nullptr;
+        return it ? it->text() : QString();
+    };
+    const std::string chave = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + filial +
+                              " AND CD_PG_CRED = " + Sql(mCdPgCredLocalizado);
+    bool ok = false;
+    {
+        // Both corrections run in one transaction and every write is checked.
+        Ocupado ocupado(*this);
+        gConexao.iniciaTransacao();
+        try {
+            if (comando == 3) {
+                ok = AtualizaPares("PG_CRED", {{"VLR_DESC", NumeroSql(valorTela(texto(6)))}}, chave);
+            } else {
+                const Decimal saldo = valorTela(controle<QLineEdit>("Txt_Saldo")->text());
+                ok = AtualizaPares("PG_CRED", {{"VLR_JUROS", NumeroSql(-saldo)}}, chave) &&
+                     AtualizaPares(
+                         "PG_DEB",
+                         {{"VL_PGTO", NumeroSql(valorTela(controle<QLineEdit>("Txt_Valor")->text()) +
+                                                valorTela(controle<QLineEdit>("TXT_VLR_DESP_OUTR")->text()))},
+                          {"VL_JUR", NumeroSql(-saldo)}},
+                         chave + " AND CD_DP_LANC = " + Sql(numeroTexto(texto(1))));
+            }
+        } catch (const ErroSistema& e) {
+            // A failing write leaves neither row: the error, then the usual word on the transaction.
+            gConexao.desfaz();
+            bool conexao = false;
+            TrataErro(e, true, false, false, conexao, false, "");
+            MostraTransacaoNaoEfetuada();
+            return;
+        }
+        if (ok) {
+            gConexao.confirma();
+        } else {
+            gConexao.desfaz();
+            MostraTransacaoNaoEfetuada();
+        }
+    }
+    if (ok) BuscaPgCred(mCdPgCredLocalizado);
+}
+
+} // namespace ambrel

@@ -1,0 +1,217 @@
+// The electronic book's apuração of block E: E310 per CFOP and E320 per operation and UF from the
+// totals that the fiscal entries, reductions Z and energy entries filled, E330 per CFOP group and
+// direction, E340 the month's adjustments and E360 the month's saved apuração.
+//
+// Every amount is an exact Decimal. E330 closes with the line of its last group and the total of its
+// last direction, whichever directions the totals hold. E360 adds up the saved rows of the file's
+// branches (a CNPJ group's file covers several).
+#include "taxfiles/livro/blocos_livro.h"
+
+#include "data/consultas.h"
+#include "data/datas.h"
+#include "data/globais.h"
+#include "taxfiles/livro/bloco0_livro.h"
+#include "taxfiles/livro/linha_livro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockE/apuracao_sql.h"
+
+#include <array>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+// The six amounts E310, E320 and E330 write, in their order (VL_COMPL is the literal "0").
+constexpr std::array<const char*, 6> kValoresIcms = {"VL_CONTABIL", "VL_BC_ICMS",   "VL_ICMS",
+                                                     "VL_ST",       "VL_ISNT_ICMS", "VL_OUT_ICMS"};
+using ValoresIcms = std::array<Decimal, 6>;
+
+ValoresIcms valoresDe(const TotaisLivro& t, const TotaisLivro::Linha& l)
+{
+    ValoresIcms v;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = t.valor(l, kValoresIcms[i]);
+    return v;
+}
+
+// accounting value, base, ICMS, ST, "0", exempt, other
+void camposIcms(Registro& r, const ValoresIcms& v)
+{
+    r.campoValor(v[0])
+        .campoValor(v[1])
+        .campoValor(v[2])
+        .campoValor(v[3])
+        .campo("0")
+        .campoValor(v[4])
+        .campoValor(v[5]);
+}
+
+long cfopDe(const TotaisLivro::Linha& l)
+{
+    return std::stol(l.chave);
+}
+
+std::string filiaisStatus(const std::string& filiais)
+{
+    return filiais.find(',') == std::string::npos ? formataCodigo(filiais, "000") : filiais;
+}
+
+} // namespace
+
+void AcumulaTotaisIcmsLivro(ContextoGeracao& g, const std::string& cfop, char indicador,
+                            const std::vector<Decimal>& valores)
+{
+    // VL_COMPL (the fifth column of the totals) is always 0
+    const std::vector<Decimal> linha = {valores.at(0), valores.at(1), valores.at(2), valores.at(3),
+                                        Decimal(),     valores.at(4), valores.at(5)};
+    g.mRsTotaisCfop.acumula(std::to_string(std::stol(cfop)), linha);
+    g.mRsTotaisUf.acumula(std::string(1, indicador) + g.mUfFilial, linha, g.mUfFilial);
+}
+
+void GeraReg_Livro_E310_ValoresCfop(ContextoGeracao& g, const OpcoesGeracao&, const std::string& filiais,
+                                    TelaGeracao& tela)
+{
+    tela.LBL_STATUS("Registro: E310 - Valores de ICMS por CFOP - Gerando... Filial " +
+                    filiaisStatus(filiais));
+    const TotaisLivro& t = g.mRsTotaisCfop;
+    for (const TotaisLivro::Linha& l :
+         t.ordenadas([](const auto&a, const auto&b) { return cfopDe(a) < cfopDe(b); })) {
+        Registro r("E310");
+        r.campo(std::to_string(cfopDe(l)));
+        camposIcms(r, valoresDe(t, l));
+        escreveLinha(g, r);
+    }
+    tela.zeraProgresso();
+}
+
+void GeraReg_Livro_E320_ValoresUf(ContextoGeracao& g, const OpcoesGeracao&, const std::string& filiais,
+                                  TelaGeracao& tela)
+{
+    tela.LBL_STATUS("Registro: E320 - Valores de ICMS por UF - Gerando... Filial " + filiaisStatus(filiais));
+    const TotaisLivro& t = g.mRsTotaisUf;
+    for (const TotaisLivro::Linha& l : t.ordenadas([](const auto&a, const auto&b) {
+             return std::tie(a.rotulo, a.chave) < std::tie(b.rotulo, b.chave);
+         })) {
+        Registro r("E320");
+        r.campo(l.chave.substr(0, 1)).campo(l.rotulo);
+        camposIcms(r, valoresDe(t, l));
+        escreveLinha(g, r);
+    }
+}
+
+void GeraReg_Livro_E330_Totalizadores(ContextoGeracao& g, const OpcoesGeracao&, const std::string& filiais,
+                                      TelaGeracao& tela)
+{
+    tela.LBL_STATUS("Registro: E330 - Valores totalizadores de Entradas e saídas - Pesquisando... Filial " +
+                    filiaisStatus(filiais));
+    const TotaisLivro& t = g.mRsTotaisCfop;
+    auto linha = [&](int indicador, const ValoresIcms& v) {
+        Registro r("E330");
+        r.campo(std::to_string(indicador));
+        camposIcms(r, v);
+        escreveLinha(g, r);
+    };
+    auto soma = [](ValoresIcms& a, const ValoresIcms& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            a[i] += b[i];
+    };
+    // The group of a CFOP is its first digit: 1 to 3 entries (total 4), 5 to 7 exits (total 8).
+    int grupo = -1;
+    ValoresIcms somaGrupo{}, somaDirecao{};
+    auto fechaDirecao = [&]() {
+        const bool saida = grupo > 3;
+        linha(saida ? 8 : 4, somaDirecao);
+        if (saida) g.mVlTotalE330 += somaDirecao[2];
+        somaDirecao = {};
+    };
+    for (const TotaisLivro::Linha& l :
+         t.ordenadas([](const auto&a, const auto&b) { return cfopDe(a) < cfopDe(b); })) {
+        const int digito = static_cast<int>(cfopDe(l) / 1000);
+        if (grupo != -1 && digito != grupo) {
+            linha(grupo, somaGrupo);
+            somaGrupo = {};
+            if (grupo <= 3 && digito > 3) fechaDirecao();
+        }
+        grupo = digito;
+        const ValoresIcms v = valoresDe(t, l);
+        soma(somaGrupo, v);
+        soma(somaDirecao, v);
+    }
+    if (grupo != -1) {
+        linha(grupo, somaGrupo);
+        fechaDirecao();
+    }
+}
+
+void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                TelaGeracao& tela)
+{
+    db::Recordset rs = AbreConsulta(SqlLivro0450(o, filiais), true);
+    if (!rs.eof())
+        tela.LBL_STATUS("Registro: E340 - Ajustes de apuração do ICMS - Gerando... Filial " +
+                        filiaisStatus(filiais));
+    for (; !rs.eof(); rs.moveNext()) {
+        const char* onde = "ajuste da apuração do ICMS";
+        const std::string codigo = TextoExigido(rs, "COD_AJUSTE", onde);
+        Registro r("E340");
+        r.campo(codigo)
+            .campoValor(DecimalExigido(rs, "VALOR", onde))
+            .campoVazio()
+            .campoVazio()
+            .campoVazio()
+            .campoVazio()
+            .campo(CodigoAjusteLivro(codigo, ExigeValor(rs["CD_FILIAL"], onde).inteiro(),
+                                     ExigeValor(rs["CD_CTR"], onde).inteiro()));
+        escreveLinha(g, r);
+    }
+    tela.zeraProgresso();
+}
+
+std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT COUNT(*) AS QTD_APURACOES, " +
+           SomaColunas("CTB_APURA_ICMS",
+                       {"VLR_OUT_DEB AS VL_02", "VLR_ESTORNO_CRED AS VL_03", "VLR_TOT_CREDITO AS VL_05",
+                        "VLR_OUT_CRED AS VL_06", "VLR_ESTORNO_DEB AS VL_07", "VLR_SLD_CREDOR_ANT AS VL_09",
+                        "VLR_TOT_DED AS VL_13", "VLR_ICMS_SUBS_ENT AS VL_15", "VLR_ICMS_SUBS_SAI_UF AS VL_16",
+                        "VLR_TOT_DIF_ALIQ_ICMS AS VL_17", "VLR_TOT_ICMS_IMPORTACAO AS VL_18",
+                        "VLR_TOT_OUT_OBRIG_ICMS AS VL_19", "VLR_TOT_OUT_OBRIG_RECOLHER AS VL_20",
+                        "VLR_TOT_ICMS_SUBS_SAI_OUT_UF AS VL_99"}) +
+           " FROM CTB_APURA_ICMS WHERE " +
+           FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC");
+}
+
+void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                 TelaGeracao& tela)
+{
+    db::Recordset rs = AbreConsulta(SqlLivroE360(o, filiais), true);
+    if (rs.eof() || rs["QTD_APURACOES"].inteiroOu(0) == 0) return;
+    auto vl = [&](const char* c) { return rs[c].decimalOu(Decimal()); };
+    const Decimal a = g.mVlTotalE330;
+    const Decimal d = a + vl("VL_02") + vl("VL_03");
+    const Decimal c = vl("VL_05") + vl("VL_06") + vl("VL_07");
+    const Decimal t = c + vl("VL_09");
+    const Decimal b = d - t;
+    auto positivo = [](const Decimal& v) { return v > Decimal() ? v : Decimal(); };
+    Registro r("E360");
+    r.campoValor(a)
+        .campoValor(vl("VL_02"))
+        .campoValor(vl("VL_03"))
+        .campoValor(d)
+        .campoValor(vl("VL_05"))
+        .campoValor(vl("VL_06"))
+        .campoValor(vl("VL_07"))
+        .campoValor(c)
+        .campoValor(vl("VL_09"))
+        .campoValor(t)
+        .campoValor(positivo(t - d))
+        .campoValor(positivo(d - t))
+        .campoValor(vl("VL_13"))
+        .campoValor(positivo(b - vl("VL_13")));
+    for (const char* c99 : {"VL_15", "VL_16", "VL_17", "VL_18", "VL_19", "VL_20", "VL_99"})
+        r.campoValor(vl(c99));
+    escreveLinha(g, r);
+    tela.zeraProgresso();
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,381 @@
+// Saving, cancelling and the payments popup of the payable-title screen, on the screen's fixture.
+#include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include "fixture_pg_cred.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_deb.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+
+using V = std::vector<std::string>;
+
+const char* kContas = R"SQL(
+UPDATE GLB_DESP_REC SET TP_DESP_REC = 0, TP = 1, RATEIO_CENTRO_CUSTO = 0;
+INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'FLAG_RATEIO_CENTRO_CUSTO', '1');
+INSERT INTO PG_CRED_DUP_NR_CTR (CD_EMP, CD_FILIAL, NR_DP, ANO, TP_DOC) VALUES
+  (1, 1, 2400001, 2024, 0), (1, 1, 992400001, 2024, 5);
+)SQL";
+
+class SalvarPgCred : public TelaPgCred {
+  protected:
+    void SetUp() override
+    {
+        TelaPgCred::SetUp();
+        executaNativo(kContas);
+    }
+    void TearDown() override
+    {
+        TelaPgCred::TearDown();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w) || qobject_cast<PG_DEB*>(w)) delete w;
+    }
+    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
+    // A new title of supplier 10 for 300,00 with one document (its identifier) and one expense line.
+    void digitaTitulo(const char* titulo = "900")
+    {
+        tela->Acao_momento();
+        ASSERT_EQ(tela->mEstado, 2);
+        poe("TxtCd_Forn", "00010");
+        poe("Txt_Titulo", titulo);
+        tela->controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2024");
+        tela->controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2024");
+        poe("TXT_CD_HIST", "007");
+        tela->controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(237LL));
+        poe("Txt_Valor", "300,00");
+        tela->ValorSaiu("Txt_Valor");
+        despesa(1, "0300", "300,00");
+    }
+    void despesa(int linha, const char* conta, const char* valor)
+    {
+        if (tela->mArrayDespesas.UpperBound(1) < linha) tela->mArrayDespesas.ReDim(1, 10, 1, 6);
+        tela->mArrayDespesas.SetValue(linha, 1, conta);
+        tela->mArrayDespesas.SetValue(linha, 2, "CONTA");
+        tela->mArrayDespesas.SetValue(linha, 3, "100,00");
+        tela->mArrayDespesas.SetValue(linha, 4, valor);
+        tela->mArrayDespesas.SetValue(linha, 5, "03/2024");
+    }
+    // Yes to the save, and to the provision question when the title is a provision.
+    void grava(bool provisao = true)
+    {
+        ui.respostasCaixa.push_back(vbYes);
+        if (provisao) ui.respostasCaixa.push_back(vbYes);
+        tela->Acao_momento();
+    }
+};
+
+} // namespace
+
+TEST_F(SalvarPgCred, ANewTitleWithItsDocumentAndExpenseLine)
+{
+    AbreConsulta("UPDATE GLB_DESP_REC SET RATEIO_CENTRO_CUSTO = 1 WHERE CD_DESP_REC = 300");
+    digitaTitulo();
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, ANO, PARC, CD_FORN, NR_TIT, VLR_DP, STS_DP, TP_DP, CD_BC",
+                     "CD_PG_CRED", "CD_PG_CRED > 4"),
+              (V{"5|2024|1|10|900|300|0|2|237"}));
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, VLR_NF", "NR_NF"), (V{"900|300"}));
+    EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, CD_DESP_REC, VLR_DESP", "CD_RAT_DESP"), (V{"1|300|300"}));
+    // Account 300 is apportioned over cost centres: that screen opens on the line just written, and
+    // keeps the title screen disabled while it is open.
+    PG_CENTRO_CUSTO_RAT* centros = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) centros = c;
+    ASSERT_NE(centros, nullptr);
+    EXPECT_TRUE(centros->isVisible());
+    EXPECT_TRUE(centros->boolObrigaCentroCusto);
+    EXPECT_FALSE(tela->isEnabled());
+    delete centros;
+    EXPECT_EQ(tela->mEstado, 1);
+    EXPECT_EQ(texto("Txt_Titulo"), "");
+}
+
+TEST_F(SalvarPgCred, ReSavesReplaceOrKeepTheDependants)
+{
+    AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                 "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
+    digitaTitulo();
+    grava();
+    const std::string nrDp = linhas("PG_CRED", "NR_DP", "NR_DP", "CD_PG_CRED = 5").at(0);
+
+    // One instalment: the title is written again under a new key with its dependants.
+    carrega(std::stoi(nrDp), 1);
+    ASSERT_EQ(tela->mEstado, 4);
+    poe("Txt_Vl_Juros", "1,00");
+    grava();
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, NR_DP, VLR_JUROS", "CD_PG_CRED", "CD_PG_CRED > 4"),
+              (V{"5|" + nrDp + "|1"})); // deleted and written again
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF", "NR_NF"), (V{"900"}));
+    EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP"), (V{"2"}));
+
+    // Three instalments: the duplicate's documents and expense links stay as they were.
+    AbreConsulta(
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1)");
+    AbreConsulta("INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES "
+                 "(1, 1, 2400001, 2024, 9)");
+    carrega(2400001, 1);
+    ASSERT_EQ(tela->mEstado, 4);
+    despesa(1, "0301", "100,00");
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "PARC, STS_DP", "PARC", "NR_DP = 2400001"), (V{"1|0", "2|1", "3|0"}));
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF", "NR_NF", "NR_DP = 2400001"), (V{"77"}));
+    EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP", "NR_DP = 2400001"), (V{"9"}));
+}
+
+TEST_F(SalvarPgCred, AForecastSavedAsAProvisionIsTransferred)
+{
+    carrega(992400001, 1);
+    ASSERT_EQ(tela->mEstado, 2);
+    tela->controle<QRadioButton>("OptProvisao")->setChecked(true);
+    poe("Txt_Titulo", "4321");
+    tela->ValorSaiu("Txt_Valor");
+    despesa(1, "0300", "50,00");
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, STS_DP, TP_DP, NR_TIT", "CD_PG_CRED", "CD_PG_CRED >= 4"),
+              (V{"4|3|5|PREV", "5|0|2|4321"}));
+    EXPECT_EQ(linhas("PG_CRED", "HIST", "CD_PG_CRED", "CD_PG_CRED = 4"), (V{"TRANSF. EM PROVISAO"}));
+    EXPECT_NE(linhas("PG_CRED", "NR_DP", "NR_DP", "CD_PG_CRED = 5").at(0), "992400001");
+}
+
+TEST_F(SalvarPgCred, ATitleWithASettlementAnOrderOrAPaidTaxIsNotWrittenAgain)
+{
+    AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                 "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
+    AbreConsulta(
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1)");
+    const struct {
+        const char* sql;
+        const char* desfaz;
+    } casos[] = {
+        {"INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, VL_PGTO, HIST) VALUES (1, 1, 1, 1, "
+         "10, 'P')",
+         "DELETE FROM PG_DEB"},
+        {"INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, SITUACAO) "
+         "VALUES "
+         "(1, 1, 1, 1, 1)",
+         "DELETE FROM PG_CRED_ORDEM_PGTO_STONE"},
+        {"INSERT INTO PG_CRED_PG_CRED_IMP_RETIDO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_IMP) VALUES (1, "
+         "1, 1, 2); "
+         "INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, VL_PGTO, HIST) VALUES (1, 1, 2, 1, "
+         "10, 'P')",
+         "DELETE FROM PG_DEB; DELETE FROM PG_CRED_PG_CRED_IMP_RETIDO"},
+    };
+    for (const auto& c : casos) {
+        executaNativo(c.sql);
+        carrega(2400001, 1);
+        despesa(1, "0301", "100,00");
+        tela->controle<QLabel>("LBL_SIT")->setText("NÃO LIQUIDADA");
+        tela->mEstado = 4;
+        const auto antes = estadoTabelas();
+        grava();
+        EXPECT_NE(ui.caixas.back().texto.find("não pode ser gravada novamente"), std::string::npos) << c.sql;
+        EXPECT_EQ(estadoTabelas(), antes) << c.sql;
+        EXPECT_EQ(tela->mCdPgCred, 1);
+        executaNativo(c.desfaz);
+    }
+}
+
+TEST_F(SalvarPgCred, AFailedSaveLeavesEverythingAndTheScreenAsTheyWere)
+{
+    AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                 "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
+    digitaTitulo();
+    despesa(1, "0300", "100,00");
+    despesa(2, "0301", "200,00");
+    executaNativo(
+        "CREATE TRIGGER SEGUNDO_RATEIO BEFORE INSERT ON PG_DESP_RAT WHEN "
+        "(SELECT COUNT(*) FROM PG_DESP_RAT) >= 1 BEGIN SELECT RAISE(ABORT, 'rateio recusado'); END;");
+    const auto antes = estadoTabelas();
+    ui.respostasErro.push_back(kRespostaCancelar);
+    grava();
+    EXPECT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(texto("Txt_Titulo"), "900");
+    EXPECT_EQ(tela->mCdPgCred, 0);
+    EXPECT_EQ(tela->mEstado, 2);
+
+    executaNativo("DROP TRIGGER SEGUNDO_RATEIO");
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "CD_PG_CRED", "CD_PG_CRED > 4"), (V{"900"}));
+
+    // A failing re-save of a stored title keeps its key, and the next one writes it once.
+    carrega(std::stoi(linhas("PG_CRED", "NR_DP", "NR_DP", "CD_PG_CRED = 5").at(0)), 1);
+    executaNativo(
+        "CREATE TRIGGER SEM_TITULO BEFORE INSERT ON PG_CRED BEGIN SELECT RAISE(ABORT, 'recusado'); END;");
+    const auto antes2 = estadoTabelas();
+    ui.respostasErro.push_back(kRespostaCancelar);
+    grava();
+    EXPECT_EQ(estadoTabelas(), antes2);
+    EXPECT_EQ(tela->mCdPgCred, 5);
+    executaNativo("DROP TRIGGER SEM_TITULO");
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "CD_PG_CRED", "CD_PG_CRED > 4"), (V{"900"}));
+    EXPECT_EQ(contaLinhas("PG_CRED"), 5);
+}
+
+namespace {
+// Presses save again from inside the save's own confirmation.
+class UiQueInsiste : public UIRoteirizada {
+  public:
+    PG_CRED* tela = nullptr;
+    int confirmacoes = 0;
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        if (c.texto == "Deseja gravar a duplicata atual?") {
+            ++confirmacoes;
+            tela->Acao_momento();
+        }
+        return UIRoteirizada::mostraCaixa(c);
+    }
+};
+} // namespace
+
+TEST_F(SalvarPgCred, ASaveRequestedWhileOneRunsDoesNothing)
+{
+    UiQueInsiste insiste;
+    insiste.tela = tela.get();
+    digitaTitulo();
+    insiste.respostasCaixa = {vbYes, vbYes};
+    tela->Acao_momento();
+    EXPECT_EQ(insiste.confirmacoes, 1);
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "CD_PG_CRED", "CD_PG_CRED > 4"), (V{"900"}));
+}
+
+TEST_F(SalvarPgCred, CancellingByPath)
+{
+    // An ordinary instalment: only it, by its key (the 2023 duplicate of the same number stays); its
+    // unpaid tax payable goes with it, the paid one keeps its status; another instalment's debit link stays.
+    executaNativo(R"SQL(
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, SLD_DP, STS_DP, TP_DP,
+                     CD_HIST, CD_BC, DT_EMIS, DT_VENCTO) VALUES
+  (1, 1, 5, 2023, 2400001, 1, 10, 'VELHA', 10, 10, 0, 2, 7, 237, '2023-03-01', '2023-04-01'),
+  (1, 1, 6, 2024, 2400060, 1, 10, 'IR', 5, 5, 0, 2, 7, 237, '2024-03-01', '2024-04-01'),
+  (1, 1, 7, 2024, 2400070, 1, 10, 'ISS', 6, 0, 1, 2, 7, 237, '2024-03-01', '2024-04-01');
+INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, VL_PGTO, HIST) VALUES (1, 1, 7, 1, 6, 'P');
+INSERT INTO PG_CRED_PG_CRED_IMP_RETIDO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_IMP) VALUES (1, 1, 1, 6), (1, 1, 1, 7);
+INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA) VALUES (1, 1, 1, '123');
+INSERT INTO PG_DEB_FORN (CD_EMP, CD_DEB_FORN, CD_FORN, VLR_DEB) VALUES (1, 1, 10, 5);
+INSERT INTO PG_DEB_FORN_PG_CRED (CD_EMP, CD_FILIAL, CD_DEB_FORN, CD_PG_CRED) VALUES (1, 1, 1, 1), (1, 1, 1, 3);
+INSERT INTO PG_DEB_FORN_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DEB_FORN, CD_NF) VALUES (1, 1, 1, 900);
+)SQL");
+    carrega(2400001, 1);
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Excluir();
+    EXPECT_EQ(tela->mEstado, 1);
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, STS_DP", "CD_PG_CRED"),
+              (V{"1|3", "2|1", "3|0", "4|0", "5|0", "6|3", "7|1"}));
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "NR_TIT", "CD_PG_CRED = 1")
+                  .at(0)
+                  .rfind("NF 1 CANCELADA EM 15/03/2024", 0),
+              0u);
+    EXPECT_EQ(contaLinhas("PG_CRED_CD_BARRAS"), 0);
+    EXPECT_EQ(linhas("PG_DEB_FORN_PG_CRED", "CD_PG_CRED", "CD_PG_CRED"), (V{"3"}));
+    EXPECT_EQ(contaLinhas("PG_DEB_FORN"), 1);
+
+    // Declined: the screen is cleared and nothing changes.
+    carrega(2400001, 3);
+    auto antes = estadoTabelas();
+    ui.respostasCaixa.push_back(vbNo);
+    tela->Excluir();
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(texto("TxtDUP"), "0000");
+
+    // A duplicate with a settled instalment: No stops with the warning; Yes on the settled one writes
+    // nothing.
+    executaNativo("INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, VL_PGTO, HIST) VALUES "
+                  "(1, 1, 2, 1, 100, 'P')");
+    antes = estadoTabelas();
+    carrega(2400001, 2);
+    ui.respostasCaixa = {vbYes, vbNo};
+    tela->Excluir();
+    EXPECT_EQ(ui.caixas.back().texto, "Duplicata com baixa nas parcelas,\r\nOperação não efetuada.");
+    ui.respostasCaixa = {vbYes, vbYes};
+    tela->Excluir();
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(texto("TxtParc"), "02");
+
+    // An active payment order blocks it.
+    executaNativo(
+        "INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, SITUACAO) "
+        "VALUES (1, 1, 4, 1, 1)");
+    carrega(992400001, 1);
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Excluir();
+    EXPECT_EQ(
+        ui.caixas.back().texto,
+        "Esta duplicata possui uma Ordem de Pagamento vinculada. Não será possível realizar sua exclusão.");
+
+    // A duplicate of an inbound invoice: every instalment of its year, with the history note.
+    executaNativo("DELETE FROM PG_CRED_ORDEM_PGTO_STONE; DELETE FROM PG_DEB WHERE CD_PG_CRED = 7; "
+                  "INSERT INTO PG_CRED_EST_NF_ENT (CD_EMP, CD_FILIAL, NR_DP, ANO, PARC, CD_NF) VALUES "
+                  "(1, 1, 992400001, 2024, 1, 500)");
+    carrega(992400001, 1);
+    ui.respostasCaixa = {vbYes, vbYes};
+    tela->Excluir();
+    EXPECT_EQ(linhas("PG_CRED", "STS_DP, HIST", "CD_PG_CRED", "CD_PG_CRED = 4"),
+              (V{"3|CANCELAMENTO DE DUPLICATA PROVENIENTE DE LANÇAMENTO DE NOTAS FISCAIS DE COMPRAS."}));
+    EXPECT_EQ(contaLinhas("PG_CRED_EST_NF_ENT"), 0);
+}
+
+TEST_F(SalvarPgCred, PaymentsPopup)
+{
+    executaNativo(
+        "INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, DT_PAG, VL_PGTO, VL_DESC, VL_JUR, "
+        "HIST) VALUES (1, 1, 1, 1, '2024-03-05', 115, 3, 0, 'PGTO'), (1, 1, 1, 2, '2024-03-06', 1, 0, 0, "
+        "'PGTO 2')");
+    carrega(2400001, 1);
+    QTableWidget* g = tela->controle<QTableWidget>("MSHFlexGridPagamentos");
+    tela->controle<QLineEdit>("Txt_Saldo")->setText("-12,50");
+
+    // Row 1: discount 3,00 against the title's 10,00 and a negative balance: all three items.
+    g->setCurrentCell(1, 1);
+    tela->MSHFlexGridPagamentos_Click();
+    EXPECT_EQ(rotulo("LBL_INF"), "PGTO");
+    ui.respostasMenu.push_back(0);
+    tela->MSHFlexGridPagamentos_MouseUp(2);
+    ASSERT_EQ(ui.menus.back().size(), 3u);
+    EXPECT_EQ(ui.menus.back()[2].texto, "Analisar pagamento com o saldo negativo");
+    g->setCurrentCell(2, 1);
+    ui.respostasMenu.push_back(2);
+    tela->MSHFlexGridPagamentos_MouseUp(2);
+    EXPECT_EQ(ui.menus.back().size(), 1u);
+    PG_DEB* baixas = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<PG_DEB*>(w)) baixas = d;
+    ASSERT_NE(baixas, nullptr);
+    EXPECT_TRUE(baixas->isVisible());
+    EXPECT_EQ(baixas->Cd_dp, 1);
+    delete baixas;
+
+    // Command 4 fails on its second write: neither row changes.
+    g->setCurrentCell(1, 1);
+    executaNativo(
+        "CREATE TRIGGER SEM_BAIXA BEFORE UPDATE ON PG_DEB BEGIN SELECT RAISE(ABORT, 'recusado'); END;");
+    const auto antes = linhas("PG_CRED", "VLR_JUROS", "CD_PG_CRED", "CD_PG_CRED = 1");
+    ui.respostasErro.push_back(kRespostaCancelar);
+    tela->ExecutaAcaoMenu(4);
+    EXPECT_EQ(ui.caixas.back().texto, "Transação não efetuada.");
+    EXPECT_EQ(linhas("PG_CRED", "VLR_JUROS", "CD_PG_CRED", "CD_PG_CRED = 1"), antes);
+    executaNativo("DROP TRIGGER SEM_BAIXA");
+    tela->ExecutaAcaoMenu(4);
+    EXPECT_EQ(linhas("PG_CRED", "VLR_JUROS", "CD_PG_CRED", "CD_PG_CRED = 1"), (V{"12.5"}));
+    EXPECT_EQ(linhas("PG_DEB", "VL_PGTO, VL_JUR", "CD_DP_LANC", "CD_PG_CRED = 1 AND CD_DP_LANC = 1"),
+              (V{"102.5|12.5"}));
+    EXPECT_EQ(tela->mCdPgCred, 1); // reloaded
+}
