@@ -686,3 +686,14 @@ CREATE TABLE IF NOT EXISTS EST_PROD_PRT_GRP_RESSUPRIMENTO_CPL (
     CD_PRT               INTEGER NOT NULL,
     PRIMARY KEY (CD_EMP, CD_GRP_RESSUPRIMENTO, CD_PRT)
 );
+
+-- ---- Read by the electronic book's invoices of block C (C030) ----
+
+-- View of the suite (kept as a table): the header of an entry invoice with its total.
+CREATE TABLE IF NOT EXISTS V_EST_NF_ENT_CAB (
+    CD_EMP    INTEGER NOT NULL,
+    CD_FILIAL INTEGER NOT NULL,
+    CD_NF     INTEGER NOT NULL,
+    VLR_NF    REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_NF)
+);

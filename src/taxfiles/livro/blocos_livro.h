@@ -2,6 +2,8 @@
 // block H and block 9. Each writes its lines to the open file through escreveLinha.
 #pragma once
 
+#include "platform/data_hora.h"
+#include "platform/db/leitor.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/driver/tela_geracao.h"
 #include "taxfiles/sped/contexto_geracao.h"
@@ -90,11 +92,35 @@ void GeraReg_Livro_B450_Valores_Retidos_Municipios(ContextoGeracao& g, const Opc
                                                    const std::string& codMunicipio, TelaGeracao& tela);
 
 // --- Block C: documents, fiscal-printer coupons, energy invoices ---
+// The invoices of the view of `tipo` (0 entries, 1 exits) other than services and energy, one row
+// per item, each document's rows together.
+std::string SqlLivroC020(const OpcoesGeracao& o, const std::string& filiais, int16_t tipo);
+// mSqlDuplicatasLivro: the instalment query without its condition, one row per instalment of a title
+// with the title's invoice (VLR_NF) and the title's key when it has tax rows (CD_PG_CRED, else 0).
+void Monta_Sql_Duplicatas_Livro(ContextoGeracao& g);
+// The instalments of entry invoice `cdDoc` of the branch (kept in mSqlDuplicatasLivro), in order.
+std::string SqlLivroC030(ContextoGeracao& g, long long filial, long long cdDoc);
+// The retained PIS and COFINS rows of the title `cdPgCred` of the branch.
+std::string SqlLivroC050(long long filial, long long cdPgCred);
+// The C020 line of the document of the current row, and its item `item`'s C300 and C305 lines.
+Registro RegistroLivroC020(const db::Leitor& rs);
+Registro RegistroLivroC300(const db::Leitor& rs, int item);
+Registro RegistroLivroC305(const db::Leitor& rs);
 // `tipo` 0 entries, 1 exits.
 void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao& g, const OpcoesGeracao& o,
                                         const std::string& filiais, int16_t tipo, TelaGeracao& tela);
+// The sale days of the period (in date order), and one day's coupon rows, one per item.
+std::string SqlLivroC600Dias(const OpcoesGeracao& o, const std::string& filiais);
+std::string SqlLivroC600(const std::string& filiais, const DataHora& dia);
+// The C600 line of the coupon of the current row (its buyer's document through the CNPJ/CPF check),
+// and the C605 line of its item `item`.
+Registro RegistroLivroC600(const db::Leitor& rs);
+Registro RegistroLivroC605(const db::Leitor& rs, int item);
 void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, TelaGeracao& tela);
+// mSqlAuxiliar: the company's coupon totals of one branch, till and day ("dd/mm/yyyy") per ICMS rate
+// and CFOP ("5.405" substitution, else "5.102"), rates in descending order within a CFOP.
+void Monta_Sql_Cupons_Cfop(ContextoGeracao& g, int16_t filial, const std::string& dia, int16_t caixa);
 std::string SqlLivroC700(const OpcoesGeracao& o, const std::string& filiais);
 Registro RegistroLivroC700(const db::Recordset& rs);
 void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao& g, const OpcoesGeracao& o,

@@ -8,7 +8,6 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
-#include "taxfiles/kernel/cnpj_cpf.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -49,16 +48,6 @@ std::string tributos()
            "PDV_VD.DT_VD";
 }
 
-// The buyer's CPF (first) or CNPJ (second) when the document passes the check.
-std::pair<std::string, std::string> documentoComprador(const std::string& cgcCpf)
-{
-    const std::string d = formataDigitos(cgcCpf);
-    if (d.empty() || !ValidaCnpjCpf(cgcCpf)) return {};
-    if (d.size() == 11) return {d, {}};
-    if (d.size() == 14) return {{}, d};
-    return {};
-}
-
 } // namespace
 
 std::string SqlLivroA350(const OpcoesGeracao& o, const std::string& filiais)
@@ -91,23 +80,11 @@ Registro RegistroLivroA350(const db::Recordset& rs)
     const std::string onde = "cupom " + rs["NR_ECF"].textoOu("") + " (venda " + rs["CD_VD"].textoOu("") +
                              " da filial " + rs["CD_FILIAL"].textoOu("") + ")";
     const bool normal = ExigeValor(rs["ST_VD"], onde).inteiro() == 0;
-    const auto [cpf, cnpj] = documentoComprador(rs["CGC_CPF"].texto());
-    Registro r("A350");
-    r.campo(cpf)
-        .campo(cnpj)
-        .campo("2D")
-        .campo(normal ? "00" : "02")
-        .campo(rs["CD_CX"].textoOu(""))
-        .campo(rs["NR_SERIE_IMP"].textoOu(""))
-        .campo(rs["CONT_REINICIO"].textoOu(""))
-        .campo(rs["CONT_RED_Z"].textoOu(""))
-        .campo(rs["NR_ECF"].textoOu(""))
-        .campoData(ExigeValor(rs["DT_VD"], onde).dataHora());
-    if (!normal) {
-        for (int i = 12; i <= 27; ++i)
-            r.campoVazio();
-        return r;
-    }
+    Registro r = RegistroCupomLivro("A350", {rs["CGC_CPF"].texto(), rs["CD_CX"].textoOu(""),
+                                             rs["NR_SERIE_IMP"].textoOu(""), rs["CONT_REINICIO"].textoOu(""),
+                                             rs["CONT_RED_Z"].textoOu(""), rs["NR_ECF"].textoOu(""),
+                                             ExigeValor(rs["DT_VD"], onde).dataHora(), normal});
+    if (!normal) return r;
     auto v = [&](const char* coluna) { return DecimalExigido(rs, coluna, onde); };
     r.campo("9101")
         .campoValor(v("VLR_LIQ_VD"))

@@ -6,6 +6,7 @@
 #include "data/globais.h"
 #include "data/texto.h"
 #include "platform/erro.h"
+#include "taxfiles/kernel/cnpj_cpf.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
 namespace ambrel::fiscal {
@@ -88,6 +89,31 @@ std::string SerieLivro(std::string_view serie)
     std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
     std::erase(s, ' ');
     return Texto(s).cortado(3).str();
+}
+
+Registro RegistroCupomLivro(const char* id, const CupomLivro& c)
+{
+    std::string cpf, cnpj;
+    const std::string d = formataDigitos(c.cgcCpf);
+    if (!d.empty() && ValidaCnpjCpf(c.cgcCpf)) {
+        if (d.size() == 11) cpf = d;
+        if (d.size() == 14) cnpj = d;
+    }
+    Registro r(id);
+    r.campo(cpf)
+        .campo(cnpj)
+        .campo("2D")
+        .campo(c.normal ? "00" : "02")
+        .campo(c.caixa)
+        .campo(c.serie)
+        .campo(c.reinicio)
+        .campo(c.reducaoZ)
+        .campo(c.numero)
+        .campoData(c.data);
+    if (!c.normal)
+        for (int i = 12; i <= 27; ++i)
+            r.campoVazio();
+    return r;
 }
 
 std::string DataLivro(std::string_view data)

@@ -2,6 +2,7 @@
 // small pieces every book writer shares (status texts, the period, NULL checks of converted columns).
 #pragma once
 
+#include "platform/data_hora.h"
 #include "platform/db/recordset.h"
 #include "platform/decimal.h"
 #include "taxfiles/driver/opcoes_geracao.h"
@@ -49,6 +50,18 @@ void BlocosAeBSemConteudo(ContextoGeracao& g, const std::string& dt1, const std:
 // The series of a document as the book writes it: "U" when it starts with an upper-case U, else the
 // first three of its digits.
 std::string SerieLivro(std::string_view serie);
+
+// The fields 2 to 11 that a coupon's line (A350, C600) takes from its sale: the buyer's document as
+// the CPF (field 2) or the CNPJ (field 3) when it passes the CNPJ/CPF check (whose message goes
+// through the UI door), else both empty; model "2D"; situation "00" for a normal sale, else "02"; till,
+// printer serial number, restart and reduction-Z counters, coupon number and date. A sale other than
+// normal gets its fields 12 to 27 empty too, and the line is complete.
+struct CupomLivro {
+    std::string cgcCpf, caixa, serie, reinicio, reducaoZ, numero;
+    DataHora data;
+    bool normal = true;
+};
+Registro RegistroCupomLivro(const char* id, const CupomLivro& c);
 
 // The period's dates as "ddmmyyyy".
 std::string DataLivro(std::string_view data);

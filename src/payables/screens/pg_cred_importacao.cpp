@@ -1,0 +1,189 @@
+#include "payables/screens/pg_cred_importacao.h"
+
+#include <cstdint>
+
+#include "data/consultas.h"
+#include "data/texto.h"
+#include "platform/db/recordset.h"
+#include "platform/encoding.h"
+
+namespace ambrel {
+
+namespace {
+
+std::vector<std::string> Campos(std::string_view linha)
+{
+    std::vector<std::string> campos;
+    size_t inicio = 0;
+    for (;;) {
+        size_t fim = linha.find(';', inicio);
+        campos.push_back(Apara(linha.substr(inicio, fim == std::string_view::npos ? fim : fim - inicio)));
+        if (fim == std::string_view::npos) break;
+        inicio = fim + 1;
+    }
+    return campos;
+}
+
+bool LinhaTomada(std::string_view linha, const std::vector<std::string>& campos)
+{
+    return !Apara(linha).empty() && campos.size() >= 2 && !campos[0].empty() && !campos[1].empty();
+}
+
+// A day/month/year date: two "/" and a valid calendar day.
+std::optional<DataHora> LeDataImportacao(const std::string& texto)
+{
+    size_t barras = 0;
+    for (char c : texto)
+        barras += c == '/';
+    if (barras != 2) return std::nullopt;
+    auto d = DataHora::deTextoBr(texto);
+    if (!d || !d->valida()) return std::nullopt;
+    return d->soData();
+}
+
+} // namespace
+
+std::string FormaConsultaCnpj(std::string_view texto)
+{
+    std::string d = ExtraiDigitos(texto);
+    if (d.size() == 11) return d.substr(0, 9) + "-" + d.substr(9);
+    if (d.size() == 14) return d.substr(0, 8) + "/" + d.substr(8, 4) + "-" + d.substr(12);
+    return std::string(texto);
+}
+
+Decimal LeValorImportacao(std::string_view texto)
+{
+    std::string t = Apara(texto);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    size_t digitos = 0, marcas = 0;
+    for (size_t j = i; j < t.size(); ++j) {
+        if (t[j] >= '0' && t[j] <= '9')
+            ++digitos;
+        else if (t[j] == '.' || t[j] == ',')
+            t[j] = '.', ++marcas;
+        else
+            return Decimal();
+    }
+    if (digitos == 0 || marcas > 1) return Decimal();
+    if (t[i] == '.') t.insert(i, "0");
+    if (t.back() == '.') t += '0';
+    return Decimal::deTexto(t).value_or(Decimal());
+}
+
+std::optional<std::string> NumeroTituloGravado(std::string_view digitos)
+{
+    std::string d = ExtraiDigitos(digitos);
+    if (d.empty()) return std::nullopt;
+    size_t p = d.find_first_not_of('0');
+    d = p == std::string::npos ? "0" : d.substr(p);
+    if (d.size() > 10 || std::stoll(d) > INT32_MAX) return std::nullopt;
+    return d;
+}
+
+std::vector<std::string_view> LinhasArquivoImportacao(std::string_view bytes)
+{
+    std::vector<std::string_view> linhas;
+    size_t inicio = 0;
+    while (inicio < bytes.size()) {
+        size_t cr = bytes.find('\r', inicio);
+        if (cr == std::string_view::npos) {
+            linhas.push_back(bytes.substr(inicio));
+            break;
+        }
+        linhas.push_back(bytes.substr(inicio, cr - inicio));
+        inicio = cr + 1;
+        if (inicio < bytes.size() && bytes[inicio] == '\n') ++inicio;
+    }
+    return linhas;
+}
+
+LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImportacao& consultas,
+                                   const std::function<void(int linha, int total)>& progresso)
+{
+    LeituraImportacao r;
+    const auto linhas = LinhasArquivoImportacao(bytes);
+    const int total = static_cast<int>(linhas.size());
+    for (std::string_view bruta : linhas) {
+        const int numero = r.linhas + 1;
+        const std::string linha = enc::deCp1252(bruta);
+        const auto campos = Campos(linha);
+        if (LinhaTomada(linha, campos)) {
+            if (campos.size() < 8) {
+                r.erro = "Linha " + std::to_string(numero) + ": o registro deve ter ao menos oito campos.";
+                return r;
+            }
+            CriticaImportacao c;
+            c.linha = numero;
+            c.titulo = ExtraiDigitos(campos[1]);
+            c.emissao = campos[2];
+            c.vencimento = campos[3];
+            c.valor = LeValorImportacao(campos[4]);
+            c.tarifa = LeValorImportacao(campos[5]);
+            c.desconto = LeValorImportacao(campos[6]);
+            c.cnpjFilial = campos[7];
+            c.observacao = campos.size() > 8 ? campos[8] : std::string();
+
+            std::string origem = ExtraiDigitos(campos[0]);
+            c.cnpjOrigem = FormaConsultaCnpj(origem);
+            std::string nome;
+            bool aceito = true;
+            auto critica = [&](const char* texto) {
+                c.critica = texto;
+                r.criticas.push_back(c);
+                aceito = false;
+            };
+            int fornecedor = consultas.fornecedor(c.cnpjOrigem, origem, nome);
+            if (fornecedor == 0) critica("Fornecedor não identificado");
+            std::string formaFilial = FormaConsultaCnpj(c.cnpjFilial);
+            int filial = consultas.filial(formaFilial, ExtraiDigitos(c.cnpjFilial));
+            c.cnpjFilial = formaFilial;
+            if (filial == 0) critica("Filial destino não identificada");
+            auto gravado = NumeroTituloGravado(c.titulo);
+            if (!gravado) critica("Número do título inválido");
+            auto emissao = LeDataImportacao(c.emissao);
+            if (!emissao) critica("Data de emissão inválida");
+            auto vencimento = LeDataImportacao(c.vencimento);
+            if (!vencimento) critica("Data de vencimento inválida");
+            if (c.valor <= Decimal()) critica("Valor do título inválido");
+            if (c.desconto.negativo()) critica("Valor do desconto inválido");
+            if (aceito && consultas.existeTitulo(filial, *gravado, fornecedor))
+                critica("Titulo já existente para este fornecedor");
+            if (aceito)
+                r.aceitos.push_back({numero, filial, fornecedor, Apara(nome), c.titulo, *gravado, *emissao,
+                                     *vencimento, c.valor, c.tarifa, c.desconto, c.observacao});
+        }
+        r.linhas = numero;
+        if (progresso) progresso(numero, total);
+    }
+    return r;
+}
+
+ConsultasImportacao ConsultasImportacaoBanco(int empresa)
+{
+    const std::string emp = std::to_string(empresa);
+    ConsultasImportacao c;
+    c.fornecedor = [emp](const std::string& forma, const std::string& digitos, std::string& nome) {
+        db::Recordset rs = AbreConsulta("SELECT CD_FORN, RZ_FORN FROM PG_FORN WHERE CD_EMP = " + emp +
+                                        " AND (CGC_CPF = " + TextoSql(forma) +
+                                        " OR CGC_CPF = " + TextoSql(digitos) + ") ORDER BY CD_FORN");
+        if (rs.eof()) return 0;
+        nome = rs["RZ_FORN"].textoOu("");
+        return static_cast<int>(rs["CD_FORN"].inteiro());
+    };
+    c.filial = [emp](const std::string& forma, const std::string& digitos) {
+        db::Recordset rs = AbreConsulta("SELECT CD_FILIAL FROM PRC_FILIAL WHERE CD_EMP = " + emp +
+                                        " AND (CGC = " + TextoSql(forma) + " OR CGC = " + TextoSql(digitos) +
+                                        ") ORDER BY CD_FILIAL");
+        return rs.eof() ? 0 : static_cast<int>(rs["CD_FILIAL"].inteiro());
+    };
+    c.existeTitulo = [emp](int filial, const std::string& numero, int fornecedor) {
+        db::Recordset rs = AbreConsulta(
+            "SELECT 1 FROM PG_CRED WHERE CD_EMP = " + emp + " AND CD_FILIAL = " + std::to_string(filial) +
+            " AND NR_TIT = " + TextoSql(numero) + " AND CD_FORN = " + std::to_string(fornecedor));
+        return !rs.eof();
+    };
+    return c;
+}
+
+} // namespace ambrel

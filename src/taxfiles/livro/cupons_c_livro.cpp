@@ -1,0 +1,245 @@
+// The electronic book's fiscal-printer coupons of block C: C600 per coupon and C605 per item line, one
+// sale day at a time, the days in date order.
+//
+// A coupon is (branch, CD_VD): the sale codes of the file's branches repeat, so the day's coupons are
+// ordered by code and then by branch, which keeps each coupon's rows together. The item amounts are
+// worked out here from the item's own columns, exactly.
+#include "taxfiles/livro/blocos_livro.h"
+
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "taxfiles/livro/linha_livro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+
+#include <optional>
+#include <utility>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+const Decimal kCem(100);
+
+Decimal valor(const db::Leitor& rs, const char* coluna, const std::string& onde)
+{
+    return ExigeValor(rs[coluna], onde).decimal();
+}
+
+Decimal desconto(const db::Leitor& rs, const char* coluna)
+{
+    return rs[coluna].decimalOu(Decimal());
+}
+
+std::string ondeCupom(const db::Leitor& rs)
+{
+    return "cupom " + rs["NR_ECF"].textoOu("") + " (venda " + rs["CD_VD"].textoOu("") + " da filial " +
+           rs["CD_FILIAL"].textoOu("") + ")";
+}
+
+// The taxed codes of the fiscal printer, whose items carry an ICMS or ISS base.
+bool tributado(const std::string& trib)
+{
+    return trib == "000" || trib == "020";
+}
+
+bool substituicao(const std::string& trib)
+{
+    return trib == "060" || trib == "010";
+}
+
+} // namespace
+
+std::string SqlLivroC600Dias(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "SELECT DISTINCT DT_VD FROM PDV_VD WHERE CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_VD " +
+           PeriodoSql(o) + " ORDER BY DT_VD";
+}
+
+std::string SqlLivroC600(const std::string& filiais, const DataHora& dia)
+{
+    const char* cab[] = {"VLR_VD",
+                         "VLR_CUPONS_CANCELADOS_ISSQN",
+                         "VLR_CUPONS_CANCELADOS_ICMS",
+                         "VLR_BASE_ICMS",
+                         "VLR_DESC",
+                         "VLR_DESC_IT",
+                         "VLR_ISSQN",
+                         "VLR_ICMS",
+                         "VLR_ISENTAS",
+                         "VLR_N_INCIDENCIA",
+                         "VLR_SUBST_TRIB"};
+    std::string valores;
+    for (const char* c : cab)
+        valores += std::string(" V_PDV_VD_CAB.") + c + " AS " + c + "_CAB,";
+    return "SELECT V_PDV_VD_CAB.CD_EMP, V_PDV_VD_CAB.CD_FILIAL, V_PDV_VD_CAB.CD_VD, V_PDV_VD_CAB.CD_CX,"
+           " V_PDV_VD_CAB.DT_VD, V_PDV_VD_CAB.NR_ECF, ISNULL(V_PDV_VD_CAB.CGC_CPF, '') AS CGC_CPF,"
+           " V_PDV_VD_CAB.NR_SERIE_IMP, V_PDV_VD_CAB.CRO, V_PDV_VD_CAB.CRZ," +
+           valores +
+           " V_PDV_VD_CAB.ST_VD, PDV_VD_IT.CD_PROD, PDV_VD_IT.VLR_IT, PDV_VD_IT.QT_IT, PDV_VD_IT.CD_TRIB_FC,"
+           " PDV_VD_IT.TX_ICMS_IT, PDV_VD_IT.TIPO_IMPOSTO, PDV_VD_IT.TP_PROD, PDV_VD_IT.ST_IT, "
+           "PDV_VD_IT.TOT_IT,"
+           " PDV_VD_IT.VLR_DESC_TOT_RAT, PDV_VD_IT.TX_DESC"
+           " FROM V_PDV_VD_CAB INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = V_PDV_VD_CAB.CD_EMP"
+           " AND PDV_VD_IT.CD_FILIAL = V_PDV_VD_CAB.CD_FILIAL AND PDV_VD_IT.CD_VD = V_PDV_VD_CAB.CD_VD"
+           " WHERE V_PDV_VD_CAB.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND V_PDV_VD_CAB.CD_FILIAL IN (" + FiliaisSql(filiais) +
+           ") AND V_PDV_VD_CAB.DT_VD BETWEEN " + FormataDataSql(dia) + " AND " +
+           FormataDataSql(dia, false, false, true) +
+           " ORDER BY V_PDV_VD_CAB.CD_VD, V_PDV_VD_CAB.CD_FILIAL, V_PDV_VD_CAB.NR_ECF, PDV_VD_IT.CD_IT";
+}
+
+Registro RegistroLivroC600(const db::Leitor& rs)
+{
+    const std::string onde = ondeCupom(rs);
+    const bool normal = ExigeValor(rs["ST_VD"], onde).inteiro() == 0;
+    Registro r = RegistroCupomLivro("C600", {rs["CGC_CPF"].textoOu(""), rs["CD_CX"].textoOu(""),
+                                             rs["NR_SERIE_IMP"].textoOu(""), rs["CRO"].textoOu(""),
+                                             rs["CRZ"].textoOu(""), rs["NR_ECF"].textoOu(""),
+                                             ExigeValor(rs["DT_VD"], onde).dataHora(), normal});
+    if (!normal) return r;
+    auto v = [&](const char* coluna) { return valor(rs, coluna, onde); };
+    const Decimal descIt = desconto(rs, "VLR_DESC_IT_CAB");
+    const Decimal cancIss = v("VLR_CUPONS_CANCELADOS_ISSQN_CAB");
+    const Decimal cancIcms = v("VLR_CUPONS_CANCELADOS_ICMS_CAB");
+    r.campoValor(v("VLR_VD_CAB") - descIt)
+        .campoValor(cancIss)
+        .campoValor(cancIcms)
+        .campoValor(cancIcms + cancIss)
+        .campoVazio()
+        .campoValor(descIt)
+        .campoValor(desconto(rs, "VLR_DESC_CAB") + descIt)
+        .campoVazio()
+        .campoVazio()
+        .campoVazio()
+        .campoValor(v("VLR_ISSQN_CAB"))
+        .campoValor(v("VLR_BASE_ICMS_CAB"))
+        .campoValor(v("VLR_ICMS_CAB"))
+        .campoValor(v("VLR_N_INCIDENCIA_CAB"))
+        .campoValor(v("VLR_ISENTAS_CAB"))
+        .campoValor(v("VLR_SUBST_TRIB_CAB"));
+    return r;
+}
+
+Registro RegistroLivroC605(const db::Leitor& rs, int item)
+{
+    const std::string onde = "item do " + ondeCupom(rs);
+    const Decimal vlr = valor(rs, "VLR_IT", onde);
+    const Decimal qt = valor(rs, "QT_IT", onde);
+    const Decimal taxa = valor(rs, "TX_ICMS_IT", onde);
+    const std::string trib = rs["CD_TRIB_FC"].textoOu("");
+    const long long tipoImposto = rs["TIPO_IMPOSTO"].inteiroOu(0);
+    const bool servico = rs["TP_PROD"].inteiroOu(0) == 10;
+    const bool cancelado = rs["ST_IT"].inteiroOu(0) == 2;
+    const Decimal bruto = qt * vlr;
+    // the net item value
+    const Decimal total = valor(rs, "TOT_IT", onde) - desconto(rs, "VLR_DESC_TOT_RAT");
+    const Decimal imposto = total * taxa / kCem;
+    Decimal base, iss, icms;
+    if (tributado(trib) && tipoImposto == 0) base = total;
+    if (tributado(trib) && tipoImposto == 1 && servico) iss = imposto;
+    if (tributado(trib) && tipoImposto == 0 && !servico) icms = imposto;
+    auto soQuando = [&](bool sim) { return sim ? formataValor(total) : std::string(); };
+    const db::Campo prod = rs["CD_PROD"];
+    Registro r("C605");
+    r.campo(std::to_string(item))
+        .campo(prod.nulo() ? std::string() : formataCodigo(prod.inteiro(), "0000000000"))
+        .campoValor3(vlr)
+        .campoValor3(qt)
+        .campoValor3(cancelado ? qt : Decimal())
+        .campo("UN")
+        .campoValor(bruto)
+        .campoValor(bruto * desconto(rs, "TX_DESC") / kCem)
+        .campoValor(cancelado ? bruto.arredondado(2) : Decimal())
+        .campoVazio()
+        .campoValor(iss)
+        .campo(trib)
+        .campo(substituicao(trib) ? "5403" : "5102")
+        .campoValor(base)
+        .campoValor(taxa)
+        .campoValor(icms)
+        .campo(soQuando(trib == "040"))
+        .campo(soQuando(trib == "041"))
+        .campo(soQuando(substituicao(trib)));
+    return r;
+}
+
+void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
+                                           const std::string& filiais, TelaGeracao& tela)
+{
+    db::Recordset dias = AbreConsulta(SqlLivroC600Dias(o, filiais), true);
+    for (; !dias.eof(); dias.moveNext()) {
+        if (dias["DT_VD"].nulo()) continue;
+        const DataHora dia = dias["DT_VD"].dataHora();
+        tela.LBL_STATUS("Registro: C600 - Cupom Fiscal - Gerando... Filial(is) " + filiais + " - Dia " +
+                        dia.formata("dd/mm/yyyy"));
+        db::Leitor rs = AbreLeitor(SqlLivroC600(filiais, dia), true);
+        if (rs.eof()) continue;
+        tela.iniciaProgresso(-1);
+        std::optional<std::pair<long long, long long>> cupom;
+        int item = 0;
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::pair<long long, long long> chave{rs["CD_FILIAL"].inteiroOu(0),
+                                                        ExigeValor(rs["CD_VD"], ondeCupom(rs)).inteiro()};
+            if (cupom != chave) {
+                cupom = chave;
+                item = 0;
+                escreveLinha(g, RegistroLivroC600(rs));
+            }
+            if (rs["ST_VD"].inteiroOu(-1) + rs["ST_IT"].inteiroOu(-1) == 1)
+                escreveLinha(g, RegistroLivroC605(rs, ++item));
+            tela.avancaProgresso();
+        }
+        tela.zeraProgresso();
+    }
+}
+
+void Monta_Sql_Cupons_Cfop(ContextoGeracao& g, int16_t filial, const std::string& dia, int16_t caixa)
+{
+    const std::string bruto = "ISNULL(I.QT_IT, 0) * ISNULL(I.VLR_IT, 0)";
+    const std::string liquido = "(ISNULL(I.TOT_IT, 0) - ISNULL(I.VLR_DESC_TOT_RAT, 0))";
+    const std::string valido = "PDV_VD.ST_VD = 0 AND I.ST_IT = 1";
+    const std::string tributado = "I.CD_TRIB_FC IN ('000', '020')";
+    auto quando = [](const std::string& condicao, const std::string& valor) {
+        return "CASE WHEN " + condicao + " THEN " + valor + " ELSE 0 END";
+    };
+    auto soma = [](const char* coluna, const char* nome) {
+        return std::string("SUM(TEMP.") + coluna + ") AS " + nome;
+    };
+    const std::string interna =
+        "SELECT PDV_VD.CD_FILIAL, PDV_VD.CD_VD, I.CD_IT, I.TX_ICMS_IT, CASE WHEN I.CD_TRIB_FC IN ('060', "
+        "'010')"
+        " THEN '5.405' ELSE '5.102' END AS CFOP, " +
+        quando("PDV_VD.ST_VD = 1", bruto) + " AS VLR_CUPONS_CANCELADOS_ICMS, " +
+        quando("PDV_VD.ST_VD = 0 AND I.ST_IT = 2", bruto) + " AS VLR_IT_CANCEL_ICMS, " +
+        quando(valido, "ROUND(" + bruto + " * ISNULL(I.TX_DESC, 0) / 100, 2)") + " AS VLR_DESC_IT, " +
+        quando(valido, "ISNULL(I.VLR_DESC_TOT_RAT, 0)") + " AS VLR_DESC, " +
+        quando(valido + " AND I.TX_ICMS_IT > 0", liquido) + " AS VLR_BASE_ICMS, " +
+        quando(valido, liquido + " * ISNULL(I.TX_ICMS_IT, 0) / 100") + " AS VLR_ICMS, " +
+        quando(valido + " AND " + tributado + " AND ISNULL(I.TIPO_IMPOSTO, 0) = 1 AND I.TP_PROD = 10",
+               liquido + " * ISNULL(I.TX_ICMS_IT, 0) / 100") +
+        " AS VLR_ISSQN, " + quando(valido + " AND I.CD_TRIB_FC = '040'", liquido) + " AS VLR_ISENTAS, " +
+        quando(valido + " AND I.CD_TRIB_FC = '041'", liquido) + " AS VLR_N_INCIDENCIA, " +
+        quando(valido + " AND I.CD_TRIB_FC IN ('060', '010')", liquido) + " AS VLR_SUBST_TRIB, " +
+        quando(valido, liquido) +
+        " AS VLR_CONTAB FROM PDV_VD INNER JOIN PDV_VD_IT I ON I.CD_EMP = PDV_VD.CD_EMP"
+        " AND I.CD_FILIAL = PDV_VD.CD_FILIAL AND I.CD_VD = PDV_VD.CD_VD WHERE PDV_VD.CD_EMP = " +
+        std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL = " + std::to_string(filial) +
+        " AND PDV_VD.DT_VD BETWEEN " + FormataDataSql(dia) + " AND " +
+        FormataDataSql(dia, false, false, true) + " AND PDV_VD.CD_CX = " + std::to_string(caixa) +
+        " GROUP BY PDV_VD.CD_EMP, PDV_VD.CD_FILIAL, PDV_VD.CD_VD, PDV_VD.ST_VD, I.CD_IT, I.ST_IT, I.QT_IT,"
+        " I.VLR_IT, I.TOT_IT, I.VLR_DESC_TOT_RAT, I.TX_DESC, I.TX_ICMS_IT, I.CD_TRIB_FC, I.TIPO_IMPOSTO,"
+        " I.TP_PROD";
+    g.mSqlAuxiliar =
+        "SELECT TEMP.TX_ICMS_IT AS TX_ICMS, TEMP.CD_FILIAL, TEMP.CFOP,"
+        " SUM(TEMP.VLR_CUPONS_CANCELADOS_ICMS + TEMP.VLR_IT_CANCEL_ICMS) AS CANCELADOS_CFOP, " +
+        soma("VLR_BASE_ICMS", "VLR_BASE_ICMS_CFOP") + ", " + soma("VLR_ICMS", "VLR_ICMS_CFOP") + ", " +
+        soma("VLR_DESC", "VLR_DESC_RATEIO_CFOP") + ", " + soma("VLR_DESC_IT", "VLR_DESC_IT_CFOP") + ", " +
+        soma("VLR_ISENTAS", "VLR_ISENTAS_CFOP") + ", " + soma("VLR_N_INCIDENCIA", "VLR_N_TRIB_CFOP") + ", " +
+        soma("VLR_SUBST_TRIB", "VLR_SUBST_TRIB_CFOP") + ", " + soma("VLR_CONTAB", "VLR_CONTAB_CFOP") +
+        " FROM (" + interna +
+        ") TEMP GROUP BY TEMP.TX_ICMS_IT, TEMP.CD_FILIAL, TEMP.CFOP"
+        " ORDER BY TEMP.CFOP, TEMP.TX_ICMS_IT DESC";
+}
+
+} // namespace ambrel::fiscal
