@@ -68,4 +68,10 @@ inline std::string leBytes(const std::filesystem::path& arquivo)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A SQL fixture of tests/fixtures/sped, as its bytes.
+inline std::string fixtureSped(const char* nome)
+{
+    return leBytes(std::filesystem::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
+}
+
 } // namespace ambrel::teste

@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const char* nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 Linhas de(const Linhas& l, std::initializer_list<const char*> registros)
 {
     Linhas r;
@@ -50,7 +42,7 @@ Linhas de(const Linhas& l, std::initializer_list<const char*> registros)
 
 class BlocoD : public ::testing::Test {
   protected:
-    BlocoD() : banco(fixture("filial_exemplo.sql") + fixture("bloco_d.sql"))
+    BlocoD() : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("bloco_d.sql"))
     {
         gCodEmpresa = 1;
         g.mCodVersao = "018";

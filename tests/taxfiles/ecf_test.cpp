@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const char* nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 Linhas de(const Linhas& l, std::initializer_list<const char*> registros)
 {
     Linhas r;
@@ -50,7 +42,9 @@ Linhas de(const Linhas& l, std::initializer_list<const char*> registros)
 
 class Ecf : public ::testing::Test {
   protected:
-    Ecf() : banco(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("ecf.sql"))
+    Ecf()
+        : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                teste::fixtureSped("ecf.sql"))
     {
         gCodEmpresa = 1;
         g.mCodVersao = "018";
@@ -258,8 +252,8 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
         {"UPDATE PDV_VD SET VLR_LIQ_VD = NULL WHERE CD_VD = 101", "cupom 101"},
     };
     for (const Caso& c : casos) {
-        teste::BancoTeste b(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("ecf.sql") +
-                            c.sql + ";");
+        teste::BancoTeste b(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                            teste::fixtureSped("ecf.sql") + c.sql + ";");
         auto destino = pasta.caminho() / "FALHA.txt";
         try {
             ArquivoFiscal arquivo(destino);

@@ -34,14 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const char* nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 struct TelaMuda : TelaGeracao {
     void LBL_STATUS(const std::string&) override {}
     void LBL_CAMINHO(const std::string&) override {}
@@ -56,7 +48,7 @@ struct TelaMuda : TelaGeracao {
 
 class Entradas : public ::testing::Test {
   protected:
-    Entradas() : banco(fixture("filial_exemplo.sql") + fixture("entradas.sql"))
+    Entradas() : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("entradas.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/02/2024";

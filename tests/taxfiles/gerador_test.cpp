@@ -40,11 +40,6 @@ std::string leTexto(const fs::path& p)
     return ss.str();
 }
 
-std::string fixture(const char* nome)
-{
-    return leTexto(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
-}
-
 struct TelaTeste : TelaGeracao {
     std::string status, caminho;
     std::vector<std::string> mapas;
@@ -67,7 +62,7 @@ struct TelaTeste : TelaGeracao {
 
 class Geracao : public ::testing::Test {
   protected:
-    Geracao() : banco_(fixture("filial_exemplo.sql") + fixture("geracao.sql"))
+    Geracao() : banco_(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql"))
     {
         gCodEmpresa = 1;
         g.mNomeGrupoEconomico = "GRUPO";

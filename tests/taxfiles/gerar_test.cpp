@@ -56,11 +56,6 @@ Saida gerar(const std::vector<std::string>& argumentos)
     return s;
 }
 
-std::string fixture(const char* nome)
-{
-    return teste::leBytes(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
-}
-
 bool contem(const std::string& texto, const std::string& parte)
 {
     return texto.find(parte) != std::string::npos;
@@ -114,7 +109,8 @@ void confereBloco0(const fs::path& arquivo)
 class Gerar : public ::testing::Test {
   protected:
     explicit Gerar(const std::string& extra = "")
-        : banco_(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("grupo_janela.sql") + extra,
+        : banco_(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                     teste::fixtureSped("grupo_janela.sql") + extra,
                  false)
     {
     }

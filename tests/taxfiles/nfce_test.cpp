@@ -30,17 +30,9 @@ using Linhas = std::vector<std::string>;
 
 namespace {
 
-std::string fixture(const char* nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class NFCe : public ::testing::Test {
   protected:
-    NFCe() : banco(fixture("filial_exemplo.sql") + fixture("nfce.sql"))
+    NFCe() : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("nfce.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/03/2025";
@@ -456,7 +448,9 @@ namespace {
 
 class NFCeArquivos : public ::testing::Test {
   protected:
-    NFCeArquivos() : banco(fixture("filial_exemplo.sql") + fixture("geracao.sql") + fixture("sat.sql"))
+    NFCeArquivos()
+        : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                teste::fixtureSped("sat.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/03/2024";

@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const char* nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 Decimal d(const char* t)
 {
     return *Decimal::deTexto(t);
@@ -55,7 +47,7 @@ std::vector<std::string> so(const std::vector<std::string>& linhas, std::initial
 
 class RioGrandeDoSul : public ::testing::Test {
   protected:
-    RioGrandeDoSul() : banco(fixture("filial_exemplo.sql") + fixture("rs.sql"))
+    RioGrandeDoSul() : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("rs.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/03/2024";

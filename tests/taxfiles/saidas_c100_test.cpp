@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const char* nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Records the analytic calls instead of writing them.
 struct AnaliticosGravados : AnaliticosSaida {
     std::vector<std::string> chamadas;
@@ -51,7 +43,7 @@ struct AnaliticosGravados : AnaliticosSaida {
 
 class Saidas : public ::testing::Test {
   protected:
-    Saidas() : banco(fixture("filial_exemplo.sql") + fixture("saidas.sql"))
+    Saidas() : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("saidas.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/03/2025";

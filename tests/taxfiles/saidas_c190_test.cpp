@@ -30,14 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const char* nome)
-{
-    std::ifstream in(fs::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string texto(const LinhaAnalitica& l)
 {
     return RegistroC190(l).linha();
@@ -45,7 +37,7 @@ std::string texto(const LinhaAnalitica& l)
 
 class SaidasC190 : public ::testing::Test {
   protected:
-    SaidasC190() : banco(fixture("filial_exemplo.sql") + fixture("saidas.sql"))
+    SaidasC190() : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("saidas.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/04/2025";
