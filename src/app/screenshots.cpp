@@ -214,6 +214,27 @@ int main(int argc, char** argv)
         titulo.close();
     }
     {
+        // A new title of the supplier with two withheld taxes, saved: the panel that proposes one
+        // payable per tax, over the title's withheld-tax tab.
+        ambrel::PG_CRED titulo;
+        titulo.Form_Load();
+        titulo.show();
+        QTest::qWait(200);
+        titulo.Acao_momento();
+        titulo.controle<QLineEdit>("TxtCd_Forn")->setText("12");
+        titulo.TxtCd_Forn_LostFocus();
+        titulo.controle<QLineEdit>("Txt_Titulo")->setText("4512");
+        titulo.controle<ambrel::CaixaMascara>("MSK_DTEMISSAO")->defineText("05/03/2025");
+        titulo.controle<ambrel::CaixaMascara>("MSK_DTVENCTO")->defineText("05/04/2025");
+        titulo.controle<QLineEdit>("Txt_Valor")->setText("3.000,00");
+        titulo.ValorSaiu("Txt_Valor");
+        titulo.controle<QTabWidget>("SSTab2")->setCurrentIndex(1);
+        titulo.MostraPainelDupImpostos();
+        ok &= salva(titulo, pasta + "/PG_CRED-impostos-retidos.png");
+        titulo.mEstado = 1;
+        titulo.close();
+    }
+    {
         // The demo forecast's replication panel with three due dates; the title-import panel on the
         // demo import file, its titles to import and its critique.
         ambrel::PG_CRED titulo;

@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "data/conexao.h"
-#include "data/trata_erro.h"
 #include "platform/decimal.h"
 #include "platform/formato_exibicao.h"
 
 class QTableWidget;
 
+namespace ambrel {
+class ErroSistema;
+}
+
 namespace ambrel::pgcred {
+
+// The central error dialog for a failed command, then whatever transaction it left open is rolled back.
+void trataErroTransacao(const ErroSistema& e);
 
 inline QString u(const std::string& s)
 {
@@ -30,10 +35,11 @@ inline std::string zeros(long long v, size_t largura)
     return t.size() >= largura ? t : std::string(largura - t.size(), '0') + t;
 }
 
-// "standard": two decimals, "." groups thousands, "," is the decimal mark.
+// "standard": two decimals (rounded half away from zero on the exact value), "." groups thousands,
+// "," is the decimal mark.
 inline std::string padrao(const Decimal& v)
 {
-    return FormataExibicao(v.paraDouble(), "#,##0.00");
+    return FormataExibicao(v.arredondado(2).paraDouble(), "#,##0.00");
 }
 
 // The numeric value of a key field as typed (0 when it holds no whole number).
@@ -56,16 +62,6 @@ inline Decimal valorTela(const QString& t)
 void defineFormato(QTableWidget* g, const char* formato);
 void acrescentaLinha(QTableWidget* g, const std::vector<std::string>& celulas);
 void tiraLinhaVazia(QTableWidget* g);
-
-// A failure inside a save: the central error dialog (cancel allowed, the open transaction rolled back),
-// then nothing of the transaction is left open, whatever the answer.
-inline void TrataErroGravacao(const ErroSistema& e, bool permiteRepetir, const std::string& tela)
-{
-    bool conexao = false;
-    TrataErro(e, true, permiteRepetir, gConexao.profundidadeTransacao() > 0, conexao, false, tela);
-    while (gConexao.profundidadeTransacao() > 0)
-        gConexao.desfaz();
-}
 
 // Runs an action when a field is left by the user's hand (Tab, the mouse or a shortcut), as the
 // screen's own fields run their rules; focus moved by the program runs nothing. Owned by the field.

@@ -406,7 +406,7 @@ void PG_CRED::CmdGravarTitulos_Click()
         throw;
     } catch (const ErroSistema& e) {
         // The panel stays open with its grids; nothing of the file was kept.
-        TrataErroGravacao(e, false, kNome);
+        trataErroTransacao(e);
     }
     mOcupado = false;
     painel->setEnabled(true);

@@ -306,7 +306,7 @@ void PG_CRED::CMD_GRV_Click()
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {
-        TrataErroGravacao(e, true, kNome);
+        trataErroTransacao(e);
     }
     painel->setEnabled(true);
     MostraCursorNormal();
