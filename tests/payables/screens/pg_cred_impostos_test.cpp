@@ -474,3 +474,29 @@ TEST_F(ImpostosPgCred, CancellingTaxPayablesFromTheTab)
     tela->MSHFlexGridDuplicataImposto_MouseUp(2);
     EXPECT_EQ(ui.menus.size(), menus);
 }
+
+TEST_F(ImpostosPgCred, ADuplicateOfSeveralInstalmentsGivesPayablesWithoutLinesOrDocuments)
+{
+    executaNativo(
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+        "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1');"
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1)");
+    carrega(2400001, 1);
+    ASSERT_EQ(tela->mEstado, 4);
+    tela->mArrayDespesas.ReDim(1, 10, 1, 6);
+    for (auto [c, v] : {std::pair{1, "0301"}, {2, "ENERGIA"}, {3, "100,00"}, {4, "100,00"}, {5, "03/2024"}})
+        tela->mArrayDespesas.SetValue(1, c, v);
+    imposto(1, {"0001", "IRRF", "100,00", "1,50", "1,50", "Sim", "1,50"});
+    tela->TotalizaImpostos();
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    const V pagar = linhas("PG_CRED", "CD_PG_CRED, NR_DP", "CD_PG_CRED", "CD_FORN = 20");
+    ASSERT_EQ(pagar.size(), 1u);
+    const std::string nrDp = pagar[0].substr(pagar[0].find('|') + 1);
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF", "NR_NF", "NR_DP = " + nrDp), V{});
+    EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP", "NR_DP = " + nrDp), V{});
+    EXPECT_EQ(contaLinhas("PG_CRED_PG_CRED_IMP_RETIDO"), 1);
+}
