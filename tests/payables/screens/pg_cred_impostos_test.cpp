@@ -185,10 +185,22 @@ TEST_F(ImpostosPgCred, CellRulesKeepBaseRateAndValueTogether)
     EXPECT_FALSE(g->editaCelula(1, 1, "OUTRO"));
     EXPECT_EQ(tela->mArrayImpostos.Value(1, 2).texto(), "X");
 
-    // Keys: digits and separators in code and base; a point becomes a comma.
+    // Keys: digits and separators in code and base; the tax-link code takes the same.
     EXPECT_EQ(g->filtraTecla(0, "a"), 0);
     EXPECT_EQ(g->filtraTecla(2, "5"), '5');
     EXPECT_EQ(g->filtraTecla(1, "a"), 'a');
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    QLineEdit* codigo = tela->controle<QLineEdit>("TxtCdImposto");
+    codigo->setFocus();
+    QTest::keyClicks(codigo, "1a,2");
+    EXPECT_EQ(codigo->text(), "1,2");
+    // Enter on a row without a tax, past its code, moves on to the expense lines.
+    g->setFocus();
+    g->setCurrentIndex(g->modelo()->index(1, 1));
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_TRUE(grade("TDBGridDespesas")->hasFocus());
 }
 
 TEST_F(ImpostosPgCred, TheSearchAddsTaxesAfterTheReplaceQuestion)
