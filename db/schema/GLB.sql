@@ -241,3 +241,14 @@ CREATE TABLE IF NOT EXISTS GLB_ESPECIALIDADES (
     DT_CAD           DATETIME,
     DT_ULT_ALT       DATETIME
 );
+
+-- ---- Read by the electronic book's fiscal entries (E020/E025) ----
+
+-- Natures of operation: CD_NT_OP_FC is the CFOP as stored ("5.102").
+CREATE TABLE IF NOT EXISTS GLB_NT_OP (
+    CD_NT_OP    INTEGER PRIMARY KEY,
+    CD_NT_OP_FC TEXT COLLATE LATIN1_CI_AS,
+    DS_NT_OP    TEXT COLLATE LATIN1_CI_AS
+);
+-- The participant kind of an operation type: 0 client, 1 supplier, other a branch.
+ALTER TABLE GLB_MOV_OP ADD COLUMN DEST_ORIG INTEGER;

@@ -4,10 +4,6 @@
 
 namespace ambrel::fiscal {
 
-void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao&, const OpcoesGeracao&, const std::string&, int16_t,
-                                         TelaGeracao&)
-{
-}
 void GeraReg_Livro_E080_MapaResumo(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&)
 {
 }
