@@ -6,8 +6,10 @@
 #include "data/globais.h"
 #include "platform/caminhos.h"
 #include "platform/erro.h"
+#include "support/apuracao_livro.h"
 #include "support/banco_teste.h"
 #include "support/estrutura_livro.h"
+#include "support/lancamentos_livro.h"
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
 #include "support/tela_teste_livro.h"
@@ -28,41 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Linhas = std::vector<std::string>;
-
-// One message per E020 whose amounts (fields 12-15, 18, 19) differ from the sums of the E025 fields
-// 3, 4, 6, 7, 9 and 10 that follow it; a cancelled E020 has empty amounts and no E025.
-Linhas confereSomasE020(const Linhas& linhas)
-{
-    Linhas p;
-    const int deE020[] = {12, 13, 14, 15, 18, 19}, deE025[] = {3, 4, 6, 7, 9, 10};
-    auto valor = [](const std::string& s) { return Decimal::deTextoBr(s).value_or(Decimal()); };
-    auto fecha = [&](const std::vector<std::string>& e020, const std::vector<Decimal>& somas) {
-        if (e020.empty()) return;
-        const bool cancelado = e020[5] == "02";
-        for (int i = 0; i < 6; ++i) {
-            const std::string& campo = e020[deE020[i] - 1];
-            if (cancelado ? !campo.empty() : valor(campo) != somas[i])
-                p.push_back("E020 " + e020[7] + " campo " + std::to_string(deE020[i]) + " = " + campo +
-                            ", somas " + somas[i].texto());
-        }
-    };
-    std::vector<std::string> e020;
-    std::vector<Decimal> somas(6);
-    for (const std::string& l : linhas) {
-        const std::vector<std::string> f = teste::camposLinha(l);
-        if (f.empty() || (f[0] != "E020" && f[0] != "E025")) continue;
-        if (f[0] == "E020") {
-            fecha(e020, somas);
-            e020 = f;
-            somas.assign(6, Decimal());
-            continue;
-        }
-        for (int i = 0; i < 6; ++i)
-            somas[i] += valor(f[deE025[i] - 1]);
-    }
-    fecha(e020, somas);
-    return p;
-}
 
 class LivroLancamentos : public ::testing::Test {
   protected:
@@ -151,7 +118,7 @@ TEST_F(LivroLancamentos, ExitsOfEachDocumentAndTaxGroup)
                      "0,00|0,00|0,00|0||",
                      "|E025|5102|10,00|10,00|18,00|1,80|0,00|0|0,00|0,00|0|0|0|0|",
                  }));
-    EXPECT_TRUE(confereSomasE020(l).empty());
+    EXPECT_TRUE(teste::confereLancamentosLivro(l).empty());
 }
 
 // Both passes fill the totals per CFOP (whatever the rate) and per operation in the branch's UF.
@@ -163,7 +130,7 @@ TEST_F(LivroLancamentos, TotalsPerCfopAndUfForTheApuracao)
         GeraReg_Livro_E310_ValoresCfop(g, o, "1,2", tela);
         GeraReg_Livro_E320_ValoresUf(g, o, "1,2", tela);
     });
-    for (const std::string& p : confereSomasE020(l))
+    for (const std::string& p : teste::confereLancamentosLivro(l))
         ADD_FAILURE() << p;
     const Linhas apuracao(l.end() - 6, l.end());
     EXPECT_EQ(apuracao, (Linhas{"|E310|1102|170,00|140,00|25,20|0,00|0|30,00|0,00|",
@@ -229,7 +196,9 @@ TEST_F(LivroLancamentos, TheWholeBookPassesTheStructuralCheck)
     for (const std::string& p : teste::confereArquivoLivro(f))
         ADD_FAILURE() << p;
     const Linhas l = teste::leLinhasFiscais(f);
-    for (const std::string& p : confereSomasE020(l))
+    for (const std::string& p : teste::confereLancamentosLivro(l))
+        ADD_FAILURE() << p;
+    for (const std::string& p : teste::confereApuracaoLivro(l))
         ADD_FAILURE() << p;
     EXPECT_NE(std::find(l.begin(), l.end(), "|9900|E020|13|"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(), "|9900|E025|13|"), l.end());
@@ -255,7 +224,9 @@ TEST(LivroLancamentosDemo, TheDemoBooksFiscalEntries)
         for (const std::string& p : teste::confereArquivoLivro(f))
             ADD_FAILURE() << p;
         const Linhas l = teste::leLinhasFiscais(f);
-        for (const std::string& p : confereSomasE020(l))
+        for (const std::string& p : teste::confereLancamentosLivro(l))
+            ADD_FAILURE() << p;
+        for (const std::string& p : teste::confereApuracaoLivro(l))
             ADD_FAILURE() << p;
         std::set<std::string> operacoes;
         for (const std::string& s : l)

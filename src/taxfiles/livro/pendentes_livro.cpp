@@ -7,8 +7,4 @@ namespace ambrel::fiscal {
 void GeraReg_Livro_E080_MapaResumo(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&)
 {
 }
-void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                                TelaGeracao&)
-{
-}
 } // namespace ambrel::fiscal

@@ -1,0 +1,112 @@
+// The electronic book's electricity entries of block E (E100/E105) on a Federal District fixture of
+// April 2025, and their amounts in the totals per CFOP and per UF.
+#include "taxfiles/livro/blocos_livro.h"
+
+#include "data/globais.h"
+#include "platform/erro.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_livro.h"
+#include "support/layout_efd.h"
+#include "support/linhas_escritas.h"
+#include "support/tela_teste_livro.h"
+
+#include <gtest/gtest.h>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+
+namespace {
+
+using Linhas = std::vector<std::string>;
+
+class LivroEnergiaE : public ::testing::Test {
+  protected:
+    LivroEnergiaE() : banco_(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("energia_e_df.sql"))
+    {
+        gCodEmpresa = 1;
+        o.MSK_DT1 = "01/04/2025";
+        o.MSK_DT2 = "30/04/2025";
+        g.mUfFilial = "DF";
+        g.mRsTotaisCfop = NovoTotaisCfop();
+        g.mRsTotaisUf = NovoTotaisUf();
+    }
+
+    Linhas escreve(const std::function<void()>& escritor)
+    {
+        return teste::linhasEscritas(g, pasta_ / "e.txt", escritor, false);
+    }
+
+    teste::BancoTeste banco_;
+    teste::PastaTemporaria pasta_;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+    teste::TelaRegistro tela;
+};
+
+} // namespace
+
+TEST_F(LivroEnergiaE, OneEntryPerDocumentWithItsCfopAnalysis)
+{
+    // a fiscal entry of the same CFOP wrote its ICMS-ST before
+    AcumulaTotaisIcmsLivro(g, "1253", '0', {10, 10, 1, 5, 0, 0});
+    const Linhas l = escreve([&] {
+        GeraReg_Livro_E100_LancamentoFiscalEnergia(g, o, "1,2", tela);
+        GeraReg_Livro_E310_ValoresCfop(g, o, "1,2", tela);
+        GeraReg_Livro_E320_ValoresUf(g, o, "1,2", tela);
+    });
+    EXPECT_EQ(l,
+              (Linhas{
+                  // three items, one line from the first, above 2000 kWh (41); the
+                  // analysis is the invoice's own (key, entry and date), the first by CFOP
+                  "|E100|0|1|FOR60|06|00|U||99|7001|01042025||03042025|41||250,50|200,00|50,00|0,50|0,00||",
+                  "|E105|1253|250,50|200,00|25,00|50,00|0,50|50,00|",
+                  // branch 2's invoice of the same key is a document of its own
+                  "|E100|0|0|FIL1|06|00|U||99|8001|06042025||07042025|40||100,10|100,10|25,03|0,00|0,00||",
+                  "|E105|1253|100,10|100,10|25,00|25,03|0,00|0,00|",
+                  // cancelled: no participant, "02", "00" as its base, no amounts, no analysis
+                  "|E100|0|1||06|02|001||99|7002|02042025||04042025|40|||00|||||",
+                  // status 2: "00" and its amounts, no participant, no analysis
+                  "|E100|0|1||06|00|||99|7003|02042025||05042025|40||10,00|10,00|1,00|0,00|0,00||",
+                  // the totals keep the ST and add the electricity entries
+                  "|E310|1253|360,60|310,10|76,03|5,00|0|0,50|50,00|",
+                  "|E320|0|DF|360,60|310,10|76,03|5,00|0|0,50|50,00|",
+              }));
+    EXPECT_EQ(tela.status.at(1),
+              "Registro: Notas Fiscais de Entrada de Energia Elétrica - Gerando... Filial 001");
+}
+
+TEST_F(LivroEnergiaE, NoInvoiceWritesNothing)
+{
+    o.MSK_DT1 = "01/06/2025";
+    o.MSK_DT2 = "30/06/2025";
+    EXPECT_EQ(escreve([&] { GeraReg_Livro_E100_LancamentoFiscalEnergia(g, o, "1,2", tela); }), Linhas{});
+    EXPECT_TRUE(g.mRsTotaisCfop.vazio());
+    EXPECT_TRUE(g.mRsTotaisUf.vazio());
+}
+
+TEST_F(LivroEnergiaE, ANullAmountStopsTheFileNamingTheColumnAndTheDocument)
+{
+    struct Caso {
+        const char* sql;
+        const char* coluna;
+    };
+    const Caso casos[] = {
+        {"UPDATE V_APURA_ICMS SET VLR_ICMS_CAB = NULL WHERE CD_FILIAL = 2", "VLR_ICMS_CAB"},
+        {"UPDATE EST_NF_ENT SET DT_EMI_NF = NULL WHERE CD_FILIAL = 2", "DT_EMI_NF"},
+        {"UPDATE V_EST_ANALISE_CFOP SET VLR_ISENTO = NULL WHERE CD_FILIAL = 2", "VLR_ISENTO"},
+        {"UPDATE V_EST_ANALISE_CFOP SET CFOP = '-' WHERE CD_FILIAL = 2", "CFOP"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        gConexao.iniciaTransacao();
+        gConexao.executa(c.sql);
+        try {
+            escreve([&] { GeraReg_Livro_E100_LancamentoFiscalEnergia(g, o, "2", tela); });
+            ADD_FAILURE() << "sem exceção";
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(std::string(e.what()).find(c.coluna), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("8001"), std::string::npos) << e.what();
+        }
+        gConexao.desfaz();
+    }
+}
