@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -313,6 +314,20 @@ void PG_CRED::montaTela()
     flex(tab1, "Histórico de alterações", "MSHFRelaAlt", nullptr);
     grade(tab1, "Ocorrências Pgto", "TDBGridOcorrenciaStone",
           {u("Data"), u("Hora"), u("Histórico"), u("Usuário")}, &mArrayOcorrenciasStone);
+    {
+        // The event's text takes the width the date, time and user leave; a reload of the grid
+        // resets its columns, so they are set again after each.
+        auto* ocorrencias = findChild<GradeDados*>("TDBGridOcorrenciaStone");
+        auto larguras = [ocorrencias] {
+            if (ocorrencias->model()->columnCount() < 4) return; // no array dimensioned yet
+            ocorrencias->setColumnWidth(0, 80);
+            ocorrencias->setColumnWidth(1, 50);
+            ocorrencias->setColumnWidth(3, 160);
+            ocorrencias->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        };
+        larguras();
+        connect(ocorrencias->modelo(), &QAbstractItemModel::modelReset, ocorrencias, larguras);
+    }
     preparaGradesFlex();
 
     auto* lote = new QLabel(this);
@@ -347,6 +362,8 @@ void PG_CRED::montaTela()
     repl->setObjectName("TDBGridReplicacaoDuplicata");
     repl->defineColunas({u("Parcela"), u("Vencimento"), u("Valor")});
     repl->defineArray(&mArrayReplicacao);
+    montaPainelReplicacao();
+    montaPainelImportacao();
 
     connect(findChild<QPushButton*>("BTN_PROD_ESQ"), &QPushButton::clicked, this, [this] {
         controle<QLineEdit>("TxtParc")->setText(
@@ -448,8 +465,8 @@ void PG_CRED::Limpar()
     for (const char* n : {"LBL_FILIAL", "Lbl_TP", "LBL_SIT", "LBL_INF"})
         controle<QLabel>(n)->clear();
     controle<QLabel>("LBL_INF_IMP")->hide();
-    controle<QWidget>("PFProvisionamento")->hide();
-    controle<QWidget>("PFImportacao")->hide();
+    limpaPainelReplicacao();
+    limpaPainelImportacao();
     controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor());
     controle<QWidget>("picFrame3")->setEnabled(true);
     controle<QWidget>("picBackgroundCodigoBarras")->setEnabled(true);
