@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
 #include <map>
 
 #include "data/consultas.h"
@@ -248,6 +250,52 @@ void GradeDados::keyPressEvent(QKeyEvent* e)
         }
     }
     QTableView::keyPressEvent(e);
+}
+
+void GradeDados::defineBotaoColuna(int coluna)
+{
+    colunasBotao_.push_back(coluna);
+    if (!botao_) {
+        auto* b = new QToolButton(viewport());
+        b->setObjectName("BotaoCelula");
+        b->setText("...");
+        b->setFocusPolicy(Qt::NoFocus);
+        b->hide();
+        connect(b, &QToolButton::clicked, this, [this] {
+            if (ButtonClick) ButtonClick(currentIndex().column());
+        });
+        botao_ = b;
+    }
+    posicionaBotao();
+}
+
+void GradeDados::posicionaBotao()
+{
+    if (!botao_) return;
+    const QModelIndex i = currentIndex();
+    const bool mostra = i.isValid() && std::find(colunasBotao_.begin(), colunasBotao_.end(), i.column()) !=
+                                           colunasBotao_.end();
+    if (!mostra) {
+        botao_->hide();
+        return;
+    }
+    const QRect r = visualRect(i);
+    const int largura = std::min(r.height(), r.width());
+    botao_->setGeometry(r.right() - largura + 1, r.top(), largura, r.height());
+    botao_->show();
+    botao_->raise();
+}
+
+void GradeDados::currentChanged(const QModelIndex& atual, const QModelIndex& anterior)
+{
+    QTableView::currentChanged(atual, anterior);
+    posicionaBotao();
+}
+
+void GradeDados::updateGeometries()
+{
+    QTableView::updateGeometries();
+    posicionaBotao();
 }
 
 void GradeDados::defineColunas(const QStringList& titulos)

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/array_grade.h"
 #include "platform/db/recordset.h"
@@ -64,8 +65,9 @@ struct EdicaoCelula {
 // Its events, each left empty when the screen does not handle it: the check before a typed value is
 // written (BeforeColUpdate), the notice after it was (AfterColUpdate, then AfterUpdate, and
 // AfterInsert first when the row was empty), AfterDelete after Ctrl+Delete removed the current row,
-// and the search event ButtonClick (F2 outside an editor), whose column argument screens ignore.
-// With pontoVirgula a "." typed in the grid arrives as ",".
+// and the search event ButtonClick (F2 outside an editor, or the button of a current cell whose column
+// has one), whose column argument screens ignore. With pontoVirgula a "." typed in the grid arrives
+// as ",".
 class GradeDados : public QTableView {
     Q_OBJECT
   public:
@@ -83,6 +85,9 @@ class GradeDados : public QTableView {
     std::function<void()> AfterUpdate, AfterInsert, AfterDelete;
     std::function<void(int coluna)> ButtonClick;
     bool pontoVirgula = false;
+    // The grid column whose current cell shows a search button ("..."); the button is the viewport's
+    // child "BotaoCelula".
+    void defineBotaoColuna(int coluna);
 
     // A typed value arriving in a cell, as the editor delivers it: the check, the write, the
     // notices. False when the check cancelled it. Rows and columns as in EdicaoCelula.
@@ -100,10 +105,15 @@ class GradeDados : public QTableView {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
+    void updateGeometries() override;
 
   private:
+    void posicionaBotao();
     QStringList titulos_;
     ModeloArrayGrade* modelo_;
+    QWidget* botao_ = nullptr;
+    std::vector<int> colunasBotao_;
 };
 
 // True for the key event of a typed "." (which a grid with pontoVirgula takes as ",").
