@@ -698,6 +698,32 @@ CREATE TABLE IF NOT EXISTS V_EST_NF_ENT_CAB (
     PRIMARY KEY (CD_EMP, CD_FILIAL, CD_NF)
 );
 
+-- ---- Read by the electronic book's electricity entries of block E (E100/E105) ----
+
+-- The product's electricity consumption above 2000 kWh (1 = yes); the species of an invoice series
+-- ("NF", "U"); the invoice key of an analysis row (CD_NF of the entry or output invoice of TIPO).
+ALTER TABLE EST_PROD_CPL ADD COLUMN CONSUMO_ENERGIA_ACIMA_2000_KWH INTEGER;
+ALTER TABLE EST_NF_SERIE ADD COLUMN ESPC TEXT COLLATE LATIN1_CI_AS;
+ALTER TABLE V_EST_ANALISE_CFOP ADD COLUMN CD_NF INTEGER;
+
+-- View of the suite (kept as a table): the ICMS totals of an invoice for the apuração, TIPO 0 for an
+-- entry invoice and 1 for an output invoice (CD_NF the invoice's key).
+CREATE TABLE IF NOT EXISTS V_APURA_ICMS (
+    CD_EMP              INTEGER NOT NULL,
+    CD_FILIAL           INTEGER NOT NULL,
+    CD_NF               INTEGER NOT NULL,
+    TIPO                INTEGER NOT NULL,
+    VLR_CONTABIL        REAL,
+    VLR_BASE_ICMS_CAB   REAL,
+    VLR_ICMS_CAB        REAL,
+    VLR_ISENTAS_CAB     REAL,
+    VLR_OUTRAS_DESP_CAB REAL,
+    VLR_IPI_CAB         REAL,
+    VLR_ICMS_SUBS_CAB   REAL,
+    OUTRAS_ICMS         REAL,
+    PRIMARY KEY (CD_EMP, CD_FILIAL, CD_NF, TIPO)
+);
+
 -- ---- Read by the payable-title screen's documents check: an invoice already entered in stock ----
 
 ALTER TABLE V_EST_NF_ENT_CAB ADD COLUMN CD_FORN INTEGER;

@@ -241,3 +241,8 @@ CREATE TABLE IF NOT EXISTS GLB_ESPECIALIDADES (
     DT_CAD           DATETIME,
     DT_ULT_ALT       DATETIME
 );
+
+-- ---- Read by the electronic book's fiscal and electricity entries of block E ----
+
+-- The other party of an operation type: 0 client, 1 supplier, else a branch.
+ALTER TABLE GLB_MOV_OP ADD COLUMN DEST_ORIG INTEGER;

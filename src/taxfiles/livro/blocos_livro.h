@@ -131,6 +131,12 @@ void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao& g, const OpcoesGeracao
                                          const std::string& filiais, int16_t tipo, TelaGeracao& tela);
 void GeraReg_Livro_E080_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                    TelaGeracao& tela);
+// The electricity invoices the branches received in the period (movement type 45), one row per item,
+// each document's rows together; the CFOP analysis of one of them (branch, key and entry date), first
+// by CFOP; the E100 line of the document of the current row.
+std::string SqlLivroE100(const OpcoesGeracao& o, const std::string& filiais);
+std::string SqlLivroE105(long long filial, long long cdNf, const DataHora& entrada);
+Registro RegistroLivroE100(const db::Recordset& rs);
 void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const OpcoesGeracao& o,
                                                 const std::string& filiais, TelaGeracao& tela);
 // Adds a fiscal entry's amounts (accounting value, ICMS base, ICMS, ST, exempt, other) to the totals

@@ -11,8 +11,4 @@ void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao&, const OpcoesGeracao&,
 void GeraReg_Livro_E080_MapaResumo(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&)
 {
 }
-void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao&, const OpcoesGeracao&, const std::string&,
-                                                TelaGeracao&)
-{
-}
 } // namespace ambrel::fiscal
