@@ -1,6 +1,7 @@
 // The structural check of an electronic book.
 #include "support/estrutura_livro.h"
 
+#include "support/apuracao_livro.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
 
@@ -102,6 +103,8 @@ std::vector<std::string> confereEstruturaLivro(const std::vector<std::string>& l
     }
     for (const auto& [reg, n] : porRegistro)
         if (reg[0] != '9' && !listados.count(reg)) p.push_back("registro sem 9900: " + reg);
+    for (std::string& s : confereApuracaoLivro(linhas))
+        p.push_back(std::move(s));
     return p;
 }
 

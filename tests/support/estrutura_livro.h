@@ -2,7 +2,8 @@
 // writes one. It checks the line form and CR LF, the block order and each block's opener and closer
 // (0990, 8990 and 9990 too) against the lines present, the 9900 counts against the lines, 9999
 // against the file, the field count of every line against the book's field table
-// (tests/fixtures/livro/campos_livro.txt), and that no 0150, 0200 or 0400 key repeats.
+// (tests/fixtures/livro/campos_livro.txt), that no 0150, 0200 or 0400 key repeats, and the apuração
+// of block E against itself (apuracao_livro.h).
 #pragma once
 
 #include <filesystem>

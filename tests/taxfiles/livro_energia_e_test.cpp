@@ -19,52 +19,9 @@ namespace {
 
 using Linhas = std::vector<std::string>;
 
-// Branch 1: invoice 40 of three items, the first above 2000 kWh, whose analysis has two CFOP rows
-// beside a row of another invoice of the same number, an output invoice of the same key and a row
-// of another date; invoice 41 cancelled; invoice 42 of status 2. Branch 2: its own invoice 40, issued
-// under the branch's control. Not read: a purchase (movement type 1), a water invoice (46), an
-// electricity invoice of May and one of company 2.
-const char* kEnergia = R"(
-INSERT INTO GLB_MOV_OP (CD_MOV_OP, POSSUI_PROD, TP_MOV, DEST_ORIG) VALUES
- (45, 1, 45, 1), (46, 1, 46, 1), (1, 1, 1, 1), (145, 1, 45, 2);
-INSERT INTO EST_NF_SERIE (CD_EMP, CD_NF_SERIE, ESPC, SERIE) VALUES
- (1, 1, 'U', '2'), (1, 2, 'NF', '001'), (1, 3, NULL, NULL), (2, 1, 'U', '2');
-INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD, CONSUMO_ENERGIA_ACIMA_2000_KWH) VALUES
- (1, 1, 90, 0, 0), (1, 1, 91, 0, 1), (1, 2, 90, 0, NULL), (2, 1, 90, 0, 1);
-INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, DT_ENT, STS_NF, NR_NF, VLR_NF,
-  CD_FORN) VALUES
- (1, 1, 40, 1, 45, '2025-04-01', '2025-04-03', 0, 7001, 250.5, 60),
- (1, 1, 41, 2, 45, '2025-04-02', '2025-04-04', 1, 7002, 90, 60),
- (1, 1, 42, 3, 45, '2025-04-02', '2025-04-05', 2, 7003, 10, 60),
- (1, 2, 40, 1, 145, '2025-04-06', '2025-04-07', 0, 8001, 100.1, 1),
- (1, 1, 43, 1, 1, '2025-04-02', '2025-04-05', 0, 7004, 10, 60),
- (1, 1, 44, 1, 46, '2025-04-02', '2025-04-05', 0, 7005, 10, 60),
- (1, 1, 45, 1, 45, '2025-05-02', '2025-05-02', 0, 7006, 10, 60),
- (2, 1, 40, 1, 45, '2025-04-02', '2025-04-05', 0, 7007, 10, 60);
-INSERT INTO EST_NF_ENT_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, CD_PROD) VALUES
- (1, 1, 40, 1, 91), (1, 1, 40, 2, 90), (1, 1, 40, 3, 90), (1, 1, 41, 1, 90), (1, 1, 42, 1, 90),
- (1, 2, 40, 1, 90), (1, 1, 43, 1, 90), (1, 1, 44, 1, 90), (1, 1, 45, 1, 90), (2, 1, 40, 1, 90);
-INSERT INTO V_APURA_ICMS (CD_EMP, CD_FILIAL, CD_NF, TIPO, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, VLR_ISENTAS_CAB,
-  VLR_OUTRAS_DESP_CAB) VALUES
- (1, 1, 40, 0, 200, 50, 0.5, NULL), (1, 1, 41, 0, 90, 22.5, 0, 0), (1, 1, 42, 0, 10, 1, 0, 0),
- (1, 2, 40, 0, 100.1, 25.03, 0, 0), (1, 1, 43, 0, 10, 1, 0, 0), (1, 1, 44, 0, 10, 1, 0, 0),
- (1, 1, 45, 0, 10, 1, 0, 0), (2, 1, 40, 0, 10, 1, 0, 0), (1, 1, 40, 1, 999, 999, 999, 999);
-INSERT INTO EST_NF_ENT_EF_NF_CTR_NF (CD_EMP, CD_FILIAL, CD_NF_ENT) VALUES (1, 2, 40);
-INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, CD_NF, NR_DOC, DT_ENT, TIPO, CFOP, VLR_CONTAB, VLR_BASE_ICMS,
-  ALIQ_ICMS, VLR_ICMS, VLR_ISENTO, VLR_OUTRAS_DESPESAS) VALUES
- (1, 1, 40, 7001, '2025-04-03', 'ENTRADA', '1.253', 250.5, 200, 25, 50, 0.5, 50),
- (1, 1, 40, 7001, '2025-04-03', 'ENTRADA', '1.653', 1, 1, 1, 1, 1, 1),
- (1, 1, 77, 7001, '2025-04-03', 'ENTRADA', '1.101', 9, 9, 9, 9, 9, 9),
- (1, 1, 40, 5001, '2025-04-03', 'SAIDA', '1.100', 8, 8, 8, 8, 8, 8),
- (1, 1, 40, 7001, '2025-03-03', 'ENTRADA', '1.100', 7, 7, 7, 7, 7, 7),
- (1, 2, 40, 8001, '2025-04-07', 'ENTRADA', '1253', 100.1, 100.1, 25, 25.03, 0, 0),
- (1, 1, 41, 7002, '2025-04-04', 'ENTRADA', '1.253', 90, 90, 25, 22.5, 0, 0),
- (1, 1, 42, 7003, '2025-04-05', 'ENTRADA', '1.253', 10, 10, 10, 1, 0, 0);
-)";
-
 class LivroEnergiaE : public ::testing::Test {
   protected:
-    LivroEnergiaE() : banco_(teste::fixtureLivro("livro_df.sql") + kEnergia)
+    LivroEnergiaE() : banco_(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("energia_e_df.sql"))
     {
         gCodEmpresa = 1;
         o.MSK_DT1 = "01/04/2025";

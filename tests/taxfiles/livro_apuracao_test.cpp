@@ -1,0 +1,119 @@
+// The electronic book's apuração of block E on whole books: the check of the apuração against itself,
+// and a book of two branches (a CNPJ group's file) with their electricity entries, adjustments and
+// saved apuração.
+#include "taxfiles/livro/livro.h"
+
+#include "data/globais.h"
+#include "platform/caminhos.h"
+#include "support/apuracao_livro.h"
+#include "support/banco_teste.h"
+#include "support/estrutura_livro.h"
+#include "support/layout_efd.h"
+#include "support/tela_teste_livro.h"
+#include "support/ui_roteirizada.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace ambrel;
+using namespace ambrel::fiscal;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Linhas = std::vector<std::string>;
+
+// April's adjustments and saved apuração of both branches.
+const char* kApuracao = R"(
+INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF) VALUES (4, 'DF99', 'DF');
+INSERT INTO CTB_APURA_ICMS_AJUSTES (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, CD_CTR_AJUSTE, OBS, VALOR) VALUES
+ (1, 1, 30, 4, 2025, 3, 'Estorno', 7), (1, 2, 31, 4, 2025, 4, 'Outro', 5);
+INSERT INTO CTB_APURA_ICMS (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, TIPO, VLR_TOT_CREDITO, VLR_SLD_CREDOR_ANT,
+  VLR_TOT_DED, VLR_ICMS_SUBS_ENT) VALUES (1, 1, 4, 2025, 0, 300, 50, 20, 4), (1, 2, 4, 2025, 0, 100, 0, 0, 1);
+)";
+
+} // namespace
+
+TEST(LivroApuracaoCheck, FindsEachDisagreement)
+{
+    const Linhas sao = {
+        "|0450|DF01-0001/17|x|",
+        "|E310|1102|100,00|100,00|18,00|0,00|0|0,00|0,00|",
+        "|E310|1253|10,00|10,00|2,50|0,00|0|0,00|0,00|",
+        "|E310|5102|200,00|200,00|36,00|1,00|0|0,00|0,00|",
+        "|E320|0|DF|110,00|110,00|20,50|0,00|0|0,00|0,00|",
+        "|E320|1|DF|200,00|200,00|36,00|1,00|0|0,00|0,00|",
+        "|E330|1|110,00|110,00|20,50|0,00|0|0,00|0,00|",
+        "|E330|4|110,00|110,00|20,50|0,00|0|0,00|0,00|",
+        "|E330|5|200,00|200,00|36,00|1,00|0|0,00|0,00|",
+        "|E330|8|200,00|200,00|36,00|1,00|0|0,00|0,00|",
+        "|E340|DF01|12,50|||||DF01-0001/17|",
+        "|E360|36,00|0,00|0,00|36,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|0,00|"
+        "0,00|0,00|0,00|0,00|",
+    };
+    EXPECT_EQ(teste::confereApuracaoLivro(sao), Linhas{});
+    struct Caso {
+        std::size_t linha;
+        std::string troca; // empty: the line is left out
+        std::string problema;
+    };
+    const Caso casos[] = {
+        {2, "|E310|1253|10,00|10,00|2,51|0,00|0|0,00|0,00|", "E310 soma 20,51"},
+        {4, "|E320|0|DF|110,00|110,00|20,50|0,00|0|0,00|0,01|", "E320 soma 0,01"},
+        {5, "", "E320 sem linhas para o E330 8"},
+        {11,
+         "|E360|30,00|0,00|0,00|36,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|0,00|"
+         "0,00|0,00|0,00|0,00|",
+         "E360 VL_01 30,00"},
+        {0, "|0450|DF01-0001/18|x|", "E340 sem linha 0450: DF01-0001/17"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.problema);
+        Linhas l = sao;
+        if (c.troca.empty())
+            l.erase(l.begin() + static_cast<long>(c.linha));
+        else
+            l[c.linha] = c.troca;
+        const Linhas p = teste::confereApuracaoLivro(l);
+        ASSERT_EQ(p.size(), 1u) << ::testing::PrintToString(p);
+        EXPECT_EQ(p[0].rfind(c.problema, 0), 0u) << p[0];
+    }
+    Linhas duas = sao;
+    duas.push_back(sao.back());
+    EXPECT_EQ(teste::confereApuracaoLivro(duas), Linhas{"E360 escrito 2 vezes"});
+}
+
+// A CNPJ group's book of branches 1 and 2: one E360 with both branches' saved apuração added up,
+// each branch's adjustment with its 0450 line, and the electricity entries through E310 to E330.
+TEST(LivroApuracao, ABookOfTwoBranchesAddsUpTheirApuracao)
+{
+    teste::BancoTeste banco(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("energia_e_df.sql") +
+                            kApuracao);
+    teste::UIRoteirizada ui;
+    gCodEmpresa = 1;
+    ContextoGeracao g;
+    g.mFilialAtual = 1;
+    OpcoesGeracao o;
+    o.MSK_DT1 = "01/04/2025";
+    o.MSK_DT2 = "30/04/2025";
+    teste::TelaRegistro tela;
+    GeraArquivo_Livro(g, o, "1,2", 0, tela);
+    const fs::path f = MapeiaCaminhoWindows(CaminhoArquivoLivro(g, o));
+    for (const std::string& p : teste::confereArquivoLivro(f))
+        ADD_FAILURE() << p;
+    Linhas e;
+    for (const std::string& s : teste::leLinhasFiscais(f))
+        if (s.rfind("|E3", 0) == 0) e.push_back(s);
+    EXPECT_EQ(e, (Linhas{
+                     "|E300|01042025|30042025|",
+                     "|E310|1253|350,60|300,10|75,03|0,00|0|0,50|50,00|",
+                     "|E320|0|DF|350,60|300,10|75,03|0,00|0|0,50|50,00|",
+                     "|E330|1|350,60|300,10|75,03|0,00|0|0,50|50,00|",
+                     "|E330|4|350,60|300,10|75,03|0,00|0|0,50|50,00|",
+                     "|E340|DF01|7,00|||||DF01-0001/30|",
+                     "|E340|DF99|5,00|||||DF99-0002/31|",
+                     "|E360|0,00|0,00|0,00|0,00|400,00|0,00|0,00|400,00|50,00|450,00|450,00|0,00|20,00|0,00|"
+                     "5,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+                 }));
+}
