@@ -11,9 +11,9 @@
 #include <QListWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/array_grade.h"
 #include "platform/db/recordset.h"
@@ -65,9 +65,10 @@ struct EdicaoCelula {
 // Its events, each left empty when the screen does not handle it: the check before a typed value is
 // written (BeforeColUpdate), the notice after it was (AfterColUpdate, then AfterUpdate, and
 // AfterInsert first when the row was empty), AfterDelete after Ctrl+Delete removed the current row,
-// and the search event ButtonClick (F2 outside an editor, or the button of a current cell whose column
-// has one), whose column argument screens ignore. With pontoVirgula a "." typed in the grid arrives
-// as ",".
+// and the search event ButtonClick (F2 outside an editor, or the button that a button column shows
+// in its current cell), whose column argument screens ignore. KeyPress sees each typed character of
+// the grid and its cell editor with the grid column, and drops it by setting the key to 0.
+// With pontoVirgula a "." typed in the grid arrives as ",".
 class GradeDados : public QTableView {
     Q_OBJECT
   public:
@@ -84,10 +85,13 @@ class GradeDados : public QTableView {
     std::function<void(int coluna)> AfterColUpdate;
     std::function<void()> AfterUpdate, AfterInsert, AfterDelete;
     std::function<void(int coluna)> ButtonClick;
+    std::function<void(int coluna, int& tecla)> KeyPress;
     bool pontoVirgula = false;
-    // The grid column whose current cell shows a search button ("..."); the button is the viewport's
-    // child "BotaoCelula".
-    void defineBotaoColuna(int coluna);
+    // The grid columns whose current cell shows the search button ("...").
+    void defineColunasBotao(const QList<int>& colunas);
+    QToolButton* botaoCelula() const { return botao_; }
+    // The key after KeyPress (0: dropped).
+    int filtraTecla(int coluna, const QString& texto) const;
 
     // A typed value arriving in a cell, as the editor delivers it: the check, the write, the
     // notices. False when the check cancelled it. Rows and columns as in EdicaoCelula.
@@ -112,8 +116,9 @@ class GradeDados : public QTableView {
     void posicionaBotao();
     QStringList titulos_;
     ModeloArrayGrade* modelo_;
-    QWidget* botao_ = nullptr;
-    std::vector<int> colunasBotao_;
+    QList<int> colunasBotao_;
+    QToolButton* botao_ = nullptr;
+    bool gravandoCelula_ = false;
 };
 
 // True for the key event of a typed "." (which a grid with pontoVirgula takes as ",").

@@ -66,9 +66,9 @@ TEST(GradeDados, TheCellButtonOfAColumnRaisesTheSearch)
     g.defineArray(&a);
     int pesquisas = 0;
     g.ButtonClick = [&](int) { ++pesquisas; };
-    g.defineBotaoColuna(0);
+    g.defineColunasBotao({0});
     g.show();
-    auto* botao = g.viewport()->findChild<QToolButton*>("BotaoCelula");
+    QToolButton* botao = g.botaoCelula();
     ASSERT_NE(botao, nullptr);
     g.setCurrentIndex(g.model()->index(1, 1));
     EXPECT_FALSE(botao->isVisible()); // a column without a button

@@ -101,6 +101,7 @@ PG_CRED::PG_CRED(QWidget* parent) : QWidget(parent)
 
 PG_CRED::~PG_CRED()
 {
+    delete eventosImpostos_;
     EsqueceTela(this);
 }
 
@@ -267,7 +268,8 @@ void PG_CRED::montaTela()
     }
     docs->findChild<QLabel*>("LBL_INF_IMP")->setText(u("Fornecedor com imposto a ser retido"));
     QWidget* imps = grade(tab2, "Imposto(s) retido(s)", "DBG_IMPOSTO",
-                          {u("Código"), u("Imposto"), u("Base"), u("%"), u("Valor"), u("Dedução"), u("%")},
+                          {u("Código"), u("Imposto"), u("Base Imposto"), u("% cobrado"), u("Valor Retido"),
+                           u("Dedução"), u("Imposto original")},
                           &mArrayImpostos);
     auto* totImp = new QLabel(imps);
     totImp->setObjectName("LBL_TOT_IMP");
@@ -364,6 +366,9 @@ void PG_CRED::montaTela()
     banco->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    // Their own event filters run before the screen's.
+    ligaImpostos();
+    montaPainelDupImpostos();
 }
 
 void PG_CRED::Form_Load()
@@ -377,7 +382,7 @@ void PG_CRED::Form_Load()
     mArrayReplicacao.ReDim(1, 10, 1, 3);
     mArrayNotasFiscais.ReDim(1, 10, 1, 5);
     mArrayImpostos.ReDim(1, 10, 1, 7);
-    mArrayDupImpostos.ReDim(1, 10, 1, 8);
+    mArrayDupImpostos.ReDim(1, 10, 1, 10);
     mArrayOcorrenciasStone.ReDim(1, 0, 1, 4);
     Limpar();
     db::Recordset rs = SelecionaFinanceiro("PRC_FILIAL", "CD_BC",
@@ -493,8 +498,10 @@ void PG_CRED::Limpar()
 
 void PG_CRED::Libera_Frm()
 {
-    for (const char* n : {"picFrame1", "picFrame3", "picBackgroundCodigoBarras", "TDBGridDespesas",
-                          "TDBGridNotasFiscais", "DBG_IMPOSTO", "CmdImportaTitulos", "SSTab2"})
+    // The tax link takes input with the other editable controls.
+    for (const char* n :
+         {"picFrame1", "picFrame3", "picBackgroundCodigoBarras", "TDBGridDespesas", "TDBGridNotasFiscais",
+          "DBG_IMPOSTO", "CmdImportaTitulos", "SSTab2", "TxtCdImposto", "TxtDsImposto", "CmdPesquisaImposto"})
         controle<QWidget>(n)->setEnabled(true);
     SetaFoco(controle<QWidget>("TXT_FILIAL"));
 }
@@ -577,11 +584,12 @@ bool PG_CRED::eventFilter(QObject* alvo, QEvent* evento)
         return QWidget::eventFilter(alvo, evento);
     }
     if (evento->type() != QEvent::KeyPress) return QWidget::eventFilter(alvo, evento);
-    // The three editable grids take their keys as typed (also a key a grid passes on to its parents).
+    // The editable grids take their keys as typed (also a key a grid passes on to its parents).
     QObject* foco = QApplication::focusWidget();
     for (QObject* o = foco ? foco : alvo; o; o = o->parent()) {
         const QString n = o->objectName();
-        if (n == "TDBGridDespesas" || n == "TDBGridReplicacaoDuplicata" || n == "TDBGridNotasFiscais")
+        if (n == "TDBGridDespesas" || n == "TDBGridReplicacaoDuplicata" || n == "TDBGridNotasFiscais" ||
+            n == "DBG_IMPOSTO")
             return QWidget::eventFilter(alvo, evento);
     }
     auto* tecla = static_cast<QKeyEvent*>(evento);

@@ -117,13 +117,38 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     bool ExcluiDependenciasDuplicata();
     // The screen's title as plain values for the validation and the record sets.
     DadosDuplicata dadosDuplicata() const;
-    // Hand-overs to the withheld-tax and forecast-replication panels' saves, and the panel's grid.
-    void CMD_EFETUAR_GRAVACAO_Click() {}
+    // Hand-over to the forecast-replication panel's save.
     void CMD_GRV_Click() {}
-    void GeraGridDupPagarImpostos() {}
+    // Writes the forecasts of the replication panel inside the caller's transaction and leaves the
+    // key of the first one written in mCdPgCredGravado (the title the tax payables are linked to).
+    bool GravaReplicacaoPrevisao() { return false; }
 
-    // The grids' popup commands: 2 the settlement screen, 3 the settlement's discount, 4 a negative
-    // balance as interest (1 and 5 belong to the tax-payable and document menus).
+    // The withheld-tax grid and the tax link (pg_cred_impostos.cpp).
+    void DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e);
+    // The grid's search (F2 or the code cell's button): the multiple-choice tax search in modes 2 and 4.
+    void DBG_IMPOSTO_ButtonClick();
+    // Adds the taxes chosen in gContasSelecionadas to the grid.
+    void SelecionaImpostos();
+    void CmdPesquisaImposto_Click();
+
+    // Payables for withheld taxes (pg_cred_impostos_pagar.cpp): the proposal panel shown by the save,
+    // its save and cancel, and the tab of a shown title's tax payables with its cancel command.
+    void MostraPainelDupImpostos();
+    void GeraGridDupPagarImpostos();
+    void CMD_EFETUAR_GRAVACAO_Click();
+    void CMD_CANCELAR_GRAVACAO_Click();
+    // Inside the caller's transaction: one payable per complete row of the proposal and its link.
+    // False with `mensagem` (or an empty one for the default text) when the save must be undone.
+    bool GravaDuplicatasImpostos(std::string& mensagem);
+    bool GeraAssociacaoDuplicatasDupImpRetidos(long lCdDpDup, long lCdDpImposto, int codImposto);
+    void MSHFlexGridDuplicataImposto_MouseUp(int botao);
+    bool CancelaDuplicataImposto(long filial, long chave);
+    bool ExcluiVinculoDupImposto(long filial, long chave);
+    bool RegistraCancelamentoDupImposto(long filial);
+
+    // The grids' popup commands: 1 cancels the tax payable of the tax-payables tab's current row, 2 the
+    // settlement screen, 3 the settlement's discount, 4 a negative balance as interest (5, of the
+    // documents menu, does nothing).
     void ExecutaAcaoMenu(int comando);
     void MSHFlexGridPagamentos_Click();
     void MSHFlexGridPagamentos_MouseUp(int botao);
@@ -189,6 +214,12 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     bool cancelaDuplicatasImpostosRetidos();
     bool excluiDebitosFornecedor(long cdFilial, long cdPgCred);
     void preparaGradesFlex();
+    void ligaImpostos();
+    // The tax grid's own event filter, removed before the controls are destroyed.
+    QObject* eventosImpostos_ = nullptr;
+    void montaPainelDupImpostos();
+    void cancelaDupImpostoMenu();
+    bool gravandoDupImpostos_ = false;
     // Company, the branch of TXT_FILIAL and the typed duplicate and year / the shown title's key.
     std::string condicaoDuplicata(const char* tabela) const;
     std::string condicaoTitulo(const char* tabela) const;

@@ -9,7 +9,14 @@
 #include "platform/decimal.h"
 #include "platform/formato_exibicao.h"
 
+namespace ambrel {
+class ErroSistema;
+}
+
 namespace ambrel::pgcred {
+
+// The central error dialog for a failed command, then whatever transaction it left open is rolled back.
+void trataErroTransacao(const ErroSistema& e);
 
 inline QString u(const std::string& s)
 {
@@ -22,10 +29,11 @@ inline std::string zeros(long long v, size_t largura)
     return t.size() >= largura ? t : std::string(largura - t.size(), '0') + t;
 }
 
-// "standard": two decimals, "." groups thousands, "," is the decimal mark.
+// "standard": two decimals (rounded half away from zero on the exact value), "." groups thousands,
+// "," is the decimal mark.
 inline std::string padrao(const Decimal& v)
 {
-    return FormataExibicao(v.paraDouble(), "#,##0.00");
+    return FormataExibicao(v.arredondado(2).paraDouble(), "#,##0.00");
 }
 
 // The numeric value of a key field as typed (0 when it holds no whole number).

@@ -66,7 +66,7 @@ void PG_CRED::ligaDespesas()
     auto* grade = controle<GradeDados>("TDBGridDespesas");
     grade->setToolTip(u("Dados do rateio de despesas"));
     grade->pontoVirgula = true;
-    grade->defineBotaoColuna(0);
+    grade->defineColunasBotao({0});
     grade->BeforeColUpdate = [this](EdicaoCelula& e) { TDBGridDespesas_BeforeColUpdate(e); };
     grade->ButtonClick = [this](int) { TDBGridDespesas_ButtonClick(); };
     new EventosGradePgCred(

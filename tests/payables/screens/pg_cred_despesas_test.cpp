@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "fixture_pg_cred.h"
@@ -222,7 +223,7 @@ TEST_F(DespesasPgCred, TheSearchOpensOnTheCellButtonInNewAndShownModes)
     novoTitulo("100,00");
     tela->show();
     grade()->setCurrentIndex(grade()->model()->index(0, 0));
-    auto* botao = grade()->viewport()->findChild<QAbstractButton*>("BotaoCelula");
+    QToolButton* botao = grade()->botaoCelula();
     ASSERT_NE(botao, nullptr);
     botao->click();
     EXPECT_EQ(pesquisas, 1);
