@@ -95,7 +95,9 @@ void PG_CRED::montaPainelDupImpostos()
                "de contas a pagar das retenções.",
                "color: #0000C0; font-weight: bold;"));
     auto* opcoes = new QHBoxLayout;
-    opcoes->addWidget(rotulo("Label27", "Gerar Duplicatas para os impostos retidos ?", ""));
+    QLabel* pergunta = rotulo("Label27", "Gerar Duplicatas para os impostos retidos ?", "");
+    pergunta->setWordWrap(false);
+    opcoes->addWidget(pergunta);
     auto* sim = new QRadioButton(u("Sim"), painel);
     sim->setObjectName("optGerarDupSim");
     auto* nao = new QRadioButton(u("Não"), painel);
@@ -112,6 +114,7 @@ void PG_CRED::montaPainelDupImpostos()
     grade->setToolTip(u("Impostos a serem descontados no pagto da duplicata"));
     grade->defineColunas({u("Código"), u("Imposto"), u("Valor Retido"), u("Vencimento"), u("Fornecedor"),
                           u("Despesa"), u("Histórico"), u("Cd.Desp."), u("Cd.Forn."), u("Cd.Hist.")});
+    grade->setWordWrap(false);
     l->addWidget(grade, 1);
     auto* rodape = new QHBoxLayout;
     auto* gravar = new QPushButton(u("&Gravar"), painel);
@@ -148,6 +151,9 @@ void PG_CRED::MostraPainelDupImpostos()
     painel->show();
     painel->raise();
     auto* grade = controle<GradeDados>("TDB_GERAR_DUP_IMPOSTOS");
+    int coluna = 0;
+    for (int largura : {55, 90, 80, 80, 190, 110, 110})
+        grade->setColumnWidth(coluna++, largura);
     for (int c : {kCdDesp, kCdForn, kCdHist})
         grade->setColumnHidden(c - 1, true);
     grade->setVisible(controle<QRadioButton>("optGerarDupSim")->isChecked());

@@ -185,10 +185,22 @@ TEST_F(ImpostosPgCred, CellRulesKeepBaseRateAndValueTogether)
     EXPECT_FALSE(g->editaCelula(1, 1, "OUTRO"));
     EXPECT_EQ(tela->mArrayImpostos.Value(1, 2).texto(), "X");
 
-    // Keys: digits and separators in code and base; a point becomes a comma.
+    // Keys: digits and separators in code and base; the tax-link code takes the same.
     EXPECT_EQ(g->filtraTecla(0, "a"), 0);
     EXPECT_EQ(g->filtraTecla(2, "5"), '5');
     EXPECT_EQ(g->filtraTecla(1, "a"), 'a');
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    QLineEdit* codigo = tela->controle<QLineEdit>("TxtCdImposto");
+    codigo->setFocus();
+    QTest::keyClicks(codigo, "1a,2");
+    EXPECT_EQ(codigo->text(), "1,2");
+    // Enter on a row without a tax, past its code, moves on to the expense lines.
+    g->setFocus();
+    g->setCurrentIndex(g->modelo()->index(1, 1));
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_TRUE(grade("TDBGridDespesas")->hasFocus());
 }
 
 TEST_F(ImpostosPgCred, TheSearchAddsTaxesAfterTheReplaceQuestion)
@@ -473,4 +485,30 @@ TEST_F(ImpostosPgCred, CancellingTaxPayablesFromTheTab)
     const size_t menus = ui.menus.size();
     tela->MSHFlexGridDuplicataImposto_MouseUp(2);
     EXPECT_EQ(ui.menus.size(), menus);
+}
+
+TEST_F(ImpostosPgCred, ADuplicateOfSeveralInstalmentsGivesPayablesWithoutLinesOrDocuments)
+{
+    executaNativo(
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+        "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1');"
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1)");
+    carrega(2400001, 1);
+    ASSERT_EQ(tela->mEstado, 4);
+    tela->mArrayDespesas.ReDim(1, 10, 1, 6);
+    for (auto [c, v] : {std::pair{1, "0301"}, {2, "ENERGIA"}, {3, "100,00"}, {4, "100,00"}, {5, "03/2024"}})
+        tela->mArrayDespesas.SetValue(1, c, v);
+    imposto(1, {"0001", "IRRF", "100,00", "1,50", "1,50", "Sim", "1,50"});
+    tela->TotalizaImpostos();
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    const V pagar = linhas("PG_CRED", "CD_PG_CRED, NR_DP", "CD_PG_CRED", "CD_FORN = 20");
+    ASSERT_EQ(pagar.size(), 1u);
+    const std::string nrDp = pagar[0].substr(pagar[0].find('|') + 1);
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF", "NR_NF", "NR_DP = " + nrDp), V{});
+    EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP", "NR_DP = " + nrDp), V{});
+    EXPECT_EQ(contaLinhas("PG_CRED_PG_CRED_IMP_RETIDO"), 1);
 }
