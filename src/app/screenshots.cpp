@@ -235,6 +235,35 @@ int main(int argc, char** argv)
         titulo.close();
     }
     {
+        // The demo forecast's replication panel with three due dates; the title-import panel on the
+        // demo import file, its titles to import and its critique.
+        ambrel::PG_CRED titulo;
+        titulo.Form_Load();
+        titulo.show();
+        titulo.controle<QLineEdit>("TXT_ANO")->setText("2025");
+        titulo.controle<QLineEdit>("TxtDUP")->setText("992500001");
+        titulo.controle<QLineEdit>("TxtParc")->setText("1");
+        titulo.BuscaPgCred(0);
+        titulo.CMD_DUPL_Click();
+        titulo.controle<QLineEdit>("TxtVenc")->setText("30");
+        titulo.controle<QLineEdit>("TxtParcela")->setText("3");
+        titulo.controle<ambrel::CaixaMascara>("MskDtBase")->defineText("20/03/2025");
+        titulo.GeraVencimentosReplicacao();
+        ok &= salva(titulo, pasta + "/PG_CRED-replicacao.png");
+        titulo.CMD_VLT_DUPL_Click();
+        titulo.CmdImportaTitulos_Click();
+        titulo.controle<QLineEdit>("TxtImportar")->setText("2.670,40");
+        titulo.controle<QLineEdit>("txtArquivo")
+            ->setText(QString::fromStdString(
+                (ambrel::ScriptsDemo().front().parent_path() / "titulos_importacao.txt").string()));
+        titulo.btnPesquisarTitulos_Click();
+        ok &= salva(titulo, pasta + "/PG_CRED-importacao.png");
+        titulo.controle<QTabWidget>("SSTab3")->setCurrentIndex(1);
+        ok &= salva(titulo, pasta + "/PG_CRED-importacao-criticas.png");
+        titulo.mEstado = 1;
+        titulo.close();
+    }
+    {
         ambrel::PG_DESP_RAT despesas;
         despesas.Form_Load();
         despesas.controle<QLineEdit>("TXT_FILIAL")->setText("1");

@@ -348,6 +348,8 @@ void PG_CRED::montaTela()
     repl->setObjectName("TDBGridReplicacaoDuplicata");
     repl->defineColunas({u("Parcela"), u("Vencimento"), u("Valor")});
     repl->defineArray(&mArrayReplicacao);
+    montaPainelReplicacao();
+    montaPainelImportacao();
 
     connect(findChild<QPushButton*>("BTN_PROD_ESQ"), &QPushButton::clicked, this, [this] {
         controle<QLineEdit>("TxtParc")->setText(
@@ -451,8 +453,8 @@ void PG_CRED::Limpar()
     for (const char* n : {"LBL_FILIAL", "Lbl_TP", "LBL_SIT", "LBL_INF"})
         controle<QLabel>(n)->clear();
     controle<QLabel>("LBL_INF_IMP")->hide();
-    controle<QWidget>("PFProvisionamento")->hide();
-    controle<QWidget>("PFImportacao")->hide();
+    limpaPainelReplicacao();
+    limpaPainelImportacao();
     controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor());
     controle<QWidget>("picFrame3")->setEnabled(true);
     controle<QWidget>("picBackgroundCodigoBarras")->setEnabled(true);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "payables/screens/pg_cred_gravacao.h"
+#include "payables/screens/pg_cred_replicacao.h"
 #include "platform/array_grade.h"
 #include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
@@ -117,11 +118,6 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     bool ExcluiDependenciasDuplicata();
     // The screen's title as plain values for the validation and the record sets.
     DadosDuplicata dadosDuplicata() const;
-    // Hand-over to the forecast-replication panel's save.
-    void CMD_GRV_Click() {}
-    // Writes the forecasts of the replication panel inside the caller's transaction and leaves the
-    // key of the first one written in mCdPgCredGravado (the title the tax payables are linked to).
-    bool GravaReplicacaoPrevisao() { return false; }
 
     // The withheld-tax grid and the tax link (pg_cred_impostos.cpp).
     void DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e);
@@ -171,6 +167,36 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // Value fields (14.123): normalised on leaving; the principal also resets the documents.
     void ValorSaiu(const char* campo);
     void CalculaValorLiquido();
+
+    // Forecast replication, the panel PFProvisionamento (pg_cred_replicacao_painel.cpp): the panel's
+    // button, its two list generators (the base-date button and leaving the quantity), its save, run
+    // also by the toolbar's save while the panel is open, and closing it.
+    void CMD_DUPL_Click();
+    void GeraVencimentosReplicacao();
+    void TxtParcela_LostFocus();
+    void CMD_GRV_Click();
+    // True when forecasts replicated from the shown title (not the title itself) are stored.
+    bool ExisteProvisaoTitulo();
+    // Inside the caller's transaction: one forecast per list row. mCdPgCredGravado becomes the key of
+    // the first forecast written (0 when none was), the title the tax payables are linked to.
+    bool GravaReplicacaoPrevisao();
+    void CMD_VLT_DUPL_Click();
+
+    // Title import, the panel PFImportacao (pg_cred_importacao_painel.cpp): opening it, choosing and
+    // loading the file, the layout box and the save of the accepted rows in one transaction.
+    void CmdImportaTitulos_Click();
+    void cmdpegaarquivo_Click();
+    void btnPesquisarTitulos_Click();
+    bool CarregaArquivoTitulos();
+    void CmdLayout_Click();
+    void CmdGravarTitulos_Click();
+    bool BuscaHistoricoPadrao();
+    // Writes one imported title (instalment 1 of a new duplicate, kind 2); `numero` is the stored form.
+    bool GravaTituloImportado(long fornecedor, long portador, long filial, const Decimal& valor,
+                              const DataHora& vencimento, const DataHora& emissao, const Decimal& desconto,
+                              const std::string& numero, const std::string& observacao,
+                              const Decimal& tarifa);
+    int mCdHistImportacao = 0;
 
     int mEstado = 1;
     long mCdPgCred = 0;
@@ -230,6 +256,12 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // The documents total: the sum of the documents' values.
     Decimal totalDocumentos() const;
     int linhaNotaEditada_ = 0;
+    void montaPainelReplicacao();
+    void limpaPainelReplicacao();
+    void preencheReplicacao(const std::vector<VencimentoReplicacao>& lista, int folga);
+    void totalizaReplicacao();
+    void montaPainelImportacao();
+    void limpaPainelImportacao();
 };
 
 // Opens the screen as a child of the main window, one instance, made on first use.

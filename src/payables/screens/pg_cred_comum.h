@@ -2,12 +2,19 @@
 // leading zeros, the numeric value of a typed key field, the screen's amounts and its grid arrays.
 #pragma once
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QString>
+#include <QWidget>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/array_grade.h"
 #include "platform/decimal.h"
 #include "platform/formato_exibicao.h"
+
+class QTableWidget;
 
 namespace ambrel {
 class ErroSistema;
@@ -64,5 +71,36 @@ inline std::string celula(const ArrayGrade& a, int linha, int coluna)
     if (linha < a.LowerBound(1) || linha > a.UpperBound(1)) return "";
     return a.Value(linha, coluna).textoOu("");
 }
+
+// The list grids (a heading row 0 over the data rows): the heading's cells and alignments from a
+// format string ("<" left, "^" centred, ">" right before a caption, columns separated by "|"); a row
+// appended under those alignments; the blank row LimpaGrid leaves, dropped once rows were added.
+void defineFormato(QTableWidget* g, const char* formato);
+void acrescentaLinha(QTableWidget* g, const std::vector<std::string>& celulas);
+void tiraLinhaVazia(QTableWidget* g);
+
+// Runs an action when a field is left by the user's hand (Tab, the mouse or a shortcut), as the
+// screen's own fields run their rules; focus moved by the program runs nothing. Owned by the field.
+class AoSairDoCampo : public QObject {
+  public:
+    AoSairDoCampo(QWidget* campo, std::function<void()> acao) : QObject(campo), acao_(std::move(acao))
+    {
+        campo->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusOut) return false;
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
+            r == Qt::ShortcutFocusReason)
+            acao_();
+        return false;
+    }
+
+  private:
+    std::function<void()> acao_;
+};
 
 } // namespace ambrel::pgcred
