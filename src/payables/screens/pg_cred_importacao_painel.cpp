@@ -72,6 +72,7 @@ void esvaziaGrade(QTableWidget* g)
 void PG_CRED::montaPainelImportacao()
 {
     auto* painel = controle<QGroupBox>("PFImportacao");
+    painel->setAutoFillBackground(true);
     auto* raiz = new QVBoxLayout(painel);
     auto* topo = new QHBoxLayout;
     topo->addStretch();
@@ -120,6 +121,7 @@ void PG_CRED::montaPainelImportacao()
     auto* importar = new QTableWidget(aba1);
     importar->setObjectName("MshImportar");
     importar->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    importar->setWordWrap(false);
     defineFormato(importar, kFormatoImportar);
     g->addWidget(importar, 2, 0, 1, 6);
     g->addWidget(new QLabel(u("Total Titulos:"), aba1), 3, 3);
@@ -142,6 +144,7 @@ void PG_CRED::montaPainelImportacao()
     auto* criticas = new QTableWidget(aba2);
     criticas->setObjectName("MshCriticas");
     criticas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    criticas->setWordWrap(false);
     defineFormato(criticas, kFormatoCriticas);
     g2->addWidget(criticas, 0, 0, 1, 4);
     auto* rotuloTotal = new QLabel(u("Valor Total :"), aba2);
@@ -294,6 +297,7 @@ bool PG_CRED::CarregaArquivoTitulos()
     }
     for (auto [grade, rotulo, total] : {std::tuple{importar, "LblTotImp", totalImportar},
                                         std::tuple{criticas, "LblVlrTotImpCritica", totalCriticas}}) {
+        grade->resizeColumnsToContents();
         if (grade->rowCount() > 2) {
             tiraLinhaVazia(grade);
             ColoreLinhasGrid(grade, 0, 1, true);

@@ -50,6 +50,8 @@ std::optional<DataHora> dataValida(const std::string& texto)
 void PG_CRED::montaPainelReplicacao()
 {
     auto* painel = controle<QGroupBox>("PFProvisionamento");
+    // A floating panel: it covers what lies under it.
+    painel->setAutoFillBackground(true);
     auto* g = new QGridLayout(painel);
     auto rotulo = [&](const char* texto, int linha, int coluna) {
         g->addWidget(new QLabel(u(texto), painel), linha, coluna);

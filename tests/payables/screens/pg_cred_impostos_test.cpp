@@ -512,3 +512,25 @@ TEST_F(ImpostosPgCred, ADuplicateOfSeveralInstalmentsGivesPayablesWithoutLinesOr
     EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP", "NR_DP = " + nrDp), V{});
     EXPECT_EQ(contaLinhas("PG_CRED_PG_CRED_IMP_RETIDO"), 1);
 }
+
+TEST_F(ImpostosPgCred, WithTheReplicationPanelOpenThePayablesLinkToTheFirstForecast)
+{
+    digitaTitulo();
+    taxasDoTitulo();
+    tela->CMD_DUPL_Click();
+    ASSERT_FALSE(tela->controle<QWidget>("PFProvisionamento")->isHidden());
+    poe("TxtVenc", "30");
+    poe("TxtParcela", "2");
+    tela->controle<CaixaMascara>("MskDtBase")->defineText("10/03/2024");
+    tela->GeraVencimentosReplicacao();
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    // The forecasts are written instead of the title, and the tax payable hangs on the first of them.
+    const V previsoes = linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "TP_DP = 5 AND NR_TIT LIKE '900-%'");
+    ASSERT_EQ(previsoes.size(), 2u);
+    EXPECT_EQ(contaLinhas("PG_CRED"), 4 + 2 + 1);
+    EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_IMPOSTO", "CD_PG_CRED"),
+              (V{previsoes[0] + "|1"}));
+}
