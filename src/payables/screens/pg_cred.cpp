@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,6 +315,20 @@ void PG_CRED::montaTela()
     flex(tab1, "Histórico de alterações", "MSHFRelaAlt", nullptr);
     grade(tab1, "Ocorrências Pgto", "TDBGridOcorrenciaStone",
           {u("Data"), u("Hora"), u("Histórico"), u("Usuário")}, &mArrayOcorrenciasStone);
+    {
+        // The event's text takes the width the date, time and user leave; a reload of the grid
+        // resets its columns, so they are set again after each.
+        auto* ocorrencias = findChild<GradeDados*>("TDBGridOcorrenciaStone");
+        auto larguras = [ocorrencias] {
+            if (ocorrencias->model()->columnCount() < 4) return; // no array dimensioned yet
+            ocorrencias->setColumnWidth(0, 80);
+            ocorrencias->setColumnWidth(1, 50);
+            ocorrencias->setColumnWidth(3, 160);
+            ocorrencias->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        };
+        larguras();
+        connect(ocorrencias->modelo(), &QAbstractItemModel::modelReset, ocorrencias, larguras);
+    }
     preparaGradesFlex();
 
     auto* lote = new QLabel(this);
