@@ -141,6 +141,48 @@ TEST_F(LivroLancamentos, TotalsPerCfopAndUfForTheApuracao)
                                 "|E320|1|DF|1370,00|1320,00|213,60|10,00|0|40,00|0,00|"}));
 }
 
+// The amounts of one E025 line from its group's sums, in the cases the fixture month does not show.
+TEST(LivroLancamentoE025, AmountsOfAGroup)
+{
+    struct Caso {
+        const char* nome;
+        int indOper, dare, tpMov;
+        double cont, base, icms, st, isento, outras, desonerado;
+        const char* campos; // fields 3 to 10
+    };
+    const Caso casos[] = {
+        {"negative exempt value", 0, 0, 1, 50, 0, 0, 0, -5, 0, 0, "50,00|0,00|0,00|0,00|0|0|0,00|0,00"},
+        {"exit: other value as it comes", 1, 0, 2, 100, 100, 18, 0, 0, -3, 0,
+         "97,00|100,00|0,00|18,00|0,00|0|-3,00|-3,00"},
+        {"entry: base above the value", 0, 0, 1, 80, 100, 18, 0, 0, 0, 0,
+         "80,00|100,00|0,00|18,00|0|0|-20,00|0,00"},
+        {"relieved ICMS", 1, 0, 2, 100, 0, 0, 0, 0, 0, 10, "90,00|0,00|0,00|0,00|0,00|0|-10,00|0,00"},
+        {"to the cent", 0, 1, 1, 10.004, 10.006, 1.8, 0.333, 0, 0, 0,
+         "10,00|10,01|0,00|1,80|0,33|0|-0,34|0,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto d = [](double v) { return db::Valor::deDouble(v); };
+        db::Recordset rs({{"IND_OPER"},
+                          {"DARE"},
+                          {"TP_MOV"},
+                          {"CFOP"},
+                          {"ALIQ_ICMS"},
+                          {"VLR_CONT_P"},
+                          {"VL_BC_ICMS_P"},
+                          {"VLR_ICMS_P"},
+                          {"VLR_ST_P"},
+                          {"VLR_ISNT_ICMS_P"},
+                          {"VL_OUT_ICMS_P"},
+                          {"VL_ICMS_DESON_P"}},
+                         {{db::Valor(c.indOper), db::Valor(c.dare), db::Valor(c.tpMov), db::Valor("5.102"),
+                           db::Valor(nullptr), d(c.cont), d(c.base), d(c.icms), d(c.st), d(c.isento),
+                           d(c.outras), d(c.desonerado)}});
+        const std::string linha = RegistroLivroE025(rs, ValoresLivroE025(rs)).linha();
+        EXPECT_EQ(linha, std::string("|E025|5102|") + c.campos + "|0|0|0|0|");
+    }
+}
+
 TEST_F(LivroLancamentos, AMonthWithoutInvoicesWritesNothing)
 {
     o.MSK_DT1 = "01/05/2025";
