@@ -59,11 +59,6 @@ enum ColunaDup : int {
 
 constexpr const char* kSemRetencoes = "Não foi possível gravar as Retenções, Verifique!";
 
-std::string celula(const ArrayGrade& a, int linha, int coluna)
-{
-    return a.Value(linha, coluna).textoOu("");
-}
-
 long long inteiroCelula(const ArrayGrade& a, int linha, int coluna)
 {
     return ValorExibidoOuZero(celula(a, linha, coluna)).paraInteiro();
@@ -240,8 +235,9 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
     } fim{*this, ocupado};
 
     QWidget* painel = controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
-    controle<GradeDados>("TDBGridDespesas")->confirmaEdicao();
-    controle<GradeDados>("TDBGridNotasFiscais")->confirmaEdicao();
+    // The proposal too: a due date typed in it is read below.
+    for (const char* g : {"TDBGridDespesas", "TDBGridNotasFiscais", "TDB_GERAR_DUP_IMPOSTOS"})
+        controle<GradeDados>(g)->confirmaEdicao();
     // A failed save keeps the title on the screen with its own keys.
     const long cdPgCred = mCdPgCred;
     const bool parcelaUnica = mParcelaUnica;

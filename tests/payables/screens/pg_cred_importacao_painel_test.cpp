@@ -34,6 +34,15 @@ std::string linha(const std::string& titulo, const std::string& valor, const std
     return kForn + ";" + titulo + ";05/03/2024;05/04/2024;" + valor + ";1,50;0;" + kFilial + resto + "\r\n";
 }
 
+// The scripted interface, running an action whenever pending window messages are let through.
+struct UIReentrante : UIRoteirizada {
+    std::function<void()> aoProcessar;
+    void processaEventos() override
+    {
+        if (aoProcessar) aoProcessar();
+    }
+};
+
 class ImportacaoPgCred : public TelaPgCred {
   protected:
     void SetUp() override
@@ -156,8 +165,23 @@ TEST_F(ImportacaoPgCred, FiveLinesAreFiveTitlesOrNone)
     EXPECT_EQ(grade("MshImportar")->rowCount(), 6);
 
     executaNativo("DROP TRIGGER TERCEIRO");
-    grava();
-    EXPECT_EQ(ui.caixas.back().texto, "Titulos importados com Sucesso");
+    {
+        // When the save first lets window messages through, the panel is off and a second save is
+        // ignored (it would ask an unscripted question).
+        UIReentrante reentrante;
+        bool habilitado = true, tentou = false;
+        reentrante.aoProcessar = [&] {
+            if (tentou) return;
+            tentou = true;
+            habilitado = tela->controle<QWidget>("PFImportacao")->isEnabled();
+            tela->CmdGravarTitulos_Click();
+        };
+        reentrante.respostasCaixa.push_back(vbYes);
+        tela->CmdGravarTitulos_Click();
+        EXPECT_TRUE(tentou);
+        EXPECT_FALSE(habilitado);
+        EXPECT_EQ(reentrante.caixas.back().texto, "Titulos importados com Sucesso");
+    }
     EXPECT_FALSE(painelAberto());
     EXPECT_EQ(tela->mEstado, 1);
     EXPECT_EQ(linhas("PG_CRED",
