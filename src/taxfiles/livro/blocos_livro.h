@@ -9,6 +9,7 @@
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,35 @@ void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao& g, const OpcoesGerac
 // --- Block E: fiscal entries and the apuração ---
 void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao& g, const OpcoesGeracao& o,
                                          const std::string& filiais, int16_t tipo, TelaGeracao& tela);
+// The reduction-Z maps of the period (E060/E065 and E080/E085), one per map with an accounting
+// value, read once: the map's own amounts and its complement rows grouped per tax kind and rate.
+struct GrupoMapaLivro {
+    long long TIPO_IMPOSTO = 0;     // 0 ICMS (also when the row has none), 1 service tax
+    std::optional<Decimal> TX_ICMS; // none when the row has no rate (or the map no complement row)
+    Decimal VLR_BASE_ICMS_CFOP;     // the group's bases
+    Decimal VLR_ICMS_CFOP;          // the group's bases times the rate, to the cent
+};
+struct MapaResumoLivro {
+    long long CD_FILIAL = 0, CD_CTR = 0;
+    std::string CD_CX, NR_SERIE_IMP, CONT_REINICIO, CRZ, CONT_ORD_OP_INI, CONT_ORD_OP_FIN;
+    DataHora DT_DOC;
+    Decimal VLR_GT_INI, VLR_GT_FIN, VLR_BRUTO_MAPA, VLR_ISSQN_MAPA, CANC_ICMS_MAPA, CANC_ISSQN_MAPA,
+        DESC_ICMS_MAPA, DESC_ISSQN_MAPA, CONTAB_MAPA, VLR_ICMS_MAPA, VLR_ISENTAS_MAPA, VLR_N_TRIB_MAPA,
+        BASE_SUBS_MAPA;
+    // The bases of the ICMS complement rows (0 without any).
+    Decimal BASE_ICMS_CAB;
+    // The complement rows per tax kind and rate: other kinds first, then the ICMS rates in ascending
+    // order; one group without rate and base when the map has no complement row.
+    std::vector<GrupoMapaLivro> grupos;
+};
+std::string SqlLivroE080(const OpcoesGeracao& o, const std::string& filiais);
+// The maps of the file's branches in the order of the day, the map's key and the reduction counter;
+// each map's complement rows are read by its key (the last query is left in mSqlAuxiliar).
+std::vector<MapaResumoLivro> LeMapasResumoLivro(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                const std::string& filiais);
+void GeraReg_Livro_E060_MapaResumo(ContextoGeracao& g, const std::vector<MapaResumoLivro>& mapas,
+                                   TelaGeracao& tela);
+// E060/E065 of every map, then E080/E085 of every map, adding each E085 to the totals.
 void GeraReg_Livro_E080_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                    TelaGeracao& tela);
 // The electricity invoices the branches received in the period (movement type 45), one row per item,

@@ -116,6 +116,18 @@ Registro RegistroCupomLivro(const char* id, const CupomLivro& c)
     return r;
 }
 
+void VendasReducaoZLivro(Registro& r, const Decimal& vendasIcms, const Decimal& cancelIss,
+                         const Decimal& canc, const Decimal& descIss, const Decimal& desc)
+{
+    r.campoValor(vendasIcms)
+        .campoValor(cancelIss)
+        .campoValor(canc)
+        .campoValor(cancelIss + canc)
+        .campoValor(descIss)
+        .campoValor(desc)
+        .campoValor(descIss + desc);
+}
+
 std::string DataLivro(std::string_view data)
 {
     return formataData(LeData(data));

@@ -63,6 +63,12 @@ struct CupomLivro {
 };
 Registro RegistroCupomLivro(const char* id, const CupomLivro& c);
 
+// The seven amounts of a reduction Z from its sales to its discounts (B040, B050, E060, E080): the
+// sales less the service sales, the cancelled service and ICMS sales and their sum, the service and
+// ICMS discounts and their sum.
+void VendasReducaoZLivro(Registro& r, const Decimal& vendasIcms, const Decimal& cancelIss,
+                         const Decimal& canc, const Decimal& descIss, const Decimal& desc);
+
 // The period's dates as "ddmmyyyy".
 std::string DataLivro(std::string_view data);
 

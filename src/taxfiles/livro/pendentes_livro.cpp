@@ -8,7 +8,4 @@ void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao&, const OpcoesGeracao&,
                                          TelaGeracao&)
 {
 }
-void GeraReg_Livro_E080_MapaResumo(ContextoGeracao&, const OpcoesGeracao&, const std::string&, TelaGeracao&)
-{
-}
 } // namespace ambrel::fiscal

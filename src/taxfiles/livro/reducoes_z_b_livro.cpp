@@ -121,14 +121,9 @@ void percorreMapas(ContextoGeracao& g, const std::string& sql, bool geraisExigid
 // The 21 amounts B040 and B050 share, from the gross sales less service tax to the service tax.
 void valoresMapa(Registro& r, const ReducaoZLivro& m)
 {
-    r.campoValor(m.VLR_VEND_BRUTA - m.VLR_ISSQN_MAPA)
-        .campoValor(m.VLR_CANCEL_ISSQN)
-        .campoValor(m.VLR_CANC)
-        .campoValor(m.VLR_CANCEL_ISSQN + m.VLR_CANC)
-        .campoValor(m.VLR_DESC_ISSQN)
-        .campoValor(m.VLR_DESC)
-        .campoValor(m.VLR_DESC_ISSQN + m.VLR_DESC)
-        .campo("0,00")
+    VendasReducaoZLivro(r, m.VLR_VEND_BRUTA - m.VLR_ISSQN_MAPA, m.VLR_CANCEL_ISSQN, m.VLR_CANC,
+                        m.VLR_DESC_ISSQN, m.VLR_DESC);
+    r.campo("0,00")
         .campo("0,00")
         .campo("0,00")
         .campoValor(m.VLR_ISSQN)
