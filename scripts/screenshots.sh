@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Shows the error dialog, the parameters screen, the e-mail forms, the report pages and the payables
-# title (with its bank-slip panel), apportionment and settlement screens on a virtual X display (Xvfb) and saves a PNG of each
-# under build/screenshots/ (one per tab of the parameters screen), for a person to check that every
-# caption is readable and nothing is clipped. Builds the program first when needed.
+# title (with its bank-slip, withheld-tax payables, forecast-replication and title-import panels),
+# apportionment and settlement screens on a virtual X display (Xvfb) and saves a PNG of each under
+# build/screenshots/ (one per tab of the parameters screen), for a person to check that every caption
+# is readable and nothing is clipped. Builds the program first when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

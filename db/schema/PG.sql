@@ -584,3 +584,6 @@ CREATE TABLE IF NOT EXISTS PG_TP_FORN (
     TP_FORN    INTEGER,
     PRIMARY KEY (CD_EMP, CD_TP_FORN)
 );
+
+-- Payables for withheld taxes: the tax of each link between a title and its tax payable.
+ALTER TABLE PG_CRED_PG_CRED_IMP_RETIDO ADD COLUMN CD_IMPOSTO INTEGER;

@@ -33,6 +33,7 @@
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_deb.h"
 #include "payables/screens/pg_desp_rat.h"
+#include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
 #include "platform/ini.h"
 #include "reports/cube/consulta_dinamica.h"
@@ -209,6 +210,56 @@ int main(int argc, char** argv)
         titulo.BuscaPgCred(0);
         titulo.controle<QTabWidget>("SSTab1")->setCurrentIndex(2);
         ok &= salva(titulo, pasta + "/PG_CRED.png");
+        titulo.mEstado = 1;
+        titulo.close();
+    }
+    {
+        // A new title of the supplier with two withheld taxes, saved: the panel that proposes one
+        // payable per tax, over the title's withheld-tax tab.
+        ambrel::PG_CRED titulo;
+        titulo.Form_Load();
+        titulo.show();
+        QTest::qWait(200);
+        titulo.Acao_momento();
+        titulo.controle<QLineEdit>("TxtCd_Forn")->setText("12");
+        titulo.TxtCd_Forn_LostFocus();
+        titulo.controle<QLineEdit>("Txt_Titulo")->setText("4512");
+        titulo.controle<ambrel::CaixaMascara>("MSK_DTEMISSAO")->defineText("05/03/2025");
+        titulo.controle<ambrel::CaixaMascara>("MSK_DTVENCTO")->defineText("05/04/2025");
+        titulo.controle<QLineEdit>("Txt_Valor")->setText("3.000,00");
+        titulo.ValorSaiu("Txt_Valor");
+        titulo.controle<QTabWidget>("SSTab2")->setCurrentIndex(1);
+        titulo.MostraPainelDupImpostos();
+        ok &= salva(titulo, pasta + "/PG_CRED-impostos-retidos.png");
+        titulo.mEstado = 1;
+        titulo.close();
+    }
+    {
+        // The demo forecast's replication panel with three due dates; the title-import panel on the
+        // demo import file, its titles to import and its critique.
+        ambrel::PG_CRED titulo;
+        titulo.Form_Load();
+        titulo.show();
+        titulo.controle<QLineEdit>("TXT_ANO")->setText("2025");
+        titulo.controle<QLineEdit>("TxtDUP")->setText("992500001");
+        titulo.controle<QLineEdit>("TxtParc")->setText("1");
+        titulo.BuscaPgCred(0);
+        titulo.CMD_DUPL_Click();
+        titulo.controle<QLineEdit>("TxtVenc")->setText("30");
+        titulo.controle<QLineEdit>("TxtParcela")->setText("3");
+        titulo.controle<ambrel::CaixaMascara>("MskDtBase")->defineText("20/03/2025");
+        titulo.GeraVencimentosReplicacao();
+        ok &= salva(titulo, pasta + "/PG_CRED-replicacao.png");
+        titulo.CMD_VLT_DUPL_Click();
+        titulo.CmdImportaTitulos_Click();
+        titulo.controle<QLineEdit>("TxtImportar")->setText("2.670,40");
+        titulo.controle<QLineEdit>("txtArquivo")
+            ->setText(QString::fromStdString(
+                (ambrel::ScriptsDemo().front().parent_path() / "titulos_importacao.txt").string()));
+        titulo.btnPesquisarTitulos_Click();
+        ok &= salva(titulo, pasta + "/PG_CRED-importacao.png");
+        titulo.controle<QTabWidget>("SSTab3")->setCurrentIndex(1);
+        ok &= salva(titulo, pasta + "/PG_CRED-importacao-criticas.png");
         titulo.mEstado = 1;
         titulo.close();
     }

@@ -14,14 +14,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/twips.h"
+
 namespace ambrel {
 
 namespace {
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
 QLabel* rotuloAzul(QWidget* pai, const char* nome, const QString& texto, int x, int y)
 {
     auto* l = new QLabel(texto, pai);
@@ -32,7 +29,7 @@ QLabel* rotuloAzul(QWidget* pai, const char* nome, const QString& texto, int x, 
     l->setFont(f);
     l->setStyleSheet("color: blue; background: transparent;");
     l->adjustSize();
-    l->move(px(x), px(y));
+    l->move(Pixels(x), Pixels(y));
     return l;
 }
 } // namespace
@@ -51,18 +48,19 @@ GLB_ERR_SIST::GLB_ERR_SIST(const PedidoErro& p, QWidget* parent) : QDialog(paren
     imgFigura_ = new QLabel(this);
     imgFigura_->setObjectName("imgFigura");
     QIcon icone = style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    imgFigura_->setPixmap(icone.pixmap(px(480), px(480)));
-    imgFigura_->setGeometry(px(30), px(330), px(480), px(480));
+    imgFigura_->setPixmap(icone.pixmap(Pixels(480), Pixels(480)));
+    imgFigura_->setGeometry(Pixels(30), Pixels(330), Pixels(480), Pixels(480));
     setWindowIcon(icone);
 
     lblErro_ = new QPlainTextEdit(this);
     lblErro_->setObjectName("lblErro");
-    lblErro_->setGeometry(px(600), px(360), px(6495), px(1365));
+    lblErro_->setGeometry(Pixels(600), Pixels(360), Pixels(6495), Pixels(1365));
     lblErro_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lblErro_->setPlainText(QString::fromStdString(p.resumo));
 
     auto* versao = rotuloAzul(this, "lblVersion", QString::fromStdString(p.versao), 0, 1740);
-    versao->move(px(6030) + px(1140) - versao->width() - 4, px(1740)); // right-aligned at the window edge
+    versao->move(Pixels(6030) + Pixels(1140) - versao->width() - 4,
+                 Pixels(1740)); // right-aligned at the window edge
 
     struct Botao {
         const char* nome;
@@ -110,20 +108,20 @@ GLB_ERR_SIST::GLB_ERR_SIST(const PedidoErro& p, QWidget* parent) : QDialog(paren
 
     // The original width of a button is kept unless its caption needs more (fonts differ from the
     // original's); the row then widens the window rather than clip a caption.
-    int direita = px(30);
+    int direita = Pixels(30);
     for (QPushButton* w : fila) {
-        const int largura = std::max(px(1130), w->sizeHint().width());
-        w->setGeometry(direita, px(1980), largura, px(360));
-        direita += largura + px(60);
+        const int largura = std::max(Pixels(1130), w->sizeHint().width());
+        w->setGeometry(direita, Pixels(1980), largura, Pixels(360));
+        direita += largura + Pixels(60);
     }
-    const int largura = std::max(px(7170) + 8, direita - px(60) + px(30));
-    const int extra = largura - (px(7170) + 8);
+    const int largura = std::max(Pixels(7170) + 8, direita - Pixels(60) + Pixels(30));
+    const int extra = largura - (Pixels(7170) + 8);
     lblErro_->resize(lblErro_->width() + extra, lblErro_->height());
     versao->move(versao->x() + extra, versao->y());
 
     txtErro_ = new QPlainTextEdit(this);
     txtErro_->setObjectName("txtErro");
-    txtErro_->setGeometry(px(30), px(2760), px(7110) + extra, px(5115));
+    txtErro_->setGeometry(Pixels(30), Pixels(2760), Pixels(7110) + extra, Pixels(5115));
     txtErro_->setReadOnly(true);
     txtErro_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtErro_->setStyleSheet("background-color: #FFFFC0; color: blue;");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/interface_usuario.h"
+#include "platform/twips.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -28,8 +29,8 @@ class GLB_ERR_SIST : public QDialog {
     // inside, so the title bar and borders (25 pixels) come off. Collapsed, the details box lies
     // wholly below the edge.
     static constexpr int kMolduraOriginal = 375;
-    static constexpr int kAlturaExpandida = (8490 - kMolduraOriginal) / 15;
-    static constexpr int kAlturaRecolhida = (2925 - kMolduraOriginal) / 15;
+    static constexpr int kAlturaExpandida = Pixels(8490 - kMolduraOriginal);
+    static constexpr int kAlturaRecolhida = Pixels(2925 - kMolduraOriginal);
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -41,17 +41,13 @@
 #include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "platform/ini.h"
+#include "platform/twips.h"
 
 namespace ambrel {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
 
 QString Q(const std::string& s)
 {
@@ -165,7 +161,7 @@ QLabel* valor(QWidget* pai, const char* nome)
     l->setObjectName(nome);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(px(2655));
+    l->setMinimumWidth(Pixels(2655));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
@@ -242,7 +238,7 @@ PRC_PARA_BD::PRC_PARA_BD(QWidget* parent) : QDialog(parent)
     SSTab1_ = new QTabWidget(this);
     SSTab1_->setObjectName("SSTab1");
     SSTab1_->setUsesScrollButtons(false); // every tab caption whole; the window grows to fit them
-    SSTab1_->setMinimumSize(px(7335) - 20, px(3765) - 80);
+    SSTab1_->setMinimumSize(Pixels(7335) - 20, Pixels(3765) - 80);
     const char* abas[] = {"Conexão", "Impressoras", "&Sistema Operacional", "Banco de Dados",
                           "Outros parametros"};
     std::vector<QWidget*> paginas;
@@ -371,7 +367,7 @@ void PRC_PARA_BD::montaImpressoras(QWidget* aba)
     int r = 0;
     for (const auto& l : linhas) {
         *l.c = combo(frame, l.nome, true);
-        (*l.c)->setMinimumWidth(px(3000));
+        (*l.c)->setMinimumWidth(Pixels(3000));
         g->addWidget(rotulo(frame, l.texto), r, 0);
         g->addWidget(*l.c, r++, 1);
     }
@@ -407,13 +403,13 @@ void PRC_PARA_BD::montaSistema(QWidget* aba)
     lblMemVirtual_ = valor(mem, "lblMemVirtual");
     lblMemVirtualDisp_ = valor(mem, "lblMemVirtualDisp");
     for (QLabel* l : {lblMemFisica_, lblMemFisicaDisp_, lblMemVirtual_, lblMemVirtualDisp_}) {
-        l->setMinimumWidth(px(1300));
+        l->setMinimumWidth(Pixels(1300));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     auto barra = [&](const char* nome, QFrame*& cheio) {
         auto* caixaBarra = new QFrame(mem);
         caixaBarra->setFrameShape(QFrame::Box);
-        caixaBarra->setFixedSize(px(kLarguraBarraCheia) + 2, 14);
+        caixaBarra->setFixedSize(Pixels(kLarguraBarraCheia) + 2, 14);
         cheio = new QFrame(caixaBarra);
         cheio->setObjectName(nome);
         cheio->setStyleSheet("background: navy;");
@@ -815,8 +811,8 @@ void PRC_PARA_BD::Timer1_Timer()
     lblMemFisicaDisp_->setText(kb(m->fisicaDisponivel));
     lblMemVirtual_->setText(kb(m->virtualTotal));
     lblMemVirtualDisp_->setText(kb(m->virtualDisponivel));
-    barraFisica_->setFixedWidth(px(LarguraBarraFisica(*m)));
-    barraVirtual_->setFixedWidth(px(LarguraBarraVirtual(*m)));
+    barraFisica_->setFixedWidth(Pixels(LarguraBarraFisica(*m)));
+    barraVirtual_->setFixedWidth(Pixels(LarguraBarraVirtual(*m)));
 }
 
 bool PRC_PARA_BD::eventFilter(QObject* objeto, QEvent* evento)

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/twips.h"
+
 namespace ambrel {
 
 PRC_SELECIONA_BANCO::PRC_SELECIONA_BANCO(QWidget* parent) : QDialog(parent)
@@ -14,7 +16,7 @@ PRC_SELECIONA_BANCO::PRC_SELECIONA_BANCO(QWidget* parent) : QDialog(parent)
     setObjectName("PRC_SELECIONA_BANCO");
     setWindowTitle(QString::fromUtf8("Seleciona o banco para conexão"));
     setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    resize(6165 / 15, 3375 / 15);
+    resize(Pixels(6165), Pixels(3375));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     grid_ = new QTableWidget(0, 2, this);

@@ -132,6 +132,19 @@ std::string dataBr(const ValorJson& v)
     return d->textoBr();
 }
 
+// A panel floats over the screen's controls: opaque, framed, its caption in bold inside the frame.
+void painelFlutuante(QGroupBox* painel)
+{
+    painel->setAutoFillBackground(true);
+    const QString seletor = "QGroupBox#" + painel->objectName();
+    painel->setStyleSheet(seletor +
+                          " { background-color: palette(window); border: 2px outset palette(mid);"
+                          " margin-top: 0px; padding-top: 1.6em; font-weight: bold; }" +
+                          seletor +
+                          "::title { subcontrol-origin: padding; subcontrol-position: top left;"
+                          " left: 8px; top: 4px; }");
+}
+
 const char* const kTabelaContas = "BC_CONTAS ";
 const char* const kJuncaoGrupo =
     "INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = "
@@ -172,6 +185,7 @@ void PainelBoletoStone::montaLink()
 void PainelBoletoStone::montaSeletor()
 {
     auto* painel = tela_.controle<QGroupBox>("pfContaStone");
+    painelFlutuante(painel);
     auto* l = new QVBoxLayout(painel);
     auto* topo = new QHBoxLayout;
     topo->addStretch();
@@ -191,10 +205,10 @@ void PainelBoletoStone::montaSeletor()
         it->setBackground(QColor(0xE0, 0xE0, 0xE0));
         grade_->setItem(0, c, it);
     }
-    for (auto [c, w] : {std::pair{0, 24}, {1, 50}, {2, 110}, {3, 200}, {4, 160}, {5, 180}})
+    for (auto [c, w] : {std::pair{0, 24}, {1, 50}, {2, 110}, {3, 250}, {4, 160}, {5, 180}})
         grade_->setColumnWidth(c, w);
     grade_->setColumnHidden(6, true);
-    grade_->setMinimumSize(760, 180);
+    grade_->setMinimumSize(810, 180);
     connect(grade_, &QTableWidget::cellClicked, this, [this](int r, int) { FLX_CONTA_STONE_Click(r); });
     l->addWidget(grade_);
     auto* botoes = new QHBoxLayout;
@@ -209,6 +223,7 @@ void PainelBoletoStone::montaSeletor()
 void PainelBoletoStone::montaPainelBoleto()
 {
     auto* painel = tela_.controle<QGroupBox>("pfBoletoStoneBanking");
+    painelFlutuante(painel);
     auto* g = new QGridLayout(painel);
     QLabel* fecha = imagem(painel, "picFechaPFBoletoStoneBanking", Figura::Fechar);
     fecha->installEventFilter(this);

@@ -149,6 +149,11 @@ class DelegadoGrade : public QStyledItemDelegate {
   protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override
     {
+        if (evento->type() == QEvent::KeyPress && grade_->KeyPress) {
+            auto* e = static_cast<QKeyEvent*>(evento);
+            if (!e->text().isEmpty() && grade_->filtraTecla(grade_->currentIndex().column(), e->text()) == 0)
+                return true;
+        }
         if (evento->type() == QEvent::KeyPress && grade_->pontoVirgula &&
             PontoComoVirgula(static_cast<QKeyEvent*>(evento))) {
             QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, ",");
@@ -207,6 +212,11 @@ bool GradeDados::editaCelula(int linha, int coluna, const QString& valor)
     for (int c = 0; c < numColunas() && linhaVazia; ++c)
         linhaVazia = celula(linha, c).isEmpty();
     EdicaoCelula e{linha, coluna, celula(linha, coluna), valor, false};
+    // The events below may commit the grid's pending edit: that is this one, already on its way.
+    struct Gravando {
+        bool& f;
+        ~Gravando() { f = false; }
+    } gravando{gravandoCelula_ = true};
     if (BeforeColUpdate) BeforeColUpdate(e);
     if (e.cancelar) {
         modelo_->recarrega();
@@ -230,9 +240,60 @@ void GradeDados::excluiLinha(int linha)
     if (AfterDelete) AfterDelete();
 }
 
+int GradeDados::filtraTecla(int coluna, const QString& texto) const
+{
+    int tecla = texto.isEmpty() ? 0 : texto.at(0).unicode();
+    if (KeyPress && tecla >= 32) KeyPress(coluna, tecla);
+    return tecla;
+}
+
+void GradeDados::defineColunasBotao(const QList<int>& colunas)
+{
+    colunasBotao_ = colunas;
+    if (!botao_) {
+        botao_ = new QToolButton(viewport());
+        botao_->setObjectName("botaoCelula");
+        botao_->setText("...");
+        botao_->setToolTip(QString::fromUtf8("Pesquisar"));
+        botao_->setFocusPolicy(Qt::NoFocus);
+        connect(botao_, &QToolButton::clicked, this, [this] {
+            if (ButtonClick) ButtonClick(currentIndex().column());
+        });
+    }
+    posicionaBotao();
+}
+
+void GradeDados::currentChanged(const QModelIndex& atual, const QModelIndex& anterior)
+{
+    QTableView::currentChanged(atual, anterior);
+    posicionaBotao();
+}
+
+void GradeDados::updateGeometries()
+{
+    QTableView::updateGeometries();
+    posicionaBotao();
+}
+
+void GradeDados::posicionaBotao()
+{
+    if (!botao_) return;
+    const QModelIndex i = currentIndex();
+    const QRect r = i.isValid() ? visualRect(i) : QRect();
+    if (!i.isValid() || !colunasBotao_.contains(i.column()) || r.isEmpty()) {
+        botao_->hide();
+        return;
+    }
+    const int lado = r.height();
+    botao_->setGeometry(r.right() - lado + 1, r.top(), lado, lado);
+    botao_->show();
+    botao_->raise();
+}
+
 void GradeDados::keyPressEvent(QKeyEvent* e)
 {
     if (state() != QAbstractItemView::EditingState) {
+        if (!e->text().isEmpty() && KeyPress && filtraTecla(currentIndex().column(), e->text()) == 0) return;
         if (e->key() == Qt::Key_F2 && ButtonClick) {
             ButtonClick(currentIndex().column());
             return;
@@ -263,7 +324,7 @@ void GradeDados::defineArray(ArrayGrade* array)
 
 void GradeDados::confirmaEdicao()
 {
-    if (state() != QAbstractItemView::EditingState) return;
+    if (gravandoCelula_ || state() != QAbstractItemView::EditingState) return;
     for (QWidget* w : viewport()->findChildren<QWidget*>())
         if (w->isVisible() && w->parentWidget() == viewport()) {
             commitData(w);

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <functional>
 #include <string>
 
@@ -64,7 +65,9 @@ struct EdicaoCelula {
 // Its events, each left empty when the screen does not handle it: the check before a typed value is
 // written (BeforeColUpdate), the notice after it was (AfterColUpdate, then AfterUpdate, and
 // AfterInsert first when the row was empty), AfterDelete after Ctrl+Delete removed the current row,
-// and the search event ButtonClick (F2 outside an editor), whose column argument screens ignore.
+// and the search event ButtonClick (F2 outside an editor, or the button that a button column shows
+// in its current cell), whose column argument screens ignore. KeyPress sees each typed character of
+// the grid and its cell editor with the grid column, and drops it by setting the key to 0.
 // With pontoVirgula a "." typed in the grid arrives as ",".
 class GradeDados : public QTableView {
     Q_OBJECT
@@ -82,7 +85,13 @@ class GradeDados : public QTableView {
     std::function<void(int coluna)> AfterColUpdate;
     std::function<void()> AfterUpdate, AfterInsert, AfterDelete;
     std::function<void(int coluna)> ButtonClick;
+    std::function<void(int coluna, int& tecla)> KeyPress;
     bool pontoVirgula = false;
+    // The grid columns whose current cell shows the search button ("...").
+    void defineColunasBotao(const QList<int>& colunas);
+    QToolButton* botaoCelula() const { return botao_; }
+    // The key after KeyPress (0: dropped).
+    int filtraTecla(int coluna, const QString& texto) const;
 
     // A typed value arriving in a cell, as the editor delivers it: the check, the write, the
     // notices. False when the check cancelled it. Rows and columns as in EdicaoCelula.
@@ -100,10 +109,16 @@ class GradeDados : public QTableView {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
+    void updateGeometries() override;
 
   private:
+    void posicionaBotao();
     QStringList titulos_;
     ModeloArrayGrade* modelo_;
+    QList<int> colunasBotao_;
+    QToolButton* botao_ = nullptr;
+    bool gravandoCelula_ = false;
 };
 
 // True for the key event of a typed "." (which a grid with pontoVirgula takes as ",").

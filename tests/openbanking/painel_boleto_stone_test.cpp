@@ -5,10 +5,13 @@
 #include "openbanking/painel_boleto_stone.h"
 #include "payables/screens/pg_cred.h"
 #include "platform/caixa_mascara.h"
+#include "shell/controles.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -268,4 +271,52 @@ TEST_F(PainelBoleto, LocatingATitleRefreshesItsActiveOrderFirst)
     tela->controle<QLineEdit>("TxtDUP")->setText("2400022");
     tela->BuscaPgCred(0);
     EXPECT_EQ(consultasOrdem(), 1u);
+}
+
+TEST_F(PainelBoleto, ASettledTitleShowsTheNewEventOnThePaymentEventsTab)
+{
+    // The order had an event before; the refresh settles the title and records the next one, which
+    // the tab shows after it, as the title is displayed after the refresh.
+    executaNativo(
+        "INSERT INTO PG_CRED_OCORR_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_OCORR, DESCRICAO, "
+        "CD_USU, DT_CAD) VALUES (1, 1, 20, 1, 'ORDEM CRIADA', 1, '2024-05-09 08:05:00');");
+    stone.pagamentos["ORD-20"] = {200,
+                                  R"({"status":"FINISHED","amount":20000,"finished_at":"2024-05-10T14:30:00Z",
+                "details":{"interest_value":null,"fine_value":0,"discount_value":null}})"};
+    tela->controle<QLineEdit>("TxtDUP")->setText("2400020");
+    tela->controle<QLineEdit>("TxtParc")->setText("1");
+    tela->BuscaPgCred(0);
+    ASSERT_EQ(consultasOrdem(), 1u);
+    EXPECT_EQ(tela->controle<QLabel>("LBL_SIT")->text(), "LIQUIDADA TOTALMENTE");
+
+    auto* abas = tela->controle<QTabWidget>("SSTab1");
+    auto* grade = tela->controle<GradeDados>("TDBGridOcorrenciaStone");
+    int aba = -1;
+    for (int i = 0; i < abas->count(); ++i)
+        if (abas->tabText(i) == QString::fromUtf8("Ocorrências Pgto")) aba = i;
+    ASSERT_GE(aba, 0);
+    ASSERT_TRUE(abas->widget(aba)->isAncestorOf(grade)) << "the grid lies on that tab";
+    abas->setCurrentIndex(aba);
+    tela->show();
+    EXPECT_TRUE(grade->isVisible());
+
+    // What the grid shows, through its model.
+    const QAbstractItemModel* m = grade->model();
+    auto celula = [&](int r, int c) { return m->index(r, c).data().toString().toStdString(); };
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ((V{celula(0, 0), celula(0, 1), celula(0, 2), celula(0, 3)}),
+              (V{"09/05/2024", "08:05", "ORDEM CRIADA", "MASTER"}));
+    EXPECT_EQ(celula(1, 2), "ORDEM DE PAGAMENTO DE ID ORD-20 REALIZADA - FINALIZADO");
+    EXPECT_EQ(celula(1, 3), "MASTER");
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\d\d/\d\d/\d{4}$)").match(QString::fromStdString(celula(1, 0))).hasMatch())
+        << celula(1, 0);
+    EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d$)").match(QString::fromStdString(celula(1, 1))).hasMatch())
+        << celula(1, 1);
+
+    // Shown again, the bank still says FINISHED: nothing is recorded twice.
+    tela->BuscaPgCred(0);
+    EXPECT_EQ(consultasOrdem(), 2u);
+    EXPECT_EQ(grade->model()->rowCount(), 2);
+    EXPECT_EQ(celula(1, 2), "ORDEM DE PAGAMENTO DE ID ORD-20 REALIZADA - FINALIZADO");
 }

@@ -39,7 +39,10 @@ SmtpFalso::~SmtpFalso()
 
 std::vector<SessaoSmtp> SmtpFalso::sessoes() const
 {
-    std::lock_guard trava(mutex_);
+    // A client is done once it has the last reply it waits for (or none, for QUIT), often before
+    // the server thread has recorded the session.
+    std::unique_lock trava(mutex_);
+    fimSessao_.wait_for(trava, std::chrono::seconds(15), [this] { return !atendendo_; });
     return sessoes_;
 }
 
@@ -50,6 +53,10 @@ void SmtpFalso::serve()
         if (::poll(&p, 1, 50) <= 0) continue;
         const int cliente = ::accept(escuta_, nullptr, nullptr);
         if (cliente < 0) continue;
+        {
+            std::lock_guard trava(mutex_);
+            atendendo_ = true;
+        }
         atende(cliente);
         ::close(cliente);
     }
@@ -98,8 +105,12 @@ void SmtpFalso::atende(int cliente)
 
     SessaoSmtp sessao;
     auto guarda = [&] {
-        std::lock_guard trava(mutex_);
-        sessoes_.push_back(sessao);
+        {
+            std::lock_guard trava(mutex_);
+            sessoes_.push_back(sessao);
+            atendendo_ = false;
+        }
+        fimSessao_.notify_all();
     };
     envia("220 falso.local ESMTP pronto\r\n");
     std::string linha;

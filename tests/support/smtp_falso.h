@@ -1,10 +1,12 @@
 // A fake SMTP server for the tests: plain sockets on 127.0.0.1, a free port, one thread, stopped by
 // the destructor. It speaks EHLO (with or without AUTH offered), AUTH, MAIL, RCPT, DATA, RSET, NOOP and
 // QUIT, refuses the scripted recipients with 550, can drop the connection at a scripted command, and
-// records every session.
+// records every session. A session is recorded when its connection ends, which the client may not
+// wait for: sessoes() waits until no session is in progress.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,6 +37,7 @@ class SmtpFalso {
     std::set<std::string> recusados; // recipients answered with 550
     std::string derrubaEm;           // the command ("MAIL", "DATA", ...) at which the connection drops
 
+    // The sessions so far, once the one in progress (if any) has ended.
     std::vector<SessaoSmtp> sessoes() const;
 
   private:
@@ -46,6 +49,8 @@ class SmtpFalso {
     std::atomic<bool> parar_{false};
     std::thread linha_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable fimSessao_;
+    bool atendendo_ = false; // a connection was accepted and its session is not recorded yet
     std::vector<SessaoSmtp> sessoes_;
 };
 

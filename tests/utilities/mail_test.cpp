@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using namespace ambrel;
 
 namespace {
@@ -166,8 +168,9 @@ TEST(GLB_EMAIL_ENVIAR, SendsToTheServerAndReports)
     EXPECT_TRUE(ui.caixas.empty());
     EXPECT_FALSE(e.falhou);
     EXPECT_EQ(e.progresso, "Email enviado com sucesso.");
-    EXPECT_EQ(e.tempo.rfind("1 Menssagem sendo enviada: 0,", 0), 0u) << e.tempo;
-    EXPECT_EQ(e.tempo.substr(e.tempo.size() - 9), " seconds.");
+    // the time the send took, however long a busy machine makes it
+    EXPECT_TRUE(std::regex_match(e.tempo, std::regex(R"(1 Menssagem sendo enviada: \d+,\d seconds\.)")))
+        << e.tempo;
     ASSERT_FALSE(e.status.empty());
     EXPECT_EQ(e.status.front().rfind("220 ", 0), 0u);
     EXPECT_NE(std::find(e.status.begin(), e.status.end(), "250 2.0.0 Ok: queued"), e.status.end());

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,7 @@ PG_CRED::PG_CRED(QWidget* parent) : QWidget(parent)
 
 PG_CRED::~PG_CRED()
 {
+    delete eventosImpostos_;
     EsqueceTela(this);
 }
 
@@ -267,7 +269,8 @@ void PG_CRED::montaTela()
     }
     docs->findChild<QLabel*>("LBL_INF_IMP")->setText(u("Fornecedor com imposto a ser retido"));
     QWidget* imps = grade(tab2, "Imposto(s) retido(s)", "DBG_IMPOSTO",
-                          {u("Código"), u("Imposto"), u("Base"), u("%"), u("Valor"), u("Dedução"), u("%")},
+                          {u("Código"), u("Imposto"), u("Base Imposto"), u("% cobrado"), u("Valor Retido"),
+                           u("Dedução"), u("Imposto original")},
                           &mArrayImpostos);
     auto* totImp = new QLabel(imps);
     totImp->setObjectName("LBL_TOT_IMP");
@@ -311,6 +314,20 @@ void PG_CRED::montaTela()
     flex(tab1, "Histórico de alterações", "MSHFRelaAlt", nullptr);
     grade(tab1, "Ocorrências Pgto", "TDBGridOcorrenciaStone",
           {u("Data"), u("Hora"), u("Histórico"), u("Usuário")}, &mArrayOcorrenciasStone);
+    {
+        // The event's text takes the width the date, time and user leave; a reload of the grid
+        // resets its columns, so they are set again after each.
+        auto* ocorrencias = findChild<GradeDados*>("TDBGridOcorrenciaStone");
+        auto larguras = [ocorrencias] {
+            if (ocorrencias->model()->columnCount() < 4) return; // no array dimensioned yet
+            ocorrencias->setColumnWidth(0, 80);
+            ocorrencias->setColumnWidth(1, 50);
+            ocorrencias->setColumnWidth(3, 160);
+            ocorrencias->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        };
+        larguras();
+        connect(ocorrencias->modelo(), &QAbstractItemModel::modelReset, ocorrencias, larguras);
+    }
     preparaGradesFlex();
 
     auto* lote = new QLabel(this);
@@ -345,6 +362,8 @@ void PG_CRED::montaTela()
     repl->setObjectName("TDBGridReplicacaoDuplicata");
     repl->defineColunas({u("Parcela"), u("Vencimento"), u("Valor")});
     repl->defineArray(&mArrayReplicacao);
+    montaPainelReplicacao();
+    montaPainelImportacao();
 
     connect(findChild<QPushButton*>("BTN_PROD_ESQ"), &QPushButton::clicked, this, [this] {
         controle<QLineEdit>("TxtParc")->setText(
@@ -361,6 +380,9 @@ void PG_CRED::montaTela()
     banco->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    // Their own event filters run before the screen's.
+    ligaImpostos();
+    montaPainelDupImpostos();
 }
 
 void PG_CRED::Form_Load()
@@ -374,7 +396,7 @@ void PG_CRED::Form_Load()
     mArrayReplicacao.ReDim(1, 10, 1, 3);
     mArrayNotasFiscais.ReDim(1, 10, 1, 5);
     mArrayImpostos.ReDim(1, 10, 1, 7);
-    mArrayDupImpostos.ReDim(1, 10, 1, 8);
+    mArrayDupImpostos.ReDim(1, 10, 1, 10);
     mArrayOcorrenciasStone.ReDim(1, 0, 1, 4);
     Limpar();
     db::Recordset rs = SelecionaFinanceiro("PRC_FILIAL", "CD_BC",
@@ -443,8 +465,8 @@ void PG_CRED::Limpar()
     for (const char* n : {"LBL_FILIAL", "Lbl_TP", "LBL_SIT", "LBL_INF"})
         controle<QLabel>(n)->clear();
     controle<QLabel>("LBL_INF_IMP")->hide();
-    controle<QWidget>("PFProvisionamento")->hide();
-    controle<QWidget>("PFImportacao")->hide();
+    limpaPainelReplicacao();
+    limpaPainelImportacao();
     controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor());
     controle<QWidget>("picFrame3")->setEnabled(true);
     controle<QWidget>("picBackgroundCodigoBarras")->setEnabled(true);
@@ -488,8 +510,10 @@ void PG_CRED::Limpar()
 
 void PG_CRED::Libera_Frm()
 {
-    for (const char* n : {"picFrame1", "picFrame3", "picBackgroundCodigoBarras", "TDBGridDespesas",
-                          "TDBGridNotasFiscais", "DBG_IMPOSTO", "CmdImportaTitulos", "SSTab2"})
+    // The tax link takes input with the other editable controls.
+    for (const char* n :
+         {"picFrame1", "picFrame3", "picBackgroundCodigoBarras", "TDBGridDespesas", "TDBGridNotasFiscais",
+          "DBG_IMPOSTO", "CmdImportaTitulos", "SSTab2", "TxtCdImposto", "TxtDsImposto", "CmdPesquisaImposto"})
         controle<QWidget>(n)->setEnabled(true);
     SetaFoco(controle<QWidget>("TXT_FILIAL"));
 }
@@ -572,11 +596,12 @@ bool PG_CRED::eventFilter(QObject* alvo, QEvent* evento)
         return QWidget::eventFilter(alvo, evento);
     }
     if (evento->type() != QEvent::KeyPress) return QWidget::eventFilter(alvo, evento);
-    // The three editable grids take their keys as typed (also a key a grid passes on to its parents).
+    // The editable grids take their keys as typed (also a key a grid passes on to its parents).
     QObject* foco = QApplication::focusWidget();
     for (QObject* o = foco ? foco : alvo; o; o = o->parent()) {
         const QString n = o->objectName();
-        if (n == "TDBGridDespesas" || n == "TDBGridReplicacaoDuplicata" || n == "TDBGridNotasFiscais")
+        if (n == "TDBGridDespesas" || n == "TDBGridReplicacaoDuplicata" || n == "TDBGridNotasFiscais" ||
+            n == "DBG_IMPOSTO")
             return QWidget::eventFilter(alvo, evento);
     }
     auto* tecla = static_cast<QKeyEvent*>(evento);

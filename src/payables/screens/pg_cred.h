@@ -9,6 +9,7 @@
 #include <string>
 
 #include "payables/screens/pg_cred_gravacao.h"
+#include "payables/screens/pg_cred_replicacao.h"
 #include "platform/array_grade.h"
 #include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
@@ -28,6 +29,7 @@ class CaixaMascara;
 class DataCombo;
 class GradeDados;
 class PainelBoletoStone;
+struct EdicaoCelula;
 
 class PG_CRED : public QWidget, public TelaProtocolo {
     Q_OBJECT
@@ -97,13 +99,33 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     bool ExcluiDependenciasDuplicata();
     // The screen's title as plain values for the validation and the record sets.
     DadosDuplicata dadosDuplicata() const;
-    // Hand-overs to the withheld-tax and forecast-replication panels' saves, and the panel's grid.
-    void CMD_EFETUAR_GRAVACAO_Click() {}
-    void CMD_GRV_Click() {}
-    void GeraGridDupPagarImpostos() {}
 
-    // The grids' popup commands: 2 the settlement screen, 3 the settlement's discount, 4 a negative
-    // balance as interest (1 and 5 belong to the tax-payable and document menus).
+    // The withheld-tax grid and the tax link (pg_cred_impostos.cpp).
+    void DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e);
+    // The grid's search (F2 or the code cell's button): the multiple-choice tax search in modes 2 and 4.
+    void DBG_IMPOSTO_ButtonClick();
+    // Adds the taxes chosen in gContasSelecionadas to the grid.
+    void SelecionaImpostos();
+    void CmdPesquisaImposto_Click();
+
+    // Payables for withheld taxes (pg_cred_impostos_pagar.cpp): the proposal panel shown by the save,
+    // its save and cancel, and the tab of a shown title's tax payables with its cancel command.
+    void MostraPainelDupImpostos();
+    void GeraGridDupPagarImpostos();
+    void CMD_EFETUAR_GRAVACAO_Click();
+    void CMD_CANCELAR_GRAVACAO_Click();
+    // Inside the caller's transaction: one payable per complete row of the proposal and its link.
+    // False with `mensagem` (or an empty one for the default text) when the save must be undone.
+    bool GravaDuplicatasImpostos(std::string& mensagem);
+    bool GeraAssociacaoDuplicatasDupImpRetidos(long lCdDpDup, long lCdDpImposto, int codImposto);
+    void MSHFlexGridDuplicataImposto_MouseUp(int botao);
+    bool CancelaDuplicataImposto(long filial, long chave);
+    bool ExcluiVinculoDupImposto(long filial, long chave);
+    bool RegistraCancelamentoDupImposto(long filial);
+
+    // The grids' popup commands: 1 cancels the tax payable of the tax-payables tab's current row, 2 the
+    // settlement screen, 3 the settlement's discount, 4 a negative balance as interest (5, of the
+    // documents menu, does nothing).
     void ExecutaAcaoMenu(int comando);
     void MSHFlexGridPagamentos_Click();
     void MSHFlexGridPagamentos_MouseUp(int botao);
@@ -126,6 +148,36 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // Value fields (14.123): normalised on leaving; the principal also resets the documents.
     void ValorSaiu(const char* campo);
     void CalculaValorLiquido();
+
+    // Forecast replication, the panel PFProvisionamento (pg_cred_replicacao_painel.cpp): the panel's
+    // button, its two list generators (the base-date button and leaving the quantity), its save, run
+    // also by the toolbar's save while the panel is open, and closing it.
+    void CMD_DUPL_Click();
+    void GeraVencimentosReplicacao();
+    void TxtParcela_LostFocus();
+    void CMD_GRV_Click();
+    // True when forecasts replicated from the shown title (not the title itself) are stored.
+    bool ExisteProvisaoTitulo();
+    // Inside the caller's transaction: one forecast per list row. mCdPgCredGravado becomes the key of
+    // the first forecast written (0 when none was), the title the tax payables are linked to.
+    bool GravaReplicacaoPrevisao();
+    void CMD_VLT_DUPL_Click();
+
+    // Title import, the panel PFImportacao (pg_cred_importacao_painel.cpp): opening it, choosing and
+    // loading the file, the layout box and the save of the accepted rows in one transaction.
+    void CmdImportaTitulos_Click();
+    void cmdpegaarquivo_Click();
+    void btnPesquisarTitulos_Click();
+    bool CarregaArquivoTitulos();
+    void CmdLayout_Click();
+    void CmdGravarTitulos_Click();
+    bool BuscaHistoricoPadrao();
+    // Writes one imported title (instalment 1 of a new duplicate, kind 2); `numero` is the stored form.
+    bool GravaTituloImportado(long fornecedor, long portador, long filial, const Decimal& valor,
+                              const DataHora& vencimento, const DataHora& emissao, const Decimal& desconto,
+                              const std::string& numero, const std::string& observacao,
+                              const Decimal& tarifa);
+    int mCdHistImportacao = 0;
 
     int mEstado = 1;
     long mCdPgCred = 0;
@@ -169,10 +221,22 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     bool cancelaDuplicatasImpostosRetidos();
     bool excluiDebitosFornecedor(long cdFilial, long cdPgCred);
     void preparaGradesFlex();
+    void ligaImpostos();
+    // The tax grid's own event filter, removed before the controls are destroyed.
+    QObject* eventosImpostos_ = nullptr;
+    void montaPainelDupImpostos();
+    void cancelaDupImpostoMenu();
+    bool gravandoDupImpostos_ = false;
     // Company, the branch of TXT_FILIAL and the typed duplicate and year / the shown title's key.
     std::string condicaoDuplicata(const char* tabela) const;
     std::string condicaoTitulo(const char* tabela) const;
     bool fechando_ = false;
+    void montaPainelReplicacao();
+    void limpaPainelReplicacao();
+    void preencheReplicacao(const std::vector<VencimentoReplicacao>& lista, int folga);
+    void totalizaReplicacao();
+    void montaPainelImportacao();
+    void limpaPainelImportacao();
 };
 
 // Opens the screen as a child of the main window, one instance, made on first use.

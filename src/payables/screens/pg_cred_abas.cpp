@@ -30,6 +30,10 @@ namespace {
 
 constexpr int kPapelAlinhamento = Qt::UserRole + 7;
 
+} // namespace
+
+namespace pgcred {
+
 // Cells of a heading row and their alignment from a flex grid's format string: "<" left, "^" centred,
 // ">" right; the blanks only widen the column.
 void defineFormato(QTableWidget* g, const char* formato)
@@ -75,6 +79,10 @@ void tiraLinhaVazia(QTableWidget* g)
 {
     if (g->rowCount() > 2) g->removeRow(1);
 }
+
+} // namespace pgcred
+
+namespace {
 
 QTableWidget* limpa(QTableWidget* g)
 {

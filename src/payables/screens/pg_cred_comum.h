@@ -2,13 +2,27 @@
 // leading zeros, the numeric value of a typed key field, and the screen's amounts.
 #pragma once
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QString>
+#include <QWidget>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/decimal.h"
 #include "platform/formato_exibicao.h"
 
+class QTableWidget;
+
+namespace ambrel {
+class ErroSistema;
+}
+
 namespace ambrel::pgcred {
+
+// The central error dialog for a failed command, then whatever transaction it left open is rolled back.
+void trataErroTransacao(const ErroSistema& e);
 
 inline QString u(const std::string& s)
 {
@@ -21,10 +35,11 @@ inline std::string zeros(long long v, size_t largura)
     return t.size() >= largura ? t : std::string(largura - t.size(), '0') + t;
 }
 
-// "standard": two decimals, "." groups thousands, "," is the decimal mark.
+// "standard": two decimals (rounded half away from zero on the exact value), "." groups thousands,
+// "," is the decimal mark.
 inline std::string padrao(const Decimal& v)
 {
-    return FormataExibicao(v.paraDouble(), "#,##0.00");
+    return FormataExibicao(v.arredondado(2).paraDouble(), "#,##0.00");
 }
 
 // The numeric value of a key field as typed (0 when it holds no whole number).
@@ -40,5 +55,36 @@ inline Decimal valorTela(const QString& t)
 {
     return ValorExibidoOuZero(t.toStdString());
 }
+
+// The list grids (a heading row 0 over the data rows): the heading's cells and alignments from a
+// format string ("<" left, "^" centred, ">" right before a caption, columns separated by "|"); a row
+// appended under those alignments; the blank row LimpaGrid leaves, dropped once rows were added.
+void defineFormato(QTableWidget* g, const char* formato);
+void acrescentaLinha(QTableWidget* g, const std::vector<std::string>& celulas);
+void tiraLinhaVazia(QTableWidget* g);
+
+// Runs an action when a field is left by the user's hand (Tab, the mouse or a shortcut), as the
+// screen's own fields run their rules; focus moved by the program runs nothing. Owned by the field.
+class AoSairDoCampo : public QObject {
+  public:
+    AoSairDoCampo(QWidget* campo, std::function<void()> acao) : QObject(campo), acao_(std::move(acao))
+    {
+        campo->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusOut) return false;
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason ||
+            r == Qt::ShortcutFocusReason)
+            acao_();
+        return false;
+    }
+
+  private:
+    std::function<void()> acao_;
+};
 
 } // namespace ambrel::pgcred

@@ -162,19 +162,28 @@ LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImport
 ConsultasImportacao ConsultasImportacaoBanco(int empresa)
 {
     const std::string emp = std::to_string(empresa);
+    auto porDigitos = [](const std::string& coluna, const std::string& forma, const std::string& digitos) {
+        return "(" + coluna + " = " + TextoSql(forma) + " OR " + coluna + " = " + TextoSql(digitos) + ")";
+    };
     ConsultasImportacao c;
-    c.fornecedor = [emp](const std::string& forma, const std::string& digitos, std::string& nome) {
-        db::Recordset rs = AbreConsulta("SELECT CD_FORN, RZ_FORN FROM PG_FORN WHERE CD_EMP = " + emp +
-                                        " AND (CGC_CPF = " + TextoSql(forma) +
-                                        " OR CGC_CPF = " + TextoSql(digitos) + ") ORDER BY CD_FORN");
+    // A text without digits finds nothing: it would match a register whose number is blank.
+    c.fornecedor = [emp, porDigitos](const std::string& forma, const std::string& digitos,
+                                     std::string& nome) {
+        if (digitos.empty()) return 0;
+        db::Recordset rs =
+            AbreConsulta("SELECT CD_FORN, RZ_FORN FROM PG_FORN WHERE CD_EMP = " + emp + " AND " +
+                         porDigitos("CGC_CPF", forma, digitos) + " ORDER BY CD_FORN");
         if (rs.eof()) return 0;
         nome = rs["RZ_FORN"].textoOu("");
         return static_cast<int>(rs["CD_FORN"].inteiro());
     };
-    c.filial = [emp](const std::string& forma, const std::string& digitos) {
-        db::Recordset rs = AbreConsulta("SELECT CD_FILIAL FROM PRC_FILIAL WHERE CD_EMP = " + emp +
-                                        " AND (CGC = " + TextoSql(forma) + " OR CGC = " + TextoSql(digitos) +
-                                        ") ORDER BY CD_FILIAL");
+    // The branch register keeps its CNPJ with full punctuation: it is also compared by its digits.
+    c.filial = [emp, porDigitos](const std::string& forma, const std::string& digitos) {
+        if (digitos.empty()) return 0;
+        db::Recordset rs = AbreConsulta("SELECT CD_FILIAL FROM PRC_FILIAL WHERE CD_EMP = " + emp + " AND (" +
+                                        porDigitos("CGC", forma, digitos) +
+                                        " OR REPLACE(REPLACE(REPLACE(CGC, '.', ''), '/', ''), '-', '') = " +
+                                        TextoSql(digitos) + ") ORDER BY CD_FILIAL");
         return rs.eof() ? 0 : static_cast<int>(rs["CD_FILIAL"].inteiro());
     };
     c.existeTitulo = [emp](int filial, const std::string& numero, int fornecedor) {

@@ -57,15 +57,15 @@ class Ocupado {
     PG_CRED& t_;
 };
 
-void trataErroTransacao(const ErroSistema& e)
+} // namespace
+
+void pgcred::trataErroTransacao(const ErroSistema& e)
 {
     bool conexao = false;
     TrataErro(e, true, false, gConexao.profundidadeTransacao() > 0, conexao, false, "");
     while (gConexao.profundidadeTransacao() > 0)
         gConexao.desfaz();
 }
-
-} // namespace
 
 DadosDuplicata PG_CRED::dadosDuplicata() const
 {
@@ -128,19 +128,13 @@ void PG_CRED::Gravar()
             MostraInconsistencia(motivo);
             return;
         }
-        if (controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isVisible()) {
+        // The panel counts as open while it is not hidden (also before the screen is first shown).
+        if (!controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isHidden()) {
             CMD_EFETUAR_GRAVACAO_Click();
             return;
         }
         if (valorTela(controle<QLabel>("LBL_TOT_IMP")->text()) > Decimal(0)) {
-            Desabilita_frm();
-            GeraGridDupPagarImpostos();
-            QWidget* painel = controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
-            painel->show();
-            painel->raise();
-            auto* grade = controle<GradeDados>("TDB_GERAR_DUP_IMPOSTOS");
-            for (int c : {7, 8, 9})
-                grade->setColumnHidden(c, true);
+            MostraPainelDupImpostos();
             return;
         }
         GravarDuplicatas();
@@ -341,6 +335,10 @@ void PG_CRED::ExecutaAcaoMenu(int comando)
 {
     if (mOcupado) return;
     const std::string filial = Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()));
+    if (comando == 1) {
+        cancelaDupImpostoMenu();
+        return;
+    }
     if (comando == 2) {
         PG_DEB& baixas = AbrePgDeb(parentWidget());
         baixas.controle<QLineEdit>("TXT_FILIAL")->setText(controle<QLineEdit>("TXT_FILIAL")->text());

@@ -10,6 +10,7 @@
 #include "data/interface_usuario.h"
 #include "data/log_sql.h"
 #include "data/texto.h"
+#include "platform/twips.h"
 
 namespace ambrel {
 
@@ -31,7 +32,7 @@ CUBOFORMULA::CUBOFORMULA(QWidget* parent) : QDialog(parent)
     QFont fonte("Tahoma");
     fonte.setPointSizeF(8.25);
     setFont(fonte);
-    setFixedSize(6330 / 15, 4695 / 15);
+    setFixedSize(Pixels(6330), Pixels(4695));
 
     auto* layout = new QVBoxLayout(this);
     lblCalculatedFields = new QLabel(u("Fórmulas:"), this);

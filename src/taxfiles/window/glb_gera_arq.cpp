@@ -359,7 +359,7 @@ void GLB_GERA_ARQ::montaTela()
     // 10920 x 8205 twips at the designed 15 twips per pixel.
     for (QListWidget* l : {LST_GRP_ECON, LST_FILIAL})
         DefineEstiloCheck(l);
-    setFixedSize(10920 / kTwipsPorPixel, 8205 / kTwipsPorPixel);
+    setFixedSize(Pixels(10920), Pixels(8205));
 }
 
 void GLB_GERA_ARQ::Form_Load()

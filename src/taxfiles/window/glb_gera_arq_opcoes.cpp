@@ -112,7 +112,7 @@ QString PainelFlutuante::titulo() const
 void PainelFlutuante::mostra(int topTwips, int leftTwips)
 {
     adjustSize();
-    move(leftTwips / kTwipsPorPixel, topTwips / kTwipsPorPixel);
+    move(Pixels(leftTwips), Pixels(topTwips));
     show();
     raise();
 }
@@ -120,7 +120,7 @@ void PainelFlutuante::mostra(int topTwips, int leftTwips)
 void PainelFlutuante::mostraNoTopo(int topTwips)
 {
     adjustSize();
-    move(x(), topTwips / kTwipsPorPixel);
+    move(x(), Pixels(topTwips));
     show();
     raise();
 }

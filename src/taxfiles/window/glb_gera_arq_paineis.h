@@ -9,14 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/twips.h"
+
 class QLabel;
 class QListWidget;
 class QToolButton;
 
 namespace ambrel {
-
-// The window's sizes and places are the old form's, in twips.
-constexpr int kTwipsPorPixel = 15;
 
 // Names a child widget by its control name and returns it.
 template <class T> T* nomeia(T* w, const char* nome)

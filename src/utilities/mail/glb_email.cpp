@@ -7,6 +7,7 @@
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "platform/erro.h"
+#include "platform/twips.h"
 #include "shell/registro_forms.h"
 
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 namespace ambrel {
 
 namespace {
-
-constexpr int kTwips = 15; // twips per pixel
 
 QLabel* rotulo(QWidget* pai, const char* texto, int x, int y)
 {
@@ -63,7 +62,7 @@ GLB_EMAIL::GLB_EMAIL(QWidget* parent) : QWidget(parent, Qt::Dialog)
     setWindowTitle("Email");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(5340 / kTwips, 4230 / kTwips);
+    setFixedSize(Pixels(5340), Pixels(4230));
 
     rotulo(this, "De:", 8, 8);
     LBL_DE = campo(this, "LBL_DE", "Email de origem", 8);
@@ -99,7 +98,7 @@ GLB_EMAIL::GLB_EMAIL(QWidget* parent) : QWidget(parent, Qt::Dialog)
 
 void GLB_EMAIL::Form_Load()
 {
-    move(9795 / kTwips, 15 / kTwips);
+    move(Pixels(9795), Pixels(15));
     Limpar();
 }
 

@@ -6,6 +6,7 @@
 #include "data/log_sql.h"
 #include "data/texto.h"
 #include "platform/erro.h"
+#include "platform/twips.h"
 #include "shell/controles.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@ std::function<void(const GLB_EMAIL_ENVIAR&)> GLB_EMAIL_ENVIAR::gAoDescarregar;
 
 namespace {
 
-constexpr int kTwips = 15;
 GLB_EMAIL_ENVIAR* gInstancia = nullptr;
 
 QLabel* rotuloNegrito(QWidget* pai, const char* nome, int x, int y, int w)
@@ -64,7 +64,7 @@ GLB_EMAIL_ENVIAR::GLB_EMAIL_ENVIAR() : QDialog(nullptr)
     setObjectName("GLB_EMAIL_ENVIAR");
     setWindowTitle("Envio de email");
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(6000 / kTwips, 2070 / kTwips);
+    setFixedSize(Pixels(6000), Pixels(2070));
     setModal(true);
 
     auto* status = rotuloNegrito(this, "LBL_STATUS", 6, 8, 48);

@@ -26,6 +26,7 @@
 #include "data/trata_erro.h"
 #include "platform/erro.h"
 #include "platform/formato_exibicao.h"
+#include "platform/twips.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"
@@ -35,7 +36,6 @@ namespace ambrel {
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
 constexpr int kLinhasPorEventos = 200; // the list loading lets pending events run this often
 
 QString u(const std::string& s)
@@ -50,11 +50,11 @@ std::string s(const QString& q)
 
 void poe(QWidget* w, int left, int top, int largura = 0, int altura = 0)
 {
-    w->move(left / kTwipsPorPixel, top / kTwipsPorPixel);
+    w->move(Pixels(left), Pixels(top));
     if (largura > 0 && altura > 0)
-        w->resize(largura / kTwipsPorPixel, altura / kTwipsPorPixel);
+        w->resize(Pixels(largura), Pixels(altura));
     else if (largura > 0)
-        w->resize(largura / kTwipsPorPixel, w->sizeHint().height());
+        w->resize(Pixels(largura), w->sizeHint().height());
 }
 
 // The numeric value of a text's leading digits (VB's Val on a code), 0 when it starts otherwise.
@@ -184,7 +184,7 @@ GLB_COMUM::~GLB_COMUM()
 
 void GLB_COMUM::montaTela()
 {
-    setFixedSize(13065 / kTwipsPorPixel, 9015 / kTwipsPorPixel);
+    setFixedSize(Pixels(13065), Pixels(9015));
     auto label = [](QWidget* pai, const char* nome, const char* texto) {
         auto* l = new QLabel(u(texto), pai);
         l->setObjectName(nome);
@@ -353,7 +353,7 @@ void GLB_COMUM::layoutExtras()
 {
     escondeExtras();
     if (!regra_) return;
-    auto esquerda = [](QWidget* w, int left) { w->move(left / kTwipsPorPixel, w->y()); };
+    auto esquerda = [](QWidget* w, int left) { w->move(Pixels(left), w->y()); };
     switch (regra_->tipo) {
     case TipoRegra::TipoFornecedor:
     case TipoRegra::Papel:
@@ -398,7 +398,7 @@ void GLB_COMUM::layoutExtras()
         lblSiglaEspecialidade->show();
         esquerda(lblSiglaEspecialidade, 10200);
         CBO_STS->show();
-        CBO_STS->move(10200 / kTwipsPorPixel, 210 / kTwipsPorPixel);
+        CBO_STS->move(Pixels(10200), Pixels(210));
         enche(CBO_STS, ItensSimNao());
         CBO_STS->setCurrentIndex(0);
         break;

@@ -1,5 +1,6 @@
 // The demo database's payables agree with themselves: balances and statuses with V_PG_DEB, every
-// settlement with its posting and link, and the payable-title screen loads its titles.
+// settlement with its posting and link, and the payable-title screen loads its titles; the sample
+// title-import file has its accepted and refused lines.
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -11,6 +12,7 @@
 #include "data/banco_demo.h"
 #include "data/consultas.h"
 #include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_cred_importacao.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
@@ -90,4 +92,31 @@ TEST(DemoContasPagar, BalancesStatusesAndPostingsAgree)
     EXPECT_EQ(tela.controle<QLabel>("LBL_SIT")->text(), "DUPLICATA BLOQUEADA");
     tela.BuscaPgCred(13);
     EXPECT_TRUE(tela.controle<QLabel>("LBL_DUP_CONC")->text().startsWith("DUP. CONCILIADA PELO DDA"));
+}
+
+TEST(DemoContasPagar, TheImportFileHasAcceptedAndRefusedLines)
+{
+    BancoTeste banco(scriptsDemo());
+    std::ifstream f(ScriptsDemo().front().parent_path() / "titulos_importacao.txt", std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    const std::string bytes = s.str();
+    ASSERT_NE(bytes.find("\r\n"), std::string::npos);
+    auto r = LeArquivoTitulos(bytes, ConsultasImportacaoBanco(1));
+    ASSERT_TRUE(r.completa()) << r.erro;
+    std::vector<std::string> aceitos, criticas;
+    Decimal total;
+    for (const auto& t : r.aceitos) {
+        aceitos.push_back(std::to_string(t.filial) + "|" + std::to_string(t.fornecedor) + "|" +
+                          t.tituloGravado);
+        total += t.valor;
+    }
+    for (const auto& c : r.criticas)
+        criticas.push_back(std::to_string(c.linha) + "|" + c.critica);
+    EXPECT_EQ(aceitos, (std::vector<std::string>{"1|10|4601", "1|10|4602", "2|12|881"}));
+    EXPECT_EQ(total, Decimal::deTexto("2670.40").value());
+    EXPECT_EQ(criticas,
+              (std::vector<std::string>{"5|Fornecedor não identificado", "6|Data de emissão inválida",
+                                        "6|Valor do título inválido", "6|Valor do desconto inválido",
+                                        "7|Filial destino não identificada"}));
 }

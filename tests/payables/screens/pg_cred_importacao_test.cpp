@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "data/consultas.h"
 #include "data/globais.h"
 #include "payables/screens/pg_cred_importacao.h"
 #include "support/banco_teste.h"
@@ -195,4 +196,13 @@ TEST(PgCredImportacao, DatabaseLookupsStayInTheCompany)
     EXPECT_TRUE(c.existeTitulo(4, "12", 5));
     EXPECT_FALSE(c.existeTitulo(4, "0012", 5));
     EXPECT_EQ(ConsultasImportacaoBanco(3).filial("44555666/0001-72", "44555666000172"), 0);
+
+    // A branch stored with full punctuation is found by its digits; a text without digits finds no
+    // register whose number is blank.
+    AbreConsulta(
+        "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, CGC) VALUES (1, 6, '12.345.678/0001-95'), (1, 7, '')");
+    AbreConsulta("INSERT INTO PG_FORN (CD_EMP, CD_FORN, RZ_FORN, CGC_CPF) VALUES (1, 8, 'SEM CNPJ', '')");
+    EXPECT_EQ(c.filial("12345678/0001-95", "12345678000195"), 6);
+    EXPECT_EQ(c.filial("", ""), 0);
+    EXPECT_EQ(c.fornecedor("", "", nome), 0);
 }

@@ -113,7 +113,8 @@ TEST_F(TelaPgCred, MainActionClosingAndAFailedQuery)
     EXPECT_EQ(texto("TxtDUP"), "0000"); // a new entry never rewrites the title that was shown
     EXPECT_EQ(tela->mCdPgCred, 0);
     EXPECT_TRUE(tela->controle<QWidget>("picFrame1")->isEnabled());
-    EXPECT_FALSE(tela->controle<QWidget>("TxtCdImposto")->isEnabled());
+    // The tax link takes input in a new entry with the other editable controls.
+    EXPECT_TRUE(tela->controle<QWidget>("TxtCdImposto")->isEnabled());
 
     // Closing with unsaved work: No keeps the screen as it was.
     tela->show();

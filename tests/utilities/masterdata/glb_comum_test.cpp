@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -34,12 +37,17 @@ INSERT INTO EST_PROD_PRT_GRP_RESSUPRIMENTO_CPL VALUES (1, 10, 1);
 INSERT INTO EST_PROD_GVT VALUES (1, 1, 'GAVETA UM');
 CREATE TABLE TST_SIGLA (CD_SIGLA TEXT PRIMARY KEY, DS_SIGLA TEXT);
 INSERT INTO TST_SIGLA VALUES ('007', 'AGENTE'), ('A1', 'LETRA');
+CREATE TABLE TST_ITEM (CD_ITEM INTEGER PRIMARY KEY, DS_ITEM TEXT);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450)
+INSERT INTO TST_ITEM SELECT i, printf('ITEM %04d', i) FROM n;
 )SQL";
 
 const std::string kBanco = "Banco,Bancos,o,BC_BANCO,CD_BC,####,DS_BC,,0,1";
 const std::string kRegiao =
     "Região fiscal,Regiões,a,PRC_REGIAO_FISCAL,CD_REGIAO_FISCAL,###,DS_REGIAO_FISCAL,,1,1";
 const std::string kSigla = "Sigla,Siglas,a,TST_SIGLA,CD_SIGLA,&&&,DS_SIGLA,,1,0";
+const std::string kEspecialidade =
+    "Especialidade,Especialidades,a,GLB_ESPECIALIDADES,CD_ESPECIALIDADE,###,DS_ESPECIALIDADE,,1,1";
 
 QString q(const char* t)
 {
@@ -397,7 +405,7 @@ TEST_F(Cadastro, SupplierTypesSpecialtiesAndPriceClassesSaveTheirColumns)
     EXPECT_EQ(tipo->currentText(), q("7 - Não Definido"));
     delete tela_.data();
 
-    abre("Especialidade,Especialidades,a,GLB_ESPECIALIDADES,CD_ESPECIALIDADE,###,DS_ESPECIALIDADE,,1,1");
+    abre(kEspecialidade);
     auto* sigla = tela_->controle<QLineEdit>("txtSiglaEspecialidade");
     tela_->Acao_momento();
     descricao()->setText("CARDIOLOGIA");
@@ -426,6 +434,95 @@ TEST_F(Cadastro, SupplierTypesSpecialtiesAndPriceClassesSaveTheirColumns)
         BuscaValorCampo("EST_PROD_PRECO_DESC_CLAS_CLIENTE", "FLAG_PRECO_GRATUITO", "CD_CLAS_CLIENTE = 1")
             .inteiroOu(-1),
         0);
+}
+
+TEST_F(Cadastro, HeaderOfCompanyAndGlobalLists)
+{
+    // A company table keeps the designed 244 blanks after "Descrição"; a global table without extra
+    // columns sets 248 on its load, one with them 244 again.
+    abre(kBanco);
+    EXPECT_EQ(grade()->item(0, 0)->text(), q("Código"));
+    EXPECT_EQ(grade()->item(0, 1)->text(), q("Descrição"));
+    for (int c : {0, 1}) {
+        EXPECT_TRUE(grade()->item(0, c)->textAlignment() & Qt::AlignLeft) << c;
+    }
+    const int larguraEmpresa = grade()->columnWidth(1);
+    const int quatroBrancos = QFontMetrics(grade()->font()).horizontalAdvance(QString(4, ' '));
+    ASSERT_GT(quatroBrancos, 0);
+    delete tela_.data();
+
+    struct Caso {
+        const std::string& parametros;
+        int larguraEsperada;
+    } casos[] = {{kSigla, larguraEmpresa + quatroBrancos}, {kEspecialidade, larguraEmpresa}};
+    for (const Caso& c : casos) {
+        GLB_COMUM& t = abre(c.parametros);
+        EXPECT_EQ(grade()->item(0, 1)->text(), q("Descrição")) << c.parametros;
+        EXPECT_NEAR(grade()->columnWidth(1), c.larguraEsperada, 1) << c.parametros;
+        t.Limpar();
+        EXPECT_NEAR(grade()->columnWidth(1), c.larguraEsperada, 1) << "set again on every load";
+        delete tela_.data();
+    }
+}
+
+TEST_F(Cadastro, MainActionFocusesTheBoxToType)
+{
+    // From mode 1: the code box for a text code, the description box for a numeric code (its
+    // code comes from the key sequence).
+    for (const auto& [parametros, caixa] :
+         {std::pair<std::string, const char*>{kSigla, "MSK_CD"}, {kBanco, "TXT_DS"}}) {
+        GLB_COMUM& t = abre(parametros);
+        t.show();
+        t.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+        ASSERT_EQ(t.estado(), 1);
+        t.Acao_momento();
+        EXPECT_EQ(t.estado(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), t.controle<QWidget>(caixa)) << parametros;
+        delete tela_.data();
+    }
+}
+
+TEST_F(Cadastro, EscStopsTheListWhileItLoads)
+{
+    // The running program lets pending events run while the list loads: an Esc typed meanwhile
+    // stops the loading after the row read last, and the list keeps the rows read so far.
+    struct UIComEventos : teste::UIRoteirizada {
+        std::function<void()> antes;
+        void processaEventos() override
+        {
+            if (antes) antes();
+            QApplication::processEvents();
+        }
+    } ui;
+    GLB_COMUM& t = abre("Item,Itens,o,TST_ITEM,CD_ITEM,####,DS_ITEM,,1,0");
+    ASSERT_EQ(grade()->rowCount(), 451) << "all rows without an Esc";
+    t.show();
+
+    int linhasAoTeclar = -1;
+    ui.antes = [&] {
+        // while loading, the grid holds its header, the blank row the load starts from (removed
+        // at the end) and the rows read
+        const int n = grade()->rowCount();
+        const QTableWidgetItem* branca = grade()->item(1, 0);
+        if (linhasAoTeclar < 0 && n > 2 && (!branca || branca->text().isEmpty())) {
+            linhasAoTeclar = n;
+            QApplication::postEvent(grade(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    };
+    t.Limpar();
+    ui.antes = nullptr;
+    ASSERT_GT(linhasAoTeclar, 2) << "events ran during the load";
+    EXPECT_EQ(grade()->rowCount(), linhasAoTeclar - 1) << "the header and the rows read";
+    EXPECT_LT(grade()->rowCount(), 451);
+    EXPECT_EQ(grade()->item(1, 0)->text(), "0001");
+    EXPECT_EQ(grade()->item(grade()->rowCount() - 1, 1)->text(),
+              QString("ITEM %1").arg(grade()->rowCount() - 1, 4, 10, QChar('0')));
+
+    // an Esc before the load started does not stop it
+    QApplication::postEvent(grade(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    t.Limpar();
+    EXPECT_EQ(grade()->rowCount(), 451);
 }
 
 } // namespace

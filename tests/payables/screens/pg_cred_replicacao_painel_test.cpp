@@ -1,0 +1,217 @@
+// The forecast-replication panel of the payable-title screen: the list, its grid rules and the save of
+// the forecasts, on the screen's fixture (title 4 is a forecast of supplier 10 for 50,00).
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "fixture_pg_cred.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+
+using V = std::vector<std::string>;
+
+class ReplicacaoPgCred : public TelaPgCred {
+  protected:
+    void SetUp() override
+    {
+        TelaPgCred::SetUp();
+        executaNativo("INSERT INTO PG_CRED_DUP_NR_CTR (CD_EMP, CD_FILIAL, NR_DP, ANO, TP_DOC) VALUES "
+                      "(1, 1, 992400001, 2024, 5);");
+    }
+    void TearDown() override
+    {
+        TelaPgCred::TearDown();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) delete w;
+    }
+    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
+    bool painelAberto() { return !tela->controle<QWidget>("PFProvisionamento")->isHidden(); }
+    // The forecast under that title text, shown with one document and one expense line.
+    void mostra(const std::string& titulo, const char* competencia = "03/2024")
+    {
+        AbreConsulta("UPDATE PG_CRED SET NR_TIT = " + TextoSql(titulo) + " WHERE CD_PG_CRED = 4");
+        carrega(992400001, 1);
+        ASSERT_EQ(texto("Txt_Titulo").toStdString(), titulo);
+        ArrayGrade& n = tela->mArrayNotasFiscais;
+        n.ReDim(1, 10, 1, 5);
+        n.SetValue(1, 1, "000123");
+        n.SetValue(1, 2, "01/03/2024");
+        n.SetValue(1, 3, "50,00");
+        ArrayGrade& d = tela->mArrayDespesas;
+        d.ReDim(1, 10, 1, 6);
+        d.SetValue(1, 1, "0301");
+        d.SetValue(1, 2, "ENERGIA");
+        d.SetValue(1, 3, "100,00");
+        d.SetValue(1, 4, "50,00");
+        d.SetValue(1, 5, competencia);
+    }
+    // Every 30 days from 15/01/2024.
+    void gera(const char* quantidade)
+    {
+        tela->CMD_DUPL_Click();
+        ASSERT_TRUE(painelAberto());
+        poe("TxtVenc", "30");
+        poe("TxtParcela", quantidade);
+        tela->controle<CaixaMascara>("MskDtBase")->defineText("15/01/2024");
+        tela->GeraVencimentosReplicacao();
+    }
+    void grava()
+    {
+        ui.respostasCaixa.push_back(vbYes);
+        tela->CMD_GRV_Click();
+    }
+    V lista()
+    {
+        V r;
+        const ArrayGrade& a = tela->mArrayReplicacao;
+        for (int l = 1; l <= a.UpperBound(1); ++l)
+            if (!a.Value(l, 1).nulo() && !a.Value(l, 1).texto().empty())
+                r.push_back(a.Value(l, 1).texto() + " " + a.Value(l, 2).texto() + " " +
+                            a.Value(l, 3).texto());
+        return r;
+    }
+    V previsoes()
+    {
+        return linhas("PG_CRED", "NR_TIT, PARC, TP_DP, VLR_DP, DT_VENCTO, DT_EMIS, CD_FORN, ANO, CD_BC",
+                      "CD_PG_CRED", "CD_PG_CRED > 4");
+    }
+};
+
+} // namespace
+
+TEST_F(ReplicacaoPgCred, WritesOneForecastPerRowAndRefusesASecondReplication)
+{
+    mostra("NF 123");
+    gera("3");
+    EXPECT_EQ(lista(), (V{"001 14/02/2024 50,00", "002 15/03/2024 50,00", "003 14/04/2024 50,00"}));
+    EXPECT_EQ(rotulo("LBL_TOTAL_PARC"), "150,00");
+    EXPECT_FALSE(tela->controle<QWidget>("picFrame1")->isEnabled());
+
+    // The grid: a due date that is no date is refused, a value is re-written and totalled.
+    auto* grade = tela->controle<GradeDados>("TDBGridReplicacaoDuplicata");
+    EXPECT_FALSE(grade->editaCelula(1, 1, "31/02/2024"));
+    EXPECT_EQ(ui.caixas.back().texto, "Data informada inválida!");
+    EXPECT_TRUE(grade->editaCelula(1, 2, "60"));
+    EXPECT_EQ(grade->celula(1, 2), "60,00");
+    EXPECT_EQ(rotulo("LBL_TOTAL_PARC"), "160,00");
+
+    grava();
+    EXPECT_EQ(ui.caixas[ui.caixas.size() - 1].texto,
+              "Deseja Gravar as previsões de contas a pagar para a Filial: 001");
+    EXPECT_EQ(previsoes(), (V{"NF 123-2|1|5|60|14/02/2024|14/02/2024|10|2024|237",
+                              "NF 123-3|1|5|50|15/03/2024|15/03/2024|10|2024|237",
+                              "NF 123-4|1|5|50|14/04/2024|14/04/2024|10|2024|237"}));
+    // Each its own duplicate, with its documents issued on its due date and its expense line in
+    // its due month.
+    EXPECT_EQ(linhas("PG_CRED", "COUNT(DISTINCT NR_DP)", "1", "CD_PG_CRED > 4"), (V{"3"}));
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, DT_EMI_NF, VLR_NF", "DT_EMI_NF"),
+              (V{"123|14/02/2024|50", "123|15/03/2024|50", "123|14/04/2024|50"}));
+    EXPECT_EQ(linhas("PG_DESP_RAT", "CD_DESP_REC, VLR_DESP, MES_ANO_REF", "MES_ANO_REF"),
+              (V{"301|50|01/02/2024", "301|50|01/03/2024", "301|50|01/04/2024"}));
+    EXPECT_EQ(contaLinhas("PG_CRED_PREVISAO"), 3);
+    // The first forecast written is the one the tax payables link to.
+    EXPECT_EQ(tela->mCdPgCredGravado, 5);
+    EXPECT_EQ(tela->mEstado, 1);
+    EXPECT_FALSE(painelAberto());
+
+    // The same title again: refused while one of its forecasts is stored.
+    mostra("NF 123");
+    gera("2");
+    const auto antes = estadoTabelas();
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Já existe provisão gerada para o Título N° NF 123, Verifique!");
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_TRUE(painelAberto());
+}
+
+TEST_F(ReplicacaoPgCred, TheTitleTextIsMatchedAsTextNotAsAPattern)
+{
+    // A forecast that the raw pattern "NF_1%" would take for a replica of "NF_1".
+    AbreConsulta("INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, "
+                 "VLR_DP, STS_DP, TP_DP, CD_HIST, CD_BC) VALUES (1, 1, 90, 2024, 992400090, 1, 10, 'NFX1-2', "
+                 "50, 0, 5, 7, 237)");
+    // A title whose text holds "-" is not its own replica, and each is replicated once.
+    for (const char* titulo : {"NF-123", "NF_1"}) {
+        SCOPED_TRACE(titulo);
+        mostra(titulo);
+        gera("1");
+        grava();
+        EXPECT_EQ(linhas("PG_CRED", "COUNT(*)", "1", "NR_TIT = '" + std::string(titulo) + "-2'"), (V{"1"}));
+        EXPECT_EQ(tela->mEstado, 1);
+
+        mostra(titulo);
+        gera("1");
+        grava();
+        EXPECT_EQ(ui.caixas.back().texto,
+                  "Já existe provisão gerada para o Título N° " + std::string(titulo) + ", Verifique!");
+        tela->CMD_VLT_DUPL_Click();
+        EXPECT_FALSE(painelAberto());
+        EXPECT_TRUE(tela->controle<QWidget>("picFrame1")->isEnabled());
+    }
+}
+
+TEST_F(ReplicacaoPgCred, AFailingForecastWritesNone)
+{
+    // A competence that is no month stops the save at the first forecast.
+    mostra("NF 9", "13/2024");
+    gera("3");
+    const auto antes = estadoTabelas();
+    grava();
+    EXPECT_EQ(ui.textos(), (V{"Deseja Gravar as previsões de contas a pagar para a Filial: 001",
+                              "Mês/Ano referência inválidos.", "Transação não efetuada."}));
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_TRUE(painelAberto());
+
+    // The writer failing on the second forecast takes the first back with it.
+    executaNativo("CREATE TRIGGER SEGUNDA_PREVISAO BEFORE INSERT ON PG_CRED WHEN NEW.NR_TIT = 'NF 9-3' "
+                  "BEGIN SELECT RAISE(ABORT, 'recusada'); END;");
+    tela->mArrayDespesas.SetValue(1, 5, "03/2024");
+    ui.respostasErro.push_back(kRespostaCancelar);
+    grava();
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_TRUE(painelAberto());
+}
+
+TEST_F(ReplicacaoPgCred, ThePanelWaitsForTheCostCentreSplit)
+{
+    // The forecast's expense line of account 300 asks for cost centres and has none yet.
+    executaNativo(R"SQL(
+INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'FLAG_RATEIO_CENTRO_CUSTO', '1');
+INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP, VLR_DESP, MES_ANO_REF) VALUES
+  (1, 1, 31, 300, 100, 50, '2024-03-01');
+INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES (1, 1, 992400001, 2024, 31);
+)SQL");
+    mostra("NF 7");
+    tela->mListaRatDesp = "31";
+    tela->CMD_DUPL_Click();
+    EXPECT_FALSE(painelAberto());
+    EXPECT_EQ(ui.caixas.back().texto,
+              "Duplicata possui lançamento de despesa sem efetuar rateio de centro de custo.");
+    PG_CENTRO_CUSTO_RAT* centros = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) centros = c;
+    ASSERT_NE(centros, nullptr);
+    EXPECT_TRUE(centros->boolObrigaCentroCusto);
+
+    // Once split, the panel opens; leaving the quantity counts the list from the emission date.
+    executaNativo(
+        "INSERT INTO PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_RAT_DESP, CD_CENTRO_CTB, VLR_RAT_DESP) "
+        "VALUES (1, 31, 40, 50)");
+    tela->CMD_DUPL_Click();
+    ASSERT_TRUE(painelAberto());
+    poe("TxtVenc", "15");
+    poe("TxtParcela", "2");
+    tela->TxtParcela_LostFocus();
+    ASSERT_EQ(lista().size(), 2u);
+    EXPECT_EQ(lista()[0].substr(3), " 16/03/2024 50,00");
+    EXPECT_EQ(lista()[1].substr(3), " 31/03/2024 50,00");
+    EXPECT_EQ(std::stoi(lista()[1].substr(0, 3)), std::stoi(lista()[0].substr(0, 3)) + 1);
+}
