@@ -246,3 +246,12 @@ CREATE TABLE IF NOT EXISTS GLB_ESPECIALIDADES (
 
 -- The other party of an operation type: 0 client, 1 supplier, else a branch.
 ALTER TABLE GLB_MOV_OP ADD COLUMN DEST_ORIG INTEGER;
+
+-- ---- Read by the electronic book's fiscal entries (E020/E025) ----
+
+-- Natures of operation: CD_NT_OP_FC is the CFOP as stored ("5.102").
+CREATE TABLE IF NOT EXISTS GLB_NT_OP (
+    CD_NT_OP    INTEGER PRIMARY KEY,
+    CD_NT_OP_FC TEXT COLLATE LATIN1_CI_AS,
+    DS_NT_OP    TEXT COLLATE LATIN1_CI_AS
+);

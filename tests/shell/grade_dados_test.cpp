@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "shell/controles.h"
@@ -55,6 +56,27 @@ TEST(GradeDados, EventsAroundACellEditAndTheKeys)
     editor->clear();
     QTest::keyClicks(editor, "1.5");
     EXPECT_EQ(editor->text(), "1,5");
+}
+
+TEST(GradeDados, TheCellButtonOfAColumnRaisesTheSearch)
+{
+    ArrayGrade a(1, 3, 1, 2);
+    GradeDados g;
+    g.defineColunas({"A", "B"});
+    g.defineArray(&a);
+    int pesquisas = 0;
+    g.ButtonClick = [&](int) { ++pesquisas; };
+    g.defineColunasBotao({0});
+    g.show();
+    QToolButton* botao = g.botaoCelula();
+    ASSERT_NE(botao, nullptr);
+    g.setCurrentIndex(g.model()->index(1, 1));
+    EXPECT_FALSE(botao->isVisible()); // a column without a button
+    g.setCurrentIndex(g.model()->index(1, 0));
+    ASSERT_TRUE(botao->isVisible());
+    EXPECT_TRUE(g.visualRect(g.currentIndex()).contains(botao->geometry().center()));
+    botao->click();
+    EXPECT_EQ(pesquisas, 1);
 }
 
 TEST(MenuPopup, HoldsItsHandleWhileShown)

@@ -1,6 +1,8 @@
 // Test support: fixture databases built from the schema scripts.
 #include "support/banco_teste.h"
 
+#include "data/banco_demo.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +22,19 @@ void criaBancoTeste(db::Conexao& con, const std::filesystem::path& arquivo,
         s << in.rdbuf();
         con.executa(s.str());
     }
+}
+
+std::string sqlDemo()
+{
+    std::string sql;
+    for (const auto& arquivo : ScriptsDemo()) {
+        std::ifstream in(arquivo, std::ios::binary);
+        if (!in) throw std::runtime_error("demo script missing: " + arquivo.string());
+        std::ostringstream s;
+        s << in.rdbuf();
+        sql += s.str() + "\n";
+    }
+    return sql;
 }
 
 } // namespace ambrel::teste

@@ -67,4 +67,7 @@ class BancoTeste {
 void criaBancoTeste(db::Conexao& con, const std::filesystem::path& arquivo,
                     const std::vector<std::string>& fixtures);
 
+// The demo database's scripts (db/demo, in their order) as one SQL text, for a BancoTeste of the demo.
+std::string sqlDemo();
+
 } // namespace ambrel::teste

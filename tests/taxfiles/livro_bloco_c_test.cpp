@@ -4,7 +4,6 @@
 #include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/livro/livro.h"
 
-#include "data/banco_demo.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/caminhos.h"
@@ -310,10 +309,7 @@ TEST_F(LivroBlocoC, TheWholeBookPassesTheStructuralCheck)
 // The demo month's book of branch 1: its block C holds every kind of line the demo data gives it.
 TEST(LivroBlocoCDemo, TheDemoMonthsBlockC)
 {
-    std::string sql;
-    for (const auto& arquivo : ScriptsDemo())
-        sql += teste::leBytes(arquivo) + "\n";
-    teste::BancoTeste banco(sql);
+    teste::BancoTeste banco(teste::sqlDemo());
     teste::UIRoteirizada ui;
     gCodEmpresa = 1;
     ContextoGeracao g;

@@ -291,9 +291,10 @@ void PG_CRED::montaTela()
     auto* tab1 = new QTabWidget(this);
     tab1->setObjectName("SSTab1");
     raiz->addWidget(tab1);
-    QWidget* desp =
-        grade(tab1, "Despesas", "TDBGridDespesas",
-              {u("Código"), u("Despesa"), u("%"), u("Valor"), u("Mês/Ano"), u("Data")}, &mArrayDespesas);
+    QWidget* desp = grade(tab1, "Despesas", "TDBGridDespesas",
+                          {u("Código"), u("Descrição Despesa"), u("% Perc"), u("Valor Rateio"),
+                           u("Mês/Ano (Competência)"), u("Data cadastro")},
+                          &mArrayDespesas);
     auto* totDesp = new QLabel(desp);
     totDesp->setObjectName("LBL_TOTAL_DESP");
     desp->layout()->addWidget(totDesp);
@@ -376,6 +377,8 @@ void PG_CRED::montaTela()
         BuscaPgCred(0);
     });
     ligaCampos();
+    ligaDocumentos();
+    ligaDespesas();
     // The bearer list reloads when it opens.
     banco->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
@@ -472,9 +475,11 @@ void PG_CRED::Limpar()
     controle<QWidget>("picBackgroundCodigoBarras")->setEnabled(true);
     mParcelaUnica = true;
     Desabilita_frm();
-    for (ArrayGrade* a : {&mArrayDespesas, &mArrayReplicacao, &mArrayNotasFiscais, &mArrayImpostos,
-                          &mArrayDupImpostos, &mArrayOcorrenciasStone})
-        a->ReDim(1, 0, a->LowerBound(2), a->UpperBound(2));
+    // The editable grids keep their rows (a new title is typed into them); the events list has none.
+    for (ArrayGrade* a :
+         {&mArrayDespesas, &mArrayReplicacao, &mArrayNotasFiscais, &mArrayImpostos, &mArrayDupImpostos})
+        esvazia(*a);
+    mArrayOcorrenciasStone.ReDim(1, 0, 1, mArrayOcorrenciasStone.UpperBound(2));
     for (GradeDados* g : findChildren<GradeDados*>())
         if (g->modelo()) g->modelo()->layoutChanged();
     controle<QWidget>("DBG_IMPOSTO")->setEnabled(true);

@@ -91,6 +91,25 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     Decimal SomaPercDespesas() const;
     Decimal SomaValorDespesas() const;
 
+    // The documents grid (pg_cred_documentos.cpp): its cell checks, and whether another active title
+    // of the supplier, branch and kind already holds a document of that number and date.
+    bool ExisteNotaFiscalDuplicata(const std::string& numero, const std::string& data, int tipo);
+    void TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e);
+    void TDBGridNotasFiscais_AfterColUpdate(int coluna);
+    void TDBGridNotasFiscais_KeyDownEnter();
+    void TDBGridNotasFiscais_MouseUp(int botao, int linha);
+
+    // The expense grid (pg_cred_despesas.cpp): the accounts chosen in gContasSelecionadas shared over
+    // the documents total, the cell checks, the default percentage, and the delete button that removes
+    // the duplicate's saved apportionment and opens it on the apportionment screen.
+    void PreencheDespesasSelecionadas();
+    void TDBGridDespesas_BeforeColUpdate(EdicaoCelula& e);
+    void TDBGridDespesas_ButtonClick();
+    void TDBGridDespesas_KeyDownEnter();
+    Decimal GeraPercDesp() const;
+    bool ExcluiRateioDespesas();
+    void CmdExcluirDespesas_Click();
+
     // Saving (pg_cred_salvar.cpp): confirm, validate, then the tax panel or the title transaction.
     void Gravar();
     void GravarDuplicatas();
@@ -231,6 +250,12 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     std::string condicaoDuplicata(const char* tabela) const;
     std::string condicaoTitulo(const char* tabela) const;
     bool fechando_ = false;
+    // The events of the documents and expense grids (their own files).
+    void ligaDocumentos();
+    void ligaDespesas();
+    // The documents total: the sum of the documents' values.
+    Decimal totalDocumentos() const;
+    int linhaNotaEditada_ = 0;
     void montaPainelReplicacao();
     void limpaPainelReplicacao();
     void preencheReplicacao(const std::vector<VencimentoReplicacao>& lista, int folga);

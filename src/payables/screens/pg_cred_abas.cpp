@@ -91,19 +91,6 @@ QTableWidget* limpa(QTableWidget* g)
     return g;
 }
 
-// Every cell emptied; the number of rows and columns stays.
-void esvazia(ArrayGrade& a)
-{
-    const int l1 = a.LowerBound(1), l2 = a.UpperBound(1), c1 = a.LowerBound(2), c2 = a.UpperBound(2);
-    a.Clear();
-    a.ReDim(l1, l2, c1, c2);
-}
-
-std::string celula(const ArrayGrade& a, int linha, int coluna)
-{
-    return a.Value(linha, coluna).textoOu("");
-}
-
 // The sum of the cells of a column that read as amounts.
 Decimal somaColuna(const ArrayGrade& a, int coluna)
 {
@@ -611,6 +598,11 @@ std::string PG_CRED::PegaNumeroPrimeiraNotaFiscal() const
         if (!n.empty()) return n;
     }
     return "";
+}
+
+Decimal PG_CRED::totalDocumentos() const
+{
+    return somaColuna(mArrayNotasFiscais, 3);
 }
 
 Decimal PG_CRED::SomaPercDespesas() const

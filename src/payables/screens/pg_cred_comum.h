@@ -1,5 +1,5 @@
 // Small helpers that the payable-title screen's files share: UTF-8 texts for the widgets, codes with
-// leading zeros, the numeric value of a typed key field, and the screen's amounts.
+// leading zeros, the numeric value of a typed key field, the screen's amounts and its grid arrays.
 #pragma once
 
 #include <QEvent>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/array_grade.h"
 #include "platform/decimal.h"
 #include "platform/formato_exibicao.h"
 
@@ -54,6 +55,21 @@ inline long numeroTexto(const QString& t)
 inline Decimal valorTela(const QString& t)
 {
     return ValorExibidoOuZero(t.toStdString());
+}
+
+// Every cell of a grid array emptied; the number of rows and columns stays.
+inline void esvazia(ArrayGrade& a)
+{
+    const int l1 = a.LowerBound(1), l2 = a.UpperBound(1), c1 = a.LowerBound(2), c2 = a.UpperBound(2);
+    a.Clear();
+    a.ReDim(l1, l2, c1, c2);
+}
+
+// The text of a grid-array cell ("" for a null or a row outside the array).
+inline std::string celula(const ArrayGrade& a, int linha, int coluna)
+{
+    if (linha < a.LowerBound(1) || linha > a.UpperBound(1)) return "";
+    return a.Value(linha, coluna).textoOu("");
 }
 
 // The list grids (a heading row 0 over the data rows): the heading's cells and alignments from a

@@ -20,12 +20,6 @@ using namespace pgcred;
 
 namespace {
 
-std::string celula(const ArrayGrade& a, int linha, int coluna)
-{
-    if (linha < a.LowerBound(1) || linha > a.UpperBound(1)) return "";
-    return a.Value(linha, coluna).textoOu("");
-}
-
 bool numerico(const std::string& t)
 {
     return LeValorExibido(t).has_value();

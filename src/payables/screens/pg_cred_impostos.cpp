@@ -39,11 +39,6 @@ enum ColunaImposto : int {
     kOriginal = 7
 };
 
-std::string celula(const ArrayGrade& a, int linha, int coluna)
-{
-    return a.Value(linha, coluna).textoOu("");
-}
-
 // The grid's events that its data hooks do not carry: leaving it totals the taxes, Enter on a row
 // without a tax moves on to the expense grid; and the digits-only keys of the tax-link code.
 class EventosImpostos : public QObject {

@@ -59,11 +59,6 @@ enum ColunaDup : int {
 
 constexpr const char* kSemRetencoes = "Não foi possível gravar as Retenções, Verifique!";
 
-std::string celula(const ArrayGrade& a, int linha, int coluna)
-{
-    return a.Value(linha, coluna).textoOu("");
-}
-
 long long inteiroCelula(const ArrayGrade& a, int linha, int coluna)
 {
     return ValorExibidoOuZero(celula(a, linha, coluna)).paraInteiro();

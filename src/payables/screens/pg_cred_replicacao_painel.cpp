@@ -38,11 +38,6 @@ namespace {
 
 constexpr int kColunasReplicacao = 3;
 
-std::string celula(const ArrayGrade& a, int linha, int coluna)
-{
-    return a.Value(linha, coluna).textoOu("");
-}
-
 std::optional<DataHora> dataValida(const std::string& texto)
 {
     auto d = DataHora::deTextoBr(Apara(texto));

@@ -1,0 +1,211 @@
+// The documents grid of the payable-title screen ("Relação de documentos"): the invoices a title pays,
+// checked cell by cell against the grid itself, the other active titles of the supplier and the
+// invoices already entered through the stock module. Its total is the base of the withheld taxes and
+// of the expense apportionment.
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "data/mensagens.h"
+#include "data/texto.h"
+#include "data/trata_erro.h"
+#include "payables/engines/comum.h"
+#include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_cred_comum.h"
+#include "payables/screens/pg_cred_eventos_grade.h"
+#include "payables/screens/pg_cred_regras.h"
+#include "platform/data_hora.h"
+#include "shell/controles.h"
+
+namespace ambrel {
+
+using namespace pgcred;
+
+namespace {
+
+// The documents array's columns: number, emission date, value, stock-entry link, stock invoice code.
+constexpr int kNfNumero = 1, kNfData = 2, kNfValor = 3, kNfVinculo = 4;
+
+// A document number as typed: digits only, at most what a whole number holds.
+std::optional<long long> numeroDocumento(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.size() > 18) return std::nullopt;
+    for (QChar c : t)
+        if (!c.isDigit()) return std::nullopt;
+    return t.toLongLong();
+}
+
+void trataErroTela(const ErroSistema& e)
+{
+    bool conexao = false;
+    TrataErro(e, true, false, false, conexao, false, PG_CRED::kNome);
+}
+
+} // namespace
+
+void PG_CRED::ligaDocumentos()
+{
+    auto* grade = controle<GradeDados>("TDBGridNotasFiscais");
+    grade->setToolTip(u("Informações dos documentos"));
+    grade->pontoVirgula = true;
+    grade->BeforeColUpdate = [this](EdicaoCelula& e) { TDBGridNotasFiscais_BeforeColUpdate(e); };
+    grade->AfterColUpdate = [this](int coluna) { TDBGridNotasFiscais_AfterColUpdate(coluna); };
+    new EventosGradePgCred(
+        grade,
+        [grade] {
+            const QModelIndex i = grade->currentIndex();
+            grade->setCurrentIndex(grade->model()->index(i.isValid() ? i.row() : 0, 0));
+        },
+        [this] { CalculaImpostos(); }, [this] { TDBGridNotasFiscais_KeyDownEnter(); },
+        [this](int linha) { TDBGridNotasFiscais_MouseUp(2, linha); });
+}
+
+bool PG_CRED::ExisteNotaFiscalDuplicata(const std::string& numero, const std::string& data, int tipo)
+{
+    const auto emissao = DataHora::deTextoBr(Apara(data));
+    const auto nr = numeroDocumento(u(numero));
+    if (!emissao || !nr) return false;
+    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    std::string sql =
+        "SELECT PG_CRED_NF.NR_NF, PG_CRED_NF.DT_EMI_NF, PG_CRED_NF.VLR_NF, * FROM PG_CRED INNER JOIN "
+        "PG_CRED_NF ON PG_CRED.CD_EMP = PG_CRED_NF.CD_EMP AND PG_CRED.CD_FILIAL = PG_CRED_NF.CD_FILIAL AND "
+        "PG_CRED.NR_DP = PG_CRED_NF.NR_DP AND PG_CRED.ANO = PG_CRED_NF.ANO WHERE PG_CRED.CD_EMP = " +
+        EmpSql() + " AND PG_CRED.CD_FORN = " + Sql(numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text())) +
+        " AND PG_CRED.CD_FILIAL = " + Sql(filial) + " AND PG_CRED_NF.NR_NF = " + Sql(*nr) +
+        " AND PG_CRED_NF.DT_EMI_NF = " + FormataDataSql(std::optional<DataHora>(emissao->soData())) +
+        " AND PG_CRED.STS_DP <> 3 AND PG_CRED.TP_DP = " + Sql(static_cast<long>(tipo));
+    // The shown title's own saved documents are not another title's.
+    if (mCdPgCred != 0)
+        sql += " AND NOT (PG_CRED.NR_DP = " + Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())) +
+               " AND PG_CRED.ANO = " + Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text())) + ")";
+    try {
+        db::Recordset rs = AbreConsulta(sql, true);
+        return rs.aberto() && !rs.eof();
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        // A check whose statement fails reports no row, after the error is shown.
+        trataErroTela(e);
+        return false;
+    }
+}
+
+void PG_CRED::TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e)
+{
+    UI().processaEventos();
+    if (mEstado != kModoInclusao && mEstado != kModoAlteracao) {
+        e.cancelar = true;
+        return;
+    }
+    linhaNotaEditada_ = e.linha;
+    auto* grade = controle<GradeDados>("TDBGridNotasFiscais");
+    switch (e.coluna) {
+    case 0: {
+        if (ExisteValorRepetido(mArrayNotasFiscais, static_cast<float>(e.linha), kNfNumero,
+                                db::Valor(e.valor.trimmed().toStdString()), 1)) {
+            MostraAdvertencia("Nota já informada.");
+            e.cancelar = true;
+            return;
+        }
+        const auto nr = numeroDocumento(e.valor);
+        if (!nr) {
+            e.cancelar = true;
+            return;
+        }
+        e.valor = u(zeros(*nr, 6));
+        break;
+    }
+    case 1:
+        if (auto d = DataHora::deTextoBr(Apara(e.valor.toStdString()))) e.valor = u(d->textoBr());
+        break;
+    case 2: {
+        const auto v = LeValorExibido(e.valor.toStdString());
+        if (!v) {
+            e.cancelar = true;
+            return;
+        }
+        e.valor = u(padrao(*v));
+        break;
+    }
+    default:
+        break;
+    }
+    // The row as it will stand after this edit.
+    auto texto = [&](int coluna) {
+        return Apara(coluna == e.coluna ? e.valor.toStdString()
+                                        : grade->celula(e.linha, coluna).toStdString());
+    };
+    const std::string numero = texto(0), data = texto(1);
+    if (numero.empty() || data.empty()) return;
+    const int tipo = controle<QRadioButton>("OptPrevisao")->isChecked() ? 5 : 2;
+    if (ExisteNotaFiscalDuplicata(numero, data, tipo)) {
+        MostraAdvertencia("Nota fiscal já existe na base de dados, não pode ser inserida!");
+        mArrayNotasFiscais.SetValue(e.linha, kNfNumero, "");
+        mArrayNotasFiscais.SetValue(e.linha, kNfData, "");
+        e.cancelar = true;
+    }
+}
+
+void PG_CRED::TDBGridNotasFiscais_AfterColUpdate(int coluna)
+{
+    const long fornecedor = numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text());
+    if (fornecedor == 0) {
+        MostraAdvertencia("Informe o codigo do fornecedor.");
+        SetaFoco(controle<QWidget>("TxtCd_Forn"));
+        return;
+    }
+    const int linha = linhaNotaEditada_;
+    if (coluna == 0) {
+        if (const auto nr = numeroDocumento(u(celula(mArrayNotasFiscais, linha, kNfNumero)))) {
+            db::Recordset rs = AbreConsulta(
+                "SELECT NR_NF FROM V_EST_NF_ENT_CAB WHERE CD_EMP = " + EmpSql() +
+                " AND CD_FILIAL = " + Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())) +
+                " AND NR_NF = " + Sql(*nr) + " AND CD_FORN = " + Sql(fornecedor));
+            if (rs.aberto() && !rs.eof()) {
+                MostraAdvertencia("Nota fiscal com entrada já realizada anteriormente no Estoque.\r\n"
+                                  "Verificar agrupamento de nota fiscal pendente.");
+                controle<GradeDados>("TDBGridNotasFiscais")->defineCelula(linha, 0, "");
+                return;
+            }
+        }
+    }
+    CalculaImpostos();
+}
+
+void PG_CRED::TDBGridNotasFiscais_KeyDownEnter()
+{
+    auto* grade = controle<GradeDados>("TDBGridNotasFiscais");
+    if (grade->currentIndex().column() <= 0) return;
+    if (!Apara(celula(mArrayNotasFiscais, grade->linhaAtual(), kNfData)).empty()) return;
+    QWidget* impostos = controle<QWidget>("DBG_IMPOSTO");
+    if (impostos->isEnabled()) {
+        controle<QTabWidget>("SSTab2")->setCurrentIndex(1);
+        SetaFoco(impostos);
+    } else {
+        SetaFoco(controle<QWidget>("TDBGridDespesas"));
+    }
+}
+
+void PG_CRED::TDBGridNotasFiscais_MouseUp(int botao, int linha)
+{
+    if (botao != 2) return;
+    if (QString::fromStdString(Apara(celula(mArrayNotasFiscais, linha, kNfVinculo))).toLower() != "sim")
+        return;
+    try {
+        const int comando = UI().mostraMenu({{5, "Visualizar nota fiscal na tela de manutenção"}});
+        UI().processaEventos();
+        ExecutaAcaoMenu(comando);
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        trataErroTela(e);
+    }
+    MostraCursorNormal();
+}
+
+} // namespace ambrel
