@@ -7,8 +7,11 @@
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace ambrel;
 
@@ -22,27 +25,55 @@ std::string hoje()
     std::strftime(buf, sizeof buf, "%d%m%Y", &tm);
     return buf;
 }
+
+// The log files written so far, each named for the day of its lines, checked against the days the
+// test ran on: a test that runs over midnight finds two, the day it started on first.
+std::vector<std::filesystem::path> arquivosLog(const std::string& diaInicio)
+{
+    std::vector<std::filesystem::path> r;
+    const auto pasta = DiretorioPrograma() / "Logs";
+    if (!std::filesystem::exists(pasta)) return r;
+    for (const auto& f : std::filesystem::directory_iterator(pasta))
+        r.push_back(f.path());
+    const auto primeiro = ArquivoLog(diaInicio);
+    std::sort(r.begin(), r.end(),
+              [&](const auto& a, const auto& b) { return a == primeiro && b != primeiro; });
+    const auto ultimo = ArquivoLog(hoje());
+    for (const auto& f : r) {
+        EXPECT_TRUE(f == primeiro || f == ultimo) << f;
+    }
+    return r;
+}
+
+std::string textoLog(const std::string& diaInicio)
+{
+    std::string r;
+    for (const auto& f : arquivosLog(diaInicio))
+        r += teste::leBytes(f);
+    return r;
+}
 } // namespace
 
 TEST(GravaLog, SwitchEntryFormAndMaskedPasswords)
 {
     teste::RaizTemporaria raiz;
     gCaminhoIni = RetornaDiretorioWindows() + "/VEMO2.INI";
-    const auto arquivo = ArquivoLog(hoje());
+    const std::string dia = hoje();
 
     for (const char* desligado : {"", "0", "abc", "0.4"}) {
         GravaIni("Outros Parametros", "Gerar Log Consulta", desligado, gCaminhoIni);
         ReleSwitchLog(); // as the connection does at each opening
         GravaLog("SELECT 1");
-        EXPECT_FALSE(std::filesystem::exists(arquivo)) << desligado;
+        EXPECT_TRUE(arquivosLog(dia).empty()) << desligado;
     }
     GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
     GravaLog("SELECT 1");
-    EXPECT_FALSE(std::filesystem::exists(arquivo)) << "the switch is read once per opening";
+    EXPECT_TRUE(arquivosLog(dia).empty()) << "the switch is read once per opening";
     ReleSwitchLog();
     GravaLog("SELECT Não\r\nFROM X");
     GravaLog("UPDATE GLB_USU SET SENHA = 'a''b', NM_USU='X' WHERE SENHA='c'");
-    std::string bytes = teste::leBytes(arquivo);
+    ASSERT_FALSE(arquivosLog(dia).empty());
+    std::string bytes = textoLog(dia);
     std::string traco(100, '-');
     ASSERT_EQ(bytes.rfind(traco + "\r\n", 0), 0u);
     EXPECT_NE(bytes.find(" - SELECT N\xE3o\r\nFROM X\r\n"), std::string::npos);
@@ -131,12 +162,12 @@ TEST(MascaraSegredos, EveryFormThatTiesAValueToAPasswordColumn)
 TEST(GravaLog, TheSwitchIsReadAtEachOpeningOfTheConnectionNotPerStatement)
 {
     teste::BancoTeste banco; // log off
-    const auto arquivo = ArquivoLog(hoje());
+    const std::string dia = hoje();
     GravaIni("Outros Parametros", "Gerar Log Consulta", "1", banco.ini());
     BuscaValorCampo("GLB_USU", "COUNT(*)", "CD_USU = 1");
-    EXPECT_FALSE(std::filesystem::exists(arquivo));
+    EXPECT_TRUE(arquivosLog(dia).empty());
     gConexao.fecha();
     ASSERT_TRUE(AbreConexao(gConexao));
     BuscaValorCampo("GLB_USU", "COUNT(*)", "CD_USU = 2");
-    EXPECT_NE(teste::leBytes(arquivo).find("CD_USU = 2"), std::string::npos);
+    EXPECT_NE(textoLog(dia).find("CD_USU = 2"), std::string::npos);
 }

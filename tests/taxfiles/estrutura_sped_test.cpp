@@ -2,6 +2,7 @@
 #include "support/estrutura_sped.h"
 
 #include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
 
 #include <algorithm>
 #include <fstream>
@@ -60,7 +61,8 @@ TEST(EstruturaSped, EachFaultIsFound)
 
 TEST(EstruturaSped, LineEndsOnDisk)
 {
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / "ambrel_estrutura_crlf.txt";
+    teste::PastaTemporaria pasta; // a folder of its own: runs of the suite side by side share /tmp
+    const std::filesystem::path base = pasta / "crlf.txt";
     std::string bytes =
         teste::leBytes(std::filesystem::path(AMBREL_TEST_DIR) / "fixtures/sped/sem_movimento/v014.txt");
     for (std::string ruim :
@@ -68,5 +70,4 @@ TEST(EstruturaSped, LineEndsOnDisk)
         std::ofstream(base, std::ios::binary) << ruim;
         EXPECT_FALSE(teste::confereArquivoSped(base).empty());
     }
-    std::filesystem::remove(base);
 }

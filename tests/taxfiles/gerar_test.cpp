@@ -207,28 +207,14 @@ TEST_F(GerarSemMapa, MissingMapaResumoStopsWithTheLabelsPrinted)
     EXPECT_EQ(arquivos(pasta()), std::vector<std::string>{nome(1)});
 }
 
-TEST_F(Gerar, FileTypesWithoutTheirWritersStopWithAMessage)
+TEST_F(Gerar, TheBooksApuracaoCheckStopsWithAMessage)
 {
-    struct Caso {
-        std::string tipo;
-        std::vector<std::string> extras;
-        std::string mensagem;
-    };
-    const Caso casos[] = {
-        {"livro", {}, "A geração do Livro Eletrônico ainda não está disponível."},
-        // the option reaches the window: the book's apuração check stops first
-        {"livro",
-         {"--opcao", "CHK_VALIDA_APURACAO=1"},
-         "Para geração do arquivo é necessário gravar a apuração"},
-    };
-    for (const Caso& c : casos) {
-        Saida s = roda(c.extras, c.tipo);
-        SCOPED_TRACE(c.tipo);
-        EXPECT_EQ(s.codigo, 1) << s.texto;
-        EXPECT_TRUE(contem(s.texto, c.mensagem)) << s.texto;
-        EXPECT_FALSE(contem(s.texto, "concluída com sucesso")) << s.texto;
-        EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
-    }
+    // the option reaches the window: the book's apuração check stops before any file
+    Saida s = roda({"--opcao", "CHK_VALIDA_APURACAO=1"}, "livro");
+    EXPECT_EQ(s.codigo, 1) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "Para geração do arquivo é necessário gravar a apuração")) << s.texto;
+    EXPECT_FALSE(contem(s.texto, "concluída com sucesso")) << s.texto;
+    EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
     EXPECT_TRUE(arquivos(banco_.raiz() / "C" / "LIVRO_FISCAL").empty());
 }
 
@@ -394,7 +380,9 @@ TEST(GerarDemo, EveryBranchOfTheDemoMonthWritesACompleteFile)
     }
 }
 
-TEST(GerarDemo, TheDemoMonthWritesBooksWithoutMovementAndRefusesTheBookWithMovement)
+// The demo month's books of the Federal District branches, with movement (also with the service-tax
+// blocks and with the inventory of February) and without.
+TEST(GerarDemo, TheDemoMonthWritesTheBooksOfBothBranches)
 {
     teste::PastaTemporaria raiz;
     const fs::path pasta = raiz.caminho() / "C" / "LIVRO_FISCAL";
@@ -404,23 +392,32 @@ TEST(GerarDemo, TheDemoMonthWritesBooksWithoutMovementAndRefusesTheBookWithMovem
                                            "--filiais", "1,2",
                                            "--inicio",  "01/03/2025",
                                            "--fim",     "31/03/2025"};
-    Saida recusa = gerar(base);
-    EXPECT_EQ(recusa.codigo, 1) << recusa.texto;
-    EXPECT_TRUE(contem(recusa.texto, "A geração do Livro Eletrônico ainda não está disponível."))
-        << recusa.texto;
-    EXPECT_TRUE(arquivos(pasta).empty());
-
-    std::vector<std::string> semMovimento = base;
-    semMovimento.push_back("--sem-movimento");
-    Saida s = gerar(semMovimento);
-    ASSERT_EQ(s.codigo, 0) << s.texto;
     const std::vector<std::string> nomes = {"Filial_001_01-03-2025_a_31-03-2025.txt",
                                             "Filial_002_01-03-2025_a_31-03-2025.txt"};
-    EXPECT_EQ(arquivos(pasta), nomes);
-    for (const std::string& nome : nomes) {
-        EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + (pasta / nome).string())) << s.texto;
-        for (const std::string& p : teste::confereArquivoLivro(pasta / nome))
-            ADD_FAILURE() << nome << ": " << p;
+    struct Caso {
+        std::vector<std::string> extras;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {{}, "Exportação concluída com sucesso."},
+        {{"--opcao", "CHK_GERAR_ISS=0"}, "Exportação concluída com sucesso."},
+        {{"--inventario", "02/2025"}, "Exportação concluída com sucesso."},
+        {{"--sem-movimento"}, "Exportação da(s) Filial(is) 2 concluída com sucesso."},
+    };
+    for (const Caso& c : casos) {
+        std::vector<std::string> argumentos = base;
+        argumentos.insert(argumentos.end(), c.extras.begin(), c.extras.end());
+        SCOPED_TRACE(c.extras.empty() ? std::string("com movimento") : c.extras.front());
+        fs::remove_all(pasta);
+        Saida s = gerar(argumentos);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_TRUE(contem(s.texto, c.mensagem)) << s.texto;
+        EXPECT_EQ(arquivos(pasta), nomes);
+        for (const std::string& nome : nomes) {
+            EXPECT_TRUE(contem(s.texto, "arquivo gerado: " + (pasta / nome).string())) << s.texto;
+            for (const std::string& p : teste::confereArquivoLivro(pasta / nome))
+                ADD_FAILURE() << nome << ": " << p;
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "payables/screens/pg_cred_regras.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
+#include "shell/pesquisa.h"
 #include "shell/registro_forms.h"
 
 namespace ambrel {
@@ -477,25 +478,18 @@ void PG_CRED::BuscaImpostoVinculado(int exibicao)
     }
     controle<QLineEdit>("TxtDsImposto")->setText(u(rs["DS_IMP"].textoOu("")));
     if (exibicao != 0) return;
-    // A typed link: the due date from the tax's rule and one expense line of the tax's account.
-    auto* emissao = controle<CaixaMascara>("MSK_DTEMISSAO");
-    controle<CaixaMascara>("MSK_DTVENCTO")
-        ->defineText(CalculaVencimentoImposto(emissao->Text(), static_cast<int>(cd)));
+    // A typed link: the due date from the tax's rule (when the emission date is one) and the expense
+    // lines replaced by the tax's account, as a choice of that one account.
+    const std::string emissao = controle<CaixaMascara>("MSK_DTEMISSAO")->Text();
+    if (DataHora::deTextoBr(Apara(emissao)))
+        controle<CaixaMascara>("MSK_DTVENCTO")
+            ->defineText(CalculaVencimentoImposto(emissao, static_cast<int>(cd)));
     esvazia(mArrayDespesas);
-    db::Recordset conta =
-        AbreConsulta("SELECT CD_DESP_REC, DS_DESP_REC FROM GLB_DESP_REC WHERE CD_EMP = " + EmpSql() +
-                     " AND CD_DESP_REC = " + Sql(despesa) + " AND TP_DESP_REC = 0");
-    if (conta.aberto() && !conta.eof()) {
-        if (mArrayDespesas.UpperBound(1) < 2) mArrayDespesas.ReDim(1, 2, 1, 6);
-        const Decimal total = valorTela(controle<QLabel>("LBL_TOT_NF")->text());
-        mArrayDespesas.SetValue(1, 1, zeros(despesa, 4));
-        mArrayDespesas.SetValue(1, 2, conta["DS_DESP_REC"].textoOu(""));
-        mArrayDespesas.SetValue(1, 3, "100,00");
-        mArrayDespesas.SetValue(1, 4, padrao(total));
-        auto data = DataHora::deTextoBr(emissao->Text());
-        mArrayDespesas.SetValue(1, 5, data ? data->formata("mm/yyyy") : "");
-    }
     controle<GradeDados>("TDBGridDespesas")->modelo()->recarrega();
+    gContasSelecionadas.Clear();
+    gContasSelecionadas.ReDim(0, 1, 0, 1);
+    gContasSelecionadas.SetValue(1, 0, db::Valor(static_cast<long long>(despesa)));
+    PreencheDespesasSelecionadas();
 }
 
 double PG_CRED::calculaIrrfRateado(const std::string& nrdp)

@@ -185,7 +185,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
         if (o.OPT_SPED)
             GeraArquivo_Sped(g, o, filiais, 0, tela);
         else
-            RecusaLivroComMovimento(); // until every block of the book with movement is written
+            GeraArquivo_Livro(g, o, filiais, 0, tela);
     }
     tela.LBL_STATUS(kMsgExportacaoConcluida);
     tela.zeraProgresso();

@@ -5,7 +5,6 @@
 #include "data/datas.h"
 #include "data/globais.h"
 #include "platform/caminhos.h"
-#include "platform/erro.h"
 #include "taxfiles/livro/bloco0_livro.h"
 #include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/livro/linha_livro.h"
@@ -19,7 +18,6 @@ namespace ambrel::fiscal {
 namespace {
 
 constexpr const char* kPastaLivro = "C:\\LIVRO_FISCAL";
-constexpr int kErroProcedimentoInvalido = 5;
 
 void blocosAeBComConteudo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                           const std::string& dt1, const std::string& dt2, TelaGeracao& tela)
@@ -142,11 +140,6 @@ void CriaRecordsets_Totais_Livro(ContextoGeracao& g)
 void CriaRecordset_Cfop_Aliquota(ContextoGeracao& g)
 {
     g.mRsCfopAliquota = NovoTotaisCfopAliquota();
-}
-
-void RecusaLivroComMovimento()
-{
-    throw ErroSistema(kErroProcedimentoInvalido, kMsgLivroIndisponivel, "GeraArquivo_Livro");
 }
 
 void GeraReg_Livro_B001_Abertura(ContextoGeracao& g, int indicador, const std::string& codMunicipio)

@@ -30,8 +30,4 @@ bool ExisteMovimentoISS(const OpcoesGeracao& o, const std::string& filiais);
 void CriaRecordsets_Totais_Livro(ContextoGeracao& g);
 void CriaRecordset_Cfop_Aliquota(ContextoGeracao& g);
 
-// The refusal of a book with movement while its blocks are not all built.
-constexpr const char* kMsgLivroIndisponivel = "A geração do Livro Eletrônico ainda não está disponível.";
-[[noreturn]] void RecusaLivroComMovimento();
-
 } // namespace ambrel::fiscal
