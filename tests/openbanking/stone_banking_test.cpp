@@ -11,12 +11,10 @@
 #include "support/banco_falso.h"
 #include "support/banco_teste.h"
 #include "support/pasta_temporaria.h"
+#include "support/porta_fechada.h"
 #include "support/ui_roteirizada.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace ambrel;
 using teste::BancoFalso;
@@ -84,19 +82,6 @@ class StoneBanking : public ::testing::Test {
     BancoFalso banco;
     teste::UIRoteirizada ui_;
 };
-
-int portaFechada()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 } // namespace
 
@@ -231,8 +216,9 @@ TEST_F(StoneBanking, FailuresEndInTheLogLineAndNoAnswer)
     EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "..", ""));
     EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "", ""));
 
+    const teste::PortaFechada fechada;
     configura("CONTA_DIGITAL_URL_API_SANDBOX",
-              "http://127.0.0.1:" + std::to_string(portaFechada()) + "/api/");
+              "http://127.0.0.1:" + std::to_string(fechada.porta()) + "/api/");
     EXPECT_FALSE(PostRequest("TK", "SIMULA PAGAMENTO", {{"", ""}}, "{}", "", curtos));
     configura("CONTA_DIGITAL_URL_API_SANDBOX", "http://bank.example/api/");
     EXPECT_FALSE(StoneBanking_SimulaPagamento("TK", "A", "B"));
@@ -294,8 +280,9 @@ TEST_F(StoneBanking, TheLogNeverHoldsSecrets)
     banco.login = BancoFalso::Login::Token;
     banco.pagamentos["X"] = {200, R"({"status":"X-BODY-MARK"})"};
     GetResponse("ACCESS-TOKEN-1", "ORDEM PAGAMENTO", "X", "");
+    const teste::PortaFechada fechada;
     configura("CONTA_DIGITAL_URL_API_SANDBOX",
-              "http://127.0.0.1:" + std::to_string(portaFechada()) + "/secret-base/");
+              "http://127.0.0.1:" + std::to_string(fechada.porta()) + "/secret-base/");
     GetResponse("ACCESS-TOKEN-1", "ORDEM PAGAMENTO", "X", "");
     const std::string log = logInteiro();
     ASSERT_NE(log.find("Erro na rotina StoneBanking_Autenticacao(): "), std::string::npos);

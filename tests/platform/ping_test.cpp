@@ -1,4 +1,5 @@
 #include "platform/ping.h"
+#include "support/porta_fechada.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -45,19 +46,11 @@ TEST(Ping, TcpFallbackReachesTheServersPort)
     uint16_t porta = ntohs(a.sin_port);
     EXPECT_TRUE(TcpAnswers("127.0.0.1", porta, 1000));
     EXPECT_TRUE(TcpAnswers("localhost", porta, 1000));
-    // Closed: the socket stays bound without listening, so the port refuses connections and no
-    // other program (a test run beside this one) can take it meanwhile.
     close(escuta);
-    int fechada = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fechada, 0);
-    a.sin_port = 0;
-    ASSERT_EQ(bind(fechada, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    getsockname(fechada, reinterpret_cast<sockaddr*>(&a), &tam);
-    const uint16_t portaFechada = ntohs(a.sin_port);
-    EXPECT_FALSE(TcpAnswers("127.0.0.1", portaFechada, 1000));
+    const teste::PortaFechada fechada;
+    EXPECT_FALSE(TcpAnswers("127.0.0.1", fechada.porta(), 1000));
     EXPECT_FALSE(TcpAnswers("nao-existe.invalid", porta, 1000));
     if (!IcmpAllowed()) {
-        EXPECT_FALSE(ServerAnswersPing("127.0.0.1:" + std::to_string(portaFechada)));
+        EXPECT_FALSE(ServerAnswersPing("127.0.0.1:" + std::to_string(fechada.porta())));
     }
-    close(fechada);
 }
