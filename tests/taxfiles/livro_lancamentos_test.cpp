@@ -95,7 +95,7 @@ TEST_F(LivroLancamentos, ExitsOfEachDocumentAndTaxGroup)
 {
     const Linhas l = escreve([&] { GeraReg_Livro_E020_LancamentoFiscal(g, o, "1", 1, tela); });
     EXPECT_EQ(l, (Linhas{
-                     // one CFOP at 12 % and at 18 % (two items)
+                     // one CFOP at 12 % and at 18 % (two items); made from two sales, each item once
                      "|E020|1|1|CLI10|55|00|123|20|01032025||01032025|210,00|210,00|31,80|0,00|0,00|00|0,00|"
                      "0,00|0,00|0,00|0,00|0||",
                      "|E025|5102|100,00|100,00|12,00|12,00|0,00|0|0,00|0,00|0|0|0|0|",

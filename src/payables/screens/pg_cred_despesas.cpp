@@ -211,14 +211,16 @@ void PG_CRED::TDBGridDespesas_BeforeColUpdate(EdicaoCelula& e)
     }
     case 2:
     case 3: {
-        // A text that is no number is kept as typed and changes nothing else.
-        const auto v = LeValorExibido(e.valor.toStdString());
-        if (!v) return;
-        e.valor = u(padraoExato(*v));
+        // A text that is no number is kept as typed and changes nothing else. The other column is
+        // worked out from the amount as the cell now shows it.
+        const auto lido = LeValorExibido(e.valor.toStdString());
+        if (!lido) return;
+        const Decimal v = lido->arredondado(2);
+        e.valor = u(padrao(v));
         if (e.coluna == 2)
-            grade->defineCelula(e.linha, kDespValor - 1, u(padraoExato(total * *v / Decimal(100))));
+            grade->defineCelula(e.linha, kDespValor - 1, u(padraoExato(total * v / Decimal(100))));
         else if (!total.zero())
-            grade->defineCelula(e.linha, kDespPerc - 1, u(padraoExato(*v / total * Decimal(100))));
+            grade->defineCelula(e.linha, kDespPerc - 1, u(padraoExato(v / total * Decimal(100))));
         return;
     }
     case 4: {

@@ -282,13 +282,14 @@ bool PG_CRED::CarregaArquivoTitulos()
         acrescentaLinha(importar, {zeros(t.filial, 3), zeros(t.fornecedor, 3), t.nomeFornecedor, t.titulo,
                                    t.emissao.textoBr(), t.vencimento.textoBr(), padrao(t.valor),
                                    padrao(t.desconto), padrao(t.tarifa), t.observacao, padrao(t.valor)});
-        totalImportar += t.valor;
+        // The total is the sum of the column as shown, which is what the save writes.
+        totalImportar += t.valor.arredondado(2);
     }
     for (const CriticaImportacao& c : r.criticas) {
         acrescentaLinha(criticas, {c.cnpjOrigem, c.titulo, c.emissao, c.vencimento, numeroSimples(c.valor),
                                    numeroSimples(c.tarifa), numeroSimples(c.desconto), c.cnpjFilial,
                                    c.critica, c.observacao, padrao(c.valor)});
-        totalCriticas += c.valor;
+        totalCriticas += c.valor.arredondado(2);
     }
     if (!r.completa()) {
         // The rows read so far stay; the totals keep their texts.

@@ -39,7 +39,9 @@ std::string tipoParticipante(const char* destOrig)
     return std::string("CASE ") + destOrig + " WHEN 0 THEN 'CLI' WHEN 1 THEN 'FOR' ELSE 'FIL' END";
 }
 
-// Exits: one row per document and tax group of the invoice items.
+// Exits: one row per document and tax group of the invoice items. The point-of-sale sales an invoice
+// was made from (PDV_VD_EST_NF_SAI) are not joined: nothing of them is read, and an invoice of several
+// sales would count each of its items once per sale.
 std::string saidas(const OpcoesGeracao& o, const std::string& lista)
 {
     return "SELECT EST_NF_SAI.CD_NF AS CD_DOC, EST_NF_SAI.CD_FILIAL, 1 AS IND_OPER, 1 AS IND_EMIT, " +
@@ -77,9 +79,6 @@ std::string saidas(const OpcoesGeracao& o, const std::string& lista)
            " INNER JOIN GLB_NT_OP ON GLB_NT_OP.CD_NT_OP = EST_NF_SAI_IT.CD_NT_OP"
            " INNER JOIN GLB_MOV_OP ON EST_NF_SAI.CD_NT_MOV = GLB_MOV_OP.CD_MOV_OP"
            " INNER JOIN EST_TRIB ON EST_TRIB.CD_TRIB = EST_NF_SAI_IT.CD_TRIB"
-           " LEFT JOIN PDV_VD_EST_NF_SAI ON PDV_VD_EST_NF_SAI.CD_EMP = EST_NF_SAI.CD_EMP"
-           " AND PDV_VD_EST_NF_SAI.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND PDV_VD_EST_NF_SAI.CD_NF = "
-           "EST_NF_SAI.CD_NF"
            " LEFT JOIN EST_NF_SAI_NFE ON EST_NF_SAI_NFE.CD_EMP = EST_NF_SAI.CD_EMP"
            " AND EST_NF_SAI_NFE.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND EST_NF_SAI_NFE.CD_NF = EST_NF_SAI.CD_NF"
            " WHERE EST_NF_SAI.CD_EMP = " +

@@ -197,6 +197,14 @@ TEST_F(DespesasPgCred, CellChecks)
     EXPECT_EQ(grade()->celula(1, 2), "16,67");
     EXPECT_TRUE(grade()->editaCelula(1, 2, "x"));
     EXPECT_EQ(grade()->celula(1, 3), "33,33");
+    // The value follows the percentage as shown: 33,335 shows 33,34, which is 66,68 of 200,00.
+    EXPECT_TRUE(grade()->editaCelula(1, 2, "33,335"));
+    EXPECT_EQ(grade()->celula(1, 2), "33,34");
+    EXPECT_EQ(grade()->celula(1, 3), "66,68");
+    // And the percentage the value as shown: 100,005 shows 100,01, which is 50,01 % (not 50,00).
+    EXPECT_TRUE(grade()->editaCelula(1, 3, "100,005"));
+    EXPECT_EQ(grade()->celula(1, 3), "100,01");
+    EXPECT_EQ(grade()->celula(1, 2), "50,01");
 
     tela->Limpar();
     EXPECT_FALSE(grade()->editaCelula(1, 4, "03/2024"));

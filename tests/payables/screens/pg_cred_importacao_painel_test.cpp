@@ -222,3 +222,15 @@ TEST_F(ImportacaoPgCred, TheDefaultHistoryAndTheHistoryOfTheTitles)
     grava();
     EXPECT_EQ(linhas("PG_CRED", "CD_HIST", "1", "NR_TIT = '21'"), (V{"0"}));
 }
+
+TEST_F(ImportacaoPgCred, TheTotalsAreTheSumsOfTheAmountsAsShown)
+{
+    // Each 100,005 shows (and is written) as 100,01: the file totals 200,02, not 200,01.
+    carregaArquivo(linha("31", "100,005") + linha("32", "100.005"), "200,02");
+    EXPECT_EQ(linhasGrade("MshImportar", {6, 10}), (V{"100,01|100,01", "100,01|100,01"}));
+    EXPECT_EQ(rotulo("LblTotImp"), "200,02");
+    tela->controle<QLineEdit>("txtArquivo")
+        ->setText(QString::fromStdString(arquivo(linha("35", "-0,005") + linha("36", "-0,005"))));
+    tela->btnPesquisarTitulos_Click();
+    EXPECT_EQ(rotulo("LblVlrTotImpCritica"), "-0,02");
+}
