@@ -24,6 +24,9 @@ namespace ambrel::pgcred {
 
 // The central error dialog for a failed command, then whatever transaction it left open is rolled back.
 void trataErroTransacao(const ErroSistema& e);
+// Runs a grid or field event; a database failure inside it goes to the central error dialog (no
+// transaction to undo) and the event stops there. False when it failed.
+bool executaEvento(const std::function<void()>& evento);
 
 inline QString u(const std::string& s)
 {

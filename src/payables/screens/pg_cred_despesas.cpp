@@ -67,8 +67,10 @@ void PG_CRED::ligaDespesas()
     grade->setToolTip(u("Dados do rateio de despesas"));
     grade->pontoVirgula = true;
     grade->defineColunasBotao({0});
-    grade->BeforeColUpdate = [this](EdicaoCelula& e) { TDBGridDespesas_BeforeColUpdate(e); };
-    grade->ButtonClick = [this](int) { TDBGridDespesas_ButtonClick(); };
+    grade->BeforeColUpdate = [this](EdicaoCelula& e) {
+        if (!pgcred::executaEvento([&] { TDBGridDespesas_BeforeColUpdate(e); })) e.cancelar = true;
+    };
+    grade->ButtonClick = [this](int) { pgcred::executaEvento([this] { TDBGridDespesas_ButtonClick(); }); };
     new EventosGradePgCred(
         grade,
         [grade] {

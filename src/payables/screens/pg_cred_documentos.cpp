@@ -40,12 +40,6 @@ std::optional<long long> numeroDocumento(const QString& texto)
     return t.toLongLong();
 }
 
-void trataErroTela(const ErroSistema& e)
-{
-    bool conexao = false;
-    TrataErro(e, true, false, false, conexao, false, PG_CRED::kNome);
-}
-
 } // namespace
 
 void PG_CRED::ligaDocumentos()
@@ -53,8 +47,12 @@ void PG_CRED::ligaDocumentos()
     auto* grade = controle<GradeDados>("TDBGridNotasFiscais");
     grade->setToolTip(u("Informações dos documentos"));
     grade->pontoVirgula = true;
-    grade->BeforeColUpdate = [this](EdicaoCelula& e) { TDBGridNotasFiscais_BeforeColUpdate(e); };
-    grade->AfterColUpdate = [this](int coluna) { TDBGridNotasFiscais_AfterColUpdate(coluna); };
+    grade->BeforeColUpdate = [this](EdicaoCelula& e) {
+        if (!pgcred::executaEvento([&] { TDBGridNotasFiscais_BeforeColUpdate(e); })) e.cancelar = true;
+    };
+    grade->AfterColUpdate = [this](int coluna) {
+        pgcred::executaEvento([&] { TDBGridNotasFiscais_AfterColUpdate(coluna); });
+    };
     new EventosGradePgCred(
         grade,
         [grade] {
@@ -83,16 +81,13 @@ bool PG_CRED::ExisteNotaFiscalDuplicata(const std::string& numero, const std::st
     if (mCdPgCred != 0)
         sql += " AND NOT (PG_CRED.NR_DP = " + Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())) +
                " AND PG_CRED.ANO = " + Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text())) + ")";
-    try {
+    // A check whose statement fails reports no row, after the error is shown.
+    bool existe = false;
+    pgcred::executaEvento([&] {
         db::Recordset rs = AbreConsulta(sql, true);
-        return rs.aberto() && !rs.eof();
-    } catch (const ProgramaEncerrado&) {
-        throw;
-    } catch (const ErroSistema& e) {
-        // A check whose statement fails reports no row, after the error is shown.
-        trataErroTela(e);
-        return false;
-    }
+        existe = rs.aberto() && !rs.eof();
+    });
+    return existe;
 }
 
 void PG_CRED::TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e)
@@ -196,15 +191,11 @@ void PG_CRED::TDBGridNotasFiscais_MouseUp(int botao, int linha)
     if (botao != 2) return;
     if (QString::fromStdString(Apara(celula(mArrayNotasFiscais, linha, kNfVinculo))).toLower() != "sim")
         return;
-    try {
+    pgcred::executaEvento([this] {
         const int comando = UI().mostraMenu({{5, "Visualizar nota fiscal na tela de manutenção"}});
         UI().processaEventos();
         ExecutaAcaoMenu(comando);
-    } catch (const ProgramaEncerrado&) {
-        throw;
-    } catch (const ErroSistema& e) {
-        trataErroTela(e);
-    }
+    });
     MostraCursorNormal();
 }
 

@@ -67,6 +67,20 @@ void pgcred::trataErroTransacao(const ErroSistema& e)
         gConexao.desfaz();
 }
 
+bool pgcred::executaEvento(const std::function<void()>& evento)
+{
+    try {
+        evento();
+        return true;
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        bool conexao = false;
+        TrataErro(e, true, false, false, conexao, false, PG_CRED::kNome);
+        return false;
+    }
+}
+
 DadosDuplicata PG_CRED::dadosDuplicata() const
 {
     DadosDuplicata d;

@@ -279,3 +279,17 @@ TEST_F(DespesasPgCred, DeletingRemovesLinesSplitsAndLinksAndOpensTheApportionmen
 }
 
 } // namespace
+
+TEST_F(DespesasPgCred, AFailingLookupIsReportedAndRefusesTheCell)
+{
+    novoTitulo("200,00");
+    executaNativo("ALTER TABLE GLB_DESP_REC RENAME TO GLB_DESP_REC_FORA");
+    ui.respostasErro = {kRespostaCancelar};
+    EXPECT_FALSE(grade()->editaCelula(1, 0, "301"));
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_NE(ui.erros[0].detalhes.find("GLB_DESP_REC"), std::string::npos) << ui.erros[0].detalhes;
+    EXPECT_EQ(grade()->celula(1, 0), "");
+    executaNativo("ALTER TABLE GLB_DESP_REC_FORA RENAME TO GLB_DESP_REC");
+    EXPECT_TRUE(grade()->editaCelula(1, 0, "301"));
+    EXPECT_EQ(grade()->celula(1, 1), "ENERGIA");
+}
