@@ -8,6 +8,7 @@
 #include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
+#include "support/livro_bloco_e_teste.h"
 #include "support/tela_teste_livro.h"
 
 #include <gtest/gtest.h>
@@ -19,28 +20,9 @@ namespace {
 
 using Linhas = std::vector<std::string>;
 
-class LivroEnergiaE : public ::testing::Test {
+class LivroEnergiaE : public teste::LivroBlocoETeste {
   protected:
-    LivroEnergiaE() : banco_(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("energia_e_df.sql"))
-    {
-        gCodEmpresa = 1;
-        o.MSK_DT1 = "01/04/2025";
-        o.MSK_DT2 = "30/04/2025";
-        g.mUfFilial = "DF";
-        g.mRsTotaisCfop = NovoTotaisCfop();
-        g.mRsTotaisUf = NovoTotaisUf();
-    }
-
-    Linhas escreve(const std::function<void()>& escritor)
-    {
-        return teste::linhasEscritas(g, pasta_ / "e.txt", escritor, false);
-    }
-
-    teste::BancoTeste banco_;
-    teste::PastaTemporaria pasta_;
-    ContextoGeracao g;
-    OpcoesGeracao o;
-    teste::TelaRegistro tela;
+    LivroEnergiaE() : LivroBlocoETeste("energia_e_df.sql", "01/04/2025", "30/04/2025") {}
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/lancamentos_livro.h"
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
+#include "support/livro_bloco_e_teste.h"
 #include "support/tela_teste_livro.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/livro/blocos_livro.h"
@@ -31,29 +32,9 @@ namespace {
 
 using Linhas = std::vector<std::string>;
 
-class LivroLancamentos : public ::testing::Test {
+class LivroLancamentos : public teste::LivroBlocoETeste {
   protected:
-    LivroLancamentos()
-        : banco_(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("lancamentos_e_df.sql"))
-    {
-        gCodEmpresa = 1;
-        o.MSK_DT1 = "01/03/2025";
-        o.MSK_DT2 = "31/03/2025";
-        g.mUfFilial = "DF";
-        g.mRsTotaisCfop = NovoTotaisCfop();
-        g.mRsTotaisUf = NovoTotaisUf();
-    }
-
-    Linhas escreve(const std::function<void()>& escritor)
-    {
-        return teste::linhasEscritas(g, pasta_.caminho() / "e.txt", escritor, false);
-    }
-
-    teste::BancoTeste banco_;
-    teste::PastaTemporaria pasta_;
-    ContextoGeracao g;
-    OpcoesGeracao o;
-    teste::TelaRegistro tela;
+    LivroLancamentos() : LivroBlocoETeste("lancamentos_e_df.sql", "01/03/2025", "31/03/2025") {}
 };
 
 } // namespace

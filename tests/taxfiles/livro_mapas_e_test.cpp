@@ -11,6 +11,7 @@
 #include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
+#include "support/livro_bloco_e_teste.h"
 #include "support/tela_teste_livro.h"
 #include "support/ui_roteirizada.h"
 
@@ -24,28 +25,9 @@ namespace {
 
 using Linhas = std::vector<std::string>;
 
-class LivroMapasE : public ::testing::Test {
+class LivroMapasE : public teste::LivroBlocoETeste {
   protected:
-    LivroMapasE() : banco_(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("mapas_e_df.sql"))
-    {
-        gCodEmpresa = 1;
-        o.MSK_DT1 = "01/04/2025";
-        o.MSK_DT2 = "30/04/2025";
-        g.mUfFilial = "DF";
-        g.mRsTotaisCfop = NovoTotaisCfop();
-        g.mRsTotaisUf = NovoTotaisUf();
-    }
-
-    Linhas escreve(const std::function<void()>& f)
-    {
-        return teste::linhasEscritas(g, pasta_ / "e.txt", f, false);
-    }
-
-    teste::BancoTeste banco_;
-    teste::PastaTemporaria pasta_;
-    ContextoGeracao g;
-    OpcoesGeracao o;
-    teste::TelaRegistro tela;
+    LivroMapasE() : LivroBlocoETeste("mapas_e_df.sql", "01/04/2025", "30/04/2025") {}
 };
 
 Linhas comPrefixo(const Linhas& linhas, const std::string& prefixo)
