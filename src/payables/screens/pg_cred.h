@@ -146,6 +146,8 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // settlement screen, 3 the settlement's discount, 4 a negative balance as interest (5, of the
     // documents menu, does nothing).
     void ExecutaAcaoMenu(int comando);
+    // Runs a command chosen from a grid's popup menu: a failure goes to the error dialog and rolls back.
+    void ExecutaComandoMenu(int comando);
     void MSHFlexGridPagamentos_Click();
     void MSHFlexGridPagamentos_MouseUp(int botao);
 

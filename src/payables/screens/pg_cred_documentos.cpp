@@ -191,12 +191,9 @@ void PG_CRED::TDBGridNotasFiscais_MouseUp(int botao, int linha)
     if (botao != 2) return;
     if (QString::fromStdString(Apara(celula(mArrayNotasFiscais, linha, kNfVinculo))).toLower() != "sim")
         return;
-    pgcred::executaEvento([this] {
-        const int comando = UI().mostraMenu({{5, "Visualizar nota fiscal na tela de manutenção"}});
-        UI().processaEventos();
-        ExecutaAcaoMenu(comando);
-    });
-    MostraCursorNormal();
+    const int comando = UI().mostraMenu({{5, "Visualizar nota fiscal na tela de manutenção"}});
+    UI().processaEventos();
+    ExecutaComandoMenu(comando);
 }
 
 } // namespace ambrel

@@ -405,14 +405,7 @@ void PG_CRED::MSHFlexGridDuplicataImposto_MouseUp(int botao)
     if (numeroTexto(texto(7)) <= 0 || !numerico || status != 0) return;
     const int comando = UI().mostraMenu({{1, "Cancelar duplicata de imposto"}});
     UI().processaEventos();
-    try {
-        ExecutaAcaoMenu(comando);
-    } catch (const ProgramaEncerrado&) {
-        throw;
-    } catch (const ErroSistema& e) {
-        trataErroTransacao(e);
-    }
-    MostraCursorNormal();
+    ExecutaComandoMenu(comando);
 }
 
 void PG_CRED::cancelaDupImpostoMenu()

@@ -335,6 +335,11 @@ void PG_CRED::MSHFlexGridPagamentos_MouseUp(int botao)
             itens.push_back({4, "Analisar pagamento com o saldo negativo"});
     }
     const int comando = UI().mostraMenu(itens);
+    ExecutaComandoMenu(comando);
+}
+
+void PG_CRED::ExecutaComandoMenu(int comando)
+{
     try {
         ExecutaAcaoMenu(comando);
     } catch (const ProgramaEncerrado&) {
