@@ -1,11 +1,16 @@
-// Test entry point: one offscreen QApplication for the widget tests, then GoogleTest.
+// Test entry point: one offscreen QApplication for the widget tests, then GoogleTest. Every
+// statement the tests make the program send must be T-SQL: the embedded engine's dialect check is
+// on for the whole run.
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "platform/db/tsql.h"
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ambrel::db::DefineVerificacaoTsql(true);
     return RUN_ALL_TESTS();
 }

@@ -290,6 +290,7 @@ ResultadoLote MotorSqlite::executaLote(std::string_view sql)
 {
     std::vector<InstrucaoSql> instrucoes;
     try {
+        if (VerificacaoTsqlLigada()) VerificaTsql(sql);
         instrucoes = TraduzTsql(sql);
     } catch (const ErroTraducao& e) {
         throw erroMotor(kErroComando, e.what());
@@ -301,6 +302,7 @@ std::unique_ptr<CursorMotor> MotorSqlite::abreCursor(std::string_view sql)
 {
     std::vector<InstrucaoSql> instrucoes;
     try {
+        if (VerificacaoTsqlLigada()) VerificaTsql(sql);
         instrucoes = TraduzTsql(sql);
     } catch (const ErroTraducao& e) {
         throw erroMotor(kErroComando, e.what());
