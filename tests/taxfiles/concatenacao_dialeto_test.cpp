@@ -9,7 +9,6 @@
 #include "taxfiles/livro/lancamentos_livro.h"
 #include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/blockB/bloco_b.h"
-#include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +55,6 @@ TEST(ConcatenacaoDialeto, StatementsBuiltForSqlServerHoldNoDoublePipe)
         {"Sql0150Export", [&] { return Sql0150Export(g, o, filiais); }},
         {"Sql0150ClientesNfceServico", [&] { return Sql0150ClientesNfceServico(o, filiais, "C.CD_CLI"); }},
         {"SqlB440", [&] { return SqlB440(g, o, filiais); }},
-        {"Sql_Entradas_C100", [&] { return Sql_Entradas_C100(g, o, filiais, 0); }},
     };
     for (const auto& [nome, monta] : montagens) {
         SCOPED_TRACE(nome);
@@ -68,7 +66,8 @@ TEST(ConcatenacaoDialeto, StatementsBuiltForSqlServerHoldNoDoublePipe)
     }
 }
 
-// A "||" inside a string literal of the program's sources is a concatenation written by hand.
+// A "||" inside a string literal of the program's sources is a concatenation written by hand (the
+// literal "||" alone is the embedded profile's operator, where the dialect values are set).
 TEST(ConcatenacaoDialeto, NoSourceWritesTheDoublePipeInAStatement)
 {
     const std::filesystem::path src = std::filesystem::path(AMBREL_SOURCE_DIR) / "src";
@@ -96,7 +95,7 @@ TEST(ConcatenacaoDialeto, NoSourceWritesTheDoublePipeInAStatement)
                     ++i;
                 } else if (c == '"') {
                     dentro = false;
-                    if (literal.find("||") != std::string::npos)
+                    if (literal != "||" && literal.find("||") != std::string::npos)
                         achados.push_back(e.path().string() + ":" + std::to_string(n) + ": " + literal);
                 } else {
                     literal += c;

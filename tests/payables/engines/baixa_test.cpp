@@ -217,7 +217,7 @@ TEST_F(Baixa, BatchChequeSupplierCreditAndFundVerba)
     EXPECT_EQ(linhas("CG_FND_VERBA_EST_NF_ENT_PG_DEB",
                      "CD_FND_VERBA, CD_FILIAL, CD_NF, CD_PG_CRED, CD_DP_LANC", "CD_DP_LANC"),
               (V{"3|1|500|13|1"}));
-    EXPECT_EQ(linhas("BC_LANC", "VLR_LANC, HIST_LANC", "CD_BC_LANC DESC LIMIT 1"),
+    EXPECT_EQ(linhas("BC_LANC", "TOP 1 VLR_LANC, HIST_LANC", "CD_BC_LANC DESC"),
               (V{"100|PAGTO DE DUPLICATAS DIVERSAS EM 08/03/2024 LOTE DE NR.: 000019"}));
 }
 
