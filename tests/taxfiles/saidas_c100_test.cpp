@@ -241,7 +241,7 @@ TEST(SerieSaida, Rules)
         EXPECT_EQ(SerieSaida(serie), esperado) << serie;
 }
 
-TEST_F(Saidas, IndPgtoAroundJuly2012AndNullAmountStops)
+TEST_F(Saidas, IndPgtoAroundJuly2012AndNullDateStops)
 {
     o.MSK_DT1 = "01/06/2012";
     o.MSK_DT2 = "31/07/2012";
@@ -251,6 +251,9 @@ TEST_F(Saidas, IndPgtoAroundJuly2012AndNullAmountStops)
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5002")[0])[12], "9");
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5012")[0])[12], "2");
 
+    // an amount the source declares nullable reads 0; a NULL date stops
     ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_MERC = NULL WHERE CD_DOC = 2");
+    EXPECT_NO_THROW(gera());
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_DOC = 2");
     EXPECT_THROW(gera(), std::exception);
 }
