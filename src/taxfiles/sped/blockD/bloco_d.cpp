@@ -6,6 +6,7 @@
 // single group (the usual CT-e or bill) carries the document's own values on that line.
 #include "taxfiles/sped/blockD/bloco_d.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/texto.h"
@@ -155,7 +156,7 @@ void porDocumento(ContextoGeracao& g, const std::string& sql, const char* status
 {
     db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g);
+    iniciaProgresso(g, ContaLinhas(sql, rs));
     mostraStatus(g, status);
     QuebraDocumento quebra;
     std::optional<CabecalhoDoc> cab;
