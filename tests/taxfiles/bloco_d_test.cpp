@@ -221,7 +221,7 @@ TEST_F(BlocoD, BillsWithTheirAnalyticLines)
         "0,00|0,00||0,78|3,60|||");
 }
 
-TEST_F(BlocoD, NullDatesAndAmountsStopNamingTheDocument)
+TEST_F(BlocoD, NullDatesStopNamingTheDocumentNullableAmountsReadZero)
 {
     ExecutaComando("UPDATE #ENTRADAS_C100 SET DT_EMI_NF = NULL WHERE CD_DOC = 202");
     ExecutaComando("UPDATE #ENTRADAS_C100 SET VLR_ICMS_CAB = NULL WHERE CD_DOC = 302");
@@ -237,10 +237,8 @@ TEST_F(BlocoD, NullDatesAndAmountsStopNamingTheDocument)
                   GeraReg_Sped_Bloco_D(g, o, "7");
               }).find("DT_EMI_NF do documento filial 7, documento 202"),
               std::string::npos);
-    EXPECT_NE(mensagem([&] {
-                  GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0);
-              }).find("VLR_ICMS_CAB do documento filial 7, documento 302"),
-              std::string::npos);
+    // an amount the staging table declares nullable reads 0
+    EXPECT_EQ(mensagem([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), "");
 }
 
 TEST_F(BlocoD, WholeFilesPassTheStructuralAndBlockCChecks)

@@ -336,21 +336,55 @@ TEST_F(Entradas, IndPgtoBeforeAndFromJuly2012)
     EXPECT_EQ(teste::camposLinha(doc(linhas, "902").at(0))[5], "00");
 }
 
-TEST_F(Entradas, NullAmountStopsTheFileNamingColumnAndDocument)
+TEST_F(Entradas, NullAmountOfANullableColumnReadsZeroOtherNullsStopNamingColumnAndDocument)
 {
-    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = NULL WHERE CD_DOC = 6");
-    try {
-        gera("1");
-        FAIL() << "a NULL amount must stop the file";
-    } catch (const ErroSistema& e) {
-        EXPECT_NE(e.descricao().find("VLR_FRETE"), std::string::npos) << e.descricao();
-        EXPECT_NE(e.descricao().find("NF 1006"), std::string::npos) << e.descricao();
-    }
+    // the staging table declares these amounts nullable: the document is written with 0
+    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = NULL, VLR_FECOP = NULL, VLR_FECOP_ST = NULL,"
+            " VLR_FECOP_ST_IT = NULL WHERE CD_DOC = 6");
+    const std::vector<std::string> c100 = so(doc(gera("1"), "1006"), {"C100"});
+    ASSERT_EQ(c100.size(), 1u);
+    EXPECT_EQ(teste::camposLinha(c100[0])[17], "0,00"); // VL_FRT
+
     // the flags the suite leaves NULL read 0
-    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = 0, INUTILIZADO = NULL, "
-            "FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
+    executa("UPDATE EST_NF_ENT_IT_SPED SET INUTILIZADO = NULL, FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
             " FLAG_CST_60_PARA_SPED = NULL");
     EXPECT_EQ(so(doc(gera("1"), "1001"), {"C100", "C190"}).size(), 3u);
+
+    // a NULL key or date of a document of the run stops the file; the update is undone after each case
+    struct Caso {
+        const char* muda;
+        const char* desfaz;
+        const char* coluna;
+        const char* documento;
+    } casos[] = {
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = NULL WHERE CD_DOC = 6",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2024-03-05' WHERE CD_DOC = 6", "DT_EMI_NF", "NF 1006"},
+        // the entry date places the document in the period: NULL or not a date, the issue date keeps
+        // it in the run
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = NULL WHERE CD_DOC = 7",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-06' WHERE CD_DOC = 7", "DT_ENT_SAI", "NF 1007"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = 'não é data' WHERE CD_DOC = 7",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-06' WHERE CD_DOC = 7", "DT_ENT_SAI", "NF 1007"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-45' WHERE CD_DOC = 7",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-06' WHERE CD_DOC = 7", "DT_ENT_SAI", "NF 1007"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET CD_DOC = NULL WHERE CD_DOC = 8",
+         "UPDATE EST_NF_ENT_IT_SPED SET CD_DOC = 8 WHERE NR_DOC = 1008", "CD_DOC", "NF 1008"},
+    };
+    for (const Caso& c : casos) {
+        executa(c.muda);
+        try {
+            gera("1");
+            ADD_FAILURE() << c.muda << ": the file must stop";
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(e.descricao().find(c.coluna), std::string::npos) << e.descricao();
+            EXPECT_NE(e.descricao().find(std::string(c.documento) + " da filial 1"), std::string::npos)
+                << e.descricao();
+        }
+        executa(c.desfaz);
+    }
+    // an old document outside the period blocks nothing, whatever its dates
+    executa("UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = NULL WHERE CD_DOC = 11"); // issued 05/01/2024
+    EXPECT_TRUE(doc(gera("1"), "1011").empty());
 }
 
 TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)

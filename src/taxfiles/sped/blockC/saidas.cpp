@@ -36,7 +36,7 @@ std::string nomeDocumento(const db::Leitor& rs)
 
 Decimal valor(const db::Leitor& rs, std::string_view coluna)
 {
-    return ValorExigido(rs[coluna].valor(), coluna, nomeDocumento(rs));
+    return ValorExigido(rs[coluna], coluna, nomeDocumento(rs));
 }
 
 // A value written as stored: a plain number with a decimal comma and only the decimals it has.
