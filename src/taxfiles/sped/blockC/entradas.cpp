@@ -3,6 +3,7 @@
 // pre-aggregated result, looked up by key and merged per CST, CFOP and rate) and its adjustments.
 #include "taxfiles/sped/blockC/entradas.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "data/globais.h"
@@ -380,12 +381,13 @@ struct EscritorEntradas {
 
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
-        db::Leitor rs = AbreLeitor(Sql_Entradas_C100(g, o, filiais, exportacao), true);
+        const std::string sql = Sql_Entradas_C100(g, o, filiais, exportacao);
+        db::Leitor rs = AbreLeitor(sql, true);
         if (rs.eof()) {
             zeraProgresso(g);
             return;
         }
-        iniciaProgresso(g);
+        iniciaProgresso(g, ContaLinhas(sql, rs));
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Gerando... Filial " +
                             formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
         QuebraDocumento quebra;
