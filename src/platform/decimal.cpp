@@ -2,6 +2,9 @@
 #include "platform/decimal.h"
 
 #include <charconv>
+#include <climits>
+#include <cstdint>
+#include <string_view>
 #include <cmath>
 #include <stdexcept>
 
@@ -152,20 +155,35 @@ std::string Decimal::textoFixo(int n, char marca) const
     if (n < 0) n = 0;
     if (n > kEscala) n = kEscala;
     __int128 q = divArred(m_, pot10(kEscala - n));
-    bool neg = q < 0;
+    const bool neg = q < 0;
     if (neg) q = -q;
-    std::string dig;
-    do {
-        dig.insert(dig.begin(), static_cast<char>('0' + static_cast<int>(q % 10)));
-        q /= 10;
-    } while (q > 0);
-    while (static_cast<int>(dig.size()) <= n)
-        dig.insert(dig.begin(), '0');
-    std::string r = neg ? "-" : "";
-    r += dig.substr(0, dig.size() - n);
+    // Digits from the right into a buffer; in 64 bits while they fit (the common amounts), since
+    // 128-bit division is far slower.
+    char buf[64];
+    char* const fimBuf = buf + sizeof buf;
+    char* p = fimBuf;
+    if (q <= static_cast<__int128>(UINT64_MAX)) {
+        auto v = static_cast<unsigned long long>(q);
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+    } else {
+        do {
+            *--p = static_cast<char>('0' + static_cast<int>(q % 10));
+            q /= 10;
+        } while (q > 0);
+    }
+    while (fimBuf - p <= n)
+        *--p = '0';
+    const std::string_view dig(p, static_cast<size_t>(fimBuf - p));
+    std::string r;
+    r.reserve(dig.size() + 2);
+    if (neg) r += '-';
+    r.append(dig.substr(0, dig.size() - static_cast<size_t>(n)));
     if (n > 0) {
         r += marca;
-        r += dig.substr(dig.size() - n);
+        r.append(dig.substr(dig.size() - static_cast<size_t>(n)));
     }
     if (r == "-0" || (neg && r.find_first_not_of("-0.,") == std::string::npos)) r.erase(0, 1);
     return r;

@@ -144,8 +144,27 @@ int comparaPor(std::string_view a, std::string_view b, char32_t (*chave)(char32_
     return 0;
 }
 
+bool ascii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char maiusculaAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 std::string caixa(std::string_view s, char32_t (*f)(char32_t))
 {
+    // Plain ASCII (codes, names of columns) changes byte by byte, without decoding.
+    if (ascii(s)) {
+        std::string r(s);
+        for (char& c : r)
+            c = static_cast<char>(f(static_cast<unsigned char>(c)));
+        return r;
+    }
     std::u32string c = codigos(s);
     for (auto& x : c)
         x = f(x);
@@ -948,6 +967,16 @@ int ComparaLatin1CiAs(std::string_view a, std::string_view b)
 {
     a = semBrancosFinais(a);
     b = semBrancosFinais(b);
+    // Between two ASCII texts both keys are the upper-case letter: one pass byte by byte, without
+    // decoding (the texts that sorts and groups compare most: codes, CSTs, CFOPs).
+    if (ascii(a) && ascii(b)) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            const char x = maiusculaAscii(a[i]), y = maiusculaAscii(b[i]);
+            if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    }
     if (int r = comparaPor(a, b, base)) return r;
     return comparaPor(a, b, maiuscula);
 }
