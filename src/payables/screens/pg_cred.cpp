@@ -102,6 +102,7 @@ PG_CRED::PG_CRED(QWidget* parent) : QWidget(parent)
 
 PG_CRED::~PG_CRED()
 {
+    DesligaGradesDados(this);
     delete eventosImpostos_;
     EsqueceTela(this);
 }
@@ -488,6 +489,7 @@ void PG_CRED::Limpar()
     controle<QTabWidget>("SSTab2")->setCurrentIndex(0);
     saiDaFilial();
     mCdPgCred = 0;
+    mFilialCarregada = mAnoCarregado = mNrDpCarregado = 0;
     controle<QLabel>("StatusBar1_1")->setText(u(hoje.textoBr()));
     controle<QLabel>("StatusBar1_2")->clear();
     controle<QLabel>("StatusBar1_3")->clear();
@@ -567,7 +569,7 @@ void PG_CRED::Fechar()
 
 void PG_CRED::closeEvent(QCloseEvent* e)
 {
-    if ((mEstado == kModoInclusao || mEstado == kModoAlteracao) &&
+    if ((mEstado == kModoInclusao || mEstado == kModoAlteracao) && !gFechandoSistema &&
         MostraPergunta("Registro não foi Salvo Deseja Realmente Sair?") != vbYes) {
         e->ignore();
         return;
@@ -743,6 +745,9 @@ void PG_CRED::Mostra_Dados()
         const int statusOrdem = static_cast<int>(r["CD_STATUS"].inteiroOu(0));
         mCdNfEntrada = static_cast<long>(r["CD_NF"].inteiroOu(0));
         mCdPgCred = static_cast<long>(r["CD_PG_CRED"].inteiro());
+        mFilialCarregada = static_cast<long>(r["CD_FILIAL"].inteiro());
+        mAnoCarregado = numeroTexto(u(r["ANO"].textoOu("")));
+        mNrDpCarregado = static_cast<long>(r["NR_DP"].inteiroOu(0));
 
         controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(r["CD_FILIAL"].inteiro(), 3)));
         controle<QLabel>("LBL_FILIAL")
