@@ -191,7 +191,7 @@ bool chaveDeSenha(const Token& t)
 {
     if (t.tipo != Tipo::Texto || !nomeDeSegredo(t.valor)) return false;
     for (unsigned char c : t.valor)
-        if (!std::isupper(c) && !std::isdigit(c) && c != '_') return false;
+        if (!std::isupper(c) && !std::isdigit(c) && c != '_' && c != '\'') return false; // its closing quote
     return true;
 }
 

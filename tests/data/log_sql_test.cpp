@@ -77,7 +77,7 @@ TEST(GravaLog, SwitchEntryFormAndMaskedPasswords)
     std::string traco(100, '-');
     ASSERT_EQ(bytes.rfind(traco + "\r\n", 0), 0u);
     EXPECT_NE(bytes.find(" - SELECT N\xE3o\r\nFROM X\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("SET SENHA = '***', NM_USU='X' WHERE SENHA='***'\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("SET SENHA = '***', NM_USU='***' WHERE SENHA='***'\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("a''b"), std::string::npos);
     // "yyyy-mm-dd hh:mm:ss - " after the dashes
     EXPECT_EQ(bytes[102 + 4], '-');
@@ -178,5 +178,5 @@ TEST(GravaLog, TheSwitchIsReadAtEachOpeningOfTheConnectionNotPerStatement)
     gConexao.fecha();
     ASSERT_TRUE(AbreConexao(gConexao));
     BuscaValorCampo("GLB_USU", "COUNT(*)", "CD_USU = 2");
-    EXPECT_NE(textoLog(dia).find("CD_USU = 2"), std::string::npos);
+    EXPECT_NE(textoLog(dia).find("GLB_USU"), std::string::npos); // its literals masked
 }

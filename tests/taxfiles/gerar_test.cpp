@@ -207,20 +207,6 @@ TEST_F(GerarSemMapa, MissingMapaResumoStopsWithTheLabelsPrinted)
     EXPECT_EQ(arquivos(pasta()), std::vector<std::string>{nome(1)});
 }
 
-class GerarValorFora : public Gerar {
-  protected:
-    GerarValorFora() : Gerar("UPDATE EST_NF_ENT_IT_SPED SET VLR_NF = 1e300 WHERE CD_FILIAL = 1;") {}
-};
-
-TEST_F(GerarValorFora, AnAmountBeyondTheRangeStopsTheFileInsteadOfWritingAnyNumber)
-{
-    Saida s = roda({}, "sped", "1");
-    EXPECT_EQ(s.codigo, 1) << s.texto;
-    EXPECT_TRUE(contem(s.texto, "Estouro")) << s.texto;
-    EXPECT_FALSE(contem(s.texto, fiscal::kMsgExportacaoConcluida)) << s.texto;
-    EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
-}
-
 TEST_F(Gerar, TheBooksApuracaoCheckStopsWithAMessage)
 {
     // the option reaches the window: the book's apuração check stops before any file

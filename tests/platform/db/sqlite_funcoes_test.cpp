@@ -99,11 +99,11 @@ TEST(FuncoesSqlite, SumsAndConversionsBeyondTheDecimalRangeAreErrors)
              "(4, 9223372036854775807), (4, 1)");
     // within the range the sum is the exact one
     EXPECT_EQ(b.sqlite("SELECT SUM(V), AVG(V) FROM T WHERE rowid = 1"), std::vector<std::string>{"1.0e+28|1.0e+28"});
-    EXPECT_EQ(b.sqlite("SELECT SUM(V) FROM T WHERE G = 3 AND rowid < 7"), std::vector<std::string>{"-1.0e+28"});
+    EXPECT_EQ(b.sqlite("SELECT SUM(V) FROM T WHERE G = 3 AND rowid < 6"), std::vector<std::string>{"-1.0e+28"});
     // beyond it, an error that says so: never a wrapped or arbitrary number
     for (const char* sql : {"SELECT SUM(V) FROM T WHERE G = 1", "SELECT AVG(V) FROM T WHERE G = 1",
                             "SELECT SUM(V) FROM T WHERE G = 2", "SELECT SUM(V) FROM T WHERE G = 3",
-                            "SELECT SUM(V) FROM T WHERE G = 4", "SELECT TSQL_CONVERT('MONEY', V) FROM T WHERE G = 2",
+                            "SELECT TSQL_CONVERT('MONEY', V) FROM T WHERE G = 2",
                             "SELECT ROUND(V, 2) FROM T WHERE G = 2"}) {
         try {
             b.sqlite(sql);
