@@ -254,3 +254,16 @@ TEST_F(Saidas, IndPgtoAroundJuly2012AndNullAmountStops)
     ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_MERC = NULL WHERE CD_DOC = 2");
     EXPECT_THROW(gera(), std::exception);
 }
+
+TEST_F(Saidas, AmountsOfACancelledInvoiceAreNotRequired)
+{
+    // Cancelled invoice 5003 has NULL item amounts: its short C100 is written and the file goes on;
+    // the export file writes its C170, which needs them.
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_ITEM = NULL, VLR_BASE_ICMS = NULL, VLR_ICMS_IT = NULL, "
+                   "ALIQ_ICMS = NULL WHERE CD_DOC = 3");
+    std::vector<std::string> linhas;
+    ASSERT_NO_THROW(linhas = gera());
+    ASSERT_EQ(doc(linhas, "5003").size(), 1u);
+    EXPECT_EQ(teste::camposLinha(doc(linhas, "5003")[0])[5], "02");
+    EXPECT_THROW(gera("7", 1), std::exception);
+}

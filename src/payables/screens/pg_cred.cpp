@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "data/cabecalho_filial.h"
@@ -151,18 +153,47 @@ void PG_CRED::montaTela()
         return b;
     };
 
+    // Small buttons ("...", "<", ">") sized to their caption, beside the box they serve in one cell.
+    auto botaoPequeno = [](QWidget* pai, const char* nome, const char* caption, const char* dica) {
+        auto* b = new QPushButton(u(caption), pai);
+        b->setObjectName(nome);
+        if (dica) b->setToolTip(u(dica));
+        b->setFixedWidth(std::max(b->fontMetrics().horizontalAdvance(b->text()) + 16, 28));
+        return b;
+    };
+    auto celula = [&](const char* caption) {
+        auto* c = new QWidget(dono);
+        auto* h = new QHBoxLayout(c);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        poe(c, caption);
+        return c;
+    };
+    auto textoComBotao = [&](const char* nome, const char* caption, int max, const char* nomeBotao) {
+        QWidget* c = celula(caption);
+        auto* e = new QLineEdit(c);
+        e->setObjectName(nome);
+        if (max > 0) e->setMaxLength(max);
+        c->layout()->addWidget(e);
+        c->layout()->addWidget(botaoPequeno(c, nomeBotao, "...", nullptr));
+        return e;
+    };
+
     atual = grupo("picFrame1", "");
     dono = atual->parentWidget();
     col = 0;
-    texto("TXT_FILIAL", "Filial", 11);
-    botao("CMD_FILIAL", "...");
+    textoComBotao("TXT_FILIAL", "Filial", 11, "CMD_FILIAL");
     label("LBL_FILIAL", "");
     texto("TXT_ANO", "Ano", 11);
     texto("TxtDUP", "Controle interno", 11);
     texto("TxtParc", "Parcela", 11);
     label("LBL_PARC_TOT", "De");
-    botao("BTN_PROD_ESQ", "<", "parcela anterior");
-    botao("BTN_PROD_DIR", ">", "Próximo parcela");
+    {
+        QWidget* setas = celula(nullptr);
+        setas->layout()->addWidget(botaoPequeno(setas, "BTN_PROD_ESQ", "<", "parcela anterior"));
+        setas->layout()->addWidget(botaoPequeno(setas, "BTN_PROD_DIR", ">", "Próximo parcela"));
+        static_cast<QHBoxLayout*>(setas->layout())->addStretch();
+    }
     auto* tipo = new QGroupBox(u("Tipo lançamento"), dono);
     tipo->setObjectName("FrameTipoDuplicata");
     auto* lt = new QVBoxLayout(tipo);
@@ -174,17 +205,19 @@ void PG_CRED::montaTela()
     lt->addWidget(prev);
     poe(tipo, nullptr);
     botao("CMD_DUPL", "Replicar  &Previsão");
-    texto("TxtCd_Forn", "Código", 0);
-    botao("CMD_PESQ_FORN", "...");
-    texto("TxtNm_Forn", "Fornecedor", 0)->setReadOnly(true);
-    texto("Txt_Titulo", "Título", 50);
+    textoComBotao("TxtCd_Forn", "Código", 0, "CMD_PESQ_FORN");
+    QLineEdit* fornecedor = texto("TxtNm_Forn", "Fornecedor", 0);
+    fornecedor->setReadOnly(true);
+    fornecedor->setMinimumWidth(fornecedor->fontMetrics().horizontalAdvance(QString(18, 'M')));
+    // Room for a title number of fifteen digits.
+    QLineEdit* titulo = texto("Txt_Titulo", "Título", 50);
+    titulo->setMinimumWidth(titulo->fontMetrics().horizontalAdvance(QString(15, '0')) + 12);
     label("LBL_SIT", "Situação");
     label("Lbl_TP", "");
     auto* cob = new QComboBox(dono);
     cob->setObjectName("CboForma_cob");
     poe(cob, "Forma Cobrança");
-    texto("TXT_CD_HIST", "Histórico", 40);
-    botao("CMD_PESQ_HIST", "...");
+    textoComBotao("TXT_CD_HIST", "Histórico", 40, "CMD_PESQ_HIST");
     label("LBL_HIST", "");
     auto* fatura = new QComboBox(dono);
     fatura->setObjectName("cboTipoFatura");

@@ -4,6 +4,8 @@
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
+#include "data/texto.h"
+#include "platform/erro.h"
 
 namespace ambrel::fiscal {
 
@@ -210,6 +212,29 @@ std::string SqlColunasEntradas(int16_t entradasDadosDanfe)
     return "EXEC " + ProcedimentoEntradas(entradasDadosDanfe) + " " + data + "," + data + ",'1'";
 }
 
+std::string SqlCodigoItemInvalido()
+{
+    // On SQL Server the INT column holds integers only; the embedded engine keeps whatever the
+    // procedure returned, so the texts are compared with the code read back as an integer.
+    return std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, COD_ITEM FROM ") + kTabelaEntradasC100 +
+           " WHERE COD_ITEM > 2147483647 OR COD_ITEM < -2147483648"
+           " OR CAST(CAST(COD_ITEM AS BIGINT) AS VARCHAR(40)) <> CAST(COD_ITEM AS VARCHAR(40))"
+           " ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM";
+}
+
+void ConfereCodigosItemEntradas()
+{
+    db::Recordset rs = AbreConsulta(SqlCodigoItemInvalido(), true);
+    if (rs.eof()) return;
+    std::string codigo = rs["COD_ITEM"].textoOu("");
+    if (ContaCaracteres(codigo) > 20) codigo = Corta(codigo, 20) + "...";
+    throw ErroSistema(kErroCodigoItemEntrada, "Código de item \"" + codigo + "\" da NF " +
+                                                  rs["NR_DOC"].textoOu("") + " (documento " +
+                                                  rs["CD_DOC"].textoOu("") + ") da filial " +
+                                                  rs["CD_FILIAL"].textoOu("") +
+                                                  " não é um código inteiro de item: o arquivo não pode ser gerado.");
+}
+
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               TelaGeracao& tela)
 {
@@ -219,6 +244,7 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     else
         ExecutaComando(SqlCriaEntradasC100());
     ExecutaComando(SqlInsereEntradasC100(g.mEntradasDadosDanfe, o.MSK_DT1, o.MSK_DT2, filiais), true);
+    ConfereCodigosItemEntradas();
     return true;
 }
 

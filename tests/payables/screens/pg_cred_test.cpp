@@ -192,3 +192,20 @@ TEST_F(TelaPgCred, ClosingTheProgramClosesItsScreensWithoutAQuestionEach)
 
     DescarregaMdiMenu();
 }
+
+TEST_F(TelaPgCred, TheHeaderButtonsAreSizedAsButtonsAndTheTitleBoxShowsItsValue)
+{
+    tela->show();
+    QApplication::processEvents();
+    for (const char* b : {"CMD_FILIAL", "CMD_PESQ_FORN", "CMD_PESQ_HIST", "BTN_PROD_ESQ", "BTN_PROD_DIR"}) {
+        auto* botao = tela->controle<QPushButton>(b);
+        EXPECT_LE(botao->width(), 40) << b;
+        EXPECT_GE(botao->width(), botao->fontMetrics().horizontalAdvance(botao->text())) << b;
+    }
+    // The search buttons stand beside their boxes.
+    EXPECT_EQ(tela->controle<QWidget>("CMD_FILIAL")->parentWidget(),
+              tela->controle<QWidget>("TXT_FILIAL")->parentWidget());
+    auto* titulo = tela->controle<QLineEdit>("Txt_Titulo");
+    titulo->setText("123456789012345");
+    EXPECT_GT(titulo->width(), titulo->fontMetrics().horizontalAdvance(titulo->text()));
+}

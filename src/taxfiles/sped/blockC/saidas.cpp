@@ -420,6 +420,9 @@ struct EscritorSaidas {
             if (auto r = RegistroC173Saida(rs, o)) escreveLinha(g, *r);
         }
         restituicao(rs);
+        // Only a document of status 0 writes its analytic lines and adjustments, the one use of the
+        // DIFAL set: the amounts of any other document are not read here.
+        if (inteiro(rs, "STS_NF") != 0) return;
         const bool difal = itemDifal(rs);
         AcrescentaDifalC197(g, inteiro(rs, "CD_DOC"), inteiro(rs, "COD_ITEM"), difal,
                             valor(rs, difal ? "VLR_BASE_ICMS_DIFAL" : "VLR_BASE_ICMS"),
