@@ -39,6 +39,7 @@
 #include "platform/ini.h"
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/kernel/conferencia.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -260,7 +261,10 @@ int main(int argc, char** argv)
              long linhas = 0;
              for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
                  linhas += linhasDe(e.path());
-             devolve(figuras, {{"segundos", s}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}});
+             devolve(figuras, {{"segundos", s},
+                               {"linhas", double(linhas)},
+                               {"pico", double(picoKiB())},
+                               {"conferencia", fiscal::TempoConferencias()}});
              return gerado;
          });
     const auto geracao = recebe(figuras);
@@ -317,6 +321,8 @@ int main(int argc, char** argv)
         std::printf("generation: %.2f s\nlines written: %.0f\nlines per second: %.0f\n"
                     "peak memory of the generation: %.0f KiB\n",
                     sg, geracao.at("linhas"), sg > 0 ? geracao.at("linhas") / sg : 0.0, geracao.at("pico"));
+        std::printf("check of the file before publishing: %.2f s (%.1f %% of the generation)\n",
+                    geracao.at("conferencia"), sg > 0 ? 100 * geracao.at("conferencia") / sg : 0.0);
         std::printf("bare scan: %.2f s (%.0f statements, %.0f rows, %.0f values)\nrows per second: %.0f\n"
                     "peak memory of the scan: %.0f KiB\ngeneration time / scan time: %.2f\n",
                     ss, leitura.at("comandos"), leitura.at("linhas"), leitura.at("valores"),
