@@ -9,7 +9,8 @@ namespace {
 
 bool ehSoma(const fiscal::Inconsistencia& i)
 {
-    return (i.registro == "C100" && i.aviso) || (i.registro == "H005" && i.campo == "VL_INV") ||
+    return (i.registro == "C100" && i.aviso && i.regra.find("a soma") != std::string::npos) ||
+           (i.registro == "H005" && i.campo == "VL_INV") ||
            (i.registro == "E110" && (i.aviso || i.regra.find("fórmula") != std::string::npos));
 }
 

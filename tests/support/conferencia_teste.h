@@ -10,6 +10,14 @@
 
 namespace ambrel::teste {
 
+// Switches the check of files before publication on for a test's scope (the suite runs with it off).
+struct ConferenciaLigada {
+    ConferenciaLigada() { fiscal::DefineConferenciaAntesDePublicar(true); }
+    ~ConferenciaLigada() { fiscal::DefineConferenciaAntesDePublicar(false); }
+    ConferenciaLigada(const ConferenciaLigada&) = delete;
+    ConferenciaLigada& operator=(const ConferenciaLigada&) = delete;
+};
+
 // The program's check of the lines (joined with CR LF, in Windows-1252).
 fiscal::ResultadoConferencia confereLinhas(const std::vector<std::string>& linhas, fiscal::TipoArquivoFiscal tipo);
 

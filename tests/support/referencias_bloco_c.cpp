@@ -36,7 +36,8 @@ std::vector<std::string> confereSomasC190(const std::vector<std::string>& linhas
 {
     return textos(confereLinhas(blocos0eC(linhas), fiscal::TipoArquivoFiscal::Sped),
                   [&](const fiscal::Inconsistencia& i) {
-                      if (i.registro != "C100" || !i.aviso || (i.campo != "VL_DOC" && i.campo != "VL_ICMS"))
+                      if (i.registro != "C100" || !i.aviso || (i.campo != "VL_DOC" && i.campo != "VL_ICMS") ||
+                          i.regra.find("a soma") == std::string::npos)
                           return false;
                       for (const std::string& d : documentosIgnorados) {
                           const std::string nome = "documento " + d;

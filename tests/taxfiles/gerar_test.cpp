@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 using namespace ambrel;
@@ -115,7 +116,10 @@ class Gerar : public ::testing::Test {
                      teste::fixtureSped("grupo_janela.sql") + extra,
                  false)
     {
+        // the fixture holds what the run's steps need, not a file's every declaration
+        ::setenv("AMBREL_GERAR_SEM_CONFERENCIA", "1", 1);
     }
+    ~Gerar() override { ::unsetenv("AMBREL_GERAR_SEM_CONFERENCIA"); }
 
     Saida roda(std::vector<std::string> extras, const std::string& tipo = "sped",
                const std::string& filiais = "1,2")

@@ -3,6 +3,7 @@
 
 #include "platform/encoding.h"
 #include "platform/erro.h"
+#include "support/conferencia_teste.h"
 #include "support/layout_efd.h"
 
 #include <algorithm>
@@ -240,6 +241,7 @@ TEST_F(ArquivoFiscalTeste, FolderThatCannotBeCreatedIsReported)
 // kind of file has its checker.
 TEST_F(ArquivoFiscalTeste, AFileThatFailsItsCheckIsNotPublished)
 {
+    teste::ConferenciaLigada ligada;
     const fs::path fixtures = fs::path(AMBREL_TEST_DIR) / "fixtures";
     struct Caso {
         TipoArquivoFiscal tipo;

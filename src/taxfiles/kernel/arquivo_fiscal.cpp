@@ -173,7 +173,7 @@ void ArquivoFiscal::conclui()
     if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) erro = errno;
     if (std::fclose(f) != 0 && erro == 0) erro = errno;
     if (erro != 0) falhaGravacao(erro);
-    if (conferencia_) confere();
+    if (conferencia_ && ConferenciaAntesDePublicar()) confere();
     std::error_code ec;
     std::filesystem::rename(temporario_, destino_, ec); // replaces an earlier file in one step
     if (ec) {

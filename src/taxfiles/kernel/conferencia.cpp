@@ -18,6 +18,7 @@ namespace ambrel::fiscal {
 namespace {
 
 std::atomic<long long> gNanossegundos{0};
+std::atomic<bool> gConferenciaAtiva{true};
 
 // Feeds the lines of a file's bytes to a checker, checking the line ends and the code page on the way.
 // Bytes arrive in pieces; a line split between two pieces is joined before it is checked.
@@ -230,6 +231,16 @@ std::string MensagemArquivoRecusado(const std::filesystem::path& destino, const 
     if (static_cast<long>(std::min(n, primeiras)) < r.erros) m += "\n...";
     m += "\nA lista completa está em " + relatorio.string() + ".";
     return m;
+}
+
+void DefineConferenciaAntesDePublicar(bool ativa)
+{
+    gConferenciaAtiva = ativa;
+}
+
+bool ConferenciaAntesDePublicar()
+{
+    return gConferenciaAtiva;
 }
 
 double TempoConferencias()

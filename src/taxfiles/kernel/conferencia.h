@@ -92,6 +92,12 @@ void GravaInconsistencias(const std::filesystem::path& relatorio, const std::fil
 std::string MensagemArquivoRecusado(const std::filesystem::path& destino, const std::filesystem::path& relatorio,
                                     const ResultadoConferencia& r, std::size_t primeiras = 10);
 
+// Whether ArquivoFiscal checks the files that ask for it before publishing them: always in the program.
+// The unit tests of single writers switch it off, their fixtures holding only what their block needs
+// (the checks have tests of their own and the demo runs keep it on).
+void DefineConferenciaAntesDePublicar(bool ativa);
+bool ConferenciaAntesDePublicar();
+
 // Seconds spent checking files in this process so far (the benchmark prints it).
 double TempoConferencias();
 
