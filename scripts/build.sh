@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds the program and its tests into build/ (Release with assertions off,
-# warnings as errors when CI is set).
+# Configures and builds into build/ (Release with assertions off, warnings as errors when CI is set):
+# the program and its tests, or only the targets named as arguments (build.sh ambrel-sped).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBREL_WERROR=$werror >/dev/null
-cmake --build "$here/build" -j "$(nproc)"
+alvos=()
+for alvo in "$@"; do alvos+=(--target "$alvo"); done
+cmake --build "$here/build" -j "$(nproc)" "${alvos[@]}"

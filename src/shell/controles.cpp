@@ -322,6 +322,13 @@ void GradeDados::defineArray(ArrayGrade* array)
     modelo_->defineArray(array);
 }
 
+void DesligaGradesDados(QWidget* tela)
+{
+    // The model's reset releases the views' editors without writing them.
+    for (GradeDados* g : tela->findChildren<GradeDados*>())
+        g->defineArray(nullptr);
+}
+
 void GradeDados::confirmaEdicao()
 {
     if (gravandoCelula_ || state() != QAbstractItemView::EditingState) return;

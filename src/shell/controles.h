@@ -121,6 +121,11 @@ class GradeDados : public QTableView {
     bool gravandoCelula_ = false;
 };
 
+// Unbinds every data grid of a screen from its array, closing an open cell editor: a screen whose
+// arrays are its own members calls it from its destructor, before the arrays go and the grids
+// (destroyed later with the screen's children) could still read them.
+void DesligaGradesDados(QWidget* tela);
+
 // True for the key event of a typed "." (which a grid with pontoVirgula takes as ",").
 bool PontoComoVirgula(const QKeyEvent* e);
 

@@ -6,6 +6,7 @@
 #include "data/registro_telas.h"
 #include "shell/registro_forms.h"
 
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -201,6 +202,20 @@ QAction* MDI_MENU::acaoMenu(const QString& caption) const
                 if (a->text() == caption) return a;
     }
     return nullptr;
+}
+
+void MDI_MENU::closeEvent(QCloseEvent* e)
+{
+    gFechandoSistema = true;
+    bool fechadas = true;
+    for (QWidget* tela : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (tela->isWindow() && tela->isVisible() && !tela->close()) fechadas = false;
+    gFechandoSistema = false;
+    if (!fechadas) {
+        e->ignore();
+        return;
+    }
+    e->accept();
 }
 
 void MDI_MENU::HabilitaMenus(bool blnValor)

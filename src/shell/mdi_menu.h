@@ -35,6 +35,11 @@ class MDI_MENU : public QMainWindow {
     void HabilitaMenus(bool blnValor);
     void MostrarOcultarMenuPorUsuario() {}
 
+  protected:
+    // Closing the program: its screens close first, without their unsaved-record questions
+    // (gFechandoSistema set while they close); a screen that still refuses keeps the program open.
+    void closeEvent(QCloseEvent* e) override;
+
   private:
     QTreeWidget* lstFormAberto_;
     std::array<QAction*, 10> toolbar1_{};

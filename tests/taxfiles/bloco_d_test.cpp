@@ -108,10 +108,11 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "|D590|090|1303|25,00|40,00|5,00|1,00|0|0|0||",
             "|D500|0|1||22|02||||||||0|0|0|||||||||",
             "|D590|090|1303|25,00|20,00|0,00|0,00|0|0|0||",
-            // two groups: each line its items' values
-            "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|70,00|0,00|0|0|0|0,00|0,00|0,00||0,00|0,00||1|",
-            "|D590|041|1303|0,00|20,00|0,00|0,00|0|0|0||",
-            "|D590|090|1303|25,00|50,00|50,00|12,50|0|0|0||",
+            // two groups: each line its items' value and its share (20/70, 50/70) of the bill's ICMS-ST,
+            // the last taking the cent that rounding leaves, so the lines add up to the D500
+            "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|70,00|0,00|0|0|0|0,00|35,00|7,01||0,00|0,00||1|",
+            "|D590|041|1303|0,00|20,00|10,00|2,00|0|0|0||",
+            "|D590|090|1303|25,00|50,00|25,00|5,01|0|0|0||",
         }));
     EXPECT_EQ(g.qtdLinBloco('D'), 20);
 
@@ -149,6 +150,29 @@ TEST(BlocoDLinhas, LateEntry)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(EntradaExtemporanea(c.emissao, c.entrada), c.extemporanea) << c.emissao.textoBr();
+}
+
+TEST(BlocoDLinhas, ShareByWeightAddsUpToTheTotal)
+{
+    auto d = [](const char* t) { return *Decimal::deTexto(t); };
+    struct Caso {
+        const char* total;
+        std::vector<const char*> pesos, partes;
+    } casos[] = {
+        {"7.01", {"20", "50"}, {"2", "5.01"}},
+        {"10", {"1", "1", "1"}, {"3.33", "3.33", "3.34"}},
+        {"12.5", {"40"}, {"12.5"}},
+        {"5", {"0", "0"}, {"0", "5"}},
+        {"0", {"30", "20"}, {"0", "0"}},
+    };
+    for (const Caso& c : casos) {
+        std::vector<Decimal> pesos, esperado;
+        for (const char* p : c.pesos)
+            pesos.push_back(d(p));
+        for (const char* p : c.partes)
+            esperado.push_back(d(p));
+        EXPECT_EQ(RateiaPorPeso(d(c.total), pesos), esperado) << c.total;
+    }
 }
 
 TEST_F(BlocoD, BillsWithTheirAnalyticLines)
@@ -197,7 +221,7 @@ TEST_F(BlocoD, BillsWithTheirAnalyticLines)
         "0,00|0,00||0,78|3,60|||");
 }
 
-TEST_F(BlocoD, NullDatesAndAmountsStopNamingTheDocument)
+TEST_F(BlocoD, NullDatesStopNamingTheDocumentNullableAmountsReadZero)
 {
     ExecutaComando("UPDATE #ENTRADAS_C100 SET DT_EMI_NF = NULL WHERE CD_DOC = 202");
     ExecutaComando("UPDATE #ENTRADAS_C100 SET VLR_ICMS_CAB = NULL WHERE CD_DOC = 302");
@@ -213,10 +237,8 @@ TEST_F(BlocoD, NullDatesAndAmountsStopNamingTheDocument)
                   GeraReg_Sped_Bloco_D(g, o, "7");
               }).find("DT_EMI_NF do documento filial 7, documento 202"),
               std::string::npos);
-    EXPECT_NE(mensagem([&] {
-                  GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0);
-              }).find("VLR_ICMS_CAB do documento filial 7, documento 302"),
-              std::string::npos);
+    // an amount the staging table declares nullable reads 0
+    EXPECT_EQ(mensagem([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), "");
 }
 
 TEST_F(BlocoD, WholeFilesPassTheStructuralAndBlockCChecks)

@@ -307,6 +307,49 @@ TEST_F(BlocosHK1, CardTotalsNameTheParticipantsOf0150)
     EXPECT_EQ(gera([&] { GeraReg_Sped_1600_Total_Op_Cartao(g, o, "7"); }), Linhas{});
 }
 
+TEST_F(BlocosHK1, NullCardAmountOrAdministratorStopsTheTotalsNamingTheSale)
+{
+    struct Caso {
+        const char* altera;
+        const char* desfaz;
+        const char* mensagem; // empty: the totals are written as before
+    } casos[] = {
+        {"UPDATE PDV_VD_TEF SET VL_CARTAO = NULL WHERE CD_VD = 2 AND CD_ADM_CARTAO = 3",
+         "UPDATE PDV_VD_TEF SET VL_CARTAO = 20 WHERE CD_VD = 2 AND CD_ADM_CARTAO = 3",
+         "Valor nulo na coluna VL_CARTAO do pagamento com cartão da venda 2 da filial 007"},
+        // the administrator of type 4 counts in neither total, but a NULL one has no type
+        {"UPDATE PDV_VD_TEF SET CD_ADM_CARTAO = NULL WHERE CD_VD = 1 AND CD_ADM_CARTAO = 4",
+         "UPDATE PDV_VD_TEF SET CD_ADM_CARTAO = 4 WHERE CD_VD = 1 AND CD_ADM_CARTAO IS NULL",
+         "Valor nulo na coluna CD_ADM_CARTAO do pagamento com cartão da venda 1 da filial 007"},
+        // a flagged payment, a cancelled sale, a cancelled card and another month count for nothing
+        {"UPDATE PDV_VD_TEF SET VL_CARTAO = NULL, CD_ADM_CARTAO = NULL WHERE CANCEL_TEF = 1 OR CD_VD IN (3, 4, 5)",
+         "SELECT 1", ""},
+    };
+    for (const Caso& c : casos) {
+        ExecutaComando(c.altera);
+        for (const char* versao : {"015", "017"}) {
+            g.mCodVersao = versao;
+            auto escreve = [&] {
+                if (std::string(versao) == "015")
+                    GeraReg_Sped_1600_Total_Op_Cartao(g, o, "7");
+                else
+                    GeraReg_Sped_1601_Pagamentos_Eletronicos(g, o, "7");
+            };
+            if (*c.mensagem == '\0') {
+                EXPECT_EQ(gera(escreve).size(), 2u) << versao;
+                continue;
+            }
+            try {
+                gera(escreve);
+                ADD_FAILURE() << c.altera << " " << versao;
+            } catch (const ErroSistema& e) {
+                EXPECT_NE(e.descricao().find(c.mensagem), std::string::npos) << e.descricao();
+            }
+        }
+        ExecutaComando(c.desfaz);
+    }
+}
+
 TEST_F(BlocosHK1, NetCardReceiptsPerAdministratorsCustomer)
 {
     ExecutaComando("UPDATE PDV_VD_TEF SET DT_VD_ADM = '2024-03-10'");

@@ -85,3 +85,54 @@ TEST(DocumentosC, NullAmountsAndDatesStopNullFlagsReadZero)
     EXPECT_EQ(FlagNuloZero(db::Valor()), 0);
     EXPECT_EQ(FlagNuloZero(db::Valor(1LL)), 1);
 }
+
+TEST(DocumentosC, TheColumnsDeclarationDecidesWhetherANullAmountReadsZero)
+{
+    using db::Anulavel;
+    db::Recordset rs({{"ANULAVEL", db::TipoCampo::Decimal, 0, Anulavel::Sim},
+                      {"NAO_NULO", db::TipoCampo::Decimal, 0, Anulavel::Nao},
+                      {"CALCULADO", db::TipoCampo::Decimal, 0, Anulavel::Desconhecida},
+                      {"DATA", db::TipoCampo::DataHora, 0, Anulavel::Sim}},
+                     {{db::Valor(), db::Valor(), db::Valor(), db::Valor()}});
+    EXPECT_EQ(ValorExigido(rs["ANULAVEL"], "ANULAVEL", "NF 1"), Decimal(0));
+    EXPECT_EQ(MontanteLido(rs["ANULAVEL"]).decimal(), Decimal(0));
+    for (const char* coluna : {"NAO_NULO", "CALCULADO"}) {
+        try {
+            ValorExigido(rs[coluna], coluna, "NF 1 da filial 2");
+            ADD_FAILURE() << coluna;
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), kErroValorNulo);
+            EXPECT_NE(e.descricao().find(std::string(coluna) + " do documento NF 1 da filial 2"), std::string::npos);
+        }
+    }
+    // a date never reads as 0, whatever its declaration
+    EXPECT_THROW(DataExigida(rs["DATA"], "DATA", "NF 1"), ErroSistema);
+}
+
+TEST(DocumentosC, UnreadableValuesNameColumnAndDocumentAndCutALongValue)
+{
+    struct Caso {
+        db::Valor valor;
+        bool data;
+        std::string mostrado;
+    } casos[] = {
+        {db::Valor(std::string("2025-13-45")), true, "\"2025-13-45\""},
+        {db::Valor(std::string(300, '9') + "x"), false, "\"" + std::string(40, '9') + "...\""},
+    };
+    for (const Caso& c : casos) {
+        try {
+            if (c.data)
+                DataExigida(c.valor, "DT_EMI_NF", "NF 7 da filial 1");
+            else
+                ValorExigido(c.valor, "VLR_NF", "NF 7 da filial 1");
+            ADD_FAILURE() << c.mostrado;
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), db::kErroTipoIncompativel);
+            EXPECT_NE(e.descricao().find(c.mostrado), std::string::npos) << e.descricao();
+            EXPECT_NE(e.descricao().find(std::string(c.data ? "DT_EMI_NF" : "VLR_NF") + " do documento NF 7 da filial 1"),
+                      std::string::npos)
+                << e.descricao();
+            EXPECT_LT(e.descricao().size(), 200u);
+        }
+    }
+}

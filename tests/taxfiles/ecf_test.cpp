@@ -249,7 +249,6 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
          "CD_TRIB_FC do documento cupom 103 do mapa resumo da filial 1, caixa 5, dia 05/03/2024"},
         {"UPDATE PDV_MAPA_RESUMO SET CONT_RED_Z = NULL WHERE CD_CTR = 300",
          "CONT_RED_Z do documento mapa resumo da filial 3"},
-        {"UPDATE PDV_VD SET VLR_LIQ_VD = NULL WHERE CD_VD = 101", "cupom 101"},
     };
     for (const Caso& c : casos) {
         teste::BancoTeste b(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
@@ -266,6 +265,13 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
         g.mNumArquivo = nullptr;
         EXPECT_FALSE(fs::exists(destino));
     }
+    // the sale's net value is an amount its table declares nullable: NULL reads 0
+    teste::BancoTeste b(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                        teste::fixtureSped("ecf.sql") + "UPDATE PDV_VD SET VLR_LIQ_VD = NULL WHERE CD_VD = 101;");
+    ArquivoFiscal arquivo(pasta.caminho() / "C400.txt");
+    g.mNumArquivo = &arquivo;
+    EXPECT_NO_THROW(GeraReg_Sped_C400_EquipamentoECF(g, o, "1,3", 0));
+    g.mNumArquivo = nullptr;
 }
 
 TEST_F(Ecf, WholeFilesPassTheStructuralAndBlockCChecks)

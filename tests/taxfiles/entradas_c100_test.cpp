@@ -199,6 +199,39 @@ TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
     EXPECT_EQ(g.qtdLinBloco('C'), static_cast<int>(linhas.size()));
 }
 
+TEST_F(Entradas, DarOfAProductCountsOncePerDocument)
+{
+    // Document 13 (DAR of 4,00 on product 501) gets a second line of the product, equal to its first:
+    // in the same group, or under another CFOP. Each line adds 224,00; the DAR leaves 4,00 once.
+    struct Caso {
+        const char* cfop;
+        std::vector<std::string> vlOpr; // VL_OPR of the document's C190 lines, in order
+    };
+    const std::vector<Caso> casos = {{"1.403", {"444,00"}}, {"1.409", {"220,00", "224,00"}}};
+    for (const Caso& c : casos) {
+        executa("DELETE FROM EST_NF_ENT_IT_SPED WHERE CD_DOC = 13 AND NUM_ITEM = 2");
+        executa(std::string("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, NUM_ITEM, "
+                            "COD_ITEM, QT_IT, VLR_IT, CST_ICMS, CFOP) VALUES (1, 1, 13, 1013, 2, 501, 20, 10, "
+                            "'010', '") +
+                c.cfop + "')");
+        executa("UPDATE EST_NF_ENT_IT_SPED SET IND_OPER = 0, IND_EMIT = 1, TIPO_PART = 'FOR', CD_ORIG = 900, "
+                "COD_PART = 900, NOME_PART = 'DISTRIBUIDORA CENTRAL LTDA', CGC_CPF = '33.444.555/0001-81', "
+                "UF = 'DF', CD_PAIS = 1058, COD_IBGE = '5300108', COD_MOD = '55', TP_SR_NFE = 1, SERIE = '1', "
+                "CHAVE_NFE = '53240333444555000181550010000013001000013003', DT_EMI_NF = '2024-03-09', "
+                "DT_ENT_SAI = '2024-03-10', STS_NF = 0, TP_MOV = 1, VLR_NF = 223, VLR_MERC = 200, "
+                "VLR_BASE_ICMS = 200, ALIQ_ICMS = 18, VLR_ICMS_IT = 36, IND_PAGTO = 0, TP_FRETE = 9, "
+                "NOTA_DENEGADA = 0, INUTILIZADO = 0, FLAG_MOV_OP_NFE_CPL = 0, PART_FLAG_MICRO_EMPRESA = 0, "
+                "CD_NF_SAI = 0, VLR_ITEM = 200, UN_MED = 'UN', TP_PROD = 0, CD_NT_OP = 1, "
+                "DS_NT_OP = 'COMPRA PARA COMERCIALIZACAO', DS_PROD = 'PARACETAMOL 750MG', COD_NCM = '30049099', "
+                "VLR_BASE_ICMS_SUBS_CAB = 100, VLR_ICMS_SUBS_CAB = 18, VLR_IPI_CAB = 5, VLR_DESC = 2, "
+                "VLR_BASE_SUBS = 100, VLR_ICMS_SUBS = 18, VLR_IPI_IT = 5, VLR_FECOP_ST = 1, VLR_FECOP_ST_IT = 1 "
+                "WHERE CD_DOC = 13 AND NUM_ITEM = 2");
+        std::vector<std::string> vlOpr;
+        for (const std::string& l : so(doc(gera("1"), "1013"), {"C190"})) vlOpr.push_back(teste::camposLinha(l)[4]);
+        EXPECT_EQ(vlOpr, c.vlOpr) << c.cfop;
+    }
+}
+
 TEST_F(Entradas, Version017LeavesOutDeniedAndShortensOnlyCancelled)
 {
     g.mCodVersao = "017";
@@ -252,6 +285,34 @@ TEST_F(Entradas, MicroEnterpriseSupplierInRondoniaGivesOneLineWithRateZero)
     EXPECT_EQ(linhas[1], "|C190|000|1102|0|300,00|0|0|0|0|0|0||");
 }
 
+TEST_F(Entradas, ItemCodeThatIsNotAnIntegerStopsNamingBranchDocumentAndCode)
+{
+    struct Caso {
+        std::string codigo; // the SQL literal stored as document 13's item code
+        std::string naMensagem;
+    } casos[] = {
+        {"'ABC'", "\"ABC\""},
+        {"'12.5'", "\"12.5\""},
+        {"2147483648", "\"2147483648\""},
+        {"'" + std::string(300, '7') + "X'", "\"" + std::string(20, '7') + "...\""},
+    };
+    for (const Caso& c : casos) {
+        executa("UPDATE EST_NF_ENT_IT_SPED SET COD_ITEM = " + c.codigo + " WHERE CD_DOC = 13");
+        try {
+            gera("1");
+            ADD_FAILURE() << c.codigo;
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(e.descricao().find("Código de item " + c.naMensagem + " da NF 1013 (documento 13) da filial 1"),
+                      std::string::npos)
+                << e.descricao();
+            EXPECT_LT(e.descricao().size(), 200u);
+        }
+    }
+    // the largest code of the column is a code
+    executa("UPDATE EST_NF_ENT_IT_SPED SET COD_ITEM = 2147483647 WHERE CD_DOC = 13");
+    EXPECT_EQ(teste::camposLinha(so(doc(gera("1"), "1013"), {"C170"}).at(0))[2], "2147483647");
+}
+
 TEST_F(Entradas, IndPgtoBeforeAndFromJuly2012)
 {
     executa("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, IND_OPER, IND_EMIT, "
@@ -275,21 +336,55 @@ TEST_F(Entradas, IndPgtoBeforeAndFromJuly2012)
     EXPECT_EQ(teste::camposLinha(doc(linhas, "902").at(0))[5], "00");
 }
 
-TEST_F(Entradas, NullAmountStopsTheFileNamingColumnAndDocument)
+TEST_F(Entradas, NullAmountOfANullableColumnReadsZeroOtherNullsStopNamingColumnAndDocument)
 {
-    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = NULL WHERE CD_DOC = 6");
-    try {
-        gera("1");
-        FAIL() << "a NULL amount must stop the file";
-    } catch (const ErroSistema& e) {
-        EXPECT_NE(e.descricao().find("VLR_FRETE"), std::string::npos) << e.descricao();
-        EXPECT_NE(e.descricao().find("NF 1006"), std::string::npos) << e.descricao();
-    }
+    // the staging table declares these amounts nullable: the document is written with 0
+    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = NULL, VLR_FECOP = NULL, VLR_FECOP_ST = NULL,"
+            " VLR_FECOP_ST_IT = NULL WHERE CD_DOC = 6");
+    const std::vector<std::string> c100 = so(doc(gera("1"), "1006"), {"C100"});
+    ASSERT_EQ(c100.size(), 1u);
+    EXPECT_EQ(teste::camposLinha(c100[0])[17], "0,00"); // VL_FRT
+
     // the flags the suite leaves NULL read 0
-    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = 0, INUTILIZADO = NULL, "
-            "FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
+    executa("UPDATE EST_NF_ENT_IT_SPED SET INUTILIZADO = NULL, FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
             " FLAG_CST_60_PARA_SPED = NULL");
     EXPECT_EQ(so(doc(gera("1"), "1001"), {"C100", "C190"}).size(), 3u);
+
+    // a NULL key or date of a document of the run stops the file; the update is undone after each case
+    struct Caso {
+        const char* muda;
+        const char* desfaz;
+        const char* coluna;
+        const char* documento;
+    } casos[] = {
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = NULL WHERE CD_DOC = 6",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2024-03-05' WHERE CD_DOC = 6", "DT_EMI_NF", "NF 1006"},
+        // the entry date places the document in the period: NULL or not a date, the issue date keeps
+        // it in the run
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = NULL WHERE CD_DOC = 7",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-06' WHERE CD_DOC = 7", "DT_ENT_SAI", "NF 1007"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = 'não é data' WHERE CD_DOC = 7",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-06' WHERE CD_DOC = 7", "DT_ENT_SAI", "NF 1007"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-45' WHERE CD_DOC = 7",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-06' WHERE CD_DOC = 7", "DT_ENT_SAI", "NF 1007"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET CD_DOC = NULL WHERE CD_DOC = 8",
+         "UPDATE EST_NF_ENT_IT_SPED SET CD_DOC = 8 WHERE NR_DOC = 1008", "CD_DOC", "NF 1008"},
+    };
+    for (const Caso& c : casos) {
+        executa(c.muda);
+        try {
+            gera("1");
+            ADD_FAILURE() << c.muda << ": the file must stop";
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(e.descricao().find(c.coluna), std::string::npos) << e.descricao();
+            EXPECT_NE(e.descricao().find(std::string(c.documento) + " da filial 1"), std::string::npos)
+                << e.descricao();
+        }
+        executa(c.desfaz);
+    }
+    // an old document outside the period blocks nothing, whatever its dates
+    executa("UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = NULL WHERE CD_DOC = 11"); // issued 05/01/2024
+    EXPECT_TRUE(doc(gera("1"), "1011").empty());
 }
 
 TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)

@@ -9,6 +9,7 @@
 #include "data/interface_usuario.h"
 #include "data/trata_erro.h"
 #include "platform/caminhos.h"
+#include "platform/erro.h"
 #include "platform/db/motor_sqlite.h"
 #include "support/banco_teste.h"
 #include "support/estrutura_sped.h"
@@ -16,6 +17,7 @@
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/sped/entradas_c100.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 #include "taxfiles/sped/reg_0460.h"
 #include "taxfiles/sped/sequencia_sped.h"
 
@@ -364,4 +366,13 @@ TEST_F(Geracao, ClickAsksAndRestoresTheWindow)
     EXPECT_TRUE(validou);
     EXPECT_TRUE(tela.frame);
     EXPECT_EQ(arquivos().size(), 1u);
+}
+
+TEST(ExisteCupomComNota, BranchListIsCheckedAndRewritten)
+{
+    const std::string sql = SqlExisteCupomComNota(" 1, 2", "01/03/2025", "31/03/2025");
+    EXPECT_NE(sql.find("PDV_VD.CD_FILIAL IN (1,2) AND EST_NF_SAI.DT_EMI_NF"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("PDV_VD.CD_FILIAL IN (1,2) AND PDV_VD.DT_VD"), std::string::npos) << sql;
+    for (const char* lista : {"1) OR (1=1", "1;DROP TABLE PDV_VD", ""})
+        EXPECT_THROW(SqlExisteCupomComNota(lista, "01/03/2025", "31/03/2025"), ErroSistema) << lista;
 }

@@ -106,6 +106,8 @@ TEST_F(JanelaGeraArq, StartUpTicksTheFirstGroupWithAllItsBranchesAndTheServerMon
     EXPECT_EQ(textos(filho<QListWidget>(janela_, "LST_TP_RELA")),
               (std::vector<std::string>{"MEDICAMENTOS", "PERFUMARIA"}));
     EXPECT_FALSE(filho<QCheckBox>(janela_, "CHK_GERAR_ISS")->isChecked());
+    EXPECT_EQ(filho<QCheckBox>(janela_, "CHK_NAO_GERAR_CONTROLE_LOTE")->toolTip().toStdString(),
+              "Este  registro(C173) só é obrigatório para filiais distribuidoras");
     EXPECT_FALSE(filho<QCheckBox>(janela_, "CHK_GERAR_ISS")->isEnabled());
     EXPECT_FALSE(filho<QPushButton>(janela_, "CMD_GIA")->isEnabled());
     EXPECT_EQ(filho<QLabel>(janela_, "LBL_CAMINHO")->text().toStdString(), TextoCaminho("C:\\SPED_FISCAL"));

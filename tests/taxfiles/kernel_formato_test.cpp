@@ -107,7 +107,11 @@ TEST(LinhaFiscal, BuilderAndLineSafety)
                          "e")
                   .linha(),
               "|0200|a b  cde|");
-    EXPECT_EQ(campoSeguro("Não|"), "Não ");
+    // A trimmed text whose bar or line break stood at an end keeps no blank there; a text without
+    // anything to clean keeps its blanks.
+    EXPECT_EQ(campoSeguro("Não|"), "Não");
+    EXPECT_EQ(Registro("0200").campo(Texto(" R|\n").aparado()).campo("|\r\nX Y\x01 ").campo(" A ").linha(),
+              "|0200|R|X Y| A |");
     // C1 controls go too (U+0081 and U+009D would be written as the bytes 81 and 9D); the letters and
     // signs that share their first UTF-8 byte stay.
     EXPECT_EQ(campoSeguro("a\u0081b\u009Dc\u0085d"), "abcd");

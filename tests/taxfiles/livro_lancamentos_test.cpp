@@ -16,6 +16,7 @@
 #include "support/tela_teste_livro.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/livro/blocos_livro.h"
+#include "taxfiles/livro/datas_periodo_livro.h"
 #include "taxfiles/livro/livro.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,47 @@ TEST_F(LivroLancamentos, AMissingDateOrCfopStopsNamingTheDocument)
         gConexao.executa(c.sql);
         try {
             escreve([&] { GeraReg_Livro_E020_LancamentoFiscal(g, o, "1", c.tipo, tela); });
+            ADD_FAILURE() << "no error";
+        } catch (const ErroSistema& e) {
+            for (const char* t : c.trechos)
+                EXPECT_NE(std::string(e.what()).find(t), std::string::npos) << e.what();
+        }
+    }
+}
+
+// An invoice of the month whose period date is NULL or not a date would leave the book's entries and
+// apuração without a word: it stops the book; an old one blocks nothing.
+TEST_F(LivroLancamentos, AnInvoiceOfTheMonthWithoutItsPeriodDateStopsTheBook)
+{
+    const std::string itensDoMes = "UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-03-02' WHERE CD_NF = 21";
+    struct Caso {
+        std::string sql;
+        bool para;
+        const char* trechos[2];
+    };
+    const Caso casos[] = {
+        {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21", true,
+         {"DT_EMI_NF", "NF 21 (CD_NF 21) da filial 1"}},
+        {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-13-45' WHERE CD_NF = 21", true,
+         {"\"2025-13-45\"", "DT_EMI_NF do documento NF 21 (CD_NF 21) da filial 1"}},
+        {"UPDATE EST_NF_ENT SET DT_ENT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13", true,
+         {"DT_ENT", "NF 1013 (CD_NF 13) da filial 1"}},
+        // issued or sold in another month
+        {"UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-01-02' WHERE CD_NF = 21;"
+         " UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21", false, {}},
+        {"UPDATE EST_NF_ENT SET DT_ENT = NULL, DT_EMI_NF = '2025-02-27' WHERE CD_NF = 13", false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        teste::BancoTeste banco(teste::fixtureLivro("livro_df.sql") +
+                                teste::fixtureLivro("lancamentos_e_df.sql"));
+        gConexao.executa(c.sql);
+        if (!c.para) {
+            EXPECT_NO_THROW(VerificaDatasPeriodoLivro(o, "1"));
+            continue;
+        }
+        try {
+            VerificaDatasPeriodoLivro(o, "1");
             ADD_FAILURE() << "no error";
         } catch (const ErroSistema& e) {
             for (const char* t : c.trechos)

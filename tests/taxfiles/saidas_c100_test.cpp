@@ -241,7 +241,7 @@ TEST(SerieSaida, Rules)
         EXPECT_EQ(SerieSaida(serie), esperado) << serie;
 }
 
-TEST_F(Saidas, IndPgtoAroundJuly2012AndNullAmountStops)
+TEST_F(Saidas, IndPgtoAroundJuly2012AndNullDateStops)
 {
     o.MSK_DT1 = "01/06/2012";
     o.MSK_DT2 = "31/07/2012";
@@ -251,6 +251,22 @@ TEST_F(Saidas, IndPgtoAroundJuly2012AndNullAmountStops)
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5002")[0])[12], "9");
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5012")[0])[12], "2");
 
+    // an amount the source declares nullable reads 0; a NULL date stops
     ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_MERC = NULL WHERE CD_DOC = 2");
+    EXPECT_NO_THROW(gera());
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_DOC = 2");
     EXPECT_THROW(gera(), std::exception);
+}
+
+TEST_F(Saidas, AmountsOfACancelledInvoiceAreNotRequired)
+{
+    // Cancelled invoice 5003 has NULL item amounts: its short C100 is written and the file goes on;
+    // the export file writes its C170, where amounts its source declares nullable read 0.
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_ITEM = NULL, VLR_BASE_ICMS = NULL, VLR_ICMS_IT = NULL, "
+                   "ALIQ_ICMS = NULL WHERE CD_DOC = 3");
+    std::vector<std::string> linhas;
+    ASSERT_NO_THROW(linhas = gera());
+    ASSERT_EQ(doc(linhas, "5003").size(), 1u);
+    EXPECT_EQ(teste::camposLinha(doc(linhas, "5003")[0])[5], "02");
+    EXPECT_NO_THROW(gera("7", 1));
 }

@@ -90,13 +90,19 @@ bool IncluiPares(const std::string& tabela, const ParesCampos& pares)
 
 bool AtualizaPares(const std::string& tabela, const ParesCampos& pares, const std::string& condicao)
 {
+    long long afetadas = 0;
+    return AtualizaPares(tabela, pares, condicao, afetadas);
+}
+
+bool AtualizaPares(const std::string& tabela, const ParesCampos& pares, const std::string& condicao,
+                   long long& afetadas)
+{
     gNomesCampos.clear();
     gValoresCampos.clear();
     for (const auto& [n, v] : pares) {
         gNomesCampos.push_back(n);
         gValoresCampos.push_back(v);
     }
-    long long afetadas = 0;
     return AtualizaRegistro(tabela, gNomesCampos, gValoresCampos, condicao, afetadas);
 }
 

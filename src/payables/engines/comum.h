@@ -54,5 +54,8 @@ using ParesCampos = std::vector<std::pair<std::string, std::string>>;
 bool IncluiPares(const std::string& tabela, const ParesCampos& pares);
 // The generic update of the rows meeting the condition.
 bool AtualizaPares(const std::string& tabela, const ParesCampos& pares, const std::string& condicao);
+// The same, telling how many rows it changed.
+bool AtualizaPares(const std::string& tabela, const ParesCampos& pares, const std::string& condicao,
+                   long long& afetadas);
 
 } // namespace ambrel

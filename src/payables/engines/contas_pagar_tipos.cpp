@@ -126,12 +126,13 @@ bool GravaComplementosPorTipo(db::Recordset& rsDespesas, db::Recordset& rsDocume
         return true;
 
     case kTpNotaEntradaRateio: {
-        // Each invoice once per call, also when its lines are not consecutive.
-        std::set<long long> tratadas;
+        // Each instalment of an invoice once per call (its lines carry one expense each), also when
+        // its lines are not consecutive.
+        std::set<std::pair<long long, long long>> tratadas;
         for (rsDespesas.moveFirst(); !rsDespesas.eof(); rsDespesas.moveNext()) {
             const long long cdNf = InteiroCelula(rsDespesas["CD_DOC"]);
-            if (!tratadas.insert(cdNf).second) continue;
             const long long parc = InteiroCelula(rsDespesas["PARC"]);
+            if (!tratadas.insert({cdNf, parc}).second) continue;
             if (!GravaVinculoDuplicataNota(a.cdFilial, e.nrDp, a.anoDp, static_cast<long>(cdNf), e.termo,
                                            static_cast<int>(parc)))
                 return false;

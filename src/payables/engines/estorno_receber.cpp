@@ -33,8 +33,8 @@ const char* kColunasRecebimento =
     " V_RC_DEB_VLR_PGTO_PARCIAL.VLR_GLOSA, V_RC_DEB_VLR_PGTO_PARCIAL.VLR_IMP";
 
 // Gives the agreement's glosa balance back what the receipt added to it; refused when the balance no
-// longer holds that much.
-void devolveGlosa(long long filial, long long receber, long long lanc, const Decimal& glosa)
+// longer holds that much. False when the link's delete or the balance's update was not done.
+bool devolveGlosa(long long filial, long long receber, long long lanc, const Decimal& glosa)
 {
     db::Recordset rs = SelecionaFinanceiro(
         "RC_CLI_CONV_GLOSA INNER JOIN RC_CLI_CONV_GLOSA_RC_CRED ON RC_CLI_CONV_GLOSA.CD_EMP = "
@@ -46,7 +46,7 @@ void devolveGlosa(long long filial, long long receber, long long lanc, const Dec
             Sql(filial) + " AND RC_CLI_CONV_GLOSA_RC_CRED.CD_RC_DEB = " + Sql(receber) +
             " AND RC_CLI_CONV_GLOSA_RC_CRED.CD_DP_LANC = " + Sql(lanc),
         "RC_CLI_CONV_GLOSA.CD_GRP_ECON, RC_CLI_CONV_GLOSA.CD_CONV");
-    if (!rs.aberto() || rs.eof()) return;
+    if (!rs.aberto() || rs.eof()) return true;
     const Decimal saldo = rs["VLR_SLD_GLOSA"].decimalOu(0);
     if (glosa > saldo)
         RecusaFinanceira(
@@ -54,10 +54,18 @@ void devolveGlosa(long long filial, long long receber, long long lanc, const Dec
             "convênio................: " +
             FormataExibicao(saldo.paraDouble(), "#,##0.00") +
             "\r\nValor de cancelamento de Glosa ....: " + FormataExibicao(glosa.paraDouble(), "#,##0.00"));
-    ExcluiRegistro("RC_CLI_CONV_GLOSA_RC_CRED", CondicaoLancamentoTitulo("CD_RC_DEB", filial, receber, lanc));
-    AtualizaPares("RC_CLI_CONV_GLOSA", {{"VLR_SLD_GLOSA", "VLR_SLD_GLOSA - (" + NumeroSql(glosa) + ")"}},
-                  CondicaoEmpresa() + " AND CD_GRP_ECON = " + Sql(rs["CD_GRP_ECON"].inteiro()) +
-                      " AND CD_CONV = " + Sql(rs["CD_CONV"].inteiro()));
+    // A step the database did not do (the link still there, no balance changed) fails the reversal.
+    const std::string vinculo = CondicaoLancamentoTitulo("CD_RC_DEB", filial, receber, lanc);
+    if (!ExcluiRegistro("RC_CLI_CONV_GLOSA_RC_CRED", vinculo)) return false;
+    db::Recordset resta = SelecionaFinanceiro("RC_CLI_CONV_GLOSA_RC_CRED", "CD_RC_DEB", vinculo);
+    if (!resta.aberto() || !resta.eof()) return false;
+    long long afetadas = 0;
+    return AtualizaPares("RC_CLI_CONV_GLOSA",
+                         {{"VLR_SLD_GLOSA", "VLR_SLD_GLOSA - (" + NumeroSql(glosa) + ")"}},
+                         CondicaoEmpresa() + " AND CD_GRP_ECON = " + Sql(rs["CD_GRP_ECON"].inteiro()) +
+                             " AND CD_CONV = " + Sql(rs["CD_CONV"].inteiro()),
+                         afetadas) &&
+           afetadas > 0;
 }
 
 bool atualizaReceber(long long filial, long long receber, const Decimal& saldo, bool parcial)
@@ -86,7 +94,7 @@ bool estornaRecebimento(long lCdFilial, long lCdDuplicata, long lCdDpLanc)
                                                " AND CD_BC_LANC = " + Sql(lanc) + " AND CD_RC_DEB = " +
                                                Sql(lCdDuplicata) + " AND CD_DP_LANC = " + Sql(lCdDpLanc)))
         return false;
-    devolveGlosa(filial, lCdDuplicata, lCdDpLanc, rs["VLR_GLOSA"].decimalOu(0));
+    if (!devolveGlosa(filial, lCdDuplicata, lCdDpLanc, rs["VLR_GLOSA"].decimalOu(0))) return false;
     if (!EstornaVerbaRecebimento(static_cast<int>(filial), lCdDuplicata, lCdDpLanc)) return false;
     if (!ExcluiRegistro("RC_CRED", CondicaoLancamentoTitulo("CD_RC_DEB", filial, lCdDuplicata, lCdDpLanc)))
         return false;
@@ -127,7 +135,7 @@ bool estornaLoteRecebimento(long lCdLote)
     for (; !rs.eof(); rs.moveNext()) {
         const long long filial = rs["CD_FILIAL"].inteiro(), receber = rs["CD_RC_DEB"].inteiro(),
                         recebimento = rs["CD_DP_LANC"].inteiro();
-        devolveGlosa(filial, receber, recebimento, rs["VLR_GLOSA"].decimalOu(0));
+        if (!devolveGlosa(filial, receber, recebimento, rs["VLR_GLOSA"].decimalOu(0))) return false;
         if (!EstornaVerbaRecebimento(static_cast<int>(filial), static_cast<long>(receber),
                                      static_cast<long>(recebimento)))
             return false;

@@ -52,6 +52,8 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
         RecusaFinanceira("Tipo de vinculação de despesas não encontrado");
     }
     VerificaCamposObrigatorios(rsVinculo, vinculo, kMatrizDespesa, kLinhaAusenciaAcento);
+    // Taken as the caller hands it: the card kind's cost-centre lookup below moves the cursor.
+    const bool semVinculo = rsVinculo.eof() || rsVinculo.bof();
 
     const std::string filial = Sql(cdFilial);
     for (rsRateio.moveFirst(); !rsRateio.eof(); rsRateio.moveNext()) {
@@ -106,7 +108,7 @@ bool GeraRateioDespesa(db::Recordset& rsRateio, db::Recordset& rsVinculo, long c
         rsRateio["CD_RAT_DESP"] = db::Valor(chave);
         rsRateio.update();
     }
-    if (rsVinculo.recordCount() == 0) return false;
+    if (semVinculo) return false;
 
     rsVinculo.moveFirst();
     for (rsRateio.moveFirst(); !rsRateio.eof(); rsRateio.moveNext()) {

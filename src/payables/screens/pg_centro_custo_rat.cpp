@@ -95,6 +95,7 @@ PG_CENTRO_CUSTO_RAT::PG_CENTRO_CUSTO_RAT(QWidget* parent) : QWidget(parent)
 
 PG_CENTRO_CUSTO_RAT::~PG_CENTRO_CUSTO_RAT()
 {
+    DesligaGradesDados(this);
     EsqueceTela(this);
 }
 
@@ -837,7 +838,7 @@ void PG_CENTRO_CUSTO_RAT::closeEvent(QCloseEvent* e)
             defineModo(kLimpo);
             return;
         }
-        if ((mEstado == kInclusao || mEstado == kAlteracao) &&
+        if ((mEstado == kInclusao || mEstado == kAlteracao) && !gFechandoSistema &&
             MostraPergunta("Deseja Realmente Sair?") != vbYes) {
             e->ignore();
             return;

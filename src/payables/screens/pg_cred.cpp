@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "data/cabecalho_filial.h"
@@ -102,6 +104,7 @@ PG_CRED::PG_CRED(QWidget* parent) : QWidget(parent)
 
 PG_CRED::~PG_CRED()
 {
+    DesligaGradesDados(this);
     delete eventosImpostos_;
     EsqueceTela(this);
 }
@@ -150,18 +153,47 @@ void PG_CRED::montaTela()
         return b;
     };
 
+    // Small buttons ("...", "<", ">") sized to their caption, beside the box they serve in one cell.
+    auto botaoPequeno = [](QWidget* pai, const char* nome, const char* caption, const char* dica) {
+        auto* b = new QPushButton(u(caption), pai);
+        b->setObjectName(nome);
+        if (dica) b->setToolTip(u(dica));
+        b->setFixedWidth(std::max(b->fontMetrics().horizontalAdvance(b->text()) + 16, 28));
+        return b;
+    };
+    auto celula = [&](const char* caption) {
+        auto* c = new QWidget(dono);
+        auto* h = new QHBoxLayout(c);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        poe(c, caption);
+        return c;
+    };
+    auto textoComBotao = [&](const char* nome, const char* caption, int max, const char* nomeBotao) {
+        QWidget* c = celula(caption);
+        auto* e = new QLineEdit(c);
+        e->setObjectName(nome);
+        if (max > 0) e->setMaxLength(max);
+        c->layout()->addWidget(e);
+        c->layout()->addWidget(botaoPequeno(c, nomeBotao, "...", nullptr));
+        return e;
+    };
+
     atual = grupo("picFrame1", "");
     dono = atual->parentWidget();
     col = 0;
-    texto("TXT_FILIAL", "Filial", 11);
-    botao("CMD_FILIAL", "...");
+    textoComBotao("TXT_FILIAL", "Filial", 11, "CMD_FILIAL");
     label("LBL_FILIAL", "");
     texto("TXT_ANO", "Ano", 11);
     texto("TxtDUP", "Controle interno", 11);
     texto("TxtParc", "Parcela", 11);
     label("LBL_PARC_TOT", "De");
-    botao("BTN_PROD_ESQ", "<", "parcela anterior");
-    botao("BTN_PROD_DIR", ">", "Próximo parcela");
+    {
+        QWidget* setas = celula(nullptr);
+        setas->layout()->addWidget(botaoPequeno(setas, "BTN_PROD_ESQ", "<", "parcela anterior"));
+        setas->layout()->addWidget(botaoPequeno(setas, "BTN_PROD_DIR", ">", "Próximo parcela"));
+        static_cast<QHBoxLayout*>(setas->layout())->addStretch();
+    }
     auto* tipo = new QGroupBox(u("Tipo lançamento"), dono);
     tipo->setObjectName("FrameTipoDuplicata");
     auto* lt = new QVBoxLayout(tipo);
@@ -173,17 +205,19 @@ void PG_CRED::montaTela()
     lt->addWidget(prev);
     poe(tipo, nullptr);
     botao("CMD_DUPL", "Replicar  &Previsão");
-    texto("TxtCd_Forn", "Código", 0);
-    botao("CMD_PESQ_FORN", "...");
-    texto("TxtNm_Forn", "Fornecedor", 0)->setReadOnly(true);
-    texto("Txt_Titulo", "Título", 50);
+    textoComBotao("TxtCd_Forn", "Código", 0, "CMD_PESQ_FORN");
+    QLineEdit* fornecedor = texto("TxtNm_Forn", "Fornecedor", 0);
+    fornecedor->setReadOnly(true);
+    fornecedor->setMinimumWidth(fornecedor->fontMetrics().horizontalAdvance(QString(18, 'M')));
+    // Room for a title number of fifteen digits.
+    QLineEdit* titulo = texto("Txt_Titulo", "Título", 50);
+    titulo->setMinimumWidth(titulo->fontMetrics().horizontalAdvance(QString(15, '0')) + 12);
     label("LBL_SIT", "Situação");
     label("Lbl_TP", "");
     auto* cob = new QComboBox(dono);
     cob->setObjectName("CboForma_cob");
     poe(cob, "Forma Cobrança");
-    texto("TXT_CD_HIST", "Histórico", 40);
-    botao("CMD_PESQ_HIST", "...");
+    textoComBotao("TXT_CD_HIST", "Histórico", 40, "CMD_PESQ_HIST");
     label("LBL_HIST", "");
     auto* fatura = new QComboBox(dono);
     fatura->setObjectName("cboTipoFatura");
@@ -488,6 +522,7 @@ void PG_CRED::Limpar()
     controle<QTabWidget>("SSTab2")->setCurrentIndex(0);
     saiDaFilial();
     mCdPgCred = 0;
+    mFilialCarregada = mAnoCarregado = mNrDpCarregado = 0;
     controle<QLabel>("StatusBar1_1")->setText(u(hoje.textoBr()));
     controle<QLabel>("StatusBar1_2")->clear();
     controle<QLabel>("StatusBar1_3")->clear();
@@ -567,7 +602,7 @@ void PG_CRED::Fechar()
 
 void PG_CRED::closeEvent(QCloseEvent* e)
 {
-    if ((mEstado == kModoInclusao || mEstado == kModoAlteracao) &&
+    if ((mEstado == kModoInclusao || mEstado == kModoAlteracao) && !gFechandoSistema &&
         MostraPergunta("Registro não foi Salvo Deseja Realmente Sair?") != vbYes) {
         e->ignore();
         return;
@@ -743,6 +778,9 @@ void PG_CRED::Mostra_Dados()
         const int statusOrdem = static_cast<int>(r["CD_STATUS"].inteiroOu(0));
         mCdNfEntrada = static_cast<long>(r["CD_NF"].inteiroOu(0));
         mCdPgCred = static_cast<long>(r["CD_PG_CRED"].inteiro());
+        mFilialCarregada = static_cast<long>(r["CD_FILIAL"].inteiro());
+        mAnoCarregado = numeroTexto(u(r["ANO"].textoOu("")));
+        mNrDpCarregado = static_cast<long>(r["NR_DP"].inteiroOu(0));
 
         controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(r["CD_FILIAL"].inteiro(), 3)));
         controle<QLabel>("LBL_FILIAL")

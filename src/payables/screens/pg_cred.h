@@ -203,6 +203,9 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     int mEstado = 1;
     long mCdPgCred = 0;
     long mCdPgCredLocalizado = 0;
+    // Branch, year and duplicate number of the shown title as loaded: a re-save deletes and writes
+    // that title, whatever the header's boxes hold by then.
+    long mFilialCarregada = 0, mAnoCarregado = 0, mNrDpCarregado = 0;
     bool mContaDigitalHabilitada = false;
     std::string mUsuarioContaDigital;
     bool mParcelaUnica = true;
@@ -251,6 +254,10 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // Company, the branch of TXT_FILIAL and the typed duplicate and year / the shown title's key.
     std::string condicaoDuplicata(const char* tabela) const;
     std::string condicaoTitulo(const char* tabela) const;
+    // The shown title's key as loaded, for the deletes of a re-save.
+    std::string condicaoTituloCarregado(const char* tabela) const;
+    // A header box of a stored title typed over: names it with its message ("" when none).
+    std::string chaveAlterada(std::string& mensagem) const;
     bool fechando_ = false;
     // The events of the documents and expense grids (their own files).
     void ligaDocumentos();
@@ -264,6 +271,9 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void totalizaReplicacao();
     void montaPainelImportacao();
     void limpaPainelImportacao();
+    // A load that stopped half-way: its rows are shown but "Gravar" is off until a file is read whole.
+    void defineImportacaoParcial(bool parcial);
+    bool importacaoParcial_ = false;
 };
 
 // Opens the screen as a child of the main window, one instance, made on first use.

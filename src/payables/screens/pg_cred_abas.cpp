@@ -128,7 +128,7 @@ const char* kFormatoAuditoria =
     "                   ";
 const char* kFormatoDupImpostos =
     "<Controle|Parc|<Fornecedor|<Titulo|>Vencto|>Valor duplicata|<Status|CdCtr|CdStatus";
-const char* kFormatoCentroCusto = "<Despesa|<Centro custo|<Descrição|>Valor|<Usuário|<Data";
+const char* kFormatoCentroCusto = "^Despesa|^Código|<Centro de custo|>Valor|<Usuário|^Data cadastro";
 
 } // namespace
 
@@ -163,6 +163,34 @@ std::string PG_CRED::condicaoTitulo(const char* tabela) const
     return t + "CD_EMP = " + EmpSql() + " AND " + t +
            "CD_FILIAL = " + Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())) + " AND " + t +
            "CD_PG_CRED = " + Sql(mCdPgCred);
+}
+
+std::string PG_CRED::condicaoTituloCarregado(const char* tabela) const
+{
+    if (mFilialCarregada == 0) return condicaoTitulo(tabela);
+    const std::string t = std::string(tabela) + ".";
+    return t + "CD_EMP = " + EmpSql() + " AND " + t + "CD_FILIAL = " + Sql(mFilialCarregada) + " AND " + t +
+           "CD_PG_CRED = " + Sql(mCdPgCred);
+}
+
+std::string PG_CRED::chaveAlterada(std::string& mensagem) const
+{
+    if (mCdPgCred <= 0 || mFilialCarregada == 0) return "";
+    const struct {
+        const char* campo;
+        long carregado;
+        const char* texto;
+    } campos[] = {{"TXT_FILIAL", mFilialCarregada, "A filial"},
+                  {"TXT_ANO", mAnoCarregado, "O ano"},
+                  {"TxtDUP", mNrDpCarregado, "O controle interno"}};
+    for (const auto& c : campos)
+        if (numeroTexto(controle<QLineEdit>(c.campo)->text()) != c.carregado) {
+            mensagem = std::string(c.texto) +
+                       " de um título gravado não pode ser alterado.\r\nLocalize o título novamente antes "
+                       "de gravar.";
+            return c.campo;
+        }
+    return "";
 }
 
 bool PG_CRED::CarregaDespesas(int modo, int stsDp)

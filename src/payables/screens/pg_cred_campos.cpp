@@ -285,7 +285,7 @@ void PG_CRED::TXT_CD_HIST_LostFocus()
 void PG_CRED::TxtCd_Forn_LostFocus()
 {
     QLineEdit* campo = controle<QLineEdit>("TxtCd_Forn");
-    try {
+    auto regra = [&] {
         bool numerico = false;
         campo->text().trimmed().toLong(&numerico);
         if (!numerico) {
@@ -348,11 +348,19 @@ void PG_CRED::TxtCd_Forn_LostFocus()
         }
         grade->modelo()->recarrega();
         controle<QLabel>("LBL_INF_IMP")->show();
-    } catch (const ProgramaEncerrado&) {
-        throw;
-    } catch (const ErroSistema& e) {
-        bool conexao = false;
-        TrataErro(e, true, true, false, conexao, false, "");
+    };
+    for (;;) {
+        try {
+            regra();
+            return;
+        } catch (const ProgramaEncerrado&) {
+            throw;
+        } catch (const ErroSistema& e) {
+            // "Repetir" runs the rule again: its lookups read and its writes go only to the screen, and
+            // a code the search put in the field is not searched for again.
+            bool conexao = false;
+            if (!TrataErro(e, true, true, false, conexao, false, "")) return;
+        }
     }
 }
 

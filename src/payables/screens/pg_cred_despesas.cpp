@@ -72,12 +72,7 @@ void PG_CRED::ligaDespesas()
     };
     grade->ButtonClick = [this](int) { pgcred::executaEvento([this] { TDBGridDespesas_ButtonClick(); }); };
     new EventosGradePgCred(
-        grade,
-        [grade] {
-            const QModelIndex i = grade->currentIndex();
-            grade->setCurrentIndex(grade->model()->index(i.isValid() ? i.row() : 0, 0));
-            grade->scrollToTop();
-        },
+        grade, [grade] { InicioGradeAoFocar(grade); },
         [this, grade] {
             ConfirmaEdicaoGrid(grade);
             CalculaImpostos();

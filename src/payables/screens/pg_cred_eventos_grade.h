@@ -13,6 +13,15 @@
 
 namespace ambrel {
 
+// A grid getting the focus: the current column becomes the first, and the first row is scrolled
+// into view.
+inline void InicioGradeAoFocar(GradeDados* grade)
+{
+    const QModelIndex i = grade->currentIndex();
+    grade->setCurrentIndex(grade->model()->index(i.isValid() ? i.row() : 0, 0));
+    grade->scrollToTop();
+}
+
 class EventosGradePgCred : public QObject {
   public:
     EventosGradePgCred(GradeDados* grade, std::function<void()> foco, std::function<void()> saida,

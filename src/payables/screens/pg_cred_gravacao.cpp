@@ -134,15 +134,16 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
     c.naoPosteriorHoje = d.provisao;
     std::string mensagem;
     const long filial = numeroTexto(u(d.filial));
-    bool datasOk = ValidaDataMovimento(filial, d.emissao, "", mensagem, c);
-    if (datasOk) {
-        c.naoPosteriorHoje = false;
-        datasOk = ValidaDataMovimento(filial, d.emissao, d.vencimento, mensagem, c);
-    }
-    if (!datasOk) {
+    auto falhaDatas = [&] {
         if (!mensagem.empty()) MostraInconsistencia(mensagem);
         return comAno({});
-    }
+    };
+    if (!ValidaDataMovimento(filial, d.emissao, "", mensagem, c)) return falhaDatas();
+    // The period's check would take an empty due date for a wrong end of the period.
+    if (RetornaSomenteNumeros(d.vencimento).empty())
+        return comAno(recusa("Informe a data de vencimento.", "MSK_DTVENCTO"));
+    c.naoPosteriorHoje = false;
+    if (!ValidaDataMovimento(filial, d.emissao, d.vencimento, mensagem, c)) return falhaDatas();
     if (auto e = dataDe(d.emissao); e && *e > limite)
         return comAno(recusa("Data de emissão inválida. Intervalo de data muito Grande.", "MSK_DTEMISSAO"));
     if (auto v = dataDe(d.vencimento); v && *v > limite)

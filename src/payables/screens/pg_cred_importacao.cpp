@@ -6,6 +6,7 @@
 #include "data/texto.h"
 #include "platform/db/recordset.h"
 #include "platform/encoding.h"
+#include "platform/erro.h"
 
 namespace ambrel {
 
@@ -98,10 +99,11 @@ std::vector<std::string_view> LinhasArquivoImportacao(std::string_view bytes)
     return linhas;
 }
 
-LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImportacao& consultas,
-                                   const std::function<void(int linha, int total)>& progresso)
+namespace {
+
+void leLinhas(std::string_view bytes, const ConsultasImportacao& consultas,
+              const std::function<void(int linha, int total)>& progresso, LeituraImportacao& r)
 {
-    LeituraImportacao r;
     const auto linhas = LinhasArquivoImportacao(bytes);
     const int total = static_cast<int>(linhas.size());
     for (std::string_view bruta : linhas) {
@@ -111,7 +113,7 @@ LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImport
         if (LinhaTomada(linha, campos)) {
             if (campos.size() < 8) {
                 r.erro = "Linha " + std::to_string(numero) + ": o registro deve ter ao menos oito campos.";
-                return r;
+                return;
             }
             CriticaImportacao c;
             c.linha = numero;
@@ -155,6 +157,25 @@ LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImport
         }
         r.linhas = numero;
         if (progresso) progresso(numero, total);
+    }
+}
+
+} // namespace
+
+LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImportacao& consultas,
+                                   const std::function<void(int linha, int total)>& progresso)
+{
+    LeituraImportacao r;
+    try {
+        leLinhas(bytes, consultas, progresso, r);
+    } catch (const ErroSistema& e) {
+        // A failing lookup stops the reading at its line, whose own critique rows go with it; the
+        // lines before it stay.
+        const int numero = r.linhas + 1;
+        while (!r.criticas.empty() && r.criticas.back().linha == numero)
+            r.criticas.pop_back();
+        r.erro = "Linha " + std::to_string(numero) + ": " + e.descricao();
+        r.numeroErro = e.numero();
     }
     return r;
 }

@@ -74,16 +74,18 @@ struct CriticaImportacao {
 struct LeituraImportacao {
     std::vector<TituloImportacao> aceitos;
     std::vector<CriticaImportacao> criticas;
-    int linhas = 0;   // lines read, taken or not
-    std::string erro; // why the reading stopped early; empty when the whole file was read
+    int linhas = 0;     // lines read, taken or not
+    std::string erro;   // why the reading stopped early; empty when the whole file was read
+    int numeroErro = 9; // the number of the error that stopped it (a failing lookup keeps its own)
     bool completa() const { return erro.empty(); }
 };
 
 // The lines of a file: CR LF or a lone CR end a line, a lone LF does not; the last needs no end.
 std::vector<std::string_view> LinhasArquivoImportacao(std::string_view bytes);
 
-// Reads the file's bytes. A line with fewer than eight fields stops the reading with a message that
-// names it; the rows already read are kept. `progresso` (optional) is called after every line.
+// Reads the file's bytes. A line with fewer than eight fields, or a lookup that fails, stops the
+// reading with a message that names the line; the rows already read are kept. `progresso` (optional) is
+// called after every line.
 LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImportacao& consultas,
                                    const std::function<void(int linha, int total)>& progresso = {});
 

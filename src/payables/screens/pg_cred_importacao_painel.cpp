@@ -170,8 +170,15 @@ void PG_CRED::montaPainelImportacao()
     new AoSairDoCampo(valor, [valor] { valor->setText(u(padrao(valorTela(valor->text())))); });
 }
 
+void PG_CRED::defineImportacaoParcial(bool parcial)
+{
+    importacaoParcial_ = parcial;
+    controle<QWidget>("CmdGravarTitulos")->setEnabled(!parcial);
+}
+
 void PG_CRED::limpaPainelImportacao()
 {
+    defineImportacaoParcial(false);
     controle<QWidget>("PFImportacao")->hide();
     auto* valor = controle<QLineEdit>("TxtImportar");
     valor->setEnabled(true);
@@ -188,6 +195,7 @@ void PG_CRED::CmdImportaTitulos_Click()
     esvaziaGrade(controle<QTableWidget>("MshCriticas"));
     controle<QLabel>("LblTotImp")->setText("0,00");
     controle<QLabel>("LblVlrTotImpCritica")->setText("0,00");
+    defineImportacaoParcial(false);
     controle<QLineEdit>("txtArquivo")->clear();
     controle<QLabel>("LBL_INF_IMPORTACAO")->clear();
     controle<QTabWidget>("SSTab3")->setCurrentIndex(0);
@@ -250,6 +258,10 @@ bool PG_CRED::CarregaArquivoTitulos()
     auto* info = controle<QLabel>("LBL_INF_IMPORTACAO");
     esvaziaGrade(importar);
     esvaziaGrade(criticas);
+    // Until a file is read whole there is nothing to save, and the totals are those of the grids.
+    defineImportacaoParcial(true);
+    controle<QLabel>("LblTotImp")->setText("0,00");
+    controle<QLabel>("LblVlrTotImpCritica")->setText("0,00");
     bool conexao = false;
     LeituraImportacao r;
     try {
@@ -291,22 +303,23 @@ bool PG_CRED::CarregaArquivoTitulos()
                                    c.critica, c.observacao, padrao(c.valor)});
         totalCriticas += c.valor.arredondado(2);
     }
+    for (auto [rotulo, total] :
+         {std::pair{"LblTotImp", totalImportar}, std::pair{"LblVlrTotImpCritica", totalCriticas}})
+        controle<QLabel>(rotulo)->setText(u(padrao(total)));
     if (!r.completa()) {
-        // The rows read so far stay; the totals keep their texts.
-        TrataErro(ErroSistema(9, r.erro, kOrigemImportacao), true, false, false, conexao, false, kNome);
+        // The rows read so far stay to be looked at; the file cannot be saved.
+        TrataErro(ErroSistema(r.numeroErro, r.erro, kOrigemImportacao), true, false, false, conexao, false,
+                  kNome);
         return false;
     }
-    for (auto [grade, rotulo, total] : {std::tuple{importar, "LblTotImp", totalImportar},
-                                        std::tuple{criticas, "LblVlrTotImpCritica", totalCriticas}}) {
+    for (QTableWidget* grade : {importar, criticas}) {
         grade->resizeColumnsToContents();
         if (grade->rowCount() > 2) {
             tiraLinhaVazia(grade);
             ColoreLinhasGrid(grade, 0, 1, true);
-            controle<QLabel>(rotulo)->setText(u(padrao(total)));
-        } else {
-            controle<QLabel>(rotulo)->setText("0,00");
         }
     }
+    defineImportacaoParcial(false);
     info->setText(u("Pesquisa concluída."));
     progresso->setValue(0);
     return true;
@@ -335,6 +348,11 @@ void PG_CRED::CmdGravarTitulos_Click()
     try {
         do {
             if (!BuscaHistoricoPadrao()) break;
+            if (importacaoParcial_) {
+                MostraInconsistencia("O arquivo não foi carregado por completo. Carregue-o novamente antes "
+                                     "de gravar.");
+                break;
+            }
             if (MostraPergunta("Confirma a gravação do registro?") != vbYes) break;
             const Decimal total = valorTela(controle<QLabel>("LblTotImp")->text());
             if (total.zero()) {

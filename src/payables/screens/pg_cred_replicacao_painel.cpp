@@ -27,6 +27,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
+#include "payables/screens/pg_cred_eventos_grade.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 
@@ -117,6 +118,14 @@ void PG_CRED::montaPainelReplicacao()
         }
     };
     grade->AfterUpdate = grade->AfterInsert = grade->AfterDelete = [this] { totalizaReplicacao(); };
+    // The search key (F2), as on the expense grid, takes the cursor from "Controle" to "Vencto".
+    grade->ButtonClick = [grade](int coluna) {
+        if (coluna != 0 && coluna != 1) return;
+        const QModelIndex i = grade->currentIndex();
+        grade->setCurrentIndex(grade->model()->index(i.isValid() ? i.row() : 0, 1));
+    };
+    new EventosGradePgCred(
+        grade, [grade] { InicioGradeAoFocar(grade); }, [] {}, [] {});
 
     connect(controle<QPushButton>("CMD_DUPL"), &QPushButton::clicked, this, [this] { CMD_DUPL_Click(); });
     connect(processa, &QPushButton::clicked, this, [this] { GeraVencimentosReplicacao(); });

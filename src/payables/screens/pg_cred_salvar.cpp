@@ -126,6 +126,14 @@ void PG_CRED::Gravar()
         controle<GradeDados>("TDBGridReplicacaoDuplicata")->confirmaEdicao();
         TotalizaImpostos();
         if (MostraPergunta("Deseja gravar a duplicata atual?") != vbYes) return;
+        // A stored title is saved where it was loaded: a branch, year or number typed over it would
+        // have the save delete and overwrite another title.
+        std::string alterada;
+        if (const std::string campo = chaveAlterada(alterada); !campo.empty()) {
+            MostraInconsistencia(alterada);
+            SetaFoco(controle<QWidget>(campo.c_str()));
+            return;
+        }
         ResultadoValidacao v = ValidaDuplicata(dadosDuplicata());
         if (!v.anoCorrigido.empty()) controle<QLineEdit>("TXT_ANO")->setText(u(v.anoCorrigido));
         if (!v.ok) {
@@ -208,8 +216,9 @@ void PG_CRED::GravarDuplicatas()
 bool PG_CRED::MontaGravacaoDuplicata()
 {
     const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
-    const std::string chave =
-        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) + " AND CD_PG_CRED = " + Sql(mCdPgCred);
+    const std::string chave = "CD_EMP = " + EmpSql() +
+                              " AND CD_FILIAL = " + Sql(mFilialCarregada != 0 ? mFilialCarregada : filial) +
+                              " AND CD_PG_CRED = " + Sql(mCdPgCred);
     // A forecast saved as a provision: the forecast stays, cancelled, and a new provision is written.
     if (mTituloPrevisao && controle<QRadioButton>("OptProvisao")->isChecked()) {
         if (mCdPgCred == 0) return false;
@@ -266,9 +275,12 @@ bool PG_CRED::MontaGravacaoDuplicata()
 
 bool PG_CRED::ExcluiDependenciasDuplicata()
 {
-    const std::string emp = EmpSql(), filial = Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())),
-                      dup = Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())),
-                      ano = Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
+    // The title as loaded (the header's boxes when nothing was).
+    auto carregado = [this](long valor, const char* campo) {
+        return Sql(mFilialCarregada != 0 ? valor : numeroTexto(controle<QLineEdit>(campo)->text()));
+    };
+    const std::string emp = EmpSql(), filial = carregado(mFilialCarregada, "TXT_FILIAL"),
+                      dup = carregado(mNrDpCarregado, "TxtDUP"), ano = carregado(mAnoCarregado, "TXT_ANO");
     auto daDuplicata = [&](const char* t, const std::string& nrDp) {
         const std::string p = std::string(t) + ".";
         return p + "CD_EMP = " + emp + " AND " + p + "CD_FILIAL = " + filial + " AND " + p +
@@ -284,8 +296,8 @@ bool PG_CRED::ExcluiDependenciasDuplicata()
                 return false;
         }
     }
-    const std::string titulo = condicaoTitulo("PG_CRED");
-    auto doTitulo = [&](const char* t) { return condicaoTitulo(t); };
+    const std::string titulo = condicaoTituloCarregado("PG_CRED");
+    auto doTitulo = [&](const char* t) { return condicaoTituloCarregado(t); };
     for (const char* t : {"PG_CRED_LIB_PGTO_PG_CRED", "PG_CRED_IMPOSTO", "PG_CRED_CD_BARRAS",
                           "STONE_BANKING_TITULO_DDA_VINCULO"})
         if (!ExcluiRegistro(t, doTitulo(t))) return false;

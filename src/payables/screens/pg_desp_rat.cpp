@@ -125,6 +125,7 @@ PG_DESP_RAT::PG_DESP_RAT(QWidget* parent) : QWidget(parent)
 
 PG_DESP_RAT::~PG_DESP_RAT()
 {
+    DesligaGradesDados(this);
     EsqueceTela(this);
 }
 
@@ -802,7 +803,7 @@ void PG_DESP_RAT::Fechar()
 
 void PG_DESP_RAT::closeEvent(QCloseEvent* e)
 {
-    if (!fechando_ && mEstado == kEdicao &&
+    if (!fechando_ && mEstado == kEdicao && !gFechandoSistema &&
         MostraPergunta("Registro não foi Salvo Deseja Realmente Sair?", true) != vbYes) {
         e->ignore();
         return;

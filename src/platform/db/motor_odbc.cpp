@@ -187,7 +187,20 @@ std::vector<DefinicaoCampo> descreveColunas(const Comando& c, SQLSMALLINT ncol,
         SQLULEN tamanho = 0;
         if (!ok(SQLDescribeCol(c.h, col, nome, sizeof nome, &tamNome, &tipo, &tamanho, &decimais, &anulavel)))
             c.falha();
-        campos.push_back({reinterpret_cast<const char*>(nome), tipoOdbc(tipo)});
+        DefinicaoCampo d{reinterpret_cast<const char*>(nome), tipoOdbc(tipo)};
+        // The driver describes every column's nullability, a computed one's as the server derives it:
+        // only a column read from a base table counts as declared nullable (a driver that does not name
+        // the base table leaves it Desconhecida).
+        if (anulavel == SQL_NO_NULLS) {
+            d.anulavel = Anulavel::Nao;
+        } else if (anulavel == SQL_NULLABLE) {
+            SQLCHAR base[256] = {};
+            SQLSMALLINT tamBase = 0;
+            if (ok(SQLColAttribute(c.h, col, SQL_DESC_BASE_TABLE_NAME, base, sizeof base, &tamBase, nullptr)) &&
+                tamBase > 0)
+                d.anulavel = Anulavel::Sim;
+        }
+        campos.push_back(std::move(d));
         tipos.push_back(tipo);
     }
     return campos;

@@ -67,6 +67,28 @@ TipoCampo tipoDeclarado(const char* decl)
     return TipoCampo::Variante;
 }
 
+// Whether a result column read straight from a table (through views too) is declared to take NULL;
+// a computed column has no declaration.
+Anulavel anulavelDeclarado(sqlite3_stmt* st, int c)
+{
+    const char* banco = sqlite3_column_database_name(st, c);
+    const char* tabela = sqlite3_column_table_name(st, c);
+    const char* coluna = sqlite3_column_origin_name(st, c);
+    if (!banco || !tabela || !coluna) return Anulavel::Desconhecida;
+    int naoNulo = 0;
+    if (sqlite3_table_column_metadata(sqlite3_db_handle(st), banco, tabela, coluna, nullptr, nullptr, &naoNulo,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return Anulavel::Desconhecida;
+    return naoNulo ? Anulavel::Nao : Anulavel::Sim;
+}
+
+DefinicaoCampo defineColuna(sqlite3_stmt* st, int c)
+{
+    DefinicaoCampo d{sqlite3_column_name(st, c), tipoDeclarado(sqlite3_column_decltype(st, c))};
+    d.anulavel = anulavelDeclarado(st, c);
+    return d;
+}
+
 Valor leValor(sqlite3_stmt* st, int i, TipoCampo tipo)
 {
     switch (sqlite3_column_type(st, i)) {
@@ -183,7 +205,7 @@ class CursorSqlite : public CursorMotor {
     {
         int ncol = sqlite3_column_count(st_);
         for (int c = 0; c < ncol; ++c)
-            campos_.push_back({sqlite3_column_name(st_, c), tipoDeclarado(sqlite3_column_decltype(st_, c))});
+            campos_.push_back(defineColuna(st_, c));
     }
     ~CursorSqlite() override { sqlite3_finalize(st_); }
     const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
@@ -406,7 +428,7 @@ ResultadoLote MotorSqlite::executaSql(std::string_view sql, const Parametros* p)
         int ncol = sqlite3_column_count(st);
         std::vector<DefinicaoCampo> campos;
         for (int c = 0; c < ncol; ++c)
-            campos.push_back({sqlite3_column_name(st, c), tipoDeclarado(sqlite3_column_decltype(st, c))});
+            campos.push_back(defineColuna(st, c));
         std::vector<std::vector<Valor>> linhas;
         long long antes = sqlite3_total_changes64(db_);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

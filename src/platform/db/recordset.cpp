@@ -245,6 +245,10 @@ int Campo::tamanho() const
 {
     return rs_->definicaoCampo(coluna_).tamanho;
 }
+Anulavel Campo::anulavel() const
+{
+    return rs_->definicaoCampo(coluna_).anulavel;
+}
 const Valor& Campo::valor() const
 {
     return rs_->valorCampo(coluna_);

@@ -40,10 +40,16 @@ constexpr int kErroValorCampo = -2147217887; // a value the field's type or size
 // value's own kind; the others convert what is written into them and say what the engine reads.
 enum class TipoCampo { Variante, Inteiro, Decimal, Texto, DataHora, Binario };
 
+// Whether the column a field reads is declared to take NULL, as the engine describes the result: a
+// column read straight from a table (or through a view) carries its table's declaration; a computed
+// column, a fabricated field or an engine that does not say is Desconhecida.
+enum class Anulavel { Desconhecida, Sim, Nao };
+
 struct DefinicaoCampo {
     std::string nome;
     TipoCampo tipo = TipoCampo::Variante;
     int tamanho = 0; // texts: maximum length in characters, 0 = unlimited
+    Anulavel anulavel = Anulavel::Desconhecida;
 };
 
 enum class DirecaoBusca { Adiante, Atras };
@@ -76,6 +82,8 @@ class Campo {
     const std::string& nome() const;
     TipoCampo tipo() const;
     int tamanho() const;
+    // The declaration of the column the field reads (see Anulavel).
+    Anulavel anulavel() const;
     const Valor& valor() const;
     operator const Valor&() const { return valor(); }
 

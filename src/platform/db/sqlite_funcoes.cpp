@@ -400,6 +400,13 @@ template <int Parte> void fnParte(sqlite3_context* ctx, int argc, sqlite3_value*
     sqlite3_result_int(ctx, Parte == 0 ? d->ano : Parte == 1 ? d->mes : d->dia);
 }
 
+// ISDATE: 1 for a text that reads as a date, 0 for anything else (NULL too).
+void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, leData(texto(argv[0])) ? 1 : 0);
+}
+
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
 {
     resultado(ctx, agora().formata("yyyy-mm-dd hh:nn:ss"));
@@ -981,6 +988,7 @@ int RegistraFuncoesSqlite(sqlite3* db)
         {"UPPER", 1, fnUpper, true},
         {"LOWER", 1, fnLower, true},
         {"GETDATE", 0, fnGetDate, false},
+        {"ISDATE", 1, fnIsDate, true},
         {"YEAR", 1, fnParte<0>, true},
         {"MONTH", 1, fnParte<1>, true},
         {"DAY", 1, fnParte<2>, true},

@@ -15,10 +15,21 @@ namespace {
     throw ErroSistema(kErroUsoNulo, "Uso inválido de Null: valor nulo lido como " + std::string(como) + ".");
 }
 
+// A stored text as a message shows it: a long one is cut (at a character boundary) with "...".
+std::string paraMensagem(const std::string& valor)
+{
+    constexpr std::size_t kMaximo = 40;
+    if (valor.size() <= kMaximo) return valor;
+    std::size_t n = kMaximo;
+    while (n > 0 && (static_cast<unsigned char>(valor[n]) & 0xC0) == 0x80)
+        --n;
+    return valor.substr(0, n) + "...";
+}
+
 [[noreturn]] void erroTipo(const std::string& valor, std::string_view como)
 {
-    throw ErroSistema(kErroTipoIncompativel, "Tipo incompatível: \"" + valor + "\" não pode ser lido como " +
-                                                 std::string(como) + ".");
+    throw ErroSistema(kErroTipoIncompativel, "Tipo incompatível: \"" + paraMensagem(valor) +
+                                                 "\" não pode ser lido como " + std::string(como) + ".");
 }
 
 std::string_view aparado(std::string_view s)

@@ -1,6 +1,7 @@
 // Register lines of the tax files.
 #include "taxfiles/kernel/registro.h"
 
+#include "data/texto.h"
 #include "platform/erro.h"
 
 namespace ambrel::fiscal {
@@ -23,18 +24,24 @@ std::string campoSeguro(std::string_view campo)
 {
     std::string r;
     r.reserve(campo.size());
+    bool limpo = false;
     for (std::size_t i = 0; i < campo.size(); ++i) {
         auto c = static_cast<unsigned char>(campo[i]); // UTF-8 multi-byte parts are all >= 0x80
         if (c == '|' || c == '\r' || c == '\n') {
             r += ' ';
+            limpo = true;
         } else if (c == 0xC2 && i + 1 < campo.size() && static_cast<unsigned char>(campo[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(campo[i + 1]) <= 0x9F) {
             ++i; // U+0080..U+009F: the C1 controls, some of which would reach the file as their own byte
+            limpo = true;
         } else if (c >= 32 && c != 127) {
             r += campo[i];
+        } else {
+            limpo = true;
         }
     }
-    return r;
+    // The writers trim a text before this cleaning: blanks it leaves at an end ("R|" + LF) go as well.
+    return limpo ? Apara(r) : r;
 }
 
 std::string montaLinha(std::string_view id, const std::vector<std::string>& campos)

@@ -2,7 +2,8 @@
 //
 // Invariant: whatever steps a field went through, a built line holds no "|" inside a field and no
 // control character, so one register is always one line: "|", CR and LF become a blank and the other
-// characters below 32, 127 and the C1 controls U+0080..U+009F are dropped.
+// characters below 32, 127 and the C1 controls U+0080..U+009F are dropped; a field so cleaned loses
+// the blanks left at its ends.
 #pragma once
 
 #include "taxfiles/kernel/formato.h"

@@ -7,6 +7,7 @@
 #include "platform/caminhos.h"
 #include "taxfiles/livro/bloco0_livro.h"
 #include "taxfiles/livro/blocos_livro.h"
+#include "taxfiles/livro/datas_periodo_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/bloco9.h"
@@ -48,6 +49,7 @@ void corpoComMovimento(ContextoGeracao& g, const OpcoesGeracao& o, const std::st
     const std::string dt1 = DataLivro(o.MSK_DT1);
     const std::string dt2 = DataLivro(o.MSK_DT2);
 
+    VerificaDatasPeriodoLivro(o, filiais);
     CriaRecordsets_Totais_Livro(g);
     GeraReg_Livro_0000_Abertura(g, o, g.mFilialAtual);
     GeraReg_Livro_0100_Contabilista(g);

@@ -4,6 +4,9 @@
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
+#include "data/texto.h"
+#include "platform/erro.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 namespace ambrel::fiscal {
 
@@ -210,6 +213,29 @@ std::string SqlColunasEntradas(int16_t entradasDadosDanfe)
     return "EXEC " + ProcedimentoEntradas(entradasDadosDanfe) + " " + data + "," + data + ",'1'";
 }
 
+std::string SqlCodigoItemInvalido()
+{
+    // On SQL Server the INT column holds integers only; the embedded engine keeps whatever the
+    // procedure returned, so the texts are compared with the code read back as an integer.
+    return std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, COD_ITEM FROM ") + kTabelaEntradasC100 +
+           " WHERE COD_ITEM > 2147483647 OR COD_ITEM < -2147483648"
+           " OR CAST(CAST(COD_ITEM AS BIGINT) AS VARCHAR(40)) <> CAST(COD_ITEM AS VARCHAR(40))"
+           " ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM";
+}
+
+void ConfereCodigosItemEntradas()
+{
+    db::Recordset rs = AbreConsulta(SqlCodigoItemInvalido(), true);
+    if (rs.eof()) return;
+    std::string codigo = rs["COD_ITEM"].textoOu("");
+    if (ContaCaracteres(codigo) > 20) codigo = Corta(codigo, 20) + "...";
+    throw ErroSistema(kErroCodigoItemEntrada, "Código de item \"" + codigo + "\" da NF " +
+                                                  rs["NR_DOC"].textoOu("") + " (documento " +
+                                                  rs["CD_DOC"].textoOu("") + ") da filial " +
+                                                  rs["CD_FILIAL"].textoOu("") +
+                                                  " não é um código inteiro de item: o arquivo não pode ser gerado.");
+}
+
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               TelaGeracao& tela)
 {
@@ -219,7 +245,39 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     else
         ExecutaComando(SqlCriaEntradasC100());
     ExecutaComando(SqlInsereEntradasC100(g.mEntradasDadosDanfe, o.MSK_DT1, o.MSK_DT2, filiais), true);
+    ConfereCodigosItemEntradas();
+    VerificaDatasEntradasC100();
+    if (std::string sql = SqlZeraMontantesNulosEntradasC100(); !sql.empty()) ExecutaComando(sql, true);
     return true;
+}
+
+std::string SqlZeraMontantesNulosEntradasC100()
+{
+    // Every column of "SELECT *" is a column of the table: one the driver does not describe is taken as
+    // the table declares it (nullable unless NOT NULL).
+    db::Recordset rs = AbreConsulta(std::string("SELECT * FROM ") + kTabelaEntradasC100 + " WHERE 1 = 0", true);
+    std::string zera, onde;
+    for (size_t i = 0; i < rs.numCampos(); ++i) {
+        const db::DefinicaoCampo& c = rs.definicao(i);
+        if (c.tipo != db::TipoCampo::Decimal || c.anulavel == db::Anulavel::Nao) continue;
+        zera += (zera.empty() ? "" : ", ") + c.nome + " = ISNULL(" + c.nome + ", 0)";
+        onde += (onde.empty() ? "" : " OR ") + c.nome + " IS NULL";
+    }
+    if (zera.empty()) return {};
+    return std::string("UPDATE ") + kTabelaEntradasC100 + " SET " + zera + " WHERE " + onde;
+}
+
+void VerificaDatasEntradasC100()
+{
+    db::Recordset rs = AbreConsulta(std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, DT_ENT_SAI FROM ") +
+                                        kTabelaEntradasC100 +
+                                        " WHERE CD_DOC IS NULL OR DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0"
+                                        " ORDER BY CD_FILIAL, CD_DOC",
+                                    true);
+    if (rs.eof()) return;
+    const std::string documento = "NF " + rs["NR_DOC"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu("");
+    (void)TextoExigido(rs["CD_DOC"].valor(), "CD_DOC", documento); // the key of every register of it
+    ExigeDataPeriodo(rs["DT_ENT_SAI"].valor(), "DT_ENT_SAI", documento);
 }
 
 } // namespace ambrel::fiscal

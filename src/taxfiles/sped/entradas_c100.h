@@ -41,9 +41,29 @@ std::string SqlInsereEntradasC100(int16_t entradasDadosDanfe, std::string_view d
 // "EXEC <procedure> <01/01/1900>,<01/01/1900>,'1'": the column check of the driver (no rows).
 std::string SqlColunasEntradas(int16_t entradasDadosDanfe);
 
+// The first staging row whose item code is not an integer of the column's size (INT): CD_FILIAL,
+// CD_DOC, NR_DOC and COD_ITEM as stored.
+std::string SqlCodigoItemInvalido();
+// Raises ErroSistema (error 13, naming branch, document and the code, cut to 20 characters) for such
+// a row: C170 and 0200 would write "0" or nothing in its place.
+constexpr int kErroCodigoItemEntrada = 13;
+void ConfereCodigosItemEntradas();
+
+// The staged rows without a document key CD_DOC or whose entry date DT_ENT_SAI is NULL or not a date
+// (the procedure stages an entry whose issue date falls in the period even then): the first stops the
+// file naming branch, document and column, instead of the document leaving the entry registers, or
+// merging with another, without a word.
+void VerificaDatasEntradasC100();
+
+// The amounts of the staging table that its declaration leaves nullable read NULL as 0 (the rule of
+// MontanteLido), so that the sums and expressions of every writer over them follow it too: one UPDATE
+// of the filled table ("" when it has no such column).
+std::string SqlZeraMontantesNulosEntradasC100();
+
 // Creates or empties #ENTRADAS_C100 on the shared connection and fills it for the period of `o` and
-// `filiais` ("Preparando Registros..." in the status line). A failing statement raises ErroSistema,
-// so a file never goes on with a table left from another file. Returns true.
+// `filiais` ("Preparando Registros..." in the status line), then checks its item codes, keys and entry
+// dates and sets its NULL nullable amounts to 0. A failing statement raises ErroSistema, so a file
+// never goes on with a table left from another file. Returns true.
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               TelaGeracao& tela);
 

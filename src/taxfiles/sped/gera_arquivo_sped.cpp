@@ -11,6 +11,7 @@
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/abertura.h"
 #include "taxfiles/sped/block0/abertura_sql.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens_cupom.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
@@ -176,21 +177,21 @@ std::string SqlExisteCupomComNota(const std::string& filiais, const std::string&
     periodo.MSK_DT1 = dt1;
     periodo.MSK_DT2 = dt2;
     const std::string emp = empresa();
+    const std::string lista = FiliaisSql(filiais);
     return "SELECT TOP 1 PDV_VD.CD_EMP FROM PDV_VD INNER JOIN PDV_VD_EST_NF_SAI ON PDV_VD_EST_NF_SAI.CD_VD = "
            "PDV_VD.CD_VD AND PDV_VD_EST_NF_SAI.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_EST_NF_SAI.CD_EMP = "
            "PDV_VD.CD_EMP INNER JOIN EST_NF_SAI ON EST_NF_SAI.CD_EMP = PDV_VD_EST_NF_SAI.CD_EMP AND "
            "EST_NF_SAI.CD_FILIAL = PDV_VD_EST_NF_SAI.CD_FILIAL AND EST_NF_SAI.CD_NF = "
            "PDV_VD_EST_NF_SAI.CD_NF "
            "WHERE PDV_VD.CD_EMP = " +
-           emp + " AND PDV_VD.CD_FILIAL IN (" + filiais + ") AND " +
-           PeriodoSql("EST_NF_SAI.DT_EMI_NF", periodo) +
+           emp + " AND PDV_VD.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("EST_NF_SAI.DT_EMI_NF", periodo) +
            " UNION ALL SELECT TOP 1 PDV_VD.CD_EMP FROM PDV_VD_EST_PED_VD_AGRUPAMENTO INNER JOIN PDV_VD ON "
            "PDV_VD_EST_PED_VD_AGRUPAMENTO.Cd_Vd = PDV_VD.CD_VD AND "
            "PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_vd = "
            "PDV_VD.CD_FILIAL AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_EMP = PDV_VD.CD_EMP AND "
            "PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_VD = PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_PED "
            "WHERE PDV_VD.CD_EMP = " +
-           emp + " AND PDV_VD.CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("PDV_VD.DT_VD", periodo);
+           emp + " AND PDV_VD.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("PDV_VD.DT_VD", periodo);
 }
 
 bool ExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2)

@@ -249,6 +249,8 @@ void GLB_GERA_ARQ::montaTela()
     CHK_GERAR_ISS->setChecked(true);
     CHK_NAO_GERAR_CONTROLE_LOTE =
         caixa("CHK_NAO_GERAR_CONTROLE_LOTE", "Não Gerar Registro de controle de lote(C173)", Frame1);
+    CHK_NAO_GERAR_CONTROLE_LOTE->setToolTip(
+        QString::fromUtf8("Este  registro(C173) só é obrigatório para filiais distribuidoras"));
     CHK_REG_NOTA_CUPOM =
         caixa("CHK_REG_NOTA_CUPOM", "Zerar valor para nota fiscal oriunda de cupom (C190)", Frame1);
     CHK_BLOCO_K = caixa("CHK_BLOCO_K", "Gerar Bloco K  -  Simplificado", Frame1);

@@ -750,12 +750,8 @@ void GLB_COMUM::Excluir()
             Limpar();
             return;
         }
-        bool ok = false;
-        try {
-            ok = ExcluiRegistro(p_.tabela, condicaoCodigo(codigo));
-        } catch (const ErroSistema&) {
-            ok = false;
-        }
+        // A database error (a row that other tables still point at) goes to the error dialog below.
+        const bool ok = ExcluiRegistro(p_.tabela, condicaoCodigo(codigo));
         if (ok) {
             mExcluiu = true;
             gConexao.confirma();

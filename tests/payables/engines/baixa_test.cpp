@@ -336,6 +336,36 @@ TEST_F(Baixa, ReversalRestoresWhatTheSettlementWrote)
     EXPECT_EQ(estadoTabelas(), antes);
 }
 
+TEST_F(Baixa, SupplierDebitBatchReversalAndASettlementWithoutPosting)
+{
+    // A supplier-credit settlement (a batch and a supplier debit) taken back whole as origin 8.
+    const V antes = estadoTabelas();
+    auto escrito = [] {
+        return contaLinhas("PG_DEB") + contaLinhas("PG_DEB_IMPOSTO") + contaLinhas("PG_DEB_LOTE") +
+               contaLinhas("PG_DEB_LOTE_PG_DEB") + contaLinhas("PG_DEB_FORN_PG_DEB") + contaLinhas("BC_LANC");
+    };
+    db::Recordset b = baixas({{10, "07/03/2024", Decimal(40)}, {11, "07/03/2024", Decimal(10)}});
+    db::Recordset credito =
+        matriz({"CD_FILIAL", "CdCredForn", "CdForn", "VlrLanc", "NotaFiscal", "CdNF", "VlrNotaFiscal"},
+               {{1LL, 44LL, 10LL, Decimal(50), std::string("9001"), 801LL, Decimal(70)}});
+    ASSERT_TRUE(baixa(b, credito, kBaixaCreditoFornecedor));
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED IN (10, 11)"),
+              (V{"10|60|2", "11|40|2"}));
+    const long long lote = AbreConsulta("SELECT MAX(CD_PG_DEB_LOTE) AS L FROM PG_DEB_LOTE")["L"].inteiro();
+    ASSERT_TRUE(ExcluiBaixa(0, 0, 0, static_cast<long>(lote), 8, 1, 0));
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(escrito(), 0);
+    EXPECT_FALSE(ExcluiBaixa(0, 0, 0, static_cast<long>(lote), 8, 1, 0)); // nothing of it left
+
+    // SemLancamentoBancario other than 0: the settlement and the title's balance, no bank posting.
+    db::Recordset c = cheques();
+    db::Recordset b2 = baixas({{13, "08/03/2024", Decimal(202)}});
+    ASSERT_TRUE(GeraBaixaDuplicatas(b2, c, 1, 1, kBaixaTitulos, "", -1));
+    EXPECT_EQ(linhas("PG_DEB", "CD_PG_CRED, CD_DP_LANC, VL_PGTO", "CD_PG_CRED"), (V{"13|1|202"}));
+    EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED = 13"), (V{"0|1"}));
+    EXPECT_EQ(contaLinhas("BC_LANC") + contaLinhas("PG_DEB_BC_LANC") + contaLinhas("BC_LANC_CNAB_PEND"), 0);
+}
+
 class Receber : public BancoPagar {
   protected:
     void SetUp() override
@@ -399,4 +429,21 @@ TEST_F(Receber, ReceiptBatchAndInvoiceReversals)
     ASSERT_TRUE(ExcluiBaixa(1, 0, 0, 0, 15, 0, 500));
     EXPECT_EQ(linhas("RC_DEB", "SLD_DP, STS_DP", "CD_RC_DEB", "CD_RC_DEB = 3"), (V{"20|2"}));
     EXPECT_EQ(linhas("RC_CRED", "CD_RC_DEB, CD_DP_LANC", "CD_RC_DEB, CD_DP_LANC"), (V{"1|2", "3|2"}));
+}
+
+TEST_F(Receber, AGlosaLinkOrBalanceTheDatabaseLeavesAsItWasFailsTheReversal)
+{
+    AbreConsulta("UPDATE RC_CLI_CONV_GLOSA SET VLR_SLD_GLOSA = 5");
+    for (const char* gatilho :
+         {"CREATE TRIGGER FICA BEFORE DELETE ON RC_CLI_CONV_GLOSA_RC_CRED BEGIN SELECT RAISE(IGNORE); END",
+          "CREATE TRIGGER FICA BEFORE UPDATE ON RC_CLI_CONV_GLOSA BEGIN SELECT RAISE(IGNORE); END"}) {
+        executaNativo(gatilho);
+        gConexao.iniciaTransacao();
+        EXPECT_FALSE(ExcluiBaixa(1, 1, 1, 0, 0, 0, 0)) << gatilho;
+        gConexao.desfaz();
+        executaNativo("DROP TRIGGER FICA");
+    }
+    ASSERT_TRUE(ExcluiBaixa(1, 1, 1, 0, 0, 0, 0));
+    EXPECT_EQ(linhas("RC_CLI_CONV_GLOSA", "VLR_SLD_GLOSA", "CD_CONV"), (V{"0"}));
+    EXPECT_EQ(contaLinhas("RC_CLI_CONV_GLOSA_RC_CRED"), 0);
 }

@@ -157,6 +157,22 @@ TEST_F(Rateio, ExpenseLinksByKindCostCentresAndGlosa)
     vazio.acrescentaCampo("CD_BC_LANC", db::TipoCampo::Inteiro);
     vazio.abre();
     EXPECT_FALSE(GeraRateioDespesa(linhas1, vazio, 1, kVincDespBancario));
+
+    // A link set moved past its last row has no current row: the lines are written, no link, False;
+    // the card kind too, though its cost-centre lookup reads the first link row.
+    for (auto [tipo, ligacao] : {std::pair{kVincDespBancario, vinculo({{"CD_BC_LANC", db::Valor(56LL)}})},
+                                 std::pair{kVincDespCartao, vinculo({{"CD_EMP", db::Valor(1LL)},
+                                                                     {"CD_CENTRO_CTB", db::Valor(12LL)},
+                                                                     {"CD_CTR", db::Valor(901LL)}})}}) {
+        ligacao.moveLast();
+        ligacao.moveNext();
+        ASSERT_TRUE(ligacao.eof());
+        const long long antesLinhas = contaLinhas("PG_DESP_RAT");
+        EXPECT_FALSE(GeraRateioDespesa(linhas1, ligacao, 1, tipo)) << tipo;
+        EXPECT_EQ(contaLinhas("PG_DESP_RAT"), antesLinhas + 2) << tipo;
+    }
+    EXPECT_EQ(linhas("PG_DESP_RAT_BC_LANC", "CD_BC_LANC", "CD_BC_LANC", "CD_BC_LANC = 56"), V{});
+    EXPECT_EQ(linhas("PG_DESP_RAT_RC_ADM_CARTAO_MOV", "CD_CTR", "CD_CTR", "CD_CTR = 901"), V{});
 }
 
 TEST_F(Rateio, RevenueWritesLineLinkLineLink)

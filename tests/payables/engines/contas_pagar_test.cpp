@@ -250,6 +250,23 @@ TEST_F(ContasPagar, PurchaseOrderInvoicesWithApportionmentAndDar)
                   (V{"41|30"}));
         EXPECT_EQ(linhas("PG_CRED_NF", "NR_DP, NR_NF", "NR_NF", "NR_DP = 2400002"), (V{"2400002|4321"}));
     }
+    // Kind 3, lines of invoice A instalment 1, B 1, A 2: each instalment of an invoice linked and
+    // copied once, the later one of A as well.
+    {
+        db::Recordset t = CriaMatrizTitulos(), d = despesasComParc(), n = CriaMatrizDocumentos(),
+                      i = CriaMatrizImpostos();
+        Titulo t1;
+        t1.vencto = "10/03/2024";
+        acrescentaTitulo(t, t1);
+        for (auto [nf, parc] : {std::pair{500LL, 1}, {501LL, 1}, {500LL, 2}, {500LL, 1}})
+            acrescentaDespesa(d, 301, Decimal(25), nf, parc);
+        ArgumentosContasPagar a = argumentos(kTpNotaEntradaRateio);
+        ASSERT_TRUE(GeraContasPagar(t, d, n, i, a));
+        EXPECT_EQ(linhas("PG_CRED_EST_NF_ENT", "CD_NF, PARC", "CD_NF, PARC", "NR_DP = 2400003"),
+                  (V{"500|1", "500|2", "501|1"}));
+        EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, PARC", "NR_NF, PARC", "NR_DP = 2400003"),
+                  (V{"1234|1", "1234|2", "1235|1"}));
+    }
 }
 
 TEST_F(ContasPagar, DueDateRulesAndTheTermCountedFromEntry)

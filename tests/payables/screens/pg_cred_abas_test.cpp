@@ -121,6 +121,25 @@ TEST_F(AbasPgCred, EveryTabOfTheShownTitle)
     EXPECT_EQ(celula("MSHFlexGridCentroCusto", 1, 1), "000040");
     EXPECT_EQ(celula("MSHFlexGridCentroCusto", 1, 3), "300,00");
     EXPECT_EQ(rotulo("LBL_TOTAL_CENTRO_CUSTO"), "300,00");
+    {
+        // The cost-centre grid's heading and the alignment its rows take from it.
+        auto* g = tela->controle<QTableWidget>("MSHFlexGridCentroCusto");
+        const std::vector<std::pair<std::string, Qt::Alignment>> colunas = {
+            {"Despesa", Qt::AlignCenter},
+            {"Código", Qt::AlignCenter},
+            {"Centro de custo", Qt::AlignLeft | Qt::AlignVCenter},
+            {"Valor", Qt::AlignRight | Qt::AlignVCenter},
+            {"Usuário", Qt::AlignLeft | Qt::AlignVCenter},
+            {"Data cadastro", Qt::AlignCenter}};
+        ASSERT_EQ(g->columnCount(), static_cast<int>(colunas.size()));
+        for (int c = 0; c < g->columnCount(); ++c) {
+            EXPECT_EQ(celula("MSHFlexGridCentroCusto", 0, c).toStdString(),
+                      colunas[static_cast<size_t>(c)].first);
+            EXPECT_EQ(g->item(1, c)->textAlignment(),
+                      static_cast<int>(colunas[static_cast<size_t>(c)].second))
+                << c;
+        }
+    }
 
     // CNAB remittance and occurrence.
     EXPECT_EQ(celula("MSHFlexGridCNAB", 1, 0), "000012");

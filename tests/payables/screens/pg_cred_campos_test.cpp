@@ -181,3 +181,34 @@ INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, VL_PGTO, HIST) VA
     tela->StatusBar1_DblClick();
     EXPECT_EQ(rotulo("StatusBar1_1"), "20/03/2024");
 }
+
+TEST_F(CamposPgCred, RepeatingAFailedSupplierLookupRunsItAgain)
+{
+    // The error dialog's answer runs an action first, as a user who mends the cause before answering.
+    struct UIQueConserta : UIRoteirizada {
+        std::function<void()> antes;
+        std::string mostraErro(const PedidoErro& p) override
+        {
+            if (antes) antes();
+            return UIRoteirizada::mostraErro(p);
+        }
+    } conserta;
+    tela->Acao_momento();
+    executaNativo("ALTER TABLE PG_FORN RENAME TO PG_FORN_FORA");
+    conserta.antes = [] { executaNativo("ALTER TABLE PG_FORN_FORA RENAME TO PG_FORN"); };
+    conserta.respostasErro = {kRespostaRepetir};
+    sai("TxtCd_Forn", "10");
+    ASSERT_EQ(conserta.erros.size(), 1u);
+    EXPECT_TRUE(conserta.erros[0].repetirHabilitado);
+    EXPECT_EQ(texto("TxtCd_Forn"), "00010");
+    EXPECT_EQ(texto("TxtNm_Forn").trimmed(), "DEZ");
+
+    // Cancel ends the rule where it failed.
+    tela->Limpar();
+    tela->Acao_momento();
+    executaNativo("ALTER TABLE PG_FORN RENAME TO PG_FORN_FORA");
+    conserta.respostasErro = {kRespostaCancelar};
+    sai("TxtCd_Forn", "10");
+    EXPECT_EQ(conserta.erros.size(), 2u);
+    EXPECT_EQ(texto("TxtNm_Forn"), "");
+}

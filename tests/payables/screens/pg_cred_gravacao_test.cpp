@@ -84,6 +84,8 @@ TEST_F(ValidacaoPgCred, RefusalsInTheirOrderWithMessageAndFocus)
          "Valor do rateio de despesa não confere com o valor total dos documentos.", "TDBGridDespesas"},
         {"emission past 600 months", [](auto& x, auto&, auto&) { x.emissao = x.vencimento = "16/03/2074"; },
          "Data de emissão inválida. Intervalo de data muito Grande.", "MSK_DTEMISSAO"},
+        {"no due date", [](auto& x, auto&, auto&) { x.vencimento = "__/__/____"; },
+         "Informe a data de vencimento.", "MSK_DTVENCTO"},
         {"due date past 600 months", [](auto& x, auto&, auto&) { x.vencimento = "16/03/2074"; },
          "Data de vencimento inválida. Intervalo de data muito Grande.", "MSK_DTVENCTO"},
         {"split neither in value nor in percentage",

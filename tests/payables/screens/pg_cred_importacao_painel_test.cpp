@@ -134,7 +134,23 @@ TEST_F(ImportacaoPgCred, ChoosingAndLoadingTheFile)
     ASSERT_EQ(ui.erros.size(), 1u);
     EXPECT_NE(ui.erros[0].detalhes.find("Linha 2"), std::string::npos) << ui.erros[0].detalhes;
     EXPECT_EQ(linhasGrade("MshImportar", {3}), (V{"", "5"}));
-    EXPECT_EQ(rotulo("LblTotImp"), "1.234,50");
+    // The totals are those of the rows shown, and a file read in part is not saved, even when its
+    // first rows alone would match the amount typed.
+    EXPECT_EQ(rotulo("LblTotImp"), "10,00");
+    EXPECT_EQ(rotulo("LblVlrTotImpCritica"), "0,00");
+    EXPECT_FALSE(tela->controle<QWidget>("CmdGravarTitulos")->isEnabled());
+    tela->controle<QLineEdit>("TxtImportar")->setText("10,00");
+    const auto antes = estadoTabelas();
+    tela->CmdGravarTitulos_Click();
+    EXPECT_EQ(ui.caixas.back().texto,
+              "O arquivo não foi carregado por completo. Carregue-o novamente antes de gravar.");
+    EXPECT_EQ(estadoTabelas(), antes);
+
+    // A file read whole can be saved again.
+    tela->controle<QLineEdit>("txtArquivo")->setText(QString::fromStdString(arquivo(linha("5", "10"))));
+    tela->btnPesquisarTitulos_Click();
+    EXPECT_TRUE(tela->controle<QWidget>("CmdGravarTitulos")->isEnabled());
+    EXPECT_EQ(rotulo("LblTotImp"), "10,00");
 }
 
 TEST_F(ImportacaoPgCred, FiveLinesAreFiveTitlesOrNone)

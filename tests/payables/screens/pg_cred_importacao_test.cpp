@@ -167,6 +167,28 @@ TEST(PgCredImportacao, AShortLineStopsTheReadingAndNamesIt)
     EXPECT_EQ(r.aceitos.size(), 1u);
 }
 
+TEST(PgCredImportacao, AFailingLookupStopsTheReadingAndKeepsTheRowsBeforeIt)
+{
+    Cadastro cad;
+    ConsultasImportacao c = cad.consultas();
+    const auto fornecedor = c.fornecedor;
+    int chamadas = 0;
+    c.fornecedor = [&](const std::string& forma, const std::string& digitos, std::string& nome) {
+        if (++chamadas == 3) throw ErroSistema(kErroBancoDados, "conexão perdida");
+        return fornecedor(forma, digitos, nome);
+    };
+    const std::string arquivo =
+        Linha("1", "10") + "\r\n" + Linha("2", "0") + "\r\n" + Linha("3", "10") + "\r\n" + Linha("4", "10");
+    auto r = LeArquivoTitulos(arquivo, c);
+    EXPECT_FALSE(r.completa());
+    EXPECT_EQ(r.erro, "Linha 3: conexão perdida");
+    EXPECT_EQ(r.numeroErro, kErroBancoDados);
+    ASSERT_EQ(r.aceitos.size(), 1u);
+    EXPECT_EQ(r.aceitos[0].titulo, "1");
+    ASSERT_EQ(r.criticas.size(), 1u);
+    EXPECT_EQ(r.criticas[0].linha, 2);
+}
+
 TEST(PgCredImportacao, TheFileIsReadAsWindows1252)
 {
     Cadastro cad;

@@ -2,7 +2,9 @@
 // the forecasts, on the screen's fixture (title 4 is a forecast of supplier 10 for 50,00).
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "fixture_pg_cred.h"
@@ -214,4 +216,23 @@ INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VAL
     EXPECT_EQ(lista()[0].substr(3), " 16/03/2024 50,00");
     EXPECT_EQ(lista()[1].substr(3), " 31/03/2024 50,00");
     EXPECT_EQ(std::stoi(lista()[1].substr(0, 3)), std::stoi(lista()[0].substr(0, 3)) + 1);
+}
+
+TEST_F(ReplicacaoPgCred, TheGridStartsAtItsFirstColumnAndTheSearchKeyMovesToTheDueDate)
+{
+    mostra("NF 1");
+    gera("3");
+    auto* g = tela->controle<GradeDados>("TDBGridReplicacaoDuplicata");
+    g->setCurrentIndex(g->model()->index(2, 2));
+    QFocusEvent entrar(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(g, &entrar);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    EXPECT_EQ(g->currentIndex().column(), 0);
+    // F2 in "Controle" or "Vencto" goes to "Vencto"; in "Valor" it does nothing.
+    for (auto [de, para] : {std::pair{0, 1}, {1, 1}, {2, 2}}) {
+        g->setCurrentIndex(g->model()->index(1, de));
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(g->currentIndex().column(), para) << de;
+        EXPECT_EQ(g->currentIndex().row(), 1) << de;
+    }
 }

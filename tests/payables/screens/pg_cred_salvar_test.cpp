@@ -189,6 +189,71 @@ TEST_F(SalvarPgCred, ATitleWithASettlementAnOrderOrAPaidTaxIsNotWrittenAgain)
     }
 }
 
+TEST_F(SalvarPgCred, ABranchYearOrNumberTypedOverAStoredTitleIsRefused)
+{
+    // Branch 2 numbers its titles on its own: its title 1 has a bar code, and is no business of a
+    // re-save of branch 1's title 1.
+    executaNativo(
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+        "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1');"
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1);"
+        "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, "
+        "SLD_DP, "
+        "STS_DP, TP_DP, CD_HIST, CD_BC, DT_EMIS, DT_VENCTO, CD_USU) VALUES "
+        "(1, 2, 1, 2024, 2400001, 1, 10, 'OUTRO', 70, 70, 0, 2, 7, 237, '2024-03-01', '2024-04-01', 1);"
+        "INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA) VALUES (1, 2, 1, "
+        "'B2');"
+        "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 2, 1);");
+    auto tudo = [] {
+        auto r = estadoTabelas();
+        for (const auto& l :
+             linhas("PG_CRED", "CD_FILIAL, CD_PG_CRED, ANO, NR_DP, NR_TIT, VLR_DP", "CD_FILIAL, CD_PG_CRED"))
+            r.push_back(l);
+        for (const auto& l :
+             linhas("PG_CRED_CD_BARRAS", "CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA", "CD_FILIAL"))
+            r.push_back(l);
+        return r;
+    };
+    const struct {
+        const char* campo;
+        const char* valor;
+        const char* mensagem;
+    } casos[] = {{"TXT_FILIAL", "002", "A filial"},
+                 {"TXT_ANO", "2023", "O ano"},
+                 {"TxtDUP", "2400002", "O controle interno"}};
+    for (const auto& c : casos) {
+        poe("TXT_FILIAL", "001");
+        carrega(2400001, 1);
+        ASSERT_EQ(tela->mFilialCarregada, 1);
+        ASSERT_EQ(tela->mCdPgCred, 1);
+        despesa(1, "0301", "100,00");
+        tela->controle<QLabel>("LBL_SIT")->setText("NÃO LIQUIDADA");
+        tela->mEstado = 4;
+        const auto antes = tudo();
+        poe(c.campo, c.valor);
+        grava(false);
+        EXPECT_EQ(ui.caixas.back().texto, std::string(c.mensagem) +
+                                              " de um título gravado não pode ser alterado.\r\nLocalize o "
+                                              "título novamente antes de gravar.")
+            << c.campo;
+        EXPECT_EQ(tudo(), antes) << c.campo;
+        EXPECT_EQ(tela->mCdPgCred, 1);
+    }
+
+    // Loaded again, the same title is saved where it was.
+    poe("TXT_FILIAL", "001");
+    carrega(2400001, 1);
+    despesa(1, "0301", "100,00");
+    tela->controle<QLabel>("LBL_SIT")->setText("NÃO LIQUIDADA");
+    tela->mEstado = 4;
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "CD_FILIAL, CD_PG_CRED, NR_TIT", "CD_FILIAL, CD_PG_CRED", "CD_FILIAL = 2"),
+              (V{"2|1|OUTRO"}));
+    EXPECT_EQ(linhas("PG_CRED_CD_BARRAS", "CD_FILIAL, CD_PG_CRED", "CD_FILIAL"), (V{"2|1"}));
+}
+
 TEST_F(SalvarPgCred, AFailedSaveLeavesEverythingAndTheScreenAsTheyWere)
 {
     AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "

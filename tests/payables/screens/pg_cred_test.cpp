@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -12,7 +13,9 @@
 #include "data/cabecalho_filial.h"
 #include "fixture_pg_cred.h"
 #include "payables/screens/menu_contas_pagar.h"
+#include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_desp_rat.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"
@@ -160,4 +163,49 @@ TEST_F(TelaPgCred, TheMainWindowOpensAndDrivesTheScreen)
     EXPECT_EQ(tela->mEstado, 0);
     EXPECT_EQ(TelaAtiva(), nullptr);
     DescarregaMdiMenu();
+}
+
+TEST_F(TelaPgCred, ClosingTheProgramClosesItsScreensWithoutAQuestionEach)
+{
+    MDI_MENU& menu = MdiMenu();
+    AcrescentaMenuContasPagar(menu);
+    menu.show();
+    menu.findChild<QAction*>("MNU_PG_CRED")->trigger();
+    QPointer<PG_CRED> titulo = dynamic_cast<PG_CRED*>(TelaAtiva());
+    ASSERT_FALSE(titulo.isNull());
+    titulo->Acao_momento();
+    QPointer<PG_DESP_RAT> rateio = &AbrePgDespRat(&menu);
+    rateio->Acao_momento();
+    QPointer<PG_CENTRO_CUSTO_RAT> centros = &AbrePgCentroCustoRat(&menu);
+    centros->Acao_momento();
+    ASSERT_EQ(titulo->mEstado, 2);
+    ASSERT_EQ(rateio->mEstado, 2);
+    ASSERT_EQ(centros->mEstado, 2);
+
+    const size_t caixas = ui.caixas.size();
+    EXPECT_TRUE(menu.close());
+    EXPECT_EQ(ui.caixas.size(), caixas);
+    for (QWidget* w : {static_cast<QWidget*>(titulo.data()), static_cast<QWidget*>(rateio.data()),
+                       static_cast<QWidget*>(centros.data())})
+        EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_FALSE(gFechandoSistema);
+
+    DescarregaMdiMenu();
+}
+
+TEST_F(TelaPgCred, TheHeaderButtonsAreSizedAsButtonsAndTheTitleBoxShowsItsValue)
+{
+    tela->show();
+    QApplication::processEvents();
+    for (const char* b : {"CMD_FILIAL", "CMD_PESQ_FORN", "CMD_PESQ_HIST", "BTN_PROD_ESQ", "BTN_PROD_DIR"}) {
+        auto* botao = tela->controle<QPushButton>(b);
+        EXPECT_LE(botao->width(), 40) << b;
+        EXPECT_GE(botao->width(), botao->fontMetrics().horizontalAdvance(botao->text())) << b;
+    }
+    // The search buttons stand beside their boxes.
+    EXPECT_EQ(tela->controle<QWidget>("CMD_FILIAL")->parentWidget(),
+              tela->controle<QWidget>("TXT_FILIAL")->parentWidget());
+    auto* titulo = tela->controle<QLineEdit>("Txt_Titulo");
+    titulo->setText("123456789012345");
+    EXPECT_GT(titulo->width(), titulo->fontMetrics().horizontalAdvance(titulo->text()));
 }

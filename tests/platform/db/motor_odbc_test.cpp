@@ -69,6 +69,13 @@ TEST_F(MotorOdbcTest, FetchesEachColumnByItsType)
     EXPECT_EQ(vazio.numCampos(), 2u);
     EXPECT_EQ(vazio.definicao(1).nome, "TX");
 
+    // A column of the table is declared nullable (this driver describes every column so); a computed
+    // one has no declaration.
+    Recordset calc = con.consulta("SELECT R, R + 1 AS CALC, SUM(I) AS S FROM T GROUP BY R");
+    EXPECT_EQ(calc["R"].anulavel(), Anulavel::Sim);
+    EXPECT_EQ(calc["CALC"].anulavel(), Anulavel::Desconhecida);
+    EXPECT_EQ(calc["S"].anulavel(), Anulavel::Desconhecida);
+
     EXPECT_EQ(con.executa("UPDATE T SET TX = 'x'"), 2);
     EXPECT_EQ(con.executa("UPDATE T SET TX = 'y' WHERE I > 9"), 0);
     EXPECT_EQ(con.executa("DELETE FROM T WHERE I = 1"), 1);

@@ -152,6 +152,28 @@ TEST_F(MotorSqliteTest, MapsDeclaredTypesToValueKinds)
     EXPECT_FALSE(con.consulta("UPDATE T SET I = I").aberto());
 }
 
+TEST_F(MotorSqliteTest, DescribesWhetherEachColumnIsDeclaredNullable)
+{
+    con.executa("CREATE TABLE T (K INTEGER NOT NULL, M MONEY NULL, R REAL DEFAULT 0, D DATE NOT NULL)");
+    con.executa("CREATE VIEW V AS SELECT K AS CHAVE, M FROM T");
+    con.executa("CREATE TEMP TABLE TMP (A MONEY NOT NULL, B MONEY NULL)");
+    const char* sql = "SELECT T.K, T.M, T.R, T.D, V.CHAVE, V.M AS VM, TMP.A, TMP.B, T.M + 1 AS CALC, "
+                      "SUM(T.M) AS S FROM T, V, TMP GROUP BY T.K, T.M, T.R, T.D, V.CHAVE, V.M, TMP.A, TMP.B";
+    const std::pair<const char*, Anulavel> casos[] = {
+        {"K", Anulavel::Nao},   {"M", Anulavel::Sim}, {"R", Anulavel::Sim},
+        {"D", Anulavel::Nao},   {"CHAVE", Anulavel::Nao}, {"VM", Anulavel::Sim},
+        {"A", Anulavel::Nao},   {"B", Anulavel::Sim}, {"CALC", Anulavel::Desconhecida},
+        {"S", Anulavel::Desconhecida},
+    };
+    Recordset rs = con.consulta(sql); // empty: the declaration does not need a row
+    Leitor l = con.leitor(sql);
+    for (const auto& [campo, esperado] : casos) {
+        EXPECT_EQ(rs[campo].anulavel(), esperado) << campo;
+        EXPECT_EQ(l.definicao(*l.indiceCampo(campo)).anulavel, esperado) << campo;
+    }
+    EXPECT_EQ(rs.clone()["M"].anulavel(), Anulavel::Sim);
+}
+
 TEST_F(MotorSqliteTest, CountsAffectedRowsAndKeepsTemporaryTables)
 {
     EXPECT_EQ(con.executa("CREATE TEMP TABLE X (A INTEGER, B TEXT)"), 0);

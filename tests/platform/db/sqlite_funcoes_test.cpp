@@ -49,6 +49,8 @@ TEST(FuncoesSqlite, EdgeCases)
         {"SELECT F_PAD_STRING('7', '0', 4, 1)", "7000"},
         {"SELECT F_PAD_STRING('12345', '0', 4, 0)", "12345"},
         {"SELECT F_PAD_STRING(NULL, '0', 4, 0)", "NULL"},
+        {"SELECT ISDATE('2024-02-29') || ISDATE('2024-02-29 10:00:00') || ISDATE('20240229')", "111"},
+        {"SELECT ISDATE('2025-13-45') || ISDATE('não é data') || ISDATE(NULL) || ISDATE(20240229)", "0000"},
         {"SELECT DATEADD('MONTH', 1, '2024-01-31 10:00:00')", "2024-02-29 10:00:00"},
         {"SELECT DATEADD('HOUR', -1, '2024-03-01')", "2024-02-29 23:00:00"},
         {"SELECT DATEDIFF('HOUR', '2024-02-29 23:59:59', '2024-03-01 00:00:00')", "1"},

@@ -294,13 +294,18 @@ TEST_F(Cadastro, DeleteQuestionsFailuresAndClosing)
     EXPECT_FALSE(t.close());
     EXPECT_EQ(ui_.caixas.back().texto, "Registro não foi Salvo Deseja Realmente Sair?");
     EXPECT_EQ(t.estado(), 2);
-    // a delete the database refuses keeps the mode and the record
+    // a delete the database refuses goes to the error dialog, rolled back, and keeps the mode and
+    // the record
     t.Limpar();
     busca("5");
     ExecutaComando("DROP TABLE BC_BANCO");
     ui_.respostasCaixa = {vbYes};
+    ui_.respostasErro.push_back(kRespostaCancelar);
+    const size_t erros = ui_.erros.size();
     t.Excluir();
-    EXPECT_EQ(ui_.caixas.back().texto, "Transação não efetuada.");
+    ASSERT_EQ(ui_.erros.size(), erros + 1);
+    EXPECT_NE(ui_.erros.back().detalhes.find("BC_BANCO"), std::string::npos) << ui_.erros.back().detalhes;
+    EXPECT_NE(ui_.caixas.back().texto, "Transação não efetuada.");
     EXPECT_EQ(t.estado(), 4);
     EXPECT_EQ(codigo()->text(), "5");
     EXPECT_EQ(gConexao.profundidadeTransacao(), 0);

@@ -3,9 +3,12 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/block1/cartoes_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <array>
 
@@ -25,6 +28,17 @@ std::string parteCartoes(const OpcoesGeracao& o, const std::string& filiais, con
     const FontePagamentosCartao f = PagamentosCartaoSql(o, filiais, &o.LST_GRP_ECON, tiposAdm);
     return "SELECT RC_ADM_CARTAO_RC_CLI.CD_CLI, " + colunas + " FROM PDV_VD" + f.joins + " WHERE " +
            f.condicao;
+}
+
+// A card payment that the totals would silently leave out stops the file before they are written.
+void exigePagamentosCartao(const OpcoesGeracao& o, const std::string& filiais)
+{
+    db::Recordset rs = AbreConsulta(SqlPagamentoCartaoNulo(o, filiais), true);
+    if (rs.eof()) return;
+    throw ErroSistema(kErroValorNulo, "Valor nulo na coluna " + rs["COLUNA"].texto() +
+                                          " do pagamento com cartão da venda " + rs["CD_VD"].texto() +
+                                          " da filial " + formataCodigo(rs["CD_FILIAL"].inteiro(), "000") +
+                                          ": o arquivo não pode ser gerado.");
 }
 
 } // namespace
@@ -84,6 +98,7 @@ bool GeraReg_Sped_1600_Total_Op_Cartao(ContextoGeracao& g, const OpcoesGeracao& 
 {
     const std::string sql = Sql1600(o, filiais);
     if (sql.empty()) return false;
+    exigePagamentosCartao(o, filiais);
     g.mRsOperacoesCartao = AbreConsulta(sql, true);
     for (db::Recordset& rs = g.mRsOperacoesCartao; !rs.eof(); rs.moveNext())
         escreveLinha(g, Registro("1600")
@@ -98,6 +113,7 @@ bool GeraReg_Sped_1601_Pagamentos_Eletronicos(ContextoGeracao& g, const OpcoesGe
 {
     const std::string sql = Sql1601(o, filiais);
     if (sql.empty()) return false;
+    exigePagamentosCartao(o, filiais);
     for (db::Recordset rs = AbreConsulta(sql, true); !rs.eof(); rs.moveNext())
         escreveLinha(g, Registro("1601")
                             .campo("CLI-" + rs["CD_CLI"].texto())

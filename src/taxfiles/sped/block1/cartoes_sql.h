@@ -22,4 +22,10 @@ struct FontePagamentosCartao {
 FontePagamentosCartao PagamentosCartaoSql(const OpcoesGeracao& o, const std::string& filiais,
                                           const std::vector<long long>* grupos, const std::string& tiposAdm);
 
+// The first card payment (branch and sale order) of the branches' sales of the period that the filter
+// would count but cannot, its amount (VL_CARTAO) or its administrator (CD_ADM_CARTAO) being NULL: sales
+// not cancelled, payment neither flagged nor cancelled. Columns CD_FILIAL, CD_VD and COLUNA, the name
+// of the NULL column. Any administrator type: a NULL administrator has none.
+std::string SqlPagamentoCartaoNulo(const OpcoesGeracao& o, const std::string& filiais);
+
 } // namespace ambrel::fiscal

@@ -37,18 +37,41 @@ ErroSistema erroNulo(std::string_view coluna, std::string_view documento)
                                            std::string(documento) + ": o arquivo não pode ser gerado.");
 }
 
+// Runs a conversion of a column's value, naming the column and the document in its error.
+template <class F> auto comLocal(std::string_view coluna, std::string_view documento, F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const ErroSistema& e) {
+        throw ErroSistema(e.numero(), e.descricao() + " (coluna " + std::string(coluna) + " do documento " +
+                                          std::string(documento) + ")",
+                          e.origem());
+    }
+}
+
 } // namespace
+
+db::Valor MontanteLido(const db::Campo& c)
+{
+    if (c.nulo() && c.anulavel() == db::Anulavel::Sim) return db::Valor(Decimal(0));
+    return c.valor();
+}
+
+Decimal ValorExigido(const db::Campo& c, std::string_view coluna, std::string_view documento)
+{
+    return ValorExigido(MontanteLido(c), coluna, documento);
+}
 
 Decimal ValorExigido(const db::Valor& v, std::string_view coluna, std::string_view documento)
 {
     if (v.nulo()) throw erroNulo(coluna, documento);
-    return v.decimal();
+    return comLocal(coluna, documento, [&] { return v.decimal(); });
 }
 
 DataHora DataExigida(const db::Valor& v, std::string_view coluna, std::string_view documento)
 {
     if (v.nulo()) throw erroNulo(coluna, documento);
-    return v.dataHora();
+    return comLocal(coluna, documento, [&] { return v.dataHora(); });
 }
 
 std::string TextoExigido(const db::Valor& v, std::string_view coluna, std::string_view documento)
@@ -60,6 +83,11 @@ std::string TextoExigido(const db::Valor& v, std::string_view coluna, std::strin
 long long FlagNuloZero(const db::Valor& v)
 {
     return v.nulo() ? 0 : v.decimal().paraInteiro();
+}
+
+void ExigeDataPeriodo(const db::Valor& v, std::string_view coluna, std::string_view documento)
+{
+    (void)DataExigida(v, coluna, documento);
 }
 
 std::string ValorAnalitico::texto() const

@@ -70,14 +70,25 @@ class QuebraDocumento {
     std::optional<std::pair<long long, long long>> anterior_;
 };
 
-// NULL rule of the document writers: a NULL amount or date that a field formats or adds stops the file
-// (ErroSistema kErroValorNulo naming the column and the document); flags that the suite stores as
-// NULL for "no" read 0.
+// NULL rule of the document writers: an amount read from a column that its table declares nullable
+// reads NULL as 0 (the database leaves FCP, relief and similar amounts NULL where they do not apply);
+// a NULL amount of a NOT NULL or computed column, and a NULL date, code or text that a field formats,
+// stops the file (ErroSistema kErroValorNulo naming the column and the document); a value that cannot
+// be read as the kind asked for stops it naming them too. Flags that the suite stores as NULL for "no"
+// read 0.
 constexpr int kErroValorNulo = 94;
+// The amount as the rule reads it: 0 for a NULL of a column declared nullable, else the value as it is.
+db::Valor MontanteLido(const db::Campo& c);
+Decimal ValorExigido(const db::Campo& c, std::string_view coluna, std::string_view documento);
 Decimal ValorExigido(const db::Valor& v, std::string_view coluna, std::string_view documento);
 DataHora DataExigida(const db::Valor& v, std::string_view coluna, std::string_view documento);
 std::string TextoExigido(const db::Valor& v, std::string_view coluna, std::string_view documento);
 long long FlagNuloZero(const db::Valor& v);
+
+// The date that places a document of the run in the period, NULL or not a date: the document would
+// leave the file without a word, so the file stops naming the column, the document and the value read.
+// Returns normally when the value reads as a date.
+void ExigeDataPeriodo(const db::Valor& v, std::string_view coluna, std::string_view documento);
 
 // One amount of an analytic line: a value, or the literal "0" that some rules write instead of an
 // amount. Merged with an amount, the literal counts as 0.

@@ -177,7 +177,7 @@ void GeraReg_Sped_C405_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, in
         mostraStatus(g, "Exportando Mapa resumo Filial " + formataCodigo(filial, "000") +
                             " Caixa: " + std::to_string(caixa) + " dia " + z.dia.textoBr() + " Aguarde ...");
         auto contador = [&](const char* c, const char* coluna) {
-            return ValorExigido(rs[c], coluna, local).paraInteiro();
+            return ValorExigido(rs[c].valor(), coluna, local).paraInteiro(); // a counter, never 0 by default
         };
         escreveLinha(g, RegistroC405(z.dia, contador("CRO", "CONT_REINICIO"), contador("CRZ", "CONT_RED_Z"),
                                      contador("NUM_COO_FIN", "CONT_ORD_OP_FIN"),

@@ -59,7 +59,7 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
                                      int16_t exportacao)
 {
     const std::string doc = NomeDocumentoEntrada(rs);
-    auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, doc); };
+    auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, doc); };
     const int versao = NumeroVersao(g.mCodVersao);
     const long long tpSrNfe = inteiro(rs, "TP_SR_NFE");
     const long long sts = inteiro(rs, "STS_NF");
@@ -203,7 +203,7 @@ std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal&
 {
     if (!(vlrDarOrig > Decimal(0))) return std::nullopt;
     Registro r("C101");
-    r.campoValor(ValorExigido(rs["VLR_FECOP"].valor(), "VLR_FECOP", NomeDocumentoEntrada(rs)))
+    r.campoValor(ValorExigido(rs["VLR_FECOP"], "VLR_FECOP", NomeDocumentoEntrada(rs)))
         .campoValor(vlrDarDest)
         .campoValor(vlrDarOrig);
     return r;
@@ -212,7 +212,7 @@ std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal&
 EntradaC190 LeEntradaC190(const db::Recordset& rs, int16_t indOper, int16_t flagDesoneradoDesconto,
                           std::string_view documento)
 {
-    auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, documento); };
+    auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, documento); };
     EntradaC190 e;
     e.cst = rs["CST_ICMS"].textoOu("");
     e.cfop = rs["CFOP"].textoOu("");

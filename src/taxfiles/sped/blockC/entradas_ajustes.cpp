@@ -115,7 +115,7 @@ void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d)
             " AND CD_DOC = " + std::to_string(d.documento) + " GROUP BY CFOP ORDER BY CFOP",
         true);
     for (; !rs.eof(); rs.moveNext()) {
-        auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, d.nome); };
+        auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, d.nome); };
         const Decimal st = v("VLR_ICMS_RET") + v("VLR_ICMS_SUBS");
         if (!(st > Decimal(0))) continue;
         const std::string cfop = formataDigitos(rs["CFOP"].textoOu(""));

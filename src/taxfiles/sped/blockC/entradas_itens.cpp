@@ -64,7 +64,7 @@ std::vector<Registro> RegistrosComplementoEntrada(const db::Leitor& rs, const Co
 Registro RegistroC170Entrada(const db::Leitor& rs, const ContextoGeracao& g, bool exportacao)
 {
     const std::string doc = NomeDocumentoEntrada(rs);
-    auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, doc); };
+    auto valor = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, doc); };
     const Decimal qt = valor("QT_IT"), vlrIt = valor("VLR_IT"), ipi = valor("VLR_IPI_IT");
     // An item paid by DARE leaves its ICMS-ST out of this line only.
     const bool dare = inteiro(rs, "POSSUI_DARE") == 1;

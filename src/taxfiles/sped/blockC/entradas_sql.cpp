@@ -44,6 +44,16 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
 {
     const std::string cst60 =
         "(ISNULL(V.FLAG_CST_60_PARA_SPED, 0) = 1 AND RIGHT(V.CST_ICMS, 2) IN ('10', '30', '70'))";
+    // A DAR item row belongs to the document's product, not to an item line: a product on several item
+    // lines of the document takes its DAR amounts on its first line only, so each counts once.
+    const std::string primeiraLinha =
+        "(SELECT CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM, MIN(NUM_ITEM) AS NUM_ITEM FROM #ENTRADAS_C100"
+        " GROUP BY CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM)";
+    // The DAR items summed per product, so that a product with several DAR rows does not repeat its
+    // item line in the sums either.
+    const std::string darPorProduto =
+        "(SELECT CD_EMP, CD_FILIAL, CD_NF, CD_PROD, SUM(VLR_BASE_SUBS) AS VLR_BASE_SUBS,"
+        " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS FROM EST_NF_ENT_DAR_IT GROUP BY CD_EMP, CD_FILIAL, CD_NF, CD_PROD)";
     // A movement-58 document reports its VLR_NF once per group: the inner groups that the CST-60
     // rewrite merges take it once, not once each.
     const std::string interna =
@@ -74,8 +84,14 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         " SUM(V.VLR_ICMS_RET_IT) AS VLR_ICMS_RET, 0 AS DIFAL, V.PART_FLAG_MICRO_EMPRESA,"
         " ISNULL(V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, 0) AS FLAG_VLR_ICMS_DESONERADO_DESCONTO,"
         " ISNULL(V.FLAG_CST_60_PARA_SPED, 0) AS FLAG_CST_60_PARA_SPED"
-        " FROM #ENTRADAS_C100 V LEFT OUTER JOIN EST_NF_ENT_DAR_IT DAR ON DAR.CD_EMP = V.CD_EMP"
-        " AND DAR.CD_FILIAL = V.CD_FILIAL AND DAR.CD_NF = V.CD_DOC AND DAR.CD_PROD = V.COD_ITEM"
+        " FROM #ENTRADAS_C100 V LEFT OUTER JOIN " +
+        primeiraLinha +
+        " PRI ON PRI.CD_EMP = V.CD_EMP AND PRI.CD_FILIAL = V.CD_FILIAL AND PRI.CD_DOC = V.CD_DOC"
+        " AND PRI.COD_ITEM = V.COD_ITEM AND PRI.NUM_ITEM = V.NUM_ITEM"
+        " LEFT OUTER JOIN " +
+        darPorProduto +
+        " DAR ON DAR.CD_EMP = PRI.CD_EMP"
+        " AND DAR.CD_FILIAL = PRI.CD_FILIAL AND DAR.CD_NF = PRI.CD_DOC AND DAR.CD_PROD = PRI.COD_ITEM"
         " WHERE V.CD_EMP = " +
         empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
         " GROUP BY V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, V.CD_EMP, V.CD_FILIAL, V.CD_DOC, "

@@ -61,7 +61,7 @@ DocumentoNFCe leCabecalho(const db::Leitor& rs)
     d.chavePdv = texto(rs, "CHAVE_PDV");
     d.serie = texto(rs, "SERIE");
     d.data = rs["DT_EMI_NF"].valor();
-    d.vlrMerc = rs["VLR_MERC"].valor();
+    d.vlrMerc = MontanteLido(rs["VLR_MERC"]);
     d.vlrDesc = zeroSeNulo(rs, "VLR_DESC");
     d.baseCab = zeroSeNulo(rs, "VLR_BASE_ICMS_CAB");
     d.icmsCab = zeroSeNulo(rs, "VLR_ICMS_CAB");
@@ -78,10 +78,10 @@ GrupoNFCe leGrupo(const db::Leitor& rs)
     gr.cst = texto(rs, "CST_ICMS");
     gr.cfop = texto(rs, "CFOP");
     gr.aliquota = zeroSeNulo(rs, "TX_ICMS_IT");
-    gr.vlrCont = rs["VLR_CONT"].valor();
-    gr.vlrBase = rs["VLR_BASE_ICMS_IT"].valor();
-    gr.vlrIcms = rs["VLR_ICMS_IT"].valor();
-    gr.vlRedBc = rs["VL_RED_BC"].valor();
+    gr.vlrCont = MontanteLido(rs["VLR_CONT"]);
+    gr.vlrBase = MontanteLido(rs["VLR_BASE_ICMS_IT"]);
+    gr.vlrIcms = MontanteLido(rs["VLR_ICMS_IT"]);
+    gr.vlRedBc = MontanteLido(rs["VL_RED_BC"]);
     gr.descRateio = zeroSeNulo(rs, "VLR_DESC_RATEIO");
     gr.stIt = inteiro(rs, "ST_IT");
     gr.tipoImposto = inteiro(rs, "TIPO_IMPOSTO");
@@ -207,9 +207,9 @@ LinhaAnalitica LinhaAnaliticaNFCe(const db::Recordset& rs, std::string_view cst,
     l.cst = formataCodigo(rs[cst].textoOu(""), "000");
     l.cfop = formataDigitos(rs["CFOP"].textoOu(""));
     l.aliquota = rs["TX_ICMS_IT"].valor().decimalOu(Decimal(0));
-    l.valores = {{ValorExigido(rs["VLR_CONT"].valor(), "VLR_CONT", documento), false},
-                 {ValorExigido(rs[base].valor(), base, documento), false},
-                 {ValorExigido(rs[icms].valor(), icms, documento), false},
+    l.valores = {{ValorExigido(rs["VLR_CONT"], "VLR_CONT", documento), false},
+                 {ValorExigido(rs[base], base, documento), false},
+                 {ValorExigido(rs[icms], icms, documento), false},
                  ValorAnalitico::zero(),
                  ValorAnalitico::zero(),
                  ValorAnalitico::zero(),

@@ -28,7 +28,7 @@ struct EscritorNFCeExport {
     }
     static Decimal valor(const db::Leitor& rs, std::string_view coluna)
     {
-        return ValorExigido(rs[coluna].valor(), coluna, nome(rs));
+        return ValorExigido(rs[coluna], coluna, nome(rs));
     }
 
     // SER of a regular sale: characters 23 to 25 of its key as a whole number.

@@ -332,7 +332,7 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
                         const IndiceChaves& c181, bool caminhoB)
 {
     const std::string doc = NomeDocumentoEntrada(rs);
-    auto valor = [&](std::string_view c) { return ValorExigido(rs[c].valor(), c, doc); };
+    auto valor = [&](std::string_view c) { return ValorExigido(rs[c], c, doc); };
     auto inteiro = [&](std::string_view c) { return FlagNuloZero(rs[c].valor()); };
     const int r = ResponsavelRetencao(rs["CST_ICMS"].textoOu(""), inteiro("PART_FLAG_MICRO_EMPRESA"),
                                       inteiro("POSSUI_DARE"), valor("VLR_BASE_SUBS"));

@@ -35,7 +35,7 @@ std::string nomeDocumento(const db::Leitor& rs)
 
 Decimal valor(const db::Leitor& rs, std::string_view coluna)
 {
-    return ValorExigido(rs[coluna].valor(), coluna, nomeDocumento(rs));
+    return ValorExigido(rs[coluna], coluna, nomeDocumento(rs));
 }
 
 // A value written as stored: a plain number with a decimal comma and only the decimals it has.
@@ -420,6 +420,9 @@ struct EscritorSaidas {
             if (auto r = RegistroC173Saida(rs, o)) escreveLinha(g, *r);
         }
         restituicao(rs);
+        // Only a document of status 0 writes its analytic lines and adjustments, the one use of the
+        // DIFAL set: the amounts of any other document are not read here.
+        if (inteiro(rs, "STS_NF") != 0) return;
         const bool difal = itemDifal(rs);
         AcrescentaDifalC197(g, inteiro(rs, "CD_DOC"), inteiro(rs, "COD_ITEM"), difal,
                             valor(rs, difal ? "VLR_BASE_ICMS_DIFAL" : "VLR_BASE_ICMS"),

@@ -252,7 +252,7 @@ void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeraca
     int16_t difal = 0;
     const Decimal zero(0);
     for (; !rs.eof(); rs.moveNext()) {
-        auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna].valor(), coluna, nome); };
+        auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, nome); };
         GrupoC190Saida c;
         c.cst = rs["CST_ICMS"].textoOu("");
         c.cfop = rs["CFOP"].textoOu("");

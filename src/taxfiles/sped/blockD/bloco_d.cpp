@@ -3,7 +3,8 @@
 //
 // The staging table holds one row per document item. Each document (branch, CD_DOC) is written once,
 // from its first row, with one analytic line per CST, CFOP and rate of its rows; a document of a
-// single group (the usual CT-e or bill) carries the document's own values on that line.
+// single group (the usual CT-e or bill) carries the document's own values on that line. A bill's
+// D590 lines share out the ICMS-ST base and value of its D500, so that they add up to it.
 #include "taxfiles/sped/blockD/bloco_d.h"
 
 #include "data/consultas.h"
@@ -66,8 +67,8 @@ std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais)
     return "SELECT CD_FILIAL, CD_DOC, NUM_ITEM, STS_NF, CASE WHEN STS_NF = 0 THEN '00' ELSE '02' END AS "
            "COD_SIT,"
            " NR_DOC, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_DESC, VLR_OUTRAS_DESP_CAB, VLR_BASE_ICMS_SUBS_CAB,"
-           " VLR_ICMS_SUBS_CAB, VLR_PIS, VLR_COFINS, CST_ICMS, CFOP, ALIQ_ICMS, VLR_ITEM, VLR_BASE_ICMS,"
-           " VLR_ICMS_IT, TIPO_PART, COD_PART, TP_MOV" +
+           " VLR_ICMS_SUBS_CAB, VLR_PIS, VLR_COFINS, CST_ICMS, CFOP, ALIQ_ICMS, VLR_ITEM, TIPO_PART, COD_PART,"
+           " TP_MOV" +
            filtro(o, filiais) + " AND TP_MOV IN (47,63) ORDER BY DT_EMI_NF, CD_FILIAL, CD_DOC, NUM_ITEM";
 }
 
@@ -91,18 +92,21 @@ template <class F> std::vector<LinhaAnalitica> analiticas(const std::vector<Item
     return linhas;
 }
 
-ItemDoc leItem(const db::Leitor& rs, const std::string& doc, bool comPisCofins)
+// A freight item carries its own ICMS base and value; a communication item its PIS and COFINS (its
+// ICMS-ST is the bill's, shared out over the analytic lines).
+ItemDoc leItem(const db::Leitor& rs, const std::string& doc, bool comunicacao)
 {
     ItemDoc it;
     it.cst = rs["CST_ICMS"].textoOu("");
     it.cfop = RetornaSomenteNumeros(rs["CFOP"].textoOu(""));
     it.aliquota = ValorExigido(rs["ALIQ_ICMS"], "ALIQ_ICMS", doc);
     it.valor = ValorExigido(rs["VLR_ITEM"], "VLR_ITEM", doc);
-    it.base = ValorExigido(rs["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc);
-    it.icms = ValorExigido(rs["VLR_ICMS_IT"], "VLR_ICMS_IT", doc);
-    if (comPisCofins) {
+    if (comunicacao) {
         it.pis = ValorExigido(rs["VLR_PIS"], "VLR_PIS", doc);
         it.cofins = ValorExigido(rs["VLR_COFINS"], "VLR_COFINS", doc);
+    } else {
+        it.base = ValorExigido(rs["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc);
+        it.icms = ValorExigido(rs["VLR_ICMS_IT"], "VLR_ICMS_IT", doc);
     }
     return it;
 }
@@ -248,6 +252,22 @@ Registro RegistroD500(const CabecalhoDoc& c, const Decimal& pis, const Decimal& 
 
 } // namespace
 
+std::vector<Decimal> RateiaPorPeso(const Decimal& total, const std::vector<Decimal>& pesos)
+{
+    std::vector<Decimal> partes(pesos.size());
+    if (pesos.empty()) return partes;
+    Decimal soma;
+    for (const Decimal& p : pesos)
+        soma += p;
+    Decimal distribuido;
+    for (std::size_t i = 0; i + 1 < pesos.size(); ++i) {
+        if (!soma.zero()) partes[i] = (total * pesos[i] / soma).arredondado(2);
+        distribuido += partes[i];
+    }
+    partes.back() = total - distribuido;
+    return partes;
+}
+
 void GeraReg_Sped_D100_Conhecimento_Frete(ContextoGeracao& g, const OpcoesGeracao& o,
                                           const std::string& filiais)
 {
@@ -284,11 +304,17 @@ void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeraca
                      auto unico = [&] {
                          return std::vector<ValorAnalitico>{{valor, false}, {c.base, false}, {c.icms, false}};
                      };
-                     for (const LinhaAnalitica& l : analiticas(itens, unico)) {
+                     std::vector<LinhaAnalitica> linhas = analiticas(itens, unico);
+                     // Each group takes the share of the bill's ICMS-ST that its value has of the items'.
+                     std::vector<Decimal> pesos;
+                     for (const LinhaAnalitica& l : linhas)
+                         pesos.push_back(l.valores[0].valor);
+                     const std::vector<Decimal> bases = RateiaPorPeso(c.base, pesos);
+                     const std::vector<Decimal> icms = RateiaPorPeso(c.icms, pesos);
+                     for (std::size_t i = 0; i < linhas.size(); ++i) {
                          Registro r("D590");
-                         r.campo(l.cst).campo(l.cfop).campoValor(l.aliquota);
-                         for (const ValorAnalitico& v : l.valores)
-                             r.campo(v.texto());
+                         r.campo(linhas[i].cst).campo(linhas[i].cfop).campoValor(linhas[i].aliquota);
+                         r.campo(linhas[i].valores[0].texto()).campoValor(bases[i]).campoValor(icms[i]);
                          escreveLinha(g, r.campo("0").campo("0").campo("0").campoVazio());
                      }
                  });

@@ -6,8 +6,11 @@
 
 #include "platform/data_hora.h"
 
+#include "platform/decimal.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -24,6 +27,10 @@ void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeraca
 std::string SqlBlocoD(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlD100(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais);
+
+// `total` shared out by `pesos`: each part rounded to cents, the last one taking what rounding left
+// (all of it when the weights add up to 0), so the parts add up to `total`.
+std::vector<Decimal> RateiaPorPeso(const Decimal& total, const std::vector<Decimal>& pesos);
 
 // Late entry: two or more calendar months from issue to entry (COD_SIT "01").
 bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada);

@@ -10,6 +10,7 @@
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/percorre_registros.h"
 
 namespace ambrel::fiscal {
@@ -208,8 +209,9 @@ std::vector<ItemInventario> LeItensInventario(ContextoGeracao& g, const OpcoesGe
         [&](const db::Leitor& rs) {
             ItemInventario i;
             i.CD_PROD = rs["CD_PROD"].texto();
-            i.QT_EST = rs["QT_EST"].decimal();
-            i.VLR_ITEM = rs["VLR_ITEM"].decimal();
+            const std::string produto = "inventário da(s) filial(is) " + filiais + ", produto " + i.CD_PROD;
+            i.QT_EST = ValorExigido(rs["QT_EST"].valor(), "QT_EST", produto);
+            i.VLR_ITEM = ValorExigido(rs["VLR_ITEM"].valor(), "VLR_ITEM", produto);
             if (motivo == 2) {
                 if (rs["CD_TRIB_FC"].nulo())
                     throw ErroSistema(kErroBancoDados,
