@@ -11,14 +11,21 @@
 //   4. the bare scan (timed): every collected statement run again through the record-set layer, each
 //      query's rows read into a record set and field by field, nothing formatted or written (the
 //      other statements build the temporary tables that later queries read). Its peak is that of the
-//      largest query's rows.
+//      largest query's rows;
+//   5. the floor (timed): one plain SELECT of each movement table the statements read, restricted to
+//      the period and the branch, every column of every row read into a record set: the least any
+//      generation of this month has to do.
+// The generation is compared with both (generation / floor, scan / floor). A capture that logs no
+// statement stops the run: the benchmark never reports figures it did not measure.
 // Output is streamed and the month-sized queries are walked forward only, so the generation's peak
 // holds at most the rows of its largest query and does not grow with the lines written: compare a run
 // at half the size.
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +38,13 @@
 
 #include "data/banco_demo.h"
 #include "data/conexao.h"
+#include "data/data_sql.h"
 #include "data/globais.h"
 #include "data/log_sql.h"
 #include "data/procedimentos_embutidos.h"
 #include "platform/caminhos.h"
+#include "platform/db/motor_sqlite.h"
+#include "platform/db/tsql.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
 #include "taxfiles/driver/gerador.h"
@@ -77,20 +87,21 @@ constexpr long kDeslocamentoNumero = 1000;
 struct TabelaCopiada {
     const char* nome;
     std::vector<const char*> chaves;
+    const char* data; // the column that places a row in the period; null: the sale's date (PDV_VD)
 };
 const std::vector<TabelaCopiada>& tabelasCopiadas()
 {
     static const std::vector<TabelaCopiada> t = {
-        {"EST_NF_ENT", {"CD_NF"}},
-        {"EST_NF_ENT_IT", {"CD_NF"}},
-        {"EST_NF_ENT_IT_SPED", {"CD_DOC", "NR_DOC"}},
-        {"V_EST_NF_ENT", {"CD_NF"}},
-        {"EST_NF_SAI", {"CD_NF"}},
-        {"V_SPED_EST_NF_SAI", {"CD_DOC", "NR_DOC"}},
-        {"PDV_VD", {"CD_VD", "NR_ECF"}},
-        {"PDV_VD_IT", {"CD_VD"}},
-        {"V_PDV_VD_IT", {"CD_VD"}},
-        {"PDV_VD_TEF", {"CD_VD"}},
+        {"EST_NF_ENT", {"CD_NF"}, "DT_ENT"},
+        {"EST_NF_ENT_IT", {"CD_NF"}, "DT_ENT"},
+        {"EST_NF_ENT_IT_SPED", {"CD_DOC", "NR_DOC"}, "DT_ENT_SAI"},
+        {"V_EST_NF_ENT", {"CD_NF"}, "DT_ENT"},
+        {"EST_NF_SAI", {"CD_NF"}, "DT_EMI_NF"},
+        {"V_SPED_EST_NF_SAI", {"CD_DOC", "NR_DOC"}, "DT_ENT_SAI"},
+        {"PDV_VD", {"CD_VD", "NR_ECF"}, "DT_VD"},
+        {"PDV_VD_IT", {"CD_VD"}, "DT_VD"},
+        {"V_PDV_VD_IT", {"CD_VD"}, "DT_VD"},
+        {"PDV_VD_TEF", {"CD_VD"}, nullptr},
     };
     return t;
 }
@@ -129,6 +140,49 @@ void multiplicaMovimento(long copias)
     gConexao.confirma();
 }
 
+// The floor's query of a movement table: its rows of the month and branch, every column.
+std::string sqlPiso(const TabelaCopiada& t)
+{
+    const std::string periodo =
+        " BETWEEN " + FormataDataSql("01/03/2025") + " AND " + FormataDataSql("31/03/2025", false, false, true);
+    std::string sql = std::string("SELECT T.* FROM ") + t.nome + " T WHERE T.CD_EMP = 1 AND T.CD_FILIAL IN (1)";
+    if (t.data) return sql + " AND T." + t.data + periodo;
+    return sql + " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = T.CD_EMP AND V.CD_FILIAL = T.CD_FILIAL"
+                 " AND V.CD_VD = T.CD_VD AND V.DT_VD" + periodo + ")";
+}
+
+// True when a statement names the table (as a whole word).
+bool nomeia(const std::string& sql, const std::string& tabela)
+{
+    auto palavra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#'; };
+    for (std::size_t i = sql.find(tabela); i != std::string::npos; i = sql.find(tabela, i + 1)) {
+        const std::size_t fim = i + tabela.size();
+        if ((i == 0 || !palavra(sql[i - 1])) && (fim == sql.size() || !palavra(sql[fim]))) return true;
+    }
+    return false;
+}
+
+// The embedded engine's plan of a statement (AMBREL_BENCH_PLANOS=1): each translated SELECT's
+// EXPLAIN QUERY PLAN, one step a line.
+void mostraPlano(const std::string& tsql)
+{
+    auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
+    if (!motor) return;
+    for (const db::InstrucaoSql& i : db::TraduzTsql(tsql)) {
+        if (i.tipo != db::InstrucaoSql::Tipo::Sql) continue;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(motor->handle(), ("EXPLAIN QUERY PLAN " + i.sql).c_str(), -1, &st, nullptr) !=
+            SQLITE_OK) {
+            std::printf("    (no plan: %s)\n", sqlite3_errmsg(motor->handle()));
+            continue;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            std::printf("    %d %d %s\n", sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
+                        reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
+}
+
 bool geraMes()
 {
     ContextoGeracao g;
@@ -144,6 +198,15 @@ bool geraMes()
     bool ok = GeraArquivos(g, o, {1}, tela);
     if (!ok) std::fprintf(stderr, "generation stopped: %s\n", tela.status.c_str());
     return ok;
+}
+
+// CPU time of this process so far (user and system): on a busy machine it moves far less than the
+// clock, so the figures are printed with both.
+double segundosCpu()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 long picoKiB()
@@ -193,6 +256,16 @@ bool consulta(const std::string& sql)
     std::size_t i = sql.find_first_not_of(" \t\r\n");
     return i != std::string::npos && (sql.compare(i, 6, "SELECT") == 0 || sql.compare(i, 6, "select") == 0 ||
                                       sql.compare(i, 6, "Select") == 0);
+}
+
+// The statements the capture phase wrote, NUL-separated.
+std::vector<std::string> leComandos(const fs::path& arquivo)
+{
+    std::ifstream f(arquivo, std::ios::binary);
+    std::vector<std::string> todos;
+    for (std::string sql; std::getline(f, sql, '\0');)
+        todos.push_back(sql);
+    return todos;
 }
 
 // The figures a phase hands back to the parent, one "name value" a line.
@@ -256,37 +329,44 @@ int main(int argc, char** argv)
     ok = ok && emFilho([&] {
              abreBanco(raiz);
              auto t = Relogio::now();
+             const double c0 = segundosCpu();
              bool gerado = geraMes();
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
+             const double cpu = segundosCpu() - c0;
              long linhas = 0;
              for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
                  linhas += linhasDe(e.path());
-             devolve(figuras, {{"segundos", s},
-                               {"linhas", double(linhas)},
-                               {"pico", double(picoKiB())},
-                               {"conferencia", fiscal::TempoConferencias()}});
+             devolve(figuras,
+                     {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}, {"conferencia", fiscal::TempoConferencias()}});
              return gerado;
          });
     const auto geracao = recebe(figuras);
 
     ok = ok && emFilho([&] {
              abreBanco(raiz);
+             // The connection reads the switch once per opening: it is read again after the change.
              GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
+             ReleSwitchLog();
              bool gerado = geraMes();
              GravaIni("Outros Parametros", "Gerar Log Consulta", "0", gCaminhoIni);
+             ReleSwitchLog();
+             const std::vector<std::string> log =
+                 fs::is_directory(DiretorioPrograma() / "Logs") ? leLog() : std::vector<std::string>{};
+             if (log.empty()) {
+                 std::fprintf(stderr, "the SQL log of the generation is empty: nothing to scan\n");
+                 return false;
+             }
              std::ofstream f(comandos, std::ios::binary);
-             for (const std::string& sql : leLog())
+             for (const std::string& sql : log)
                  f << sql << '\0';
-             return gerado;
+             return gerado && f.good();
          });
 
     ok = ok && emFilho([&] {
              abreBanco(raiz);
-             std::ifstream f(comandos, std::ios::binary);
-             std::vector<std::string> todos;
-             for (std::string sql; std::getline(f, sql, '\0');)
-                 todos.push_back(sql);
+             const std::vector<std::string> todos = leComandos(comandos);
              auto t = Relogio::now();
+             const double c0 = segundosCpu();
              double linhas = 0, valores = 0;
              std::multimap<double, std::string> lentos; // the slowest statements, reported below
              for (const std::string& sql : todos) {
@@ -305,9 +385,16 @@ int main(int argc, char** argv)
                  if (lentos.size() > 3) lentos.erase(lentos.begin());
              }
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
-             for (auto it = lentos.rbegin(); it != lentos.rend(); ++it)
+             const double cpu = segundosCpu() - c0;
+             for (auto it = lentos.rbegin(); it != lentos.rend(); ++it) {
                  std::printf("slow statement of the scan (%.2f s): %.200s\n", it->first, it->second.c_str());
+                 if (std::getenv("AMBREL_BENCH_PLANOS")) {
+                     std::printf("  %s\n", it->second.c_str());
+                     mostraPlano(it->second);
+                 }
+             }
              devolve(figuras, {{"segundos", s},
+                               {"cpu", cpu},
                                {"linhas", linhas},
                                {"valores", valores},
                                {"comandos", double(todos.size())},
@@ -316,17 +403,56 @@ int main(int argc, char** argv)
          });
     const auto leitura = ok ? recebe(figuras) : std::map<std::string, double>{};
 
+    ok = ok && emFilho([&] {
+             abreBanco(raiz);
+             const std::vector<std::string> todos = leComandos(comandos);
+             std::vector<std::string> consultas;
+             for (const TabelaCopiada& t : tabelasCopiadas())
+                 for (const std::string& sql : todos)
+                     if (nomeia(sql, t.nome)) {
+                         consultas.push_back(sqlPiso(t));
+                         break;
+                     }
+             auto t = Relogio::now();
+             const double c0 = segundosCpu();
+             double linhas = 0, valores = 0;
+             for (const std::string& sql : consultas) {
+                 db::Recordset rs = gConexao.consulta(sql);
+                 for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
+                     ++linhas;
+                     for (size_t i = 0; i < rs.numCampos(); ++i)
+                         valores += rs.campo(i).nulo() ? 0 : 1;
+                 }
+             }
+             double s = std::chrono::duration<double>(Relogio::now() - t).count();
+             const double cpu = segundosCpu() - c0;
+             devolve(figuras, {{"segundos", s},
+                               {"cpu", cpu},
+                               {"linhas", linhas},
+                               {"valores", valores},
+                               {"tabelas", double(consultas.size())}});
+             return true;
+         });
+    const auto piso = ok ? recebe(figuras) : std::map<std::string, double>{};
+
     if (ok) {
-        const double sg = geracao.at("segundos"), ss = leitura.at("segundos");
-        std::printf("generation: %.2f s\nlines written: %.0f\nlines per second: %.0f\n"
+        const double sg = geracao.at("segundos"), ss = leitura.at("segundos"), sp = piso.at("segundos");
+        const double cg = geracao.at("cpu"), cs = leitura.at("cpu"), cp = piso.at("cpu");
+        auto razao = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\nlines per second: %.0f\n"
                     "peak memory of the generation: %.0f KiB\n",
-                    sg, geracao.at("linhas"), sg > 0 ? geracao.at("linhas") / sg : 0.0, geracao.at("pico"));
+                    sg, cg, geracao.at("linhas"), razao(geracao.at("linhas"), sg), geracao.at("pico"));
         std::printf("check of the file before publishing: %.2f s (%.1f %% of the generation)\n",
-                    geracao.at("conferencia"), sg > 0 ? 100 * geracao.at("conferencia") / sg : 0.0);
-        std::printf("bare scan: %.2f s (%.0f statements, %.0f rows, %.0f values)\nrows per second: %.0f\n"
-                    "peak memory of the scan: %.0f KiB\ngeneration time / scan time: %.2f\n",
-                    ss, leitura.at("comandos"), leitura.at("linhas"), leitura.at("valores"),
-                    ss > 0 ? leitura.at("linhas") / ss : 0.0, leitura.at("pico"), ss > 0 ? sg / ss : 0.0);
+                    geracao.at("conferencia"), razao(100 * geracao.at("conferencia"), sg));
+        std::printf("bare scan: %.2f s (cpu %.2f s; %.0f statements, %.0f rows, %.0f values)\n"
+                    "rows per second: %.0f\npeak memory of the scan: %.0f KiB\n",
+                    ss, cs, leitura.at("comandos"), leitura.at("linhas"), leitura.at("valores"),
+                    razao(leitura.at("linhas"), ss), leitura.at("pico"));
+        std::printf("floor: %.2f s (cpu %.2f s; %.0f tables, %.0f rows, %.0f values)\n", sp, cp,
+                    piso.at("tabelas"), piso.at("linhas"), piso.at("valores"));
+        std::printf("generation / scan: %.2f (cpu %.2f)\ngeneration / floor: %.2f (cpu %.2f)\n"
+                    "scan / floor: %.2f (cpu %.2f)\n",
+                    razao(sg, ss), razao(cg, cs), razao(sg, sp), razao(cg, cp), razao(ss, sp), razao(cs, cp));
     }
     if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
     return ok ? 0 : 1;

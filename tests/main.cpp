@@ -1,16 +1,20 @@
-// Test entry point: one offscreen QApplication for the widget tests, then GoogleTest, with the check of
-// files before publication off (see DefineConferenciaAntesDePublicar).
+// Test entry point: one offscreen QApplication for the widget tests, then GoogleTest. Every
+// statement the tests make the program send must be T-SQL: the embedded engine's dialect check is
+// on for the whole run. The check of files before publication is off (see
+// DefineConferenciaAntesDePublicar): the writers' fixtures hold only what their block needs.
 #include "taxfiles/kernel/conferencia.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "platform/db/tsql.h"
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    // The writers' fixtures hold what their block needs; the tests of the check switch it on.
+    ambrel::db::DefineVerificacaoTsql(true);
     ambrel::fiscal::DefineConferenciaAntesDePublicar(false);
     return RUN_ALL_TESTS();
 }

@@ -178,176 +178,49 @@ bool nomeDeSegredo(const std::string& nome)
     return false;
 }
 
-// Tables whose password column an INSERT without a column list fills at a position the log cannot
-// tell: every value of such an INSERT is masked.
+// Tables with a password column: a statement on them may fill it without naming it (an INSERT
+// without a column list).
 bool tabelaComSenha(const std::string& tabela)
 {
     return tabela == "GLB_USU";
 }
 
-class Mascara {
-  public:
-    explicit Mascara(const std::string& sql) : sql_(sql), t_(tokens(sql)), mascarar_(t_.size(), false)
-    {
-        // A statement that names a password setting (ACESSO_SENHA_BANCO_DE_DADOS) holds its value in
-        // the settings' VALOR column.
-        for (const Token& k : t_)
-            chaveSecreta_ = chaveSecreta_ || (k.tipo == Tipo::Texto && nomeDeSegredo(k.valor));
-    }
-
-    std::string aplica()
-    {
-        for (std::size_t k = 0; k < t_.size(); ++k) {
-            if (segredo(k)) comparacaoAdiante(k);
-            if (valor(k)) comparacaoInvertida(k);
-            if (nome(k, "INSERT")) insercao(k);
-        }
-        std::string r;
-        std::size_t copiado = 0;
-        for (std::size_t k = 0; k < t_.size(); ++k) {
-            if (!mascarar_[k]) continue;
-            r += sql_.substr(copiado, t_[k].ini - copiado);
-            const bool prefixoN = t_[k].tipo == Tipo::Texto && sql_[t_[k].ini] != '\'';
-            r += prefixoN ? sql_.substr(t_[k].ini, 1) + "'***'" : std::string("'***'");
-            copiado = t_[k].fim;
-        }
-        return r + sql_.substr(copiado);
-    }
-
-  private:
-    bool nome(std::size_t k, const char* palavra) const
-    {
-        return k < t_.size() && t_[k].tipo == Tipo::Nome && t_[k].valor == palavra;
-    }
-    bool sinal(std::size_t k, const char* c) const
-    {
-        return k < t_.size() && t_[k].tipo == Tipo::Sinal && t_[k].valor == c;
-    }
-    bool valor(std::size_t k) const
-    {
-        return k < t_.size() && (t_[k].tipo == Tipo::Texto || t_[k].tipo == Tipo::Numero);
-    }
-    bool segredo(std::size_t k) const
-    {
-        return k < t_.size() && t_[k].tipo == Tipo::Nome &&
-               (nomeDeSegredo(t_[k].valor) || (chaveSecreta_ && t_[k].valor == "VALOR"));
-    }
-    bool comparacao(std::size_t k) const
-    {
-        return k < t_.size() && (t_[k].tipo == Tipo::Operador || nome(k, "LIKE"));
-    }
-
-    // Masks every literal from k to the parenthesis that closes the one at k (k itself when it is
-    // no parenthesis); returns the position after.
-    std::size_t mascaraAteFechar(std::size_t k)
-    {
-        int nivel = 0;
-        for (; k < t_.size(); ++k) {
-            if (valor(k)) mascarar_[k] = true;
-            if (sinal(k, "(")) ++nivel;
-            if (sinal(k, ")")) --nivel;
-            if (nivel <= 0) return k + 1;
-        }
-        return k;
-    }
-
-    // The value after a comparison: a literal (signed or not), or a call whose literals are masked.
-    std::size_t mascaraValor(std::size_t k)
-    {
-        if (sinal(k, "-") || sinal(k, "+")) ++k;
-        if (valor(k)) {
-            mascarar_[k] = true;
-            return k + 1;
-        }
-        if (k < t_.size() && t_[k].tipo == Tipo::Nome && sinal(k + 1, "(")) return mascaraAteFechar(k + 1);
-        if (sinal(k, "(")) return mascaraAteFechar(k);
-        return k;
-    }
-
-    // SENHA = 'x', <>, LIKE, NOT LIKE, IN (...), NOT IN (...), BETWEEN 'a' AND 'b'.
-    void comparacaoAdiante(std::size_t k)
-    {
-        std::size_t j = k + 1;
-        if (nome(j, "NOT")) ++j;
-        if (comparacao(j)) {
-            mascaraValor(j + 1);
-        } else if (nome(j, "IN")) {
-            mascaraAteFechar(j + 1);
-        } else if (nome(j, "BETWEEN")) {
-            j = mascaraValor(j + 1);
-            if (nome(j, "AND")) mascaraValor(j + 1);
-        }
-    }
-
-    // 'x' = SENHA, 'x' = T.SENHA.
-    void comparacaoInvertida(std::size_t k)
-    {
-        if (!comparacao(k + 1)) return;
-        std::size_t j = k + 2;
-        while (j + 2 < t_.size() && t_[j].tipo == Tipo::Nome && sinal(j + 1, "."))
-            j += 2;
-        if (segredo(j)) mascarar_[k] = true;
-    }
-
-    // INSERT [INTO] table [(columns)] VALUES (...), (...): the values of password columns; without a
-    // column list, every value when the table has a password column or the row names a password
-    // setting (the setting's name itself stays).
-    void insercao(std::size_t k)
-    {
-        std::size_t j = k + 1;
-        if (nome(j, "INTO")) ++j;
-        std::string tabela;
-        while (j < t_.size() && t_[j].tipo == Tipo::Nome && !nome(j, "VALUES")) {
-            tabela = t_[j].valor;
-            j += sinal(j + 1, ".") ? 2 : 1;
-        }
-        std::vector<bool> colunas;
-        const bool comLista = sinal(j, "(");
-        if (comLista) {
-            for (++j; j < t_.size() && !sinal(j, ")"); ++j)
-                if (t_[j].tipo == Tipo::Nome && !sinal(j + 1, ".")) colunas.push_back(segredo(j));
-            ++j;
-        }
-        if (!nome(j, "VALUES")) return;
-        ++j;
-        while (sinal(j, "(")) {
-            const std::size_t inicio = j + 1;
-            std::size_t fim = inicio;
-            int nivel = 1;
-            bool linhaSecreta = tabelaComSenha(tabela);
-            for (; fim < t_.size(); ++fim) {
-                if (sinal(fim, "(")) ++nivel;
-                if (sinal(fim, ")") && --nivel == 0) break;
-                if (t_[fim].tipo == Tipo::Texto && nomeDeSegredo(t_[fim].valor)) linhaSecreta = true;
-            }
-            std::size_t posicao = 0;
-            nivel = 0;
-            for (std::size_t v = inicio; v < fim; ++v) {
-                if (sinal(v, "(")) ++nivel;
-                if (sinal(v, ")")) --nivel;
-                if (nivel == 0 && sinal(v, ",")) ++posicao;
-                if (!valor(v)) continue;
-                if (comLista ? posicao < colunas.size() && colunas[posicao]
-                             : linhaSecreta && !(t_[v].tipo == Tipo::Texto && nomeDeSegredo(t_[v].valor)))
-                    mascarar_[v] = true;
-            }
-            j = fim + 1;
-            if (!sinal(j, ",")) break;
-            ++j;
-        }
-    }
-
-    const std::string& sql_;
-    std::vector<Token> t_;
-    std::vector<bool> mascarar_;
-    bool chaveSecreta_ = false;
-};
+// A setting's name that stands for a password (ACESSO_SENHA_BANCO_DE_DADOS): a key-like text naming
+// a password; its value is in the same statement.
+bool chaveDeSenha(const Token& t)
+{
+    if (t.tipo != Tipo::Texto || !nomeDeSegredo(t.valor)) return false;
+    for (unsigned char c : t.valor)
+        if (!std::isupper(c) && !std::isdigit(c) && c != '_' && c != '\'') return false; // its closing quote
+    return true;
+}
 
 } // namespace
 
 std::string MascaraSegredos(const std::string& sql)
 {
-    return Mascara(sql).aplica();
+    // A statement that names a password column (or a table holding one) has every literal masked,
+    // whatever its form: the value may sit in a comparison, a function, a CASE, a concatenation or
+    // a SELECT that feeds an INSERT. A statement naming a password setting has every literal but
+    // the setting's name masked.
+    const std::vector<Token> t = tokens(sql);
+    bool coluna = false, chave = false;
+    for (const Token& k : t) {
+        coluna = coluna || (k.tipo == Tipo::Nome && (nomeDeSegredo(k.valor) || tabelaComSenha(k.valor)));
+        chave = chave || chaveDeSenha(k);
+    }
+    if (!coluna && !chave) return sql;
+    std::string r;
+    std::size_t copiado = 0;
+    for (const Token& k : t) {
+        if (k.tipo != Tipo::Texto && k.tipo != Tipo::Numero) continue;
+        if (!coluna && chaveDeSenha(k)) continue;
+        r += sql.substr(copiado, k.ini - copiado);
+        const bool prefixoN = k.tipo == Tipo::Texto && sql[k.ini] != '\'';
+        r += prefixoN ? sql.substr(k.ini, 1) + "'***'" : std::string("'***'");
+        copiado = k.fim;
+    }
+    return r + sql.substr(copiado);
 }
 
 } // namespace ambrel

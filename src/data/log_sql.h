@@ -26,11 +26,10 @@ void ReleSwitchLog();
 // As at the start of a run: the switch read again and an earlier failure forgotten.
 void ReiniciaLogSql();
 
-// Replaces by '***' every value the statement ties to a column whose name holds SENHA, PASSWORD or PWD
-// (plain, [bracketed], "quoted" or qualified), so no secret reaches the log or the error dialog: an
-// assignment or comparison either way round (=, <>, LIKE, IN (...), BETWEEN), the values of such a
-// column in an INSERT, every value of an INSERT without a column list into a table with a password
-// column, and the VALOR of a statement that names a password setting (ACESSO_SENHA_BANCO_DE_DADOS).
+// Replaces by '***' every literal of a statement that names a column whose name holds SENHA, PASSWORD
+// or PWD (plain, [bracketed], "quoted" or qualified) or a table holding one (GLB_USU), whatever form
+// ties the value to the column, so no secret reaches the log or the error dialog; a statement that
+// names a password setting (ACESSO_SENHA_BANCO_DE_DADOS) has every literal but that name masked.
 std::string MascaraSegredos(const std::string& sql);
 
 } // namespace ambrel

@@ -253,7 +253,14 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
                 ValorCentavos(detalhes.Item("interest_value")) + ValorCentavos(detalhes.Item("fine_value"));
             desconto = ValorCentavos(detalhes.Item("discount_value"));
             pago = ValorCentavos(ordem.Item("amount"));
-            const std::string finalizada = HoraLocalDoBanco(ordem.Item("finished_at").comoTexto());
+            // SQL Server reads an empty text as 1900-01-01: an order without a readable finish time
+            // settles nothing and is read again at the next refresh.
+            const ValorJson& fim = ordem.Item("finished_at");
+            static const std::regex comecaPorData(R"(^\d{4}-\d{2}-\d{2}([T ].*)?$)");
+            if (fim.tipo() != ValorJson::Tipo::Texto || !std::regex_match(fim.comoTexto(), comecaPorData))
+                throw ErroSistema(13, "Ordem finalizada sem data de pagamento legível (finished_at): '" +
+                                          (fim.tipo() == ValorJson::Tipo::Texto ? fim.comoTexto() : "") + "'");
+            const std::string finalizada = HoraLocalDoBanco(fim.comoTexto());
             const db::Valor data = ConverteDataServidor(finalizada, false);
             if (data.nulo() || data.texto().empty())
                 throw ErroSistema(13, "Data de pagamento inválida: " + finalizada);

@@ -1,7 +1,14 @@
 // Exact decimal arithmetic (see decimal.h).
 #include "platform/decimal.h"
 
+#include "platform/erro.h"
+
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+#include <limits>
 #include <cmath>
 #include <stdexcept>
 
@@ -9,6 +16,36 @@ namespace ambrel {
 
 namespace {
 constexpr __int128 kUnidade = 10000000000LL;
+constexpr int kErroEstouro = 6;
+constexpr __int128 kMinimo = static_cast<__int128>(static_cast<unsigned __int128>(1) << 127);
+
+// A result beyond the range: error 6, as the suite's runtime raises it ("Estouro").
+[[noreturn]] void estouro()
+{
+    throw ErroSistema(kErroEstouro, "Estouro: o valor excede o limite dos números.");
+}
+
+// Checked steps: false when the result leaves the range.
+bool soma(__int128 a, __int128 b, __int128& r)
+{
+    return !__builtin_add_overflow(a, b, &r) && r != kMinimo;
+}
+bool produto(__int128 a, __int128 b, __int128& r)
+{
+    return !__builtin_mul_overflow(a, b, &r) && r != kMinimo;
+}
+__int128 somado(__int128 a, __int128 b)
+{
+    __int128 r;
+    if (!soma(a, b, r)) estouro();
+    return r;
+}
+__int128 multiplicado(__int128 a, __int128 b)
+{
+    __int128 r;
+    if (!produto(a, b, r)) estouro();
+    return r;
+}
 
 __int128 pot10(int n)
 {
@@ -24,13 +61,15 @@ __int128 divArred(__int128 a, __int128 b)
     bool neg = a < 0;
     __int128 x = neg ? -a : a;
     __int128 q = x / b, r = x % b;
-    if (r * 2 >= b) ++q;
+    if (r >= b - r) ++q; // r * 2 >= b, without overflowing for a large b
     return neg ? -q : q;
 }
 
+enum class Leitura { Valido, Invalido, ForaDoLimite };
+
 // Parses [sign] digits [ '.' digits ] [ e[sign]digits ] into a count of 10^-10 units, rounding
 // half away from zero beyond the tenth decimal.
-std::optional<__int128> analisa(std::string_view s)
+Leitura analisa(std::string_view s, __int128& m)
 {
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
@@ -39,7 +78,7 @@ std::optional<__int128> analisa(std::string_view s)
     while (fim > i && (s[fim - 1] == ' ' || s[fim - 1] == '\t'))
         --fim;
     s = s.substr(i, fim - i);
-    if (s.empty()) return std::nullopt;
+    if (s.empty()) return Leitura::Invalido;
     i = 0;
     bool neg = false;
     if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
@@ -57,34 +96,34 @@ std::optional<__int128> analisa(std::string_view s)
             break;
         }
     }
-    if (!algum) return std::nullopt;
+    if (!algum) return Leitura::Invalido;
     if (pontoEm < 0) pontoEm = static_cast<int>(digitos.size());
     int expo = 0;
     if (i < s.size()) {
-        if (s[i] != 'e' && s[i] != 'E') return std::nullopt;
+        if (s[i] != 'e' && s[i] != 'E') return Leitura::Invalido;
         ++i;
-        auto [p, ec] = std::from_chars(s.data() + i, s.data() + s.size(), expo);
-        if (s[i] == '+') {
-            auto r = std::from_chars(s.data() + i + 1, s.data() + s.size(), expo);
-            p = r.ptr;
-            ec = r.ec;
-        }
-        if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+        if (i < s.size() && s[i] == '+') ++i;
+        if (i == s.size() || s[i] == '+') return Leitura::Invalido;
+        long long e = 0;
+        auto [p, ec] = std::from_chars(s.data() + i, s.data() + s.size(), e);
+        if (p != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+            return Leitura::Invalido;
+        if (ec == std::errc::result_out_of_range) e = s[i] == '-' ? -100000 : 100000;
+        expo = static_cast<int>(std::clamp<long long>(e, -100000, 100000)); // far beyond either end
     }
     // value = 0.digitos * 10^(pontoEm + expo); we want round(value * 10^10)
     int inteiros = pontoEm + expo + Decimal::kEscala; // digits that land in the integer count
-    __int128 m = 0;
+    m = 0;
     int n = static_cast<int>(digitos.size());
-    for (int k = 0; k < n && k < inteiros; ++k) {
-        if (m > (static_cast<__int128>(1) << 120) / 10) return std::nullopt; // out of range
-        m = m * 10 + (digitos[k] - '0');
-    }
+    for (int k = 0; k < n && k < inteiros; ++k)
+        if (!produto(m, 10, m) || !soma(m, digitos[k] - '0', m)) return Leitura::ForaDoLimite;
     for (int k = n; k < inteiros; ++k) {
-        if (m > (static_cast<__int128>(1) << 120) / 10) return std::nullopt;
-        m *= 10;
+        if (m == 0) break; // zeros stay zero however far the exponent goes
+        if (!produto(m, 10, m)) return Leitura::ForaDoLimite;
     }
-    if (inteiros >= 0 && inteiros < n && digitos[inteiros] >= '5') ++m;
-    return neg ? -m : m;
+    if (inteiros >= 0 && inteiros < n && digitos[inteiros] >= '5' && !soma(m, 1, m)) return Leitura::ForaDoLimite;
+    if (neg) m = -m;
+    return Leitura::Valido;
 }
 } // namespace
 
@@ -93,14 +132,18 @@ Decimal Decimal::deDouble(double v)
     if (!std::isfinite(v)) throw std::domain_error("valor numérico inválido");
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest round-trip form
-    return bruto(*analisa(std::string_view(buf, r.ptr - buf)));
+    const std::string_view t(buf, static_cast<size_t>(r.ptr - buf));
+    __int128 m;
+    if (analisa(t, m) != Leitura::Valido)
+        throw ErroSistema(kErroEstouro, "Estouro: o valor " + std::string(t) + " excede o limite dos números.");
+    return bruto(m);
 }
 
 std::optional<Decimal> Decimal::deTexto(std::string_view s)
 {
-    auto m = analisa(s);
-    if (!m) return std::nullopt;
-    return bruto(*m);
+    __int128 m;
+    if (analisa(s, m) != Leitura::Valido) return std::nullopt;
+    return bruto(m);
 }
 
 std::optional<Decimal> Decimal::deTextoBr(std::string_view s)
@@ -117,14 +160,14 @@ std::optional<Decimal> Decimal::deTextoBr(std::string_view s)
 Decimal Decimal::deUnidades(long long unidades, int decimais)
 {
     if (decimais < 0 || decimais > kEscala) throw std::domain_error("casas decimais fora do limite");
-    return bruto(static_cast<__int128>(unidades) * pot10(kEscala - decimais));
+    return bruto(multiplicado(unidades, pot10(kEscala - decimais)));
 }
 
 Decimal Decimal::arredondado(int n) const
 {
     if (n >= kEscala) return *this;
     __int128 p = pot10(kEscala - n);
-    return bruto(divArred(m_, p) * p);
+    return bruto(multiplicado(divArred(m_, p), p));
 }
 
 Decimal Decimal::truncado(int n) const
@@ -144,7 +187,9 @@ double Decimal::paraDouble() const
 
 long long Decimal::paraInteiro() const
 {
-    return static_cast<long long>(divArred(m_, kUnidade));
+    const __int128 q = divArred(m_, kUnidade);
+    if (q > std::numeric_limits<long long>::max() || q < std::numeric_limits<long long>::min()) estouro();
+    return static_cast<long long>(q);
 }
 
 std::string Decimal::textoFixo(int n, char marca) const
@@ -152,20 +197,35 @@ std::string Decimal::textoFixo(int n, char marca) const
     if (n < 0) n = 0;
     if (n > kEscala) n = kEscala;
     __int128 q = divArred(m_, pot10(kEscala - n));
-    bool neg = q < 0;
+    const bool neg = q < 0;
     if (neg) q = -q;
-    std::string dig;
-    do {
-        dig.insert(dig.begin(), static_cast<char>('0' + static_cast<int>(q % 10)));
-        q /= 10;
-    } while (q > 0);
-    while (static_cast<int>(dig.size()) <= n)
-        dig.insert(dig.begin(), '0');
-    std::string r = neg ? "-" : "";
-    r += dig.substr(0, dig.size() - n);
+    // Digits from the right into a buffer; in 64 bits while they fit (the common amounts), since
+    // 128-bit division is far slower.
+    char buf[64];
+    char* const fimBuf = buf + sizeof buf;
+    char* p = fimBuf;
+    if (q <= static_cast<__int128>(UINT64_MAX)) {
+        auto v = static_cast<unsigned long long>(q);
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+    } else {
+        do {
+            *--p = static_cast<char>('0' + static_cast<int>(q % 10));
+            q /= 10;
+        } while (q > 0);
+    }
+    while (fimBuf - p <= n)
+        *--p = '0';
+    const std::string_view dig(p, static_cast<size_t>(fimBuf - p));
+    std::string r;
+    r.reserve(dig.size() + 2);
+    if (neg) r += '-';
+    r.append(dig.substr(0, dig.size() - static_cast<size_t>(n)));
     if (n > 0) {
         r += marca;
-        r += dig.substr(dig.size() - n);
+        r.append(dig.substr(dig.size() - static_cast<size_t>(n)));
     }
     if (r == "-0" || (neg && r.find_first_not_of("-0.,") == std::string::npos)) r.erase(0, 1);
     return r;
@@ -184,20 +244,29 @@ std::string Decimal::texto() const
 
 Decimal operator*(const Decimal& a, const Decimal& b)
 {
-    // a*b/10^10 without overflowing: split a into whole units and the rest.
-    __int128 q = a.m_ / kUnidade, r = a.m_ % kUnidade;
-    return Decimal::bruto(q * b.m_ + divArred(r * b.m_, kUnidade));
+    // a*b/10^10 without overflowing on the way: with a = qa.ra and b = qb.rb (whole units and the
+    // rest), a*b/10^10 = qa*b + ra*qb + ra*rb/10^10, where only the last term needs rounding (all
+    // terms share a*b's sign, so rounding it alone rounds the whole).
+    const __int128 qa = a.m_ / kUnidade, ra = a.m_ % kUnidade;
+    const __int128 qb = b.m_ / kUnidade, rb = b.m_ % kUnidade;
+    __int128 r = multiplicado(qa, b.m_);
+    r = somado(r, multiplicado(ra, qb));
+    return Decimal::bruto(somado(r, divArred(ra * rb, kUnidade)));
 }
 
 Decimal operator/(const Decimal& a, const Decimal& b)
 {
     if (b.m_ == 0) throw std::domain_error("divisão por zero");
-    __int128 num = a.m_ * kUnidade, den = b.m_;
+    __int128 num = a.m_, den = b.m_;
     if (den < 0) {
         num = -num;
         den = -den;
     }
-    return Decimal::bruto(divArred(num, den));
+    __int128 escalado;
+    if (produto(num, kUnidade, escalado)) return Decimal::bruto(divArred(escalado, den));
+    // A dividend too large to scale: whole quotient first, then the remainder's ten decimals.
+    const __int128 q = num / den, r = num % den;
+    return Decimal::bruto(somado(multiplicado(q, kUnidade), divArred(multiplicado(r, kUnidade), den)));
 }
 
 } // namespace ambrel

@@ -264,3 +264,52 @@ TEST(Consultas, GeraSequenciaRaisesWhenItsReadFails)
     EXPECT_THROW(GeraSequencia("GLB_FRMS", "CD_FRM", ""), ErroSistema);
     RegistraProcedimentosEmbutidos();
 }
+
+// A SQL Server profile of VEMO2.INI as the program reads it on its first connection, then the
+// connection string it builds: FreeTDS (Debian's tdsodbc) with the profile's server and database, or
+// the data source named in "Arquivo Dados" when "Conexao" is 1. Nothing is opened.
+TEST(MontaConexao, SqlServerProfileGoesToFreeTdsOrToANamedDataSource)
+{
+    teste::RaizTemporaria raiz;
+    std::filesystem::create_directories(RetornaDiretorioWindows());
+    const std::string ini = RetornaDiretorioWindows() + "/VEMO2.INI";
+    struct {
+        const char *conexao, *autentica, *senha;
+        std::string esperada;
+    } casos[] = {
+        {"0", "0", "s3nh@", "DRIVER={FreeTDS};SERVER=srvsql\\LOJAS;DATABASE=AMBREL;UID=sa;PWD=s3nh@;"
+                            "APP=ambrel-sped;ClientCharset=UTF-8"},
+        // a password that would end the attribute goes braced
+        {"0", "0", "a;b}c", "DRIVER={FreeTDS};SERVER=srvsql\\LOJAS;DATABASE=AMBREL;UID=sa;PWD={a;b}}c};"
+                            "APP=ambrel-sped;ClientCharset=UTF-8"},
+        {"0", "1", "s3nh@",
+         "DRIVER={FreeTDS};SERVER=srvsql\\LOJAS;DATABASE=AMBREL;Trusted_Connection=Yes;ClientCharset=UTF-8"},
+        {"1", "0", "s3nh@", "DSN=AMBREL;UID=sa;PWD=s3nh@"},
+        {"1", "1", "s3nh@", "DSN=AMBREL;Trusted_Connection=Yes"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("Conexao ") + c.conexao + ", Autentica Windows " + c.autentica);
+        std::filesystem::remove(ini);
+        GravaIni("Banco de Dados", "Nome", "SQL SERVER", ini);
+        GravaIni("Banco de Dados", "Servidor", "srvsql\\LOJAS", ini);
+        GravaIni("Banco de Dados", "Arquivo Dados", "AMBREL", ini);
+        GravaIni("Banco de Dados", "Ambiente", "PRODUCAO", ini);
+        GravaIni("Banco de Dados", "User Name", "sa", ini);
+        GravaIni("Banco de Dados", "Password", c.senha, ini);
+        GravaIni("Banco de Dados", "Conexao", c.conexao, ini);
+        GravaIni("Banco de Dados", "Autentica Windows", c.autentica, ini);
+        GravaIni("Banco de Dados", "Security", "0", ini);
+
+        PerfilConexao perfil;
+        SeletorRoteirizado seletor;
+        ASSERT_EQ(ResolvePerfilConexao(perfil, LeListasPerfis(ini), ini, seletor).situacao,
+                  SituacaoPerfil::Resolvido);
+        EXPECT_EQ(seletor.chamadas, 0);
+        const DestinoConexao d = MontaConexao(perfil);
+        EXPECT_TRUE(d.reconhecido);
+        EXPECT_FALSE(d.embutido);
+        EXPECT_EQ(d.stringConexao, c.esperada);
+        EXPECT_EQ(d.dialeto.operadorConcat, "+");
+        EXPECT_EQ(d.dialeto.formatoData, "mm/dd/yyyy");
+    }
+}

@@ -1,5 +1,6 @@
 // The query and write helpers on the embedded database: statement texts and resulting rows.
 #include "data/conexao.h"
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/db/motor_sqlite.h"
@@ -181,4 +182,33 @@ TEST(Consultas, GeneralFailureReopensAndIsReportedNotReadAsNoRows)
     EXPECT_FALSE(ExisteTabela("#TEMP_DA_CONEXAO")); // ... without the old connection's temporary tables
     EXPECT_THROW(AbreConsulta("EXEC P_FALHA_GERAL"), ErroSistema);
     db::RemoveProcedimentoNativo("P_FALHA_GERAL");
+}
+
+// The count ahead of a forward-only read: the statement's final ORDER BY is left out (one inside
+// parentheses or quotes stays), and a statement whose columns a derived table would refuse (an
+// expression without a name, a name twice) is not counted: -1, the bar's busy form.
+TEST(Consultas, ContaLinhasCountsStatementsWithNamedColumns)
+{
+    const std::pair<const char*, const char*> semOrdem[] = {
+        {"SELECT CD FROM T ORDER BY CD", "SELECT CD FROM T "},
+        {"SELECT CD FROM T order  by CD DESC", "SELECT CD FROM T "},
+        {"SELECT A FROM (SELECT TOP 1 CD AS A FROM T ORDER BY CD) X", "SELECT A FROM (SELECT TOP 1 CD AS A FROM T ORDER BY CD) X"},
+        {"SELECT 'ORDER BY' AS X FROM T", "SELECT 'ORDER BY' AS X FROM T"},
+        {"SELECT CD FROM T UNION SELECT CD FROM T ORDER BY CD", "SELECT CD FROM T UNION SELECT CD FROM T "},
+        {"SELECT CD AS REORDER FROM T", "SELECT CD AS REORDER FROM T"},
+    };
+    for (auto [sql, esperado] : semOrdem)
+        EXPECT_EQ(SemOrdenacaoSql(sql), esperado) << sql;
+
+    teste::BancoTeste banco(kFixture);
+    const std::pair<const char*, long> casos[] = {
+        {"SELECT T.CD, NOME AS N, VLR FROM T ORDER BY CD", 2},
+        {"SELECT CD FROM T WHERE CD > 1 UNION ALL SELECT CD FROM T ORDER BY CD", 3},
+        {"SELECT CD, CD + 1 FROM T", -1},
+        {"SELECT CD, NOME AS cd FROM T", -1},
+    };
+    for (auto [sql, n] : casos) {
+        db::Leitor rs = AbreLeitor(sql);
+        EXPECT_EQ(ContaLinhas(sql, rs), n) << sql;
+    }
 }

@@ -77,7 +77,7 @@ TEST(GravaLog, SwitchEntryFormAndMaskedPasswords)
     std::string traco(100, '-');
     ASSERT_EQ(bytes.rfind(traco + "\r\n", 0), 0u);
     EXPECT_NE(bytes.find(" - SELECT N\xE3o\r\nFROM X\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("SET SENHA = '***', NM_USU='X' WHERE SENHA='***'\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("SET SENHA = '***', NM_USU='***' WHERE SENHA='***'\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("a''b"), std::string::npos);
     // "yyyy-mm-dd hh:mm:ss - " after the dashes
     EXPECT_EQ(bytes[102 + 4], '-');
@@ -105,7 +105,7 @@ TEST(GravaLog, FailureShowsBoxOncePerRunAndGoesOnWithoutTheLog)
     ReiniciaLogSql();
 }
 
-TEST(MascaraSegredos, EveryFormThatTiesAValueToAPasswordColumn)
+TEST(MascaraSegredos, EveryLiteralOfAStatementThatNamesAPassword)
 {
     struct Caso {
         const char* sql;
@@ -113,47 +113,56 @@ TEST(MascaraSegredos, EveryFormThatTiesAValueToAPasswordColumn)
     };
     const Caso casos[] = {
         {"UPDATE GLB_USU SET SENHA = 'a''b', NM_USU='X' WHERE SENHA='c'",
-         "UPDATE GLB_USU SET SENHA = '***', NM_USU='X' WHERE SENHA='***'"},
-        {"SELECT 1 FROM GLB_USU WHERE SENHA <> 'x' OR SENHA != 'y'",
-         "SELECT 1 FROM GLB_USU WHERE SENHA <> '***' OR SENHA != '***'"},
+         "UPDATE GLB_USU SET SENHA = '***', NM_USU='***' WHERE SENHA='***'"},
+        {"SELECT 1 FROM T WHERE SENHA <> 'x' OR SENHA != 'y'",
+         "SELECT '***' FROM T WHERE SENHA <> '***' OR SENHA != '***'"},
         {"SELECT 1 FROM T WHERE SENHA LIKE 'x%' AND PASSWORD NOT LIKE 'y'",
-         "SELECT 1 FROM T WHERE SENHA LIKE '***' AND PASSWORD NOT LIKE '***'"},
+         "SELECT '***' FROM T WHERE SENHA LIKE '***' AND PASSWORD NOT LIKE '***'"},
         {"SELECT 1 FROM T WHERE SENHA IN ('a', 'b') AND PWD NOT IN (N'c')",
-         "SELECT 1 FROM T WHERE SENHA IN ('***', '***') AND PWD NOT IN (N'***')"},
+         "SELECT '***' FROM T WHERE SENHA IN ('***', '***') AND PWD NOT IN (N'***')"},
         {"SELECT 1 FROM T WHERE 'x' = SENHA AND 'y'<>U.SENHA",
-         "SELECT 1 FROM T WHERE '***' = SENHA AND '***'<>U.SENHA"},
-        {"SELECT 1 FROM T WHERE SENHA = N'x'", "SELECT 1 FROM T WHERE SENHA = N'***'"},
+         "SELECT '***' FROM T WHERE '***' = SENHA AND '***'<>U.SENHA"},
+        {"SELECT 1 FROM T WHERE SENHA = N'x'", "SELECT '***' FROM T WHERE SENHA = N'***'"},
+        {"SELECT SENHA, NM_USU FROM GLB_USU WHERE CD_USU = 1 AND DS = 'troca de senha'",
+         "SELECT SENHA, NM_USU FROM GLB_USU WHERE CD_USU = '***' AND DS = '***'"},
         {"SELECT 1 FROM T WHERE [SENHA] = 'x' AND \"Password\" = 'y' AND T.[pwd]='z'",
-         "SELECT 1 FROM T WHERE [SENHA] = '***' AND \"Password\" = '***' AND T.[pwd]='***'"},
+         "SELECT '***' FROM T WHERE [SENHA] = '***' AND \"Password\" = '***' AND T.[pwd]='***'"},
         {"UPDATE T SET SENHA_MASTER = 'x', DS_SENHA_ANTIGA = UPPER('y') WHERE ID = 1",
-         "UPDATE T SET SENHA_MASTER = '***', DS_SENHA_ANTIGA = UPPER('***') WHERE ID = 1"},
-        {"SELECT 1 FROM T WHERE SENHA BETWEEN 'a' AND 'b' AND PIN = 123456 AND SENHA = 99",
-         "SELECT 1 FROM T WHERE SENHA BETWEEN '***' AND '***' AND PIN = 123456 AND SENHA = '***'"},
-        // INSERT with a column list: the password columns' values, in every row
+         "UPDATE T SET SENHA_MASTER = '***', DS_SENHA_ANTIGA = UPPER('***') WHERE ID = '***'"},
+        {"SELECT 1 FROM T WHERE SENHA BETWEEN 'a' AND 'b' AND SENHA = 99",
+         "SELECT '***' FROM T WHERE SENHA BETWEEN '***' AND '***' AND SENHA = '***'"},
         {"INSERT INTO GLB_USU (CD_USU, NM_USU, SENHA) VALUES (1, 'ANA', 'x'), (2, 'BIA', CONCAT('y', 'z'))",
-         "INSERT INTO GLB_USU (CD_USU, NM_USU, SENHA) VALUES (1, 'ANA', '***'), (2, 'BIA', CONCAT('***', "
+         "INSERT INTO GLB_USU (CD_USU, NM_USU, SENHA) VALUES ('***', '***', '***'), ('***', '***', CONCAT('***', "
          "'***'))"},
-        // positional INSERT into a table with a password column: every value
         {"INSERT INTO dbo.GLB_USU VALUES (1, 'ANA', 3, 'x', 0, 0, 0, 1)",
          "INSERT INTO dbo.GLB_USU VALUES ('***', '***', '***', '***', '***', '***', '***', '***')"},
-        // the database password setting: its VALOR, whatever the statement's form
+        // forms that no rule for a single comparison catches
+        {"INSERT INTO T (CD, SENHA) SELECT 1, 'x' FROM U", "INSERT INTO T (CD, SENHA) SELECT '***', '***' FROM U"},
+        {"UPDATE T SET SENHA = 'seg' + 'redo'", "UPDATE T SET SENHA = '***' + '***'"},
+        {"SELECT 1 FROM T WHERE UPPER(SENHA) = 'X' AND LTRIM(RTRIM(pwd)) = N'y'",
+         "SELECT '***' FROM T WHERE UPPER(SENHA) = '***' AND LTRIM(RTRIM(pwd)) = N'***'"},
+        {"UPDATE T SET SENHA = CASE WHEN ID = 1 THEN 'a' ELSE 'b' END",
+         "UPDATE T SET SENHA = CASE WHEN ID = '***' THEN '***' ELSE '***' END"},
+        {"SELECT 'it''s' FROM T WHERE SENHA='", "SELECT '***' FROM T WHERE SENHA='***'"},
+        // the database password setting: every value but the setting's name, whatever the form
         {"UPDATE PRC_EMP_CONFIG SET VALOR = 'x' WHERE CD_CHAVE = 'ACESSO_SENHA_BANCO_DE_DADOS'",
          "UPDATE PRC_EMP_CONFIG SET VALOR = '***' WHERE CD_CHAVE = 'ACESSO_SENHA_BANCO_DE_DADOS'"},
         {"INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', "
          "'x')",
-         "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', "
+         "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES ('***', 'ACESSO_SENHA_BANCO_DE_DADOS', "
          "'***')"},
         {"INSERT INTO PRC_EMP_CONFIG VALUES (1, 'ACESSO_SENHA_BANCO_DE_DADOS', 'x')",
          "INSERT INTO PRC_EMP_CONFIG VALUES ('***', 'ACESSO_SENHA_BANCO_DE_DADOS', '***')"},
-        // left alone: other settings' values, names that only look alike, literals that merely mention
-        // a password, a password column that is only read
+        {"UPDATE PRC_EMP_CONFIG SET VALOR = 'x' + 'y' WHERE CD_CHAVE IN ('ACESSO_SENHA_BANCO_DE_DADOS')",
+         "UPDATE PRC_EMP_CONFIG SET VALOR = '***' + '***' WHERE CD_CHAVE IN ('ACESSO_SENHA_BANCO_DE_DADOS')"},
+        // left alone: other settings, names that only look alike, literals that merely mention a
+        // password
         {"UPDATE PRC_EMP_CONFIG SET VALOR = 'x' WHERE CD_CHAVE = 'ACESSO_USUARIO_BANCO_DE_DADOS'",
          "UPDATE PRC_EMP_CONFIG SET VALOR = 'x' WHERE CD_CHAVE = 'ACESSO_USUARIO_BANCO_DE_DADOS'"},
-        {"SELECT SENHA, NM_USU FROM GLB_USU WHERE CD_USU = 1 AND DS = 'troca de senha'",
-         "SELECT SENHA, NM_USU FROM GLB_USU WHERE CD_USU = 1 AND DS = 'troca de senha'"},
+        {"SELECT NM_USU FROM T WHERE CD_USU = 1 AND DS = 'troca de senha'",
+         "SELECT NM_USU FROM T WHERE CD_USU = 1 AND DS = 'troca de senha'"},
         {"INSERT INTO PRC_FILIAL (CD_FILIAL, NM_FANT) VALUES (1, 'x')",
          "INSERT INTO PRC_FILIAL (CD_FILIAL, NM_FANT) VALUES (1, 'x')"},
-        {"SELECT 'it''s' FROM T WHERE SENHA='", "SELECT 'it''s' FROM T WHERE SENHA='***'"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(MascaraSegredos(c.sql), c.esperado) << c.sql;
@@ -169,5 +178,5 @@ TEST(GravaLog, TheSwitchIsReadAtEachOpeningOfTheConnectionNotPerStatement)
     gConexao.fecha();
     ASSERT_TRUE(AbreConexao(gConexao));
     BuscaValorCampo("GLB_USU", "COUNT(*)", "CD_USU = 2");
-    EXPECT_NE(textoLog(dia).find("CD_USU = 2"), std::string::npos);
+    EXPECT_NE(textoLog(dia).find("GLB_USU"), std::string::npos); // its literals masked
 }

@@ -170,6 +170,31 @@ TEST_F(OrdemPagamento, FinishedWithoutDetailsIsRetriedNeverGuessed)
     EXPECT_EQ(linhasLog().back().rfind("Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: ", 0), 0u);
 }
 
+// The server reads CONVERT(DATETIME, '') as 1900-01-01: a finish time that is missing, empty or no
+// date settles nothing, is logged, and the next refresh that reads one settles the order.
+TEST_F(OrdemPagamento, FinishedWithoutAReadableTimestampIsRetried)
+{
+    const V antes = estadoTabelas();
+    for (const char* fim : {"", R"(,"finished_at":"")", R"(,"finished_at":"   ")", R"(,"finished_at":null)",
+                            R"(,"finished_at":"10 de maio")"}) {
+        SCOPED_TRACE(fim);
+        stone.pagamentos["ORD-20"] = {200, std::string(R"({"status":"FINISHED","amount":12345)") + fim +
+                                               R"(,"details":{"interest_value":0}})"};
+        EXPECT_EQ(atualiza(20, 2, 2), 0);
+        EXPECT_EQ(ordem(20), (V{"2|-|-|0"}));
+        EXPECT_EQ(estadoTabelas(), antes);
+        ASSERT_FALSE(linhasLog().empty());
+        EXPECT_EQ(linhasLog().back().rfind("Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: Ordem "
+                                           "finalizada sem data de pagamento legível (finished_at)",
+                                           0),
+                  0u);
+    }
+    stone.pagamentos["ORD-20"] = {200, finalizada()};
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(pagamentos(20).size(), 1u);
+    EXPECT_EQ(pagamentos(20).front().substr(0, 12), "2|10/05/2024");
+}
+
 TEST_F(OrdemPagamento, RefundReopensTheTitleAndKeepsTheSettlement)
 {
     stone.pagamentos["ORD-20"] = {200, finalizada()};

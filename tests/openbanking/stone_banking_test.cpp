@@ -248,6 +248,32 @@ TEST_F(StoneBanking, FailuresEndInTheLogLineAndNoAnswer)
     EXPECT_EQ(p.size(), 2u) << "only the slow order and the failing one reached the bank";
 }
 
+TEST_F(StoneBanking, ATricklingOrHugeAnswerEndsTheExchange)
+{
+    // one byte every 100 ms keeps every phase alive: only the whole exchange's deadline (1+1+1 s) ends it
+    banco.pagamentos["GOTAS"] = {200, std::string(100, ' ')};
+    banco.gotejamento = std::chrono::milliseconds(100);
+    const http::Limites curtos{std::chrono::seconds(1), std::chrono::seconds(1), std::chrono::seconds(1)};
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "GOTAS", "", curtos));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(8000));
+    banco.gotejamento = std::chrono::milliseconds(0);
+
+    // an answer beyond the cap is not read whole; one just within it is
+    const http::Limites padrao;
+    banco.pagamentos["GRANDE"] = {200, std::string(padrao.tamanhoResposta + 1, 'x')};
+    banco.pagamentos["CABE"] = {200, std::string(padrao.tamanhoResposta, 'x')};
+    EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "GRANDE", ""));
+    const RespostaStone cabe = GetResponse("TK", "ORDEM PAGAMENTO", "CABE", "");
+    ASSERT_TRUE(cabe);
+    EXPECT_EQ(cabe->texto.size(), padrao.tamanhoResposta);
+
+    EXPECT_EQ(linhasLog(), (std::vector<std::string>{
+                               "Erro na rotina GetResponse: A operação excedeu o tempo limite",
+                               "Erro na rotina GetResponse: A resposta do servidor excede o tamanho permitido",
+                           }));
+}
+
 TEST_F(StoneBanking, EnvironmentChoosesTheBasesAtEachRequest)
 {
     struct Caso {

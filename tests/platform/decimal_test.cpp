@@ -1,6 +1,9 @@
 #include "platform/decimal.h"
+#include "platform/erro.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using ambrel::Decimal;
 
@@ -43,4 +46,43 @@ TEST(Decimal, BrazilianTextAndArithmetic)
     EXPECT_EQ((*Decimal::deTexto("-1.5")).paraInteiro(), -2);
     EXPECT_THROW(a / 0, std::domain_error);
     EXPECT_LT(Decimal(1), *Decimal::deTexto("1.0000000001"));
+}
+
+TEST(Decimal, LeavingTheRangeRaisesOverflowNeverAWrongNumber)
+{
+    const Decimal grande = *Decimal::deTexto("1e15"), teto = *Decimal::deTexto("1.7e28");
+    const auto estoura = [](auto f, const char* caso) {
+        try {
+            f();
+            ADD_FAILURE() << caso << ": no error";
+        } catch (const ambrel::ErroSistema& e) {
+            EXPECT_EQ(e.numero(), 6) << caso;
+        }
+    };
+    estoura([&] { return grande * grande; }, "1e15 * 1e15");
+    estoura([&] { return teto / *Decimal::deTexto("0.5"); }, "quotient");
+    estoura([&] { return teto * 2; }, "double");
+    estoura([] { return Decimal::deDouble(1e300); }, "1e300");
+    estoura([] { return Decimal::deDouble(-2e28); }, "-2e28");
+    estoura([&] { return teto.paraInteiro(); }, "64-bit integer");
+    estoura([] { return Decimal::deUnidades(9223372036854775807LL, 0) * Decimal(1000000000000LL); }, "units");
+    EXPECT_THROW(Decimal::deDouble(std::nan("")), std::domain_error);
+
+    // a text beyond the range is not read
+    EXPECT_FALSE(Decimal::deTexto("1e300"));
+    EXPECT_FALSE(Decimal::deTexto("-99999999999999999999999999999"));
+    EXPECT_FALSE(Decimal::deTexto("1e99999999999999999999"));
+    EXPECT_FALSE(Decimal::deTexto("1e"));
+    EXPECT_EQ(Decimal::deTexto("0e99999999999999999999")->texto(), "0");
+    EXPECT_EQ(Decimal::deTexto("1e-99999999999999999999")->texto(), "0");
+
+    // at the edges the results stay exact
+    EXPECT_EQ((grande * *Decimal::deTexto("1e12")).texto(), "1000000000000000000000000000");
+    EXPECT_EQ((*Decimal::deTexto("0.5") * *Decimal::deTexto("3e18")).texto(), "1500000000000000000");
+    EXPECT_EQ((*Decimal::deTexto("-0.0000000001") * *Decimal::deTexto("0.5")).texto(), "-0.0000000001");
+    EXPECT_EQ((*Decimal::deTexto("1e19") / *Decimal::deTexto("4")).texto(), "2500000000000000000");
+    EXPECT_EQ((*Decimal::deTexto("1e27") / *Decimal::deTexto("3")).textoFixo(10),
+              "333333333333333333333333333.3333333333");
+    EXPECT_EQ(Decimal::deDouble(1e27).texto(), "1000000000000000000000000000");
+    EXPECT_EQ(Decimal(-9223372036854775807LL - 1).paraInteiro(), -9223372036854775807LL - 1);
 }

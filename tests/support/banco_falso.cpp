@@ -164,6 +164,18 @@ BancoFalso::BancoFalso(bool tls) : impl_(std::make_unique<Impl>()), tls_(tls)
             } else if (it == pagamentos.end()) {
                 res.status = 404;
                 res.set_content(R"({"type":"srn:error:not_found"})", json);
+            } else if (gotejamento.count() > 0) {
+                res.status = it->second.first;
+                auto corpo = std::make_shared<std::string>(it->second.second);
+                res.set_chunked_content_provider(json, [this, corpo](size_t feito, httplib::DataSink& sink) {
+                    std::unique_lock trava(impl_->mutex);
+                    if (impl_->parar.wait_for(trava, gotejamento, [this] { return impl_->parando; })) return false;
+                    if (feito >= corpo->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(corpo->data() + feito, 1);
+                });
             } else {
                 res.status = it->second.first;
                 res.set_content(it->second.second, json);

@@ -51,6 +51,8 @@ class BancoFalso {
     // GET payments/<id>: status and body by the decoded id; an unknown id gets 404.
     std::map<std::string, std::pair<int, std::string>> pagamentos;
     std::chrono::milliseconds atrasoPagamentos{0}; // delays the answer to payments/<id>
+    // Sends the answer to payments/<id> one byte at a time at this pace (a server that trickles).
+    std::chrono::milliseconds gotejamento{0};
     // Runs on the server's thread before payments/<id> is answered (another workstation acting
     // while the bank is asked), given the decoded id.
     std::function<void(const std::string&)> antesDoPagamento;

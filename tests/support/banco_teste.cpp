@@ -2,6 +2,7 @@
 #include "support/banco_teste.h"
 
 #include "data/banco_demo.h"
+#include "platform/db/tsql.h"
 
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@ void criaBancoTeste(db::Conexao& con, const std::filesystem::path& arquivo,
         if (!in) throw std::runtime_error("fixture missing: " + f);
         std::ostringstream s;
         s << in.rdbuf();
+        db::SemVerificacaoTsql fixtureDoSqlite; // the fixture's own SQL, not a statement of the program
         con.executa(s.str());
     }
 }

@@ -179,6 +179,24 @@ TEST_F(BlocoB, ServiceDocumentsAtEachLayout)
     }
 }
 
+// One search for the entries and the NFC-e sales: "Pesquisando" once with the branch list, "Gerando"
+// with the first row's branch in three digits, and the bar from 0 to the rows of both parts.
+TEST_F(BlocoB, StatusTextsAndProgressOfTheServiceDocuments)
+{
+    teste::TelaGravada tela;
+    {
+        TelaDaExecucao porta(g, tela);
+        b020();
+    }
+    EXPECT_EQ(tela.status,
+              (Linhas{"Registro: Notas Fiscais de Serviço - Pesquisando... Filial(is) 7",
+                      "Registro: Notas Fiscais de Serviço - Gerando... Filial 007"}));
+    ASSERT_GE(tela.barra.size(), 2u);
+    EXPECT_EQ(tela.barra.front(), "inicia 12"); // one step per B025 row
+    EXPECT_EQ(tela.passos, 12);
+    EXPECT_EQ(tela.barra.back(), "zera");
+}
+
 TEST_F(BlocoB, CancelledDocumentsOfAnExportFile)
 {
     g.mGeraExportacao = 1;

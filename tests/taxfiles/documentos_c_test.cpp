@@ -30,6 +30,39 @@ TEST(DocumentosC, KeyIndexFindsEveryRowOfAKeyAsText)
     EXPECT_EQ(vistos, (std::vector<long long>{1, 3}));
 }
 
+TEST(DocumentosC, RowsByDocumentWalkForwardBesideTheItems)
+{
+    // Ordered by branch and document, numerically: documents without rows, rows of documents never
+    // asked for (before, between and after) and two branches with the same code.
+    db::Recordset rs({{"CD_FILIAL", db::TipoCampo::Inteiro},
+                      {"CD_DOC", db::TipoCampo::Inteiro},
+                      {"V", db::TipoCampo::Inteiro}},
+                     {{1LL, 1LL, 1LL},
+                      {1LL, 2LL, 2LL},
+                      {1LL, 2LL, 3LL},
+                      {1LL, 7LL, 4LL},
+                      {1LL, 10LL, 5LL},
+                      {2LL, 2LL, 6LL},
+                      {2LL, 9LL, 7LL}});
+    LinhasPorDocumento linhas(db::Leitor(db::CursorDeRecordset(rs)), "CD_FILIAL", "CD_DOC");
+    EXPECT_FALSE(linhas.vazio());
+    auto de = [&](long long filial, long long documento) {
+        std::vector<long long> v;
+        linhas.paraCada(filial, documento, [&](const db::Leitor& r) { v.push_back(r["V"].inteiro()); });
+        return v;
+    };
+    EXPECT_EQ(de(1, 2), (std::vector<long long>{2, 3}));
+    EXPECT_TRUE(de(1, 5).empty());
+    EXPECT_EQ(de(1, 10), std::vector<long long>{5}); // 1-7 skipped; 10 after 7, not as text
+    EXPECT_EQ(de(2, 2), std::vector<long long>{6});
+    EXPECT_TRUE(de(3, 1).empty()); // past the last row
+    EXPECT_TRUE(linhas.vazio());
+
+    db::Recordset semColuna({{"CD_DOC", db::TipoCampo::Inteiro}}, {});
+    EXPECT_THROW(LinhasPorDocumento(db::Leitor(db::CursorDeRecordset(semColuna)), "CD_FILIAL", "CD_DOC"),
+                 ErroSistema);
+}
+
 TEST(DocumentosC, DocumentBreaksOnBranchOrCode)
 {
     QuebraDocumento q;

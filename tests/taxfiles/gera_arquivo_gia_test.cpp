@@ -48,7 +48,6 @@ class GeraGia : public ::testing::Test {
         relogioMaquina_ = gRelogioMaquina;
         gRelogioMaquina = [] { return DataHora{2025, 4, 10, 9, 5, 7}; };
         entrada_.selecao = {1, {7, 8, 9}, "01/03/2025", "31/03/2025"};
-        entrada_.MSK_DT_INVENT = "03/2025";
         entrada_.MSK_DT_VENCTO = "25/04/2025";
         entrada_.regime = "01";
         entrada_.tipo = "01";
@@ -90,6 +89,8 @@ TEST_F(GeraGia, GoldenFileOfTwoCnpjs)
                          "20250425\r\n"),
               std::string::npos);
     EXPECT_NE(bytes.find("05123456789   11222333000781"), std::string::npos);
+    // the accountant's CPF, read from FP_CONTABILISTA alone (its city has no row)
+    EXPECT_NE(bytes.find("00012345678909"), std::string::npos);
 }
 
 TEST_F(GeraGia, SearchStagesTheSelectedBranchesAndPeriodWithoutFlaggedRows)
@@ -122,8 +123,21 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
         const char* foco;
     };
     const Caso casos[] = {
-        {"month that is not one", [](GeraGia& t) { t.entrada_.MSK_DT_INVENT = "13/2025"; },
-         kMsgMesGiaInvalido, "MSK_DT_INVENT"},
+        // the month is the search's: a first date that is not one gives no month
+        {"month that is not one",
+         [](GeraGia& t) { t.antesDeGerar = [&t] { t.entrada_.selecao.dataInicial = "32/13/2025"; }; },
+         kMsgMesGiaInvalido, "MSK_DT3"},
+        // CR05 carries the accountant's document and each CNPJ's 14 digits
+        {"accountant without document",
+         [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET CGC_CPF = NULL WHERE FLAG_SPED = 1"); },
+         kMsgContabilistaGia, ""},
+        {"no accountant flagged", [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"); },
+         kMsgContabilistaGia, ""},
+        {"branch CNPJ of four digits",
+         [](GeraGia&) { gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11|22' WHERE CD_FILIAL = 8"); },
+         "Filial 008: o CNPJ \"11|22\" não tem 14 dígitos. Corrija o CNPJ da filial e pesquise novamente. O "
+         "arquivo não foi gerado.",
+         ""},
         {"due date that is not one", [](GeraGia& t) { t.entrada_.MSK_DT_VENCTO = "31/02/2025"; },
          kMsgVencimentoGiaInvalido, "MSK_DT_VENCTO"},
         {"negative amount",

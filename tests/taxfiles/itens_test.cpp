@@ -356,7 +356,8 @@ TEST_F(Itens, CouponsOnlyFile)
     EXPECT_TRUE(escreve([&] { GeraReg_Sped_0200_Produtos_Reducao(g, op, "7", 0, 0, 0); }).empty());
 }
 
-// Both item writers show their status texts and move the progress bar once per row of their query;
+// Both item writers show their status texts and move the progress bar from 0 to the row count of
+// their query, once per row;
 // a period without rows shows only the search and leaves the bar alone.
 TEST_F(Itens, StatusTextsAndProgressBar)
 {
@@ -374,7 +375,8 @@ TEST_F(Itens, StatusTextsAndProgressBar)
                                                          "Registro: Produtos - Gerando..."}))
             << c.nome;
         ASSERT_GE(tela.barra.size(), 3u) << c.nome;
-        EXPECT_EQ(tela.barra.front(), "inicia -1") << c.nome;
+        // the bar counts: its maximum is the query's row count, which the steps reach
+        EXPECT_EQ(tela.barra.front(), "inicia " + std::to_string(tela.passos)) << c.nome;
         EXPECT_EQ(tela.barra.back(), "zera") << c.nome;
         EXPECT_GE(tela.passos, static_cast<long>(doRegistro(linhas, "0200").size())) << c.nome;
         EXPECT_EQ(tela.passos, static_cast<long>(tela.barra.size()) - 2) << c.nome;

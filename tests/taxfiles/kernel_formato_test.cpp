@@ -25,8 +25,13 @@ TEST(FormatoFiscal, Amounts)
     for (auto [v, t] : casos)
         EXPECT_EQ(formataValor(dec(v)), t) << v;
     EXPECT_EQ(formataValor(Decimal::deDouble(2.675)), "2,68"); // by its decimal text, not its binary value
-    EXPECT_EQ(formataValor3(Decimal(1)), "1,000");
-    EXPECT_EQ(formataValor3(dec("1234.5678")), "1234,568");
+    // the book's three-decimal mask has a negative section without the sign: every such field drops it
+    const std::pair<const char*, const char*> tres[] = {
+        {"1", "1,000"}, {"1234.5678", "1234,568"}, {"-2.5", "2,500"}, {"-1234.5678", "1234,568"},
+        {"-0.0004", "0,000"}, {"0", "0,000"},
+    };
+    for (auto [v, t] : tres)
+        EXPECT_EQ(formataValor3(dec(v)), t) << v;
 }
 
 TEST(FormatoFiscal, UnmaskedNumbers)

@@ -24,13 +24,15 @@ namespace {
 
 using Linhas = std::vector<std::string>;
 
-// April's adjustments and saved apuração of both branches.
+// April's adjustments and saved apuração of both branches; branch 1 also keeps a month's row of
+// another TIPO, which is no ICMS apuração and stays out of E360.
 const char* kApuracao = R"(
 INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF) VALUES (4, 'DF99', 'DF');
 INSERT INTO CTB_APURA_ICMS_AJUSTES (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, CD_CTR_AJUSTE, OBS, VALOR) VALUES
  (1, 1, 30, 4, 2025, 3, 'Estorno', 7), (1, 2, 31, 4, 2025, 4, 'Outro', 5);
 INSERT INTO CTB_APURA_ICMS (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, TIPO, VLR_TOT_CREDITO, VLR_SLD_CREDOR_ANT,
-  VLR_TOT_DED, VLR_ICMS_SUBS_ENT) VALUES (1, 1, 4, 2025, 0, 300, 50, 20, 4), (1, 2, 4, 2025, 0, 100, 0, 0, 1);
+  VLR_TOT_DED, VLR_ICMS_SUBS_ENT) VALUES (1, 1, 4, 2025, 0, 300, 50, 20, 4), (1, 2, 4, 2025, 0, 100, 0, 0, 1),
+ (1, 1, 4, 2025, 1, 900, 90, 9, 9);
 )";
 
 } // namespace

@@ -7,12 +7,15 @@
 #include "support/banco_teste.h"
 #include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
+#include "support/tela_gravada.h"
 #include "support/tela_teste_livro.h"
 #include "taxfiles/livro/totais_livro.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace ambrel;
@@ -165,6 +168,31 @@ TEST_F(LivroBloco0, OneNaturePerCfopAndTheMonthsAdjustments)
     });
     EXPECT_NE(std::find(l.begin(), l.end(), "|0400|1933|AQUISICAO DE SERVICO|"), l.end());
     EXPECT_EQ(l.back(), "|0450|DF01-0001/17|Estorno de credito|");
+}
+
+// Each writer with rows moves the bar as the SPED writers do: from 0 with its query's row count as the
+// maximum, one step per row, back to 0 at the end.
+TEST_F(LivroBloco0, WritersMoveTheProgressBarOverTheirRows)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TelaGeracao&)> escreve;
+    };
+    const Caso casos[] = {
+        {"0150", [&](TelaGeracao& t) { GeraReg_Livro_0150_Participantes(g, o, "1", t); }},
+        {"0200", [&](TelaGeracao& t) { GeraReg_Livro_0200_Produtos(g, o, "1", t); }},
+        {"0400", [&](TelaGeracao& t) { GeraReg_Livro_0400_NaturezaOp(g, o, "1", t); }},
+        {"0450", [&](TelaGeracao& t) { GeraReg_Livro_0450_Informacao_Complementar(g, o, "1", t); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::TelaGravada t;
+        escreve([&] { c.escreve(t); });
+        ASSERT_GE(t.barra.size(), 2u);
+        EXPECT_GT(t.passos, 0);
+        EXPECT_NE(std::find(t.barra.begin(), t.barra.end(), "inicia " + std::to_string(t.passos)), t.barra.end());
+        EXPECT_EQ(t.barra.back(), "zera");
+    }
 }
 
 TEST(LivroEstados, BuscaDadosIBGE)

@@ -106,8 +106,9 @@ TEST_F(LivroBlocoB, DocumentsRatesAndTotals)
             "|B025|10,00|0|0|0|0|",
         }));
     // each rate takes its own base: the two-rate document's header base is not counted twice
-    EXPECT_EQ(totais(g.mRsIssAliquota), (Linhas{"2: 130,00 130,00 2,60", "5: 60,00 60,00 3,00"}));
-    EXPECT_EQ(totais(g.mRsIssCfps), (Linhas{"8001: 200,00 200,00 6,00", "9101: 190,00 190,00 5,60"}));
+    // the cancelled document 601 adds to no total
+    EXPECT_EQ(totais(g.mRsIssAliquota), (Linhas{"2: 130,00 130,00 2,60", "5: 50,00 50,00 2,50"}));
+    EXPECT_EQ(totais(g.mRsIssCfps), (Linhas{"8001: 200,00 200,00 6,00", "9101: 180,00 180,00 5,10"}));
     EXPECT_EQ(g.mRsIssAliquota.valor(*g.mRsIssAliquota.busca("5"), "TX_ISS"), Decimal(5));
 }
 
@@ -133,8 +134,8 @@ TEST_F(LivroBlocoB, RateAndServiceCodeTotalLines)
     }
     const Linhas l = teste::leLinhasFiscais(pasta_ / "b4.txt");
     EXPECT_EQ(l, (Linhas{"|B420|130,00|130,00|2,00|0,00|0,00|0,00|2,60|",
-                         "|B420|60,00|60,00|5,00|0,00|0,00|0,00|3,00|",
-                         "|B430|9101|190,00|190,00|0,00|0,00|0,00|0,00|5,60|0,00|5,60|"}));
+                         "|B420|50,00|50,00|5,00|0,00|0,00|0,00|2,50|",
+                         "|B430|9101|180,00|180,00|0,00|0,00|0,00|0,00|5,10|0,00|5,10|"}));
     // the rate lines add up to the service code's tax
     Decimal soma;
     for (const std::string& s : l)
@@ -158,7 +159,7 @@ TEST_F(LivroBlocoB, RetainedTaxPerParticipantAndRate)
                       "|B440|1|CLI10|100,00|100,00|2,00|2,00|", "|B440|1|CLI10|50,00|50,00|5,00|2,50|"}));
 }
 
-// Invoices once per document (cancelled ones too), the company's reductions Z with each row's tax to
+// Invoices once per document (cancelled ones left out), the company's reductions Z with each row's tax to
 // the cent; the rendered tax is kept for B490.
 TEST_F(LivroBlocoB, BalanceOfRenderedAndAcquiredServices)
 {
@@ -176,8 +177,8 @@ TEST_F(LivroBlocoB, BalanceOfRenderedAndAcquiredServices)
     }
     EXPECT_EQ(
         teste::leLinhasFiscais(pasta_ / "b470.txt"),
-        Linhas{"|B470|340,25|0,00|0,00|0,00|0,00|0,00|340,25|200,00|10,11|0,00|0,00|10,11|6,00|0,00|6,00|"});
-    EXPECT_EQ(g.mVlIssPrestado, *Decimal::deTexto("10.11"));
+        Linhas{"|B470|330,25|0,00|0,00|0,00|0,00|0,00|330,25|200,00|9,61|0,00|0,00|9,61|6,00|0,00|6,00|"});
+    EXPECT_EQ(g.mVlIssPrestado, *Decimal::deTexto("9.61"));
 }
 
 namespace {
@@ -235,7 +236,8 @@ Decimal valorCampo(const std::string& linha, std::size_t i)
 }
 
 // What every book with service-tax content must hold: the B420 rates add up to the B430 tax, B490's
-// rendered tax is B470's, and every participant of B020 and B440 is declared in block 0.
+// rendered tax is B470's, the acquired services' tax of B470 is that of B440, B480 and B490 (no
+// cancelled document counts in any of them), and every participant a line names is declared in 0150.
 void confereCoerencia(const Linhas& livro)
 {
     Decimal somaB420;
@@ -247,13 +249,23 @@ void confereCoerencia(const Linhas& livro)
     ASSERT_EQ(b470.size(), 1u);
     for (const std::string& l : comPrefixo(livro, "|B490|00|"))
         EXPECT_EQ(valorCampo(l, 2), valorCampo(b470[0], 9));
+    Decimal adquiridoB440, adquiridoB480;
+    for (const std::string& l : comPrefixo(livro, "|B440|0|"))
+        adquiridoB440 += valorCampo(l, 6);
+    for (const std::string& l : comPrefixo(livro, "|B480|"))
+        adquiridoB480 += valorCampo(l, 2);
+    EXPECT_EQ(valorCampo(b470[0], 13), adquiridoB440);
+    EXPECT_EQ(adquiridoB480, adquiridoB440);
+    for (const std::string& l : comPrefixo(livro, "|B490|01|"))
+        EXPECT_EQ(valorCampo(l, 2), adquiridoB440);
     std::set<std::string> declarados;
     for (const std::string& l : comPrefixo(livro, "|0150|"))
         declarados.insert(teste::camposLinha(l)[1]);
-    for (const std::string& l : comPrefixo(livro, "|B020|")) {
-        const std::string p = teste::camposLinha(l)[3];
-        EXPECT_TRUE(p.empty() || declarados.count(p)) << l;
-    }
+    for (const char* reg : {"|A020|", "|B020|", "|C020|", "|C700|", "|E020|", "|E100|"})
+        for (const std::string& l : comPrefixo(livro, reg)) {
+            const std::string p = teste::camposLinha(l)[3];
+            EXPECT_TRUE(p.empty() || declarados.count(p)) << l;
+        }
     for (const std::string& l : comPrefixo(livro, "|B440|"))
         EXPECT_TRUE(declarados.count(teste::camposLinha(l)[2])) << l;
 }
@@ -271,6 +283,30 @@ TEST_F(LivroBlocoBDezembro, BlockBMatchesGolden)
     confereCoerencia(livro);
     EXPECT_EQ(comPrefixo(livro, "|9900|B030|"), Linhas{"|9900|B030|0|"});
     EXPECT_EQ(comPrefixo(livro, "|9900|B035|"), Linhas{"|9900|B035|0|"});
+}
+
+// A cancelled received invoice counts in no total, and a supplier whose invoice items carry no tax base
+// (the document's header does) is declared with the box "Não Gerar Bloco ISS" unticked.
+TEST_F(LivroBlocoBDezembro, CancelledAndBaselessServiceInvoicesKeepTheBookCoherent)
+{
+    gConexao.executa(
+        "INSERT INTO V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, IND_OPER, IND_EMIT, TIPO_PART, COD_PART,"
+        " CD_ORIG, NOME_PART, CGC_CPF, UF, COD_IBGE, ENDERECO, COD_MOD, STS_NF, SERIE, DT_EMI_NF, DT_ENT_SAI,"
+        " VLR_NF, VLR_MERC, VLR_DESC, VLR_OUTRAS_DESP_CAB, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, CD_NT_OP, TP_SR_NFE,"
+        " NUM_ITEM, COD_ITEM, TP_PROD, DS_PROD, QT_IT, VLR_ITEM, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, CFOP,"
+        " DS_NT_OP, TP_MOV) VALUES"
+        " (1, 1, 32, 3102, 0, 1, 'FOR', 51, 51, 'Cancelada', '', 'DF', '5300108', '', '01', 1, '1',"
+        " '2025-12-12', '2025-12-12', 120, 120, 0, 0, 120, 2.4, 933, 0, 1, 13, 10, 'LIMPEZA', 1, 120, 120, 2,"
+        " 2.4, '1.933', 'AQUISICAO DE SERVICO', 32),"
+        " (1, 1, 33, 9020, 0, 1, 'FOR', 902, 902, 'Sem Base', '33.444.555/0001-81', 'DF', '5300108', 'Q 9', '01',"
+        " 0, '1', '2025-12-15', '2025-12-15', 100, 100, 0, 0, 100, 2, 933, 0, 1, 13, 10, 'LIMPEZA', 1, 100, 0,"
+        " 2, 0, '1.933', 'AQUISICAO DE SERVICO', 32)");
+    const Linhas livro = gera(1);
+    confereCoerencia(livro);
+    EXPECT_EQ(comPrefixo(livro, "|0150|FOR902|").size(), 1u);
+    EXPECT_TRUE(comPrefixo(livro, "|0150|FOR51|").empty());
+    // the cancelled invoice is listed, without its participant
+    EXPECT_EQ(comPrefixo(livro, "|B020|0|1||01|02|1||3102|").size(), 1u);
 }
 
 // Received invoices only: the totals hold the zero rate row, so no B420 and no B430 line; no tax on

@@ -92,3 +92,31 @@ TEST_F(LivroEnergiaE, ANullAmountStopsTheFileNamingTheColumnAndTheDocument)
         gConexao.desfaz();
     }
 }
+
+// The invoice number cannot find an invoice's analysis (7001 is the number of two of branch 1's
+// invoices of 3 April): a suite's view without the invoice key or the direction stops the file with a
+// message naming the column and the invoice, not a database error.
+TEST_F(LivroEnergiaE, AnAnalysisViewWithoutTheInvoiceKeyStopsTheFileNamingTheColumn)
+{
+    for (const char* coluna : {"CD_NF", "TIPO"}) {
+        SCOPED_TRACE(coluna);
+        std::string colunas;
+        for (const char* c : {"CD_EMP", "CD_FILIAL", "CD_NF", "NR_DOC", "DT_ENT", "TIPO", "CFOP", "VLR_CONTAB",
+                              "VLR_BASE_ICMS", "ALIQ_ICMS", "VLR_ICMS", "VLR_ISENTO", "VLR_OUTRAS_DESPESAS"})
+            if (std::string(c) != coluna) colunas += std::string(colunas.empty() ? "" : ", ") + c + " VARCHAR(20)";
+        gConexao.iniciaTransacao();
+        gConexao.executa("DROP TABLE V_EST_ANALISE_CFOP");
+        gConexao.executa("CREATE TABLE V_EST_ANALISE_CFOP (" + colunas + ")");
+        try {
+            escreve([&] { GeraReg_Livro_E100_LancamentoFiscalEnergia(g, o, "2", tela); });
+            ADD_FAILURE() << "sem exceção";
+        } catch (const ErroSistema& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(std::string("V_EST_ANALISE_CFOP do banco de dados não tem a coluna ") + coluna),
+                      std::string::npos)
+                << m;
+            EXPECT_NE(m.find("nota fiscal de energia 8001"), std::string::npos) << m;
+        }
+        gConexao.desfaz();
+    }
+}

@@ -114,9 +114,8 @@ TEST_F(Livro, ServiceTaxMovementChoosesTheOpenersOfBlocksAAndB)
         {true, "", "|A001|1|5300108|", "|1|"},
         {false, "", "|A001|1|5300108|", "|1|"}, // unticked, but no service movement
         {false,
-         "INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DOC, DT_ENT_SAI, STS_NF, TP_MOV, CFOP) VALUES "
-         "(1, 1, 1, "
-         "'2025-04-02', 0, 32, '5.933')",
+         "INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DOC, DT_ENT_SAI, STS_NF, TP_MOV, CFOP, TIPO_PART,"
+         " COD_PART) VALUES (1, 1, 1, '2025-04-02', 0, 32, '5.933', 'CLI', 10)",
          "|A001|0|5300108|", "|0|"},
         {false,
          "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, CD_CTR) VALUES (1, 1, 1, "

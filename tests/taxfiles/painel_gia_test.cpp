@@ -31,6 +31,7 @@ INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, NM_FANT, CGC, INSC_EST, CD_CID, ORDEM
     (1, 8, 'Pinheiros', '11.222.333/0008-62', '110.042.491.110', 1, 2, 0);
 INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, 7, 1), (1, 8, 1);
 INSERT INTO GLB_USU_FILIAL VALUES (1, 7, 1), (1, 8, 1);
+INSERT INTO FP_CONTABILISTA (CD_EMP, FLAG_SPED, RZ_CONTABILISTA, CGC_CPF) VALUES (1, 1, 'Contabil', '123.456.789-09');
 INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, DT_ENT, TIPO, CFOP, UF_FILIAL, UF_DEST, FLAG_NAO_GERA_GIA,
     VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS, VLR_ICMS_RET) VALUES
     (1, 7, '2025-03-10', 'SAIDA', '5.102', 'SP', 'SP', 0, 1234.56, 1000, 180, 2.5);
@@ -159,18 +160,36 @@ TEST_F(PainelGia, DueDateBeforeTodayBecomesToday)
               std::vector<std::string>{"A data de vencimento não pode ser inferior à data do dia!"});
 }
 
-TEST_F(PainelGia, StartDateThatIsNotADateLeavesAMonthTheWriterRefuses)
+// The file's month and its data both come from the search: a start date changed afterwards (a date of
+// another month, or one that is not a date) names no other file and fills no other month.
+TEST_F(PainelGia, AStartDateChangedAfterTheSearchChangesNeitherTheMonthNorTheData)
 {
-    janela_.CMD_PESQUISA_GIA_Click();
-    const auto arquivo = banco_.raiz() / "C" / "GIA" / "13_2025.prf";
-    caixa("MSK_DT_VENCTO")->defineText("25/04/2025");
-    caixa("MSK_DT3")->defineText("32/13/2025");
-    janela_.MSK_DT3_LostFocus();
-    EXPECT_EQ(caixa("MSK_DT_INVENT")->Text(), "13/2025");
-    gera()->click();
-    EXPECT_EQ(ui_.textos(),
-              (std::vector<std::string>{"Data inválida.", "Data de referência da GIA inválida!"}));
-    EXPECT_FALSE(std::filesystem::exists(arquivo.parent_path()));
+    struct Caso {
+        const char* data;
+        std::vector<std::string> mensagens;
+    };
+    const Caso casos[] = {
+        {"01/04/2025", {"Arquivo Gerado com sucesso."}},
+        {"32/13/2025", {"Data inválida.", "Arquivo Gerado com sucesso."}},
+    };
+    const auto pasta = banco_.raiz() / "C" / "GIA";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.data);
+        std::filesystem::remove_all(pasta);
+        ui_.caixas.clear();
+        periodo("01/03/2025", "31/03/2025");
+        janela_.CMD_PESQUISA_GIA_Click();
+        caixa("MSK_DT_VENCTO")->defineText("25/04/2025");
+        caixa("MSK_DT3")->defineText(c.data);
+        janela_.MSK_DT3_LostFocus();
+        EXPECT_NE(caixa("MSK_DT_INVENT")->Text(), "03/2025");
+        gera()->click();
+        EXPECT_EQ(ui_.textos(), c.mensagens);
+        ASSERT_EQ(std::distance(std::filesystem::directory_iterator(pasta), std::filesystem::directory_iterator()),
+                  1);
+        const std::string bytes = teste::leBytes(pasta / "03_2025.prf");
+        EXPECT_NE(bytes.find("11222333000781000000001202503"), std::string::npos) << bytes;
+    }
 }
 
 } // namespace

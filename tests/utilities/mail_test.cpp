@@ -209,6 +209,10 @@ TEST(GLB_EMAIL_ENVIAR, FailuresShowTheBoxClearTheLabelsAndClose)
          "550 5.1.1 <fiscal@rede.com.br>: Recipient address rejected"},
         {smtp.host(), "gerente@rede.com.br", "DATA", ""},
         {"", "gerente@rede.com.br", "", "Servidor SMTP não informado"},
+        // an address that would add a recipient, or is no address (the form asks for the check)
+        {smtp.host(), "gerente@rede.com.br>\r\nRCPT TO:<evil@y.com", "",
+         "Endereço de email inválido: gerente@rede.com.br>??RCPT TO:<evil@y.com"},
+        {smtp.host(), "gerente@rede.com.br;fiscal", "", "Endereço de email inválido: fiscal"},
     };
     for (const auto& c : casos) {
         smtp.derrubaEm = c.derruba;

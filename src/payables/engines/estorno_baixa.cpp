@@ -14,19 +14,23 @@ bool EstornaReceber(long lCdFilial, long lCdDuplicata, long lCdDpLanc, long lCdL
 
 namespace {
 
-// The title gets the settled amount back; its status follows the balance it now has (0 when the
-// balance is its whole value and other charges, else 2; a cheque reversal gives 2 only while the
-// balance is below that).
+// The title gets the settled amount back by a relative update, so that a change made to the balance
+// by another workstation between this reversal's reads and its write is kept; the sum is rounded in
+// the statement, where money may be a binary floating-point column. The status then follows the
+// balance the title now has (0 when it is the whole value and other charges, else 2; a cheque
+// reversal gives 2 only while the balance is below that).
 bool restauraTitulo(long long filial, long long titulo, const Decimal& valor, bool comparacaoCheque)
 {
     const std::string chave =
         CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) + " AND CD_PG_CRED = " + Sql(titulo);
+    if (!AtualizaPares("PG_CRED", {{"SLD_DP", "ROUND(SLD_DP + (" + NumeroSql(valor) + "), 2)"}}, chave))
+        return false;
     db::Recordset rs = SelecionaFinanceiro("PG_CRED", "SLD_DP, VLR_DP, VLR_DESP_OUTR", chave);
     if (!rs.aberto() || rs.eof()) return false;
-    const Decimal saldo = rs["SLD_DP"].decimalOu(0) + valor;
+    const Decimal saldo = rs["SLD_DP"].decimalOu(0);
     const Decimal total = rs["VLR_DP"].decimalOu(0) + rs["VLR_DESP_OUTR"].decimalOu(0);
     const bool parcial = comparacaoCheque ? total > saldo : saldo != total;
-    return AtualizaPares("PG_CRED", {{"SLD_DP", NumeroSql(saldo)}, {"STS_DP", parcial ? "2" : "0"}}, chave);
+    return AtualizaPares("PG_CRED", {{"STS_DP", parcial ? "2" : "0"}}, chave);
 }
 
 bool excluiImpostosEBaixa(long long filial, long long titulo, long long lanc)
@@ -44,9 +48,9 @@ bool estornaBaixa(long lCdFilial, long lCdDuplicata, long lCdDpLanc)
         "PG_DEB_BC_LANC.CD_EMP"
         " AND PG_DEB.CD_FILIAL = PG_DEB_BC_LANC.CD_FILIAL AND PG_DEB.CD_PG_CRED = PG_DEB_BC_LANC.CD_PG_CRED"
         " AND PG_DEB.CD_DP_LANC = PG_DEB_BC_LANC.CD_DP_LANC",
-        "PG_CRED.CD_FILIAL, PG_CRED.CD_PG_CRED, PG_DEB.CD_DP_LANC, IFNULL(PG_DEB_BC_LANC.CD_BC_LANC, 0) AS "
+        "PG_CRED.CD_FILIAL, PG_CRED.CD_PG_CRED, PG_DEB.CD_DP_LANC, ISNULL(PG_DEB_BC_LANC.CD_BC_LANC, 0) AS "
         "CD_BC_LANC,"
-        " IFNULL(PG_DEB.VL_PGTO, 0) AS VLR_BAIXA",
+        " ISNULL(PG_DEB.VL_PGTO, 0) AS VLR_BAIXA",
         CondicaoEmpresa("PG_CRED") + " AND PG_CRED.CD_FILIAL = " + Sql(lCdFilial) +
             " AND PG_CRED.CD_PG_CRED = " + Sql(lCdDuplicata) + " AND PG_DEB.CD_DP_LANC = " + Sql(lCdDpLanc));
     if (!rs.aberto() || rs.eof()) return false;
@@ -72,7 +76,7 @@ bool estornaCheque(long lCdLote)
         "PG_DEB.CD_DP_LANC"
         " LEFT JOIN BC_LANC_BC_CHQ_LANC ON BC_CHQ_LANC.CD_EMP = BC_LANC_BC_CHQ_LANC.CD_EMP"
         " AND BC_CHQ_LANC.CD_CHQ_LANC = BC_LANC_BC_CHQ_LANC.CD_CHQ_LANC",
-        "PG_DEB.CD_FILIAL, PG_DEB.CD_PG_CRED, PG_DEB.CD_DP_LANC, IFNULL(BC_LANC_BC_CHQ_LANC.CD_BC_LANC, 0) "
+        "PG_DEB.CD_FILIAL, PG_DEB.CD_PG_CRED, PG_DEB.CD_DP_LANC, ISNULL(BC_LANC_BC_CHQ_LANC.CD_BC_LANC, 0) "
         "AS "
         "CD_BC_LANC, PG_DEB.VL_PGTO AS VLR_PGTO",
         CondicaoEmpresa("BC_CHQ_LANC") + " AND BC_CHQ_LANC.CD_CHQ_LANC = " + Sql(lCdLote),

@@ -83,7 +83,7 @@ bool estornaRecebimento(long lCdFilial, long lCdDuplicata, long lCdDpLanc)
             " AND V_RC_DEB_VLR_PGTO_PARCIAL.CD_FILIAL = RC_CRED_BC_LANC.CD_FILIAL"
             " AND V_RC_DEB_VLR_PGTO_PARCIAL.CD_RC_DEB = RC_CRED_BC_LANC.CD_RC_DEB"
             " AND V_RC_DEB_VLR_PGTO_PARCIAL.CD_DP_LANC = RC_CRED_BC_LANC.CD_DP_LANC",
-        std::string(kColunasRecebimento) + ", IFNULL(RC_CRED_BC_LANC.CD_BC_LANC, 0) AS CD_BC_LANC",
+        std::string(kColunasRecebimento) + ", ISNULL(RC_CRED_BC_LANC.CD_BC_LANC, 0) AS CD_BC_LANC",
         CondicaoEmpresa("V_RC_DEB_VLR_PGTO_PARCIAL") + " AND V_RC_DEB_VLR_PGTO_PARCIAL.CD_FILIAL = " +
             Sql(lCdFilial) + " AND V_RC_DEB_VLR_PGTO_PARCIAL.CD_RC_DEB = " + Sql(lCdDuplicata) +
             " AND V_RC_DEB_VLR_PGTO_PARCIAL.CD_DP_LANC = " + Sql(lCdDpLanc));
@@ -141,13 +141,20 @@ bool estornaLoteRecebimento(long lCdLote)
             return false;
         if (!ExcluiRegistro("RC_CRED", CondicaoLancamentoTitulo("CD_RC_DEB", filial, receber, recebimento)))
             return false;
-        // The balance as it now stands decides the status (two receipts of one receivable included).
-        db::Recordset atual = SelecionaFinanceiro("RC_DEB", "SLD_DP, VLR_DP",
-                                                  CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) +
-                                                      " AND CD_RC_DEB = " + Sql(receber));
+        // The receipt goes back onto the balance the database holds (a relative update, rounded in
+        // the statement); the balance as it then stands decides the status (two receipts of one
+        // receivable included).
+        const std::string chave =
+            CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) + " AND CD_RC_DEB = " + Sql(receber);
+        const Decimal baixa = valorBaixa(rs["VLR_DP"].decimalOu(0), rs);
+        if (!AtualizaPares("RC_DEB", {{"SLD_DP", "ROUND(SLD_DP + (" + NumeroSql(baixa) + "), 2)"}}, chave))
+            return false;
+        db::Recordset atual = SelecionaFinanceiro("RC_DEB", "SLD_DP, VLR_DP", chave);
         if (!atual.aberto() || atual.eof()) return false;
-        const Decimal saldo = atual["SLD_DP"].decimalOu(0) + valorBaixa(rs["VLR_DP"].decimalOu(0), rs);
-        if (!atualizaReceber(filial, receber, saldo, saldo != atual["VLR_DP"].decimalOu(0))) return false;
+        if (!AtualizaPares("RC_DEB",
+                           {{"STS_DP", atual["SLD_DP"].decimalOu(0) != atual["VLR_DP"].decimalOu(0) ? "2" : "0"}},
+                           chave))
+            return false;
     }
     return ExcluiLancamentoEstorno(lanc);
 }

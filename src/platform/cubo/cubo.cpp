@@ -803,7 +803,7 @@ void Cubo::recalcula() const
         std::map<std::vector<int>, bool> presentes;
         for (const auto& [k, a] : mapa) {
             std::vector<int> m(static_cast<size_t>(prof));
-            std::memcpy(m.data(), k.data(), static_cast<size_t>(prof) * t);
+            if (prof > 0) std::memcpy(m.data(), k.data(), static_cast<size_t>(prof) * t); // no key: no bytes
             presentes[m] = true;
         }
         // The sort's line of the other axis, by its members' values (it may be gone).

@@ -3,6 +3,7 @@
 
 #include "platform/encoding.h"
 
+#include <charconv>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -145,7 +146,13 @@ Valor leValor(const Comando& c, SQLUSMALLINT col, SQLSMALLINT tipoSql)
     case SQL_DOUBLE: {
         SQLDOUBLE v = 0;
         if (!ok(SQLGetData(c.h, col, SQL_C_DOUBLE, &v, sizeof v, &ind))) c.falha();
-        return ind == SQL_NULL_DATA ? Valor() : Valor::deDouble(v);
+        if (ind == SQL_NULL_DATA) return Valor();
+        try {
+            return Valor::deDouble(v);
+        } catch (const std::exception&) {
+            char t[32]; // beyond the decimals' range: its reading as a number raises the overflow
+            return Valor(std::string(t, std::to_chars(t, t + sizeof t, v).ptr));
+        }
     }
     case SQL_DECIMAL:
     case SQL_NUMERIC: {

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -96,8 +97,17 @@ Valor leValor(sqlite3_stmt* st, int i, TipoCampo tipo)
         long long v = sqlite3_column_int64(st, i);
         return tipo == TipoCampo::Decimal ? Valor(Decimal(v)) : Valor(v);
     }
-    case SQLITE_FLOAT:
-        return Valor::deDouble(sqlite3_column_double(st, i));
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(st, i);
+        try {
+            return Valor::deDouble(v);
+        } catch (const std::exception&) {
+            // Beyond the decimals' range: kept as its text, whose reading as a number raises the
+            // overflow naming the field.
+            char t[32];
+            return Valor(std::string(t, std::to_chars(t, t + sizeof t, v).ptr));
+        }
+    }
     case SQLITE_TEXT: {
         std::string s =
             enc::textoDoBanco(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
@@ -312,6 +322,7 @@ ResultadoLote MotorSqlite::executaLote(std::string_view sql)
 {
     std::vector<InstrucaoSql> instrucoes;
     try {
+        if (VerificacaoTsqlLigada()) VerificaTsql(sql);
         instrucoes = TraduzTsql(sql);
     } catch (const ErroTraducao& e) {
         throw erroMotor(kErroComando, e.what());
@@ -323,6 +334,7 @@ std::unique_ptr<CursorMotor> MotorSqlite::abreCursor(std::string_view sql)
 {
     std::vector<InstrucaoSql> instrucoes;
     try {
+        if (VerificacaoTsqlLigada()) VerificaTsql(sql);
         instrucoes = TraduzTsql(sql);
     } catch (const ErroTraducao& e) {
         throw erroMotor(kErroComando, e.what());

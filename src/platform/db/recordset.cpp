@@ -498,6 +498,12 @@ void Recordset::defineAbsolutePosition(long posicao)
     if (posicao < 1 || posicao > recordCount())
         throw ErroSistema(kErroSemRegistroAtual,
                           "Posição " + std::to_string(posicao) + " fora do record set.");
+    // Without deleted rows the position is the index in this cursor's order: no walk from the start,
+    // so a look-up by position costs the same at the end of a large set as at its start.
+    if (!d_->numExcluidas) {
+        pos_ = posicao - 1;
+        return;
+    }
     pos_ = -1;
     move(posicao);
 }

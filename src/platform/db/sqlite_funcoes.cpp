@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -144,8 +145,27 @@ int comparaPor(std::string_view a, std::string_view b, char32_t (*chave)(char32_
     return 0;
 }
 
+bool ascii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char maiusculaAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 std::string caixa(std::string_view s, char32_t (*f)(char32_t))
 {
+    // Plain ASCII (codes, names of columns) changes byte by byte, without decoding.
+    if (ascii(s)) {
+        std::string r(s);
+        for (char& c : r)
+            c = static_cast<char>(f(static_cast<unsigned char>(c)));
+        return r;
+    }
     std::u32string c = codigos(s);
     for (auto& x : c)
         x = f(x);
@@ -876,7 +896,8 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // SUM and AVG add exactly: money is REAL here, and ten 0.1 must add up to 1 as MONEY does on the
 // server. Whole numbers give a whole sum and a whole average cut towards zero (the server's AVG of
-// an integer column); any fractional value makes the result a decimal one.
+// an integer column); any fractional value makes the result a decimal one. A sum beyond either
+// half's range is an error, never a wrapped number.
 struct Soma {
     long long n;
     long long inteiro;
@@ -885,23 +906,48 @@ struct Soma {
     bool estouro;
 };
 
+// SQLite aligns an aggregate's memory to 8 bytes only, less than the 128-bit sum needs: the state
+// is kept there as bytes and copied in and out of an aligned local.
+bool leSoma(sqlite3_context* ctx, int tamanho, Soma& s)
+{
+    void* p = sqlite3_aggregate_context(ctx, tamanho);
+    if (!p) return false;
+    std::memcpy(&s, p, sizeof s);
+    return true;
+}
+void gravaSoma(sqlite3_context* ctx, const Soma& s)
+{
+    std::memcpy(sqlite3_aggregate_context(ctx, sizeof s), &s, sizeof s);
+}
+
 void somaPasso(sqlite3_context* ctx, sqlite3_value* v, int sinal)
 {
-    auto* a = static_cast<Soma*>(sqlite3_aggregate_context(ctx, sizeof(Soma)));
-    if (!a) return sqlite3_result_error_nomem(ctx);
+    Soma a;
+    if (!leSoma(ctx, sizeof(Soma), a)) return sqlite3_result_error_nomem(ctx);
     if (sqlite3_value_type(v) == SQLITE_NULL) return;
-    a->n += sinal;
+    a.n += sinal;
     if (sqlite3_value_type(v) == SQLITE_INTEGER) {
         long long x = sqlite3_value_int64(v);
-        if (sinal < 0 ? __builtin_sub_overflow(a->inteiro, x, &a->inteiro)
-                      : __builtin_add_overflow(a->inteiro, x, &a->inteiro))
-            a->estouro = true;
-        return;
+        if (sinal < 0 ? __builtin_sub_overflow(a.inteiro, x, &a.inteiro)
+                      : __builtin_add_overflow(a.inteiro, x, &a.inteiro))
+            a.estouro = true;
+    } else {
+        std::optional<Decimal> d;
+        try {
+            d = argDecimal(v);
+        } catch (const std::exception&) {
+            a.estouro = true; // a double beyond the decimals' range
+        }
+        if (!a.estouro) {
+            if (!d) return erro(ctx, "SUM/AVG de valor não numérico '" + std::string(texto(v)) + "'");
+            a.temReal = true;
+            const __int128 x = d->bruto();
+            if (sinal < 0 ? __builtin_sub_overflow(a.decimal, x, &a.decimal)
+                          : __builtin_add_overflow(a.decimal, x, &a.decimal))
+                a.estouro = true;
+        }
     }
-    auto d = argDecimal(v);
-    if (!d) return erro(ctx, "SUM/AVG de valor não numérico '" + std::string(texto(v)) + "'");
-    a->temReal = true;
-    a->decimal += sinal * d->bruto();
+    gravaSoma(ctx, a);
 }
 
 void somaAdiciona(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -915,14 +961,20 @@ void somaRetira(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 template <bool Media> void somaValor(sqlite3_context* ctx)
 {
-    auto* a = static_cast<Soma*>(sqlite3_aggregate_context(ctx, 0));
-    if (!a || a->n == 0) return sqlite3_result_null(ctx);
-    if (a->estouro) return erro(ctx, "Estouro aritmético em SUM/AVG");
-    if (!a->temReal && a->decimal == 0)
-        return sqlite3_result_int64(ctx, Media ? a->inteiro / a->n : a->inteiro);
-    Decimal t = Decimal(a->inteiro) + Decimal::bruto(a->decimal);
-    if (Media) t /= Decimal(a->n);
-    sqlite3_result_double(ctx, t.paraDouble());
+    Soma a;
+    if (!leSoma(ctx, 0, a) || a.n == 0) return sqlite3_result_null(ctx);
+    if (a.estouro) return erro(ctx, "Estouro aritmético em SUM/AVG");
+    if (!a.temReal && a.decimal == 0) return sqlite3_result_int64(ctx, Media ? a.inteiro / a.n : a.inteiro);
+    try {
+        __int128 total;
+        if (__builtin_add_overflow(Decimal(a.inteiro).bruto(), a.decimal, &total))
+            return erro(ctx, "Estouro aritmético em SUM/AVG");
+        Decimal t = Decimal::bruto(total);
+        if (Media) t /= Decimal(a.n);
+        sqlite3_result_double(ctx, t.paraDouble());
+    } catch (const std::exception&) {
+        erro(ctx, "Estouro aritmético em SUM/AVG");
+    }
 }
 
 // ---- registration -------------------------------------------------------------------------------
@@ -934,6 +986,19 @@ int colacao(void*, int na, const void* a, int nb, const void* b)
 }
 
 using Funcao = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+// No exception may cross SQLite's frames: one raised by a function (a value beyond the decimals'
+// range) becomes the statement's error.
+template <Funcao F> void protegida(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    try {
+        F(ctx, argc, argv);
+    } catch (const std::exception& e) {
+        erro(ctx, e.what());
+    } catch (...) {
+        erro(ctx, "Erro interno na função");
+    }
+}
 
 struct Registro {
     const char* nome;
@@ -948,6 +1013,16 @@ int ComparaLatin1CiAs(std::string_view a, std::string_view b)
 {
     a = semBrancosFinais(a);
     b = semBrancosFinais(b);
+    // Between two ASCII texts both keys are the upper-case letter: one pass byte by byte, without
+    // decoding (the texts that sorts and groups compare most: codes, CSTs, CFOPs).
+    if (ascii(a) && ascii(b)) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            const char x = maiusculaAscii(a[i]), y = maiusculaAscii(b[i]);
+            if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    }
     if (int r = comparaPor(a, b, base)) return r;
     return comparaPor(a, b, maiuscula);
 }
@@ -977,42 +1052,43 @@ int RegistraFuncoesSqlite(sqlite3* db)
     rc = sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, colacao, nullptr);
     if (rc != SQLITE_OK) return rc;
     static const Registro funcoes[] = {
-        {"TSQL_LEFT", 2, fnLeft, true},
-        {"TSQL_RIGHT", 2, fnRight, true},
-        {"SUBSTRING", 3, fnSubstring, true},
-        {"LEN", 1, fnLen, true},
-        {"CHARINDEX", 2, fnCharIndex, true},
-        {"CHARINDEX", 3, fnCharIndex, true},
-        {"REPLICATE", 2, fnReplicate, true},
-        {"REPLACE", 3, fnReplace, true},
-        {"UPPER", 1, fnUpper, true},
-        {"LOWER", 1, fnLower, true},
-        {"GETDATE", 0, fnGetDate, false},
-        {"ISDATE", 1, fnIsDate, true},
-        {"YEAR", 1, fnParte<0>, true},
-        {"MONTH", 1, fnParte<1>, true},
-        {"DAY", 1, fnParte<2>, true},
-        {"DATEADD", 3, fnDateAdd, true},
-        {"DATEDIFF", 3, fnDateDiff, true},
-        {"DATEPART", 2, fnDatePart, true},
-        {"TSQL_CONVERT", 2, fnConvert, true},
-        {"TSQL_CONVERT", 3, fnConvert, true},
-        {"F_PAD_STRING", 4, fnPadString, true},
-        {"LIKE", 2, fnLike, true},
-        {"LIKE", 3, fnLike, true},
+        {"TSQL_LEFT", 2, protegida<fnLeft>, true},
+        {"TSQL_RIGHT", 2, protegida<fnRight>, true},
+        {"SUBSTRING", 3, protegida<fnSubstring>, true},
+        {"LEN", 1, protegida<fnLen>, true},
+        {"CHARINDEX", 2, protegida<fnCharIndex>, true},
+        {"CHARINDEX", 3, protegida<fnCharIndex>, true},
+        {"REPLICATE", 2, protegida<fnReplicate>, true},
+        {"REPLACE", 3, protegida<fnReplace>, true},
+        {"UPPER", 1, protegida<fnUpper>, true},
+        {"LOWER", 1, protegida<fnLower>, true},
+        {"GETDATE", 0, protegida<fnGetDate>, false},
+        {"ISDATE", 1, protegida<fnIsDate>, true},
+        {"YEAR", 1, protegida<fnParte<0>>, true},
+        {"MONTH", 1, protegida<fnParte<1>>, true},
+        {"DAY", 1, protegida<fnParte<2>>, true},
+        {"DATEADD", 3, protegida<fnDateAdd>, true},
+        {"DATEDIFF", 3, protegida<fnDateDiff>, true},
+        {"DATEPART", 2, protegida<fnDatePart>, true},
+        {"TSQL_CONVERT", 2, protegida<fnConvert>, true},
+        {"TSQL_CONVERT", 3, protegida<fnConvert>, true},
+        {"F_PAD_STRING", 4, protegida<fnPadString>, true},
+        {"LIKE", 2, protegida<fnLike>, true},
+        {"LIKE", 3, protegida<fnLike>, true},
     };
     for (int n : {1, 2, 3}) {
-        rc = sqlite3_create_function_v2(db, "ROUND", n, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnRound,
+        rc = sqlite3_create_function_v2(db, "ROUND", n, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, protegida<fnRound>,
                                         nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return rc;
     }
     rc =
         sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                       somaAdiciona, somaValor<false>, somaValor<false>, somaRetira, nullptr);
+                                       protegida<somaAdiciona>, somaValor<false>, somaValor<false>,
+                                       protegida<somaRetira>, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_window_function(db, "AVG", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                            somaAdiciona, somaValor<true>, somaValor<true>, somaRetira,
-                                            nullptr);
+                                            protegida<somaAdiciona>, somaValor<true>, somaValor<true>,
+                                            protegida<somaRetira>, nullptr);
     if (rc != SQLITE_OK) return rc;
     for (const auto& f : funcoes) {
         int flags = SQLITE_UTF8 | (f.deterministica ? SQLITE_DETERMINISTIC : 0);

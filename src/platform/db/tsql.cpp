@@ -12,6 +12,7 @@
 #include "platform/db/sqlite_funcoes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <initializer_list>
 #include <map>
@@ -867,6 +868,87 @@ class Tradutor {
 std::vector<InstrucaoSql> TraduzTsql(std::string_view tsql)
 {
     return Tradutor(tsql).traduz();
+}
+
+// ---- the dialect check -------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> gVerificaTsql{false};
+
+// SQLite's functions that SQL Server does not have (a word followed by "(").
+bool funcaoSoDoSqlite(std::string_view w)
+{
+    return em(w, {"IFNULL", "SUBSTR", "INSTR", "GROUP_CONCAT", "STRFTIME", "JULIANDAY", "DATE", "DATETIME",
+                  "PRINTF", "TOTAL", "LENGTH", "RANDOM", "TYPEOF", "UNIXEPOCH", "LIKELIHOOD", "ZEROBLOB", "HEX",
+                  "SQLITE_VERSION"});
+}
+
+// Words that are SQLite's own wherever they stand as keywords.
+bool palavraSoDoSqlite(std::string_view w)
+{
+    return em(w, {"LIMIT", "TRUE", "FALSE", "RETURNING", "PRAGMA", "AUTOINCREMENT", "GLOB", "CURRENT_DATE",
+                  "VACUUM"});
+}
+
+std::string construcaoSoDoSqlite(const std::vector<Token>& t)
+{
+    const size_t n = t.size();
+    auto palavraEm = [&](size_t i, std::string_view w) {
+        return i < n && t[i].tipo == Tk::Palavra && t[i].maiusc == w;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const Token& k = t[i];
+        if (k.tipo == Tk::Op) {
+            if (k.texto == "`") return "nome entre crases";
+            if (k.texto == "=" && i + 1 < n && ehOp(t[i + 1], "=")) return "operador ==";
+            continue;
+        }
+        if (k.tipo != Tk::Palavra) continue; // [names], "names", texts, numbers, #temp, @variables
+        if (i > 0 && ehOp(t[i - 1], ".")) continue; // T.TOTAL, dbo.FUNCAO(...)
+        const std::string& w = k.maiusc;
+        const bool chamada = i + 1 < n && ehOp(t[i + 1], "(");
+        // a table of that name followed by its column list or hint: INSERT INTO TOTAL (A, B)
+        const bool tabela = i > 0 && t[i - 1].tipo == Tk::Palavra &&
+                            em(t[i - 1].maiusc, {"INTO", "TABLE", "FROM", "JOIN", "UPDATE", "VIEW"});
+        if (chamada && !tabela && funcaoSoDoSqlite(w)) return w + "()";
+        if (palavraSoDoSqlite(w)) return w;
+        if (w == "INSERT" && palavraEm(i + 1, "OR"))
+            return "INSERT OR" + (i + 2 < n ? " " + t[i + 2].maiusc : std::string());
+        if (w == "REPLACE" && palavraEm(i + 1, "INTO")) return "REPLACE INTO";
+        if (w == "ON" && palavraEm(i + 1, "CONFLICT")) return "ON CONFLICT";
+    }
+    return {};
+}
+
+} // namespace
+
+ErroDialeto::ErroDialeto(const std::string& construcao, std::string_view instrucao)
+    : ErroTraducao("Construção do SQLite que o SQL Server não aceita: " + construcao +
+                   "\nInstrução: " + std::string(instrucao)),
+      construcao_(construcao)
+{
+}
+
+std::string ConstrucaoSoDoSqlite(std::string_view tsql)
+{
+    return construcaoSoDoSqlite(Tokeniza(tsql));
+}
+
+void VerificaTsql(std::string_view tsql)
+{
+    std::string c = ConstrucaoSoDoSqlite(tsql);
+    if (!c.empty()) throw ErroDialeto(c, tsql);
+}
+
+void DefineVerificacaoTsql(bool ligada)
+{
+    gVerificaTsql = ligada;
+}
+
+bool VerificacaoTsqlLigada()
+{
+    return gVerificaTsql;
 }
 
 } // namespace ambrel::db

@@ -35,4 +35,40 @@ struct InstrucaoSql {
 // Translates one T-SQL batch (one or more statements separated by ';' or by statement keywords).
 std::vector<InstrucaoSql> TraduzTsql(std::string_view tsql);
 
+// The dialect check at the embedded engine's door. SQLite runs much that SQL Server refuses, so a
+// statement written in SQLite's dialect would pass on the embedded database and fail at a site with
+// a server. With the check on, the engine refuses before translating any batch that uses a construct
+// only SQLite has (IFNULL, SUBSTR, INSTR, GROUP_CONCAT, STRFTIME, JULIANDAY, DATE(), DATETIME(),
+// PRINTF, TOTAL, LIMIT, TRUE/FALSE, INSERT OR ..., REPLACE INTO, ON CONFLICT, RETURNING, PRAGMA,
+// AUTOINCREMENT, ...). Names in brackets or quotes, qualified names, texts and comments are not
+// constructs. Off by default: the tests turn it on for the whole run.
+class ErroDialeto : public ErroTraducao {
+  public:
+    ErroDialeto(const std::string& construcao, std::string_view instrucao);
+    const std::string& construcao() const { return construcao_; }
+
+  private:
+    std::string construcao_;
+};
+
+// The construct of `tsql` that only SQLite has (the first one), or empty when there is none.
+std::string ConstrucaoSoDoSqlite(std::string_view tsql);
+// Throws ErroDialeto naming the construct and the statement when `tsql` has one.
+void VerificaTsql(std::string_view tsql);
+
+void DefineVerificacaoTsql(bool ligada);
+bool VerificacaoTsqlLigada();
+
+// Turns the check off while it lives (a fixture written in SQLite's own SQL), then restores it.
+class SemVerificacaoTsql {
+  public:
+    SemVerificacaoTsql() : antes_(VerificacaoTsqlLigada()) { DefineVerificacaoTsql(false); }
+    ~SemVerificacaoTsql() { DefineVerificacaoTsql(antes_); }
+    SemVerificacaoTsql(const SemVerificacaoTsql&) = delete;
+    SemVerificacaoTsql& operator=(const SemVerificacaoTsql&) = delete;
+
+  private:
+    bool antes_;
+};
+
 } // namespace ambrel::db

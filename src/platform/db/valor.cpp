@@ -5,6 +5,7 @@
 #include "platform/erro.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace ambrel::db {
 
@@ -13,6 +14,17 @@ namespace {
 [[noreturn]] void erroNulo(std::string_view como)
 {
     throw ErroSistema(kErroUsoNulo, "Uso inválido de Null: valor nulo lido como " + std::string(como) + ".");
+}
+
+// A text that the decimals did not read but that is a finite number: one beyond their range ("1e+300",
+// a REAL beyond the range).
+bool numeroForaDoLimite(std::string_view s)
+{
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double d = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    return !s.empty() && p == s.data() + s.size() &&
+           (ec == std::errc::result_out_of_range || (ec == std::errc() && std::isfinite(d)));
 }
 
 // A stored text as a message shows it: a long one is cut (at a character boundary) with "...".
@@ -24,6 +36,11 @@ std::string paraMensagem(const std::string& valor)
     while (n > 0 && (static_cast<unsigned char>(valor[n]) & 0xC0) == 0x80)
         --n;
     return valor.substr(0, n) + "...";
+}
+
+[[noreturn]] void erroEstouro(const std::string& valor)
+{
+    throw ErroSistema(6, "Estouro: o valor " + paraMensagem(valor) + " excede o limite dos números.");
 }
 
 [[noreturn]] void erroTipo(const std::string& valor, std::string_view como)
@@ -96,6 +113,7 @@ long long Valor::inteiro() const
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), r);
         if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return r;
         if (auto d = Decimal::deTexto(s); d && d->truncado(0) == *d) return d->paraInteiro();
+        if (numeroForaDoLimite(s)) erroEstouro(std::string(s));
         erroTipo(std::string(s), "número inteiro");
     }
     default:
@@ -115,6 +133,7 @@ Decimal Valor::decimal() const
     case TipoValor::Texto: {
         auto s = aparado(std::get<std::string>(v_));
         if (auto d = Decimal::deTexto(s)) return *d;
+        if (numeroForaDoLimite(s)) erroEstouro(std::string(s));
         erroTipo(std::string(s), "número");
     }
     default:

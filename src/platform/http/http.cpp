@@ -23,11 +23,17 @@ struct Estado {
     curl_off_t enviados = -1, recebidos = -1;
     Relogio::time_point ultimoMovimento;
     bool ociosoDemais = false;
+    bool grandeDemais = false;
 };
 
 size_t recebe(char* dados, size_t, size_t n, void* usuario)
 {
-    static_cast<Estado*>(usuario)->corpo.append(dados, n);
+    auto* e = static_cast<Estado*>(usuario);
+    if (n > e->limites->tamanhoResposta - std::min(e->corpo.size(), e->limites->tamanhoResposta)) {
+        e->grandeDemais = true;
+        return 0; // ends the transfer
+    }
+    e->corpo.append(dados, n);
     return n;
 }
 
@@ -63,7 +69,10 @@ int progresso(void* usuario, curl_off_t, curl_off_t recebidos, curl_off_t aEnvia
 std::string descricao(CURLcode codigo, const Estado& e)
 {
     if (e.ociosoDemais) return "A operação excedeu o tempo limite";
+    if (e.grandeDemais) return "A resposta do servidor excede o tamanho permitido";
     switch (codigo) {
+    case CURLE_FILESIZE_EXCEEDED:
+        return "A resposta do servidor excede o tamanho permitido";
     case CURLE_OPERATION_TIMEDOUT:
         return "A operação excedeu o tempo limite";
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -154,7 +163,10 @@ Resposta Envia(const Pedido& pedido)
     }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(pedido.limites.conexao.count()));
+    const Limites& l = pedido.limites;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(l.conexao.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>((l.conexao + l.envio + l.recepcao).count()));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.tamanhoResposta));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &estado);

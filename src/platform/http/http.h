@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,11 +15,14 @@ namespace ambrel::http {
 
 // Limits of one exchange. `conexao` covers name resolution and the connection (TLS included);
 // `envio` and `recepcao` end the exchange when no byte has moved for that long while the request
-// is being sent or the answer awaited and read. The defaults are the platform client's own.
+// is being sent or the answer awaited and read. The defaults are the platform client's own. The
+// whole exchange may last no longer than the three together, however slowly the bytes keep coming,
+// and an answer longer than `tamanhoResposta` bytes ends it too.
 struct Limites {
     std::chrono::milliseconds conexao{60000};
     std::chrono::milliseconds envio{30000};
     std::chrono::milliseconds recepcao{30000};
+    size_t tamanhoResposta = 4 * 1024 * 1024; // the bank's answers are a few kilobytes
 };
 
 struct Pedido {

@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace ambrel {
@@ -57,6 +59,73 @@ std::string cabecalhoCodificado(const std::string& texto)
         const QByteArray pedaco = QByteArray::fromStdString(texto.substr(p, n)).toBase64();
         r += (r.empty() ? "" : "\r\n ") + std::string("=?UTF-8?B?") + pedaco.toStdString() + "?=";
         p += n;
+    }
+    return r;
+}
+
+// An address that could change the dialogue or the headers: a line break, an angle bracket, a blank
+// or another control character, or a length no path may have.
+bool enderecoPerigoso(const std::string& e)
+{
+    constexpr size_t kMaximo = 254;
+    if (e.size() > kMaximo) return true;
+    for (unsigned char c : e)
+        if (c < 0x20 || c == 0x7F || c == ' ' || c == '<' || c == '>') return true;
+    return false;
+}
+
+bool caractereLocal(unsigned char c)
+{
+    return std::isalnum(c) || std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) !=
+                                  std::string_view::npos;
+}
+
+// The address's form, as EmailAddressValidation = 1 asks: local@domain, the local part of dot-separated
+// words of the allowed characters, the domain of dot-separated labels of letters, digits and inner
+// hyphens (an intranet name without a dot is a domain too).
+bool formaValida(const std::string& e)
+{
+    const size_t arroba = e.rfind('@');
+    if (arroba == std::string::npos || arroba == 0 || arroba + 1 == e.size()) return false;
+    const std::string local = e.substr(0, arroba), dominio = e.substr(arroba + 1);
+    if (local.front() == '.' || local.back() == '.' || local.find("..") != std::string::npos) return false;
+    for (unsigned char c : local)
+        if (c != '.' && !caractereLocal(c)) return false;
+    size_t p = 0;
+    for (;;) {
+        const size_t q = dominio.find('.', p);
+        const std::string rotulo = dominio.substr(p, q == std::string::npos ? std::string::npos : q - p);
+        if (rotulo.empty() || rotulo.size() > 63 || rotulo.front() == '-' || rotulo.back() == '-') return false;
+        for (unsigned char c : rotulo)
+            if (!std::isalnum(c) && c != '-') return false;
+        if (q == std::string::npos) return true;
+        p = q + 1;
+    }
+}
+
+// The address as a message may show it: control characters as "?", a long one cut.
+std::string enderecoVisivel(const std::string& e)
+{
+    std::string r;
+    for (unsigned char c : e.substr(0, 80))
+        r += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    return e.size() > 80 ? r + "..." : r;
+}
+
+// "To: a, b, c" folded so that no line passes the 998 characters a header line may have.
+std::string cabecalhoDobrado(const std::string& nome, const std::vector<std::string>& enderecos)
+{
+    constexpr size_t kLinha = 998;
+    std::string r = nome + ":";
+    size_t linha = r.size();
+    for (size_t i = 0; i < enderecos.size(); ++i) {
+        const std::string item = enderecos[i] + (i + 1 < enderecos.size() ? "," : "");
+        if (i > 0 && linha + 1 + item.size() > kLinha) {
+            r += "\r\n";
+            linha = 0;
+        }
+        r += " " + item;
+        linha += 1 + item.size();
     }
     return r;
 }
@@ -128,6 +197,16 @@ void ClienteSmtp::send()
     if (apara(SMTPHost).empty()) throw ErroSistema(kErroSmtp, "Servidor SMTP não informado");
     const std::vector<std::string> destinatarios = divide(Recipient, Delimiter);
     if (destinatarios.empty()) throw ErroSistema(kErroSmtp, "Nenhum destinatário informado");
+    // Addresses go into the dialogue and the headers as they are: one that could add a command or a
+    // header is refused before anything is sent, as the server refuses an address.
+    const std::string emitente = apara(from);
+    std::vector<std::string> enderecos = destinatarios;
+    if (!emitente.empty()) enderecos.insert(enderecos.begin(), emitente);
+    for (const auto& e : enderecos)
+        if (enderecoPerigoso(e) || (EmailAddressValidation == 1 && !formaValida(e))) {
+            if (Falha) Falha("Endereço de email inválido: " + enderecoVisivel(e));
+            return;
+        }
     const std::vector<std::string> anexos = divide(Attachment, Delimiter);
     for (const auto& a : anexos) {
         std::ifstream f(std::filesystem::path(a), std::ios::binary);
@@ -170,21 +249,18 @@ void ClienteSmtp::send()
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sessao);
 
-        const std::string remetente = "<" + apara(from) + ">";
+        const std::string remetente = "<" + emitente + ">";
         curl_easy_setopt(c, CURLOPT_MAIL_FROM, remetente.c_str());
         curl::Lista rcpt;
-        std::string para;
-        for (const auto& d : destinatarios) {
+        for (const auto& d : destinatarios)
             curl::acrescenta(rcpt, "<" + d + ">");
-            para += (para.empty() ? "" : ", ") + d;
-        }
         curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
         curl::Lista cabecalhos;
         curl::acrescenta(cabecalhos,
                          "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString());
-        curl::acrescenta(cabecalhos, "From: " + apara(from));
-        curl::acrescenta(cabecalhos, "To: " + para);
+        curl::acrescenta(cabecalhos, "From: " + emitente);
+        curl::acrescenta(cabecalhos, cabecalhoDobrado("To", destinatarios));
         curl::acrescenta(cabecalhos, "Subject: " + cabecalhoCodificado(Subject));
         curl::acrescenta(cabecalhos, "MIME-Version: 1.0");
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());

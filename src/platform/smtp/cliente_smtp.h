@@ -42,7 +42,10 @@ class ClienteSmtp {
 
     // Sends one message; returns when the attempt is over, after its failure or success event.
     // Raises ErroSistema, without an event, for what stops the send before any dialogue: no host,
-    // no recipient, an attachment that cannot be read, a server that cannot be reached.
+    // no recipient, an attachment that cannot be read, a server that cannot be reached. An address
+    // holding a line break, "<", ">", a blank or another control character (or, with
+    // EmailAddressValidation = 1, one not of the form local@domain) ends in the failure event before
+    // anything is sent. The To header is folded into lines of at most 998 characters.
     void send();
 };
 

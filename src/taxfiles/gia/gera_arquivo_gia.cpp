@@ -14,7 +14,6 @@
 #include "taxfiles/gia/registros_gia.h"
 #include "taxfiles/kernel/arquivo_fiscal.h"
 #include "taxfiles/kernel/formato.h"
-#include "taxfiles/sped/block0/abertura_sql.h"
 
 #include <algorithm>
 #include <vector>
@@ -162,14 +161,36 @@ bool CriaTabela_Reg_CR07(const SelecaoGia& s, TelaGia& tela)
     }
 }
 
+std::string SqlContabilistaGia(int16_t empresa)
+{
+    return "SELECT TOP 1 CGC_CPF FROM FP_CONTABILISTA WHERE CD_EMP = " + std::to_string(empresa) +
+           " AND ISNULL(FLAG_SPED, 0) = 1";
+}
+
 std::string DocumentoContabilistaGia(int16_t empresa)
 {
-    AbreConexao(gConexao);
-    std::optional<DadosContabilista0100> d = LeDadosContabilista0100(gConexao, empresa);
-    if (!d) return "";
-    std::string doc = RemoveCaracteresEspeciais(d->CGC_CPF);
+    db::Recordset rs = AbreConsulta(SqlContabilistaGia(empresa));
+    if (rs.eof()) return "";
+    std::string doc = RemoveCaracteresEspeciais(rs["CGC_CPF"].textoOu(""));
     std::erase(doc, ' ');
     return doc;
+}
+
+std::string MesReferenciaGia(const SelecaoGia& s)
+{
+    const std::string& d = s.dataInicial;
+    return d.size() > 7 ? d.substr(d.size() - 7) : d;
+}
+
+std::string MensagemCnpjGia(long long filial, std::string_view cgc)
+{
+    return "Filial " + formataCodigo(filial, "000") + ": o CNPJ \"" + std::string(cgc) +
+           "\" não tem 14 dígitos. Corrija o CNPJ da filial e pesquise novamente. O arquivo não foi gerado.";
+}
+
+std::string SqlCnpjsFiliaisGia()
+{
+    return "SELECT DISTINCT CD_FILIAL, CGC FROM #CFOP ORDER BY CD_FILIAL";
 }
 
 bool CfopInterestadual(std::string_view cfop)
@@ -258,12 +279,13 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         tela.foca("MSK_DT_VENCTO");
         return false;
     }
-    if (!MesGia(e.MSK_DT_INVENT)) {
+    const std::string mes = MesReferenciaGia(e.selecao);
+    if (!MesGia(mes)) {
         MostraAdvertencia(kMsgMesGiaInvalido);
-        tela.foca("MSK_DT_INVENT");
+        tela.foca("MSK_DT3");
         return false;
     }
-    const std::string referencia = e.MSK_DT_INVENT.substr(3, 4) + e.MSK_DT_INVENT.substr(0, 2);
+    const std::string referencia = mes.substr(3, 4) + mes.substr(0, 2);
 
     std::string cgcAtual, cfopAtual; // where a refused value was met
     long linhas = 0;
@@ -275,10 +297,25 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         ExecucaoGeracao execucao; // any error shown from here on stops the run
         const DataHora hoje = gRelogioServidor();
         const DataHora agora = gRelogioMaquina();
-        const std::filesystem::path destino = MapeiaCaminhoWindows(CaminhoWindowsGia(e.MSK_DT_INVENT));
+        const std::filesystem::path destino = MapeiaCaminhoWindows(CaminhoWindowsGia(mes));
         tela.LBL_CAMINHO_GIA(destino.string());
         tela.LBL_STATUS("");
+        // CR05 needs the accountant's document and each CNPJ's 14 digits: a missing or malformed one
+        // is refused before any file.
         const std::string contabilista = DocumentoContabilistaGia(e.selecao.empresa);
+        if (contabilista.empty()) {
+            naoGerado();
+            MostraAdvertencia(kMsgContabilistaGia);
+            return false;
+        }
+        for (db::Recordset cnpjs = AbreConsulta(SqlCnpjsFiliaisGia()); !cnpjs.eof(); cnpjs.moveNext()) {
+            const std::string cgc = cnpjs["CGC"].textoOu("");
+            if (formataDigitos(cgc).size() != 14) {
+                naoGerado();
+                MostraAdvertencia(MensagemCnpjGia(cnpjs["CD_FILIAL"].inteiroOu(0), cgc));
+                return false;
+            }
+        }
 
         // The debit and credit table comes before the file, so that its failure touches no file.
         if (!CriaTabela_Reg_CR07(e.selecao, tela)) {

@@ -32,10 +32,11 @@ class TelaGia {
     virtual void foca(const std::string& controle) = 0;
 };
 
-// The panel's entries at generation time.
+// The panel's entries at generation time. The reference month (file name and CR05) is that of the
+// search's first date, as MSK_DT3 gave it to MSK_DT_INVENT when the search ran: a date changed after
+// the search changes neither the staged data nor the month, so the two always agree.
 struct EntradaGia {
     SelecaoGia selecao;        // of the search that staged #CFOP and the interstate totals
-    std::string MSK_DT_INVENT; // reference month "mm/yyyy"
     std::string MSK_DT_VENCTO; // due date of CR07 "dd/mm/yyyy"
     std::string regime;        // CBO_REGIME's code: the first two characters of its item
     std::string tipo;          // CBO_TIPO's code
@@ -45,6 +46,16 @@ inline constexpr const char* kMsgVencimentoGiaInvalido = "Data de vencimento par
 inline constexpr const char* kMsgMesGiaInvalido = "Data de referência da GIA inválida!";
 inline constexpr const char* kMsgErroCR07 = "Erro ao gerar Registro CR07. O arquivo não será gerado.";
 inline constexpr const char* kMsgGiaGerada = "Arquivo Gerado com sucesso.";
+inline constexpr const char* kMsgContabilistaGia =
+    "O contabilista da empresa (FLAG_SPED = 1) não tem CPF ou CNPJ cadastrado: o Registro CR05 exige o "
+    "documento do contabilista. O arquivo não foi gerado.";
+
+// The reference month "mm/yyyy" of a search: the last seven characters of its first date.
+std::string MesReferenciaGia(const SelecaoGia& s);
+// The refusal of a staged branch whose CNPJ is not 14 digits once its punctuation is removed.
+std::string MensagemCnpjGia(long long filial, std::string_view cgc);
+// The staged branches and their CNPJs (#CFOP), by branch.
+std::string SqlCnpjsFiliaisGia();
 
 // "dd/mm/yyyy" exactly, a real date.
 std::optional<DataHora> DataGia(std::string_view texto);
@@ -64,8 +75,9 @@ std::string SqlImpostoCR07(std::string_view cgc);
 // Builds #REG_CR07 for the selection (status "Preparando Registros..."); false when it failed.
 bool CriaTabela_Reg_CR07(const SelecaoGia& s, TelaGia& tela);
 
-// The accountant's CPF or CNPJ for CR05, as the SPED's 0100 reads the company's accountant, cleaned
-// and without blanks; "" when there is none.
+// The accountant's CPF or CNPJ for CR05: the first CGC_CPF of the company's FP_CONTABILISTA rows with
+// FLAG_SPED 1 (the table alone: no city is needed), cleaned and without blanks; "" when there is none.
+std::string SqlContabilistaGia(int16_t empresa);
 std::string DocumentoContabilistaGia(int16_t empresa);
 
 // One row of the main query.

@@ -35,7 +35,8 @@ std::string formataValor(const Decimal& v)
 
 std::string formataValor3(const Decimal& v)
 {
-    return v.textoFixo(3, ',');
+    // The book's mask gives negatives a section of their own without the minus sign.
+    return v.abs().textoFixo(3, ',');
 }
 
 std::string formataNumero(double v)

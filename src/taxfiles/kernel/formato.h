@@ -16,7 +16,9 @@ namespace ambrel::fiscal {
 // "-3,50", "0,00"; a value that rounds to zero has no sign).
 std::string formataValor(const Decimal& v);
 
-// The electronic book's item quantities and values: three decimals ("1,000").
+// The electronic book's item quantities and values: three decimals and no sign, as the book's mask
+// "#,####0.000;#,####0.000" writes them ("1,000"; -2.5 -> "2,500"). Every three-decimal field of the
+// book goes through here, so none keeps a minus sign that another drops.
 std::string formataValor3(const Decimal& v);
 
 // A number written without a mask: its own decimal text with at most 15 significant digits, a decimal

@@ -3,8 +3,9 @@
 // direction, E340 the month's adjustments and E360 the month's saved apuração.
 //
 // Every amount is an exact Decimal. E330 closes with the line of its last group and the total of its
-// last direction, whichever directions the totals hold. E360 adds up the saved rows of the file's
-// branches (a CNPJ group's file covers several).
+// last direction, whichever directions the totals hold. E360 adds up the saved ICMS rows (TIPO 0; the
+// table keeps other apurações of the month under other TIPO values) of the file's branches (a CNPJ
+// group's file covers several).
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
@@ -74,12 +75,14 @@ void GeraReg_Livro_E310_ValoresCfop(ContextoGeracao& g, const OpcoesGeracao&, co
     tela.LBL_STATUS("Registro: E310 - Valores de ICMS por CFOP - Gerando... Filial " +
                     filiaisStatus(filiais));
     const TotaisLivro& t = g.mRsTotaisCfop;
-    for (const TotaisLivro::Linha& l :
-         t.ordenadas([](const auto&a, const auto&b) { return cfopDe(a) < cfopDe(b); })) {
+    const auto linhas = t.ordenadas([](const auto&a, const auto&b) { return cfopDe(a) < cfopDe(b); });
+    if (!linhas.empty()) tela.iniciaProgresso(static_cast<long>(linhas.size()));
+    for (const TotaisLivro::Linha& l : linhas) {
         Registro r("E310");
         r.campo(std::to_string(cfopDe(l)));
         camposIcms(r, valoresDe(t, l));
         escreveLinha(g, r);
+        tela.avancaProgresso();
     }
     tela.zeraProgresso();
 }
@@ -178,7 +181,8 @@ std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
                         "VLR_TOT_OUT_OBRIG_ICMS AS VL_19", "VLR_TOT_OUT_OBRIG_RECOLHER AS VL_20",
                         "VLR_TOT_ICMS_SUBS_SAI_OUT_UF AS VL_99"}) +
            " FROM CTB_APURA_ICMS WHERE " +
-           FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC");
+           FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC") +
+           " AND CTB_APURA_ICMS.TIPO = 0";
 }
 
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

@@ -55,7 +55,8 @@ void GeraReg_Livro_B420_Valores_Aliquota(ContextoGeracao& g);
 void GeraReg_Livro_B430_Valores_CFPS(ContextoGeracao& g);
 // The service invoices of the period, one entry per document and rate: the header values for a
 // document of one rate, each rate's sums of its items for a document of several (the views repeat
-// the header on every item row). `aliquotaSaidas` names the exits' rate column.
+// the header on every item row). Cancelled documents (STS_NF 1) are left out. `aliquotaSaidas` names
+// the exits' rate column.
 struct ValorServicoLivro {
     bool saida = false;
     long long IND_OPER = 0, IND_EMIT = 0, CD_ORIG = 0;
@@ -63,9 +64,9 @@ struct ValorServicoLivro {
     Decimal aliquota, nota, base, iss;
 };
 std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
-                                   const char* aliquotaSaidas, bool semCancelados);
+                                   const char* aliquotaSaidas);
 std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
-                                                   const char* aliquotaSaidas, bool semCancelados);
+                                                   const char* aliquotaSaidas);
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
                                         const std::string& filiais, TelaGeracao& tela);
 // The service movement of the period that B470 and B490 write: services rendered (issued invoices

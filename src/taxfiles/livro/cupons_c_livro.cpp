@@ -6,6 +6,7 @@
 // worked out here from the item's own columns, exactly.
 #include "taxfiles/livro/blocos_livro.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
@@ -173,9 +174,10 @@ void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGerac
         const DataHora dia = dias["DT_VD"].dataHora();
         tela.LBL_STATUS("Registro: C600 - Cupom Fiscal - Gerando... Filial(is) " + filiais + " - Dia " +
                         dia.formata("dd/mm/yyyy"));
-        db::Leitor rs = AbreLeitor(SqlLivroC600(filiais, dia), true);
+        const std::string sql = SqlLivroC600(filiais, dia);
+        db::Leitor rs = AbreLeitor(sql, true);
         if (rs.eof()) continue;
-        tela.iniciaProgresso(-1);
+        tela.iniciaProgresso(ContaLinhas(sql, rs));
         std::optional<std::pair<long long, long long>> cupom;
         int item = 0;
         for (; !rs.eof(); rs.moveNext()) {

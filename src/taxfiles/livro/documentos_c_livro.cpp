@@ -8,6 +8,7 @@
 // reduces the title's tax and invoice-link rows to one row per instalment.
 #include "taxfiles/livro/blocos_livro.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "taxfiles/livro/linha_livro.h"
@@ -236,12 +237,13 @@ void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao& g, const OpcoesGeracao&
 {
     tela.LBL_STATUS(std::string("Registro: C020 -Documento Fiscal de ") + (tipo == 0 ? "Entrada" : "Saída") +
                     " - Pesquisando... Filial(is) " + filiais);
-    db::Leitor rs = AbreLeitor(SqlLivroC020(o, filiais, tipo), true);
+    const std::string sql = SqlLivroC020(o, filiais, tipo);
+    db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) {
         tela.zeraProgresso();
         return;
     }
-    tela.iniciaProgresso(-1);
+    tela.iniciaProgresso(ContaLinhas(sql, rs));
     std::optional<std::pair<long long, long long>> documento;
     int item = 0;
     long long sts = 0;

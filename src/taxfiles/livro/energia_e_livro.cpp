@@ -4,7 +4,9 @@
 //
 // A document is (branch, CD_DOC): the E100 is written from its first item row, and the order keeps
 // each document's rows together. Its analysis row is found by the invoice's key and entry date, the
-// first by CFOP when the view holds several.
+// first by CFOP when the view holds several. The invoice number NR_DOC cannot stand for the key: two
+// suppliers' invoices of one number may enter on one day. So the view must hold the key CD_NF and the
+// direction TIPO; one without them stops the book with a message naming the column.
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
@@ -51,6 +53,21 @@ Registro registroE105(const db::Recordset& rs, const std::string& onde, std::str
         .campoValor(isento)
         .campoValor(outras);
     return r;
+}
+
+// The analysis view's columns that E105 finds an invoice by, checked once per file before the first
+// E105 query: a view without one stops the file naming the column and the invoice.
+void exigeColunasAnalise(const std::string& onde)
+{
+    const db::Recordset rs = AbreConsulta("SELECT * FROM V_EST_ANALISE_CFOP WHERE 1 = 0", true);
+    for (const char* coluna : {"CD_NF", "TIPO", "DT_ENT", "NR_DOC"})
+        if (!rs.indiceCampo(coluna))
+            throw ErroSistema(kErroBancoDados,
+                              std::string("Livro Eletrônico: a visão V_EST_ANALISE_CFOP do banco de dados não tem "
+                                          "a coluna ") +
+                                  coluna + ", pela qual o registro E105 encontra a análise por CFOP da " + onde +
+                                  ". Atualize a visão no banco de dados.",
+                              "GeraReg_Livro_E100_LancamentoFiscalEnergia");
 }
 
 } // namespace
@@ -145,6 +162,7 @@ void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const Opcoes
                         formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000"));
     }
     std::optional<std::pair<long long, long long>> documento;
+    bool colunasConferidas = false;
     for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         const std::string onde = ondeNota(rs);
         const std::pair<long long, long long> chave{ExigeValor(rs["CD_FILIAL"], onde).inteiro(),
@@ -153,6 +171,8 @@ void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const Opcoes
         documento = chave;
         escreveLinha(g, RegistroLivroE100(rs));
         if (rs["STS_NF"].inteiro() != 0) continue;
+        if (!colunasConferidas) exigeColunasAnalise(onde);
+        colunasConferidas = true;
         db::Recordset cfops = AbreConsulta(
             SqlLivroE105(chave.first, chave.second, ExigeValor(rs["DT_ENT_SAI"], onde).dataHora()), true);
         if (cfops.eof()) continue;

@@ -70,8 +70,9 @@ void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao& g, const OpcoesGerac
                     "Pesquisando... Filial(is) " +
                     filiais);
     db::Recordset rs = AbreConsulta(SqlLivroC700(o, filiais), true);
+    if (!rs.eof()) tela.iniciaProgresso(rs.recordCount());
     std::optional<std::pair<long long, long long>> documento;
-    for (; !rs.eof(); rs.moveNext()) {
+    for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         const std::pair<long long, long long> chave{
             rs["CD_FILIAL"].inteiroOu(0),
             ExigeValor(rs["CD_DOC"], "nota fiscal de energia (CD_DOC)").inteiro()};

@@ -79,9 +79,10 @@ void GeraReg_Livro_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, std
     tela.LBL_STATUS("Registro: Produtos - Pesquisando... Filial  " + lista);
     db::Recordset rs = AbreConsulta(SqlLivro0200(g, o, filiais), true);
     if (rs.eof()) return;
+    tela.iniciaProgresso(rs.recordCount());
     tela.LBL_STATUS("Registro: Produtos - Gerando... Filial  " + lista);
     std::optional<long long> anterior;
-    for (; !rs.eof(); rs.moveNext()) {
+    for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         const long long cd = ExigeValor(rs["CD_PROD"], "item (CD_PROD)").inteiro();
         if (anterior && *anterior == cd) continue;
         anterior = cd;

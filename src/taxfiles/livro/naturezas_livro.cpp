@@ -39,10 +39,11 @@ void GeraReg_Livro_0400_NaturezaOp(ContextoGeracao& g, const OpcoesGeracao& o, s
     tela.LBL_STATUS("Registro: Natureza de operação - Pesquisando... Filial  " + lista);
     db::Recordset rs = AbreConsulta(SqlLivro0400(o, filiais), true);
     if (rs.eof()) return;
+    tela.iniciaProgresso(rs.recordCount());
     tela.LBL_STATUS("Registro: Natureza de operação - Gerando... Filial  " + lista);
     // By the CFOP's digits: the first row in source order gives the description.
     std::map<std::string, std::string> naturezas;
-    for (; !rs.eof(); rs.moveNext()) {
+    for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         const std::string cfop = formataDigitos(TextoExigido(rs, "CD_NT_OP", "natureza de operação (CFOP)"));
         naturezas.emplace(cfop, rs["DS_NT_OP"].textoOu(""));
     }
@@ -77,8 +78,9 @@ void GeraReg_Livro_0450_Informacao_Complementar(ContextoGeracao& g, const Opcoes
     tela.LBL_STATUS("Registro: Informação complementar - Pesquisando... Filial  " + lista);
     db::Recordset rs = AbreConsulta(SqlLivro0450(o, filiais), true);
     if (rs.eof()) return;
+    tela.iniciaProgresso(rs.recordCount());
     tela.LBL_STATUS("Registro: Informação complementar - Gerando... Filial  " + lista);
-    for (; !rs.eof(); rs.moveNext()) {
+    for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         const char* onde = "ajuste da apuração do ICMS";
         Registro r("0450");
         r.campo(CodigoAjusteLivro(TextoExigido(rs, "COD_AJUSTE", onde),

@@ -98,8 +98,11 @@ void escreveDocumento(ContextoGeracao& g, const std::vector<LinhaAliquota>& linh
 {
     escreveLinha(g, registroB020(linhas.front(), codMunicipio));
     const bool variasAliquotas = linhas.size() > 1;
+    // a cancelled document is listed but adds to no total (B420 to B490 agree with B440)
+    const bool cancelada = linhas.front().STS_NF == 1;
     for (const LinhaAliquota& l : linhas) {
         escreveLinha(g, Registro("B025").campoValor(l.VLR_ITEM).campo("0").campo("0").campo("0").campo("0"));
+        if (cancelada) continue;
         const Decimal base = variasAliquotas ? l.BASE_ALIQUOTA : l.VLR_BASE_ICMS_CAB;
         if (l.CFPS == "9101") AcumulaIssAliquota(g, l.ALIQ_ICMS, l.VLR_ITEM, base, l.VLR_ICMS_IT);
         g.mRsIssCfps.acumula(l.CFPS, {l.VLR_ITEM, base, l.VLR_ICMS_IT});
@@ -131,6 +134,7 @@ void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao& g, const Opcoes
     tela.LBL_STATUS("Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
     db::Recordset rs = AbreConsulta(SqlLivroB020(o, filiais), true);
     if (rs.eof()) return;
+    tela.iniciaProgresso(rs.recordCount()); // the bar's range only: it does not move here
     tela.LBL_STATUS("Registro: B020 - Notas Fiscais de Serviço - Gerando... Filial " + filiais);
     std::vector<LinhaAliquota> documento;
     for (; !rs.eof(); rs.moveNext()) {

@@ -1,6 +1,8 @@
 // The electronic book's participants 0150 and 0175.
 //
-// Invariant: one pair per participant code in a file. The rows come ordered by code and, within a
+// Invariant: every participant a written line names is declared here, once. The service documents
+// count whatever their tax base: block B lists a service document without one, naming its participant.
+// One pair per participant code in a file. The rows come ordered by code and, within a
 // code, by source (entries, exits, service entries, service exits) and then by their columns, so the
 // row that gives a code's lines is always the first one of the first source that has it.
 #include "taxfiles/livro/bloco0_livro.h"
@@ -25,7 +27,7 @@ std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char
            " ISNULL(BAIRRO, '') AS BAIRRO, ISNULL(NUMERO, '') AS NUMERO, '01058' AS CD_PAIS,"
            " ISNULL(UF, '') AS UF, ISNULL(CEP, '') AS CEP, ISNULL(TEL, '') AS TEL, " +
            std::to_string(ordem) + " AS ORDEM_FONTE FROM " + visao + FiltroNotasLivro(o, filiais) +
-           " AND STS_NF = 0" + (servicos ? " AND TP_MOV = 32 AND VLR_BASE_ICMS > 0" : " AND TP_MOV <> 32");
+           " AND STS_NF = 0" + (servicos ? " AND TP_MOV = 32" : " AND TP_MOV <> 32");
 }
 
 } // namespace
@@ -86,9 +88,13 @@ void GeraReg_Livro_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o
     g.mRsParticipantesLivro.limpa();
     const std::string lista(filiais);
     tela.LBL_STATUS("Registro: Participantes - Pesquisando... Filial  " + lista);
+    tela.zeraProgresso();
     db::Recordset rs = AbreConsulta(SqlLivro0150(o, filiais), true);
-    if (!rs.eof()) tela.LBL_STATUS("Registro: Participantes - Gerando... Filial  " + lista);
-    for (; !rs.eof(); rs.moveNext()) {
+    if (!rs.eof()) {
+        tela.iniciaProgresso(rs.recordCount());
+        tela.LBL_STATUS("Registro: Participantes - Gerando... Filial  " + lista);
+    }
+    for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         ParticipanteLivro p;
         p.COD_PART_LIVRO = TextoExigido(rs, "COD_PART_LIVRO", "participante (TIPO_PART, COD_PART)");
         if (g.mRsParticipantesLivro.contem(p.COD_PART_LIVRO)) continue;

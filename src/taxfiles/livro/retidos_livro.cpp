@@ -3,7 +3,8 @@
 //
 // The invoice views repeat a document's columns on each item row, so the totals are taken per
 // document: a document of one rate counts its header values once, a document of several rates each
-// rate's sums of its items. Cancelled documents are left out (their participants are not in block 0).
+// rate's sums of its items. Cancelled documents are left out of every total (B420 to B490 and B440
+// agree) and their participants are not in block 0.
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
@@ -18,7 +19,7 @@ namespace ambrel::fiscal {
 namespace {
 
 std::string metade(const OpcoesGeracao& o, const std::string& lista, const char* visao, const char* aliquota,
-                   int origem, bool semCancelados)
+                   int origem)
 {
     const std::string colunas = "CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, TIPO_PART, CD_ORIG, VLR_NF,"
                                 " VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, " +
@@ -29,30 +30,29 @@ std::string metade(const OpcoesGeracao& o, const std::string& lista, const char*
            aliquota +
            " AS ALIQ_ISSQN, SUM(VLR_ITEM) AS VLR_ITEM, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS,"
            " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT FROM " +
-           visao + FiltroNotasLivro(o, lista) + " AND TP_MOV IN (32)" +
-           (semCancelados ? " AND STS_NF <> 1" : "") + " GROUP BY " + colunas;
+           visao + FiltroNotasLivro(o, lista) + " AND TP_MOV IN (32) AND STS_NF <> 1 GROUP BY " + colunas;
 }
 
 } // namespace
 
 std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
-                                   const char* aliquotaSaidas, bool semCancelados)
+                                   const char* aliquotaSaidas)
 {
     const std::string lista = FiliaisSql(filiais);
-    return metade(o, lista, "V_SPED_EST_NF_ENT", "ALIQ_ICMS", 1, semCancelados) + " UNION ALL " +
-           metade(o, lista, "V_SPED_EST_NF_SAI", aliquotaSaidas, 2, semCancelados) +
+    return metade(o, lista, "V_SPED_EST_NF_ENT", "ALIQ_ICMS", 1) + " UNION ALL " +
+           metade(o, lista, "V_SPED_EST_NF_SAI", aliquotaSaidas, 2) +
            " ORDER BY ORIGEM, CD_FILIAL, CD_DOC";
 }
 
 std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
-                                                   const char* aliquotaSaidas, bool semCancelados)
+                                                   const char* aliquotaSaidas)
 {
     struct Lida {
         ValorServicoLivro v;
         std::tuple<long long, long long, long long> documento;
         Decimal notaItens, baseItens, issItens;
     };
-    db::Recordset rs = AbreConsulta(SqlValoresServicoLivro(o, filiais, aliquotaSaidas, semCancelados), true);
+    db::Recordset rs = AbreConsulta(SqlValoresServicoLivro(o, filiais, aliquotaSaidas), true);
     std::vector<Lida> lidas;
     std::map<std::tuple<long long, long long, long long>, int> aliquotasPorDocumento;
     for (; !rs.eof(); rs.moveNext()) {
@@ -95,7 +95,7 @@ void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao&
         Decimal nota, base, iss;
     };
     std::map<std::tuple<long long, long long, std::string, long long, Decimal>, Soma> somas;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ISSQN", true)) {
+    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ISSQN")) {
         Soma& s = somas[{v.IND_OPER, v.IND_EMIT, v.TIPO_PART, v.CD_ORIG, v.aliquota}];
         s.nota += v.nota;
         s.base += v.base;

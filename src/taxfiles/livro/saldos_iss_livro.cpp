@@ -3,7 +3,8 @@
 // to collect per rate of the services acquired, B490 the obligations with their due date, and B450,
 // the retained tax per issuer and rate, which the book does not write.
 //
-// Invoices count once per document (ValoresServicoLivro); the reductions Z are those of the file's
+// Invoices count once per document and cancelled ones not at all (ValoresServicoLivro), so B470, B480
+// and B490 agree with B440; the reductions Z are those of the file's
 // company, and their tax is each complement row's tax rounded to the cent. B470 and B490 share one
 // computation of the movement, so B490's rendered tax is B470's.
 #include "taxfiles/livro/blocos_livro.h"
@@ -32,7 +33,7 @@ std::string SqlLivroIssReducoes(const OpcoesGeracao& o, const std::string& filia
 MovimentoIssLivro LeMovimentoIssLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
     MovimentoIssLivro m;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS", false)) {
+    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS")) {
         if (v.saida) {
             m.prestado = true;
             m.notaPrestado += v.nota;
@@ -92,7 +93,7 @@ void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao& g, const Op
 {
     tela.LBL_STATUS("Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
     std::map<Decimal, Decimal> issPorAliquota;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS", false))
+    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS"))
         if (!v.saida && v.aliquota > Decimal()) issPorAliquota[v.aliquota] += v.iss;
     for (const auto& [aliquota, iss] : issPorAliquota)
         escreveLinha(g, Registro("B480").campoValor(aliquota).campoValor(iss).campo(codMunicipio));
@@ -130,7 +131,7 @@ void GeraReg_Livro_B450_Valores_Retidos_Municipios(ContextoGeracao& g, const Opc
         Decimal nota, base, iss;
     };
     std::map<std::tuple<long long, long long, Decimal>, Soma> somas;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS", false)) {
+    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS")) {
         if (v.saida) continue;
         Soma& s = somas[{v.IND_OPER, v.IND_EMIT, v.aliquota}];
         s.nota += v.nota;

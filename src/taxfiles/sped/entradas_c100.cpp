@@ -194,6 +194,12 @@ std::string SqlCriaEntradasC100()
     return sql + ")";
 }
 
+std::string SqlIndiceEntradasC100()
+{
+    return std::string("CREATE INDEX IX_ENTRADAS_C100 ON ") + kTabelaEntradasC100 +
+           " (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM)";
+}
+
 std::string ProcedimentoEntradas(int16_t entradasDadosDanfe)
 {
     return entradasDadosDanfe != 0 ? "P_V_SPED_EST_NF_ENT_DANFE" : "P_V_SPED_EST_NF_ENT";
@@ -243,7 +249,7 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     if (ExisteTabela(kTabelaEntradasC100))
         ExecutaComando(std::string("TRUNCATE TABLE ") + kTabelaEntradasC100);
     else
-        ExecutaComando(SqlCriaEntradasC100());
+        ExecutaComando(SqlCriaEntradasC100() + "; " + SqlIndiceEntradasC100());
     ExecutaComando(SqlInsereEntradasC100(g.mEntradasDadosDanfe, o.MSK_DT1, o.MSK_DT2, filiais), true);
     ConfereCodigosItemEntradas();
     VerificaDatasEntradasC100();

@@ -31,6 +31,11 @@ const std::vector<ColunaEntradas>& ColunasEntradasC100();
 // "CREATE TABLE #ENTRADAS_C100 (...)" with every text column in the server's collation.
 std::string SqlCriaEntradasC100();
 
+// "CREATE INDEX ... ON #ENTRADAS_C100 (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM)": the writers read the
+// table by document, in document order, and per document; the key keeps each of those reads from
+// sorting or scanning the whole month.
+std::string SqlIndiceEntradasC100();
+
 // The name of the entry-document procedure for the DANFE setting.
 std::string ProcedimentoEntradas(int16_t entradasDadosDanfe);
 

@@ -1,9 +1,10 @@
 // The walk of a writer's query whose rows grow with the month, with the window's status texts and
 // progress bar as every such writer shows them:
 //   "Registro: <nome> - Pesquisando...<sufixo>" while the query runs (forward-only reader, no
-//   command time-out); no row: nothing more, the bar untouched; otherwise the bar restarts (busy: a
-//   reader does not know its row count), "Registro: <nome> - Gerando...<sufixo>", `linha(rs)` for each
-//   row with one step of the bar, and the bar back to 0 after the last row.
+//   command time-out); no row: nothing more, the bar untouched; otherwise the bar restarts from 0 with
+//   the query's row count as its maximum (a count before the forward-only read, ContaLinhas),
+//   "Registro: <nome> - Gerando...<sufixo>", `linha(rs)` for each row with one step of the bar, and
+//   the bar back to 0 after the last row.
 //
 //     PercorreRegistros(g, "Produtos", Sql0200Produtos(...), [&](const db::Leitor& rs) { ... });
 //     PercorreRegistros(g, "Participantes", sql, linha, " Filial  " + Filiais);   // the book's texts
@@ -11,6 +12,7 @@
 // A failure of the query or of a step is raised (error 9999): it stops the file, never "no rows".
 #pragma once
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "taxfiles/sped/contexto_geracao.h"
 
@@ -27,7 +29,7 @@ void PercorreRegistros(ContextoGeracao& g, std::string_view nome, const std::str
     mostraStatus(g, registro + " - Pesquisando..." + std::string(sufixo));
     db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g);
+    iniciaProgresso(g, ContaLinhas(sql, rs));
     mostraStatus(g, registro + " - Gerando..." + std::string(sufixo));
     for (; !rs.eof(); rs.moveNext()) {
         linha(rs);

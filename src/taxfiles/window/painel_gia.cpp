@@ -308,7 +308,6 @@ void GLB_GERA_ARQ::CMD_GERA_GIA_Click()
     if (!selecaoGia_) return;
     fiscal::EntradaGia e;
     e.selecao = *selecaoGia_;
-    e.MSK_DT_INVENT = MSK_DT_INVENT->Text();
     e.MSK_DT_VENCTO = MSK_DT_VENCTO->Text();
     e.regime = CBO_REGIME->currentText().left(2).toStdString();
     e.tipo = CBO_TIPO->currentText().left(2).toStdString();

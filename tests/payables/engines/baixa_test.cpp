@@ -217,7 +217,7 @@ TEST_F(Baixa, BatchChequeSupplierCreditAndFundVerba)
     EXPECT_EQ(linhas("CG_FND_VERBA_EST_NF_ENT_PG_DEB",
                      "CD_FND_VERBA, CD_FILIAL, CD_NF, CD_PG_CRED, CD_DP_LANC", "CD_DP_LANC"),
               (V{"3|1|500|13|1"}));
-    EXPECT_EQ(linhas("BC_LANC", "VLR_LANC, HIST_LANC", "CD_BC_LANC DESC LIMIT 1"),
+    EXPECT_EQ(linhas("BC_LANC", "TOP 1 VLR_LANC, HIST_LANC", "CD_BC_LANC DESC"),
               (V{"100|PAGTO DE DUPLICATAS DIVERSAS EM 08/03/2024 LOTE DE NR.: 000019"}));
 }
 
@@ -336,6 +336,23 @@ TEST_F(Baixa, ReversalRestoresWhatTheSettlementWrote)
     EXPECT_EQ(estadoTabelas(), antes);
 }
 
+// The reversal adds the amount back in the statement, rounded there: money is a binary floating-point
+// column in the embedded database, where 0.2 + 0.1 would not give back the title's 0.3 and its status.
+TEST_F(Baixa, ReversalAddsTheAmountBackExactToTheCent)
+{
+    const V antes = estadoTabelas();
+    db::Recordset c = cheques();
+    db::Recordset b =
+        baixas({{12, "05/03/2024", *Decimal::deTexto("0.1")}, {12, "06/03/2024", *Decimal::deTexto("0.2")}});
+    ASSERT_TRUE(baixa(b, c, kBaixaTitulos));
+    ASSERT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED = 12"), (V{"0|1"}));
+    ASSERT_TRUE(ExcluiBaixa(1, 12, 2, 0, 1, 1, 0));
+    EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED = 12"), (V{"0.2|2"}));
+    ASSERT_TRUE(ExcluiBaixa(1, 12, 1, 0, 1, 1, 0));
+    EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED = 12"), (V{"0.3|0"}));
+    EXPECT_EQ(estadoTabelas(), antes);
+}
+
 TEST_F(Baixa, SupplierDebitBatchReversalAndASettlementWithoutPosting)
 {
     // A supplier-credit settlement (a batch and a supplier debit) taken back whole as origin 8.
@@ -394,6 +411,16 @@ INSERT INTO RC_CRED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_RC_DEB, CD_DP_LANC)
 )SQL");
     }
 };
+
+// A receipt batch gives each receivable its receipt back on the balance the database holds, rounded in
+// the statement; the status follows the balance it then has.
+TEST_F(Receber, ReceiptBatchReversalAddsBackExactToTheCent)
+{
+    executaNativo("UPDATE RC_DEB SET VLR_DP = 0.3, SLD_DP = 0.2, STS_DP = 2 WHERE CD_RC_DEB = 2;"
+                  "UPDATE RC_CRED SET VLR_PGTO = 0.1 WHERE CD_RC_DEB = 2");
+    ASSERT_TRUE(ExcluiBaixa(0, 0, 0, 9, 12, 0, 0));
+    EXPECT_EQ(linhas("RC_DEB", "SLD_DP, STS_DP", "CD_RC_DEB", "CD_RC_DEB = 2"), (V{"0.3|0"}));
+}
 
 TEST_F(Receber, ReceiptBatchAndInvoiceReversals)
 {

@@ -96,7 +96,7 @@ inline std::vector<std::string> estadoTabelas()
         r.push_back(std::string(t) + "=" + std::to_string(contaLinhas(t)));
     for (const auto& l : linhas("PG_CRED", "CD_FILIAL, CD_PG_CRED, SLD_DP, STS_DP", "CD_FILIAL, CD_PG_CRED"))
         r.push_back("PG_CRED " + l);
-    r.push_back("PGTO_VISTA_PRAZO=" + linhas("EST_NF_ENT", "IFNULL(PGTO_VISTA_PRAZO, -1)", "CD_NF").front());
+    r.push_back("PGTO_VISTA_PRAZO=" + linhas("EST_NF_ENT", "ISNULL(PGTO_VISTA_PRAZO, -1)", "CD_NF").front());
     return r;
 }
 

@@ -174,6 +174,37 @@ TEST_F(MotorSqliteTest, DescribesWhetherEachColumnIsDeclaredNullable)
     EXPECT_EQ(rs.clone()["M"].anulavel(), Anulavel::Sim);
 }
 
+TEST_F(MotorSqliteTest, AMoneyValueBeyondTheRangeStopsItsReaderNamingTheField)
+{
+    con.executa("CREATE TABLE V (ID INTEGER, VL_DOC REAL, TX TEXT)");
+    con.executa("INSERT INTO V VALUES (1, 1e300, '1e300'), (2, -2e28, 'x'), (3, 12.5, '12.5')");
+    Recordset rs = con.consulta("SELECT ID, VL_DOC, TX FROM V ORDER BY ID");
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        try {
+            rs["VL_DOC"].decimal();
+            ADD_FAILURE() << "no error";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), 6);
+            EXPECT_NE(e.descricao().find("(campo VL_DOC)"), std::string::npos) << e.descricao();
+            EXPECT_NE(e.descricao().find("Estouro"), std::string::npos) << e.descricao();
+        }
+        EXPECT_THROW(rs["VL_DOC"].inteiro(), ErroSistema);
+        rs.moveNext();
+    }
+    EXPECT_EQ(rs["VL_DOC"].decimal(), dec("12.5"));
+    // a text beyond the range read as a number says so too
+    rs.moveFirst();
+    try {
+        rs["TX"].decimal();
+        ADD_FAILURE() << "no error";
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.numero(), 6) << e.descricao();
+    }
+    // the engine's own arithmetic on it is an error of the statement
+    EXPECT_THROW(con.consulta("SELECT SUM(VL_DOC) FROM V"), ErroBanco);
+}
+
 TEST_F(MotorSqliteTest, CountsAffectedRowsAndKeepsTemporaryTables)
 {
     EXPECT_EQ(con.executa("CREATE TEMP TABLE X (A INTEGER, B TEXT)"), 0);

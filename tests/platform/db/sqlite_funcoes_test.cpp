@@ -93,4 +93,27 @@ TEST(FuncoesSqlite, EdgeCases)
         EXPECT_THROW(b.sqlite(sql), std::runtime_error) << sql;
 }
 
+TEST(FuncoesSqlite, SumsAndConversionsBeyondTheDecimalRangeAreErrors)
+{
+    BancoTeste b;
+    b.sqlite("CREATE TABLE T (G INTEGER, V REAL)");
+    b.sqlite("INSERT INTO T VALUES (1, 1e28), (1, 1e28), (2, 1e300), (3, 0.5), (3, -1e28), (3, -1e28), "
+             "(4, 9223372036854775807), (4, 1)");
+    // within the range the sum is the exact one
+    EXPECT_EQ(b.sqlite("SELECT SUM(V), AVG(V) FROM T WHERE rowid = 1"), std::vector<std::string>{"1.0e+28|1.0e+28"});
+    EXPECT_EQ(b.sqlite("SELECT SUM(V) FROM T WHERE G = 3 AND rowid < 6"), std::vector<std::string>{"-1.0e+28"});
+    // beyond it, an error that says so: never a wrapped or arbitrary number
+    for (const char* sql : {"SELECT SUM(V) FROM T WHERE G = 1", "SELECT AVG(V) FROM T WHERE G = 1",
+                            "SELECT SUM(V) FROM T WHERE G = 2", "SELECT SUM(V) FROM T WHERE G = 3",
+                            "SELECT TSQL_CONVERT('MONEY', V) FROM T WHERE G = 2",
+                            "SELECT ROUND(V, 2) FROM T WHERE G = 2"}) {
+        try {
+            b.sqlite(sql);
+            ADD_FAILURE() << sql << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("stouro"), std::string::npos) << sql << ": " << e.what();
+        }
+    }
+}
+
 } // namespace

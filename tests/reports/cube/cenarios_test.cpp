@@ -200,10 +200,12 @@ TEST_F(Cenarios, ReplacingOwnershipAndDeleting)
     db::Recordset r = linhas("NM_CENARIO = 'MEU'");
     EXPECT_EQ(r["CD_USU"].inteiro(), 1);
     EXPECT_EQ(r["DT_CAD"].dataHora().formata("dd/mm/yyyy hh:nn:ss"), "02/01/2020 03:04:05");
-    EXPECT_EQ(gConexao.consulta("SELECT LENGTH(ARQUIVO_CENARIO) N FROM GLB_CONSULTA_DINAMICA_CENARIOS WHERE "
-                                "NM_CENARIO = 'MEU'")["N"]
-                      .inteiro() > 1,
-              true);
+    EXPECT_GT(gConexao.consulta("SELECT ARQUIVO_CENARIO FROM GLB_CONSULTA_DINAMICA_CENARIOS WHERE "
+                                "NM_CENARIO = 'MEU'")["ARQUIVO_CENARIO"]
+                  .valor()
+                  .binario()
+                  .size(),
+              1u);
 
     // Another user's: No does nothing; Yes stores a copy under a new name and makes it current.
     j.mCenarioAtual = "DELE";

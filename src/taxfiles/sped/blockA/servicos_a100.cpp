@@ -1,6 +1,7 @@
 // Block A service invoices (A100) and the NF-e situation lookup.
 #include "taxfiles/sped/blockA/servicos_a100.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -79,12 +80,13 @@ std::string SqlA100(const OpcoesGeracao& o, const std::string& filiais)
 
 void GeraReg_Sped_A100_NF_Servico(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    db::Leitor rs = AbreLeitor(SqlA100(o, filiais), true);
+    const std::string sql = SqlA100(o, filiais);
+    db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) {
         escreveLinha(g, Registro("A001").campo("1"));
         return;
     }
-    iniciaProgresso(g);
+    iniciaProgresso(g, ContaLinhas(sql, rs));
     mostraStatus(g, "Exportando Notas Fiscais... Aguarde!!!");
     escreveLinha(g, Registro("A001").campo("0"));
     QuebraDocumento quebra;

@@ -1,6 +1,7 @@
 // SPED block B: B020/B025, B030/B035 and B440.
 #include "taxfiles/sped/blockB/bloco_b.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/texto.h"
@@ -79,15 +80,30 @@ LinhaB020 leLinhaB020(const db::Leitor& rs, int parte)
     return l;
 }
 
-// The rows of one query, grouped per document on (part, branch, code) as they come (each query is
-// ordered by branch and code).
-void porDocumento(ContextoGeracao& g, const std::string& sql, const std::string& filiais, int parte,
+// The rows of B020's two queries (entries, then NFC-e sales), grouped per document on (part, branch,
+// code) as they come (each query is ordered by branch and code). One search for both: "Pesquisando"
+// with the branch list, then "Gerando" with the first row's branch in three digits, and the bar
+// counting the rows of both.
+void porDocumento(ContextoGeracao& g, const std::string& entradas, const std::string& nfce,
+                  const std::string& filiais,
                   const std::function<void(const std::vector<LinhaB020>&)>& documento)
 {
-    std::vector<LinhaB020> atual;
-    PercorreRegistros(
-        g, "Notas Fiscais de Serviço", sql,
-        [&](const db::Leitor& rs) {
+    mostraStatus(g, "Registro: Notas Fiscais de Serviço - Pesquisando... Filial(is) " + filiais);
+    bool gerando = false;
+    const std::string* partes[] = {&entradas, &nfce};
+    for (int parte = 0; parte < 2; ++parte) {
+        db::Leitor rs = AbreLeitor(*partes[parte], true);
+        if (rs.eof()) continue;
+        if (!gerando) {
+            // both parts name their columns alike
+            const long entradasLinhas = ContaLinhas(entradas, rs), nfceLinhas = ContaLinhas(nfce, rs);
+            iniciaProgresso(g, entradasLinhas < 0 || nfceLinhas < 0 ? -1 : entradasLinhas + nfceLinhas);
+            mostraStatus(g, "Registro: Notas Fiscais de Serviço - Gerando... Filial " +
+                                formataCodigo(rs["CD_FILIAL"].inteiro(), "000"));
+            gerando = true;
+        }
+        std::vector<LinhaB020> atual;
+        for (; !rs.eof(); rs.moveNext()) {
             LinhaB020 l = leLinhaB020(rs, parte);
             if (!atual.empty() &&
                 (atual.front().CD_FILIAL != l.CD_FILIAL || atual.front().CD_DOC != l.CD_DOC)) {
@@ -95,9 +111,11 @@ void porDocumento(ContextoGeracao& g, const std::string& sql, const std::string&
                 atual.clear();
             }
             atual.push_back(std::move(l));
-        },
-        " Filial(is) " + filiais);
-    if (!atual.empty()) documento(atual);
+            avancaProgresso(g);
+        }
+        if (!atual.empty()) documento(atual);
+    }
+    zeraProgresso(g);
 }
 
 // The item value of an NFC-e service item and its parts by the item's ICMS code.
@@ -301,8 +319,7 @@ void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGerac
         for (const LinhaB020& l : documento)
             escreveLinha(g, RegistroB025(l));
     };
-    porDocumento(g, SqlB020Entradas(g, o, filiais), filiais, 0, escreve);
-    porDocumento(g, SqlB020Nfce(o, filiais), filiais, 1, escreve);
+    porDocumento(g, SqlB020Entradas(g, o, filiais), SqlB020Nfce(o, filiais), filiais, escreve);
 }
 
 // --- B030 / B035 ---

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/data_hora.h"
+#include "platform/db/leitor.h"
 #include "platform/db/recordset.h"
 #include "platform/db/valor.h"
 #include "platform/decimal.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ambrel::fiscal {
@@ -51,6 +53,41 @@ void ParaCadaLinhaDaChave(db::Recordset& rs, const IndiceChaves& indice, std::st
         f(rs);
     }
 }
+
+// The rows of a pre-aggregated result walked forward beside an item loop, document by document: the
+// result comes ordered by branch and document code (as the items do), so each document's rows are
+// reached by stepping on, never looked up, and only the current row is held however long the month.
+// Documents must be asked for in ascending order; rows of documents never asked for are skipped.
+class LinhasPorDocumento {
+  public:
+    LinhasPorDocumento() = default;
+    LinhasPorDocumento(db::Leitor rs, std::string colunaFilial, std::string colunaDocumento)
+        : rs_(std::move(rs)), filial_(indice(colunaFilial)), documento_(indice(colunaDocumento))
+    {
+    }
+    bool vazio() const { return rs_.eof(); }
+
+    // Calls `f` with the reader standing on each row of the document.
+    template <class F> void paraCada(long long filial, long long documento, F f)
+    {
+        for (; !rs_.eof(); rs_.moveNext()) {
+            const std::pair<long long, long long> k{rs_.campo(filial_).inteiro(), rs_.campo(documento_).inteiro()};
+            if (k > std::pair<long long, long long>{filial, documento}) return;
+            if (k.first == filial && k.second == documento) f(static_cast<const db::Leitor&>(rs_));
+        }
+    }
+
+  private:
+    size_t indice(const std::string& coluna) const
+    {
+        if (auto i = rs_.indiceCampo(coluna)) return *i;
+        rs_.campo(coluna); // raises error 3265 naming the field
+        return 0;
+    }
+
+    db::Leitor rs_;
+    size_t filial_ = 0, documento_ = 0;
+};
 
 // Document break of an item loop whose rows come ordered by branch and document: a new document
 // starts when the branch or the document code changes (equal codes of two branches of one CNPJ file

@@ -6,6 +6,7 @@
 // export file, and the C590 lines of its pre-aggregated analytic rows, found by the document key.
 #include "taxfiles/sped/blockC/ecf_energia.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/texto.h"
@@ -194,9 +195,10 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
     db::Recordset analiticas = AbreConsulta(g.mSqlC590, true);
     if (analiticas.eof()) return;
     const IndiceChaves indice(analiticas, "COD_CONTROLE");
-    db::Leitor rs = AbreLeitor(SqlC500(o, filiais), true);
+    const std::string sql = SqlC500(o, filiais);
+    db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g);
+    iniciaProgresso(g, ContaLinhas(sql, rs));
     mostraStatus(g, "Exportando Notas Fiscais/Contas de Energia Elétrica e Água Canalizada... Aguarde!!!");
     auto escreve = [&](const Conta& c) {
         escreveLinha(g, registroC500(c, g.mCodVersao));

@@ -3,6 +3,7 @@
 // pre-aggregated result, looked up by key and merged per CST, CFOP and rate) and its adjustments.
 #include "taxfiles/sped/blockC/entradas.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "data/globais.h"
@@ -209,7 +210,7 @@ std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal&
     return r;
 }
 
-EntradaC190 LeEntradaC190(const db::Recordset& rs, int16_t indOper, int16_t flagDesoneradoDesconto,
+EntradaC190 LeEntradaC190(const db::Leitor& rs, int16_t indOper, int16_t flagDesoneradoDesconto,
                           std::string_view documento)
 {
     auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, documento); };
@@ -285,8 +286,7 @@ struct EscritorEntradas {
     const OpcoesGeracao& o;
     const std::string& filiais;
     int16_t exportacao;
-    db::Recordset c190;
-    IndiceChaves indice;
+    LinhasPorDocumento c190;
     IndiceChaves indiceC181; // the Rio Grande do Sul C181 rows of the file, by entry item
     std::optional<Decimal> aliquotaInternaFilial;
     DocumentoEntrada anterior;
@@ -339,8 +339,7 @@ struct EscritorEntradas {
     // The C190 lines of the document just finished, then its adjustments.
     void fechaDocumento()
     {
-        const std::string chave = ChaveDocumento(gCodEmpresa, anterior.filial, anterior.documento);
-        ParaCadaLinhaDaChave(c190, indice, chave, [&](const db::Recordset& rs) {
+        c190.paraCada(anterior.filial, anterior.documento, [&](const db::Leitor& rs) {
             mesclador.acrescenta(LinhaC190Entrada(
                 LeEntradaC190(rs, anterior.indOper, anterior.desoneradoDesconto, anterior.nome), g));
         });
@@ -371,21 +370,22 @@ struct EscritorEntradas {
     void executa()
     {
         Monta_Sql_C190_Entrada(g, o, filiais);
-        c190 = AbreConsulta(g.mSqlC190, true);
-        if (c190.eof()) return;
-        indice = IndiceChaves(c190, "COD_CONTROLE");
+        // The pre-aggregated rows come in the items' order (branch, document) and are walked beside them.
+        c190 = LinhasPorDocumento(AbreLeitor(g.mSqlC190, true), "CD_FILIAL", "CD_DOC");
+        if (c190.vazio()) return;
         aliquotaInternaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial);
         if (g.mFilialNaoOptanteRotRS == 1 && g.mExisteC181 == 1)
             indiceC181 = IndiceChaves(g.mRsC181, "COD_CONTROLE");
 
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
-        db::Leitor rs = AbreLeitor(Sql_Entradas_C100(g, o, filiais, exportacao), true);
+        const std::string sql = Sql_Entradas_C100(g, o, filiais, exportacao);
+        db::Leitor rs = AbreLeitor(sql, true);
         if (rs.eof()) {
             zeraProgresso(g);
             return;
         }
-        iniciaProgresso(g);
+        iniciaProgresso(g, ContaLinhas(sql, rs));
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Gerando... Filial " +
                             formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
         QuebraDocumento quebra;
@@ -412,7 +412,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesG
 {
     // The DARE total belongs to the file: a file without entries hands none to its block E.
     g.mVlIcmsStDare = Decimal(0);
-    EscritorEntradas e{g, o, filiais, mGeraExportacao, {}, {}, {}, {}, {}, {}};
+    EscritorEntradas e{g, o, filiais, mGeraExportacao, {}, {}, {}, {}, {}};
     e.executa();
 }
 

@@ -65,7 +65,7 @@ struct EntradaC190 {
 };
 
 // The group read from a pre-aggregated row (NULL amounts stop the file, naming the document).
-EntradaC190 LeEntradaC190(const db::Recordset& rs, int16_t indOper, int16_t flagDesoneradoDesconto,
+EntradaC190 LeEntradaC190(const db::Leitor& rs, int16_t indOper, int16_t flagDesoneradoDesconto,
                           std::string_view documento);
 
 // The C190 fields of one group as an analytic line (amounts in layout order: VL_OPR, VL_BC_ICMS, VL_ICMS,

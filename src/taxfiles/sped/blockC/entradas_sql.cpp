@@ -57,7 +57,7 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
     // A movement-58 document reports its VLR_NF once per group: the inner groups that the CST-60
     // rewrite merges take it once, not once each.
     const std::string interna =
-        "SELECT V.CD_EMP, V.CD_FILIAL, " + chaveSql("V.", "CD_DOC") +
+        "SELECT V.CD_EMP, V.CD_FILIAL, V.CD_DOC, " + chaveSql("V.", "CD_DOC") +
         " AS COD_CONTROLE,"
         " CASE WHEN " +
         cst60 + " THEN LEFT(V.CST_ICMS, 1) " + Concat() +
@@ -94,12 +94,12 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         " AND DAR.CD_FILIAL = PRI.CD_FILIAL AND DAR.CD_NF = PRI.CD_DOC AND DAR.CD_PROD = PRI.COD_ITEM"
         " WHERE V.CD_EMP = " +
         empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
-        " GROUP BY V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, V.CD_EMP, V.CD_FILIAL, V.CD_DOC, "
+        " GROUP BY V.CD_EMP, V.CD_FILIAL, V.CD_DOC, V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, "
         "V.PART_FLAG_MICRO_EMPRESA,"
         " V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, V.TP_MOV, V.VLR_NF, V.FLAG_CST_60_PARA_SPED";
     auto soma = [](const char* c) { return std::string("SUM(") + c + ") AS " + c; };
     g.mSqlC190 =
-        "SELECT CD_EMP, CD_FILIAL, COD_CONTROLE, CST_ICMS, CFOP,"
+        "SELECT CD_EMP, CD_FILIAL, CD_DOC, COD_CONTROLE, CST_ICMS, CFOP,"
         " CASE WHEN MAX(DOC_58) = 1 THEN MAX(VLR_OPERACAO) ELSE SUM(VLR_OPERACAO) END AS VLR_OPERACAO, " +
         soma("VLR_BASE_ICMS") + ", ALIQ_ICMS, " + soma("VLR_ICMS_IT") + ", " + soma("VLR_BASE_SUBS") + ", " +
         soma("VLR_ICMS_SUBS") + ", " + soma("VLR_OUTRAS_DESPESAS") + ", " + soma("VLR_IPI") + ", " +
@@ -107,9 +107,9 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         ", DIFAL, PART_FLAG_MICRO_EMPRESA, " + soma("VLR_FECOP") + ", " + soma("VLR_FECOP_ST") + ", " +
         soma("VLR_FECOP_ST_RET") + ", " + soma("VLR_ICMS_DESONERADO") + ", " + soma("VLR_ISENTO") + ", " +
         soma("VLR_ICMS_RET") + ", FLAG_VLR_ICMS_DESONERADO_DESCONTO FROM (" + interna +
-        ") RS GROUP BY CD_EMP, CD_FILIAL, CST_ICMS, CFOP, ALIQ_ICMS, COD_CONTROLE, DIFAL, "
+        ") RS GROUP BY CD_EMP, CD_FILIAL, CD_DOC, COD_CONTROLE, CST_ICMS, CFOP, ALIQ_ICMS, DIFAL, "
         "PART_FLAG_MICRO_EMPRESA,"
-        " FLAG_VLR_ICMS_DESONERADO_DESCONTO ORDER BY CD_EMP, CD_FILIAL, COD_CONTROLE";
+        " FLAG_VLR_ICMS_DESONERADO_DESCONTO ORDER BY CD_EMP, CD_FILIAL, CD_DOC";
 }
 
 void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)

@@ -6,6 +6,7 @@
 #include "taxfiles/sped/blockC/nfce.h"
 
 #include "data/configuracao.h"
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
@@ -131,7 +132,7 @@ bool AbreVendasNFCe(ContextoGeracao& g, db::Leitor& rs, const std::string& sql, 
         zeraProgresso(g);
         return false;
     }
-    iniciaProgresso(g);
+    iniciaProgresso(g, ContaLinhas(sql, rs));
     mostraStatus(g, gerando + formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
     return true;
 }

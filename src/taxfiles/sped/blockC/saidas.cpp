@@ -4,6 +4,7 @@
 // the document's analytic lines.
 #include "taxfiles/sped/blockC/saidas.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/texto.h"
@@ -482,12 +483,13 @@ struct EscritorSaidas {
         }
 
         mostraStatus(g, "Registro: Notas Fiscais de Saida - Pesquisando... Filial(is) " + filiais);
-        db::Leitor rs = AbreLeitor(Sql_Saidas_C100(g, o, filiais, exportacao), true);
+        const std::string sql = Sql_Saidas_C100(g, o, filiais, exportacao);
+        db::Leitor rs = AbreLeitor(sql, true);
         if (rs.eof()) {
             zeraProgresso(g);
             return;
         }
-        iniciaProgresso(g);
+        iniciaProgresso(g, ContaLinhas(sql, rs));
         mostraStatus(g, "Registro: Notas Fiscais de Saida - Gerando... Filial " +
                             formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
         QuebraDocumento quebra;

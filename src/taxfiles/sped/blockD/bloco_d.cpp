@@ -7,6 +7,7 @@
 // D590 lines share out the ICMS-ST base and value of its D500, so that they add up to it.
 #include "taxfiles/sped/blockD/bloco_d.h"
 
+#include "data/conta_linhas.h"
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/texto.h"
@@ -159,7 +160,7 @@ void porDocumento(ContextoGeracao& g, const std::string& sql, const char* status
 {
     db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g);
+    iniciaProgresso(g, ContaLinhas(sql, rs));
     mostraStatus(g, status);
     QuebraDocumento quebra;
     std::optional<CabecalhoDoc> cab;

@@ -1,0 +1,22 @@
+// The row count of a generation query ahead of its forward-only read, for the progress bars that go
+// from 0 to the row count while a writer walks its rows.
+#pragma once
+
+#include "platform/db/leitor.h"
+
+#include <string>
+
+namespace ambrel {
+
+// The number of rows `sql` returns, for the bar's maximum: one COUNT over the statement as a derived
+// table, its final ORDER BY left out (a derived table may not hold one). `aberto` is the statement's
+// reader, already open: a derived table wants every column named, once, so a statement whose columns
+// (as the reader names them) are not all distinct plain names is not counted and -1 comes back (the
+// bar's busy form) rather than a statement the server refuses. A failing count stops the caller as
+// AbreConsulta's does.
+long ContaLinhas(const std::string& sql, const db::Leitor& aberto);
+
+// The statement without its final ORDER BY clause (one outside parentheses and quotes).
+std::string SemOrdenacaoSql(const std::string& sql);
+
+} // namespace ambrel
