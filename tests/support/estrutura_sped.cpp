@@ -5,15 +5,32 @@
 
 namespace ambrel::teste {
 
+namespace {
+
+// The rules about the data a file names rather than about its shape: codes declared in block 0, check
+// digits, required and fixed-size fields. A writer's fixture holds only what its block needs (no item
+// or participant tables, made-up keys); the whole-file checks of the demo month keep them.
+bool ehRegraDeDados(const fiscal::Inconsistencia& i)
+{
+    for (const char* regra : {"não declarado no registro", "dígitos verificadores errados",
+                              "dígito verificador errado", "campo obrigatório vazio", "deve ter exatamente"})
+        if (i.regra.find(regra) != std::string::npos) return true;
+    return false;
+}
+
+bool ehEstrutural(const fiscal::Inconsistencia& i) { return !i.aviso && !ehRegraDeDados(i); }
+
+} // namespace
+
 std::vector<std::string> confereEstruturaSped(const std::vector<std::string>& linhas)
 {
     if (linhas.empty()) return {"arquivo vazio"};
-    return textos(confereLinhas(linhas, fiscal::TipoArquivoFiscal::Sped));
+    return textos(confereLinhas(linhas, fiscal::TipoArquivoFiscal::Sped), ehEstrutural);
 }
 
 std::vector<std::string> confereArquivoSped(const std::filesystem::path& arquivo)
 {
-    return textos(fiscal::ConfereArquivoFiscal(arquivo, fiscal::TipoArquivoFiscal::Sped));
+    return textos(fiscal::ConfereArquivoFiscal(arquivo, fiscal::TipoArquivoFiscal::Sped), ehEstrutural);
 }
 
 } // namespace ambrel::teste

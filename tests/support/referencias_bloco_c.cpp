@@ -23,7 +23,11 @@ std::vector<std::string> confereReferenciasBlocoC(const std::vector<std::string>
     return textos(confereLinhas(blocos0eC(linhas), fiscal::TipoArquivoFiscal::Sped),
                   [](const fiscal::Inconsistencia& i) {
                       if (i.aviso || i.registro.empty() || i.registro[0] != 'C') return false;
-                      for (const char* regra : {"não declarado", "deve estar sob", "ocorre mais de", "C190 repetido"})
+                      // codes of the goods documents (the bills' C500 family reads participants and items
+                      // its writers' fixtures do not hold)
+                      if (i.regra.find("não declarado") != std::string::npos)
+                          return i.registro.rfind("C5", 0) != 0;
+                      for (const char* regra : {"deve estar sob", "ocorre mais de", "C190 repetido"})
                           if (i.regra.find(regra) != std::string::npos) return true;
                       // a child without its parent (the openers of a block alone do not count)
                       return i.regra.find("sem um registro pai de nível") != std::string::npos &&

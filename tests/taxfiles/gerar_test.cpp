@@ -478,11 +478,8 @@ TEST(GerarDemo, ABadValueInTheDatabaseNeverReachesAPublishedFile)
         "WHERE CD_FILIAL = 1",
         "UPDATE EST_PROD SET DS_PROD = NULL WHERE CD_PROD = 1001; "
         "UPDATE EST_NF_ENT_IT_SPED SET DS_PROD = NULL WHERE COD_ITEM = 1001",
-        "UPDATE EST_NF_ENT_IT_SPED SET ENDERECO = 'SIA TRECHO 3 LOTE 625|' WHERE COD_PART = 900",
-        "UPDATE EST_NF_ENT_IT_SPED SET ENDERECO = 'SIA TRECHO 3 LOTE 625' || char(10) WHERE COD_PART = 900",
     };
-    for (const std::string& sql : casos) {
-        SCOPED_TRACE(sql.substr(0, 90));
+    auto altera = [&](const std::string& sql) {
         fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(banco.c_str(), &db), SQLITE_OK);
@@ -491,6 +488,10 @@ TEST(GerarDemo, ABadValueInTheDatabaseNeverReachesAPublishedFile)
         sqlite3_free(erro);
         EXPECT_GT(sqlite3_changes(db), 0);
         sqlite3_close(db);
+    };
+    for (const std::string& sql : casos) {
+        SCOPED_TRACE(sql.substr(0, 90));
+        altera(sql);
 
         Saida s = gerar(args);
         EXPECT_EQ(s.codigo, 1) << s.texto;
@@ -506,6 +507,19 @@ TEST(GerarDemo, ABadValueInTheDatabaseNeverReachesAPublishedFile)
         if (conferencia) {
             EXPECT_TRUE(fs::exists(fiscal::CaminhoInconsistencias(arquivo))) << s.texto;
         }
+    }
+    // A "|" or a line break at the end of an address is cleaned away with the blank it leaves: the
+    // file is published as the sound one.
+    for (const char* sql :
+         {"UPDATE EST_NF_ENT_IT_SPED SET ENDERECO = 'SIA TRECHO 3 LOTE 625|' WHERE COD_PART = 900",
+          "UPDATE EST_NF_ENT_IT_SPED SET ENDERECO = 'SIA TRECHO 3 LOTE 625' || char(10) WHERE COD_PART = 900"}) {
+        SCOPED_TRACE(sql);
+        altera(sql);
+        Saida s = gerar(args);
+        EXPECT_EQ(s.codigo, 0) << s.texto;
+        const std::string bytes = teste::leBytes(arquivo);
+        EXPECT_TRUE(contem(bytes, "|SIA TRECHO 3 LOTE 625|")) << bytes.substr(0, 2000);
+        EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), std::vector<std::string>{});
     }
     // The database mended, the next run publishes the file and removes the list of the failed one.
     fs::copy_file(original, banco, fs::copy_options::overwrite_existing);

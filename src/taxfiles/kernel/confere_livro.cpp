@@ -127,7 +127,7 @@ ConferenciaLivro::Valores ConferenciaLivro::valores(long n, const std::string& r
     for (std::size_t i = 0; i < v.size(); ++i) {
         const std::optional<long long> c = primeiro + i < f_.size() ? centavos(f_[primeiro + i]) : std::nullopt;
         if (!c)
-            erro(n, reg, "campo " + std::to_string(primeiro + i + 1),
+            erro(n, reg, std::to_string(primeiro + i + 1),
                  "valor ilegível " + ValorCitado(primeiro + i < f_.size() ? f_[primeiro + i] : std::string()));
         v[i] = c.value_or(0);
     }
@@ -188,10 +188,10 @@ void ConferenciaLivro::fechaE020()
         const std::string& campo = e020[static_cast<std::size_t>(deE020[i] - 1)];
         const Decimal& soma = somasE025_[static_cast<std::size_t>(i)];
         if (cancelado && !campo.empty())
-            erro(linhaE020_, "E020", "campo " + std::to_string(deE020[i]),
+            erro(linhaE020_, "E020", std::to_string(deE020[i]),
                  ValorCitado(campo) + " num documento cancelado, que o deixa vazio", documento);
         else if (!cancelado && Decimal::deTextoBr(campo).value_or(Decimal()) != soma)
-            erro(linhaE020_, "E020", "campo " + std::to_string(deE020[i]),
+            erro(linhaE020_, "E020", std::to_string(deE020[i]),
                  ValorCitado(campo) + ", a soma dos E025 é " + soma.textoFixo(2, ','), documento);
     }
 }
@@ -227,7 +227,7 @@ void ConferenciaLivro::fim()
             if (!tem) continue;
             for (std::size_t i = 0; i < s->second.size(); ++i)
                 if (s->second[i] != total->second.second[i])
-                    erro(total->second.first, "E330", "campo " + std::to_string(i + 3),
+                    erro(total->second.first, "E330", std::to_string(i + 3),
                          std::string("o E330 ") + direcao + " tem " + texto(total->second.second[i]) + ", os " +
                              nome + " somam " + texto(s->second[i]));
         }
@@ -239,7 +239,7 @@ void ConferenciaLivro::fim()
                  ValorCitado(vl01_.second) + ", o ICMS das saídas no E330 é " + texto(icmsSaidas));
     }
     for (const auto& [n, c] : codigosE340_)
-        if (!codigos0450_.count(c)) erro(n, "E340", "campo 8", "código " + ValorCitado(c) + " sem linha 0450");
+        if (!codigos0450_.count(c)) erro(n, "E340", "8", "código " + ValorCitado(c) + " sem linha 0450");
 }
 
 } // namespace ambrel::fiscal

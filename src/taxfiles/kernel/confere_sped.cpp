@@ -557,7 +557,9 @@ void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
     const std::string& reg = r.codigo;
     if (reg == "C100") {
         const std::string_view sit = r.codSit >= 0 ? v_[static_cast<std::size_t>(r.codSit)] : std::string_view();
-        if (sit == "02" || sit == "03" || sit == "04" || sit == "05") return;
+        // cancelled, denied and unused numbers carry no amounts; a short C100 (special regime, COD_SIT 08)
+        // leaves VL_DOC empty while its C190 still sum the items
+        if (sit == "02" || sit == "03" || sit == "04" || sit == "05" || valor(r, "VL_DOC").empty()) return;
         c100_ = GrupoC100{};
         c100_.aberto = true;
         c100_.linha = n;
