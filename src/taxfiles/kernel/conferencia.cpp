@@ -21,7 +21,7 @@ std::atomic<long long> gNanossegundos{0};
 std::atomic<bool> gConferenciaAtiva{true};
 
 // Feeds the lines of a file's bytes to a checker, checking the line ends and the code page on the way.
-// Bytes arrive in pieces; a line split between two pieces is joined before it is checked.
+// Bytes arrive in chunks; a line split between two chunks is joined before it is checked.
 class Leitor {
   public:
     explicit Leitor(Conferencia& c) : c_(c) {}
