@@ -292,6 +292,7 @@ TEST_F(ArquivoFiscalTeste, AFileThatFailsItsCheckIsNotPublished)
         const std::string relatorio = teste::leBytes(lista);
         EXPECT_NE(relatorio.find(enc::paraCp1252(c.achado)), std::string::npos) << relatorio;
         EXPECT_NE(relatorio.find("Inconsist\xEAncias"), std::string::npos); // Windows-1252
+        EXPECT_LT(relatorio.find("\r\nerro: "), relatorio.find("\r\naviso: ")) << relatorio; // errors first
         EXPECT_EQ(relatorio.find('\n'), relatorio.find("\r\n") + 1);
         EXPECT_EQ(relatorio.substr(relatorio.size() - 2), "\r\n");
         std::vector<std::string> resto = sobras(destino);

@@ -208,8 +208,10 @@ void GravaInconsistencias(const std::filesystem::path& relatorio, const std::fil
     linha("Inconsistências do arquivo " + destino.filename().string() + ", que não foi gerado");
     linha(std::to_string(r.erros) + " erro(s) e " + std::to_string(r.avisos) + " aviso(s) em " +
           std::to_string(r.linhas) + " linha(s).");
-    for (const Inconsistencia& i : r.inconsistencias)
-        linha(std::string(i.aviso ? "aviso: " : "erro: ") + i.texto());
+    // the errors, which refused the file, before the warnings; each kind in line order
+    for (bool avisos : {false, true})
+        for (const Inconsistencia& i : r.inconsistencias)
+            if (i.aviso == avisos) linha(std::string(avisos ? "aviso: " : "erro: ") + i.texto());
     if (r.naoListadas > 0) linha("... e mais " + std::to_string(r.naoListadas) + " não listada(s).");
     out.flush();
     if (!out)
