@@ -1,6 +1,8 @@
 // The check of a GIA file, record by record.
 #include "taxfiles/kernel/confere_gia.h"
 
+#include "taxfiles/kernel/cnpj_cpf.h"
+
 #include "taxfiles/gia/registros_gia.h"
 
 namespace ambrel::fiscal {
@@ -52,6 +54,8 @@ void ConferenciaGia::linha(long n, std::string_view l)
         const std::string digitos = cnpj_.substr(0, cnpj_.find(' '));
         if (digitos.size() != 14)
             erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" sem 14 dígitos", "CNPJ " + digitos);
+        else if (ValidaCnpj(digitos, false) != "True")
+            erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" com dígitos verificadores errados", "CNPJ " + digitos);
     } else if (tipo == "07") {
         if (anterior_ != "05")
             erro(n, reg, "", "CR07 fora do seu CR05", "CNPJ " + cnpj_);
