@@ -125,7 +125,9 @@ class Entradas : public ::testing::Test {
                 gera("1");
                 ADD_FAILURE() << c.muda << ": the file must stop";
             } catch (const ErroSistema& e) {
-                if (numeroErro != 0) EXPECT_EQ(e.numero(), numeroErro) << e.descricao();
+                if (numeroErro != 0) {
+                    EXPECT_EQ(e.numero(), numeroErro) << e.descricao();
+                }
                 EXPECT_NE(e.descricao().find(c.coluna), std::string::npos) << e.descricao();
                 EXPECT_NE(e.descricao().find(std::string(c.documento) + " da filial 1"), std::string::npos)
                     << e.descricao();
