@@ -49,6 +49,7 @@
 #include "platform/ini.h"
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/kernel/conferencia.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -336,7 +337,7 @@ int main(int argc, char** argv)
              for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
                  linhas += linhasDe(e.path());
              devolve(figuras,
-                     {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}});
+                     {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}, {"conferencia", fiscal::TempoConferencias()}});
              return gerado;
          });
     const auto geracao = recebe(figuras);
@@ -441,6 +442,8 @@ int main(int argc, char** argv)
         std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\nlines per second: %.0f\n"
                     "peak memory of the generation: %.0f KiB\n",
                     sg, cg, geracao.at("linhas"), razao(geracao.at("linhas"), sg), geracao.at("pico"));
+        std::printf("check of the file before publishing: %.2f s (%.1f %% of the generation)\n",
+                    geracao.at("conferencia"), razao(100 * geracao.at("conferencia"), sg));
         std::printf("bare scan: %.2f s (cpu %.2f s; %.0f statements, %.0f rows, %.0f values)\n"
                     "rows per second: %.0f\npeak memory of the scan: %.0f KiB\n",
                     ss, cs, leitura.at("comandos"), leitura.at("linhas"), leitura.at("valores"),

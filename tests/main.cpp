@@ -1,6 +1,9 @@
 // Test entry point: one offscreen QApplication for the widget tests, then GoogleTest. Every
 // statement the tests make the program send must be T-SQL: the embedded engine's dialect check is
-// on for the whole run.
+// on for the whole run. The check of files before publication is off (see
+// DefineConferenciaAntesDePublicar): the writers' fixtures hold only what their block needs.
+#include "taxfiles/kernel/conferencia.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,5 +15,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ambrel::db::DefineVerificacaoTsql(true);
+    ambrel::fiscal::DefineConferenciaAntesDePublicar(false);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
-// Test support: the electronic book's apuração of block E checked against itself. The E320 lines of
-// each direction add up to the E330 total of that direction (4 entries, 8 exits) field by field, and
-// so do the E310 lines of the direction's CFOPs; E360 is written at most once and its VL_01 is the
-// ICMS of the exits total (0 without one); each E340 names a 0450 line.
+// Test support: the apuração part of the program's book check (taxfiles/kernel/confere_livro.h). The
+// E320 lines of each direction add up to the E330 total of that direction (4 entries, 8 exits) field by
+// field, and so do the E310 lines of the direction's CFOPs; E360 is written at most once and its VL_01
+// is the ICMS of the exits total (0 without one); each E340 names a 0450 line.
 #pragma once
 
 #include <string>

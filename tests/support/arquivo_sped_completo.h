@@ -1,12 +1,8 @@
-// Test support: the whole-file check of a complete SPED Fiscal file. It joins the structural check
-// (form, frames, block 9, field counts by COD_VER) and the block 0 and block C reference checks, and
-// adds, for every block:
-//   - hierarchy: each child register stands under its parent (from the layout's register levels), a
-//     1:1 register once per parent, a register of card "1" once in the file;
-//   - references: every COD_PART, COD_ITEM, UNID, COD_NAT, COD_OBS and COD_INF named anywhere is
-//     declared once in block 0 (0150, 0200, 0190, 0400, 0460, 0450);
-//   - sums (only for consistent data, such as the demo's): C190 against C100, H010 against H005, the
-//     E110 balance and its E116 lines.
+// Test support: the program's whole-file check of a complete SPED Fiscal file
+// (taxfiles/kernel/confere_sped.h) with the sums the tests ask for: its errors, and, with `somas`, the
+// sums it only warns about (C190 against C100, E116 against E110) as problems too, so that a test on
+// consistent data (such as the demo's) sees them; without `somas` no sum is reported (H005 and E110's
+// formulas neither).
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,7 @@
-// The structural check of a written GIA file: every record ends with CR LF (the last one too) and
-// passes the field-table check, CR01 comes first and counts the CR05 records, and each CR05, CR10
-// count matches the records that follow it (CR07 and CR10 after a CR05, CR14 after a CR10).
+// Test support: the program's check of a written GIA file (taxfiles/kernel/confere_gia.h): every record
+// ends with CR LF (the last one too) and passes the field-table check, CR01 comes first and counts the
+// CR05 records, each CR05 and CR10 count matches the records that follow it, each CR05 CNPJ has 14 digits
+// and its check digits.
 #pragma once
 
 #include <string>

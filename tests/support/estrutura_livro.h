@@ -1,9 +1,8 @@
-// Test support: the structural check of a written electronic book (layout LFPD), for every test that
-// writes one. It checks the line form and CR LF, the block order and each block's opener and closer
-// (0990, 8990 and 9990 too) against the lines present, the 9900 counts against the lines, 9999
-// against the file, the field count of every line against the book's field table
-// (tests/fixtures/livro/campos_livro.txt), that no 0150, 0200 or 0400 key repeats, and the apuração
-// of block E against itself (apuracao_livro.h).
+// Test support: the program's check of a written electronic book (taxfiles/kernel/confere_livro.h), for
+// every test that writes one: line form and CR LF, block order, openers and closers, 9900, 9999, the
+// field count of every line by the book's field table, no 0150, 0200 or 0400 key repeated, and the
+// apuração of block E against itself. The sums of the fiscal entries are left to
+// confereLancamentosLivro (lancamentos_livro.h).
 #pragma once
 
 #include <filesystem>
@@ -17,7 +16,7 @@ namespace ambrel::teste {
 std::string fixtureLivro(const std::string& nome);
 
 // The field table: register id -> number of fields after the id.
-const std::map<std::string, int>& camposLivro();
+const std::map<std::string, int, std::less<>>& camposLivro();
 
 // One message per problem found in the decoded lines of a book; empty when sound.
 std::vector<std::string> confereEstruturaLivro(const std::vector<std::string>& linhas);

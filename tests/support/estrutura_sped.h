@@ -1,7 +1,5 @@
-// Test support: the structural check of a written SPED Fiscal file, for every test that writes one.
-// It checks the line format (bars, CR LF, Windows-1252), the block openers and closers with their
-// indicators and counts, the 9900 counts against the lines really present, 9990, 9999, and the field
-// count of every line against the layout tables (by COD_VER where a register's fields changed).
+// Test support: the program's check of a written SPED Fiscal file (taxfiles/kernel/confere_sped.h), for
+// every test that writes one: its errors as texts (line, register, field, rule).
 #pragma once
 
 #include <filesystem>

@@ -4,7 +4,6 @@
 #include "platform/encoding.h"
 #include "taxfiles/kernel/leiaute_efd.h"
 
-#include <fstream>
 
 namespace ambrel::teste {
 
@@ -51,28 +50,10 @@ const std::map<std::string, RegistroLeiauteEfd>& registrosLeiauteEfd()
 {
     static const std::map<std::string, RegistroLeiauteEfd> r = [] {
         std::map<std::string, RegistroLeiauteEfd> m;
-        for (const char* nome : {"registers.csv", "registers-supplement.csv"}) {
-            std::ifstream in(LayoutEfd::pasta() / nome);
-            std::string linha;
-            std::getline(in, linha);
-            while (std::getline(in, linha)) {
-                // "block","code","required","in_required","out_required","level","card",...
-                std::vector<std::string> c;
-                std::size_t i = 0;
-                while (c.size() < 7 && i < linha.size()) {
-                    if (linha[i] == '"') {
-                        std::size_t fim = linha.find('"', i + 1);
-                        c.push_back(linha.substr(i + 1, fim - i - 1));
-                        i = fim + 2;
-                    } else {
-                        std::size_t fim = linha.find(',', i);
-                        c.push_back(linha.substr(i, fim - i));
-                        i = fim == std::string::npos ? linha.size() : fim + 1;
-                    }
-                }
-                if (c.size() == 7 && !c[5].empty()) m[c[1]] = {std::stoi(c[5]), c[6]};
-            }
-        }
+        const fiscal::LeiauteEfd& l = fiscal::LeiauteEfd::efd();
+        for (const std::string& reg : l.registros())
+            if (const fiscal::RegistroLeiaute* info = l.registro(reg); info && info->nivel >= 0)
+                m[reg] = {info->nivel, info->ocorrencia};
         return m;
     }();
     return r;
@@ -82,15 +63,10 @@ const std::map<std::string, std::string>& paisRegistrosEfd()
 {
     static const std::map<std::string, std::string> r = [] {
         std::map<std::string, std::string> p;
-        const auto& n = registrosLeiauteEfd();
-        for (auto it = n.begin(); it != n.end(); ++it) {
-            if (it->second.nivel < 3) continue;
-            for (auto ant = std::make_reverse_iterator(it); ant != n.rend(); ++ant) {
-                if (ant->first[0] != it->first[0] || ant->second.nivel >= it->second.nivel) continue;
-                if (ant->second.nivel == it->second.nivel - 1) p[it->first] = ant->first;
-                break;
-            }
-        }
+        const fiscal::LeiauteEfd& l = fiscal::LeiauteEfd::efd();
+        for (const std::string& reg : l.registros())
+            if (const fiscal::RegistroLeiaute* info = l.registro(reg); info && !info->pai.empty())
+                p[reg] = info->pai;
         return p;
     }();
     return r;
@@ -105,6 +81,16 @@ std::optional<LinhaFiscal> analisaLinha(std::string_view linha)
     r.registro = std::string(miolo.substr(0, barra));
     for (std::size_t p = barra; p != std::string_view::npos; p = miolo.find('|', p + 1))
         ++r.numCampos;
+    return r;
+}
+
+std::string completaLinha(const std::string& linha)
+{
+    std::optional<LinhaFiscal> l = analisaLinha(linha);
+    std::optional<int> n = l ? fiscal::LeiauteEfd::efd().numCampos(l->registro) : std::nullopt;
+    std::string r = linha;
+    for (int i = l ? l->numCampos : 0; n && i < *n; ++i)
+        r += "|";
     return r;
 }
 

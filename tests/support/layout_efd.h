@@ -32,8 +32,8 @@ class LayoutEfd {
                                      std::string_view codVer = {}) const;
 };
 
-// A register of the layout's register tables: its level (0000 is 0, the openers 1) and its card
-// ("1", "1:1", "1:N", "V", ...).
+// A register of the program's register tables (kernel/leiaute_efd.h): its level (0000 is 0, the
+// openers 1) and its card ("1", "1:1", "1:N", "V", ...).
 struct RegistroLeiauteEfd {
     int nivel = 0;
     std::string ocorrencia;
@@ -53,6 +53,10 @@ struct LinhaFiscal {
 std::optional<LinhaFiscal> analisaLinha(std::string_view linha);
 // The fields of a line "|REG|f1|...|fn|", REG first; empty when the line is not in that form.
 std::vector<std::string> camposLinha(const std::string& linha);
+
+// A line of a partial example with empty fields added up to its register's field count in the current
+// layout (unchanged when it has them already, or the register is unknown).
+std::string completaLinha(const std::string& linha);
 
 // The lines of a written tax file, decoded from Windows-1252, split at CR LF (the last line's CR LF
 // does not make an empty line).

@@ -1,133 +1,54 @@
-// Test support: cross-references and sums of block C of SPED Fiscal files.
+// Test support: the block C part of the program's SPED check.
 #include "support/referencias_bloco_c.h"
-#include "support/layout_efd.h"
 
-#include "platform/decimal.h"
-
-#include <algorithm>
-#include <map>
-#include <tuple>
+#include "support/conferencia_teste.h"
 
 namespace ambrel::teste {
 
 namespace {
 
-const std::string& campo(const std::vector<std::string>& c, std::size_t n)
+// Block 0's declarations and block C of the lines: what the block C part needs.
+std::vector<std::string> blocos0eC(const std::vector<std::string>& linhas)
 {
-    static const std::string vazio;
-    return n < c.size() ? c[n] : vazio;
-}
-
-Decimal numero(const std::string& s)
-{
-    return Decimal::deTextoBr(s).value_or(Decimal(0));
+    std::vector<std::string> r;
+    for (const std::string& l : linhas)
+        if (l.size() > 5 && (l[1] == '0' || l[1] == 'C')) r.push_back(l);
+    return r;
 }
 
 } // namespace
 
 std::vector<std::string> confereReferenciasBlocoC(const std::vector<std::string>& linhas)
 {
-    std::vector<std::vector<std::string>> todas;
-    for (const std::string& l : linhas)
-        todas.push_back(camposLinha(l));
-
-    std::map<std::string, std::set<std::string>> declarados; // register -> codes of its field 1
-    for (const auto& c : todas)
-        if (!c.empty() && (c[0] == "0150" || c[0] == "0190" || c[0] == "0200" || c[0] == "0400" ||
-                           c[0] == "0450" || c[0] == "0460"))
-            declarados[c[0]].insert(campo(c, 1));
-
-    std::vector<std::string> p;
-    auto exige = [&](const std::vector<std::string>& c, std::size_t n, const char* nome, const char* reg0) {
-        const std::string& v = campo(c, n);
-        if (!v.empty() && !declarados[reg0].count(v))
-            p.push_back(c[0] + ": " + nome + " " + v + " sem " + reg0);
-    };
-
-    const auto& parentes = paisRegistrosEfd();
-    std::vector<std::string> ancestrais; // the chain of block C registers above the current line
-    int c180PorC170 = 0;
-    std::set<std::tuple<std::string, std::string, std::string>> analiticas;
-    std::string documento;
-    for (const auto& c : todas) {
-        if (c.empty() || c[0].empty() || c[0][0] != 'C') continue;
-        const std::string& reg = c[0];
-        if (reg == "C100") {
-            exige(c, 3, "COD_PART", "0150");
-            analiticas.clear();
-            documento = campo(c, 7);
-        }
-        if (reg == "C170") {
-            exige(c, 2, "COD_ITEM", "0200");
-            exige(c, 5, "UNID", "0190");
-            exige(c, 11, "COD_NAT", "0400");
-            c180PorC170 = 0;
-        }
-        if (reg == "C180" && ++c180PorC170 > 1) p.push_back("C180 repetido sob o mesmo C170");
-        if (reg == "C180" || reg == "C181") exige(c, 3, "UNID", "0190");
-        if (reg == "C185" || reg == "C186") {
-            exige(c, 2, "COD_ITEM", "0200");
-            exige(c, 7, "UNID", "0190");
-        }
-        if (reg == "C110") exige(c, 1, "COD_INF", "0450");
-        if (reg == "C195") exige(c, 1, "COD_OBS", "0460");
-        if (reg == "C197") exige(c, 3, "COD_ITEM", "0200");
-        if (reg == "C190" && !analiticas.insert({campo(c, 1), campo(c, 2), campo(c, 3)}).second)
-            p.push_back("C190 repetido no documento " + documento + ": " + campo(c, 1) + " " + campo(c, 2) +
-                        " " + campo(c, 3));
-
-        // hierarchy: a child stands under the last line of its parent's register in the chain
-        auto pai = parentes.find(reg);
-        if (pai == parentes.end()) {
-            ancestrais.assign(1, reg);
-            continue;
-        }
-        auto it = std::find(ancestrais.rbegin(), ancestrais.rend(), pai->second);
-        if (it == ancestrais.rend()) {
-            p.push_back(reg + " fora do seu registro pai " + pai->second);
-            ancestrais.assign(1, reg);
-            continue;
-        }
-        ancestrais.erase(it.base(), ancestrais.end());
-        ancestrais.push_back(reg);
-    }
-    return p;
+    return textos(confereLinhas(blocos0eC(linhas), fiscal::TipoArquivoFiscal::Sped),
+                  [](const fiscal::Inconsistencia& i) {
+                      if (i.aviso || i.registro.empty() || i.registro[0] != 'C') return false;
+                      // codes of the goods documents (the bills' C500 family reads participants and items
+                      // its writers' fixtures do not hold)
+                      if (i.regra.find("não declarado") != std::string::npos)
+                          return i.registro.rfind("C5", 0) != 0;
+                      for (const char* regra : {"deve estar sob", "ocorre mais de", "C190 repetido"})
+                          if (i.regra.find(regra) != std::string::npos) return true;
+                      // a child without its parent (the openers of a block alone do not count)
+                      return i.regra.find("sem um registro pai de nível") != std::string::npos &&
+                             i.regra.find("pai de nível 1") == std::string::npos;
+                  });
 }
 
 std::vector<std::string> confereSomasC190(const std::vector<std::string>& linhas,
                                           const std::set<std::string>& documentosIgnorados)
 {
-    std::vector<std::string> p;
-    std::vector<std::string> c100;
-    Decimal opr, icms;
-    auto fecha = [&] {
-        if (c100.empty()) return;
-        const std::string& sit = campo(c100, 5);
-        bool confere = !campo(c100, 11).empty() && sit != "02" && sit != "03" && sit != "04" && sit != "05" &&
-                       !documentosIgnorados.count(campo(c100, 7));
-        if (confere && opr != numero(campo(c100, 11)))
-            p.push_back("documento " + campo(c100, 7) + ": VL_DOC " + campo(c100, 11) + " e soma de VL_OPR " +
-                        opr.textoFixo(2, ','));
-        if (confere && icms != numero(campo(c100, 21)))
-            p.push_back("documento " + campo(c100, 7) + ": VL_ICMS " + campo(c100, 21) + " e soma dos C190 " +
-                        icms.textoFixo(2, ','));
-        c100.clear();
-    };
-    for (const std::string& l : linhas) {
-        auto c = camposLinha(l);
-        if (c.empty()) continue;
-        if (c[0] == "C100" || c[0] == "C990") {
-            fecha();
-            if (c[0] == "C100") c100 = c;
-            opr = icms = Decimal(0);
-        }
-        if (c[0] == "C190") {
-            opr += numero(campo(c, 4));
-            icms += numero(campo(c, 6));
-        }
-    }
-    fecha();
-    return p;
+    return textos(confereLinhas(blocos0eC(linhas), fiscal::TipoArquivoFiscal::Sped),
+                  [&](const fiscal::Inconsistencia& i) {
+                      if (i.registro != "C100" || !i.aviso || (i.campo != "VL_DOC" && i.campo != "VL_ICMS") ||
+                          i.regra.find("a soma") == std::string::npos)
+                          return false;
+                      for (const std::string& d : documentosIgnorados) {
+                          const std::string nome = "documento " + d;
+                          if (i.documento == nome || i.documento.rfind(nome + " ", 0) == 0) return false;
+                      }
+                      return true;
+                  });
 }
 
 } // namespace ambrel::teste

@@ -1,8 +1,8 @@
-// Test support: the cross-reference check of block C of a SPED Fiscal file, for every test that writes
-// one. What block C names must be declared in block 0 (participants in 0150, items in 0200, units in
-// 0190, natures in 0400, complementary information in 0450, observations in 0460); every child line
-// stands under the parent the layout tables give (a level-L register under the nearest preceding code
-// of level L-1), one C180 at most per C170; one C190 per CST, CFOP and rate of a document.
+// Test support: the block C part of the program's SPED check (taxfiles/kernel/confere_sped.h), for
+// every test that writes one. What block C names must be declared in block 0 (participants in 0150,
+// items in 0200, units in 0190, natures in 0400, complementary information in 0450, observations in
+// 0460); every child line stands under the parent the layout tables give, a "1:1" child once per
+// parent; one C190 per CST, CFOP and rate of a document.
 #pragma once
 
 #include <set>
@@ -15,9 +15,10 @@ namespace ambrel::teste {
 // reference resolves.
 std::vector<std::string> confereReferenciasBlocoC(const std::vector<std::string>& linhas);
 
-// The sums of each document's C190 lines against its C100: VL_OPR against VL_DOC and VL_ICMS against
-// VL_ICMS, for every full C100 line except COD_SIT 02 to 05 and the documents (NUM_DOC) listed, whose
-// values legitimately differ (DARE, desonerated ICMS, movement type 58 with several groups).
+// The sums of each document's C190 lines against its C100 (the check's warnings): VL_OPR against
+// VL_DOC and VL_ICMS against VL_ICMS, for every C100 with C190 lines except COD_SIT 02 to 05 and the
+// documents (NUM_DOC) listed, whose values legitimately differ (DARE, desonerated ICMS, movement type
+// 58 with several groups).
 std::vector<std::string> confereSomasC190(const std::vector<std::string>& linhas,
                                           const std::set<std::string>& documentosIgnorados = {});
 

@@ -1,8 +1,8 @@
-// Test support: the cross-reference check of block 0 of a SPED Fiscal file, for every test that writes
-// one. Codes must be declared once, and what block 0 names must be declared in block 0: the units of
-// 0200 (UNID_INV) and 0220 (UNID_CONV) in 0190, the items of 0210 and 0221 in 0200; the children of
-// an item (0205, 0206, 0210, 0220, 0221) follow their 0200, and a 0220 converts another unit than its
-// item's own.
+// Test support: the cross-reference part of the program's SPED check (taxfiles/kernel/confere_sped.h)
+// for block 0, for every test that writes one, on a whole file or block 0 alone. Codes are declared
+// once, and what block 0 names is declared in block 0: the units of 0200 (UNID_INV) and 0220
+// (UNID_CONV) in 0190, the items of 0210 and 0221 in 0200; the children of an item (0205, 0206, 0210,
+// 0220, 0221) follow their 0200, and a 0220 converts another unit than its item's own, once each.
 #pragma once
 
 #include <string>

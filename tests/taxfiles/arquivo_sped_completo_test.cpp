@@ -2,6 +2,7 @@
 // with its closers and block 9 recounted so that only that fault remains) is reported.
 #include "support/arquivo_sped_completo.h"
 
+#include "support/conferencia_teste.h"
 #include "support/layout_efd.h"
 
 #include <gtest/gtest.h>
@@ -77,27 +78,27 @@ TEST(ArquivoSpedCompleto, EachFaultIsReported)
         const char* de;         // beginning of the line to change ("" = none)
         const char* para;       // its new beginning ("" = the line goes)
         const char* acrescenta; // a line added after it ("" = none)
-        const char* mensagem;   // beginning of the expected message
+        const char* mensagem;   // part of the expected message
     };
     const Caso casos[] = {
         // references to block 0
-        {"|C170|1|1002|", "|C170|1|9999|", "", "C170: COD_ITEM 9999 sem 0200"},
-        {"|C100|0|1|FOR-903|", "|C100|0|1|FOR-999|", "", "C100: COD_PART FOR-999 sem 0150"},
-        {"|H010|1002|UN|", "|H010|1002|KG|", "", "H010: UNID KG sem 0190"},
+        {"|C170|1|1002|", "|C170|1|9999|", "", "registro C170, campo COD_ITEM: \"9999\" não declarado no registro 0200"},
+        {"|C100|0|1|FOR-903|", "|C100|0|1|FOR-999|", "", "registro C100, campo COD_PART: \"FOR-999\" não declarado no registro 0150"},
+        {"|H010|1002|UN|", "|H010|1002|KG|", "", "registro H010, campo UNID: \"KG\" não declarado no registro 0190"},
         {"|1255|RS100|", "|1255|RS100|", "", ""}, // unchanged: control case
-        {"|0400|003|", "|0400|001|", "", "0400 repete COD_NAT 001"},
+        {"|0400|003|", "|0400|001|", "", "registro 0400, campo COD_NAT: \"001\" já declarado"},
         // hierarchy and cards
-        {"|E110|", "|E110|", "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "E110 repetido sob o mesmo E100"},
-        {"|E110|", "", "", "E100 sem o seu E110"},
-        {"|C100|0|1|", "", "", "C170 fora do seu registro pai C100"},
+        {"|E110|", "|E110|", "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "registro E110: ocorre mais de 1 vez(es) sob o mesmo E100"},
+        {"|E110|", "", "", "registro E100: falta o registro E110"},
+        {"|C100|0|1|", "", "", "registro C170: registro de nível 3 sem um registro pai de nível 2"},
         {"|0005|", "|0005|",
          "|0005|Ambrel Moinhos|90570000|RUA PADRE CHAGAS 200|||MOINHOS DE VENTO|5132221000||x@y.br|",
-         "0005 repetido no arquivo"},
+         "registro 0005: ocorre mais de 1 vez(es)"},
         // sums
-        {"|C190|060|1403|0|600,00|", "|C190|060|1403|0|599,00|", "", "documento 4401: VL_DOC 600,00"},
-        {"|H005|28022025|708,00|", "|H005|28022025|709,00|", "", "H005 de 28022025: VL_INV 709,00"},
-        {"|E110|0|", "|E110|5|", "", "E110: VL_SLD_APURADO 0, esperado 5,00"},
-        {"|E110|", "|E110|", "|E116|000|1,00|10042025|X|||||032025|", "E116: soma 1,00"},
+        {"|C190|060|1403|0|600,00|", "|C190|060|1403|0|599,00|", "", "registro C100, campo VL_DOC: 600,00, a soma de VL_OPR dos C190 é 599,00"},
+        {"|H005|28022025|708,00|", "|H005|28022025|709,00|", "", "registro H005, campo VL_INV: \"709,00\""},
+        {"|E110|0|", "|E110|5|", "", "registro E110, campo VL_SLD_APURADO: \"0\", a fórmula"},
+        {"|E110|", "|E110|", "|E116|000|1,00|10042025|X|||||032025|", "registro E110, campo VL_ICMS_RECOLHER: VL_ICMS_RECOLHER + DEB_ESP somam 0,00, a soma de VL_OR dos E116 é 1,00"},
     };
     for (const Caso& c : casos) {
         std::vector<std::string> l = exemplo();
@@ -115,7 +116,7 @@ TEST(ArquivoSpedCompleto, EachFaultIsReported)
             continue;
         }
         EXPECT_TRUE(std::any_of(p.begin(), p.end(),
-                                [&](const std::string& m) { return m.rfind(c.mensagem, 0) == 0; }))
+                                [&](const std::string& m) { return m.find(c.mensagem) != std::string::npos; }))
             << c.de << " -> " << c.para << ": " << (p.empty() ? std::string("nada") : p.front());
     }
 }
@@ -131,5 +132,75 @@ TEST(ArquivoSpedCompleto, SumsCanBeLeftOutAndDocumentsExempted)
     std::vector<std::string> p =
         teste::confereSpedCompleto(l, {.somas = true, .documentosSemSoma = {"4401"}});
     ASSERT_EQ(p.size(), 1u) << p.front();
-    EXPECT_EQ(p.front().rfind("H005", 0), 0u) << p.front();
+    EXPECT_NE(p.front().find("registro H005"), std::string::npos) << p.front();
+}
+
+// The program's check refuses each bad value a database can bring into a file, naming the line, the
+// register and the field (and the document the line belongs to); sums that may legitimately differ
+// and a 9900 count of 0 for an absent register are only warnings.
+TEST(ArquivoSpedCompleto, TheProgramsCheckNamesLineRegisterAndFieldOfEachBadValue)
+{
+    struct Caso {
+        const char* de;   // beginning of the line to change
+        std::string para; // its new beginning
+        const char* registro;
+        const char* campo;
+        const char* documento; // part of what the problem names ("" = nothing asked)
+    };
+    const std::string comprido(300, '9');
+    const Caso casos[] = {
+        {"|C170|1|1002|", "|C170|1|" + comprido + "|", "C170", "COD_ITEM", "documento 4401"},
+        {"|C170|1|1002|", "|C170|1||", "C170", "COD_ITEM", "documento 4401"},
+        {"|C170|1|1002|", "|C170|1|0|", "C170", "COD_ITEM", "documento 4401"},
+        {"|C100|0|1|FOR-903|55|00|001|4401|43250366777888000181550010000044011000044016|",
+         "|C100|0|1|FOR-903|55|00|001|4401|53 25 X|", "C100", "CHV_NFE", "documento 4401"},
+        {"|C100|0|1|FOR-903|55|00|001|4401|43250366777888000181550010000044011000044016|",
+         "|C100|0|1|FOR-903|55|00|001|4401|43250366777888000181550010000044011000044017|", "C100", "CHV_NFE",
+         "documento 4401"},
+        {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|", "|C170|1|1002|PARACETAMOL 750MG 20 COMP|-100|", "C170",
+         "QTD", "documento 4401"},
+        {"|E110|0|", "|E110|5|", "E110", "VL_SLD_APURADO", ""},
+        {"|0200|1002|PARACETAMOL 750MG 20 COMP|", "|0200|1002||", "0200", "DESCR_ITEM", "item 1002"},
+        {"|0005|Ambrel Moinhos|90570000|RUA PADRE CHAGAS 200|",
+         "|0005|Ambrel Moinhos|90570000|RUA PADRE CHAGAS 200 |", "0005", "END", ""},
+        {"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|",
+         "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000182|", "0150", "CNPJ", "FOR-903"},
+        {"|C100|0|1|FOR-903|55|00|001|4401|", "|C100|0|1|FOR-903|55|00|001|4401,5|", "C100", "NUM_DOC", ""},
+        {"|C100|0|1|FOR-903|55|00|001|4401|43250366777888000181550010000044011000044016|06032025|",
+         "|C100|0|1|FOR-903|55|00|001|4401|43250366777888000181550010000044011000044016|31022025|", "C100",
+         "DT_DOC", "documento 4401"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.para.substr(0, 60));
+        std::vector<std::string> l = exemplo();
+        troca(l, c.de, c.para);
+        l = recontado(l);
+        const auto linha = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(c.para, 0) == 0; });
+        ASSERT_NE(linha, l.end());
+        const long numero = static_cast<long>(linha - l.begin()) + 1;
+        const fiscal::ResultadoConferencia r = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
+        EXPECT_FALSE(r.aprovado());
+        const auto achado = std::find_if(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
+            return !i.aviso && i.linha == numero && i.registro == c.registro && i.campo == c.campo;
+        });
+        ASSERT_NE(achado, r.inconsistencias.end()) << ::testing::PrintToString(teste::textos(r));
+        EXPECT_NE(achado->documento.find(c.documento), std::string::npos) << achado->texto();
+        const std::string texto = achado->texto();
+        for (const std::string& parte : {"linha " + std::to_string(numero), std::string("registro ") + c.registro,
+                                        std::string("campo ") + c.campo})
+            EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+    }
+
+    for (const auto& [de, para] : {std::pair{"|C190|060|1403|0|600,00|", "|C190|060|1403|0|599,00|"},
+                                   std::pair{"|E110|", "|E110|"}}) {
+        std::vector<std::string> l = exemplo();
+        troca(l, de, para);
+        if (std::string(de) == "|E110|") {
+            const auto e110 = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("|E110|", 0) == 0; });
+            l.insert(e110 + 1, "|E116|000|1,00|10042025|X|||||032025|");
+        }
+        const fiscal::ResultadoConferencia r = teste::confereLinhas(recontado(l), fiscal::TipoArquivoFiscal::Sped);
+        EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(teste::textos(r));
+        EXPECT_GT(r.avisos, 0) << de;
+    }
 }

@@ -139,7 +139,11 @@ TEST(Bloco9, ClosesACompleteFile)
                 r.campo(c);
             escreveLinha(g, r);
         };
-        linha("0000", {versao, "0", "01012023", "31012023", "X", "11222333000181", "", "DF", "1", "5300108",
+        // a period of the layout version's own year
+        const bool v017 = std::string_view(versao) == "017";
+        const char* inicio = v017 ? "01012023" : "01012018";
+        const char* fim = v017 ? "31012023" : "31012018";
+        linha("0000", {versao, "0", inicio, fim, "X", "11222333000181", "", "DF", "1", "5300108",
                        "", "", "A", "1"});
         linha("0001", {"0"});
         linha("0005", {"X", "70000000", "R", "", "", "B", "", "", ""});
@@ -154,8 +158,9 @@ TEST(Bloco9, ClosesACompleteFile)
         linha("D001", {"1"});
         linha("D990", {"2"});
         linha("E001", {"0"});
-        linha("E100", {"01012023", "31012023"});
-        linha("E990", {"3"});
+        linha("E100", {inicio, fim});
+        linha("E110", {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
+        linha("E990", {"4"});
         linha("G001", {"1"});
         linha("G990", {"2"});
         linha("H001", {"1"});

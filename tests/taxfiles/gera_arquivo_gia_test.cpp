@@ -88,7 +88,7 @@ TEST_F(GeraGia, GoldenFileOfTwoCnpjs)
                          "000000000060000"
                          "20250425\r\n"),
               std::string::npos);
-    EXPECT_NE(bytes.find("05123456789   11222333000781"), std::string::npos);
+    EXPECT_NE(bytes.find("05123456789   11222333000777"), std::string::npos);
     // the accountant's CPF, read from FP_CONTABILISTA alone (its city has no row)
     EXPECT_NE(bytes.find("00012345678909"), std::string::npos);
 }
@@ -147,7 +147,7 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
                  " UF_DEST, FLAG_NAO_GERA_GIA, VLR_CONTAB, VLR_BASE_ICMS, VLR_ISENTO) VALUES"
                  " (1, 7, '2025-03-20', 'SAIDA', '5.102', 'SP', 'SP', 0, 10, 0, 20)");
          },
-         "Registro CR10 do CNPJ 11.222.333/0007-81, CFOP 5.102, campo OUTRAS: valor negativo (-10,00). "
+         "Registro CR10 do CNPJ 11.222.333/0007-77, CFOP 5.102, campo OUTRAS: valor negativo (-10,00). "
          "O arquivo não foi gerado.",
          ""},
         {"debit and credit table fails",
@@ -193,3 +193,32 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
 }
 
 } // namespace
+
+// The program's check of a GIA file finds each fault put into the golden file, naming line and record.
+TEST(ConferenciaGia, EachFaultOfTheGoldenFileIsFound)
+{
+    const std::string bom = fixtura("03_2025.prf");
+    ASSERT_EQ(teste::ConfereArquivoGia(bom), std::vector<std::string>{});
+    struct Caso {
+        std::string de, para, achado;
+    };
+    const Caso casos[] = {
+        {"11222333000777", "11222333000781", "registro CR05, campo CNPJ: CNPJ \"11222333000781\" com dígitos"},
+        {"11222333000858", "11222333 00858", "linha 2, registro CR05: CR05, campo CNPJ"},
+        {"\r\n05", "\r\n06", "linha 2, registro CR06"},
+        {"\r\n", "", "linha 1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.de + " -> " + c.para);
+        std::string ruim = bom;
+        const std::size_t p = ruim.find(c.de);
+        ASSERT_NE(p, std::string::npos);
+        ruim.replace(p, c.de.size(), c.para);
+        const std::vector<std::string> problemas = teste::ConfereArquivoGia(ruim);
+        ASSERT_FALSE(problemas.empty());
+        bool achou = false;
+        for (const std::string& x : problemas)
+            achou = achou || x.find(c.achado) != std::string::npos;
+        EXPECT_TRUE(achou) << ::testing::PrintToString(problemas);
+    }
+}

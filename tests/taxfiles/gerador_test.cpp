@@ -169,7 +169,7 @@ TEST_F(Geracao, OneFilePerBranchWithoutGrouping)
     std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo("002"));
     ASSERT_GE(linhas.size(), 6u);
     EXPECT_EQ(linhas[0].substr(0, 10), "|0000|018|");
-    EXPECT_NE(linhas[0].find("|44555666000172|"), std::string::npos);
+    EXPECT_NE(linhas[0].find("|44555666000181|"), std::string::npos);
     EXPECT_EQ(linhas[1], "|0001|0|");
     EXPECT_EQ(linhas[3].substr(0, 6), "|0100|");
     // the block 0 writers' lines follow; block 0 closes with its own count

@@ -10,15 +10,18 @@
 #include "support/pasta_temporaria.h"
 #include "support/referencias_sped.h"
 #include "taxfiles/driver/gerador.h"
+#include "taxfiles/kernel/conferencia.h"
 #include "taxfiles/sped/gera_arquivo_sped.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 using namespace ambrel;
@@ -113,7 +116,10 @@ class Gerar : public ::testing::Test {
                      teste::fixtureSped("grupo_janela.sql") + extra,
                  false)
     {
+        // the fixture holds what the run's steps need, not a file's every declaration
+        ::setenv("AMBREL_GERAR_SEM_CONFERENCIA", "1", 1);
     }
+    ~Gerar() override { ::unsetenv("AMBREL_GERAR_SEM_CONFERENCIA"); }
 
     Saida roda(std::vector<std::string> extras, const std::string& tipo = "sped",
                const std::string& filiais = "1,2")
@@ -440,4 +446,85 @@ TEST(GerarDemo, TheDemoMonthWritesTheGiaOfTheSaoPauloBranch)
     EXPECT_TRUE(contem(bytes, "\r\n070"
                               "000000000010860"))
         << bytes;
+}
+
+// Each bad value a database can hold, put into a copy of the demo database: the run stops ("Arquivo
+// não foi gerado."), the file of the earlier run stays byte for byte under its name, no temporary is
+// left, and the message names the line, the register and the field of the file's check, or, where a
+// writer stops first, the branch and the document or product.
+TEST(GerarDemo, ABadValueInTheDatabaseNeverReachesAPublishedFile)
+{
+    teste::PastaTemporaria raiz;
+    const fs::path pasta = raiz.caminho() / "C" / "SPED_FISCAL";
+    const std::vector<std::string> args = {"--root", raiz.caminho().string(), "--tipo", "sped", "--grupo", "1",
+                                           "--filiais", "1", "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    Saida boa = gerar(args);
+    ASSERT_EQ(boa.codigo, 0) << boa.texto;
+    const fs::path arquivo = pasta / nomeArquivo("AMBRELCENTROOESTE", 1, "01/03/2025", "31/03/2025");
+    const std::string anterior = teste::leBytes(arquivo);
+    ASSERT_FALSE(anterior.empty());
+    const fs::path banco = raiz.caminho() / "dados" / "demo.db";
+    const fs::path original = raiz.caminho() / "demo_original.db";
+    fs::copy_file(banco, original);
+
+    const std::string comprido(300, '9');
+    const char* item = " WHERE CD_FILIAL = 1 AND CD_DOC = 101 AND NUM_ITEM = 1";
+    const std::vector<std::string> casos = {
+        "UPDATE EST_NF_ENT_IT_SPED SET COD_ITEM = '" + comprido + "'" + item,
+        std::string("UPDATE EST_NF_ENT_IT_SPED SET COD_ITEM = NULL") + item,
+        "UPDATE EST_NF_ENT_IT_SPED SET CHAVE_NFE = '53 25 X' WHERE CD_FILIAL = 1 AND CD_DOC = 101",
+        std::string("UPDATE EST_NF_ENT_IT_SPED SET QT_IT = -120") + item,
+        "UPDATE CTB_APURA_ICMS SET VLR_SLD_APURADO = NULL, VLR_ICMS_RECOLHER = NULL, VLR_TOT_DEBITO = NULL "
+        "WHERE CD_FILIAL = 1",
+        "UPDATE EST_PROD SET DS_PROD = NULL WHERE CD_PROD = 1001; "
+        "UPDATE EST_NF_ENT_IT_SPED SET DS_PROD = NULL WHERE COD_ITEM = 1001",
+    };
+    auto altera = [&](const std::string& sql) {
+        fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(banco.c_str(), &db), SQLITE_OK);
+        char* erro = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+        sqlite3_free(erro);
+        EXPECT_GT(sqlite3_changes(db), 0);
+        sqlite3_close(db);
+    };
+    for (const std::string& sql : casos) {
+        SCOPED_TRACE(sql.substr(0, 90));
+        altera(sql);
+
+        Saida s = gerar(args);
+        EXPECT_EQ(s.codigo, 1) << s.texto;
+        EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
+        EXPECT_EQ(teste::leBytes(arquivo), anterior);
+        const bool conferencia = contem(s.texto, "linha ") && contem(s.texto, "registro ") && contem(s.texto, "campo ");
+        const bool escritor = (contem(s.texto, "filial") || contem(s.texto, "Filial")) &&
+                              (contem(s.texto, "documento") || contem(s.texto, "produto") || contem(s.texto, "nota") ||
+                               contem(s.texto, "item"));
+        EXPECT_TRUE(conferencia || escritor) << s.texto;
+        for (const std::string& n : arquivos(pasta))
+            EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+        if (conferencia) {
+            EXPECT_TRUE(fs::exists(fiscal::CaminhoInconsistencias(arquivo))) << s.texto;
+        }
+    }
+    // A "|" or a line break at the end of an address is cleaned away with the blank it leaves: the
+    // file is published as the sound one.
+    for (const char* sql :
+         {"UPDATE EST_NF_ENT_IT_SPED SET ENDERECO = 'SIA TRECHO 3 LOTE 625|' WHERE COD_PART = 900",
+          "UPDATE EST_NF_ENT_IT_SPED SET ENDERECO = 'SIA TRECHO 3 LOTE 625' || char(10) WHERE COD_PART = 900"}) {
+        SCOPED_TRACE(sql);
+        altera(sql);
+        Saida s = gerar(args);
+        EXPECT_EQ(s.codigo, 0) << s.texto;
+        const std::string bytes = teste::leBytes(arquivo);
+        EXPECT_TRUE(contem(bytes, "|SIA TRECHO 3 LOTE 625|")) << bytes.substr(0, 2000);
+        EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), std::vector<std::string>{});
+    }
+    // The database mended, the next run publishes the file and removes the list of the failed one.
+    fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
+    Saida s = gerar(args);
+    EXPECT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_EQ(teste::leBytes(arquivo), anterior);
+    EXPECT_FALSE(fs::exists(fiscal::CaminhoInconsistencias(arquivo)));
 }

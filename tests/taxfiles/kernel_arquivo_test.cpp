@@ -3,6 +3,7 @@
 
 #include "platform/encoding.h"
 #include "platform/erro.h"
+#include "support/conferencia_teste.h"
 #include "support/layout_efd.h"
 
 #include <algorithm>
@@ -162,27 +163,37 @@ TEST_F(ArquivoFiscalTeste, WriteErrorIsReportedAndLeavesTheEarlierFile)
     EXPECT_TRUE(sobras(destino).empty());
 }
 
-// Temporaries that killed runs left beside the file are removed when it is written again; those of a
-// live process (another run) stay, and so do other files.
-TEST_F(ArquivoFiscalTeste, StaleTemporariesOfTheFileAreRemoved)
+// Temporaries that killed runs left in the folder are removed when any file is written there, whatever
+// file they were for; those of a live process (another run) stay, and so does every other name.
+TEST_F(ArquivoFiscalTeste, StaleTemporariesInTheFolderAreRemoved)
 {
     fs::create_directories(pasta);
     fs::path destino = pasta / "SPED.txt";
-    const std::string morto = "SPED.txt.2147483646.0.tmp",
-                      vivo = "SPED.txt." + std::to_string(::getppid()) + ".0.tmp";
-    for (const std::string& n :
-         {morto, vivo, std::string("OUTRO.txt.2147483646.0.tmp"), std::string("SPED.txt.x.0.tmp")})
-        std::ofstream(pasta / n) << "resto";
+    const std::string vivo = "SPED.txt." + std::to_string(::getppid()) + ".0.tmp";
+    const std::vector<std::string> mortos = {"SPED.txt.2147483646.0.tmp", "OUTRO.txt.2147483646.3.tmp",
+                                             "LIVRO.TXT.2147483646.12.tmp"};
+    const std::vector<std::string> outros = {vivo,
+                                             "SPED.txt.x.0.tmp",
+                                             "SPED.txt.2147483646.tmp",
+                                             ".2147483646.0.tmp",
+                                             "OUTRO.txt.2147483646.0.tmp.bak",
+                                             "OUTRO.txt.2147483646.a.tmp",
+                                             "notas.tmp",
+                                             "OUTRO.txt"};
+    for (const std::vector<std::string>* lista : {&mortos, &outros})
+        for (const std::string& n : *lista)
+            std::ofstream(pasta / n) << "resto";
     {
         ArquivoFiscal a(destino);
         a.escreve(Registro("0000").campo("x"));
         a.conclui();
     }
-    std::vector<std::string> r = sobras(destino),
-                             esperado = {"OUTRO.txt.2147483646.0.tmp", "SPED.txt.x.0.tmp", vivo};
+    std::vector<std::string> r = sobras(destino), esperado = outros;
     std::sort(r.begin(), r.end());
     std::sort(esperado.begin(), esperado.end());
     EXPECT_EQ(r, esperado);
+    for (const std::string& n : outros)
+        EXPECT_EQ(teste::leBytes(pasta / n), "resto") << n;
 }
 
 // Only Windows-1252 bytes reach a file: database text is decoded once when read (invalid bytes as
@@ -221,5 +232,75 @@ TEST_F(ArquivoFiscalTeste, FolderThatCannotBeCreatedIsReported)
         ADD_FAILURE();
     } catch (const ErroSistema& e) {
         EXPECT_EQ(e.numero(), kErroAcessoArquivo);
+    }
+}
+
+// A file checked before publication: one that fails is not published (the earlier file stays byte for
+// byte, no temporary is left), the error names the first problems and the full list is saved beside
+// it in Windows-1252 with CR LF; a later file that passes is published and removes that list. Each
+// kind of file has its checker.
+TEST_F(ArquivoFiscalTeste, AFileThatFailsItsCheckIsNotPublished)
+{
+    teste::ConferenciaLigada ligada;
+    const fs::path fixtures = fs::path(AMBREL_TEST_DIR) / "fixtures";
+    struct Caso {
+        TipoArquivoFiscal tipo;
+        std::string nome;
+        std::string bom;
+        std::string de, para; // the fault put into the sound file
+        std::string achado;   // part of the message
+    };
+    const std::string sped = teste::leBytes(fixtures / "sped/completo/filial_rs.txt");
+    const Caso casos[] = {
+        {TipoArquivoFiscal::Sped, "SPED.txt", sped, "|0200|1002|PARACETAMOL 750MG 20 COMP|", "|0200|1002||",
+         "registro 0200, campo DESCR_ITEM: campo obrigatório vazio (filial 4, item 1002)"},
+        {TipoArquivoFiscal::Sped, "SPED.txt", sped, "\r\n|9999|", "\r\n|9999|1", "registro 9999, campo QTD_LIN"},
+        {TipoArquivoFiscal::Livro, "LIVRO.txt", teste::leBytes(fixtures / "livro/sem_movimento.txt"),
+         "\r\n|9999|", "\r\n|9999|1", "registro 9999"},
+        {TipoArquivoFiscal::Gia, "03_2025.prf", teste::leBytes(fixtures / "gia/03_2025.prf"), "\r\n05", "\r\n06",
+         "linha 2, registro CR06"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome + " " + c.para);
+        fs::remove_all(pasta);
+        fs::create_directories(pasta);
+        const fs::path destino = pasta / c.nome;
+        escreveAnterior(destino);
+        const std::size_t p = c.bom.find(c.de);
+        ASSERT_NE(p, std::string::npos);
+        std::string ruim = c.bom;
+        ruim.replace(p, c.de.size(), c.para);
+        auto escreve = [&](const std::string& bytes) {
+            ArquivoFiscal a(destino);
+            a.confereAntesDePublicar(c.tipo, "filial 4");
+            for (std::size_t i = 0, f; (f = bytes.find("\r\n", i)) != std::string::npos; i = f + 2)
+                a.escreveLinhaPronta(enc::deCp1252(bytes.substr(i, f - i)));
+            a.conclui();
+            return a.segundosConferencia();
+        };
+        try {
+            escreve(ruim);
+            ADD_FAILURE() << "published";
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(e.descricao().find(c.achado), std::string::npos) << e.descricao();
+            EXPECT_NE(e.descricao().find("linha "), std::string::npos) << e.descricao();
+            EXPECT_NE(e.descricao().find(CaminhoInconsistencias(destino).string()), std::string::npos);
+        }
+        EXPECT_EQ(teste::leBytes(destino), "anterior\r\n");
+        const fs::path lista = CaminhoInconsistencias(destino);
+        EXPECT_EQ(lista.filename().string(), c.nome + ".inconsistencias.txt");
+        const std::string relatorio = teste::leBytes(lista);
+        EXPECT_NE(relatorio.find(enc::paraCp1252(c.achado)), std::string::npos) << relatorio;
+        EXPECT_NE(relatorio.find("Inconsist\xEAncias"), std::string::npos); // Windows-1252
+        EXPECT_LT(relatorio.find("\r\nerro: "), relatorio.find("\r\naviso: ")) << relatorio; // errors first
+        EXPECT_EQ(relatorio.find('\n'), relatorio.find("\r\n") + 1);
+        EXPECT_EQ(relatorio.substr(relatorio.size() - 2), "\r\n");
+        std::vector<std::string> resto = sobras(destino);
+        EXPECT_EQ(resto, std::vector<std::string>{lista.filename().string()});
+
+        EXPECT_GE(escreve(c.bom), 0.0);
+        EXPECT_EQ(teste::leBytes(destino), c.bom);
+        EXPECT_FALSE(fs::exists(lista));
+        EXPECT_TRUE(sobras(destino).empty());
     }
 }

@@ -61,14 +61,14 @@ TEST(LivroApuracaoCheck, FindsEachDisagreement)
         std::string problema;
     };
     const Caso casos[] = {
-        {2, "|E310|1253|10,00|10,00|2,51|0,00|0|0,00|0,00|", "E310 soma 20,51"},
-        {4, "|E320|0|DF|110,00|110,00|20,50|0,00|0|0,00|0,01|", "E320 soma 0,01"},
-        {5, "", "E320 sem linhas para o E330 8"},
+        {2, "|E310|1253|10,00|10,00|2,51|0,00|0|0,00|0,00|", "os E310 somam 20,51"},
+        {4, "|E320|0|DF|110,00|110,00|20,50|0,00|0|0,00|0,01|", "os E320 somam 0,01"},
+        {5, "", "E330 sem as linhas da direção 8"},
         {11,
          "|E360|30,00|0,00|0,00|36,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|36,00|0,00|36,00|0,00|0,00|0,00|"
          "0,00|0,00|0,00|0,00|",
-         "E360 VL_01 30,00"},
-        {0, "|0450|DF01-0001/18|x|", "E340 sem linha 0450: DF01-0001/17"},
+         "registro E360, campo VL_01: \"30,00\", o ICMS das saídas no E330 é 36,00"},
+        {0, "|0450|DF01-0001/18|x|", "registro E340, campo 8: código \"DF01-0001/17\" sem linha 0450"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.problema);
@@ -79,11 +79,13 @@ TEST(LivroApuracaoCheck, FindsEachDisagreement)
             l[c.linha] = c.troca;
         const Linhas p = teste::confereApuracaoLivro(l);
         ASSERT_EQ(p.size(), 1u) << ::testing::PrintToString(p);
-        EXPECT_EQ(p[0].rfind(c.problema, 0), 0u) << p[0];
+        EXPECT_NE(p[0].find(c.problema), std::string::npos) << p[0];
     }
     Linhas duas = sao;
     duas.push_back(sao.back());
-    EXPECT_EQ(teste::confereApuracaoLivro(duas), Linhas{"E360 escrito 2 vezes"});
+    const Linhas repetido = teste::confereApuracaoLivro(duas);
+    ASSERT_EQ(repetido.size(), 1u) << ::testing::PrintToString(repetido);
+    EXPECT_NE(repetido[0].find("registro E360: E360 repetido (primeiro na linha 12)"), std::string::npos) << repetido[0];
 }
 
 // A CNPJ group's book of branches 1 and 2: one E360 with both branches' saved apuração added up,

@@ -27,8 +27,8 @@ INSERT INTO GLB_CID (CD_CID, DS_CID, UF) VALUES (1, 'SAO PAULO', 'SP');
 INSERT INTO PRC_GRP_ECON VALUES (1, 'Grupo SP', 0);
 INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (1, 1);
 INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, NM_FANT, CGC, INSC_EST, CD_CID, ORDEM_LST_FILIAL, STS_FILIAL) VALUES
-    (1, 7, 'Paulista', '11.222.333/0007-81', '110.042.490.114', 1, 1, 0),
-    (1, 8, 'Pinheiros', '11.222.333/0008-62', '110.042.491.110', 1, 2, 0);
+    (1, 7, 'Paulista', '11.222.333/0007-77', '110.042.490.114', 1, 1, 0),
+    (1, 8, 'Pinheiros', '11.222.333/0008-58', '110.042.491.110', 1, 2, 0);
 INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, 7, 1), (1, 8, 1);
 INSERT INTO GLB_USU_FILIAL VALUES (1, 7, 1), (1, 8, 1);
 INSERT INTO FP_CONTABILISTA (CD_EMP, FLAG_SPED, RZ_CONTABILISTA, CGC_CPF) VALUES (1, 1, 'Contabil', '123.456.789-09');
@@ -92,7 +92,7 @@ TEST_F(PainelGia, SearchFillsTheGridAndTheFileIsWrittenFromIt)
     EXPECT_EQ(celula(1, 3), "1.000,00");
     EXPECT_EQ(celula(1, 5), ""); // a null sum
     EXPECT_EQ(celula(1, 9), "110042490114");
-    EXPECT_EQ(celula(1, 10), "11222333000781");
+    EXPECT_EQ(celula(1, 10), "11222333000777");
     EXPECT_EQ(celula(1, 12), "SP");
     EXPECT_EQ(celula(1, 13), "2,5");
     for (int c = 0; c < 14; ++c)
@@ -188,7 +188,7 @@ TEST_F(PainelGia, AStartDateChangedAfterTheSearchChangesNeitherTheMonthNorTheDat
         ASSERT_EQ(std::distance(std::filesystem::directory_iterator(pasta), std::filesystem::directory_iterator()),
                   1);
         const std::string bytes = teste::leBytes(pasta / "03_2025.prf");
-        EXPECT_NE(bytes.find("11222333000781000000001202503"), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find("11222333000777000000001202503"), std::string::npos) << bytes;
     }
 }
 

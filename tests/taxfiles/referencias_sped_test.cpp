@@ -1,10 +1,23 @@
 // The block 0 cross-reference check of the tests' support: a sound block passes, and each broken
 // reference is named.
+#include "support/layout_efd.h"
 #include "support/referencias_sped.h"
 
 #include <gtest/gtest.h>
 
-using ambrel::teste::confereReferenciasBloco0;
+using ambrel::teste::completaLinha;
+
+namespace {
+
+// The check reads fields by the layout: the example's lines are completed to their field counts.
+std::vector<std::string> confereReferenciasBloco0(std::vector<std::string> linhas)
+{
+    for (std::string& l : linhas)
+        l = completaLinha(l);
+    return ambrel::teste::confereReferenciasBloco0(linhas);
+}
+
+} // namespace
 
 namespace {
 
@@ -36,14 +49,14 @@ TEST(ReferenciasBloco0, SoundBlockPassesAndBrokenReferencesAreNamed)
         std::string achado; // part of the expected message
     };
     const Caso casos[] = {
-        {5, "|0200|1001|DIPIRONA||  |KG|00|30049099|||||", "UNID_INV KG sem 0190"},
-        {6, "|0220|FD|10,000000||", "UNID_CONV FD sem 0190"},
-        {6, "|0220|UN|1,000000||", "converte a própria unidade UN"},
-        {8, "|0210|1003|2,000000|0,0000|", "COD_ITEM_COMP 1003 sem 0200"},
-        {9, "|0221|1003|2,000000|", "COD_ITEM_ATOMICO 1003 sem 0200"},
-        {4, "|0190|CX|CAIXA|", "0190 repete UNID CX"},
-        {7, "|0200|1001|KIT||  |UN|00|30049099|||||", "0200 repete COD_ITEM 1001"},
-        {5, "|0150|F-2|OUTRO|01058|||||5300108||RUA|||", "0220 fora de um 0200"},
+        {5, "|0200|1001|DIPIRONA||  |KG|00|30049099|||||", "campo UNID_INV: \"KG\" não declarado no registro 0190"},
+        {6, "|0220|FD|10,000000||", "campo UNID_CONV: \"FD\" não declarado no registro 0190"},
+        {6, "|0220|UN|1,000000||", "converte a própria unidade do item \"UN\""},
+        {8, "|0210|1003|2,000000|0,0000|", "campo COD_ITEM_COMP: \"1003\" não declarado no registro 0200"},
+        {9, "|0221|1003|2,000000|", "campo COD_ITEM_ATOMICO: \"1003\" não declarado no registro 0200"},
+        {4, "|0190|CX|CAIXA|", "registro 0190, campo UNID: \"CX\" já declarado"},
+        {7, "|0200|1001|KIT||  |UN|00|30049099|||||", "registro 0200, campo COD_ITEM: \"1001\" já declarado"},
+        {5, "|0150|F-2|OUTRO|01058|||||5300108||RUA|||", "registro 0220: deve estar sob o registro 0200"},
     };
     for (const Caso& c : casos) {
         auto linhas = kSound;

@@ -44,6 +44,7 @@
 #include "shell/controles.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
+#include "taxfiles/kernel/conferencia.h"
 
 namespace fs = std::filesystem;
 using namespace ambrel;
@@ -367,6 +368,8 @@ int executa(const Argumentos& a)
 
 int main(int argc, char** argv)
 {
+    // The runs on the writers' fixture roots (not the demo's) leave the check of the files out.
+    if (std::getenv("AMBREL_GERAR_SEM_CONFERENCIA")) fiscal::DefineConferenciaAntesDePublicar(false);
     Argumentos a;
     try {
         a = leArgumentos(argc, argv);

@@ -326,6 +326,7 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         const std::vector<LinhaInterestadualGia> uf = leInterestaduais(interestaduais);
 
         ArquivoFiscal arquivo(destino);
+        arquivo.confereAntesDePublicar(TipoArquivoFiscal::Gia);
         db::Recordset qtd = AbreConsulta(SqlQtdCnpjGia());
         arquivo.escreveLinhaPronta(RegistroCR01(hoje, agora, qtd.eof() ? 0 : qtd["CGC"].inteiroOu(0)));
 

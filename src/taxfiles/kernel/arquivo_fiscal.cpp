@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
@@ -21,29 +22,31 @@ std::string motivo(int erro)
     return std::strerror(erro);
 }
 
-// Removes the temporaries that earlier runs left for `destino` ("<name>.<pid>.<n>.tmp") whose process
-// is gone (killed, or stopped by a file-size limit); those of a live process are another run's.
+// Removes the temporaries that earlier runs left in the folder of `destino` ("<name>.<pid>.<n>.tmp",
+// whatever file they were for) whose process is gone (killed, or stopped by a file-size limit); those
+// of a live process are another run's, and a name of any other form is not ours.
 void removeTemporariosOrfaos(const std::filesystem::path& destino)
 {
-    const std::string prefixo = destino.filename().string() + ".";
     std::error_code ec;
     for (std::filesystem::directory_iterator
              it(destino.parent_path().empty() ? "." : destino.parent_path(), ec),
          fim;
          !ec && it != fim; it.increment(ec)) {
         const std::string nome = it->path().filename().string();
-        if (nome.size() <= prefixo.size() + 4 || nome.rfind(prefixo, 0) != 0 ||
-            nome.compare(nome.size() - 4, 4, ".tmp") != 0)
+        if (nome.size() < 4 || nome.compare(nome.size() - 4, 4, ".tmp") != 0) continue;
+        const std::string resto = nome.substr(0, nome.size() - 4); // "<name>.<pid>.<n>"
+        const std::size_t pontoN = resto.rfind('.');
+        if (pontoN == std::string::npos || pontoN + 1 == resto.size() ||
+            resto.find_first_not_of("0123456789", pontoN + 1) != std::string::npos)
             continue;
-        std::string resto = nome.substr(prefixo.size(), nome.size() - prefixo.size() - 4); // "<pid>.<n>"
-        size_t ponto = resto.find('.');
-        if (ponto == std::string::npos || ponto == 0 || ponto > 10 ||
-            resto.find_first_not_of("0123456789", 0) != ponto ||
-            resto.find_first_not_of("0123456789", ponto + 1) != std::string::npos ||
-            ponto + 1 == resto.size())
+        const std::size_t pontoPid = resto.rfind('.', pontoN - 1);
+        if (pontoPid == std::string::npos || pontoPid == 0 || pontoN - pontoPid - 1 == 0 ||
+            pontoN - pontoPid - 1 > 10 ||
+            resto.find_first_not_of("0123456789", pontoPid + 1) != pontoN)
             continue;
-        pid_t pid = static_cast<pid_t>(std::stol(resto.substr(0, ponto)));
-        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+        const long long pid = std::stoll(resto.substr(pontoPid + 1, pontoN - pontoPid - 1));
+        if (pid > 0 && pid <= std::numeric_limits<pid_t>::max() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+            errno == ESRCH) {
             std::error_code ignorado;
             std::filesystem::remove(it->path(), ignorado);
         }
@@ -170,6 +173,7 @@ void ArquivoFiscal::conclui()
     if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) erro = errno;
     if (std::fclose(f) != 0 && erro == 0) erro = errno;
     if (erro != 0) falhaGravacao(erro);
+    if (conferencia_ && ConferenciaAntesDePublicar()) confere();
     std::error_code ec;
     std::filesystem::rename(temporario_, destino_, ec); // replaces an earlier file in one step
     if (ec) {
@@ -179,6 +183,36 @@ void ArquivoFiscal::conclui()
                           kOrigem);
     }
     concluido_ = true;
+}
+
+void ArquivoFiscal::confereAntesDePublicar(TipoArquivoFiscal tipo, std::string origem)
+{
+    conferencia_ = tipo;
+    origem_ = std::move(origem);
+}
+
+void ArquivoFiscal::confere()
+{
+    const std::filesystem::path relatorio = CaminhoInconsistencias(destino_);
+    ResultadoConferencia r;
+    try {
+        r = ConfereArquivoFiscal(temporario_, *conferencia_);
+    } catch (...) {
+        abandona();
+        throw;
+    }
+    segundosConferencia_ = r.segundos;
+    std::error_code ec;
+    if (r.aprovado()) {
+        std::filesystem::remove(relatorio, ec); // the list of an earlier failed run of this file
+        return;
+    }
+    if (!origem_.empty())
+        for (Inconsistencia& i : r.inconsistencias)
+            i.documento = i.documento.empty() ? origem_ : origem_ + ", " + i.documento;
+    abandona();
+    GravaInconsistencias(relatorio, destino_, r);
+    throw ErroSistema(kErroBancoDados, MensagemArquivoRecusado(destino_, relatorio, r), kOrigem);
 }
 
 void ArquivoFiscal::abandona() noexcept

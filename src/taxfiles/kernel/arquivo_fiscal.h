@@ -13,12 +13,14 @@
 // is ever written: such a line is refused.
 #pragma once
 
+#include "taxfiles/kernel/conferencia.h"
 #include "taxfiles/kernel/registro.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,8 @@ constexpr int kErroGravacaoArquivo = 57; // writing or closing it
 
 class ArquivoFiscal {
   public:
-    // Creates the folder of `destino` when missing, removes the temporaries of `destino` that runs
-    // whose process is gone left behind, and opens the temporary file next to it.
+    // Creates the folder of `destino` when missing, removes the temporaries that runs whose process is
+    // gone left in it (for any file), and opens the temporary file next to it.
     explicit ArquivoFiscal(std::filesystem::path destino);
     // Abandons the file when it was not concluded.
     ~ArquivoFiscal();
@@ -50,7 +52,13 @@ class ArquivoFiscal {
     // ErroSistema 5 when the lengths differ.
     void substitui(long posicao, const Registro& registro);
 
-    // Closes the file and gives it its final name.
+    // Has conclui() check the file as a file of `tipo` before it gets its final name. `origem` ("filial
+    // 1") is put before what each problem names. A file with an error is not published: the earlier
+    // file stays as it was, the full list goes to CaminhoInconsistencias(destino()) and conclui() raises
+    // ErroSistema with the first problems; a file that passes removes an earlier list.
+    void confereAntesDePublicar(TipoArquivoFiscal tipo, std::string origem = {});
+
+    // Closes the file (checked, when asked) and gives it its final name.
     void conclui();
     // Closes and removes the temporary file; the destination is left as it was. Never throws.
     void abandona() noexcept;
@@ -65,9 +73,13 @@ class ArquivoFiscal {
     const std::filesystem::path& destino() const { return destino_; }
     const std::filesystem::path& temporario() const { return temporario_; }
     bool concluido() const { return concluido_; }
+    // Seconds the check of conclui() took (0 when there was none).
+    double segundosConferencia() const { return segundosConferencia_; }
 
   private:
     void grava(std::string_view linha);
+    // The check of conclui(): raises, with the file abandoned, when it finds an error.
+    void confere();
     // The line's Windows-1252 bytes with CR LF; a byte outside the code page is refused (ErroSistema 57).
     std::string bytesDaLinha(std::string_view linha) const;
     // Abandons the file and raises the write error with the system's reason.
@@ -80,6 +92,9 @@ class ArquivoFiscal {
     std::map<std::string, long, std::less<>> porRegistro_;
     std::map<char, long> porBloco_;
     long total_ = 0;
+    std::optional<TipoArquivoFiscal> conferencia_;
+    std::string origem_;
+    double segundosConferencia_ = 0;
 };
 
 } // namespace ambrel::fiscal

@@ -103,6 +103,62 @@ int inteiroObrigatorio(const Tabela& t, const std::string& s)
     return v;
 }
 
+bool comeca(std::string_view s, std::string_view prefixo)
+{
+    return s.substr(0, prefixo.size()) == prefixo;
+}
+
+std::string_view semBrancos(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// "060" -> 60, "003*" -> 3 exact (blanks ignored); anything else -> no size.
+void tamanhoDe(std::string_view celula, int& tamanho, bool& exato)
+{
+    std::string s;
+    for (char ch : celula)
+        if (ch != ' ') s += ch;
+    exato = !s.empty() && s.back() == '*';
+    if (exato) s.pop_back();
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) {
+        tamanho = 0;
+        exato = false;
+        return;
+    }
+    tamanho = std::stoi(s);
+}
+
+// The checker's rule for a filled value. Amounts may be negative unless they are rates, quantities,
+// factors, percentages or indicators; an integer without declared decimals has none.
+void regraDoValor(CampoLeiaute& c, std::string_view tipo, std::string_view tamanho, std::string_view tipoGuia,
+                  std::string_view decimais)
+{
+    tipo = semBrancos(tipo);
+    tipoGuia = semBrancos(tipoGuia);
+    const std::string_view codigo = c.codigo;
+    tamanhoDe(tipo.empty() ? tipoGuia : tamanho, c.tamanhoValor, c.tamanhoValorExato);
+    if (tipo == "date" || comeca(codigo, "DT_"))
+        c.natureza = 'D';
+    else if (tipo == "float" || tipo == "int" || comeca(tipoGuia, "N") || (tipo.empty() && comeca(codigo, "VL_")))
+        c.natureza = 'N';
+    else
+        c.natureza = 'C';
+    decimais = semBrancos(decimais);
+    c.casasValor = !decimais.empty() && decimais.find_first_not_of("0123456789") == std::string_view::npos
+                       ? std::stoi(std::string(decimais))
+                       : -1;
+    if (c.natureza == 'N' && c.casasValor < 0 && tipo != "float") c.casasValor = comeca(codigo, "VL_") ? 2 : 0;
+    bool quantidade = false;
+    for (std::string_view p : {"ALIQ", "ALQ", "QTD", "QUANT", "QT_", "FAT_", "PERC", "IND_"})
+        quantidade = quantidade || comeca(codigo, p);
+    c.negativoPermitido = c.natureza == 'N' && (tipo == "float" || comeca(codigo, "VL_")) && !quantidade;
+}
+
 CampoLeiaute campoDe(const Tabela& t, const Linha& l)
 {
     CampoLeiaute c;
@@ -119,6 +175,10 @@ CampoLeiaute campoDe(const Tabela& t, const Linha& l)
     c.decimais = numero(celula(l, t.coluna("decimal")));
     c.obrigatorio = celula(l, t.coluna("spec_required")) == "O" || celula(l, t.coluna("spec_in")) == "O" ||
                     celula(l, t.coluna("spec_out")) == "O";
+    regraDoValor(c, tipo, tamanho, celula(l, t.coluna("spec_type")), celula(l, t.coluna("decimal")));
+    c.exigidoSempre = semBrancos(celula(l, t.coluna("spec_required"))) == "O" ||
+                      (semBrancos(celula(l, t.coluna("spec_in"))) == "O" &&
+                       semBrancos(celula(l, t.coluna("spec_out"))) == "O");
     return c;
 }
 
@@ -153,8 +213,26 @@ LeiauteEfd LeiauteEfd::combina(const std::vector<TabelaEmbutida>& tabelas)
     // A register is known by its row in the register tables too.
     for (const char* nome : {"registers.csv", "registers-supplement.csv"}) {
         Tabela regs = tabela(tabelas, nome);
-        for (const Linha& r : regs.linhas())
-            l.campos_[celula(r, regs.coluna("code"))];
+        for (const Linha& r : regs.linhas()) {
+            const std::string codigo = celula(r, regs.coluna("code"));
+            l.campos_[codigo];
+            RegistroLeiaute& info = l.registros_[codigo];
+            const std::string nivel = celula(r, regs.coluna("level"));
+            info.nivel = numero(nivel);
+            info.ocorrencia = std::string(semBrancos(celula(r, regs.coluna("card"))));
+        }
+    }
+    // The parent of a register of level 3 or deeper: the nearest preceding code of its block one level
+    // up (none when a code of a higher level comes first).
+    for (auto it = l.registros_.begin(); it != l.registros_.end(); ++it) {
+        if (it->second.nivel < 3) continue;
+        for (auto ant = std::make_reverse_iterator(it); ant != l.registros_.rend(); ++ant) {
+            if (ant->first[0] != it->first[0] || ant->second.nivel < 0 ||
+                ant->second.nivel >= it->second.nivel)
+                continue;
+            if (ant->second.nivel == it->second.nivel - 1) it->second.pai = ant->first;
+            break;
+        }
     }
 
     for (auto& [reg, cs] : l.campos_) {
@@ -208,6 +286,12 @@ const CampoLeiaute* LeiauteEfd::campo(std::string_view registro, int indice) con
     const std::vector<CampoLeiaute>& cs = campos(registro);
     if (indice < 2 || indice - 2 >= static_cast<int>(cs.size())) return nullptr;
     return &cs[static_cast<std::size_t>(indice - 2)];
+}
+
+const RegistroLeiaute* LeiauteEfd::registro(std::string_view registro) const
+{
+    auto it = registros_.find(registro);
+    return it == registros_.end() ? nullptr : &it->second;
 }
 
 std::optional<int> LeiauteEfd::numCampos(std::string_view registro) const

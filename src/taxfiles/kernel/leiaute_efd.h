@@ -32,6 +32,24 @@ struct CampoLeiaute {
     bool exato = false; // "003*": the field has exactly `tamanho` characters
     int decimais = -1;  // declared decimals of a number; -1 = none given
     bool obrigatorio = false;
+
+    // What a checker demands of a filled value, derived as the guide's columns give it (a row whose
+    // type cell is empty has its cells shifted one place left):
+    char natureza = 'C';        // 'C' text, 'N' number (digits, "," before the decimals), 'D' date ddmmaaaa
+    int tamanhoValor = 0;       // maximum characters (digits for a number); 0 = no limit
+    bool tamanhoValorExato = false;
+    int casasValor = -1;        // maximum decimals of a number; -1 = no limit
+    bool negativoPermitido = false;
+    bool exigidoSempre = false; // the guide's "O" for every line (or for entries and outputs alike)
+};
+
+// A register of the register tables: its level (0000 is 0, the openers 1), its card ("1", "1:1",
+// "1:N", "V", ...) and, from level 3 on, its parent: the nearest preceding code of its block with the
+// level above.
+struct RegistroLeiaute {
+    int nivel = -1; // -1 = not given
+    std::string ocorrencia;
+    std::string pai;
 };
 
 // One file of the tables as built into the program.
@@ -56,6 +74,9 @@ class LeiauteEfd {
     // A field by its layout index (2 = first after REG); nullptr when there is none.
     const CampoLeiaute* campo(std::string_view registro, int indice) const;
 
+    // A register's level, card and parent; nullptr for a register the register tables lack.
+    const RegistroLeiaute* registro(std::string_view registro) const;
+
     // Number of fields after REG that a line of the register has in layout version `codVer` ("002"
     // .. "020"): from the version table where it lists the register (registers of past layouts such as
     // 1600 included), otherwise the combined table's. nullopt for an unknown register or one that the
@@ -71,6 +92,7 @@ class LeiauteEfd {
     };
     std::map<std::string, std::vector<CampoLeiaute>, std::less<>> campos_;
     std::map<std::string, std::vector<Faixa>, std::less<>> porVersao_;
+    std::map<std::string, RegistroLeiaute, std::less<>> registros_;
     int ultimaVersao_ = 0;
 };
 

@@ -164,6 +164,8 @@ void GeraArquivo_Livro(ContextoGeracao& g, const OpcoesGeracao& o, const std::st
 
     // The file takes its final name only in conclui(); leaving this function any other way removes it.
     ArquivoFiscal arquivo(destino);
+    arquivo.confereAntesDePublicar(TipoArquivoFiscal::Livro,
+                                   (filiais.find(',') == std::string::npos ? "filial " : "filiais ") + filiais);
     ArquivoDaGeracao aberto(g, arquivo);
     g.mVlTotalE330 = Decimal();
 

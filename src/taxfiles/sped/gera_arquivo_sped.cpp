@@ -234,8 +234,12 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     for (char b : {'0', 'C', 'D', 'E'})
         g.mQtdLinBloco[b] = 0;
     g.mCpfCupom = 0;
+    // A whole file is checked before it gets its final name; the Redução Z extract below is a part of
+    // a file, which the layout's check does not fit.
+    const std::string origem = (filiais.find(',') == std::string::npos ? "filial " : "filiais ") + filiais;
 
     if (semMovimento == 1) {
+        arquivo.confereAntesDePublicar(TipoArquivoFiscal::Sped, origem);
         ResultadoAbertura abertura = GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
         if (abertura.LBL_CPF_REG_C460_visivel) tela.LBL_CPF_REG_C460(*abertura.LBL_CPF_REG_C460_visivel);
         GeraReg_Sped_0100_Contabilista(g, gConexao);
@@ -270,6 +274,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
         return;
     }
 
+    arquivo.confereAntesDePublicar(TipoArquivoFiscal::Sped, origem);
     CriaTabela_Entradas_C100(g, o, filiais, tela);
     if (g.mFilialNaoOptanteRotRS == 1) fontesRioGrandeDoSul(g, o, filiais);
 

@@ -1,0 +1,138 @@
+// The check of a SPED Fiscal file (EFD ICMS/IPI) against the layout tables the program carries
+// (leiaute_efd.h), line by line.
+//
+// Errors (the official validator rejects them, or the file contradicts itself):
+//   - line frame "|REG|...|", known register, field count by the COD_VER of 0000;
+//   - each filled field's form: numbers (digits, "," before at most the declared decimals, no
+//     thousands separator, a minus only where the field may be negative, at most its digits), dates
+//     ddmmaaaa, sizes (exact ones too), no leading or trailing blank; a field the layout requires in
+//     every file filled;
+//   - check digits of CNPJ, CPF and 44-digit access keys;
+//   - 0000: one of CNPJ and CPF, the period one whole month, COD_VER of the period's year;
+//   - blocks in order, each once, opened by X001 (indicator 0 with data, 1 without) and closed by X990
+//     with its line count; the blocks every file has; 9900 counts, 9990 and 9999;
+//   - hierarchy: a register under its parent register, a "1" or "1:1" register once per parent, an
+//     apuração period with its apuração (E100 with E110, ...);
+//   - codes: declared once in block 0 (0150, 0190, 0200, 0400, 0450, 0460) and every code named
+//     declared there; an item's conversion (0220) of another unit than its own, once per unit; one C190
+//     per CST, CFOP and rate of a document;
+//   - sums: H005 VL_INV against its H010 lines, E110's balance formulas.
+// Warnings: C190 against its C100 (the DARE rule of the entries makes them differ by design), E116
+// against E110, a 9900 line with count 0 for an absent register.
+#pragma once
+
+#include "taxfiles/kernel/conferencia.h"
+#include "taxfiles/kernel/leiaute_efd.h"
+#include "platform/decimal.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+class ConferenciaSped : public Conferencia {
+  public:
+    ConferenciaSped();
+    void linha(long numero, std::string_view bytes) override;
+    void fim() override;
+
+  private:
+    // What the checker keeps of a register: its layout and its count in the file.
+    struct Registro {
+        std::string codigo;
+        const RegistroLeiaute* info = nullptr;
+        const std::vector<CampoLeiaute>* campos = nullptr;
+        long qtd = 0;
+        int numDoc = -1, serie = -1, codSit = -1; // positions among the values (0 = first after REG)
+        // Fields naming a code of block 0 (with the declaring register), CNPJ/CPF fields, access keys.
+        std::vector<std::pair<int, std::string>> referencias;
+        std::vector<int> cnpjCpf, chaves;
+    };
+    struct Ancestral {
+        const Registro* registro = nullptr;
+        long linha = 0;
+        std::string documento;
+        std::map<std::string, int, std::less<>> filhos;
+    };
+    struct Referencia {
+        long linha;
+        std::string registro, campo, alvo, valor, documento;
+    };
+
+    Registro* registro(std::string_view codigo);
+    void estrutura(long n, const std::string& reg);
+    std::string hierarquia(long n, Registro& r, const std::string& documentoProprio);
+    void fechaAncestrais(std::size_t nivel);
+    bool confereQtdCampos(long n, Registro& r);
+    void confereCampos(long n, Registro& r, const std::string& doc);
+    void conteudo(long n, Registro& r, const std::string& doc);
+    void declara(long n, const Registro& r, const std::string& doc);
+    void confereReferencia(const Referencia& ref);
+    void bloco0Fechado();
+    void somas(long n, Registro& r, const std::string& doc);
+    void fechaSomas(const Registro& r);
+    void fechaC100();
+    void fechaH005();
+    void fechaE110();
+    std::string_view valor(const Registro& r, std::string_view codigo) const;
+    Decimal numero(const Registro& r, std::string_view codigo) const;
+
+    const LeiauteEfd& leiaute_;
+    std::map<std::string, Registro, std::less<>> registros_;
+    Registro* ultimo_ = nullptr;
+    std::vector<std::string_view> v_; // the values of the current line after REG
+    std::string_view reg_;
+
+    // 0000
+    int versao_ = -1;
+    std::string codVer_;
+    long totalLinhas_ = 0;
+    long linha9999_ = 0;
+    // blocks
+    char atual_ = 0;
+    std::string vistos_, fechados_;
+    std::map<char, long> linhasBloco_, dadosBloco_;
+    std::map<char, std::pair<long, std::string>> aberturas_;
+    std::string aberturaEsperada_;
+    long ultimaLinha_ = 0;
+    std::string ultimoReg_;
+    // hierarchy: by level
+    std::vector<Ancestral> pilha_;
+    // block 0 declarations and the references waiting for block 0's end
+    std::map<std::string, std::map<std::string, long, std::less<>>, std::less<>> declarados_;
+    std::vector<Referencia> pendentes_;
+    bool bloco0Completo_ = false;
+    std::string unidItem_;
+    std::set<std::string, std::less<>> conversoesItem_;
+    std::set<std::string, std::less<>> analiticasDoc_;
+    // block 9
+    std::vector<std::tuple<long, std::string, std::string>> linhas9900_;
+    std::pair<long, std::string> q9990_{0, ""}, q9999_{0, ""};
+    // sums
+    struct GrupoC100 {
+        bool aberto = false;
+        long linha = 0;
+        std::string documento;
+        Decimal doc, icms, opr, icmsC190;
+        long filhos = 0;
+        bool legivel = true;
+    } c100_;
+    struct GrupoH005 {
+        bool aberto = false;
+        long linha = 0;
+        std::string dtInv, vlInvTexto;
+        Decimal vlInv, itens;
+    } h005_;
+    struct GrupoE110 {
+        bool aberto = false;
+        long linha = 0;
+        Decimal esperado, e116;
+        long filhos = 0;
+    } e110_;
+};
+
+} // namespace ambrel::fiscal
