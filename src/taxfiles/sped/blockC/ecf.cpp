@@ -6,8 +6,8 @@
 // fails stops the file with its error.
 #include "taxfiles/sped/blockC/ecf.h"
 
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
 #include "data/texto.h"
