@@ -127,6 +127,11 @@ Leitura analisa(std::string_view s, __int128& m)
 }
 } // namespace
 
+void Decimal::estouro()
+{
+    ambrel::estouro();
+}
+
 Decimal Decimal::deDouble(double v)
 {
     if (!std::isfinite(v)) throw std::domain_error("valor numérico inválido");

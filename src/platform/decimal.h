@@ -51,14 +51,15 @@ class Decimal {
     Decimal abs() const { return m_ < 0 ? -*this : *this; }
 
     Decimal operator-() const { return bruto(-m_); }
+    // A sum or difference beyond the range raises ErroSistema 6 ("Estouro") like the other operations.
     Decimal& operator+=(const Decimal& o)
     {
-        m_ += o.m_;
+        if (__builtin_add_overflow(m_, o.m_, &m_) || m_ == kMinimo) estouro();
         return *this;
     }
     Decimal& operator-=(const Decimal& o)
     {
-        m_ -= o.m_;
+        if (__builtin_sub_overflow(m_, o.m_, &m_) || m_ == kMinimo) estouro();
         return *this;
     }
     Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
@@ -82,6 +83,9 @@ class Decimal {
 
   private:
     static constexpr __int128 unidade() { return 10000000000LL; }
+    // The one value outside the range: its negation does not fit.
+    static constexpr __int128 kMinimo = static_cast<__int128>(static_cast<unsigned __int128>(1) << 127);
+    [[noreturn, gnu::cold]] static void estouro();
     __int128 m_ = 0;
 };
 

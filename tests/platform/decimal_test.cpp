@@ -62,6 +62,22 @@ TEST(Decimal, LeavingTheRangeRaisesOverflowNeverAWrongNumber)
     estoura([&] { return grande * grande; }, "1e15 * 1e15");
     estoura([&] { return teto / *Decimal::deTexto("0.5"); }, "quotient");
     estoura([&] { return teto * 2; }, "double");
+    estoura([&] { return teto + teto; }, "sum");
+    estoura([&] { return -teto - teto; }, "difference");
+    estoura(
+        [&] {
+            Decimal total = teto;
+            total += *Decimal::deTexto("1e28");
+            return total;
+        },
+        "running total");
+    estoura(
+        [&] {
+            Decimal total = -teto;
+            total -= *Decimal::deTexto("1e28");
+            return total;
+        },
+        "running difference");
     estoura([] { return Decimal::deDouble(1e300); }, "1e300");
     estoura([] { return Decimal::deDouble(-2e28); }, "-2e28");
     estoura([&] { return teto.paraInteiro(); }, "64-bit integer");

@@ -109,6 +109,33 @@ class Entradas : public ::testing::Test {
 
     void executa(const std::string& sql) { ExecutaComando(sql); }
 
+    // A change of the source rows that stops branch 1's file, naming the column and the document;
+    // the change is undone after the case.
+    struct Parada {
+        const char* muda;
+        const char* desfaz;
+        const char* coluna;
+        const char* documento;
+    };
+    void confereParadas(std::initializer_list<Parada> casos, int numeroErro = 0)
+    {
+        for (const Parada& c : casos) {
+            executa(c.muda);
+            try {
+                gera("1");
+                ADD_FAILURE() << c.muda << ": the file must stop";
+            } catch (const ErroSistema& e) {
+                if (numeroErro != 0) {
+                    EXPECT_EQ(e.numero(), numeroErro) << e.descricao();
+                }
+                EXPECT_NE(e.descricao().find(c.coluna), std::string::npos) << e.descricao();
+                EXPECT_NE(e.descricao().find(std::string(c.documento) + " da filial 1"), std::string::npos)
+                    << e.descricao();
+            }
+            executa(c.desfaz);
+        }
+    }
+
     teste::BancoTeste banco;
     std::set<std::string, std::less<>> fixas; // the fixed 0460 lines of the file
     teste::PastaTemporaria pasta;
@@ -350,13 +377,8 @@ TEST_F(Entradas, NullAmountOfANullableColumnReadsZeroOtherNullsStopNamingColumnA
             " FLAG_CST_60_PARA_SPED = NULL");
     EXPECT_EQ(so(doc(gera("1"), "1001"), {"C100", "C190"}).size(), 3u);
 
-    // a NULL key or date of a document of the run stops the file; the update is undone after each case
-    struct Caso {
-        const char* muda;
-        const char* desfaz;
-        const char* coluna;
-        const char* documento;
-    } casos[] = {
+    // a NULL key or date of a document of the run stops the file
+    confereParadas({
         {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = NULL WHERE CD_DOC = 6",
          "UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2024-03-05' WHERE CD_DOC = 6", "DT_EMI_NF", "NF 1006"},
         // the entry date places the document in the period: NULL or not a date, the issue date keeps
@@ -369,22 +391,31 @@ TEST_F(Entradas, NullAmountOfANullableColumnReadsZeroOtherNullsStopNamingColumnA
          "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = '2024-03-06' WHERE CD_DOC = 7", "DT_ENT_SAI", "NF 1007"},
         {"UPDATE EST_NF_ENT_IT_SPED SET CD_DOC = NULL WHERE CD_DOC = 8",
          "UPDATE EST_NF_ENT_IT_SPED SET CD_DOC = 8 WHERE NR_DOC = 1008", "CD_DOC", "NF 1008"},
-    };
-    for (const Caso& c : casos) {
-        executa(c.muda);
-        try {
-            gera("1");
-            ADD_FAILURE() << c.muda << ": the file must stop";
-        } catch (const ErroSistema& e) {
-            EXPECT_NE(e.descricao().find(c.coluna), std::string::npos) << e.descricao();
-            EXPECT_NE(e.descricao().find(std::string(c.documento) + " da filial 1"), std::string::npos)
-                << e.descricao();
-        }
-        executa(c.desfaz);
-    }
+    });
     // an old document outside the period blocks nothing, whatever its dates
     executa("UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = NULL WHERE CD_DOC = 11"); // issued 05/01/2024
     EXPECT_TRUE(doc(gera("1"), "1011").empty());
+}
+
+// A REAL beyond MONEY's range in an amount that the server would refuse stops the run naming branch,
+// document and column, also where no register reads that amount (VLR_NF of a document that is not of
+// movement type 58).
+TEST_F(Entradas, AmountBeyondTheRangeStopsNamingBranchDocumentAndColumn)
+{
+    const std::vector<std::string> antes = gera("1");
+    confereParadas(
+        {
+            {"UPDATE EST_NF_ENT_IT_SPED SET VLR_NF = 1e300 WHERE CD_DOC = 7",
+             "UPDATE EST_NF_ENT_IT_SPED SET VLR_NF = 10 WHERE CD_DOC = 7", "coluna VLR_NF", "NF 1007"},
+            {"UPDATE EST_NF_ENT_IT_SPED SET VLR_ICMS_IT = -1e300 WHERE CD_DOC = 6",
+             "UPDATE EST_NF_ENT_IT_SPED SET VLR_ICMS_IT = 1.8 WHERE CD_DOC = 6", "coluna VLR_ICMS_IT",
+             "NF 1006"},
+            // within the program's numbers, beyond MONEY
+            {"UPDATE EST_NF_ENT_IT_SPED SET QT_IT = 1e20 WHERE CD_DOC = 6",
+             "UPDATE EST_NF_ENT_IT_SPED SET QT_IT = 1 WHERE CD_DOC = 6", "coluna QT_IT", "NF 1006"},
+        },
+        kErroEstouro);
+    EXPECT_EQ(gera("1"), antes); // the cases leave the fixture as it was
 }
 
 TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)

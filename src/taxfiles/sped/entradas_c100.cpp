@@ -242,6 +242,32 @@ void ConfereCodigosItemEntradas()
                                                   " não é um código inteiro de item: o arquivo não pode ser gerado.");
 }
 
+std::string SqlMontanteForaDoLimiteEntradasC100()
+{
+    // MONEY's own range: SQL Server refuses such a value on the insert; the embedded engine keeps it.
+    const std::string limite = "922337203685477.5807";
+    std::string fora, qual;
+    for (const auto& c : ColunasEntradasC100()) {
+        if (std::string_view(c.tipo).substr(0, 5) != "MONEY") continue;
+        const std::string teste =
+            std::string("(") + c.nome + " > " + limite + " OR " + c.nome + " < -" + limite + ")";
+        fora += (fora.empty() ? "" : " OR ") + teste;
+        qual += " WHEN " + teste + " THEN '" + c.nome + "'";
+    }
+    return std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, CASE") + qual + " END AS COLUNA FROM " +
+           kTabelaEntradasC100 + " WHERE " + fora + " ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM";
+}
+
+void ConfereMontantesEntradasC100()
+{
+    db::Recordset rs = AbreConsulta(SqlMontanteForaDoLimiteEntradasC100(), true);
+    if (rs.eof()) return;
+    throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna " + rs["COLUNA"].textoOu("") +
+                                        " do documento NF " + rs["NR_DOC"].textoOu("") + " da filial " +
+                                        rs["CD_FILIAL"].textoOu("") + " (documento " +
+                                        rs["CD_DOC"].textoOu("") + "): o arquivo não pode ser gerado.");
+}
+
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               TelaGeracao& tela)
 {
@@ -252,6 +278,7 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
         ExecutaComando(SqlCriaEntradasC100() + "; " + SqlIndiceEntradasC100());
     ExecutaComando(SqlInsereEntradasC100(g.mEntradasDadosDanfe, o.MSK_DT1, o.MSK_DT2, filiais), true);
     ConfereCodigosItemEntradas();
+    ConfereMontantesEntradasC100();
     VerificaDatasEntradasC100();
     if (std::string sql = SqlZeraMontantesNulosEntradasC100(); !sql.empty()) ExecutaComando(sql, true);
     return true;

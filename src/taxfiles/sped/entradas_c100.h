@@ -54,6 +54,13 @@ std::string SqlCodigoItemInvalido();
 constexpr int kErroCodigoItemEntrada = 13;
 void ConfereCodigosItemEntradas();
 
+// The first staged amount beyond the range of its MONEY column (a REAL such as 1e300 that the
+// embedded engine keeps where the server refuses it): CD_FILIAL, CD_DOC, NR_DOC and the column's name
+// as COLUNA. The check raises ErroSistema 6 ("Estouro") naming branch, document and column, whether or
+// not a writer would read that amount, so no sum or expression of the run meets it.
+std::string SqlMontanteForaDoLimiteEntradasC100();
+void ConfereMontantesEntradasC100();
+
 // The staged rows without a document key CD_DOC or whose entry date DT_ENT_SAI is NULL or not a date
 // (the procedure stages an entry whose issue date falls in the period even then): the first stops the
 // file naming branch, document and column, instead of the document leaving the entry registers, or
@@ -66,8 +73,8 @@ void VerificaDatasEntradasC100();
 std::string SqlZeraMontantesNulosEntradasC100();
 
 // Creates or empties #ENTRADAS_C100 on the shared connection and fills it for the period of `o` and
-// `filiais` ("Preparando Registros..." in the status line), then checks its item codes, keys and entry
-// dates and sets its NULL nullable amounts to 0. A failing statement raises ErroSistema, so a file
+// `filiais` ("Preparando Registros..." in the status line), then checks its item codes, amounts, keys and
+// entry dates and sets its NULL nullable amounts to 0. A failing statement raises ErroSistema, so a file
 // never goes on with a table left from another file. Returns true.
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               TelaGeracao& tela);

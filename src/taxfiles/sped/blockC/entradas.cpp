@@ -195,8 +195,7 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
 
 bool ConsultaC101(const db::Leitor& rs, const ContextoGeracao& g, bool documentoRegular)
 {
-    return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0 && inteiro(rs, "CD_NF_SAI") > 0 &&
-           documentoRegular;
+    return ApuraC101(g) && inteiro(rs, "CD_NF_SAI") > 0 && documentoRegular;
 }
 
 std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal& vlrDarOrig,
@@ -298,13 +297,9 @@ struct EscritorEntradas {
         escreveLinha(g, c.c100);
         anterior.totalDocumento = c.totalDocumento;
         if (ConsultaC101(rs, g, c.documentoRegular)) {
-            db::Recordset dar =
-                AbreConsulta(Sql_C101(inteiro(rs, "CD_FILIAL"), inteiro(rs, "CD_NF_SAI")), true);
-            if (!dar.eof()) {
-                auto r = RegistroC101Entrada(rs, dar["VLR_DAR_ORIG"].decimalOu(Decimal(0)),
-                                             dar["VLR_DAR_DEST"].decimalOu(Decimal(0)));
-                if (r) escreveLinha(g, *r);
-            }
+            // The linked invoice's DAR to the destination, summed by the item query; the other value is 0.
+            auto r = RegistroC101Entrada(rs, rs["VLR_DAR_ORIG"].decimalOu(Decimal(0)), Decimal(0));
+            if (r) escreveLinha(g, *r);
         }
         for (const Registro& r : RegistrosComplementoEntrada(rs, g, o)) {
             if (r.id() == "C110")

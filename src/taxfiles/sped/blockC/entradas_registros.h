@@ -1,5 +1,5 @@
 // The entry-document writer's queries and line mappings, apart from its loop so that each can be run
-// or checked on its own: the source query of the entry items, the C101 query, the C100 and C101
+// or checked on its own: the source query of the entry items, the C100 and C101
 // lines of a document's first row, and the entry C190 line of one pre-aggregated group.
 #pragma once
 
@@ -19,12 +19,14 @@
 namespace ambrel::fiscal {
 
 // The entry items of the file's branches and period, one row per item, ordered by branch, document
-// and item, with the per-document totals joined to every row.
+// and item, with the per-document totals joined to every row; when the file can have C101 lines
+// (ApuraC101), also VLR_DAR_ORIG: the DAR to the destination of the output invoice linked to the
+// entry (CD_NF_SAI), each DAR row once, 0 without one.
 std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               int16_t exportacao);
 
-// The DAR values of an output invoice linked to an entry, each DAR row once.
-std::string Sql_C101(long long filial, long long cdNfSai);
+// Whether the file's entry documents can have a C101 line (layout version and DIFAL apuração).
+bool ApuraC101(const ContextoGeracao& g);
 
 // The ICMS rate from one state to another (EST_TRIB_ALIQ_ICMS; the internal rate when both are the
 // same); nullopt when there is no row or its rate is NULL.
@@ -44,11 +46,10 @@ struct CabecalhoEntrada {
 CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao& g, const OpcoesGeracao& o,
                                      int16_t exportacao);
 
-// Whether the C101 query runs for the document (version, DIFAL apuração, linked output invoice, the
-// regular-document mark).
+// Whether the document can have a C101 (ApuraC101, linked output invoice, the regular-document mark).
 bool ConsultaC101(const db::Leitor& rs, const ContextoGeracao& g, bool documentoRegular);
-// The C101 line from the source row and the C101 query's VLR_DAR_ORIG and VLR_DAR_DEST; nullopt when
-// VLR_DAR_ORIG is not above 0.
+// The C101 line from the source row and its VLR_DAR_ORIG and VLR_DAR_DEST; nullopt when VLR_DAR_ORIG
+// is not above 0.
 std::optional<Registro> RegistroC101Entrada(const db::Leitor& rs, const Decimal& vlrDarOrig,
                                             const Decimal& vlrDarDest);
 

@@ -45,10 +45,12 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
     const std::string cst60 =
         "(ISNULL(V.FLAG_CST_60_PARA_SPED, 0) = 1 AND RIGHT(V.CST_ICMS, 2) IN ('10', '30', '70'))";
     // A DAR item row belongs to the document's product, not to an item line: a product on several item
-    // lines of the document takes its DAR amounts on its first line only, so each counts once.
+    // lines of the document takes its DAR amounts on its first line only, so each counts once. The
+    // first line is looked up only for the lines that have DAR rows (a few items of the document
+    // through the staging index), not grouped over the whole staging table.
     const std::string primeiraLinha =
-        "(SELECT CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM, MIN(NUM_ITEM) AS NUM_ITEM FROM #ENTRADAS_C100"
-        " GROUP BY CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM)";
+        "V.NUM_ITEM = (SELECT MIN(P.NUM_ITEM) FROM #ENTRADAS_C100 P WHERE P.CD_EMP = V.CD_EMP"
+        " AND P.CD_FILIAL = V.CD_FILIAL AND P.CD_DOC = V.CD_DOC AND P.COD_ITEM = V.COD_ITEM)";
     // The DAR items summed per product, so that a product with several DAR rows does not repeat its
     // item line in the sums either.
     const std::string darPorProduto =
@@ -85,14 +87,10 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         " ISNULL(V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, 0) AS FLAG_VLR_ICMS_DESONERADO_DESCONTO,"
         " ISNULL(V.FLAG_CST_60_PARA_SPED, 0) AS FLAG_CST_60_PARA_SPED"
         " FROM #ENTRADAS_C100 V LEFT OUTER JOIN " +
-        primeiraLinha +
-        " PRI ON PRI.CD_EMP = V.CD_EMP AND PRI.CD_FILIAL = V.CD_FILIAL AND PRI.CD_DOC = V.CD_DOC"
-        " AND PRI.COD_ITEM = V.COD_ITEM AND PRI.NUM_ITEM = V.NUM_ITEM"
-        " LEFT OUTER JOIN " +
         darPorProduto +
-        " DAR ON DAR.CD_EMP = PRI.CD_EMP"
-        " AND DAR.CD_FILIAL = PRI.CD_FILIAL AND DAR.CD_NF = PRI.CD_DOC AND DAR.CD_PROD = PRI.COD_ITEM"
-        " WHERE V.CD_EMP = " +
+        " DAR ON DAR.CD_EMP = V.CD_EMP AND DAR.CD_FILIAL = V.CD_FILIAL AND DAR.CD_NF = V.CD_DOC"
+        " AND DAR.CD_PROD = V.COD_ITEM AND " +
+        primeiraLinha + " WHERE V.CD_EMP = " +
         empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
         " GROUP BY V.CD_EMP, V.CD_FILIAL, V.CD_DOC, V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, "
         "V.PART_FLAG_MICRO_EMPRESA,"
@@ -214,32 +212,28 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
         " SPED.VLR_ICMS_DESONERADO_IT, SPED.VLR_FECOP_ST, SPED.VLR_FECOP_ST_RET, SPED.VLR_FECOP_ST_IT,"
         " SPED.FLAG_VLR_ICMS_DESONERADO_DESCONTO, SPED.VLR_ICMS_RET_IT, SPED.VLR_BASE_ICMS_RET_IT,"
         " SPED.VLR_ICMS_OP_IT, SPED.VLR_BASE_SUBS_CONV_IT, SPED.VLR_ICMS_SUBS_CONV_IT, SPED.CD_MOV_OP,"
-        " SPED.ALIQ_INTERNA_PROD, SPED.FLAG_CST_60_PARA_SPED, SPED.INUTILIZADO, SPED.UN_MED"
-        " FROM #ENTRADAS_C100 SPED INNER JOIN (" +
-        tot +
-        ") TOT ON TOT.CD_EMP = SPED.CD_EMP AND TOT.CD_FILIAL = SPED.CD_FILIAL AND TOT.CD_DOC = SPED.CD_DOC"
-        " AND TOT.IND_OPER = SPED.IND_OPER AND TOT.IND_EMIT = SPED.IND_EMIT"
-        " WHERE " +
-        CondicaoEntradasC100(g, o, filiais, exportacao, "SPED.");
+        " SPED.ALIQ_INTERNA_PROD, SPED.FLAG_CST_60_PARA_SPED, SPED.INUTILIZADO, SPED.UN_MED";
+    // The C101's DAR of the linked output invoice, summed once per invoice for the whole query rather
+    // than read by a statement per document: the rows to the destination whose invoice some entry
+    // returns (of any company, as the invoice is matched by branch and number).
+    const std::string darSaida =
+        " LEFT OUTER JOIN (SELECT D.CD_FILIAL, D.CD_NF, SUM(D.VLR_DAR_RECOLHER) AS VLR_DAR_ORIG"
+        " FROM EST_NF_SAI_DAR D WHERE D.UF_DESTINO = 1 AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L"
+        " WHERE L.CD_EMP = D.CD_EMP AND L.CD_FILIAL = D.CD_FILIAL AND L.CD_NF_SAI = D.CD_NF)"
+        " GROUP BY D.CD_FILIAL, D.CD_NF) DAR_SAI ON DAR_SAI.CD_FILIAL = SPED.CD_FILIAL"
+        " AND DAR_SAI.CD_NF = SPED.CD_NF_SAI";
+    if (ApuraC101(g)) s += ", ISNULL(DAR_SAI.VLR_DAR_ORIG, 0) AS VLR_DAR_ORIG";
+    s += " FROM #ENTRADAS_C100 SPED INNER JOIN (" + tot +
+         ") TOT ON TOT.CD_EMP = SPED.CD_EMP AND TOT.CD_FILIAL = SPED.CD_FILIAL AND TOT.CD_DOC = SPED.CD_DOC"
+         " AND TOT.IND_OPER = SPED.IND_OPER AND TOT.IND_EMIT = SPED.IND_EMIT";
+    if (ApuraC101(g)) s += darSaida;
+    s += " WHERE " + CondicaoEntradasC100(g, o, filiais, exportacao, "SPED.");
     return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
 }
 
-std::string Sql_C101(long long filial, long long cdNfSai)
+bool ApuraC101(const ContextoGeracao& g)
 {
-    // Each DAR row of the output invoice once, however many entries the link table ties to it.
-    auto parte = [&](int ufDestino, const char* orig, const char* dest) {
-        return "SELECT " + std::string(orig) + " AS VLR_DAR_RECOLHER_ORIG, " + dest +
-               " AS VLR_DAR_RECOLHER_DEST FROM EST_NF_SAI_DAR WHERE EST_NF_SAI_DAR.CD_FILIAL = " +
-               std::to_string(filial) + " AND EST_NF_SAI_DAR.CD_NF = " + std::to_string(cdNfSai) +
-               " AND EST_NF_SAI_DAR.UF_DESTINO = " + std::to_string(ufDestino) +
-               " AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT WHERE EST_NF_SAI_NF_ENT.CD_EMP = "
-               "EST_NF_SAI_DAR.CD_EMP"
-               " AND EST_NF_SAI_NF_ENT.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL"
-               " AND EST_NF_SAI_NF_ENT.CD_NF_SAI = EST_NF_SAI_DAR.CD_NF)";
-    };
-    return "SELECT ISNULL(SUM(VLR_DAR_RECOLHER_ORIG), 0) AS VLR_DAR_ORIG, 0 AS VLR_DAR_DEST FROM (" +
-           parte(1, "EST_NF_SAI_DAR.VLR_DAR_RECOLHER", "0") + " UNION ALL " +
-           parte(0, "0", "EST_NF_SAI_DAR.VLR_DAR_RECOLHER") + ") RS";
+    return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0;
 }
 
 bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
