@@ -47,6 +47,8 @@ TEST(EstruturaSped, EachFaultIsFound)
           Caso{"|9900|E110|1|", "|9900|C001|1|"},   // repeated / missing 9900 line
           Caso{"|0990|5|", "|0990|4|"},             // block closer
           Caso{"|C001|1|", "|C001|0|"},             // opener indicator
+          Caso{"|C001|1|", "|C001||"},              // opener indicator neither 0 nor 1
+          Caso{"|0001|0|", "|0001|9|"},
           Caso{"|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|", "|1010|N|N|N|N|N|N|N|N|N|N|N|N|"}, // fields by version
           Caso{"|E100|01032020|31032020|", "|E100|01032020|"}}) {                     // fields of the layout
         std::vector<std::string> l = exemplo();

@@ -377,7 +377,10 @@ const DefinicaoCampo& Recordset::definicao(size_t i) const
 
 std::optional<size_t> Recordset::indiceCampo(std::string_view nome) const
 {
-    auto it = d_->indice.find(chaveNomeCampo(nome));
+    // A name written as its key (trimmed, upper case, as the writers spell them) is found without
+    // folding; any other spelling is folded first.
+    auto it = d_->indice.find(std::string(nome));
+    if (it == d_->indice.end()) it = d_->indice.find(chaveNomeCampo(nome));
     if (it == d_->indice.end()) return std::nullopt;
     return it->second;
 }

@@ -655,7 +655,9 @@ void ConferenciaSped::fim()
         const auto& [linhaAbertura, indicador] = a->second;
         const std::string abertura = std::string(1, bloco) + "001";
         const long dados = dadosBloco_[bloco];
-        if (indicador == "1" && dados > 0)
+        if (indicador != "0" && indicador != "1")
+            erro(linhaAbertura, abertura, "IND_MOV", "indicador " + ValorCitado(indicador) + ", deve ser 0 ou 1");
+        else if (indicador == "1" && dados > 0)
             erro(linhaAbertura, abertura, "IND_MOV",
                  "indicador 1 (sem dados), mas o bloco tem " + std::to_string(dados) + " linha(s) de dados");
         else if (indicador == "0" && dados == 0)

@@ -7,6 +7,7 @@
 #include "taxfiles/sped/blockC/ecf.h"
 
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
 #include "data/texto.h"
@@ -267,9 +268,11 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
     };
     std::optional<Cupom> atual;
     long long anterior = 0;
-    db::Recordset rs = AbreConsulta(SqlC460(z, servico), true);
+    // The coupons of a map grow with the month: they are walked forward, one coupon held at a time.
+    const std::string sql = SqlC460(z, servico);
+    db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g, rs.recordCount());
+    iniciaProgresso(g, ContaLinhas(sql, rs));
     for (; !rs.eof(); rs.moveNext()) {
         const long long cdVd = rs["CD_VD"].inteiro();
         if (cdVd != anterior) {

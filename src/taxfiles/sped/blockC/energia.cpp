@@ -6,8 +6,8 @@
 // export file, and the C590 lines of its pre-aggregated analytic rows, found by the document key.
 #include "taxfiles/sped/blockC/ecf_energia.h"
 
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/globais.h"
 #include "data/texto.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -192,9 +192,10 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
                                        int16_t mGeraExportacao)
 {
     Monta_Sql_C190_Energia_Agua(g, o, filiais);
-    db::Recordset analiticas = AbreConsulta(g.mSqlC590, true);
-    if (analiticas.eof()) return;
-    const IndiceChaves indice(analiticas, "COD_CONTROLE");
+    // The analytic rows come ordered by branch and document, as the bills do: they are walked forward
+    // beside them, only the current row held.
+    LinhasPorDocumento analiticas(AbreLeitor(g.mSqlC590, true), "CD_FILIAL", "CD_DOC");
+    if (analiticas.vazio()) return;
     const std::string sql = SqlC500(o, filiais);
     db::Leitor rs = AbreLeitor(sql, true);
     if (rs.eof()) return;
@@ -205,22 +206,21 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
         if (mGeraExportacao == 1)
             for (const ItemConta& it : c.itens)
                 escreveLinha(g, registroC510(c, it));
-        ParaCadaLinhaDaChave(
-            analiticas, indice, ChaveDocumento(gCodEmpresa, c.filial, c.cdDoc), [&](db::Recordset& a) {
-                const std::string& doc = c.documento;
-                escreveLinha(g, Registro("C590")
-                                    .campo(a["CST_ICMS"].textoOu(""))
-                                    .campo(RetornaSomenteNumeros(a["CFOP"].textoOu("")))
-                                    .campo(a["ALIQ_ICMS"].nulo() ? std::string()
-                                                                 : formataNumero(a["ALIQ_ICMS"].decimal()))
-                                    .campoValor(ValorExigido(a["VLR_OPERACAO"], "VLR_OPERACAO", doc))
-                                    .campoValor(ValorExigido(a["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc))
-                                    .campoValor(ValorExigido(a["VLR_ICMS_IT"], "VLR_ICMS_IT", doc))
-                                    .campoValor(ValorExigido(a["VLR_BASE_SUBS"], "VLR_BASE_SUBS", doc))
-                                    .campoValor(ValorExigido(a["VLR_ICMS_SUBS"], "VLR_ICMS_SUBS", doc))
-                                    .campoVazio()
-                                    .campoVazio());
-            });
+        analiticas.paraCada(c.filial, c.cdDoc, [&](const db::Leitor& a) {
+            const std::string& doc = c.documento;
+            escreveLinha(
+                g, Registro("C590")
+                       .campo(a["CST_ICMS"].textoOu(""))
+                       .campo(RetornaSomenteNumeros(a["CFOP"].textoOu("")))
+                       .campo(a["ALIQ_ICMS"].nulo() ? std::string() : formataNumero(a["ALIQ_ICMS"].decimal()))
+                       .campoValor(ValorExigido(a["VLR_OPERACAO"], "VLR_OPERACAO", doc))
+                       .campoValor(ValorExigido(a["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc))
+                       .campoValor(ValorExigido(a["VLR_ICMS_IT"], "VLR_ICMS_IT", doc))
+                       .campoValor(ValorExigido(a["VLR_BASE_SUBS"], "VLR_BASE_SUBS", doc))
+                       .campoValor(ValorExigido(a["VLR_ICMS_SUBS"], "VLR_ICMS_SUBS", doc))
+                       .campoVazio()
+                       .campoVazio());
+        });
     };
     QuebraDocumento quebra;
     std::optional<Conta> conta;

@@ -3,8 +3,8 @@
 // pre-aggregated result, looked up by key and merged per CST, CFOP and rate) and its adjustments.
 #include "taxfiles/sped/blockC/entradas.h"
 
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/datas.h"
 #include "data/globais.h"
 #include "data/texto.h"

@@ -55,7 +55,8 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
     // item line in the sums either.
     const std::string darPorProduto =
         "(SELECT CD_EMP, CD_FILIAL, CD_NF, CD_PROD, SUM(VLR_BASE_SUBS) AS VLR_BASE_SUBS,"
-        " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS FROM EST_NF_ENT_DAR_IT GROUP BY CD_EMP, CD_FILIAL, CD_NF, CD_PROD)";
+        " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS FROM EST_NF_ENT_DAR_IT GROUP BY CD_EMP, CD_FILIAL, CD_NF, "
+        "CD_PROD)";
     // A movement-58 document reports its VLR_NF once per group: the inner groups that the CST-60
     // rewrite merges take it once, not once each.
     const std::string interna =
@@ -90,8 +91,8 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         darPorProduto +
         " DAR ON DAR.CD_EMP = V.CD_EMP AND DAR.CD_FILIAL = V.CD_FILIAL AND DAR.CD_NF = V.CD_DOC"
         " AND DAR.CD_PROD = V.COD_ITEM AND " +
-        primeiraLinha + " WHERE V.CD_EMP = " +
-        empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
+        primeiraLinha + " WHERE V.CD_EMP = " + empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) +
+        ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
         " GROUP BY V.CD_EMP, V.CD_FILIAL, V.CD_DOC, V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, "
         "V.PART_FLAG_MICRO_EMPRESA,"
         " V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, V.TP_MOV, V.VLR_NF, V.FLAG_CST_60_PARA_SPED";
