@@ -71,6 +71,7 @@ TEST_F(Comandos, RunBuildsOnlyTheProgramAndTestBuildsEverything)
     EXPECT_NE(test.find("\nctest --output-on-failure"), std::string::npos) << test;
     // then the platform, kernel and payables tests alone under the sanitizers
     EXPECT_NE(test.find("-DAMBREL_SANITIZE=ON"), std::string::npos) << test;
-    EXPECT_NE(test.find("--target ambrel_tests_nucleo\nctest --output-on-failure"), std::string::npos) << test;
+    EXPECT_NE(test.find("--target ambrel_tests_nucleo\nctest --output-on-failure"), std::string::npos)
+        << test;
     EXPECT_TRUE(test.ends_with(" -R ^nucleo/\n")) << test;
 }
