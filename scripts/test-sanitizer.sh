@@ -21,6 +21,6 @@ if [ "${1:-}" = "--nucleo" ]; then
   cmake --build . -j "$(nproc)" --target ambrel_tests_nucleo
   ctest --output-on-failure -j "$(nproc)" -R '^nucleo/'
 else
-  cmake --build . -j "$(nproc)" --target ambrel_tests gerar
+  cmake --build . -j "$(nproc)" --target ambrel_tests gerar ambrel-bench-sped
   ctest --output-on-failure -j "$(nproc)" -E '^nucleo/'
 fi
