@@ -2,10 +2,13 @@
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer: builds the tests into build-asan/
 # with -fsanitize=address,undefined (any report stops the program, so it fails its test) and runs
 # them through CTest. Leak detection stays off: Qt keeps allocations of its own until exit.
+#   test-sanitizer.sh            every test (and build-asan/tests/gerar)
+#   test-sanitizer.sh --nucleo   the platform, tax-file kernel and payables tests only (a smaller
+#                                program over about half of the sources; the README's test command)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 export ASAN_OPTIONS="detect_leaks=0"
-export UBSAN_OPTIONS="print_stacktrace=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 # -O1 and line tables only: a sanitizer build costs far more than the plain one at -O2 -g. Warnings
 # stay warnings here: the instrumentation makes GCC see uninitialised values inside the standard
@@ -13,6 +16,11 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DAMBREL_SANITIZE=ON -DAMBREL_WERROR=OFF >/dev/null
-cmake --build "$here/build-asan" -j "$(nproc)" --target ambrel_tests gerar
 cd "$here/build-asan"
-ctest --output-on-failure -j "$(nproc)"
+if [ "${1:-}" = "--nucleo" ]; then
+  cmake --build . -j "$(nproc)" --target ambrel_tests_nucleo
+  ctest --output-on-failure -j "$(nproc)" -R '^nucleo/'
+else
+  cmake --build . -j "$(nproc)" --target ambrel_tests gerar
+  ctest --output-on-failure -j "$(nproc)" -E '^nucleo/'
+fi

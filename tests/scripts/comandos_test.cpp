@@ -21,10 +21,11 @@ class Comandos : public ::testing::Test {
     {
         const fs::path origem = fs::path(AMBREL_TEST_DIR).parent_path() / "scripts";
         fs::create_directories(pasta / "scripts");
-        for (const char* s : {"run.sh", "test.sh", "build.sh"})
+        for (const char* s : {"run.sh", "test.sh", "build.sh", "test-sanitizer.sh"})
             fs::copy_file(origem / s, pasta.caminho() / "scripts" / s);
         fs::create_directories(pasta / "bin");
         fs::create_directories(pasta.caminho() / "build/src/app");
+        fs::create_directories(pasta.caminho() / "build-asan");
         const std::string nota = "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> \"" +
                                  (pasta / "chamadas.txt").string() + "\"\n";
         for (const fs::path& p : {pasta.caminho() / "scripts/setup.sh", pasta.caminho() / "bin/cmake",
@@ -32,7 +33,7 @@ class Comandos : public ::testing::Test {
             teste::gravaBytes(p, nota);
             fs::permissions(p, fs::perms::owner_all);
         }
-        for (const char* s : {"run.sh", "test.sh", "build.sh"})
+        for (const char* s : {"run.sh", "test.sh", "build.sh", "test-sanitizer.sh"})
             fs::permissions(pasta.caminho() / "scripts" / s, fs::perms::owner_all);
     }
 
@@ -68,4 +69,9 @@ TEST_F(Comandos, RunBuildsOnlyTheProgramAndTestBuildsEverything)
     EXPECT_FALSE(construcao(test).empty()) << test;
     EXPECT_EQ(construcao(test).find("--target"), std::string::npos) << test;
     EXPECT_NE(test.find("\nctest --output-on-failure"), std::string::npos) << test;
+    // then the platform, kernel and payables tests alone under the sanitizers
+    EXPECT_NE(test.find("-DAMBREL_SANITIZE=ON"), std::string::npos) << test;
+    EXPECT_NE(test.find("--target ambrel_tests_nucleo\nctest --output-on-failure"), std::string::npos)
+        << test;
+    EXPECT_TRUE(test.ends_with(" -R ^nucleo/\n")) << test;
 }

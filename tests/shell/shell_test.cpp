@@ -296,14 +296,17 @@ TEST(GLB_IMP_CTB, ButtonsDisableTheOthersWhileTheirScreenIsOpen)
     // the program's own "Movimento fiscal": the tax-file window, modal, the other two buttons off
     bool visto = false;
     QTimer::singleShot(0, [&] {
+        // found first, closed after the walk: its closing deletes the hidden main window, another
+        // top-level widget of the list
+        QWidget* janela = nullptr;
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->objectName() == "GLB_GERA_ARQ" && t->isVisible()) {
-                visto = true;
-                EXPECT_TRUE(t->isModal());
-                EXPECT_FALSE(conf->isEnabled());
-                EXPECT_FALSE(banc->isEnabled());
-                t->close();
-            }
+            if (t->objectName() == "GLB_GERA_ARQ" && t->isVisible()) janela = t;
+        if (!janela) return;
+        visto = true;
+        EXPECT_TRUE(janela->isModal());
+        EXPECT_FALSE(conf->isEnabled());
+        EXPECT_FALSE(banc->isEnabled());
+        janela->close();
     });
     QTest::mouseClick(fiscal, Qt::LeftButton);
     EXPECT_TRUE(visto);
