@@ -272,6 +272,10 @@ MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo,
                         "HY000");
     }
     sqlite3_progress_handler(db_, 1000, &MotorSqlite::progresso, this);
+    // A page cache of about 1 MB: a sort keeps at most that much of its rows in memory before it
+    // writes a run to a temporary file, so a month ten times larger does not take more memory (the
+    // default, 2 MB per sort and cache, grew the peak with the month).
+    sqlite3_exec(db_, "PRAGMA cache_size = -1000", nullptr, nullptr, nullptr);
     defineTempoLimite(0);
 }
 
