@@ -194,6 +194,7 @@ bool geraMes()
     o.MSK_DT_INVENT = "02/2025";
     o.CHK_BLOCO_K = true;
     o.LST_TP_RELA = {1, 2}; // the demo's inventory sections
+    o.OPT_IND_CART_SIM = true; // card payments (1010 "S", 1601), as the window sets it for the demo's branches
     TelaMuda tela;
     bool ok = GeraArquivos(g, o, {1}, tela);
     if (!ok) std::fprintf(stderr, "generation stopped: %s\n", tela.status.c_str());

@@ -286,6 +286,10 @@ ALTER TABLE PDV_VD_IT ADD COLUMN VLR_IT REAL;
 -- The fiscal-printer coupon query sums each sale's items of this table once per coupon row: without an
 -- index on the sale a month with many coupons is read again for every one of them.
 CREATE INDEX IF NOT EXISTS IX_V_PDV_VD_IT_VENDA ON V_PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD);
+-- A sale's card payments and their cancellation, as the server keys them: the card register (1601) and
+-- its check of NULL amounts join them to each sale of the month.
+CREATE INDEX IF NOT EXISTS IX_PDV_VD_TEF ON PDV_VD_TEF (CD_EMP, CD_FILIAL, CD_VD);
+CREATE INDEX IF NOT EXISTS IX_PDV_VD_CANCEL_TEF ON PDV_VD_CANCEL_TEF (CD_EMP, CD_FILIAL, CD_VD);
 
 -- ---- Read by the NFC-e and SAT consumer sales of SPED block C ----
 
