@@ -204,3 +204,24 @@ TEST(ArquivoSpedCompleto, TheProgramsCheckNamesLineRegisterAndFieldOfEachBadValu
         EXPECT_GT(r.avisos, 0) << de;
     }
 }
+
+// The list of a check keeps its errors apart from its warnings: thousands of warnings (conditional
+// fields of a month's lines) are counted, the first kept, and never push an error out of the list.
+TEST(Conferencia, AFloodOfWarningsIsCountedAndNeverHidesAnError)
+{
+    struct Sempre : fiscal::Conferencia {
+        void linha(long, std::string_view) override {}
+        void fim() override {}
+    } c;
+    const long avisos = static_cast<long>(fiscal::kMaxAvisosListados) + 1000;
+    for (long n = 1; n <= avisos; ++n)
+        c.registra({n, "C170", "COD_CTA", "campo obrigatório vazio", "", true});
+    c.registra({avisos + 1, "C170", "QTD", "valor negativo não admitido", "documento 1", false});
+    const fiscal::ResultadoConferencia& r = c.resultado();
+    EXPECT_EQ(r.avisos, avisos);
+    EXPECT_EQ(r.erros, 1);
+    EXPECT_FALSE(r.aprovado());
+    EXPECT_EQ(r.naoListadas, 1000);
+    ASSERT_EQ(r.inconsistencias.size(), fiscal::kMaxAvisosListados + 1);
+    EXPECT_EQ(r.inconsistencias.back().campo, "QTD");
+}

@@ -140,7 +140,7 @@ void Conferencia::registra(Inconsistencia i)
     (i.aviso ? r.avisos : r.erros) += 1;
     // Errors and warnings have a list size each: a flood of warnings never hides an error.
     long& listados = i.aviso ? avisosListados_ : errosListados_;
-    if (listados < static_cast<long>(kMaxInconsistencias / 2)) {
+    if (listados < static_cast<long>(i.aviso ? kMaxAvisosListados : kMaxErrosListados)) {
         ++listados;
         r.inconsistencias.push_back(std::move(i));
     } else {

@@ -34,7 +34,7 @@ struct Inconsistencia {
 
 // The problems found in a file: it passes when it has no error.
 struct ResultadoConferencia {
-    std::vector<Inconsistencia> inconsistencias; // in line order; at most half the limit of each kind
+    std::vector<Inconsistencia> inconsistencias; // in line order; at most the limit of each kind
     long erros = 0;
     long avisos = 0;
     long naoListadas = 0; // beyond the list's limit
@@ -43,7 +43,10 @@ struct ResultadoConferencia {
     bool aprovado() const { return erros == 0; }
 };
 
-inline constexpr std::size_t kMaxInconsistencias = 100000;
+// How many problems of each kind the list keeps; the rest are only counted. Warnings are many in a
+// sound file (a month of conditional fields) and refuse nothing: the first ones show their kinds.
+inline constexpr std::size_t kMaxErrosListados = 50000;
+inline constexpr std::size_t kMaxAvisosListados = 2000;
 
 // A checker of one file kind, fed line by line.
 class Conferencia {
