@@ -1,6 +1,7 @@
 // The check of a SPED Fiscal file, line by line.
 #include "taxfiles/kernel/confere_sped.h"
 
+#include "platform/data_hora.h"
 #include "platform/encoding.h"
 #include "taxfiles/kernel/cnpj_cpf.h"
 
@@ -55,17 +56,6 @@ long contagem(std::string_view s)
     return std::stol(std::string(s));
 }
 
-bool bissexto(int a)
-{
-    return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
-}
-
-int diasDoMes(int mes, int ano)
-{
-    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return mes == 2 && bissexto(ano) ? 29 : dias[mes - 1];
-}
-
 struct Data {
     int dia = 0, mes = 0, ano = 0;
 };
@@ -76,7 +66,8 @@ std::optional<Data> data(std::string_view s)
     if (s.size() != 8 || !digitos(s)) return std::nullopt;
     Data d{std::stoi(std::string(s.substr(0, 2))), std::stoi(std::string(s.substr(2, 2))),
            std::stoi(std::string(s.substr(4)))};
-    if (d.ano < 1 || d.mes < 1 || d.mes > 12 || d.dia < 1 || d.dia > diasDoMes(d.mes, d.ano)) return std::nullopt;
+    if (d.ano < 1 || d.mes < 1 || d.mes > 12 || d.dia < 1 || d.dia > DataHora::diasNoMes(d.mes, d.ano))
+        return std::nullopt;
     return d;
 }
 
@@ -468,11 +459,11 @@ void ConferenciaSped::conteudo(long n, Registro& r, const std::string& doc)
         versao_ = static_cast<int>(contagem(codVer_));
         std::optional<Data> ini = data(valor(r, "DT_INI")), fin = data(valor(r, "DT_FIN"));
         if (ini && ini->dia != 1) erro(n, reg, "DT_INI", "o período não começa no primeiro dia do mês");
-        if (ini && fin && (fin->mes != ini->mes || fin->ano != ini->ano || fin->dia != diasDoMes(fin->mes, fin->ano)))
+        if (ini && fin &&
+            (fin->mes != ini->mes || fin->ano != ini->ano || fin->dia != DataHora::diasNoMes(fin->mes, fin->ano)))
             erro(n, reg, "DT_FIN", "o período não termina no último dia do mês de DT_INI");
         if (fin && fin->ano >= 2012 && fin->ano <= 2026) {
-            std::string esperada = fin->ano == 2012 ? (fin->mes <= 6 ? "005" : "006") : std::to_string(fin->ano - 2006);
-            esperada.insert(0, 3 - std::min<std::size_t>(3, esperada.size()), '0');
+            const std::string esperada = CodVersaoLeiaute(DataHora{fin->ano, fin->mes, fin->dia});
             if (codVer_ != esperada)
                 erro(n, reg, "COD_VER",
                      "versão " + ValorCitado(codVer_) + ", o leiaute em vigor no período é o " + esperada);

@@ -6,48 +6,7 @@
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/contexto_geracao.h"
 
-#include <array>
-
 namespace ambrel::fiscal {
-
-namespace {
-
-struct Corte {
-    DataHora ate;
-    const char* codigo;
-};
-
-// The first row whose cut-off is on or after the final date gives the code. The first cut-off is
-// 30 June, not 31 December.
-const std::array<Corte, 15> kCortes = {{
-    {{2012, 6, 30}, "005"},
-    {{2012, 12, 31}, "006"},
-    {{2013, 12, 31}, "007"},
-    {{2014, 12, 31}, "008"},
-    {{2015, 12, 31}, "009"},
-    {{2016, 12, 31}, "010"},
-    {{2017, 12, 31}, "011"},
-    {{2018, 12, 31}, "012"},
-    {{2019, 12, 31}, "013"},
-    {{2020, 12, 31}, "014"},
-    {{2021, 12, 31}, "015"},
-    {{2022, 12, 31}, "016"},
-    {{2023, 12, 31}, "017"},
-    {{2024, 12, 31}, "018"},
-    {{2025, 12, 31}, "019"},
-}};
-
-constexpr const char* kUltimaVersao = "020";
-
-} // namespace
-
-std::string CodVersaoLeiaute(const DataHora& dataFinal)
-{
-    DataHora d = dataFinal.soData();
-    for (const Corte& c : kCortes)
-        if (d <= c.ate) return c.codigo;
-    return kUltimaVersao;
-}
 
 std::string DefineVersaoLeiaute(ContextoGeracao& g, std::string_view textoDataFinal)
 {

@@ -1,9 +1,10 @@
-// The SPED layout version code COD_VER of a period's final date, and the version tests that the
-// writers apply to it. Every rule that depends on the version is a named predicate here, so a writer
+// The SPED layout version of a run (its code by the period's final date is the kernel's
+// CodVersaoLeiaute) and the version tests that the writers apply to it. Every rule that depends on the version is a named predicate here, so a writer
 // never compares version codes by hand.
 #pragma once
 
 #include "platform/data_hora.h"
+#include "taxfiles/kernel/leiaute_efd.h" // CodVersaoLeiaute
 
 #include <string>
 #include <string_view>
@@ -18,9 +19,6 @@ inline constexpr std::string_view kLegendaCartao = "Realizou vendas com Cartão 
 inline constexpr std::string_view kLegendaInstrumentos =
     "Realizou vendas com instrumentos de pagamentos eletrônicos";
 
-// COD_VER for a period ending on `dataFinal` (compared as dates): up to 30/06/2012 "005", up to
-// 31/12/2012 "006", then one code per calendar year up to "019" for 2025; "020" for any later date.
-std::string CodVersaoLeiaute(const DataHora& dataFinal);
 
 // Sets mCodVersao from the final date text of MSK_DT2 ("dd/mm/yyyy") and returns the caption that
 // LBL_REG_1600_1601 must show. ErroSistema 13 when the text is not a date (nothing is changed then).
