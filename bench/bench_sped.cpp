@@ -2,6 +2,10 @@
 //
 //     build/bench/ambrel-bench-sped [LINES]      (default 1000000)
 //
+// AMBREL_BENCH_KEEP=1 keeps the database folder; AMBREL_BENCH_SO_GERACAO=1 stops after the generation
+// (for a profiler); AMBREL_BENCH_LENTOS=N lists the N slowest statements of the scan (3 by default) and
+// AMBREL_BENCH_PLANOS=1 their plans.
+//
 // The synthetic branch-month is the demo chain's branch 1 (movement in blocks B, C, D, E, H, K and 1)
 // with its month's movement copied under new keys until its file has about LINES lines. Each phase
 // runs in a child process of its own, so each peak memory is its own:
@@ -342,6 +346,12 @@ int main(int argc, char** argv)
              return gerado;
          });
     const auto geracao = recebe(figuras);
+    if (ok && std::getenv("AMBREL_BENCH_SO_GERACAO")) { // profiling the generation alone
+        std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\npeak memory of the generation: %.0f KiB\n",
+                    geracao.at("segundos"), geracao.at("cpu"), geracao.at("linhas"), geracao.at("pico"));
+        if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+        return 0;
+    }
 
     ok = ok && emFilho([&] {
              abreBanco(raiz);
@@ -370,6 +380,8 @@ int main(int argc, char** argv)
              const double c0 = segundosCpu();
              double linhas = 0, valores = 0;
              std::multimap<double, std::string> lentos; // the slowest statements, reported below
+             const char* top = std::getenv("AMBREL_BENCH_LENTOS"); // how many of them (3 by default)
+             const std::size_t quantosLentos = top ? std::size_t(std::max(1, std::atoi(top))) : 3;
              for (const std::string& sql : todos) {
                  auto ts = Relogio::now();
                  if (!consulta(sql)) {
@@ -383,7 +395,7 @@ int main(int argc, char** argv)
                      }
                  }
                  lentos.emplace(std::chrono::duration<double>(Relogio::now() - ts).count(), sql);
-                 if (lentos.size() > 3) lentos.erase(lentos.begin());
+                 if (lentos.size() > quantosLentos) lentos.erase(lentos.begin());
              }
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
              const double cpu = segundosCpu() - c0;
