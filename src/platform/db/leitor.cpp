@@ -78,7 +78,7 @@ const DefinicaoCampo& Leitor::definicao(size_t i) const
 std::optional<size_t> Leitor::indiceCampo(std::string_view nome) const
 {
     // As a Recordset's: the name as written first, folded only when that misses.
-    auto it = indice_.find(std::string(nome));
+    auto it = indice_.find(nome);
     if (it == indice_.end()) it = indice_.find(chaveNomeCampo(nome));
     if (it == indice_.end()) return std::nullopt;
     return it->second;

@@ -80,7 +80,7 @@ class Leitor : private LinhaCampos {
 
     std::unique_ptr<CursorMotor> cursor_;
     std::vector<DefinicaoCampo> campos_;
-    std::unordered_map<std::string, size_t> indice_;
+    IndiceNomesCampos indice_;
     std::vector<Valor> linha_;
     bool eof_ = true;
     bool fimLido_ = false; // opened, and the cursor was released at its end
