@@ -292,7 +292,13 @@ void RemoveProcedimentoNativo(const std::string& nome)
 MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo, bool criaSeFaltar)
     : conexao_(conexao)
 {
-    int flags = SQLITE_OPEN_READWRITE | (criaSeFaltar ? SQLITE_OPEN_CREATE : 0);
+    // The program reaches its connection from one thread at a time (the window's): SQLite's own
+    // locks around every call and every allocation are pure cost here. Memory statistics are set off
+    // before the library starts, as they can only be then (sqlite3_memory_used and
+    // sqlite3_memory_highwater then read 0).
+    static const int semEstatisticas = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)semEstatisticas;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (criaSeFaltar ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(arquivo.string().c_str(), &db_, flags, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

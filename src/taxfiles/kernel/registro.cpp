@@ -28,17 +28,26 @@ void acrescentaSeguro(std::string& linha, std::string_view campo)
 {
     const std::size_t inicio = linha.size();
     bool limpo = false;
-    for (std::size_t i = 0; i < campo.size(); ++i) {
-        auto c = static_cast<unsigned char>(campo[i]); // UTF-8 multi-byte parts are all >= 0x80
+    const std::size_t n = campo.size();
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(campo[k]); }; // UTF-8 parts are >= 0x80
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i; // a run that goes as it is
+        while (j < n && byte(j) >= 32 && byte(j) != 127 && byte(j) != '|' && byte(j) != 0xC2)
+            ++j;
+        linha.append(campo, i, j - i);
+        if (j == n) break;
+        const unsigned char c = byte(j);
+        i = j + 1;
         if (c == '|' || c == '\r' || c == '\n') {
             linha += ' ';
             limpo = true;
-        } else if (c == 0xC2 && i + 1 < campo.size() && static_cast<unsigned char>(campo[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(campo[i + 1]) <= 0x9F) {
-            ++i;
-            limpo = true;
-        } else if (c >= 32 && c != 127) {
-            linha += campo[i];
+        } else if (c == 0xC2) {
+            if (i < n && byte(i) >= 0x80 && byte(i) <= 0x9F) {
+                ++i;
+                limpo = true;
+            } else {
+                linha += static_cast<char>(c);
+            }
         } else {
             limpo = true;
         }
