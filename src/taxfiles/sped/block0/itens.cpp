@@ -563,9 +563,10 @@ bool TemItem0200(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& 
                  int16_t Servico)
 {
     CalculaInventario0200(g, o, FlagExport);
-    // Rows come ordered by product code: only the leading code-0 rows are passed over.
-    for (db::Leitor rs = AbreLeitor(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true); !rs.eof();
-         rs.moveNext())
+    // Any product row with a code will do: the rows are read unordered (no sort of the whole list) and
+    // the first such row ends the walk.
+    for (db::Leitor rs = AbreLeitor(SemOrdenacaoSql(Sql0200Produtos(g, o, Filiais, FlagExport, Servico)), true);
+         !rs.eof(); rs.moveNext())
         if (rs["CD_PROD"].inteiroOu(0) != 0) return true;
     return false;
 }
