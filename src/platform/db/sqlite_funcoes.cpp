@@ -224,7 +224,14 @@ std::string_view fatia(std::string_view s, long long de, long long ate)
 
 long long caracteres(std::string_view s)
 {
-    return static_cast<long long>(inicios(s).size()) - 1;
+    long long n = 0;
+    auto p = reinterpret_cast<const unsigned char*>(s.data());
+    auto f = p + s.size();
+    while (p < f) {
+        proximo(p, f);
+        ++n;
+    }
+    return n;
 }
 
 // A date or date-time as the embedded database stores it ('yyyy-mm-dd[ hh:mm:ss]'), or SQL Server's
@@ -759,9 +766,10 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     int tv = sqlite3_value_type(v);
     bool temEstilo = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
     long long estilo = temEstilo ? sqlite3_value_int64(argv[2]) : 0;
-    std::string valorTexto(texto(v));
+    // The value's text only where it is used: asking SQLite for a number's text makes it convert.
+    auto valorTexto = [&] { return std::string(texto(v)); };
     auto falha = [&] {
-        erro(ctx, "Falha ao converter '" + valorTexto + "' para " + std::string(texto(argv[0])));
+        erro(ctx, "Falha ao converter '" + valorTexto() + "' para " + std::string(texto(argv[0])));
     };
     const std::string& n = t.nome;
 
@@ -772,7 +780,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         } else if (tv == SQLITE_FLOAT) {
             r = static_cast<long long>(std::trunc(sqlite3_value_double(v)));
         } else {
-            std::string_view s = valorTexto;
+            std::string_view s = texto(v);
             while (!s.empty() && s.front() == ' ')
                 s.remove_prefix(1);
             s = semBrancosFinais(s);
@@ -792,7 +800,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (tv == SQLITE_INTEGER || tv == SQLITE_FLOAT) {
             r = sqlite3_value_double(v);
         } else {
-            std::string_view s = valorTexto;
+            std::string_view s = texto(v);
             while (!s.empty() && s.front() == ' ')
                 s.remove_prefix(1);
             auto d = Decimal::deTexto(semBrancosFinais(s));
@@ -808,7 +816,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     if (em(n, {"DATETIME", "SMALLDATETIME", "DATETIME2", "DATE"})) {
         if (tv != SQLITE_TEXT) return falha();
-        auto d = leDataEstilo(valorTexto, estilo);
+        auto d = leDataEstilo(valorTexto(), estilo);
         if (!d) return falha();
         return resultado(ctx, n == "DATE" ? d->soData().iso() : d->iso());
     }
@@ -819,7 +827,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         } else if (tv == SQLITE_FLOAT) {
             r = textoReal(sqlite3_value_double(v));
         } else {
-            r = valorTexto;
+            r = valorTexto();
             // Dates are ISO text in the embedded database: a date style formats a text that reads
             // as a date and leaves any other text alone, as SQL Server does for character data.
             if (temEstilo && estilo != 0) {
@@ -832,11 +840,13 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             }
         }
         long long tam = t.max || em(n, {"TEXT", "NTEXT"}) ? -1 : t.a >= 0 ? t.a : 30;
-        if (tam >= 0) {
+        const bool fixo = em(n, {"CHAR", "NCHAR"});
+        // no more characters than bytes: a text that fits in bytes needs no count unless it is padded
+        if (tam >= 0 && (fixo || static_cast<long long>(r.size()) > tam)) {
             long long c = caracteres(r);
             if (c > tam)
                 r = std::string(fatia(r, 0, tam));
-            else if (em(n, {"CHAR", "NCHAR"}))
+            else if (fixo)
                 r.append(static_cast<size_t>(tam - c), ' ');
         }
         return resultado(ctx, r);
