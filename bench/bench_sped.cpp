@@ -4,8 +4,9 @@
 //
 // AMBREL_BENCH_KEEP=1 keeps the database folder; AMBREL_BENCH_SO_GERACAO=1 stops after the generation
 // (for a profiler); AMBREL_BENCH_RAIZ=DIR generates again on a database kept in DIR, in this process
-// (heaptrack does not follow the children) and without the other phases; AMBREL_BENCH_LENTOS=N lists
-// the N slowest statements of the scan (3 by default) and AMBREL_BENCH_PLANOS=1 their plans.
+// (heaptrack does not follow the children) and without the other phases; AMBREL_BENCH_PERFIL=1 prints
+// the engine's time per statement of the generation; AMBREL_BENCH_LENTOS=N lists the N slowest
+// statements of the scan (3 by default) and AMBREL_BENCH_PLANOS=1 their plans.
 //
 // The synthetic branch-month is the demo chain's branch 1 (movement in blocks B, C, D, E, H, K and 1)
 // with its month's movement copied under new keys until its file has about LINES lines. Each phase
@@ -188,6 +189,44 @@ void mostraPlano(const std::string& tsql)
     }
 }
 
+// The engine's time per statement of the generation (AMBREL_BENCH_PERFIL=1), as the engine reports
+// each statement's run when it ends: the statements that cost most, summed by their text.
+std::map<std::string, std::pair<double, long>>& perfil()
+{
+    static std::map<std::string, std::pair<double, long>> p;
+    return p;
+}
+
+void perfilaInstrucoes()
+{
+    auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
+    if (!motor) return;
+    sqlite3_trace_v2(
+        motor->handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void*, void* st, void* ns) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+            auto& e = perfil()[sql ? std::string(sql).substr(0, 160) : "?"];
+            e.first += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
+            ++e.second;
+            return 0;
+        },
+        nullptr);
+}
+
+void mostraPerfil()
+{
+    std::multimap<double, std::string> ordem;
+    double total = 0;
+    for (const auto& [sql, v] : perfil()) {
+        ordem.emplace(v.first, std::to_string(v.second) + "x " + sql);
+        total += v.first;
+    }
+    std::printf("engine time of the generation's statements: %.2f s\n", total);
+    int n = 0;
+    for (auto it = ordem.rbegin(); it != ordem.rend() && n < 20; ++it, ++n)
+        std::printf("  %6.3f s  %s\n", it->first, it->second.c_str());
+}
+
 bool geraMes()
 {
     ContextoGeracao g;
@@ -337,9 +376,11 @@ int main(int argc, char** argv)
 
     ok = ok && emFilho([&] {
              abreBanco(raiz);
+             if (std::getenv("AMBREL_BENCH_PERFIL")) perfilaInstrucoes();
              auto t = Relogio::now();
              const double c0 = segundosCpu();
              bool gerado = geraMes();
+             if (std::getenv("AMBREL_BENCH_PERFIL")) mostraPerfil();
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
              const double cpu = segundosCpu() - c0;
              long linhas = 0;
@@ -347,16 +388,13 @@ int main(int argc, char** argv)
                  linhas += linhasDe(e.path());
              devolve(figuras,
                      {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())},
-                      {"motor", double(sqlite3_memory_highwater(0) / 1024)},
                       {"conferencia", fiscal::TempoConferencias()}});
              return gerado;
          });
     const auto geracao = recebe(figuras);
     if (ok && (kept || std::getenv("AMBREL_BENCH_SO_GERACAO"))) { // profiling the generation alone
-        std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\npeak memory of the generation: %.0f KiB"
-                    " (the engine's heap: %.0f KiB)\n",
-                    geracao.at("segundos"), geracao.at("cpu"), geracao.at("linhas"), geracao.at("pico"),
-                    geracao.at("motor"));
+        std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\npeak memory of the generation: %.0f KiB\n",
+                    geracao.at("segundos"), geracao.at("cpu"), geracao.at("linhas"), geracao.at("pico"));
         if (!kept && !std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
         return 0;
     }
@@ -461,9 +499,8 @@ int main(int argc, char** argv)
         const double cg = geracao.at("cpu"), cs = leitura.at("cpu"), cp = piso.at("cpu");
         auto razao = [](double a, double b) { return b > 0 ? a / b : 0.0; };
         std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\nlines per second: %.0f\n"
-                    "peak memory of the generation: %.0f KiB (the engine's heap: %.0f KiB)\n",
-                    sg, cg, geracao.at("linhas"), razao(geracao.at("linhas"), sg), geracao.at("pico"),
-                    geracao.at("motor"));
+                    "peak memory of the generation: %.0f KiB\n",
+                    sg, cg, geracao.at("linhas"), razao(geracao.at("linhas"), sg), geracao.at("pico"));
         std::printf("check of the file before publishing: %.2f s (%.1f %% of the generation)\n",
                     geracao.at("conferencia"), razao(100 * geracao.at("conferencia"), sg));
         std::printf("bare scan: %.2f s (cpu %.2f s; %.0f statements, %.0f rows, %.0f values)\n"

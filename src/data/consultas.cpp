@@ -326,6 +326,7 @@ class CursorDaGeracao : public db::CursorMotor {
   public:
     explicit CursorDaGeracao(std::unique_ptr<db::CursorMotor> c) : c_(std::move(c)) {}
     const std::vector<db::DefinicaoCampo>& campos() const override { return c_->campos(); }
+    std::optional<long long> totalLinhas() const override { return c_->totalLinhas(); }
     bool proxima(std::vector<db::Valor>& linha) override
     {
         try {
@@ -346,12 +347,26 @@ db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite)
     return daGeracao(sql, semTempoLimite, [&] { return gConexao.consulta(sql); });
 }
 
-db::Leitor AbreLeitor(const std::string& sql, bool semTempoLimite)
+namespace {
+
+db::Leitor abreLeitor(const std::string& sql, bool semTempoLimite, bool contado)
 {
     return daGeracao(sql, semTempoLimite, [&] {
-        std::unique_ptr<db::CursorMotor> c = gConexao.cursor(sql);
+        std::unique_ptr<db::CursorMotor> c = gConexao.cursor(sql, contado);
         return c ? db::Leitor(std::make_unique<CursorDaGeracao>(std::move(c))) : db::Leitor();
     });
+}
+
+} // namespace
+
+db::Leitor AbreLeitor(const std::string& sql, bool semTempoLimite)
+{
+    return abreLeitor(sql, semTempoLimite, false);
+}
+
+db::Leitor AbreLeitorContado(const std::string& sql, bool semTempoLimite)
+{
+    return abreLeitor(sql, semTempoLimite, true);
 }
 
 long long ExecutaComando(const std::string& sql, bool semTempoLimite)

@@ -77,6 +77,9 @@ db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite = false);
 // The same through a forward-only, read-only reader (one row in memory at a time), for the writers
 // that walk a query whose size grows with the month. A failure while stepping is raised as 9999 too.
 db::Leitor AbreLeitor(const std::string& sql, bool semTempoLimite = false);
+// The same for a walk that shows its row count first (a progress bar's maximum): where the engine can
+// set the result apart, the reader's totalLinhas() has it and TotalLinhas needs no second query.
+db::Leitor AbreLeitorContado(const std::string& sql, bool semTempoLimite = false);
 // A statement of a generation (temporary tables, flags), with the same failure rule.
 long long ExecutaComando(const std::string& sql, bool semTempoLimite = false);
 

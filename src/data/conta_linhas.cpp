@@ -67,4 +67,10 @@ long ContaLinhas(const std::string& sql, const db::Leitor& aberto)
     return rs.eof() ? 0 : static_cast<long>(rs["QTD_LINHAS"].inteiroOu(0));
 }
 
+long TotalLinhas(const std::string& sql, const db::Leitor& rs)
+{
+    if (auto total = rs.totalLinhas()) return static_cast<long>(*total);
+    return ContaLinhas(sql, rs);
+}
+
 } // namespace ambrel

@@ -16,6 +16,10 @@ namespace ambrel {
 // AbreConsulta's does.
 long ContaLinhas(const std::string& sql, const db::Leitor& aberto);
 
+// The row count of `rs`, the reader of `sql` itself: the count the reader came with (AbreLeitorContado
+// on an engine that gives one), else ContaLinhas.
+long TotalLinhas(const std::string& sql, const db::Leitor& rs);
+
 // The statement without its final ORDER BY clause (one outside parentheses and quotes).
 std::string SemOrdenacaoSql(const std::string& sql);
 

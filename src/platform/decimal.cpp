@@ -4,6 +4,7 @@
 #include "platform/erro.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -47,12 +48,17 @@ __int128 multiplicado(__int128 a, __int128 b)
     return r;
 }
 
+// 10^n for 0 <= n <= 38 (the powers an __int128 holds).
 __int128 pot10(int n)
 {
-    __int128 p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
+    static const auto tabela = [] {
+        std::array<__int128, 39> t{};
+        t[0] = 1;
+        for (size_t k = 1; k < t.size(); ++k)
+            t[k] = t[k - 1] * 10;
+        return t;
+    }();
+    return tabela[static_cast<size_t>(n)];
 }
 
 // q = a / b rounded half away from zero (b > 0).
@@ -60,6 +66,13 @@ __int128 divArred(__int128 a, __int128 b)
 {
     bool neg = a < 0;
     __int128 x = neg ? -a : a;
+    if (x <= static_cast<__int128>(UINT64_MAX) && b <= static_cast<__int128>(UINT64_MAX)) {
+        // the common amounts: 64-bit division, far faster than 128-bit
+        const auto x64 = static_cast<unsigned long long>(x), b64 = static_cast<unsigned long long>(b);
+        unsigned long long q = x64 / b64, r = x64 % b64;
+        if (r >= b64 - r) ++q;
+        return neg ? -static_cast<__int128>(q) : static_cast<__int128>(q);
+    }
     __int128 q = x / b, r = x % b;
     if (r >= b - r) ++q; // r * 2 >= b, without overflowing for a large b
     return neg ? -q : q;
@@ -68,7 +81,8 @@ __int128 divArred(__int128 a, __int128 b)
 enum class Leitura { Valido, Invalido, ForaDoLimite };
 
 // Parses [sign] digits [ '.' digits ] [ e[sign]digits ] into a count of 10^-10 units, rounding
-// half away from zero beyond the tenth decimal.
+// half away from zero beyond the tenth decimal. Every number read from the database and every sum of
+// the engine passes here: the digits are read in place and added up 18 at a time in 64 bits.
 Leitura analisa(std::string_view s, __int128& m)
 {
     size_t i = 0;
@@ -82,22 +96,20 @@ Leitura analisa(std::string_view s, __int128& m)
     i = 0;
     bool neg = false;
     if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
-    std::string digitos; // all significant digits
-    int pontoEm = -1;    // count of digits before the point
-    bool algum = false;
+    const size_t inicioDigitos = i;
+    int n = 0;        // all significant digits
+    int pontoEm = -1; // count of digits before the point
     for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (c >= '0' && c <= '9') {
-            digitos += c;
-            algum = true;
-        } else if (c == '.' && pontoEm < 0) {
-            pontoEm = static_cast<int>(digitos.size());
-        } else {
+        const char c = s[i];
+        if (c >= '0' && c <= '9')
+            ++n;
+        else if (c == '.' && pontoEm < 0)
+            pontoEm = n;
+        else
             break;
-        }
     }
-    if (!algum) return Leitura::Invalido;
-    if (pontoEm < 0) pontoEm = static_cast<int>(digitos.size());
+    if (n == 0) return Leitura::Invalido;
+    if (pontoEm < 0) pontoEm = n;
     int expo = 0;
     if (i < s.size()) {
         if (s[i] != 'e' && s[i] != 'E') return Leitura::Invalido;
@@ -111,17 +123,33 @@ Leitura analisa(std::string_view s, __int128& m)
         if (ec == std::errc::result_out_of_range) e = s[i] == '-' ? -100000 : 100000;
         expo = static_cast<int>(std::clamp<long long>(e, -100000, 100000)); // far beyond either end
     }
-    // value = 0.digitos * 10^(pontoEm + expo); we want round(value * 10^10)
-    int inteiros = pontoEm + expo + Decimal::kEscala; // digits that land in the integer count
+    // value = 0.digits * 10^(pontoEm + expo); we want round(value * 10^10)
+    const int inteiros = pontoEm + expo + Decimal::kEscala; // digits that land in the integer count
+    size_t p = inicioDigitos;
+    auto proximo = [&] {
+        if (s[p] == '.') ++p;
+        return s[p++] - '0';
+    };
     m = 0;
-    int n = static_cast<int>(digitos.size());
-    for (int k = 0; k < n && k < inteiros; ++k)
-        if (!produto(m, 10, m) || !soma(m, digitos[k] - '0', m)) return Leitura::ForaDoLimite;
-    for (int k = n; k < inteiros; ++k) {
-        if (m == 0) break; // zeros stay zero however far the exponent goes
-        if (!produto(m, 10, m)) return Leitura::ForaDoLimite;
+    unsigned long long bloco = 0;
+    int noBloco = 0;
+    auto descarrega = [&] {
+        const bool ok = produto(m, pot10(noBloco), m) && soma(m, static_cast<__int128>(bloco), m);
+        bloco = 0;
+        noBloco = 0;
+        return ok;
+    };
+    const int lidos = std::clamp(inteiros, 0, n);
+    for (int k = 0; k < lidos; ++k) {
+        if (noBloco == 18 && !descarrega()) return Leitura::ForaDoLimite;
+        bloco = bloco * 10 + static_cast<unsigned>(proximo());
+        ++noBloco;
     }
-    if (inteiros >= 0 && inteiros < n && digitos[inteiros] >= '5' && !soma(m, 1, m)) return Leitura::ForaDoLimite;
+    if (noBloco > 0 && !descarrega()) return Leitura::ForaDoLimite;
+    if (m != 0 && inteiros > n) { // zeros stay zero however far the exponent goes
+        if (inteiros - n > 38 || !produto(m, pot10(inteiros - n), m)) return Leitura::ForaDoLimite;
+    }
+    if (inteiros >= 0 && inteiros < n && proximo() >= 5 && !soma(m, 1, m)) return Leitura::ForaDoLimite;
     if (neg) m = -m;
     return Leitura::Valido;
 }
@@ -135,6 +163,13 @@ void Decimal::estouro()
 Decimal Decimal::deDouble(double v)
 {
     if (!std::isfinite(v)) throw std::domain_error("valor numérico inválido");
+    // Amounts of up to four decimals, the common case: when v is exactly the double nearest to
+    // c / 10^4 for a whole c of at most 15 digits, that decimal is v's shortest round-trip form (two
+    // decimals of 15 significant digits never share a double), so the text need not be written.
+    if (std::fabs(v) < 1e11) {
+        const double c = std::nearbyint(v * 1e4);
+        if (c / 1e4 == v) return bruto(static_cast<__int128>(static_cast<long long>(c)) * 1000000);
+    }
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest round-trip form
     const std::string_view t(buf, static_cast<size_t>(r.ptr - buf));

@@ -136,9 +136,13 @@ std::string utf8(std::u32string_view cps)
 
 std::string paraCp1252(std::string_view s)
 {
-    std::string r;
+    size_t i = 0; // plain ASCII is the same in both
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    std::string r(s.substr(0, i));
+    if (i == s.size()) return r;
     r.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
+    while (i < s.size()) {
         int b = byteCp1252(decodifica(s, i));
         r += b < 0 ? '?' : static_cast<char>(b);
     }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
 
 using ambrel::Decimal;
 
@@ -28,8 +31,77 @@ TEST(Decimal, ParsesAndRoundsHalfAwayFromZero)
     EXPECT_FALSE(Decimal::deTexto("1.2.3"));
 }
 
+// The parse against a long-hand reading of the same text: the digits moved by the point and the
+// exponent, cut at the tenth decimal and rounded half away from zero on the next digit, as text.
+// Random numbers of up to 45 digits, points anywhere, exponents either way, both signs and blanks
+// around; beyond the 128-bit range of units the parse must refuse, never wrap.
+TEST(Decimal, ParseAgreesWithTheLongHandReadingOfTheText)
+{
+    const std::string limite = "170141183460469231731687303715884105727"; // 2^127 - 1 units
+    auto esperado = [&](bool neg, const std::string& digitos, int pontoEm, int expo) -> std::string {
+        // units = digits before position pontoEm + expo + 10, the next digit rounds
+        const int inteiros = pontoEm + expo + Decimal::kEscala;
+        std::string u;
+        for (int k = 0; k < inteiros; ++k)
+            u += k < static_cast<int>(digitos.size()) ? digitos[static_cast<size_t>(k)] : '0';
+        if (inteiros >= 0 && inteiros < static_cast<int>(digitos.size()) &&
+            digitos[static_cast<size_t>(inteiros)] >= '5') { // + 1 in the text
+            int k = static_cast<int>(u.size()) - 1;
+            for (; k >= 0 && u[static_cast<size_t>(k)] == '9'; --k)
+                u[static_cast<size_t>(k)] = '0';
+            if (k < 0) u.insert(u.begin(), '1'); else ++u[static_cast<size_t>(k)];
+        }
+        const auto primeiro = u.find_first_not_of('0');
+        u = primeiro == std::string::npos ? "0" : u.substr(primeiro);
+        if (u.size() > limite.size() || (u.size() == limite.size() && u > limite)) return "fora";
+        while (u.size() <= static_cast<size_t>(Decimal::kEscala))
+            u.insert(u.begin(), '0');
+        u.insert(u.size() - Decimal::kEscala, ".");
+        return (neg && u.find_first_not_of("0.") != std::string::npos ? "-" : "") + u;
+    };
+    std::mt19937 gerador(20261215);
+    auto ate = [&](int n) { return static_cast<int>(gerador() % static_cast<unsigned>(n + 1)); };
+    for (int caso = 0; caso < 20000; ++caso) {
+        const bool neg = ate(1) == 1;
+        std::string digitos;
+        for (int k = ate(44) + 1; k > 0; --k)
+            digitos += static_cast<char>('0' + (ate(3) == 0 ? 9 : ate(9)));
+        const int pontoEm = ate(static_cast<int>(digitos.size()));
+        const bool comPonto = ate(1) == 1 || pontoEm != static_cast<int>(digitos.size());
+        const int expo = ate(3) == 0 ? ate(60) - 30 : 0;
+        std::string texto = std::string(static_cast<size_t>(ate(2)), ' ') + (neg ? "-" : ate(1) ? "+" : "") +
+                            digitos.substr(0, static_cast<size_t>(pontoEm)) + (comPonto ? "." : "") +
+                            digitos.substr(static_cast<size_t>(pontoEm)) +
+                            (expo != 0 || ate(5) == 0 ? "e" + std::to_string(expo) : "") +
+                            std::string(static_cast<size_t>(ate(1)), '\t');
+        const std::string e = esperado(neg, digitos, pontoEm, expo);
+        const auto d = Decimal::deTexto(texto);
+        if (e == "fora") {
+            EXPECT_FALSE(d) << texto;
+        } else {
+            ASSERT_TRUE(d) << texto;
+            EXPECT_EQ(d->textoFixo(Decimal::kEscala), e) << texto;
+        }
+    }
+}
+
 TEST(Decimal, FromDoubleUsesShortestText)
 {
+    // every double agrees with its shortest text, whichever way it is read
+    std::mt19937_64 gerador(15122026);
+    for (int caso = 0; caso < 200000; ++caso) {
+        double v;
+        switch (caso % 4) {
+        case 0: v = static_cast<double>(static_cast<long long>(gerador() % 2000000000001ULL) - 1000000000000LL) / 100; break;
+        case 1: v = static_cast<double>(static_cast<long long>(gerador() % 20000000001ULL) - 10000000000LL) / 10000; break;
+        case 2: v = std::ldexp(static_cast<double>(gerador() >> 11), -static_cast<int>(gerador() % 60)); break;
+        default: v = static_cast<double>(gerador() % 1000000000000000ULL) / 1e4 * (caso % 8 == 3 ? -1 : 1);
+        }
+        char t[64];
+        const std::string texto(t, std::to_chars(t, t + sizeof t, v).ptr);
+        EXPECT_EQ(Decimal::deDouble(v), *Decimal::deTexto(texto)) << texto;
+    }
+
     EXPECT_EQ((Decimal::deDouble(0.1) + Decimal::deDouble(0.2)).texto(), "0.3");
     EXPECT_EQ(Decimal::deDouble(2.345).textoFixo(2), "2.35"); // the double is 2.34499999...
     EXPECT_EQ(Decimal::deDouble(-0.0).texto(), "0");

@@ -96,11 +96,11 @@ Recordset Conexao::consulta(std::string_view sql)
     });
 }
 
-std::unique_ptr<CursorMotor> Conexao::cursor(std::string_view sql)
+std::unique_ptr<CursorMotor> Conexao::cursor(std::string_view sql, bool contado)
 {
     return comErros([&] {
         if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
-        return motor_->abreCursor(sql);
+        return contado ? motor_->abreCursorContado(sql) : motor_->abreCursor(sql);
     });
 }
 

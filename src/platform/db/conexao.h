@@ -88,6 +88,9 @@ class Motor {
     // The result of a query for the forward-only reader; nullptr when it returns no result set. By
     // default the batch runs whole and its last result set is read from memory.
     virtual std::unique_ptr<CursorMotor> abreCursor(std::string_view sql);
+    // The same, with the row count known before the walk where the engine can give it cheaply
+    // (CursorMotor::totalLinhas); by default as abreCursor.
+    virtual std::unique_ptr<CursorMotor> abreCursorContado(std::string_view sql) { return abreCursor(sql); }
     virtual void iniciaTransacao() = 0;
     virtual void confirmaTransacao() = 0;
     virtual void desfazTransacao() = 0;
@@ -126,8 +129,9 @@ class Conexao {
     // walking results whose size grows with the data. A statement that returns no result set gives
     // a closed reader.
     Leitor leitor(std::string_view sql);
-    // The engine's cursor behind leitor(); nullptr when the statement returns no result set.
-    std::unique_ptr<CursorMotor> cursor(std::string_view sql);
+    // The engine's cursor behind leitor(); nullptr when the statement returns no result set. With
+    // `contado`, the engine's abreCursorContado: the walk that wants its row count first.
+    std::unique_ptr<CursorMotor> cursor(std::string_view sql, bool contado = false);
 
     // Returns the new depth (1 for the outermost level).
     int iniciaTransacao();

@@ -14,8 +14,10 @@ class CursorMemoria : public CursorMotor {
         for (size_t i = 0; i < rs_.numCampos(); ++i)
             campos_.push_back(rs_.definicao(i));
         if (rs_.aberto()) rs_.moveFirst();
+        total_ = rs_.aberto() ? static_cast<long long>(rs_.recordCount()) : 0;
     }
     const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
+    std::optional<long long> totalLinhas() const override { return total_; }
     bool proxima(std::vector<Valor>& linha) override
     {
         if (!rs_.aberto() || rs_.eof()) return false;
@@ -29,6 +31,7 @@ class CursorMemoria : public CursorMotor {
   private:
     Recordset rs_;
     std::vector<DefinicaoCampo> campos_;
+    long long total_ = 0;
 };
 
 } // namespace
@@ -41,6 +44,7 @@ std::unique_ptr<CursorMotor> CursorDeRecordset(Recordset rs)
 Leitor::Leitor(std::unique_ptr<CursorMotor> cursor) : cursor_(std::move(cursor))
 {
     campos_ = cursor_->campos();
+    total_ = cursor_->totalLinhas();
     for (size_t i = 0; i < campos_.size(); ++i)
         indice_.emplace(maiusculasCi(campos_[i].nome), i); // the first of two equal names wins
     le();
@@ -74,7 +78,7 @@ const DefinicaoCampo& Leitor::definicao(size_t i) const
 std::optional<size_t> Leitor::indiceCampo(std::string_view nome) const
 {
     // As a Recordset's: the name as written first, folded only when that misses.
-    auto it = indice_.find(std::string(nome));
+    auto it = indice_.find(nome);
     if (it == indice_.end()) it = indice_.find(chaveNomeCampo(nome));
     if (it == indice_.end()) return std::nullopt;
     return it->second;

@@ -17,6 +17,7 @@
 #include "platform/db/recordset.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,9 @@ class CursorMotor {
     virtual const std::vector<DefinicaoCampo>& campos() const = 0;
     // Reads the next row into `linha` (one value per field); false after the last row.
     virtual bool proxima(std::vector<Valor>& linha) = 0;
+    // The number of rows of the whole result, when the engine knows it before the walk (a result
+    // already in memory or set apart by the engine); empty otherwise.
+    virtual std::optional<long long> totalLinhas() const { return std::nullopt; }
 };
 
 // A cursor over rows already in memory: the engines' results that cannot be stepped (a batch of
@@ -63,6 +67,8 @@ class Leitor : private LinhaCampos {
     Campo operator[](std::string_view nome) const { return campo(nome); }
 
     bool eof() const { return eof_; }
+    // The result's row count when the engine gave it with the cursor (see CursorMotor::totalLinhas).
+    std::optional<long long> totalLinhas() const { return total_; }
     // Steps to the next row; at EOF raises error 3021.
     void moveNext();
 
@@ -74,10 +80,11 @@ class Leitor : private LinhaCampos {
 
     std::unique_ptr<CursorMotor> cursor_;
     std::vector<DefinicaoCampo> campos_;
-    std::unordered_map<std::string, size_t> indice_;
+    IndiceNomesCampos indice_;
     std::vector<Valor> linha_;
     bool eof_ = true;
     bool fimLido_ = false; // opened, and the cursor was released at its end
+    std::optional<long long> total_;
 };
 
 } // namespace ambrel::db

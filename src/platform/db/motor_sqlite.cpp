@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -218,8 +219,20 @@ class CursorSqlite : public CursorMotor {
         for (int c = 0; c < ncol; ++c)
             campos_.push_back(defineColuna(st_, c));
     }
-    ~CursorSqlite() override { sqlite3_finalize(st_); }
+    // The rows of a result set apart in a work table: the fields as the query declared them, its row
+    // count, and what gives the work table back once the walk ends.
+    CursorSqlite(sqlite3_stmt* st, std::vector<DefinicaoCampo> campos, long long total,
+                 std::function<void()> aoFechar)
+        : st_(st), campos_(std::move(campos)), total_(total), aoFechar_(std::move(aoFechar))
+    {
+    }
+    ~CursorSqlite() override
+    {
+        sqlite3_finalize(st_);
+        if (aoFechar_) aoFechar_();
+    }
     const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
+    std::optional<long long> totalLinhas() const override { return total_; }
     bool proxima(std::vector<Valor>& linha) override
     {
         int rc = sqlite3_step(st_);
@@ -234,9 +247,38 @@ class CursorSqlite : public CursorMotor {
   private:
     sqlite3_stmt* st_;
     std::vector<DefinicaoCampo> campos_;
+    std::optional<long long> total_;
+    std::function<void()> aoFechar_;
 };
 
 } // namespace
+
+// The work tables of the counted cursors, by column count: which of them a cursor still walks. Shared
+// with the cursors, which may outlive the engine (db is then null).
+struct TabelasContagem {
+    sqlite3* db = nullptr;
+    std::map<int, std::vector<bool>> emUso;
+
+    static std::string nome(int colunas, size_t k)
+    {
+        return "temp.AMBREL_LEITURA_" + std::to_string(colunas) + "_" + std::to_string(k);
+    }
+    size_t reserva(int colunas)
+    {
+        std::vector<bool>& v = emUso[colunas];
+        size_t k = 0;
+        while (k < v.size() && v[k])
+            ++k;
+        if (k == v.size()) v.push_back(false);
+        v[k] = true;
+        return k;
+    }
+    void devolve(int colunas, size_t k)
+    {
+        if (db) sqlite3_exec(db, ("DELETE FROM " + nome(colunas, k)).c_str(), nullptr, nullptr, nullptr);
+        emUso[colunas][k] = false;
+    }
+};
 
 void RegistraProcedimentoNativo(const std::string& nome, ProcedimentoNativo corpo)
 {
@@ -251,8 +293,14 @@ void RemoveProcedimentoNativo(const std::string& nome)
 MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo, bool criaSeFaltar)
     : conexao_(conexao)
 {
-    LimitaCachesSqlite(); // before the library's first open
-    int flags = SQLITE_OPEN_READWRITE | (criaSeFaltar ? SQLITE_OPEN_CREATE : 0);
+    // The program reaches its connection from one thread at a time (the window's): SQLite's own
+    // locks around every call and every allocation are pure cost here. Memory statistics are set off
+    // before the library starts, as they can only be then (sqlite3_memory_used and
+    // sqlite3_memory_highwater then read 0).
+    static const int semEstatisticas = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)semEstatisticas;
+    LimitaCachesSqlite(); // also before the library starts
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (criaSeFaltar ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(arquivo.string().c_str(), &db_, flags, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -279,11 +327,14 @@ MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo,
     // file (the default cache, 2 MB per sort and cache, grew the peak with the month).
     sqlite3_exec(db_, ("PRAGMA cache_size = " + std::to_string(kPaginasCacheSqlite)).c_str(), nullptr, nullptr,
                  nullptr);
+    tabelas_ = std::make_shared<TabelasContagem>();
+    tabelas_->db = db_;
     defineTempoLimite(0);
 }
 
 MotorSqlite::~MotorSqlite()
 {
+    if (tabelas_) tabelas_->db = nullptr;
     sqlite3_close_v2(db_);
 }
 
@@ -339,6 +390,16 @@ ResultadoLote MotorSqlite::executaLote(std::string_view sql)
 
 std::unique_ptr<CursorMotor> MotorSqlite::abreCursor(std::string_view sql)
 {
+    return cursor(sql, false);
+}
+
+std::unique_ptr<CursorMotor> MotorSqlite::abreCursorContado(std::string_view sql)
+{
+    return cursor(sql, true);
+}
+
+std::unique_ptr<CursorMotor> MotorSqlite::cursor(std::string_view sql, bool contado)
+{
     std::vector<InstrucaoSql> instrucoes;
     try {
         if (VerificacaoTsqlLigada()) VerificaTsql(sql);
@@ -356,6 +417,9 @@ std::unique_ptr<CursorMotor> MotorSqlite::abreCursor(std::string_view sql)
         if (rc != SQLITE_OK) falha(rc);
         bool sozinha = st && std::string_view(resto).find_first_not_of(" \t\r\n;") == std::string_view::npos;
         if (sozinha && sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st)) {
+            if (contado) {
+                if (auto c = cursorContado(st, texto)) return c;
+            }
             auto cursor = std::make_unique<CursorSqlite>(st);
             liga(st, nullptr, texto);
             return cursor;
@@ -364,6 +428,59 @@ std::unique_ptr<CursorMotor> MotorSqlite::abreCursor(std::string_view sql)
     }
     ResultadoLote r = executaInstrucoes(instrucoes);
     return r.recordset ? CursorDeRecordset(std::move(*r.recordset)) : nullptr;
+}
+
+// The query runs once into a work table of untyped columns (values kept as the query gave them, rows
+// in its order), whose insert count is the row count; the walk then reads the work table. Counting by
+// a second run of the query would cost the query again. Returns null, with `st` untouched, when the
+// query cannot be set apart that way; otherwise `st` is finalized.
+std::unique_ptr<CursorMotor> MotorSqlite::cursorContado(sqlite3_stmt* st, const std::string& texto)
+{
+    const int colunas = sqlite3_column_count(st);
+    const size_t k = tabelas_->reserva(colunas);
+    const std::string tabela = TabelasContagem::nome(colunas, k);
+    std::string ddl = "CREATE TABLE IF NOT EXISTS " + tabela + " (";
+    for (int c = 0; c < colunas; ++c)
+        ddl += (c ? ", C" : "C") + std::to_string(c);
+    ddl += ")";
+    sqlite3_stmt* insere = nullptr;
+    if (sqlite3_exec(db_, ddl.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, ("DELETE FROM " + tabela).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, ("INSERT INTO " + tabela + " " + texto).c_str(), -1, &insere, nullptr) != SQLITE_OK ||
+        !insere) {
+        sqlite3_finalize(insere);
+        tabelas_->devolve(colunas, k);
+        return nullptr;
+    }
+    std::vector<DefinicaoCampo> campos;
+    for (int c = 0; c < colunas; ++c)
+        campos.push_back(defineColuna(st, c));
+    sqlite3_finalize(st);
+    auto devolve = [t = tabelas_, colunas, k] { t->devolve(colunas, k); };
+    {
+        Finaliza f{insere};
+        try {
+            liga(insere, nullptr, texto);
+        } catch (...) {
+            devolve();
+            throw;
+        }
+        int rc = sqlite3_step(insere);
+        if (rc != SQLITE_DONE) {
+            ErroBanco e = erroSqlite(db_, rc, {});
+            devolve();
+            throw e;
+        }
+    }
+    const long long total = sqlite3_changes64(db_);
+    sqlite3_stmt* leitura = nullptr;
+    int rc = sqlite3_prepare_v2(db_, ("SELECT * FROM " + tabela).c_str(), -1, &leitura, nullptr);
+    if (rc != SQLITE_OK) {
+        ErroBanco e = erroSqlite(db_, rc, {});
+        devolve();
+        throw e;
+    }
+    return std::make_unique<CursorSqlite>(leitura, std::move(campos), total, devolve);
 }
 
 ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes)

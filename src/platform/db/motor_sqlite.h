@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,8 @@ using ProcedimentoNativo = std::function<Recordset(Conexao&, const std::vector<V
 void RegistraProcedimentoNativo(const std::string& nome, ProcedimentoNativo corpo);
 void RemoveProcedimentoNativo(const std::string& nome);
 
+struct TabelasContagem; // the work tables of the counted cursors
+
 class MotorSqlite : public Motor {
   public:
     MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo, bool criaSeFaltar);
@@ -45,6 +48,9 @@ class MotorSqlite : public Motor {
     std::string nome() const override { return "sqlite"; }
     ResultadoLote executaLote(std::string_view sql) override;
     std::unique_ptr<CursorMotor> abreCursor(std::string_view sql) override;
+    // A single SELECT runs whole into a work table of the connection first, so its row count is known
+    // without running it twice.
+    std::unique_ptr<CursorMotor> abreCursorContado(std::string_view sql) override;
     void iniciaTransacao() override;
     void confirmaTransacao() override;
     void desfazTransacao() override;
@@ -71,6 +77,8 @@ class MotorSqlite : public Motor {
     std::vector<Valor> avaliaArgumentos(const std::vector<std::string>& args, const Parametros* p);
     long long insereLinhas(const std::string& destino, Recordset& rs);
     void liga(sqlite3_stmt* st, const Parametros* p, std::string_view sql);
+    std::unique_ptr<CursorMotor> cursor(std::string_view sql, bool contado);
+    std::unique_ptr<CursorMotor> cursorContado(sqlite3_stmt* st, const std::string& texto);
     [[noreturn]] void falha(int rc, const std::string& contexto = {});
     void comando(const char* sql);
 
@@ -81,6 +89,7 @@ class MotorSqlite : public Motor {
     int tempoLimite_ = 0;
     int emExecucao_ = 0;  // nesting of executaLote (C++ bodies re-enter)
     long long prazo_ = 0; // steady-clock deadline in ms; 0 = none
+    std::shared_ptr<TabelasContagem> tabelas_;
 };
 
 // Creates a fresh database file (an existing one is replaced) with the procedure table, then runs

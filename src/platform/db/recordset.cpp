@@ -11,7 +11,7 @@ namespace ambrel::db {
 
 struct Recordset::Dados {
     std::vector<DefinicaoCampo> campos;
-    std::unordered_map<std::string, size_t> indice; // folded name -> first field of that name
+    IndiceNomesCampos indice; // folded name -> first field of that name
     std::vector<std::vector<Valor>> linhas;
     std::vector<char> excluida;
     size_t numExcluidas = 0;
@@ -379,7 +379,7 @@ std::optional<size_t> Recordset::indiceCampo(std::string_view nome) const
 {
     // A name written as its key (trimmed, upper case, as the writers spell them) is found without
     // folding; any other spelling is folded first.
-    auto it = d_->indice.find(std::string(nome));
+    auto it = d_->indice.find(nome);
     if (it == d_->indice.end()) it = d_->indice.find(chaveNomeCampo(nome));
     if (it == d_->indice.end()) return std::nullopt;
     return it->second;

@@ -20,6 +20,7 @@
 
 #include "platform/db/valor.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@
 #include <vector>
 
 namespace ambrel::db {
+
+// Field names to positions, looked up by a string_view without building a string for each read.
+struct HashNomeCampo {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using IndiceNomesCampos = std::unordered_map<std::string, size_t, HashNomeCampo, std::equal_to<>>;
 
 constexpr int kErroCriterio = 3001;          // a Find or Sort text that cannot be read
 constexpr int kErroSemRegistroAtual = 3021;  // BOF or EOF, or the current row was deleted

@@ -153,7 +153,8 @@ std::string ArquivoFiscal::bytesDaLinha(std::string_view linha) const
                                   "Windows-1252 e não pode ser gravada no arquivo " +
                                   destino_.string() + ".",
                               kOrigem);
-    return bytes + "\r\n";
+    bytes += "\r\n";
+    return bytes;
 }
 
 void ArquivoFiscal::falhaGravacao(int erro)

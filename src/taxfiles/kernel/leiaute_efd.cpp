@@ -354,6 +354,7 @@ void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial)
         const CampoLeiaute& c = campos[i];
         if (c.tamanho <= 0) continue;
         const std::string& valor = r.campos()[i];
+        if (valor.size() <= static_cast<std::size_t>(c.tamanho)) continue; // no more characters than bytes
         const std::size_t tamanho = enc::codepoints(valor).size(); // characters, not bytes
         if (tamanho <= static_cast<std::size_t>(c.tamanho)) continue;
         if (r.textoLivre(i)) {

@@ -20,35 +20,74 @@ bool idValido(std::string_view id)
 
 } // namespace
 
-std::string campoSeguro(std::string_view campo)
+namespace {
+
+// Appends the field cleaned: "|", CR, LF, the other control characters and the C1 controls
+// (U+0080..U+009F) would break the line or reach the file as bytes of their own.
+void acrescentaSeguro(std::string& linha, std::string_view campo)
 {
-    std::string r;
-    r.reserve(campo.size());
+    const std::size_t inicio = linha.size();
     bool limpo = false;
-    for (std::size_t i = 0; i < campo.size(); ++i) {
-        auto c = static_cast<unsigned char>(campo[i]); // UTF-8 multi-byte parts are all >= 0x80
+    const std::size_t n = campo.size();
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(campo[k]); }; // UTF-8 parts are >= 0x80
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i; // a run that goes as it is
+        while (j < n && byte(j) >= 32 && byte(j) != 127 && byte(j) != '|' && byte(j) != 0xC2)
+            ++j;
+        linha.append(campo, i, j - i);
+        if (j == n) break;
+        const unsigned char c = byte(j);
+        i = j + 1;
         if (c == '|' || c == '\r' || c == '\n') {
-            r += ' ';
+            linha += ' ';
             limpo = true;
-        } else if (c == 0xC2 && i + 1 < campo.size() && static_cast<unsigned char>(campo[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(campo[i + 1]) <= 0x9F) {
-            ++i; // U+0080..U+009F: the C1 controls, some of which would reach the file as their own byte
-            limpo = true;
-        } else if (c >= 32 && c != 127) {
-            r += campo[i];
+        } else if (c == 0xC2) {
+            if (i < n && byte(i) >= 0x80 && byte(i) <= 0x9F) {
+                ++i;
+                limpo = true;
+            } else {
+                linha += static_cast<char>(c);
+            }
         } else {
             limpo = true;
         }
     }
     // The writers trim a text before this cleaning: blanks it leaves at an end ("R|" + LF) go as well.
-    return limpo ? Apara(r) : r;
+    if (!limpo) return;
+    std::size_t fim = linha.size();
+    while (fim > inicio && linha[fim - 1] == ' ')
+        --fim;
+    linha.resize(fim);
+    std::size_t primeiro = inicio;
+    while (primeiro < fim && linha[primeiro] == ' ')
+        ++primeiro;
+    linha.erase(inicio, primeiro - inicio);
+}
+
+} // namespace
+
+std::string campoSeguro(std::string_view campo)
+{
+    std::string r;
+    r.reserve(campo.size());
+    acrescentaSeguro(r, campo);
+    return r;
 }
 
 std::string montaLinha(std::string_view id, const std::vector<std::string>& campos)
 {
-    std::string linha = "|" + campoSeguro(id) + "|";
+    std::size_t tamanho = id.size() + 2;
     for (const std::string& c : campos)
-        linha += campoSeguro(c) + "|";
+        tamanho += c.size() + 1;
+    std::string linha;
+    linha.reserve(tamanho);
+    linha += '|';
+    acrescentaSeguro(linha, id);
+    linha += '|';
+    for (const std::string& c : campos) {
+        acrescentaSeguro(linha, c);
+        linha += '|';
+    }
     return linha;
 }
 

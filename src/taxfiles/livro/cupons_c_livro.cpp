@@ -175,9 +175,9 @@ void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGerac
         tela.LBL_STATUS("Registro: C600 - Cupom Fiscal - Gerando... Filial(is) " + filiais + " - Dia " +
                         dia.formata("dd/mm/yyyy"));
         const std::string sql = SqlLivroC600(filiais, dia);
-        db::Leitor rs = AbreLeitor(sql, true);
+        db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) continue;
-        tela.iniciaProgresso(ContaLinhas(sql, rs));
+        tela.iniciaProgresso(TotalLinhas(sql, rs));
         std::optional<std::pair<long long, long long>> cupom;
         int item = 0;
         for (; !rs.eof(); rs.moveNext()) {

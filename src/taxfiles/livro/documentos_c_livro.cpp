@@ -238,12 +238,12 @@ void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao& g, const OpcoesGeracao&
     tela.LBL_STATUS(std::string("Registro: C020 -Documento Fiscal de ") + (tipo == 0 ? "Entrada" : "Saída") +
                     " - Pesquisando... Filial(is) " + filiais);
     const std::string sql = SqlLivroC020(o, filiais, tipo);
-    db::Leitor rs = AbreLeitor(sql, true);
+    db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) {
         tela.zeraProgresso();
         return;
     }
-    tela.iniciaProgresso(ContaLinhas(sql, rs));
+    tela.iniciaProgresso(TotalLinhas(sql, rs));
     std::optional<std::pair<long long, long long>> documento;
     int item = 0;
     long long sts = 0;

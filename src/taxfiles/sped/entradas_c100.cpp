@@ -197,7 +197,9 @@ std::string SqlCriaEntradasC100()
 std::string SqlIndiceEntradasC100()
 {
     return std::string("CREATE INDEX IX_ENTRADAS_C100 ON ") + kTabelaEntradasC100 +
-           " (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM)";
+           " (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM); CREATE INDEX IX_ENTRADAS_C100_C190 ON " + kTabelaEntradasC100 +
+           " (CD_EMP, CD_FILIAL, CD_DOC, CST_ICMS, CFOP, ALIQ_ICMS, PART_FLAG_MICRO_EMPRESA,"
+           " FLAG_VLR_ICMS_DESONERADO_DESCONTO, TP_MOV, VLR_NF, FLAG_CST_60_PARA_SPED)";
 }
 
 std::string ProcedimentoEntradas(int16_t entradasDadosDanfe)

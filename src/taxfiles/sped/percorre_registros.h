@@ -2,7 +2,7 @@
 // progress bar as every such writer shows them:
 //   "Registro: <nome> - Pesquisando...<sufixo>" while the query runs (forward-only reader, no
 //   command time-out); no row: nothing more, the bar untouched; otherwise the bar restarts from 0 with
-//   the query's row count as its maximum (a count before the forward-only read, ContaLinhas),
+//   the query's row count as its maximum (the reader's own count, TotalLinhas),
 //   "Registro: <nome> - Gerando...<sufixo>", `linha(rs)` for each row with one step of the bar, and
 //   the bar back to 0 after the last row.
 //
@@ -27,9 +27,9 @@ void PercorreRegistros(ContextoGeracao& g, std::string_view nome, const std::str
 {
     const std::string registro = "Registro: " + std::string(nome);
     mostraStatus(g, registro + " - Pesquisando..." + std::string(sufixo));
-    db::Leitor rs = AbreLeitor(sql, true);
+    db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g, ContaLinhas(sql, rs));
+    iniciaProgresso(g, TotalLinhas(sql, rs));
     mostraStatus(g, registro + " - Gerando..." + std::string(sufixo));
     for (; !rs.eof(); rs.moveNext()) {
         linha(rs);

@@ -515,3 +515,56 @@ TEST_F(MotorSqliteTest, TextIsDecodedWhereItIsRead)
     EXPECT_EQ(con.consulta("SELECT TX FROM T")["TX"].texto(), esperado);
     EXPECT_EQ(con.leitor("SELECT TX FROM T")["TX"].texto(), esperado);
 }
+
+// A walk that wants its row count first: the result is set apart once, so the reader comes with its
+// count and gives the same rows, in the same order, with the same kinds of value as the plain reader.
+// Two counted walks may be open at once; one left half-read leaves nothing behind for the next; a
+// failure of the query is raised when the reader opens.
+TEST_F(MotorSqliteTest, CountedReaderKnowsItsRowsBeforeTheWalk)
+{
+    con.executa("CREATE TABLE T (I INTEGER, V MONEY, D DATETIME, TX VARCHAR(10), N VARCHAR(5))");
+    con.executa("INSERT INTO T VALUES (3, '2.50', '2025-03-31 00:00:00', '007', NULL),"
+                " (1, '0.10', '2025-03-01 00:00:00', 'um', 'x'), (2, NULL, NULL, '', NULL)");
+    const char* sql = "SELECT I, V, D, TX, N, I * 2 AS DOBRO FROM T ORDER BY I DESC";
+    Leitor plano = con.leitor(sql);
+    EXPECT_FALSE(plano.totalLinhas());
+    Leitor contado(con.cursor(sql, true));
+    ASSERT_TRUE(contado.totalLinhas());
+    EXPECT_EQ(*contado.totalLinhas(), 3);
+    for (size_t c = 0; c < plano.numCampos(); ++c) {
+        EXPECT_EQ(contado.definicao(c).nome, plano.definicao(c).nome);
+        EXPECT_EQ(contado.definicao(c).tipo, plano.definicao(c).tipo);
+    }
+    for (; !plano.eof(); plano.moveNext(), contado.moveNext()) {
+        ASSERT_FALSE(contado.eof());
+        for (size_t c = 0; c < plano.numCampos(); ++c)
+            EXPECT_EQ(contado.campo(c).valor(), plano.campo(c).valor()) << plano.definicao(c).nome;
+    }
+    EXPECT_TRUE(contado.eof());
+
+    {
+        Leitor meio(con.cursor("SELECT I, TX FROM T ORDER BY I", true));
+        Leitor outro(con.cursor("SELECT TX, I FROM T WHERE I > 1 ORDER BY I", true));
+        EXPECT_EQ(*meio.totalLinhas(), 3);
+        EXPECT_EQ(*outro.totalLinhas(), 2);
+        EXPECT_EQ(meio["I"].inteiro(), 1);
+        EXPECT_EQ(outro["I"].inteiro(), 2);
+        meio.moveNext();
+        EXPECT_EQ(meio["I"].inteiro(), 2);
+    } // both closed half-read
+    Leitor depois(con.cursor("SELECT I, TX FROM T WHERE I = 2", true));
+    EXPECT_EQ(*depois.totalLinhas(), 1);
+    depois.moveNext();
+    EXPECT_TRUE(depois.eof());
+
+    Leitor vazio(con.cursor("SELECT I FROM T WHERE I > 9", true));
+    EXPECT_EQ(*vazio.totalLinhas(), 0);
+    EXPECT_TRUE(vazio.eof());
+
+    EXPECT_THROW(Leitor(con.cursor("SELECT abs(-9223372036854775807 - 1) AS X FROM T", true)), ErroBanco);
+    EXPECT_EQ(*Leitor(con.cursor("SELECT I FROM T", true)).totalLinhas(), 3); // usable after the failure
+
+    // what runs whole (a procedure) is counted in memory
+    con.executa("INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_DOIS', '@N', 'SELECT @N AS N UNION SELECT @N + 1')");
+    EXPECT_EQ(*Leitor(con.cursor("EXEC P_DOIS 7", true)).totalLinhas(), 2);
+}

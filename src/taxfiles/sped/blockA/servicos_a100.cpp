@@ -81,12 +81,12 @@ std::string SqlA100(const OpcoesGeracao& o, const std::string& filiais)
 void GeraReg_Sped_A100_NF_Servico(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string sql = SqlA100(o, filiais);
-    db::Leitor rs = AbreLeitor(sql, true);
+    db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) {
         escreveLinha(g, Registro("A001").campo("1"));
         return;
     }
-    iniciaProgresso(g, ContaLinhas(sql, rs));
+    iniciaProgresso(g, TotalLinhas(sql, rs));
     mostraStatus(g, "Exportando Notas Fiscais... Aguarde!!!");
     escreveLinha(g, Registro("A001").campo("0"));
     QuebraDocumento quebra;

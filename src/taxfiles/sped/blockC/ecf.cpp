@@ -270,9 +270,9 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
     long long anterior = 0;
     // The coupons of a map grow with the month: they are walked forward, one coupon held at a time.
     const std::string sql = SqlC460(z, servico);
-    db::Leitor rs = AbreLeitor(sql, true);
+    db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g, ContaLinhas(sql, rs));
+    iniciaProgresso(g, TotalLinhas(sql, rs));
     for (; !rs.eof(); rs.moveNext()) {
         const long long cdVd = rs["CD_VD"].inteiro();
         if (cdVd != anterior) {

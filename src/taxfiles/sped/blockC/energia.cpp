@@ -197,9 +197,9 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
     LinhasPorDocumento analiticas(AbreLeitor(g.mSqlC590, true), "CD_FILIAL", "CD_DOC");
     if (analiticas.vazio()) return;
     const std::string sql = SqlC500(o, filiais);
-    db::Leitor rs = AbreLeitor(sql, true);
+    db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g, ContaLinhas(sql, rs));
+    iniciaProgresso(g, TotalLinhas(sql, rs));
     mostraStatus(g, "Exportando Notas Fiscais/Contas de Energia Elétrica e Água Canalizada... Aguarde!!!");
     auto escreve = [&](const Conta& c) {
         escreveLinha(g, registroC500(c, g.mCodVersao));

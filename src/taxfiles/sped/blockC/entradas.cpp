@@ -375,12 +375,12 @@ struct EscritorEntradas {
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
         const std::string sql = Sql_Entradas_C100(g, o, filiais, exportacao);
-        db::Leitor rs = AbreLeitor(sql, true);
+        db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) {
             zeraProgresso(g);
             return;
         }
-        iniciaProgresso(g, ContaLinhas(sql, rs));
+        iniciaProgresso(g, TotalLinhas(sql, rs));
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Gerando... Filial " +
                             formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
         QuebraDocumento quebra;

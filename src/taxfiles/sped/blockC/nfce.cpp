@@ -127,12 +127,12 @@ bool AbreVendasNFCe(ContextoGeracao& g, db::Leitor& rs, const std::string& sql, 
                     const std::string& gerando)
 {
     mostraStatus(g, kStatusPesquisaNFCe + filiais);
-    rs = AbreLeitor(sql, true);
+    rs = AbreLeitorContado(sql, true);
     if (rs.eof()) {
         zeraProgresso(g);
         return false;
     }
-    iniciaProgresso(g, ContaLinhas(sql, rs));
+    iniciaProgresso(g, TotalLinhas(sql, rs));
     mostraStatus(g, gerando + formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
     return true;
 }

@@ -484,12 +484,12 @@ struct EscritorSaidas {
 
         mostraStatus(g, "Registro: Notas Fiscais de Saida - Pesquisando... Filial(is) " + filiais);
         const std::string sql = Sql_Saidas_C100(g, o, filiais, exportacao);
-        db::Leitor rs = AbreLeitor(sql, true);
+        db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) {
             zeraProgresso(g);
             return;
         }
-        iniciaProgresso(g, ContaLinhas(sql, rs));
+        iniciaProgresso(g, TotalLinhas(sql, rs));
         mostraStatus(g, "Registro: Notas Fiscais de Saida - Gerando... Filial " +
                             formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
         QuebraDocumento quebra;

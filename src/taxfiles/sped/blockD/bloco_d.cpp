@@ -158,9 +158,9 @@ CabecalhoDoc leCabecalho(const db::Leitor& rs, bool comunicacao)
 template <class F>
 void porDocumento(ContextoGeracao& g, const std::string& sql, const char* status, bool comunicacao, F escreve)
 {
-    db::Leitor rs = AbreLeitor(sql, true);
+    db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) return;
-    iniciaProgresso(g, ContaLinhas(sql, rs));
+    iniciaProgresso(g, TotalLinhas(sql, rs));
     mostraStatus(g, status);
     QuebraDocumento quebra;
     std::optional<CabecalhoDoc> cab;
