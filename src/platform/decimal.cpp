@@ -219,6 +219,13 @@ Decimal Decimal::truncado(int n) const
 
 double Decimal::paraDouble() const
 {
+    // Up to four decimals and 15 digits: c / 10^4 with c and 10^4 exact doubles is the correctly
+    // rounded quotient, the same double the text gives.
+    if (m_ % 1000000 == 0) {
+        const __int128 c = m_ / 1000000;
+        if (c < (static_cast<__int128>(1) << 53) && c > -(static_cast<__int128>(1) << 53))
+            return static_cast<double>(static_cast<long long>(c)) / 1e4;
+    }
     double d = 0;
     std::string t = texto();
     std::from_chars(t.data(), t.data() + t.size(), d);

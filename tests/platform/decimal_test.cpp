@@ -100,6 +100,11 @@ TEST(Decimal, FromDoubleUsesShortestText)
         char t[64];
         const std::string texto(t, std::to_chars(t, t + sizeof t, v).ptr);
         EXPECT_EQ(Decimal::deDouble(v), *Decimal::deTexto(texto)) << texto;
+        const Decimal d = *Decimal::deTexto(texto);
+        double esperado = 0;
+        const std::string exato = d.texto();
+        std::from_chars(exato.data(), exato.data() + exato.size(), esperado);
+        EXPECT_EQ(d.paraDouble(), esperado) << texto;
     }
 
     EXPECT_EQ((Decimal::deDouble(0.1) + Decimal::deDouble(0.2)).texto(), "0.3");

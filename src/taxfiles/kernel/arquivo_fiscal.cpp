@@ -103,7 +103,12 @@ void ArquivoFiscal::escreveLinhaPronta(std::string_view linha)
 
 void ArquivoFiscal::escreve(const Registro& registro)
 {
-    grava(registro.linha());
+    escreve(registro, registro.linha());
+}
+
+void ArquivoFiscal::escreve(const Registro& registro, std::string_view linha)
+{
+    grava(linha);
     auto it = porRegistro_.find(registro.id());
     if (it == porRegistro_.end())
         porRegistro_.emplace(registro.id(), 1);

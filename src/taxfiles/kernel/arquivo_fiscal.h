@@ -41,6 +41,8 @@ class ArquivoFiscal {
 
     // Appends the register's line and counts it.
     void escreve(const Registro& registro);
+    // The same with the line the caller already built (registro.linha()).
+    void escreve(const Registro& registro, std::string_view linha);
     // Appends a whole record of a fixed-column file (the GIA), built by its own record builder; it
     // counts in the file's total only. A control character in it is a writer's mistake (ErroSistema 5).
     void escreveLinhaPronta(std::string_view linha);

@@ -345,11 +345,35 @@ int TamanhoCampoEfd(std::string_view registro, int indice)
     return c ? c->tamanho : 0;
 }
 
-void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial)
+namespace {
+
+// The layout's fields of the register when its sizes apply to version `codVer`; null otherwise.
+const std::vector<CampoLeiaute>* camposComTamanho(const Registro& r, std::string_view codVer)
 {
     const LeiauteEfd& l = LeiauteEfd::efd();
     const std::vector<CampoLeiaute>& campos = l.campos(r.id());
-    if (campos.empty() || (!codVer.empty() && l.numCampos(r.id(), codVer) != l.numCampos(r.id()))) return;
+    if (campos.empty() || (!codVer.empty() && l.numCampos(r.id(), codVer) != l.numCampos(r.id()))) return nullptr;
+    return &campos;
+}
+
+} // namespace
+
+bool CabeNoLeiaute(const Registro& r, std::string_view codVer)
+{
+    const std::vector<CampoLeiaute>* campos = camposComTamanho(r, codVer);
+    if (!campos) return true;
+    for (std::size_t i = 0; i < r.campos().size() && i < campos->size(); ++i) {
+        const int tamanho = (*campos)[i].tamanho;
+        if (tamanho > 0 && r.campos()[i].size() > static_cast<std::size_t>(tamanho)) return false;
+    }
+    return true;
+}
+
+void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial)
+{
+    const std::vector<CampoLeiaute>* lista = camposComTamanho(r, codVer);
+    if (!lista) return;
+    const std::vector<CampoLeiaute>& campos = *lista;
     for (std::size_t i = 0; i < r.campos().size() && i < campos.size(); ++i) {
         const CampoLeiaute& c = campos[i];
         if (c.tamanho <= 0) continue;

@@ -107,6 +107,9 @@ int TamanhoCampoEfd(std::string_view registro, int indice);
 // list in `codVer` differs from the current layout's (older tables of changed registers) is left as
 // it is. The escreveLinha of a SPED file applies it to every line.
 void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial);
+// True when AplicaTamanhosLeiaute has nothing to do on the line: no field has more bytes than its size
+// (the common case, told without copying the register).
+bool CabeNoLeiaute(const Registro& r, std::string_view codVer);
 
 // COD_VER for a period ending on `dataFinal` (compared as dates): up to 30/06/2012 "005", up to
 // 31/12/2012 "006", then one code per calendar year up to "019" for 2025; "020" for any later date.

@@ -65,7 +65,7 @@ void ZeraContadores(ContextoGeracao& g)
 void escreveLinha(ContextoGeracao& g, const Registro& original)
 {
     std::optional<Registro> ajustado;
-    if (g.mTamanhosLeiauteEfd) {
+    if (g.mTamanhosLeiauteEfd && !CabeNoLeiaute(original, g.mCodVersao)) {
         ajustado = original;
         AplicaTamanhosLeiaute(*ajustado, g.mCodVersao, g.mFilialAtual);
     }
@@ -80,7 +80,7 @@ void escreveLinha(ContextoGeracao& g, const Registro& original)
     soma1(reg, registro.id());
     soma1(bloco, std::string(1, registro.bloco()));
     g.mUltimaLinha = registro.linha();
-    g.mNumArquivo->escreve(registro);
+    g.mNumArquivo->escreve(registro, g.mUltimaLinha);
     g.mQtdReg[registro.id()] = reg;
     g.mQtdLinBloco[registro.bloco()] = bloco;
 }

@@ -369,8 +369,13 @@ std::string SqlAliquotaInterna(std::string_view empresa, std::string_view produt
            ") F), 0)";
 }
 
-std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
-                            int16_t FlagExport, int16_t Servico)
+namespace {
+
+// The product query; `existencia`: for asking only whether it has a row, its sources joined by
+// UNION ALL and unordered, so that the engine hands the first row of the first source that has one
+// without building and sorting the whole list.
+std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
+                    int16_t Servico, bool existencia)
 {
     const std::string filiais = FiliaisSql(Filiais);
     const std::string dt1 = FormataDataSql(o.MSK_DT1);
@@ -507,14 +512,23 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
 
     std::string sql;
     for (const Fonte& f : fontes) {
-        if (!sql.empty()) sql += " UNION ";
+        if (!sql.empty()) sql += existencia ? " UNION ALL " : " UNION ";
         sql += selecao(f, dt1, dt2, danfe);
     }
+    if (existencia) return sql;
     // Product code first, so that every row of a product is adjacent; then the source order and the
     // values, so that the row that decides the 0200 line is always the same.
     sql += " ORDER BY CD_PROD, ORIGEM, DS_PROD, COD_NCM, NR_CEST, BARRA_PROD, ALIQ_INTERNA_PROD, ALTERADO";
     if (danfe) sql += ", UN_MED";
     return sql;
+}
+
+} // namespace
+
+std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
+                            int16_t FlagExport, int16_t Servico)
+{
+    return sql0200(g, o, Filiais, FlagExport, Servico, false);
 }
 
 void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
@@ -563,8 +577,8 @@ bool TemItem0200(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& 
                  int16_t Servico)
 {
     CalculaInventario0200(g, o, FlagExport);
-    // Rows come ordered by product code: only the leading code-0 rows are passed over.
-    for (db::Leitor rs = AbreLeitor(Sql0200Produtos(g, o, Filiais, FlagExport, Servico), true); !rs.eof();
+    // Any product row with a code will do: the first such row ends the walk.
+    for (db::Leitor rs = AbreLeitor(sql0200(g, o, Filiais, FlagExport, Servico, true), true); !rs.eof();
          rs.moveNext())
         if (rs["CD_PROD"].inteiroOu(0) != 0) return true;
     return false;

@@ -97,6 +97,10 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         "V.PART_FLAG_MICRO_EMPRESA,"
         " V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, V.TP_MOV, V.VLR_NF, V.FLAG_CST_60_PARA_SPED";
     auto soma = [](const char* c) { return std::string("SUM(") + c + ") AS " + c; };
+    // Ordered by the whole group, not by the document alone: the same order within a document on every
+    // engine, and the engine's grouping sort serves the order as well.
+    const std::string grupo = "CD_EMP, CD_FILIAL, CD_DOC, COD_CONTROLE, CST_ICMS, CFOP, ALIQ_ICMS, DIFAL,"
+                              " PART_FLAG_MICRO_EMPRESA, FLAG_VLR_ICMS_DESONERADO_DESCONTO";
     g.mSqlC190 =
         "SELECT CD_EMP, CD_FILIAL, CD_DOC, COD_CONTROLE, CST_ICMS, CFOP,"
         " CASE WHEN MAX(DOC_58) = 1 THEN MAX(VLR_OPERACAO) ELSE SUM(VLR_OPERACAO) END AS VLR_OPERACAO, " +
@@ -106,9 +110,7 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         ", DIFAL, PART_FLAG_MICRO_EMPRESA, " + soma("VLR_FECOP") + ", " + soma("VLR_FECOP_ST") + ", " +
         soma("VLR_FECOP_ST_RET") + ", " + soma("VLR_ICMS_DESONERADO") + ", " + soma("VLR_ISENTO") + ", " +
         soma("VLR_ICMS_RET") + ", FLAG_VLR_ICMS_DESONERADO_DESCONTO FROM (" + interna +
-        ") RS GROUP BY CD_EMP, CD_FILIAL, CD_DOC, COD_CONTROLE, CST_ICMS, CFOP, ALIQ_ICMS, DIFAL, "
-        "PART_FLAG_MICRO_EMPRESA,"
-        " FLAG_VLR_ICMS_DESONERADO_DESCONTO ORDER BY CD_EMP, CD_FILIAL, CD_DOC";
+        ") RS GROUP BY " + grupo + " ORDER BY " + grupo;
 }
 
 void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
