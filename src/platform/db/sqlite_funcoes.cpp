@@ -1013,18 +1013,25 @@ int ComparaLatin1CiAs(std::string_view a, std::string_view b)
 {
     a = semBrancosFinais(a);
     b = semBrancosFinais(b);
-    // Between two ASCII texts both keys are the upper-case letter: one pass byte by byte, without
-    // decoding (the texts that sorts and groups compare most: codes, CSTs, CFOPs).
-    if (ascii(a) && ascii(b)) {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            const char x = maiusculaAscii(a[i]), y = maiusculaAscii(b[i]);
-            if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    auto completa = [&] {
+        if (int r = comparaPor(a, b, base)) return r;
+        return comparaPor(a, b, maiuscula);
+    };
+    // While both texts are ASCII both keys are the upper-case letter: one pass byte by byte, without
+    // decoding (the texts that sorts and groups compare most: codes, CSTs, CFOPs, names). The first
+    // difference between two ASCII characters decides; a non-ASCII character before it goes to the
+    // full comparison.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80) return completa();
+        if (x == y) continue;
+        const char mx = maiusculaAscii(static_cast<char>(x)), my = maiusculaAscii(static_cast<char>(y));
+        if (mx != my) return static_cast<unsigned char>(mx) < static_cast<unsigned char>(my) ? -1 : 1;
     }
-    if (int r = comparaPor(a, b, base)) return r;
-    return comparaPor(a, b, maiuscula);
+    if (a.size() == b.size()) return 0;
+    if (!ascii(a.size() > b.size() ? a.substr(n) : b.substr(n))) return completa();
+    return a.size() < b.size() ? -1 : 1;
 }
 
 std::string MaiusculasLatin1(std::string_view s)

@@ -19,6 +19,9 @@ TEST(Colacao, EqualityAndOrder)
         {"un", "UN", 0}, {"É", "é", 0},  {"A ", "A", 0},   {"ação", "AÇÃO", 0}, {"ÿ", "Ÿ", 0},
         {"e", "é", -1},  {"é", "f", -1}, {"éa", "eb", -1}, {"a", "B", -1},      {"", " ", 0},
         {"Z", "ça", 1},  {"ab", "a", 1}, {" a", "a", -1},
+        // an ASCII prefix, then an accent or a case difference decides
+        {"abc", "abÇ", -1}, {"ab ", "abé", -1}, {"ac", "abé", 1}, {"CAFE", "cafe  ", 0}, {"cafÉ", "CAFé", 0},
+        {"nome da empresa", "NOME DA EMPRESA LTDA", -1}, {"x1", "X1É", -1},
     };
     for (const auto& c : casos) {
         int r = ComparaLatin1CiAs(c.a, c.b);
