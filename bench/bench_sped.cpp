@@ -3,9 +3,10 @@
 //     build/bench/ambrel-bench-sped [LINES]      (default 1000000)
 //
 // AMBREL_BENCH_KEEP=1 keeps the database folder; AMBREL_BENCH_SO_GERACAO=1 stops after the generation
-// (for a profiler); AMBREL_BENCH_PERFIL=1 prints the engine's time per statement of the generation;
-// AMBREL_BENCH_LENTOS=N lists the N slowest statements of the scan (3 by default) and
-// AMBREL_BENCH_PLANOS=1 their plans.
+// (for a profiler); AMBREL_BENCH_RAIZ=DIR generates again on a database kept in DIR, in this process
+// (heaptrack does not follow the children) and without the other phases; AMBREL_BENCH_PERFIL=1 prints
+// the engine's time per statement of the generation; AMBREL_BENCH_LENTOS=N lists the N slowest
+// statements of the scan (3 by default) and AMBREL_BENCH_PLANOS=1 their plans.
 //
 // The synthetic branch-month is the demo chain's branch 1 (movement in blocks B, C, D, E, H, K and 1)
 // with its month's movement copied under new keys until its file has about LINES lines. Each phase
@@ -333,6 +334,7 @@ std::map<std::string, double> recebe(const fs::path& arquivo)
 
 template <class F> bool emFilho(F f)
 {
+    if (std::getenv("AMBREL_BENCH_RAIZ")) return f(); // one process, for heaptrack
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) return false;
@@ -357,13 +359,15 @@ int main(int argc, char** argv)
 {
     const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long copias = std::max(0L, (alvo - kLinhasDemo) / kLinhasPorCopia);
-    const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_" + std::to_string(::getpid()));
+    const char* kept = std::getenv("AMBREL_BENCH_RAIZ");
+    const fs::path raiz =
+        kept ? fs::path(kept) : fs::temp_directory_path() / ("ambrel_bench_" + std::to_string(::getpid()));
     fs::create_directories(raiz);
     const fs::path figuras = raiz / "figuras.txt", comandos = raiz / "comandos.sql";
 
     std::printf("lines asked for: %ld (%ld copies of the demo branch's month)\n", alvo, copias);
     auto t0 = Relogio::now();
-    bool ok = emFilho([&] {
+    bool ok = kept || emFilho([&] {
         abreBanco(raiz);
         multiplicaMovimento(copias);
         return true;
@@ -383,14 +387,15 @@ int main(int argc, char** argv)
              for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
                  linhas += linhasDe(e.path());
              devolve(figuras,
-                     {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())}, {"conferencia", fiscal::TempoConferencias()}});
+                     {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())},
+                      {"conferencia", fiscal::TempoConferencias()}});
              return gerado;
          });
     const auto geracao = recebe(figuras);
-    if (ok && std::getenv("AMBREL_BENCH_SO_GERACAO")) { // profiling the generation alone
+    if (ok && (kept || std::getenv("AMBREL_BENCH_SO_GERACAO"))) { // profiling the generation alone
         std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\npeak memory of the generation: %.0f KiB\n",
                     geracao.at("segundos"), geracao.at("cpu"), geracao.at("linhas"), geracao.at("pico"));
-        if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+        if (!kept && !std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
         return 0;
     }
 

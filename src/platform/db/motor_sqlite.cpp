@@ -1,6 +1,7 @@
 // The embedded SQLite engine: statements, value mapping, procedures, time-out and errors.
 #include "platform/db/motor_sqlite.h"
 
+#include "platform/db/cache_sqlite.h"
 #include "platform/db/leitor.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/encoding.h"
@@ -298,6 +299,7 @@ MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo,
     // sqlite3_memory_highwater then read 0).
     static const int semEstatisticas = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)semEstatisticas;
+    LimitaCachesSqlite(); // also before the library starts
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (criaSeFaltar ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(arquivo.string().c_str(), &db_, flags, nullptr);
     if (rc == SQLITE_OK)
@@ -320,10 +322,11 @@ MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo,
                         "HY000");
     }
     sqlite3_progress_handler(db_, 1000, &MotorSqlite::progresso, this);
-    // A page cache of about 1 MB: a sort keeps at most that much of its rows in memory before it
-    // writes a run to a temporary file, so a month ten times larger does not take more memory (the
-    // default, 2 MB per sort and cache, grew the peak with the month).
-    sqlite3_exec(db_, "PRAGMA cache_size = -1000", nullptr, nullptr, nullptr);
+    // The database's page cache as small as the others (LimitaCachesSqlite). A sort keeps in memory
+    // up to the larger of this cache and 1 MB of its rows before it writes a run to a temporary
+    // file (the default cache, 2 MB per sort and cache, grew the peak with the month).
+    sqlite3_exec(db_, ("PRAGMA cache_size = " + std::to_string(kPaginasCacheSqlite)).c_str(), nullptr, nullptr,
+                 nullptr);
     tabelas_ = std::make_shared<TabelasContagem>();
     tabelas_->db = db_;
     defineTempoLimite(0);
