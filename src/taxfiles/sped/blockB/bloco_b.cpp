@@ -90,13 +90,15 @@ void porDocumento(ContextoGeracao& g, const std::string& entradas, const std::st
 {
     mostraStatus(g, "Registro: Notas Fiscais de Serviço - Pesquisando... Filial(is) " + filiais);
     bool gerando = false;
-    const std::string* partes[] = {&entradas, &nfce};
+    // Both parts open before the walk, each with its row count, so that the bar's maximum needs no
+    // second run of either query.
+    db::Leitor partes[] = {AbreLeitorContado(entradas, true), AbreLeitorContado(nfce, true)};
     for (int parte = 0; parte < 2; ++parte) {
-        db::Leitor rs = AbreLeitor(*partes[parte], true);
+        db::Leitor& rs = partes[parte];
         if (rs.eof()) continue;
         if (!gerando) {
-            // both parts name their columns alike
-            const long entradasLinhas = ContaLinhas(entradas, rs), nfceLinhas = ContaLinhas(nfce, rs);
+            const long entradasLinhas = TotalLinhas(entradas, partes[0]);
+            const long nfceLinhas = TotalLinhas(nfce, partes[1]);
             iniciaProgresso(g, entradasLinhas < 0 || nfceLinhas < 0 ? -1 : entradasLinhas + nfceLinhas);
             mostraStatus(g, "Registro: Notas Fiscais de Serviço - Gerando... Filial " +
                                 formataCodigo(rs["CD_FILIAL"].inteiro(), "000"));
