@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace ambrel::db {
 
@@ -438,6 +439,14 @@ std::unique_ptr<CursorMotor> MotorSqlite::cursorContado(sqlite3_stmt* st, const 
 {
     const int colunas = sqlite3_column_count(st);
     const size_t k = tabelas_->reserva(colunas);
+    // The work table goes back when this fails; the cursor takes the duty over when it opens.
+    struct Devolucao {
+        std::function<void()> f;
+        ~Devolucao()
+        {
+            if (f) f();
+        }
+    } devolucao{[t = tabelas_, colunas, k] { t->devolve(colunas, k); }};
     const std::string tabela = TabelasContagem::nome(colunas, k);
     std::string ddl = "CREATE TABLE IF NOT EXISTS " + tabela + " (";
     for (int c = 0; c < colunas; ++c)
@@ -449,38 +458,23 @@ std::unique_ptr<CursorMotor> MotorSqlite::cursorContado(sqlite3_stmt* st, const 
         sqlite3_prepare_v2(db_, ("INSERT INTO " + tabela + " " + texto).c_str(), -1, &insere, nullptr) != SQLITE_OK ||
         !insere) {
         sqlite3_finalize(insere);
-        tabelas_->devolve(colunas, k);
         return nullptr;
     }
     std::vector<DefinicaoCampo> campos;
     for (int c = 0; c < colunas; ++c)
         campos.push_back(defineColuna(st, c));
     sqlite3_finalize(st);
-    auto devolve = [t = tabelas_, colunas, k] { t->devolve(colunas, k); };
     {
         Finaliza f{insere};
-        try {
-            liga(insere, nullptr, texto);
-        } catch (...) {
-            devolve();
-            throw;
-        }
-        int rc = sqlite3_step(insere);
-        if (rc != SQLITE_DONE) {
-            ErroBanco e = erroSqlite(db_, rc, {});
-            devolve();
-            throw e;
-        }
+        liga(insere, nullptr, texto);
+        if (int rc = sqlite3_step(insere); rc != SQLITE_DONE) throw erroSqlite(db_, rc, {});
     }
     const long long total = sqlite3_changes64(db_);
     sqlite3_stmt* leitura = nullptr;
-    int rc = sqlite3_prepare_v2(db_, ("SELECT * FROM " + tabela).c_str(), -1, &leitura, nullptr);
-    if (rc != SQLITE_OK) {
-        ErroBanco e = erroSqlite(db_, rc, {});
-        devolve();
-        throw e;
-    }
-    return std::make_unique<CursorSqlite>(leitura, std::move(campos), total, devolve);
+    const int rc = sqlite3_prepare_v2(db_, ("SELECT * FROM " + tabela).c_str(), -1, &leitura, nullptr);
+    if (rc != SQLITE_OK) throw erroSqlite(db_, rc, {});
+    return std::make_unique<CursorSqlite>(leitura, std::move(campos), total,
+                                          std::exchange(devolucao.f, nullptr));
 }
 
 ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes)

@@ -18,10 +18,6 @@ bool idValido(std::string_view id)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // Appends the field cleaned: "|", CR, LF, the other control characters and the C1 controls
 // (U+0080..U+009F) would break the line or reach the file as bytes of their own.
 void acrescentaSeguro(std::string& linha, std::string_view campo)
@@ -53,15 +49,7 @@ void acrescentaSeguro(std::string& linha, std::string_view campo)
         }
     }
     // The writers trim a text before this cleaning: blanks it leaves at an end ("R|" + LF) go as well.
-    if (!limpo) return;
-    std::size_t fim = linha.size();
-    while (fim > inicio && linha[fim - 1] == ' ')
-        --fim;
-    linha.resize(fim);
-    std::size_t primeiro = inicio;
-    while (primeiro < fim && linha[primeiro] == ' ')
-        ++primeiro;
-    linha.erase(inicio, primeiro - inicio);
+    if (limpo) linha.replace(inicio, std::string::npos, Apara(std::string_view(linha).substr(inicio)));
 }
 
 } // namespace

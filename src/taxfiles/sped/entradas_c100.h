@@ -33,7 +33,8 @@ std::string SqlCriaEntradasC100();
 
 // "CREATE INDEX ... ON #ENTRADAS_C100 (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM)": the writers read the
 // table by document, in document order, and per document; the key keeps each of those reads from
-// sorting or scanning the whole month.
+// sorting or scanning the whole month. A second index in the grouping of the entry C190 lines spares
+// their pre-aggregation a sort of every row.
 std::string SqlIndiceEntradasC100();
 
 // The name of the entry-document procedure for the DANFE setting.
