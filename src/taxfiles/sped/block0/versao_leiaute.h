@@ -1,6 +1,6 @@
 // The SPED layout version of a run (its code by the period's final date is the kernel's
-// CodVersaoLeiaute) and the version tests that the writers apply to it. Every rule that depends on the version is a named predicate here, so a writer
-// never compares version codes by hand.
+// CodVersaoLeiaute) and the version tests that the writers apply to it. Every rule that depends on
+// the version is a named predicate here, so a writer never compares version codes by hand.
 #pragma once
 
 #include "platform/data_hora.h"
@@ -18,7 +18,6 @@ struct ContextoGeracao;
 inline constexpr std::string_view kLegendaCartao = "Realizou vendas com Cartão de Crédito ou de Débito";
 inline constexpr std::string_view kLegendaInstrumentos =
     "Realizou vendas com instrumentos de pagamentos eletrônicos";
-
 
 // Sets mCodVersao from the final date text of MSK_DT2 ("dd/mm/yyyy") and returns the caption that
 // LBL_REG_1600_1601 must show. ErroSistema 13 when the text is not a date (nothing is changed then).
