@@ -18,9 +18,11 @@
 //      query's rows read into a record set and field by field, nothing formatted or written (the
 //      other statements build the temporary tables that later queries read). Its peak is that of the
 //      largest query's rows;
-//   5. the floor (timed): one plain SELECT of each movement table the statements read, restricted to
-//      the period and the branch, every column of every row read into a record set: the least any
-//      generation of this month has to do.
+//   5. the floor (timed): one plain SELECT of each movement table the statements read (themselves or
+//      through the stored procedures they run), restricted to the period and the branch, every column
+//      of every row read forward only through the record-set layer, as the generation reads its
+//      month-sized queries: the least any generation of this month has to do. (Held in a record set,
+//      a million-line month's rows would cost the floor its memory, not its reading.)
 // The generation is compared with both (generation / floor, scan / floor). A capture that logs no
 // statement stops the run: the benchmark never reports figures it did not measure.
 // Output is streamed and the month-sized queries are walked forward only, so the generation's peak
@@ -166,6 +168,30 @@ bool nomeia(const std::string& sql, const std::string& tabela)
         if ((i == 0 || !palavra(sql[i - 1])) && (fim == sql.size() || !palavra(sql[fim]))) return true;
     }
     return false;
+}
+
+// The statements and the bodies of the stored procedures they run, nested calls included: a table
+// that only a procedure reads (the entry items behind INSERT ... EXEC) is read by the generation too.
+std::vector<std::string> comProcedimentos(std::vector<std::string> textos)
+{
+    db::Recordset rs = gConexao.consulta("SELECT NOME, CORPO FROM SYS_PROCEDIMENTOS");
+    std::vector<std::pair<std::string, std::string>> procedimentos;
+    for (; !rs.eof(); rs.moveNext())
+        procedimentos.emplace_back(rs["NOME"].textoOu(""), rs["CORPO"].textoOu(""));
+    std::vector<bool> incluido(procedimentos.size(), false);
+    for (bool novo = true; novo;) {
+        novo = false;
+        for (std::size_t p = 0; p < procedimentos.size(); ++p) {
+            if (incluido[p]) continue;
+            for (std::size_t i = 0; i < textos.size() && !incluido[p]; ++i)
+                incluido[p] = nomeia(textos[i], procedimentos[p].first);
+            if (incluido[p]) {
+                textos.push_back(procedimentos[p].second);
+                novo = true;
+            }
+        }
+    }
+    return textos;
 }
 
 // The embedded engine's plan of a statement (AMBREL_BENCH_PLANOS=1): each translated SELECT's
@@ -464,7 +490,7 @@ int main(int argc, char** argv)
 
     ok = ok && emFilho([&] {
              abreBanco(raiz);
-             const std::vector<std::string> todos = leComandos(comandos);
+             const std::vector<std::string> todos = comProcedimentos(leComandos(comandos));
              std::vector<std::string> consultas;
              for (const TabelaCopiada& t : tabelasCopiadas())
                  for (const std::string& sql : todos)
@@ -476,7 +502,7 @@ int main(int argc, char** argv)
              const double c0 = segundosCpu();
              double linhas = 0, valores = 0;
              for (const std::string& sql : consultas) {
-                 db::Recordset rs = gConexao.consulta(sql);
+                 db::Leitor rs = gConexao.leitor(sql);
                  for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
                      ++linhas;
                      for (size_t i = 0; i < rs.numCampos(); ++i)
