@@ -3,6 +3,8 @@
 
 #include "platform/erro.h"
 
+#include <cstdint>
+
 namespace ambrel::db {
 
 namespace {
@@ -77,9 +79,16 @@ const DefinicaoCampo& Leitor::definicao(size_t i) const
 
 std::optional<size_t> Leitor::indiceCampo(std::string_view nome) const
 {
+    const std::uintptr_t onde = reinterpret_cast<std::uintptr_t>(nome.data()) + nome.size();
+    Atalho& atalho = atalhos_[(onde * 0x9E3779B97F4A7C15ull) >> (64 - kBitsAtalhos)];
+    if (atalho.nome && atalho.texto == nome.data() && *atalho.nome == nome) return atalho.indice;
     // As a Recordset's: the name as written first, folded only when that misses.
     auto it = indice_.find(nome);
-    if (it == indice_.end()) it = indice_.find(chaveNomeCampo(nome));
+    if (it != indice_.end()) {
+        atalho = {nome.data(), &it->first, it->second};
+        return it->second;
+    }
+    it = indice_.find(chaveNomeCampo(nome));
     if (it == indice_.end()) return std::nullopt;
     return it->second;
 }

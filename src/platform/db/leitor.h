@@ -16,6 +16,7 @@
 
 #include "platform/db/recordset.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,9 +79,22 @@ class Leitor : private LinhaCampos {
     const Valor& valorCampo(size_t coluna) const override;
     void defineValorCampo(size_t coluna, const Valor& v) override;
 
+    // A name's index remembered by where the caller's text lies: the writers read the same fields
+    // through the same literals on every row, and a hit costs a comparison instead of a hash. The
+    // text is compared with the field's name on every hit, so a reused buffer never gets the index
+    // of another field. The names live in the index's nodes, which a move of the reader keeps.
+    struct Atalho {
+        const char* texto = nullptr;
+        const std::string* nome = nullptr;
+        size_t indice = 0;
+    };
+    static constexpr unsigned kBitsAtalhos = 8;
+    static constexpr size_t kAtalhos = size_t{1} << kBitsAtalhos;
+
     std::unique_ptr<CursorMotor> cursor_;
     std::vector<DefinicaoCampo> campos_;
     IndiceNomesCampos indice_;
+    mutable std::array<Atalho, kAtalhos> atalhos_{};
     std::vector<Valor> linha_;
     bool eof_ = true;
     bool fimLido_ = false; // opened, and the cursor was released at its end

@@ -756,12 +756,52 @@ std::string textoReal(double v)
     return Decimal::deDouble(v).texto();
 }
 
+// The target of a CONVERT, read from its type text: what the conversion does with a value.
+struct Conversao {
+    enum class Familia { Inteiro, Numero, Data, Texto, Desconhecida } familia = Familia::Desconhecida;
+    bool bit = false;    // Inteiro: any value but 0 is 1
+    int casas = -1;      // Numero: decimals the value is rounded to (-1: none, a float)
+    bool soData = false; // Data: DATE drops the time
+    long long tamanho = -1; // Texto: characters kept (-1: no limit)
+    bool fixo = false;      // Texto: CHAR and NCHAR pad to their length
+};
+
+Conversao leConversao(std::string_view tipo)
+{
+    const TipoSql t = leTipo(tipo);
+    const std::string& n = t.nome;
+    Conversao c;
+    using F = Conversao::Familia;
+    if (em(n, {"BIGINT", "INT", "INTEGER", "SMALLINT", "TINYINT", "BIT"})) {
+        c.familia = F::Inteiro;
+        c.bit = n == "BIT";
+    } else if (em(n, {"FLOAT", "REAL", "MONEY", "SMALLMONEY", "DECIMAL", "NUMERIC"})) {
+        c.familia = F::Numero;
+        c.casas = n == "MONEY" || n == "SMALLMONEY" ? 4 : (n == "DECIMAL" || n == "NUMERIC") ? std::max(t.b, 0) : -1;
+    } else if (em(n, {"DATETIME", "SMALLDATETIME", "DATETIME2", "DATE"})) {
+        c.familia = F::Data;
+        c.soData = n == "DATE";
+    } else if (em(n, {"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "TEXT", "NTEXT"})) {
+        c.familia = F::Texto;
+        c.tamanho = t.max || em(n, {"TEXT", "NTEXT"}) ? -1 : t.a >= 0 ? t.a : 30;
+        c.fixo = em(n, {"CHAR", "NCHAR"});
+    }
+    return c;
+}
+
 // TSQL_CONVERT(type, value [, style]): CONVERT(type, value, style) and CAST(value AS type); the
-// type is its T-SQL text, upper case ('VARCHAR(10)', 'DECIMAL(19,10)', 'MONEY').
+// type is its T-SQL text, upper case ('VARCHAR(10)', 'DECIMAL(19,10)', 'MONEY'). The type is a
+// constant of the statement: it is read on the first row and kept with the statement for the others.
 void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    TipoSql t = leTipo(texto(argv[0]));
+    Conversao lida;
+    const Conversao* c = static_cast<const Conversao*>(sqlite3_get_auxdata(ctx, 0));
+    if (!c) {
+        lida = leConversao(texto(argv[0]));
+        c = &lida;
+        sqlite3_set_auxdata(ctx, 0, new Conversao(lida), [](void* p) { delete static_cast<Conversao*>(p); });
+    }
     sqlite3_value* v = argv[1];
     int tv = sqlite3_value_type(v);
     bool temEstilo = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
@@ -771,9 +811,9 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     auto falha = [&] {
         erro(ctx, "Falha ao converter '" + valorTexto() + "' para " + std::string(texto(argv[0])));
     };
-    const std::string& n = t.nome;
 
-    if (em(n, {"BIGINT", "INT", "INTEGER", "SMALLINT", "TINYINT", "BIT"})) {
+    switch (c->familia) {
+    case Conversao::Familia::Inteiro: {
         long long r;
         if (tv == SQLITE_INTEGER) {
             r = sqlite3_value_int64(v);
@@ -792,10 +832,10 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return falha();
             }
         }
-        if (n == "BIT") r = r != 0;
+        if (c->bit) r = r != 0;
         return sqlite3_result_int64(ctx, r);
     }
-    if (em(n, {"FLOAT", "REAL", "MONEY", "SMALLMONEY", "DECIMAL", "NUMERIC"})) {
+    case Conversao::Familia::Numero: {
         double r;
         if (tv == SQLITE_INTEGER || tv == SQLITE_FLOAT) {
             r = sqlite3_value_double(v);
@@ -807,20 +847,18 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             if (!d) return falha();
             r = d->paraDouble();
         }
-        int casas = n == "MONEY" || n == "SMALLMONEY"    ? 4
-                    : (n == "DECIMAL" || n == "NUMERIC") ? std::max(t.b, 0)
-                                                         : -1;
+        const int casas = c->casas;
         if (casas >= 0) r = Decimal::deDouble(r).arredondado(std::min(casas, Decimal::kEscala)).paraDouble();
         if (casas == 0 && std::fabs(r) < 9e18) return sqlite3_result_int64(ctx, static_cast<long long>(r));
         return sqlite3_result_double(ctx, r);
     }
-    if (em(n, {"DATETIME", "SMALLDATETIME", "DATETIME2", "DATE"})) {
+    case Conversao::Familia::Data: {
         if (tv != SQLITE_TEXT) return falha();
         auto d = leDataEstilo(valorTexto(), estilo);
         if (!d) return falha();
-        return resultado(ctx, n == "DATE" ? d->soData().iso() : d->iso());
+        return resultado(ctx, c->soData ? d->soData().iso() : d->iso());
     }
-    if (em(n, {"VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "TEXT", "NTEXT"})) {
+    case Conversao::Familia::Texto: {
         std::string r;
         if (tv == SQLITE_INTEGER) {
             r = std::to_string(sqlite3_value_int64(v));
@@ -839,17 +877,19 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 }
             }
         }
-        long long tam = t.max || em(n, {"TEXT", "NTEXT"}) ? -1 : t.a >= 0 ? t.a : 30;
-        const bool fixo = em(n, {"CHAR", "NCHAR"});
+        const long long tam = c->tamanho;
         // no more characters than bytes: a text that fits in bytes needs no count unless it is padded
-        if (tam >= 0 && (fixo || static_cast<long long>(r.size()) > tam)) {
-            long long c = caracteres(r);
-            if (c > tam)
+        if (tam >= 0 && (c->fixo || static_cast<long long>(r.size()) > tam)) {
+            long long n = caracteres(r);
+            if (n > tam)
                 r = std::string(fatia(r, 0, tam));
-            else if (fixo)
-                r.append(static_cast<size_t>(tam - c), ' ');
+            else if (c->fixo)
+                r.append(static_cast<size_t>(tam - n), ' ');
         }
         return resultado(ctx, r);
+    }
+    case Conversao::Familia::Desconhecida:
+        break;
     }
     erro(ctx, "CONVERT: tipo não suportado " + std::string(texto(argv[0])));
 }

@@ -118,13 +118,13 @@ bool branco(char c)
 // The problem of a filled value against its field's form; "" when it fits.
 std::string formato(const CampoLeiaute& c, std::string_view v)
 {
-    if (c.natureza == 'D') return data(v) ? "" : ValorCitado(v) + " não é uma data ddmmaaaa";
+    if (c.natureza == 'D') return data(v) ? std::string() : ValorCitado(v) + " não é uma data ddmmaaaa";
     if (c.tamanhoValorExato && c.tamanhoValor > 0 && v.size() != static_cast<std::size_t>(c.tamanhoValor))
         return ValorCitado(v) + " deve ter exatamente " + std::to_string(c.tamanhoValor) + " caracteres";
     if (c.natureza == 'C') {
         if (c.tamanhoValor > 0 && v.size() > static_cast<std::size_t>(c.tamanhoValor))
             return ValorCitado(v) + " tem mais de " + std::to_string(c.tamanhoValor) + " caracteres";
-        return "";
+        return {};
     }
     std::string_view corpo = v;
     const bool negativo = !corpo.empty() && corpo.front() == '-';
@@ -143,7 +143,7 @@ std::string formato(const CampoLeiaute& c, std::string_view v)
     if (c.tamanhoValor > 0 && !c.tamanhoValorExato &&
         inteira.size() + casas.size() > static_cast<std::size_t>(c.tamanhoValor))
         return ValorCitado(v) + " tem mais de " + std::to_string(c.tamanhoValor) + " dígitos";
-    return "";
+    return {};
 }
 
 std::string textoDe(std::string_view bytes)

@@ -63,6 +63,7 @@ class Leitor {
             erro(numero_, "a linha termina em LF sem CR");
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
         for (unsigned char b : l) {
+            if (b >= 32 && b < 127) continue; // printable ASCII, nearly every byte of a file
             if (b == '\r' || b == '\n') {
                 erro(numero_, "CR solto no meio da linha");
                 break;
