@@ -23,7 +23,10 @@
 //      of every row read forward only through the record-set layer, as the generation reads its
 //      month-sized queries: the least any generation of this month has to do. (Held in a record set,
 //      a million-line month's rows would cost the floor its memory, not its reading.)
-// The generation is compared with both (generation / floor, scan / floor). A capture that logs no
+// The timed phases run three times each (AMBREL_BENCH_VEZES=N for another count), each run in a child
+// of its own, and the fastest run's figures are the ones reported, with every run's time beside them:
+// on a shared machine other work only ever slows a run down. The generation's peak is the largest of
+// its runs. The generation is compared with both (generation / floor, scan / floor). A capture that logs no
 // statement stops the run: the benchmark never reports figures it did not measure.
 // Output is streamed and the month-sized queries are walked forward only, so the generation's peak
 // holds at most the rows of its largest query and does not grow with the lines written: compare a run
@@ -379,6 +382,44 @@ template <class F> bool emFilho(F f)
     return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
 }
 
+// A timed phase run `vezes` times, each in a child of its own: the figures of the fastest run (by the
+// clock), since on a shared machine other work only ever slows a run down; the largest peak of all
+// runs; and every run's time, in order, to be printed beside it.
+struct Medida {
+    std::map<std::string, double> figuras;
+    std::vector<double> tempos;
+};
+
+int gRodada = 0; // the run of the phase now in its child (0 the first)
+
+template <class F> bool medeVezes(int vezes, const fs::path& arquivo, F fase, Medida& m)
+{
+    for (int k = 0; k < vezes; ++k) {
+        gRodada = k;
+        if (!emFilho(fase)) return false;
+        std::map<std::string, double> f = recebe(arquivo);
+        m.tempos.push_back(f.at("segundos"));
+        const double pico = std::max(f.count("pico") ? f.at("pico") : 0.0,
+                                     m.figuras.count("pico") ? m.figuras.at("pico") : 0.0);
+        if (m.figuras.empty() || f.at("segundos") < m.figuras.at("segundos")) m.figuras = std::move(f);
+        if (pico > 0) m.figuras["pico"] = pico;
+    }
+    return true;
+}
+
+// " (fastest of 3: 1.91 s, 2.40 s, 1.88 s)" when the phase ran more than once.
+std::string tempos(const Medida& m)
+{
+    if (m.tempos.size() < 2) return "";
+    std::string t = "; fastest of " + std::to_string(m.tempos.size()) + ":";
+    char b[32];
+    for (std::size_t k = 0; k < m.tempos.size(); ++k) {
+        std::snprintf(b, sizeof b, "%s %.2f s", k ? "," : "", m.tempos[k]);
+        t += b;
+    }
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -400,7 +441,13 @@ int main(int argc, char** argv)
     });
     std::printf("build database: %.2f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
 
-    ok = ok && emFilho([&] {
+    // The timed phases run AMBREL_BENCH_VEZES times each (3 by default; once when profiling).
+    const char* vezesPedidas = std::getenv("AMBREL_BENCH_VEZES");
+    const int vezes = kept || std::getenv("AMBREL_BENCH_SO_GERACAO") || std::getenv("AMBREL_BENCH_PERFIL")
+                          ? 1
+                          : std::max(1, vezesPedidas ? std::atoi(vezesPedidas) : 3);
+    Medida medidaGeracao, medidaLeitura, medidaPiso;
+    ok = ok && medeVezes(vezes, figuras, [&] {
              abreBanco(raiz);
              if (std::getenv("AMBREL_BENCH_PERFIL")) perfilaInstrucoes();
              auto t = Relogio::now();
@@ -416,8 +463,8 @@ int main(int argc, char** argv)
                      {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())},
                       {"conferencia", fiscal::TempoConferencias()}});
              return gerado;
-         });
-    const auto geracao = recebe(figuras);
+         }, medidaGeracao);
+    const auto& geracao = medidaGeracao.figuras;
     if (ok && (kept || std::getenv("AMBREL_BENCH_SO_GERACAO"))) { // profiling the generation alone
         std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\npeak memory of the generation: %.0f KiB\n",
                     geracao.at("segundos"), geracao.at("cpu"), geracao.at("linhas"), geracao.at("pico"));
@@ -445,7 +492,7 @@ int main(int argc, char** argv)
              return gerado && f.good();
          });
 
-    ok = ok && emFilho([&] {
+    ok = ok && medeVezes(vezes, figuras, [&] {
              abreBanco(raiz);
              const std::vector<std::string> todos = leComandos(comandos);
              auto t = Relogio::now();
@@ -471,7 +518,7 @@ int main(int argc, char** argv)
              }
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
              const double cpu = segundosCpu() - c0;
-             for (auto it = lentos.rbegin(); it != lentos.rend(); ++it) {
+             for (auto it = lentos.rbegin(); gRodada == 0 && it != lentos.rend(); ++it) {
                  std::printf("slow statement of the scan (%.2f s): %.200s\n", it->first, it->second.c_str());
                  if (std::getenv("AMBREL_BENCH_PLANOS")) {
                      std::printf("  %s\n", it->second.c_str());
@@ -485,10 +532,10 @@ int main(int argc, char** argv)
                                {"comandos", double(todos.size())},
                                {"pico", double(picoKiB())}});
              return true;
-         });
-    const auto leitura = ok ? recebe(figuras) : std::map<std::string, double>{};
+         }, medidaLeitura);
+    const auto& leitura = medidaLeitura.figuras;
 
-    ok = ok && emFilho([&] {
+    ok = ok && medeVezes(vezes, figuras, [&] {
              abreBanco(raiz);
              const std::vector<std::string> todos = comProcedimentos(leComandos(comandos));
              std::vector<std::string> consultas;
@@ -517,24 +564,25 @@ int main(int argc, char** argv)
                                {"valores", valores},
                                {"tabelas", double(consultas.size())}});
              return true;
-         });
-    const auto piso = ok ? recebe(figuras) : std::map<std::string, double>{};
+         }, medidaPiso);
+    const auto& piso = medidaPiso.figuras;
 
     if (ok) {
         const double sg = geracao.at("segundos"), ss = leitura.at("segundos"), sp = piso.at("segundos");
         const double cg = geracao.at("cpu"), cs = leitura.at("cpu"), cp = piso.at("cpu");
         auto razao = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-        std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\nlines per second: %.0f\n"
+        std::printf("generation: %.2f s (cpu %.2f s%s)\nlines written: %.0f\nlines per second: %.0f\n"
                     "peak memory of the generation: %.0f KiB\n",
-                    sg, cg, geracao.at("linhas"), razao(geracao.at("linhas"), sg), geracao.at("pico"));
+                    sg, cg, tempos(medidaGeracao).c_str(), geracao.at("linhas"), razao(geracao.at("linhas"), sg),
+                    geracao.at("pico"));
         std::printf("check of the file before publishing: %.2f s (%.1f %% of the generation)\n",
                     geracao.at("conferencia"), razao(100 * geracao.at("conferencia"), sg));
-        std::printf("bare scan: %.2f s (cpu %.2f s; %.0f statements, %.0f rows, %.0f values)\n"
+        std::printf("bare scan: %.2f s (cpu %.2f s; %.0f statements, %.0f rows, %.0f values%s)\n"
                     "rows per second: %.0f\npeak memory of the scan: %.0f KiB\n",
                     ss, cs, leitura.at("comandos"), leitura.at("linhas"), leitura.at("valores"),
-                    razao(leitura.at("linhas"), ss), leitura.at("pico"));
-        std::printf("floor: %.2f s (cpu %.2f s; %.0f tables, %.0f rows, %.0f values)\n", sp, cp,
-                    piso.at("tabelas"), piso.at("linhas"), piso.at("valores"));
+                    tempos(medidaLeitura).c_str(), razao(leitura.at("linhas"), ss), leitura.at("pico"));
+        std::printf("floor: %.2f s (cpu %.2f s; %.0f tables, %.0f rows, %.0f values%s)\n", sp, cp,
+                    piso.at("tabelas"), piso.at("linhas"), piso.at("valores"), tempos(medidaPiso).c_str());
         std::printf("generation / scan: %.2f (cpu %.2f)\ngeneration / floor: %.2f (cpu %.2f)\n"
                     "scan / floor: %.2f (cpu %.2f)\n",
                     razao(sg, ss), razao(cg, cs), razao(sg, sp), razao(cg, cp), razao(ss, sp), razao(cs, cp));

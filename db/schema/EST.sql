@@ -45,6 +45,8 @@ CREATE TABLE IF NOT EXISTS EST_PROD_AUDIT (
     DS_PROD_ANT  TEXT COLLATE LATIN1_CI_AS,
     DS_PROD      TEXT COLLATE LATIN1_CI_AS
 );
+-- A product's description changes, looked up for each item of block 0: by key, not by a scan each.
+CREATE INDEX IF NOT EXISTS IX_EST_PROD_AUDIT ON EST_PROD_AUDIT (CD_EMP, CD_PROD, DT_ULT_ATU);
 
 -- Stock of a product in a branch at an inventory reference date.
 CREATE TABLE IF NOT EXISTS EST_PROD_INVENTARIO (
