@@ -15,9 +15,9 @@
 //   2. the generation (timed): lines written, lines per second, peak memory;
 //   3. the same generation with the SQL log on, to collect the statements the writers send;
 //   4. the bare scan (timed): every collected statement run again through the record-set layer, each
-//      query's rows read into a record set and field by field, nothing formatted or written (the
-//      other statements build the temporary tables that later queries read). Its peak is that of the
-//      largest query's rows;
+//      query's rows read forward only and field by field, as the generation reads them, nothing
+//      formatted or written (the other statements build the temporary tables that later queries
+//      read): what the generation's statements cost without the program's own work;
 //   5. the floor (timed): one plain SELECT of each movement table the statements read (themselves or
 //      through the stored procedures they run), restricted to the period and the branch, every column
 //      of every row read forward only through the record-set layer, as the generation reads its
@@ -506,7 +506,7 @@ int main(int argc, char** argv)
                  if (!consulta(sql)) {
                      gConexao.executa(sql);
                  } else {
-                     db::Recordset rs = gConexao.consulta(sql);
+                     db::Leitor rs = gConexao.leitor(sql);
                      for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
                          ++linhas;
                          for (size_t i = 0; i < rs.numCampos(); ++i)
