@@ -47,8 +47,10 @@ Leitor::Leitor(std::unique_ptr<CursorMotor> cursor) : cursor_(std::move(cursor))
 {
     campos_ = cursor_->campos();
     total_ = cursor_->totalLinhas();
-    for (size_t i = 0; i < campos_.size(); ++i)
-        indice_.emplace(maiusculasCi(campos_[i].nome), i); // the first of two equal names wins
+    for (size_t i = 0; i < campos_.size(); ++i) {
+        chaves_.push_back(maiusculasCi(campos_[i].nome));
+        indice_.emplace(chaves_.back(), i); // the first of two equal names wins
+    }
     le();
 }
 
@@ -81,11 +83,12 @@ std::optional<size_t> Leitor::indiceCampo(std::string_view nome) const
 {
     const std::uintptr_t onde = reinterpret_cast<std::uintptr_t>(nome.data()) + nome.size();
     Atalho& atalho = atalhos_[(onde * 0x9E3779B97F4A7C15ull) >> (64 - kBitsAtalhos)];
-    if (atalho.nome && atalho.texto == nome.data() && *atalho.nome == nome) return atalho.indice;
+    if (atalho.texto == nome.data() && atalho.indice < chaves_.size() && chaves_[atalho.indice] == nome)
+        return atalho.indice;
     // As a Recordset's: the name as written first, folded only when that misses.
     auto it = indice_.find(nome);
     if (it != indice_.end()) {
-        atalho = {nome.data(), &it->first, it->second};
+        atalho = {nome.data(), it->second};
         return it->second;
     }
     it = indice_.find(chaveNomeCampo(nome));

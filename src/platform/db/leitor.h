@@ -81,11 +81,10 @@ class Leitor : private LinhaCampos {
 
     // A name's index remembered by where the caller's text lies: the writers read the same fields
     // through the same literals on every row, and a hit costs a comparison instead of a hash. The
-    // text is compared with the field's name on every hit, so a reused buffer never gets the index
-    // of another field. The names live in the index's nodes, which a move of the reader keeps.
+    // text is compared with the field's key on every hit, so a reused buffer never gets the index of
+    // another field (and a reader moved from, whose keys are gone, never hits).
     struct Atalho {
         const char* texto = nullptr;
-        const std::string* nome = nullptr;
         size_t indice = 0;
     };
     static constexpr unsigned kBitsAtalhos = 8;
@@ -94,6 +93,7 @@ class Leitor : private LinhaCampos {
     std::unique_ptr<CursorMotor> cursor_;
     std::vector<DefinicaoCampo> campos_;
     IndiceNomesCampos indice_;
+    std::vector<std::string> chaves_; // each field's key in indice_, by position
     mutable std::array<Atalho, kAtalhos> atalhos_{};
     std::vector<Valor> linha_;
     bool eof_ = true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -463,6 +464,19 @@ TEST_F(MotorSqliteTest, ReaderStepsTheResultOneRowAtATime)
     }
     Leitor l = con.leitor("SELECT I FROM T");
     EXPECT_THROW(l["I"] = Valor(9), ErroSistema) << "read-only";
+
+    // Names are looked up by their text, whatever buffer holds it: one buffer rewritten with another
+    // name finds the other field, also after the reader moved; the reader moved from knows none.
+    Leitor origem = con.leitor("SELECT I, TX FROM T ORDER BY I");
+    char nome[3] = "I";
+    EXPECT_EQ(origem[nome].valor(), Valor(1LL));
+    std::strcpy(nome, "TX");
+    EXPECT_EQ(origem[nome].valor(), Valor(std::string("um")));
+    Leitor destino = std::move(origem);
+    EXPECT_EQ(destino[nome].valor(), Valor(std::string("um")));
+    std::strcpy(nome, "I");
+    EXPECT_EQ(destino[nome].valor(), Valor(1LL));
+    EXPECT_FALSE(origem.indiceCampo(nome).has_value()); // NOLINT(bugprone-use-after-move)
 
     // abs() of the smallest integer overflows on the third row only (rows in insertion order: no sort,
     // which would compute every row first)
