@@ -26,8 +26,8 @@
 // The timed phases run three times each (AMBREL_BENCH_VEZES=N for another count), each run in a child
 // of its own, and the fastest run's figures are the ones reported, with every run's time beside them:
 // on a shared machine other work only ever slows a run down. The generation's peak is the largest of
-// its runs. The generation is compared with both (generation / floor, scan / floor). A capture that logs no
-// statement stops the run: the benchmark never reports figures it did not measure.
+// its runs. The generation is compared with both (generation / floor, scan / floor). A capture that
+// logs no statement stops the run: the benchmark never reports figures it did not measure.
 // Output is streamed and the month-sized queries are walked forward only, so the generation's peak
 // holds at most the rows of its largest query and does not grow with the lines written: compare a run
 // at half the size.
@@ -332,6 +332,18 @@ bool consulta(const std::string& sql)
                                       sql.compare(i, 6, "Select") == 0);
 }
 
+// A query's rows read forward only, every field of every row, as the generation reads them: the rows
+// and the non-null values are added to the counts.
+void leLinhas(const std::string& sql, double& linhas, double& valores)
+{
+    db::Leitor rs = gConexao.leitor(sql);
+    for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
+        ++linhas;
+        for (size_t i = 0; i < rs.numCampos(); ++i)
+            valores += rs.campo(i).nulo() ? 0 : 1;
+    }
+}
+
 // The statements the capture phase wrote, NUL-separated.
 std::vector<std::string> leComandos(const fs::path& arquivo)
 {
@@ -506,12 +518,7 @@ int main(int argc, char** argv)
                  if (!consulta(sql)) {
                      gConexao.executa(sql);
                  } else {
-                     db::Leitor rs = gConexao.leitor(sql);
-                     for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
-                         ++linhas;
-                         for (size_t i = 0; i < rs.numCampos(); ++i)
-                             valores += rs.campo(i).nulo() ? 0 : 1;
-                     }
+                     leLinhas(sql, linhas, valores);
                  }
                  lentos.emplace(std::chrono::duration<double>(Relogio::now() - ts).count(), sql);
                  if (lentos.size() > quantosLentos) lentos.erase(lentos.begin());
@@ -548,14 +555,8 @@ int main(int argc, char** argv)
              auto t = Relogio::now();
              const double c0 = segundosCpu();
              double linhas = 0, valores = 0;
-             for (const std::string& sql : consultas) {
-                 db::Leitor rs = gConexao.leitor(sql);
-                 for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
-                     ++linhas;
-                     for (size_t i = 0; i < rs.numCampos(); ++i)
-                         valores += rs.campo(i).nulo() ? 0 : 1;
-                 }
-             }
+             for (const std::string& sql : consultas)
+                 leLinhas(sql, linhas, valores);
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
              const double cpu = segundosCpu() - c0;
              devolve(figuras, {{"segundos", s},
