@@ -88,7 +88,7 @@ TEST_F(GeraGia, GoldenFileOfTwoCnpjs)
                          "000000000060000"
                          "20250425\r\n"),
               std::string::npos);
-    EXPECT_NE(bytes.find("05123456789   11222333000777"), std::string::npos);
+    EXPECT_NE(bytes.find("0512345678590911222333000777"), std::string::npos);
     // the accountant's CPF, read from FP_CONTABILISTA alone (its city has no row)
     EXPECT_NE(bytes.find("00012345678909"), std::string::npos);
 }
@@ -107,7 +107,7 @@ TEST_F(GeraGia, SearchStagesTheSelectedBranchesAndPeriodWithoutFlaggedRows)
     for (; !r.interestaduais.eof(); r.interestaduais.moveNext())
         uf.push_back(r.interestaduais["UF_DEST"].texto() + " " + r.interestaduais["CFOP"].texto());
     // RJ is flagged out of the GIA: its amounts reach no CR14 either.
-    EXPECT_EQ(uf, (std::vector<std::string>{"GO 2.403", "MG 1.102", "MS 2.403", "XX 2.910"}));
+    EXPECT_EQ(uf, (std::vector<std::string>{"BA 2.910", "GO 2.403", "MG 1.102", "MS 2.403"}));
 
     ResultadoPesquisaGia vazia = PesquisaGia({1, {7}, "01/05/2025", "31/05/2025"});
     EXPECT_TRUE(vazia.cfop.eof());
@@ -131,11 +131,37 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
         {"accountant without document",
          [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET CGC_CPF = NULL WHERE FLAG_SPED = 1"); },
          kMsgContabilistaGia, ""},
-        {"no accountant flagged", [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"); },
-         kMsgContabilistaGia, ""},
+        {"no accountant flagged",
+         [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"); }, kMsgContabilistaGia,
+         ""},
         {"branch CNPJ of four digits",
          [](GeraGia&) { gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11|22' WHERE CD_FILIAL = 8"); },
          "Filial 008: o CNPJ \"11|22\" não tem 14 dígitos. Corrija o CNPJ da filial e pesquise novamente. O "
+         "arquivo não foi gerado.",
+         ""},
+        {"branch state registration that is not one",
+         [](GeraGia&) { gConexao.executa("UPDATE PRC_FILIAL SET INSC_EST = '12|3\n' WHERE CD_FILIAL = 7"); },
+         "Filial 007, campo INSC_EST: a inscrição estadual \"12|3\n\" não é uma inscrição de SP válida (12 "
+         "dígitos e "
+         "seus dígitos verificadores). Corrija a inscrição da filial e pesquise novamente. O arquivo não foi "
+         "gerado.",
+         ""},
+        {"branch state registration with a wrong check digit",
+         [](GeraGia&) {
+             gConexao.executa("UPDATE PRC_FILIAL SET INSC_EST = '110.042.490.115' WHERE CD_FILIAL = 8");
+         },
+         "Filial 008, campo INSC_EST: a inscrição estadual \"110.042.490.115\" não é uma inscrição de SP "
+         "válida (12 "
+         "dígitos e seus dígitos verificadores). Corrija a inscrição da filial e pesquise novamente. O "
+         "arquivo não "
+         "foi gerado.",
+         ""},
+        {"interstate operation with no state",
+         [](GeraGia&) {
+             gConexao.executa("UPDATE V_EST_ANALISE_CFOP SET UF_DEST = 'EX' WHERE CFOP = '2.910'");
+         },
+         "Registro CR14 do CNPJ 11.222.333/0007-77, CFOP 2.910, campo UF: \"EX\" não é a sigla de um estado. "
+         "O "
          "arquivo não foi gerado.",
          ""},
         {"due date that is not one", [](GeraGia& t) { t.entrada_.MSK_DT_VENCTO = "31/02/2025"; },
@@ -203,9 +229,19 @@ TEST(ConferenciaGia, EachFaultOfTheGoldenFileIsFound)
         std::string de, para, achado;
     };
     const Caso casos[] = {
-        {"11222333000777", "11222333000781", "registro CR05, campo CNPJ: CNPJ \"11222333000781\" com dígitos"},
+        {"11222333000777", "11222333000781",
+         "registro CR05, campo CNPJ: CNPJ \"11222333000781\" com dígitos"},
         {"11222333000858", "11222333 00858", "linha 2, registro CR05: CR05, campo CNPJ"},
         {"\r\n05", "\r\n06", "linha 2, registro CR06"},
+        // contents: the SP registration, the CFOP table, the state of an interstate detail
+        {"0512345678590911222333000777", "0512345678590811222333000777",
+         "linha 6, registro CR05, campo IE: inscrição estadual \"123456785908\" não é de SP"},
+        {"\r\n101102", "\r\n101999",
+         "registro CR10, campo CFOP: CFOP 1999 fora da tabela de CFOP (CNPJ 11222333000858"},
+        {"\r\n1405", "\r\n1400",
+         "registro CR14, campo UF: código de UF 00 não é de um estado (CNPJ 11222333000777, CFOP 291000)"},
+        {"\r\n1405", "\r\n1426", "campo UF: código de UF 26 é o de SP"},
+        {"\r\n102910", "\r\n105910", "registro CR14: CR14 sob o CFOP 5910, que não é interestadual"},
         {"\r\n", "", "linha 1"},
     };
     for (const Caso& c : casos) {

@@ -14,6 +14,7 @@
 #include "taxfiles/gia/registros_gia.h"
 #include "taxfiles/kernel/arquivo_fiscal.h"
 #include "taxfiles/kernel/formato.h"
+#include "taxfiles/kernel/inscricao_estadual.h"
 
 #include <algorithm>
 #include <vector>
@@ -188,9 +189,26 @@ std::string MensagemCnpjGia(long long filial, std::string_view cgc)
            "\" não tem 14 dígitos. Corrija o CNPJ da filial e pesquise novamente. O arquivo não foi gerado.";
 }
 
+std::optional<std::string> InscricaoEstadualGia(std::string_view insc)
+{
+    const std::string t = Texto(insc).aparado().str();
+    if (t.find_first_not_of("0123456789.-/ ") != std::string::npos) return std::nullopt;
+    std::string ie = formataDigitos(t);
+    if (!InscricaoEstadualValida("SP", ie)) return std::nullopt;
+    return ie;
+}
+
+std::string MensagemInscricaoGia(long long filial, std::string_view insc)
+{
+    return "Filial " + formataCodigo(filial, "000") + ", campo INSC_EST: a inscrição estadual \"" +
+           std::string(insc) +
+           "\" não é uma inscrição de SP válida (12 dígitos e seus dígitos verificadores). Corrija a "
+           "inscrição da filial e pesquise novamente. O arquivo não foi gerado.";
+}
+
 std::string SqlCnpjsFiliaisGia()
 {
-    return "SELECT DISTINCT CD_FILIAL, CGC FROM #CFOP ORDER BY CD_FILIAL";
+    return "SELECT DISTINCT CD_FILIAL, CGC, INSC_EST FROM #CFOP ORDER BY CD_FILIAL";
 }
 
 bool CfopInterestadual(std::string_view cfop)
@@ -209,10 +227,8 @@ std::string RegistroCR01(const DataHora& dataServidor, const DataHora& horaMaqui
 
 std::string RegistroCR05(const CabecalhoCR05& c)
 {
-    std::string ie = formataDigitos(c.INSC_EST);
-    if (ie.size() > 12) ie = ie.substr(ie.size() - 12);
     return RegistroGia("05")
-        .digitos("IE", ie)
+        .digitos("IE", formataDigitos(c.INSC_EST))
         .digitos("CNPJ", formataDigitos(c.CGC))
         .numero("REGIME", c.regime)
         .numero("REFERENCIA", c.referencia)
@@ -260,8 +276,11 @@ std::string RegistroCR14(const LinhaInterestadualGia& l)
         outras = l.VLR_CONTAB - l.VLR_ICMS_SUBS;
     else if (l.CFOP == "2.910" || l.CFOP == "2.556")
         outras = l.VLR_CONTAB - (l.VLR_BASE_ICMS + l.VLR_ICMS_SUBS);
+    // an operation abroad, or a state code the database lacks, has no CR14: "00" names no state
+    const int16_t uf = RetornaCodigoUF_Gia(l.UF_DEST);
+    if (uf == 0) throw ErroCampoGia("14", "UF", "\"" + l.UF_DEST + "\" não é a sigla de um estado");
     return RegistroGia("14")
-        .numero("UF", RetornaCodigoUF_Gia(l.UF_DEST))
+        .numero("UF", uf)
         .valor("VLR_CONTABIL", l.VLR_CONTAB)
         .valor("BASE_CALCULO", l.VLR_BASE_ICMS)
         .valor("IMPOSTO", l.VLR_ICMS)
@@ -300,8 +319,8 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         const std::filesystem::path destino = MapeiaCaminhoWindows(CaminhoWindowsGia(mes));
         tela.LBL_CAMINHO_GIA(destino.string());
         tela.LBL_STATUS("");
-        // CR05 needs the accountant's document and each CNPJ's 14 digits: a missing or malformed one
-        // is refused before any file.
+        // CR05 needs the accountant's document, each CNPJ's 14 digits and each branch's SP state
+        // registration: a missing or malformed one is refused before any file.
         const std::string contabilista = DocumentoContabilistaGia(e.selecao.empresa);
         if (contabilista.empty()) {
             naoGerado();
@@ -313,6 +332,12 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
             if (formataDigitos(cgc).size() != 14) {
                 naoGerado();
                 MostraAdvertencia(MensagemCnpjGia(cnpjs["CD_FILIAL"].inteiroOu(0), cgc));
+                return false;
+            }
+            const std::string ie = cnpjs["INSC_EST"].textoOu("");
+            if (!InscricaoEstadualGia(ie)) {
+                naoGerado();
+                MostraAdvertencia(MensagemInscricaoGia(cnpjs["CD_FILIAL"].inteiroOu(0), ie));
                 return false;
             }
         }

@@ -54,7 +54,13 @@ inline constexpr const char* kMsgContabilistaGia =
 std::string MesReferenciaGia(const SelecaoGia& s);
 // The refusal of a staged branch whose CNPJ is not 14 digits once its punctuation is removed.
 std::string MensagemCnpjGia(long long filial, std::string_view cgc);
-// The staged branches and their CNPJs (#CFOP), by branch.
+// The digits of a branch's state registration as stored ("110.042.490.114"), when they are an SP
+// registration with its check digits and the text holds nothing but digits and the usual separators
+// (".", "-", "/", blanks); nullopt otherwise ("12|3" and a line break is no registration).
+std::optional<std::string> InscricaoEstadualGia(std::string_view insc);
+// The refusal of a staged branch whose state registration is not InscricaoEstadualGia's.
+std::string MensagemInscricaoGia(long long filial, std::string_view insc);
+// The staged branches with their CNPJs and state registrations (#CFOP), by branch.
 std::string SqlCnpjsFiliaisGia();
 
 // "dd/mm/yyyy" exactly, a real date.

@@ -252,17 +252,27 @@ std::optional<std::string> ConfereRegistroGia(std::string_view linha)
     return std::nullopt;
 }
 
+namespace {
+constexpr std::pair<std::string_view, int16_t> kUfs[] = {
+    {"AC", 1},  {"AL", 2},  {"AP", 3},  {"AM", 4},  {"BA", 5},  {"CE", 6},  {"DF", 7},
+    {"ES", 8},  {"GO", 10}, {"MA", 12}, {"MT", 13}, {"MS", 28}, {"MG", 14}, {"PA", 15},
+    {"PB", 16}, {"PR", 17}, {"PE", 18}, {"PI", 19}, {"RJ", 22}, {"RN", 20}, {"RS", 21},
+    {"RO", 23}, {"RR", 24}, {"SC", 25}, {"SP", 26}, {"SE", 27}, {"TO", 29},
+};
+} // namespace
+
 int16_t RetornaCodigoUF_Gia(std::string_view uf)
 {
-    static constexpr std::pair<std::string_view, int16_t> kUfs[] = {
-        {"AC", 1},  {"AL", 2},  {"AP", 3},  {"AM", 4},  {"BA", 5},  {"CE", 6},  {"DF", 7},
-        {"ES", 8},  {"GO", 10}, {"MA", 12}, {"MT", 13}, {"MS", 28}, {"MG", 14}, {"PA", 15},
-        {"PB", 16}, {"PR", 17}, {"PE", 18}, {"PI", 19}, {"RJ", 22}, {"RN", 20}, {"RS", 21},
-        {"RO", 23}, {"RR", 24}, {"SC", 25}, {"SP", 26}, {"SE", 27}, {"TO", 29},
-    };
     for (const auto& [sigla, codigo] : kUfs)
         if (sigla == uf) return codigo;
     return 0;
+}
+
+std::string_view UfDoCodigoGia(int16_t codigo)
+{
+    for (const auto& [sigla, c] : kUfs)
+        if (c == codigo) return sigla;
+    return {};
 }
 
 } // namespace ambrel::fiscal

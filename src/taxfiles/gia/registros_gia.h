@@ -91,5 +91,7 @@ std::optional<std::string> ConfereRegistroGia(std::string_view linha);
 
 // The GIA's numeric code of a UF ("SP" -> 26); 0 for any other text (exact, case-sensitive).
 int16_t RetornaCodigoUF_Gia(std::string_view uf);
+// The UF of a GIA state code (26 -> "SP"); empty for a code that names no state (0 among them).
+std::string_view UfDoCodigoGia(int16_t codigo);
 
 } // namespace ambrel::fiscal

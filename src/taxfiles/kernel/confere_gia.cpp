@@ -2,6 +2,8 @@
 #include "taxfiles/kernel/confere_gia.h"
 
 #include "taxfiles/kernel/cnpj_cpf.h"
+#include "taxfiles/kernel/inscricao_estadual.h"
+#include "taxfiles/kernel/tabelas_codigos.h"
 
 #include "taxfiles/gia/registros_gia.h"
 
@@ -23,6 +25,13 @@ std::string registroDe(std::string_view linha)
     return "CR" + std::string(linha.substr(0, 2));
 }
 
+// The digits of a Digitos field: up to its first blank.
+std::string digitosDe(std::string_view linha, std::size_t coluna, std::size_t largura)
+{
+    std::string_view s = linha.substr(coluna - 1, largura);
+    return std::string(s.substr(0, s.find(' ')));
+}
+
 } // namespace
 
 void ConferenciaGia::linha(long n, std::string_view l)
@@ -37,7 +46,8 @@ void ConferenciaGia::linha(long n, std::string_view l)
     const std::string reg = registroDe(l);
     if (n == 1 && tipo != "01") erro(n, reg, "", "a primeira linha deve ser o CR01");
     if (tipo == "01") {
-        if (linhaCr01_ > 0) erro(n, reg, "", "CR01 repetido (primeiro na linha " + std::to_string(linhaCr01_) + ")");
+        if (linhaCr01_ > 0)
+            erro(n, reg, "", "CR01 repetido (primeiro na linha " + std::to_string(linhaCr01_) + ")");
         if (linhaCr01_ == 0) {
             linhaCr01_ = n;
             qtdCr01_ = contagem(l, 27, 4);
@@ -55,10 +65,15 @@ void ConferenciaGia::linha(long n, std::string_view l)
         if (digitos.size() != 14)
             erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" sem 14 dígitos", "CNPJ " + digitos);
         else if (ValidaCnpj(digitos, false) != "True")
-            erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" com dígitos verificadores errados", "CNPJ " + digitos);
+            erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" com dígitos verificadores errados",
+                 "CNPJ " + digitos);
+        const std::string ie = digitosDe(l, 3, 12);
+        if (!InscricaoEstadualValida("SP", ie))
+            erro(n, reg, "IE",
+                 "inscrição estadual \"" + ie + "\" não é de SP (12 dígitos e seus verificadores)",
+                 "CNPJ " + digitos);
     } else if (tipo == "07") {
-        if (anterior_ != "05")
-            erro(n, reg, "", "CR07 fora do seu CR05", "CNPJ " + cnpj_);
+        if (anterior_ != "05") erro(n, reg, "", "CR07 fora do seu CR05", "CNPJ " + cnpj_);
         if (linhaCr05_ > 0) ++cr07_;
     } else if (tipo == "10") {
         fechaCr10();
@@ -68,12 +83,28 @@ void ConferenciaGia::linha(long n, std::string_view l)
         esperaCr14_ = contagem(l, 144, 4);
         cr14_ = 0;
         cfop_ = std::string(l.substr(2, 6));
+        if (DirecaoCfop(cfop_.substr(0, 4)) == '\0')
+            erro(n, reg, "CFOP", "CFOP " + cfop_.substr(0, 4) + " fora da tabela de CFOP", documentoCr10());
     } else if (tipo == "14") {
         if (anterior_ != "10" && anterior_ != "14")
             erro(n, reg, "", "CR14 fora do seu CR10", "CNPJ " + cnpj_);
         if (linhaCr10_ > 0) ++cr14_;
+        // only an operation with another state is detailed: never abroad, never SP itself
+        const std::string uf(l.substr(2, 2));
+        const std::string_view sigla = UfDoCodigoGia(static_cast<int16_t>(contagem(l, 3, 2)));
+        if (sigla.empty() || sigla == "SP")
+            erro(n, reg, "UF", "código de UF " + uf + (sigla.empty() ? " não é de um estado" : " é o de SP"),
+                 documentoCr10());
+        if (linhaCr10_ > 0 && cfop_[0] != '2' && cfop_[0] != '6')
+            erro(n, reg, "", "CR14 sob o CFOP " + cfop_.substr(0, 4) + ", que não é interestadual",
+                 documentoCr10());
     }
     anterior_ = tipo;
+}
+
+std::string ConferenciaGia::documentoCr10() const
+{
+    return "CNPJ " + cnpj_.substr(0, cnpj_.find(' ')) + ", CFOP " + cfop_;
 }
 
 void ConferenciaGia::fechaCr05()
@@ -95,7 +126,7 @@ void ConferenciaGia::fechaCr10()
     if (cr14_ != esperaCr14_)
         erro(linhaCr10_, "CR10", "QTD_CR14",
              "conta " + std::to_string(esperaCr14_) + " CR14, seguem " + std::to_string(cr14_),
-             "CNPJ " + cnpj_.substr(0, cnpj_.find(' ')) + ", CFOP " + cfop_);
+             documentoCr10());
     linhaCr10_ = 0;
 }
 

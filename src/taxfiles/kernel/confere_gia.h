@@ -19,6 +19,7 @@ class ConferenciaGia : public Conferencia {
   private:
     void fechaCr05();
     void fechaCr10();
+    std::string documentoCr10() const;
 
     bool legivel_ = true;
     long linhas_ = 0;
