@@ -3,7 +3,7 @@
 -- the inventory sections. Codes are kept small and stable so later demo scripts can refer to them.
 
 INSERT INTO PRC_EMP (CD_EMP, RZ_EMP, NM_FANT, CGC_EMP, INSC_EST, CD_CID)
-VALUES (1, 'DROGARIA AMBREL LTDA', 'Drogaria Ambrel', '11.222.333/0001-81', '07.123.456/001-23', 5300108);
+VALUES (1, 'DROGARIA AMBREL LTDA', 'Drogaria Ambrel', '11.222.333/0001-81', '07.123.456/001-08', 5300108);
 
 INSERT INTO GLB_CID (CD_CID, DS_CID, UF, CD_PAIS) VALUES
     (5300108, 'BRASÍLIA', 'DF', 1058),
@@ -27,10 +27,10 @@ INSERT INTO PRC_GRP_ECON (CD_GRP_ECON, NM_GRP_ECON, STS_GRP_ECON) VALUES
 INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, RZ_FILIAL, NM_FANT, NM_FILIAL_LISTA, CGC, INSC_EST, CD_CID, CEP,
                         END_FILILAL, BAIRRO, TEL, EMAIL, ORDEM_LST_FILIAL, STS_FILIAL, ESPECIE_FILIAL,
                         DS_SIGLA_FILIAL_CP, PERFIL_SPED_FISCAL) VALUES
-    (1, 1, 'DROGARIA AMBREL LTDA', 'Ambrel Asa Sul', 'Asa Sul - DF', '11.222.333/0001-81', '07.123.456/001-23',
+    (1, 1, 'DROGARIA AMBREL LTDA', 'Ambrel Asa Sul', 'Asa Sul - DF', '11.222.333/0001-81', '07.123.456/001-08',
      5300108, '70.390-100', 'SHCS QUADRA 102 BLOCO A LOJA 15', 'ASA SUL', '(61) 3322-4455',
      'asasul@ambrel.com.br', 1, 0, 1, 'ASU', 'A'),
-    (1, 2, 'DROGARIA AMBREL LTDA', 'Ambrel Taguatinga', 'Taguatinga - DF', '11.222.333/0002-62', '07.123.457/001-04',
+    (1, 2, 'DROGARIA AMBREL LTDA', 'Ambrel Taguatinga', 'Taguatinga - DF', '11.222.333/0002-62', '07.123.457/001-53',
      5300108, '72.010-010', 'CNB 12 LOTE 3', 'TAGUATINGA NORTE', '(61) 3563-1020',
      'taguatinga@ambrel.com.br', 2, 0, 1, 'TAG', 'A'),
     (1, 3, 'DROGARIA AMBREL LTDA', 'Ambrel Paulista', 'Paulista - SP', '11.222.333/0003-43', '110.042.490.114',

@@ -64,7 +64,7 @@ TEST_F(LivroBloco0, OpeningRegisters)
     Linhas l = escreve([&] { GeraReg_Livro_0000_Abertura(g, o, 1); });
     EXPECT_EQ(
         l, (Linhas{"|0000|LFPD|003|004|01|01032025|31032025|1|0|DROGARIA LIVRO LTDA |11222333000181|||DF|"
-                   "0712345600123|5300108|||",
+                   "0712345600108|5300108|||",
                    "|0001|0|",
                    // the fantasy name cut to 60 characters, then trimmed
                    "|0005|Drogaria Livro - Unidade Asa Sul do Plano Piloto de Brasília|70390100|SHCS QUADRA "
@@ -76,7 +76,7 @@ TEST_F(LivroBloco0, OpeningRegisters)
     o.OPT_ORIGINAL = true;
     l = escreve([&] { GeraReg_Livro_0000_Abertura(g, o, 2); });
     EXPECT_EQ(l[0], "|0000|LFPD|003|004|00|01032025|31032025|1|0|DROGARIA LIVRO LTDA|44555666000110|||DF|"
-                    "0776543200198|0|1234||");
+                    "0776543200102|0|1234||");
     EXPECT_EQ(l[2], "|0005|Livro Gama|72405000|SETOR CENTRAL||||||6133330000|6133330001||");
     EXPECT_EQ(g.mCodMunicipioFilial, "0");
 }
@@ -85,9 +85,9 @@ TEST_F(LivroBloco0, AccountantDocumentsAndLines)
 {
     Linhas l = escreve([&] { GeraReg_Livro_0100_Contabilista(g); });
     EXPECT_EQ(
-        l, (Linhas{"|0100|Escritório Contábil Central|123456789012||DF-9876/O-1|DF|70000000|SCS QUADRA 2|||"
+        l, (Linhas{"|0100|Escritório Contábil Central|11444777000161||DF-9876/O-1|DF|70000000|SCS QUADRA 2|||"
                    "ASA SUL CENTRO|||6132245566||contas@central.com.br|",
-                   "|0125|Escritório Contábil Central|123456789012||6132245566||contas@central.com.br|"}));
+                   "|0125|Escritório Contábil Central|11444777000161||6132245566||contas@central.com.br|"}));
     const struct {
         const char* documento;
         const char* cnpj;
@@ -214,7 +214,7 @@ TEST_F(LivroBloco0, Register0140OfTheCompany)
     g.mUfFilial = "SP";
     Linhas l = escreve([&] { GeraReg0140_Cad_Estabelecimento(g); });
     // the company's city has no municipality link: "0"; the line ends with two bars
-    EXPECT_EQ(l, Linhas{"|0140|1|DROGARIA LIVRO LTDA|11222333000181|DF|0712345600123|0|||"});
+    EXPECT_EQ(l, Linhas{"|0140|1|DROGARIA LIVRO LTDA|11222333000181|DF|0712345600108|0|||"});
     EXPECT_EQ(g.mUfFilial, "DF");
 }
 

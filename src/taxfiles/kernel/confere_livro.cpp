@@ -1,6 +1,10 @@
 // The check of an electronic fiscal book, line by line.
 #include "taxfiles/kernel/confere_livro.h"
 
+#include "taxfiles/kernel/cnpj_cpf.h"
+#include "taxfiles/kernel/inscricao_estadual.h"
+#include "taxfiles/kernel/tabelas_codigos.h"
+
 #include <optional>
 
 namespace ambrel::fiscal {
@@ -18,11 +22,13 @@ std::string abertura(char bloco)
 std::optional<long long> centavos(const std::string& s)
 {
     const std::size_t virgula = s.find(',');
-    std::string digitos = virgula == std::string::npos ? s + "00" : s.substr(0, virgula) + s.substr(virgula + 1);
+    std::string digitos =
+        virgula == std::string::npos ? s + "00" : s.substr(0, virgula) + s.substr(virgula + 1);
     if (virgula != std::string::npos && s.size() - virgula != 3) return std::nullopt;
     const bool negativo = !digitos.empty() && digitos[0] == '-';
     if (negativo) digitos.erase(0, 1);
-    if (digitos.empty() || digitos.size() > 17 || digitos.find_first_not_of("0123456789") != std::string::npos)
+    if (digitos.empty() || digitos.size() > 17 ||
+        digitos.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const long long v = std::stoll(digitos);
     return negativo ? -v : v;
@@ -38,8 +44,50 @@ std::string texto(long long c)
 
 std::optional<long> contagem(const std::string& s)
 {
-    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stol(s);
+}
+
+// "ddmmaaaa" as yyyymmdd when it is a real date; nullopt otherwise.
+std::optional<int> dataLivro(const std::string& s)
+{
+    if (s.size() != 8 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const int d = std::stoi(s.substr(0, 2)), m = std::stoi(s.substr(2, 2)), a = std::stoi(s.substr(4));
+    static const int dias[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = a % 4 == 0 && (a % 100 != 0 || a % 400 == 0);
+    if (a < 1900 || m < 1 || m > 12 || d < 1 || d > dias[m - 1] || (m == 2 && d == 29 && !bissexto))
+        return std::nullopt;
+    return a * 10000 + m * 100 + d;
+}
+
+// The book writes a state registration with zeros on the left up to its 14 characters: it is valid when
+// it, or it without some of those zeros, is a registration of the state.
+bool inscricaoLivro(std::string_view uf, std::string_view ie)
+{
+    if (ie.size() > 14) return false;
+    for (std::size_t z = 0; z < ie.size(); ++z) {
+        if (InscricaoEstadualValida(uf, ie.substr(z))) return true;
+        if (ie[z] != '0') break;
+    }
+    return false;
+}
+
+// The registers whose amounts the layout keeps at zero or above: documents, items, service-tax totals
+// and the inventory.
+bool semNegativos(std::string_view reg)
+{
+    static const std::set<std::string, std::less<>> r = {"A020", "A200", "B020", "B025", "B420", "B430",
+                                                         "B440", "B470", "B480", "B490", "C020", "C300",
+                                                         "C605", "E020", "E025", "H020", "H025"};
+    return r.count(reg) > 0;
+}
+
+// A number of the file: digits with a decimal comma, an optional minus sign.
+bool numero(const std::string& s)
+{
+    const std::size_t ini = !s.empty() && s[0] == '-' ? 1 : 0;
+    return s.size() > ini && s.find_first_not_of("0123456789,", ini) == std::string::npos;
 }
 
 } // namespace
@@ -87,6 +135,8 @@ void ConferenciaLivro::linha(long n, std::string_view bytes)
     else if (c->second != static_cast<int>(f_.size()) - 1)
         erro(n, reg, "",
              std::to_string(f_.size()) + " campos, o leiaute tem " + std::to_string(c->second + 1));
+    else
+        conteudo(n, reg); // its fields are where the layout puts them
     if (ordem_.empty() || ordem_.back() != bloco) {
         if (ordem_.find(bloco) != std::string::npos)
             erro(n, reg, "", std::string("o bloco ") + bloco + " aparece de novo");
@@ -105,7 +155,8 @@ void ConferenciaLivro::linha(long n, std::string_view bytes)
     if (reg == "9900" && f_.size() == 3) {
         auto ja = listados_.find(f_[1]);
         if (ja != listados_.end())
-            erro(n, reg, "REG_BLC", "9900 repetido para " + f_[1] + " (linha " + std::to_string(ja->second.first) + ")");
+            erro(n, reg, "REG_BLC",
+                 "9900 repetido para " + f_[1] + " (linha " + std::to_string(ja->second.first) + ")");
         else
             listados_.emplace(f_[1], std::pair<long, long>{n, contagem(f_[2]).value_or(-1)});
     }
@@ -125,10 +176,12 @@ ConferenciaLivro::Valores ConferenciaLivro::valores(long n, const std::string& r
 {
     Valores v{};
     for (std::size_t i = 0; i < v.size(); ++i) {
-        const std::optional<long long> c = primeiro + i < f_.size() ? centavos(f_[primeiro + i]) : std::nullopt;
+        const std::optional<long long> c =
+            primeiro + i < f_.size() ? centavos(f_[primeiro + i]) : std::nullopt;
         if (!c)
             erro(n, reg, std::to_string(primeiro + i + 1),
-                 "valor ilegível " + ValorCitado(primeiro + i < f_.size() ? f_[primeiro + i] : std::string()));
+                 "valor ilegível " +
+                     ValorCitado(primeiro + i < f_.size() ? f_[primeiro + i] : std::string()));
         v[i] = c.value_or(0);
     }
     return v;
@@ -196,20 +249,209 @@ void ConferenciaLivro::fechaE020()
     }
 }
 
+// What a line's fields say, for a line with the layout's field count.
+void ConferenciaLivro::conteudo(long n, const std::string& reg)
+{
+    cadastros(n, reg);
+    if (reg == "A020" || reg == "B020") {
+        documento_ = "documento " + f_[8] + (f_[6].empty() ? "" : " série " + f_[6]);
+        declarado(n, reg, 3, 0, "COD_PART");
+        datasDocumento(n, reg, 9, 0);
+    } else if (reg == "C020" || reg == "E020") {
+        documento_ = "documento " + f_[7] + (f_[6].empty() ? "" : " série " + f_[6]);
+        declarado(n, reg, 3, 0, "COD_PART");
+        const std::size_t dtES = reg == "C020" ? 9 : 10;
+        datasDocumento(n, reg, 8, dtES);
+        // the same document in C020 and in E020 has the same dates
+        const std::string chave = f_[1] + "|" + f_[2] + "|" + f_[3] + "|" + f_[4] + "|" + f_[6] + "|" + f_[7];
+        if (reg == "C020") {
+            datasC020_.emplace(chave, std::pair{f_[8], f_[9]});
+            declarado(n, reg, 10, 2, "COD_NAT");
+        } else if (auto c = datasC020_.find(chave); c != datasC020_.end()) {
+            if (c->second.first != f_[8])
+                erro(n, reg, "DT_DOC",
+                     ValorCitado(f_[8]) + ", o C020 do documento tem " + ValorCitado(c->second.first),
+                     documento_);
+            if (c->second.second != f_[10])
+                erro(n, reg, "DT_E_S",
+                     ValorCitado(f_[10]) + ", o C020 do documento tem " + ValorCitado(c->second.second),
+                     documento_);
+        }
+    } else if (reg == "C300" || reg == "A200" || reg == "C605") {
+        declarado(n, reg, 2, 1, "COD_ITEM");
+    } else if (reg == "H025") {
+        declarado(n, reg, 5, 1, "COD_ITEM");
+    } else if (reg == "E025") {
+        if (DirecaoCfop(f_[1]) == '\0')
+            erro(n, reg, "CFOP", "CFOP " + ValorCitado(f_[1]) + " fora da tabela de CFOP", documento_);
+    }
+    if (semNegativos(reg))
+        for (std::size_t i = 1; i < f_.size(); ++i)
+            if (numero(f_[i]) && f_[i][0] == '-')
+                erro(n, reg, std::to_string(i + 1),
+                     "valor negativo " + ValorCitado(f_[i]) + ", que o leiaute não admite",
+                     reg[0] == 'B' && reg != "B020" && reg != "B025" ? std::string() : documento_);
+    totaisIss(n, reg);
+}
+
+// The company, accountant and participant registers: CNPJ, CPF, IE, municipality, the period.
+void ConferenciaLivro::cadastros(long n, const std::string& reg)
+{
+    auto documentos = [&](std::size_t cnpj, std::size_t cpf, const std::string& quem) {
+        if (!f_[cnpj].empty() && ValidaCnpj(f_[cnpj], true) != "True")
+            erro(n, reg, "CNPJ", "CNPJ " + ValorCitado(f_[cnpj]) + " com dígitos verificadores errados",
+                 quem);
+        if (!f_[cpf].empty() && ValidaCpf(f_[cpf], true) != "True")
+            erro(n, reg, "CPF", "CPF " + ValorCitado(f_[cpf]) + " com dígitos verificadores errados", quem);
+    };
+    // "ISENTO" and an empty IE are what the field allows for a participant without one
+    auto inscricao = [&](std::size_t uf, std::size_t ie, const std::string& quem) {
+        const std::string& v = f_[ie];
+        if (v.empty() || v == "ISENTO") return;
+        if (v.size() > 14)
+            erro(n, reg, "IE", "IE " + ValorCitado(v) + " com mais de 14 caracteres", quem);
+        else if (!inscricaoLivro(f_[uf], v))
+            erro(n, reg, "IE",
+                 "IE " + ValorCitado(v) + " não é uma inscrição de " + ValorCitado(f_[uf]) +
+                     " (tamanho, início ou dígitos verificadores)",
+                 quem);
+    };
+    if (reg == "0000") {
+        const std::optional<int> ini = dataLivro(f_[5]), fin = dataLivro(f_[6]);
+        if (!ini) erro(n, reg, "DT_INI", "data inválida " + ValorCitado(f_[5]));
+        if (!fin) erro(n, reg, "DT_FIN", "data inválida " + ValorCitado(f_[6]));
+        if (ini && fin && *fin < *ini) erro(n, reg, "DT_FIN", ValorCitado(f_[6]) + " antes de DT_INI");
+        dtIni_ = ini.value_or(0);
+        dtFin_ = fin.value_or(0);
+        documentos(10, 11, "");
+        inscricao(13, 14, "");
+    } else if (reg == "0100" || reg == "0125") {
+        documentos(2, 3, "contabilista");
+    } else if (reg == "0150") {
+        const std::string quem = "participante " + f_[1];
+        documentos(4, 5, quem);
+        inscricao(8, 9, quem);
+        const std::string_view ufMunicipio = UfDoCodigoIbge(f_[11]);
+        if (f_[11].size() == 7 && !ufMunicipio.empty() && !f_[8].empty() && ufMunicipio != f_[8])
+            erro(n, reg, "COD_MUN", "município " + ValorCitado(f_[11]) + " fora da UF " + ValorCitado(f_[8]),
+                 quem);
+    }
+}
+
+// A document's issue date (`dtDoc`) not after the period; its entry or exit date (`dtES`, 0 when the
+// register has none) within the period and not before the issue.
+void ConferenciaLivro::datasDocumento(long n, const std::string& reg, std::size_t dtDoc, std::size_t dtES)
+{
+    const std::optional<int> doc = dataLivro(f_[dtDoc]);
+    if (!doc) {
+        erro(n, reg, "DT_DOC", "data inválida " + ValorCitado(f_[dtDoc]), documento_);
+    } else if (dtFin_ > 0 && *doc > dtFin_) {
+        erro(n, reg, "DT_DOC", ValorCitado(f_[dtDoc]) + " depois do fim do período", documento_);
+    }
+    if (dtES == 0) return;
+    const std::optional<int> es = dataLivro(f_[dtES]);
+    if (!es)
+        erro(n, reg, "DT_E_S", "data inválida " + ValorCitado(f_[dtES]), documento_);
+    else if (dtIni_ > 0 && (*es < dtIni_ || *es > dtFin_))
+        erro(n, reg, "DT_E_S", ValorCitado(f_[dtES]) + " fora do período", documento_);
+    else if (doc && *es < *doc)
+        erro(n, reg, "DT_E_S", ValorCitado(f_[dtES]) + " antes de DT_DOC " + ValorCitado(f_[dtDoc]),
+             documento_);
+}
+
+// A code that a line names declared in block 0: `tabela` 0 = 0150, 1 = 0200, 2 = 0400.
+void ConferenciaLivro::declarado(long n, const std::string& reg, std::size_t campo, int tabela,
+                                 const char* nome)
+{
+    static const char* registros[] = {"0150", "0200", "0400"};
+    const std::string& codigo = f_[campo];
+    if (!codigo.empty() && !chaves_[tabela].count(codigo))
+        erro(n, reg, nome, "código " + ValorCitado(codigo) + " sem registro " + registros[tabela],
+             documento_);
+}
+
+// The service-tax registers: rates and the sums their totals compare.
+void ConferenciaLivro::totaisIss(long n, const std::string& reg)
+{
+    auto v = [&](std::size_t i) { return centavos(f_[i]).value_or(0); };
+    auto aliquota = [&](std::size_t i) {
+        if (v(i) > 500) erro(n, reg, "ALIQ_ISS", "alíquota de ISS " + ValorCitado(f_[i]) + " acima de 5,00");
+    };
+    if (reg == "B420") {
+        aliquota(3);
+        b420_[0] += v(1);
+        b420_[1] += v(2);
+        b420_[2] += v(7);
+    } else if (reg == "B430") {
+        linhaB430_ = n;
+        b430_[0] += v(2);
+        b430_[1] += v(3);
+        b430_[2] += v(8);
+    } else if (reg == "B440") {
+        aliquota(5);
+        if (f_[1] == "0") issB440Aquisicao_ += v(6);
+    } else if (reg == "B480") {
+        aliquota(1);
+        issB480_ += v(2);
+    } else if (reg == "B020") {
+        if (f_[10] == "8001" && f_[5] != "02") issB020Aquisicao_ += v(20);
+    } else if (reg == "B470") {
+        linhaB470_ = n;
+        b470Prestado_ = v(9);
+        b470Adquirido_ = v(13);
+    } else if (reg == "B490") {
+        b490_.emplace_back(n, f_[1], v(2));
+    }
+}
+
+void ConferenciaLivro::fechaTotaisIss()
+{
+    static const char* nomes[] = {"VL_CONT", "VL_BC_ISS", "VL_ISS"};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (b420_[i] != b430_[i])
+            erro(linhaB430_, "B430", nomes[i],
+                 "total dos B430 " + texto(b430_[i]) + ", dos B420 " + texto(b420_[i]));
+    if (linhaB470_ == 0) return;
+    const std::pair<const char*, long long> adquirido[] = {{"B480", issB480_},
+                                                           {"B440 de aquisição", issB440Aquisicao_},
+                                                           {"B020 de serviço tomado", issB020Aquisicao_}};
+    for (const auto& [nome, soma] : adquirido)
+        if (soma != b470Adquirido_)
+            erro(linhaB470_, "B470", "VL_ISS_ST",
+                 "ISS dos serviços tomados " + texto(b470Adquirido_) + ", o total dos " + nome + " é " +
+                     texto(soma));
+    bool prestado = false;
+    for (const auto& [n, cod, valor] : b490_) {
+        const bool tomado = cod == "01";
+        prestado = prestado || cod == "00";
+        const long long b470 = tomado ? b470Adquirido_ : b470Prestado_;
+        if ((tomado || cod == "00") && valor != b470)
+            erro(n, "B490", "VL_OR",
+                 texto(valor) + ", o ISS " + (tomado ? "dos serviços tomados" : "dos serviços prestados") +
+                     " no B470 é " + texto(b470));
+    }
+    if (b470Prestado_ != 0 && !prestado)
+        erro(linhaB470_, "B470", "VL_ISS",
+             "ISS dos serviços prestados " + texto(b470Prestado_) + " sem a obrigação B490 \"00\"");
+}
+
 void ConferenciaLivro::fim()
 {
     fechaE020();
+    fechaTotaisIss();
     if (ordem_ != kOrdemBlocos)
         erro(0, "", "", "blocos " + ordem_ + ", o leiaute pede " + std::string(kOrdemBlocos));
     if (ultimoReg_ != "9999") erro(total_, ultimoReg_, "", "a última linha deve ser o registro 9999");
     if (linha9999_ > 0 && contagem(q9999_) != total_)
-        erro(linha9999_, "9999", "", ValorCitado(q9999_) + " linhas, o arquivo tem " + std::to_string(total_));
+        erro(linha9999_, "9999", "",
+             ValorCitado(q9999_) + " linhas, o arquivo tem " + std::to_string(total_));
     for (const auto& [reg, l] : listados_) {
         auto it = porRegistro_.find(reg);
         const long real = it == porRegistro_.end() ? 0 : it->second;
         if (real != l.second)
             erro(l.first, "9900", "QTD_REG_BLC",
-                 "registro " + reg + ": " + std::to_string(l.second) + ", o arquivo tem " + std::to_string(real));
+                 "registro " + reg + ": " + std::to_string(l.second) + ", o arquivo tem " +
+                     std::to_string(real));
     }
     for (const auto& [reg, qtd] : porRegistro_)
         if (reg[0] != '9' && !listados_.count(reg)) erro(0, reg, "", "sem linha 9900");
@@ -228,8 +470,8 @@ void ConferenciaLivro::fim()
             for (std::size_t i = 0; i < s->second.size(); ++i)
                 if (s->second[i] != total->second.second[i])
                     erro(total->second.first, "E330", std::to_string(i + 3),
-                         std::string("o E330 ") + direcao + " tem " + texto(total->second.second[i]) + ", os " +
-                             nome + " somam " + texto(s->second[i]));
+                         std::string("o E330 ") + direcao + " tem " + texto(total->second.second[i]) +
+                             ", os " + nome + " somam " + texto(s->second[i]));
         }
     }
     if (e360_ > 0) {

@@ -5,16 +5,28 @@
 // the sums of its E025 lines (a cancelled document has them empty), the E310 and E320 lines of each
 // direction add up to its E330 total, E360 at most once with VL_01 the exits' ICMS, each E340 names a
 // 0450 line.
+//
+// And what the fields say (conteudo): the CNPJ and CPF check digits of 0000, 0100, 0125 and 0150; the
+// IE of 0000 and 0150 within its 14 characters and with its state's check digits (zeros on the left
+// allowed), 0150's municipality in its UF; the period's dates real, the documents' dates (A020, B020,
+// C020, E020) not after its end, the entry or exit date within it and not before the issue; no
+// negative amount in the document, item and service-tax registers; the ISS rate (B420, B440, B480)
+// at most 5; the participant, item and nature codes that lines name declared in 0150, 0200 and 0400;
+// each E025 CFOP in the CFOP table; the service-tax totals: B430 = the B420 lines, the acquired ISS of
+// B470 = the B480 lines = the B440 and B020 entry lines (cancelled documents left out), B490 "00" and
+// "01" = the rendered and acquired ISS of B470 (and a "00" line whenever B470 has rendered ISS); each
+// document in C020 and E020 with the same issue and entry or exit dates.
 #pragma once
 
-#include "taxfiles/kernel/conferencia.h"
 #include "platform/decimal.h"
+#include "taxfiles/kernel/conferencia.h"
 
 #include <array>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace ambrel::fiscal {
@@ -33,6 +45,12 @@ class ConferenciaLivro : public Conferencia {
     void lancamentos(long n, const std::string& reg);
     void fechaE020();
     Valores valores(long n, const std::string& reg, std::size_t primeiro);
+    void conteudo(long n, const std::string& reg);
+    void cadastros(long n, const std::string& reg);
+    void datasDocumento(long n, const std::string& reg, std::size_t dtDoc, std::size_t dtES);
+    void declarado(long n, const std::string& reg, std::size_t campo, int tabela, const char* nome);
+    void totaisIss(long n, const std::string& reg);
+    void fechaTotaisIss();
 
     std::vector<std::string> f_; // the fields of the current line, REG first (Windows-1252)
     long total_ = 0;
@@ -55,6 +73,16 @@ class ConferenciaLivro : public Conferencia {
     std::vector<std::string> e020_;
     long linhaE020_ = 0;
     std::vector<Decimal> somasE025_;
+    // contents
+    int dtIni_ = 0, dtFin_ = 0; // 0000's period, yyyymmdd; 0 until read
+    std::string documento_;     // "documento 123 série 1" of the current A020, B020, C020 or E020
+    std::map<std::string, std::pair<std::string, std::string>, std::less<>> datasC020_; // DT_DOC, DT_E_S
+    std::array<long long, 3> b420_{}, b430_{}; // VL_CONT, VL_BC_ISS, VL_ISS
+    long linhaB430_ = 0;
+    long long issB440Aquisicao_ = 0, issB480_ = 0, issB020Aquisicao_ = 0;
+    long linhaB470_ = 0;
+    long long b470Prestado_ = 0, b470Adquirido_ = 0;
+    std::vector<std::tuple<long, std::string, long long>> b490_; // line, COD_OR, VL_OR
 };
 
 } // namespace ambrel::fiscal
