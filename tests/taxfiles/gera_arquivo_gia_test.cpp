@@ -131,9 +131,8 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
         {"accountant without document",
          [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET CGC_CPF = NULL WHERE FLAG_SPED = 1"); },
          kMsgContabilistaGia, ""},
-        {"no accountant flagged",
-         [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"); }, kMsgContabilistaGia,
-         ""},
+        {"no accountant flagged", [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"); },
+         kMsgContabilistaGia, ""},
         {"branch CNPJ of four digits",
          [](GeraGia&) { gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11|22' WHERE CD_FILIAL = 8"); },
          "Filial 008: o CNPJ \"11|22\" não tem 14 dígitos. Corrija o CNPJ da filial e pesquise novamente. O "
@@ -229,8 +228,7 @@ TEST(ConferenciaGia, EachFaultOfTheGoldenFileIsFound)
         std::string de, para, achado;
     };
     const Caso casos[] = {
-        {"11222333000777", "11222333000781",
-         "registro CR05, campo CNPJ: CNPJ \"11222333000781\" com dígitos"},
+        {"11222333000777", "11222333000781", "registro CR05, campo CNPJ: CNPJ \"11222333000781\" com dígitos"},
         {"11222333000858", "11222333 00858", "linha 2, registro CR05: CR05, campo CNPJ"},
         {"\r\n05", "\r\n06", "linha 2, registro CR06"},
         // contents: the SP registration, the CFOP table, the state of an interstate detail

@@ -6,6 +6,7 @@
 #include "support/estrutura_gia.h"
 #include "support/estrutura_livro.h"
 #include "support/estrutura_sped.h"
+#include "support/gerar_processo.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
 #include "support/referencias_sped.h"
@@ -25,55 +26,13 @@
 #include <set>
 
 using namespace ambrel;
+using teste::arquivos;
+using teste::contem;
+using teste::gerar;
+using teste::Saida;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Saida {
-    int codigo = -1;
-    std::string texto; // stdout and stderr together
-};
-
-std::string aspas(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s)
-        r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
-Saida gerar(const std::vector<std::string>& argumentos)
-{
-    std::string comando = aspas(AMBREL_GERAR);
-    for (const std::string& a : argumentos)
-        comando += " " + aspas(a);
-    comando += " 2>&1";
-    Saida s;
-    FILE* p = ::popen(comando.c_str(), "r");
-    if (!p) return s;
-    std::array<char, 4096> bloco;
-    for (size_t n; (n = std::fread(bloco.data(), 1, bloco.size(), p)) > 0;)
-        s.texto.append(bloco.data(), n);
-    int estado = ::pclose(p);
-    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    return s;
-}
-
-bool contem(const std::string& texto, const std::string& parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
-
-// The tax files in a folder, by name.
-std::vector<std::string> arquivos(const fs::path& pasta)
-{
-    std::vector<std::string> nomes;
-    if (fs::exists(pasta))
-        for (const auto& e : fs::directory_iterator(pasta))
-            nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
-}
 
 // The name the assembler gives the file of a branch (group name as the window makes it).
 std::string nomeArquivo(const std::string& grupo, int16_t filial, const std::string& dt1,
@@ -479,16 +438,7 @@ TEST(GerarDemo, ABadValueInTheDatabaseNeverReachesAPublishedFile)
         "UPDATE EST_PROD SET DS_PROD = NULL WHERE CD_PROD = 1001; "
         "UPDATE EST_NF_ENT_IT_SPED SET DS_PROD = NULL WHERE COD_ITEM = 1001",
     };
-    auto altera = [&](const std::string& sql) {
-        fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(banco.c_str(), &db), SQLITE_OK);
-        char* erro = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
-        sqlite3_free(erro);
-        EXPECT_GT(sqlite3_changes(db), 0);
-        sqlite3_close(db);
-    };
+    auto altera = [&](const std::string& sql) { teste::alteraBanco(original, banco, sql); };
     for (const std::string& sql : casos) {
         SCOPED_TRACE(sql.substr(0, 90));
         altera(sql);

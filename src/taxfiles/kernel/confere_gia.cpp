@@ -46,8 +46,7 @@ void ConferenciaGia::linha(long n, std::string_view l)
     const std::string reg = registroDe(l);
     if (n == 1 && tipo != "01") erro(n, reg, "", "a primeira linha deve ser o CR01");
     if (tipo == "01") {
-        if (linhaCr01_ > 0)
-            erro(n, reg, "", "CR01 repetido (primeiro na linha " + std::to_string(linhaCr01_) + ")");
+        if (linhaCr01_ > 0) erro(n, reg, "", "CR01 repetido (primeiro na linha " + std::to_string(linhaCr01_) + ")");
         if (linhaCr01_ == 0) {
             linhaCr01_ = n;
             qtdCr01_ = contagem(l, 27, 4);
@@ -65,15 +64,15 @@ void ConferenciaGia::linha(long n, std::string_view l)
         if (digitos.size() != 14)
             erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" sem 14 dígitos", "CNPJ " + digitos);
         else if (ValidaCnpj(digitos, false) != "True")
-            erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" com dígitos verificadores errados",
-                 "CNPJ " + digitos);
+            erro(n, reg, "CNPJ", "CNPJ \"" + digitos + "\" com dígitos verificadores errados", "CNPJ " + digitos);
         const std::string ie = digitosDe(l, 3, 12);
         if (!InscricaoEstadualValida("SP", ie))
             erro(n, reg, "IE",
                  "inscrição estadual \"" + ie + "\" não é de SP (12 dígitos e seus verificadores)",
                  "CNPJ " + digitos);
     } else if (tipo == "07") {
-        if (anterior_ != "05") erro(n, reg, "", "CR07 fora do seu CR05", "CNPJ " + cnpj_);
+        if (anterior_ != "05")
+            erro(n, reg, "", "CR07 fora do seu CR05", "CNPJ " + cnpj_);
         if (linhaCr05_ > 0) ++cr07_;
     } else if (tipo == "10") {
         fechaCr10();

@@ -22,13 +22,11 @@ std::string abertura(char bloco)
 std::optional<long long> centavos(const std::string& s)
 {
     const std::size_t virgula = s.find(',');
-    std::string digitos =
-        virgula == std::string::npos ? s + "00" : s.substr(0, virgula) + s.substr(virgula + 1);
+    std::string digitos = virgula == std::string::npos ? s + "00" : s.substr(0, virgula) + s.substr(virgula + 1);
     if (virgula != std::string::npos && s.size() - virgula != 3) return std::nullopt;
     const bool negativo = !digitos.empty() && digitos[0] == '-';
     if (negativo) digitos.erase(0, 1);
-    if (digitos.empty() || digitos.size() > 17 ||
-        digitos.find_first_not_of("0123456789") != std::string::npos)
+    if (digitos.empty() || digitos.size() > 17 || digitos.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const long long v = std::stoll(digitos);
     return negativo ? -v : v;
@@ -44,8 +42,7 @@ std::string texto(long long c)
 
 std::optional<long> contagem(const std::string& s)
 {
-    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
+    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stol(s);
 }
 
@@ -155,8 +152,7 @@ void ConferenciaLivro::linha(long n, std::string_view bytes)
     if (reg == "9900" && f_.size() == 3) {
         auto ja = listados_.find(f_[1]);
         if (ja != listados_.end())
-            erro(n, reg, "REG_BLC",
-                 "9900 repetido para " + f_[1] + " (linha " + std::to_string(ja->second.first) + ")");
+            erro(n, reg, "REG_BLC", "9900 repetido para " + f_[1] + " (linha " + std::to_string(ja->second.first) + ")");
         else
             listados_.emplace(f_[1], std::pair<long, long>{n, contagem(f_[2]).value_or(-1)});
     }
@@ -176,12 +172,10 @@ ConferenciaLivro::Valores ConferenciaLivro::valores(long n, const std::string& r
 {
     Valores v{};
     for (std::size_t i = 0; i < v.size(); ++i) {
-        const std::optional<long long> c =
-            primeiro + i < f_.size() ? centavos(f_[primeiro + i]) : std::nullopt;
+        const std::optional<long long> c = primeiro + i < f_.size() ? centavos(f_[primeiro + i]) : std::nullopt;
         if (!c)
             erro(n, reg, std::to_string(primeiro + i + 1),
-                 "valor ilegível " +
-                     ValorCitado(primeiro + i < f_.size() ? f_[primeiro + i] : std::string()));
+                 "valor ilegível " + ValorCitado(primeiro + i < f_.size() ? f_[primeiro + i] : std::string()));
         v[i] = c.value_or(0);
     }
     return v;
@@ -443,15 +437,13 @@ void ConferenciaLivro::fim()
         erro(0, "", "", "blocos " + ordem_ + ", o leiaute pede " + std::string(kOrdemBlocos));
     if (ultimoReg_ != "9999") erro(total_, ultimoReg_, "", "a última linha deve ser o registro 9999");
     if (linha9999_ > 0 && contagem(q9999_) != total_)
-        erro(linha9999_, "9999", "",
-             ValorCitado(q9999_) + " linhas, o arquivo tem " + std::to_string(total_));
+        erro(linha9999_, "9999", "", ValorCitado(q9999_) + " linhas, o arquivo tem " + std::to_string(total_));
     for (const auto& [reg, l] : listados_) {
         auto it = porRegistro_.find(reg);
         const long real = it == porRegistro_.end() ? 0 : it->second;
         if (real != l.second)
             erro(l.first, "9900", "QTD_REG_BLC",
-                 "registro " + reg + ": " + std::to_string(l.second) + ", o arquivo tem " +
-                     std::to_string(real));
+                 "registro " + reg + ": " + std::to_string(l.second) + ", o arquivo tem " + std::to_string(real));
     }
     for (const auto& [reg, qtd] : porRegistro_)
         if (reg[0] != '9' && !listados_.count(reg)) erro(0, reg, "", "sem linha 9900");
@@ -470,8 +462,8 @@ void ConferenciaLivro::fim()
             for (std::size_t i = 0; i < s->second.size(); ++i)
                 if (s->second[i] != total->second.second[i])
                     erro(total->second.first, "E330", std::to_string(i + 3),
-                         std::string("o E330 ") + direcao + " tem " + texto(total->second.second[i]) +
-                             ", os " + nome + " somam " + texto(s->second[i]));
+                         std::string("o E330 ") + direcao + " tem " + texto(total->second.second[i]) + ", os " +
+                             nome + " somam " + texto(s->second[i]));
         }
     }
     if (e360_ > 0) {

@@ -18,8 +18,8 @@
 // document in C020 and E020 with the same issue and entry or exit dates.
 #pragma once
 
-#include "platform/decimal.h"
 #include "taxfiles/kernel/conferencia.h"
+#include "platform/decimal.h"
 
 #include <array>
 #include <map>

@@ -1,0 +1,29 @@
+// Test support: the test driver `gerar` run as a process (build/tests/gerar), with what it prints, and
+// the small helpers of the tests that run it on a root and edit its database between runs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ambrel::teste {
+
+struct Saida {
+    int codigo = -1;
+    std::string texto; // stdout and stderr together
+};
+
+// Runs gerar with the arguments and waits for it.
+Saida gerar(const std::vector<std::string>& argumentos);
+
+bool contem(const std::string& texto, const std::string& parte);
+
+// The files in a folder, by name.
+std::vector<std::string> arquivos(const std::filesystem::path& pasta);
+
+// Puts `original` back over `banco` and runs the statements on it (SQLite's own SQL); fails the test
+// when they fail or change no row.
+void alteraBanco(const std::filesystem::path& original, const std::filesystem::path& banco,
+                 const std::string& sql);
+
+} // namespace ambrel::teste
