@@ -595,7 +595,7 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
     };
     const Caso casos[] = {
         // SPED: outputs without a date that places them, a NULL total or item amount, an amount beyond
-        // its field, a NULL rate their analytic lines group by; entries without a usable date, a NULL
+        // its field, a NULL rate their analytic lines group by, an item code beyond any number; entries without a usable date, a NULL
         // total the block B and C writers sum
         {"sped", "UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
          "DT_ENT_SAI", "1501", "1"},
@@ -610,6 +610,9 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "1501", "1"},
         {"sped", "UPDATE V_EST_NF_SAI SET ALIQ_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1502", "ALIQ_ICMS",
          "1502", "1"},
+        {"sped",
+         "UPDATE V_SPED_EST_NF_SAI SET COD_ITEM = '" + std::string(300, '9') + "' WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         "COD_ITEM", "1501", "1"},
         {"sped",
          "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = NULL, DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 102",
          "DT_ENT_SAI", "7710", "1"},

@@ -71,6 +71,13 @@ const ColunasLidas& LidasEntradasLivro()
     return l;
 }
 
+const ColunasLidas& LidasInventario()
+{
+    static const ColunasLidas l{"EST_PROD_INVENTARIO", "inventário, produto", "CD_PROD", {}, {}, {"QT_EST", "VLR_PROD"},
+                                {},                    true};
+    return l;
+}
+
 const ColunasLidas& LidasGia()
 {
     // VLR_ICMS_RET is summed through ISNULL by the CR10 query: the only optional amount.
