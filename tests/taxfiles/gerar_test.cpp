@@ -618,6 +618,11 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "DT_ENT_SAI", "7710", "1"},
         {"sped", "UPDATE EST_NF_ENT_IT_SPED SET VLR_NF = NULL WHERE CD_FILIAL = 1 AND NR_DOC = 3101", "VLR_NF",
          "3101", "1"},
+        // an apuração beyond any sum the engine can make
+        {"sped", "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 1e35 WHERE CD_FILIAL = 1", "VLR_TOT_DEBITO", "mês 3",
+         "1"},
+        {"livro", "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 1e35 WHERE CD_FILIAL = 2", "VLR_TOT_CREDITO", "mês 3",
+         "2"},
         // the book: an output header without a date, a NULL rate, document number or customer, a service
         // invoice without a status, an output of the second branch without its date
         {"livro", "UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503", "DT_EMI_NF",

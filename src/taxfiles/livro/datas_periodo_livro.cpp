@@ -56,6 +56,11 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
         "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
     ExigeColunasLidas(LidasEntradasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidas(LidasSaidasSped(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    // the output items that E020 sums
+    ExigeColunasLidas(LidasItensSaidaLivro(),
+                      filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"
+                               " AND S.CD_FILIAL = EST_NF_SAI_IT.CD_FILIAL AND S.DT_EMI_NF " +
+                          PeriodoSql(o) + ")");
 }
 
 } // namespace ambrel::fiscal

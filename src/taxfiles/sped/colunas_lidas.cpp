@@ -71,6 +71,20 @@ const ColunasLidas& LidasEntradasLivro()
     return l;
 }
 
+const ColunasLidas& LidasItensSaidaLivro()
+{
+    static const ColunasLidas l{"EST_NF_SAI_IT",
+                                "NF de saída, documento",
+                                "CD_NF",
+                                {},
+                                {},
+                                {"ALIQ_ICMS", "QT_IT", "VLR_IT", "VLR_TOT_IT", "VLR_BASE_ICMS_IT", "VLR_ICMS_IT",
+                                 "VLR_ICMS_SUBS"},
+                                {"VLR_DESC_IT", "VLR_OUTROS_DESPESAS", "VLR_ICMS_DESONERADO"},
+                                true};
+    return l;
+}
+
 const ColunasLidas& LidasInventario()
 {
     static const ColunasLidas l{"EST_PROD_INVENTARIO", "inventário, produto", "CD_PROD", {}, {}, {"QT_EST", "VLR_PROD"},
