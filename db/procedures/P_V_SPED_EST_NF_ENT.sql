@@ -2,8 +2,8 @@
 -- list of branches ('1,5'), with the 158 columns of the staging table #ENTRADAS_C100 in its order.
 -- Called with 01/01/1900 as the period they return the columns and no rows (the driver's column
 -- check). The embedded database has no table-valued split, so the branch list is matched as text.
--- An item without a readable entry date is returned when its issue date falls in the period, so that
--- the program stops on it instead of the document leaving the file unseen.
+-- An item without a readable entry date is returned when its issue date falls in the period or is not
+-- readable either, so that the program stops on it instead of the document leaving the file unseen.
 -- SQLite's own SQL: the bodies are T-SQL, run by the engine on EXEC.
 INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_SPED_EST_NF_ENT', '@DT_INI,@DT_FIM,@FILIAIS',
 'SELECT CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, CD_ORIG,
@@ -35,8 +35,8 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
        INUTILIZADO, UN_MED
   FROM EST_NF_ENT_IT_SPED
  WHERE (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)
-        OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND DT_EMI_NF >= @DT_INI
-           AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM))
+        OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND (DT_EMI_NF >= @DT_INI
+           AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM) OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0))
    AND CHARINDEX('','' || CAST(CD_FILIAL AS VARCHAR(10)) || '','', '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 
@@ -70,8 +70,8 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
        INUTILIZADO, UN_MED
   FROM EST_NF_ENT_IT_SPED
  WHERE (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)
-        OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND DT_EMI_NF >= @DT_INI
-           AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM))
+        OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND (DT_EMI_NF >= @DT_INI
+           AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM) OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0))
    AND CHARINDEX('','' || CAST(CD_FILIAL AS VARCHAR(10)) || '','', '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 

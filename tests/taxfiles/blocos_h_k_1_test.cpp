@@ -168,6 +168,42 @@ TEST_F(BlocosHK1, InventoryOfTheReferenceMonth)
     EXPECT_EQ(blocoH(), (Linhas{"|H001|1|", "|H990|2|"}));
 }
 
+// The inventory's query sums the quantities and values and keeps positive quantities only: a NULL or a
+// value beyond MONEY's range stops the block naming branch, product and column.
+TEST_F(BlocosHK1, InventoryQuantityOrValueNullOrBeyondItsFieldStopsNamingBranchProductAndColumn)
+{
+    o.CHK_INVENT = true;
+    const char* linha = " WHERE CD_FILIAL = 7 AND DT_REF = '2024-01-31' AND CD_PROD = ";
+    const struct {
+        std::string altera, desfaz, mensagem;
+    } casos[] = {
+        {std::string("UPDATE EST_PROD_INVENTARIO SET QT_EST = NULL") + linha + "2",
+         std::string("UPDATE EST_PROD_INVENTARIO SET QT_EST = 3") + linha + "2",
+         "Valor nulo na coluna QT_EST do documento inventário, produto 2 da filial 7"},
+        {std::string("UPDATE EST_PROD_INVENTARIO SET VLR_PROD = 1e27") + linha + "3",
+         std::string("UPDATE EST_PROD_INVENTARIO SET VLR_PROD = 7") + linha + "3",
+         "Estouro: valor fora do limite na coluna VLR_PROD do documento inventário, produto 3 da filial 7"},
+    };
+    auto novo = [&] {
+        g = ContextoGeracao();
+        g.mCodVersao = "018";
+    };
+    const Linhas antes = blocoH();
+    for (const auto& c : casos) {
+        ExecutaComando(c.altera);
+        novo();
+        try {
+            blocoH();
+            ADD_FAILURE() << c.altera;
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(e.descricao().find(c.mensagem), std::string::npos) << e.descricao();
+        }
+        ExecutaComando(c.desfaz);
+    }
+    novo();
+    EXPECT_EQ(blocoH(), antes);
+}
+
 TEST_F(BlocosHK1, ChangeOfTaxationWritesOneItemPerTaxCode)
 {
     o.CHK_INVENT = true;
@@ -321,6 +357,10 @@ TEST_F(BlocosHK1, NullCardAmountOrAdministratorStopsTheTotalsNamingTheSale)
         {"UPDATE PDV_VD_TEF SET CD_ADM_CARTAO = NULL WHERE CD_VD = 1 AND CD_ADM_CARTAO = 4",
          "UPDATE PDV_VD_TEF SET CD_ADM_CARTAO = 4 WHERE CD_VD = 1 AND CD_ADM_CARTAO IS NULL",
          "Valor nulo na coluna CD_ADM_CARTAO do pagamento com cartão da venda 1 da filial 007"},
+        // a value beyond MONEY's range would be written with more digits than the field allows
+        {"UPDATE PDV_VD_TEF SET VL_CARTAO = 1e27 WHERE CD_VD = 2 AND CD_ADM_CARTAO = 3",
+         "UPDATE PDV_VD_TEF SET VL_CARTAO = 20 WHERE CD_VD = 2 AND CD_ADM_CARTAO = 3",
+         "Estouro: valor fora do limite na coluna VL_CARTAO do pagamento com cartão da venda 2 da filial 007"},
         // a flagged payment, a cancelled sale, a cancelled card and another month count for nothing
         {"UPDATE PDV_VD_TEF SET VL_CARTAO = NULL, CD_ADM_CARTAO = NULL WHERE CANCEL_TEF = 1 OR CD_VD IN (3, 4, 5)",
          "SELECT 1", ""},

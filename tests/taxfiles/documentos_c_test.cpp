@@ -1,6 +1,8 @@
 // The pieces every block C and D document writer shares: the key index over the pre-aggregated rows,
 // the document break, the analytic-line merger and the NULL rule.
 #include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/colunas_lidas.h"
+#include "taxfiles/sped/entradas_c100.h"
 
 #include "platform/erro.h"
 
@@ -119,17 +121,20 @@ TEST(DocumentosC, NullAmountsAndDatesStopNullFlagsReadZero)
     EXPECT_EQ(FlagNuloZero(db::Valor(1LL)), 1);
 }
 
-TEST(DocumentosC, TheColumnsDeclarationDecidesWhetherANullAmountReadsZero)
+// The database's declaration of a column no longer decides: a NULL amount stops wherever it is read,
+// unless the writer's list of the columns it reads declares it optional.
+TEST(DocumentosC, TheWritersListNotTheDatabaseDecidesWhetherANullAmountReadsZero)
 {
     using db::Anulavel;
-    db::Recordset rs({{"ANULAVEL", db::TipoCampo::Decimal, 0, Anulavel::Sim},
+    db::Recordset rs({{"VLR_FECOP", db::TipoCampo::Decimal, 0, Anulavel::Sim},
+                      {"VLR_NF", db::TipoCampo::Decimal, 0, Anulavel::Sim},
                       {"NAO_NULO", db::TipoCampo::Decimal, 0, Anulavel::Nao},
                       {"CALCULADO", db::TipoCampo::Decimal, 0, Anulavel::Desconhecida},
                       {"DATA", db::TipoCampo::DataHora, 0, Anulavel::Sim}},
-                     {{db::Valor(), db::Valor(), db::Valor(), db::Valor()}});
-    EXPECT_EQ(ValorExigido(rs["ANULAVEL"], "ANULAVEL", "NF 1"), Decimal(0));
-    EXPECT_EQ(MontanteLido(rs["ANULAVEL"]).decimal(), Decimal(0));
-    for (const char* coluna : {"NAO_NULO", "CALCULADO"}) {
+                     {{db::Valor(), db::Valor(), db::Valor(), db::Valor(), db::Valor()}});
+    EXPECT_TRUE(MontanteLido(rs["VLR_FECOP"]).nulo());
+    EXPECT_EQ(LidasSaidasSped().montante(rs["VLR_FECOP"], "VLR_FECOP", "NF 1"), Decimal(0));
+    for (const char* coluna : {"VLR_FECOP", "VLR_NF", "NAO_NULO", "CALCULADO"}) {
         try {
             ValorExigido(rs[coluna], coluna, "NF 1 da filial 2");
             ADD_FAILURE() << coluna;
@@ -138,8 +143,20 @@ TEST(DocumentosC, TheColumnsDeclarationDecidesWhetherANullAmountReadsZero)
             EXPECT_NE(e.descricao().find(std::string(coluna) + " do documento NF 1 da filial 2"), std::string::npos);
         }
     }
+    EXPECT_THROW(LidasSaidasSped().montante(rs["VLR_NF"], "VLR_NF", "NF 1"), ErroSistema);
     // a date never reads as 0, whatever its declaration
     EXPECT_THROW(DataExigida(rs["DATA"], "DATA", "NF 1"), ErroSistema);
+}
+
+// The staging table's amounts declared NULL are the only ones set to 0 after the fill.
+TEST(DocumentosC, OnlyTheAmountsTheStagingTableDeclaresNullAreSetToZero)
+{
+    const std::string sql = SqlZeraMontantesNulosEntradasC100();
+    for (const char* opcional : {"VLR_MERC", "VLR_ITEM", "VLR_FECOP", "VLR_BASE_ICMS_CAB", "VLR_FRETE_CABE_RATEIO"})
+        EXPECT_NE(sql.find(std::string(" ") + opcional + " = ISNULL(" + opcional + ", 0)"), std::string::npos)
+            << opcional;
+    for (const char* exigido : {"VLR_NF", "VLR_FRETE", "QT_IT", "VLR_IT", "ALIQ_ICMS", "CD_ORIG", "DT_EMI_NF"})
+        EXPECT_EQ(sql.find(std::string(" ") + exigido + " = "), std::string::npos) << exigido;
 }
 
 TEST(DocumentosC, UnreadableValuesNameColumnAndDocumentAndCutALongValue)

@@ -365,20 +365,27 @@ TEST_F(Entradas, IndPgtoBeforeAndFromJuly2012)
 
 TEST_F(Entradas, NullAmountOfANullableColumnReadsZeroOtherNullsStopNamingColumnAndDocument)
 {
-    // the staging table declares these amounts nullable: the document is written with 0
-    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = NULL, VLR_FECOP = NULL, VLR_FECOP_ST = NULL,"
+    // the staging table declares these amounts NULL: the document is written with 0
+    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_MERC = NULL, VLR_FECOP = NULL, VLR_FECOP_ST = NULL,"
             " VLR_FECOP_ST_IT = NULL WHERE CD_DOC = 6");
     const std::vector<std::string> c100 = so(doc(gera("1"), "1006"), {"C100"});
     ASSERT_EQ(c100.size(), 1u);
-    EXPECT_EQ(teste::camposLinha(c100[0])[17], "0,00"); // VL_FRT
+    EXPECT_EQ(teste::camposLinha(c100[0])[15], "0,00"); // VL_MERC
 
     // the flags the suite leaves NULL read 0
     executa("UPDATE EST_NF_ENT_IT_SPED SET INUTILIZADO = NULL, FLAG_VLR_ICMS_DESONERADO_DESCONTO = NULL,"
             " FLAG_CST_60_PARA_SPED = NULL");
     EXPECT_EQ(so(doc(gera("1"), "1001"), {"C100", "C190"}).size(), 3u);
 
-    // a NULL key or date of a document of the run stops the file
+    // a NULL key, date or amount declared without NULL of a document of the run stops the file, also
+    // where the writers only sum it (VLR_IT, VLR_ISENTO_IT)
     confereParadas({
+        {"UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = NULL WHERE CD_DOC = 6",
+         "UPDATE EST_NF_ENT_IT_SPED SET VLR_FRETE = 0 WHERE CD_DOC = 6", "VLR_FRETE", "NF 1006"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET VLR_IT = NULL WHERE CD_DOC = 6",
+         "UPDATE EST_NF_ENT_IT_SPED SET VLR_IT = 10 WHERE CD_DOC = 6", "VLR_IT", "NF 1006"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET VLR_ISENTO_IT = NULL WHERE CD_DOC = 6",
+         "UPDATE EST_NF_ENT_IT_SPED SET VLR_ISENTO_IT = 0 WHERE CD_DOC = 6", "VLR_ISENTO_IT", "NF 1006"},
         {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = NULL WHERE CD_DOC = 6",
          "UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2024-03-05' WHERE CD_DOC = 6", "DT_EMI_NF", "NF 1006"},
         // the entry date places the document in the period: NULL or not a date, the issue date keeps

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 using namespace ambrel;
@@ -477,4 +478,144 @@ TEST(GerarDemo, ABadValueInTheDatabaseNeverReachesAPublishedFile)
     EXPECT_EQ(s.codigo, 0) << s.texto;
     EXPECT_EQ(teste::leBytes(arquivo), anterior);
     EXPECT_FALSE(fs::exists(fiscal::CaminhoInconsistencias(arquivo)));
+}
+
+// A NULL where the reading writer requires a value, a row that no date places, or an amount beyond its
+// field, put into a copy of the demo database: each kind of file stops naming branch, document and
+// column, writes nothing under the final name and keeps the earlier file. A NULL in an optional amount
+// (declared NULL, or read through ISNULL) writes the file as a 0 does: byte for byte the earlier one.
+TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
+{
+    teste::PastaTemporaria raiz;
+    const std::string r = raiz.caminho().string();
+    struct Arquivo {
+        std::vector<std::string> args;
+        std::vector<fs::path> caminhos;
+    };
+    const std::map<std::string, Arquivo> tipos = {
+        {"sped",
+         {{"--root", r, "--tipo", "sped", "--grupo", "1", "--filiais", "1", "--inicio", "01/03/2025", "--fim",
+           "31/03/2025"},
+          {raiz.caminho() / "C" / "SPED_FISCAL" / nomeArquivo("AMBRELCENTROOESTE", 1, "01/03/2025", "31/03/2025")}}},
+        {"livro",
+         {{"--root", r, "--tipo", "livro", "--grupo", "1", "--filiais", "1,2", "--inicio", "01/03/2025", "--fim",
+           "31/03/2025"},
+          {raiz.caminho() / "C" / "LIVRO_FISCAL" / "Filial_001_01-03-2025_a_31-03-2025.txt",
+           raiz.caminho() / "C" / "LIVRO_FISCAL" / "Filial_002_01-03-2025_a_31-03-2025.txt"}}},
+        {"gia",
+         {{"--root", r, "--tipo", "gia", "--grupo", "2", "--filiais", "3", "--inicio", "01/03/2025", "--fim",
+           "31/03/2025"},
+          {raiz.caminho() / "C" / "GIA" / "03_2025.prf"}}},
+    };
+    // The GIA's first line holds the moment of its generation.
+    auto conteudo = [](const std::string& tipo, const fs::path& p) {
+        std::string b = teste::leBytes(p);
+        return tipo == "gia" ? b.substr(std::min(b.size(), b.find("\r\n"))) : b;
+    };
+    std::map<std::string, std::vector<std::string>> anteriores;
+    for (const auto& [tipo, a] : tipos) {
+        Saida s = gerar(a.args);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        for (const fs::path& p : a.caminhos) {
+            anteriores[tipo].push_back(conteudo(tipo, p));
+            ASSERT_FALSE(anteriores[tipo].back().empty()) << p;
+        }
+    }
+    const fs::path banco = raiz.caminho() / "dados" / "demo.db";
+    const fs::path original = raiz.caminho() / "demo_nulos.db";
+    fs::copy_file(banco, original);
+    auto altera = [&](const std::string& sql) { teste::alteraBanco(original, banco, sql); };
+    auto mantidos = [&](const std::string& tipo) {
+        const Arquivo& a = tipos.at(tipo);
+        for (size_t i = 0; i < a.caminhos.size(); ++i)
+            EXPECT_EQ(conteudo(tipo, a.caminhos[i]), anteriores[tipo][i]) << a.caminhos[i];
+        for (const fs::path& p : a.caminhos)
+            for (const std::string& n : arquivos(p.parent_path()))
+                EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+    };
+
+    struct Caso {
+        const char* tipo;
+        std::string sql;
+        std::string coluna, documento, filial;
+    };
+    const Caso casos[] = {
+        // SPED: outputs without a date that places them, a NULL total or item amount, an amount beyond
+        // its field, a NULL rate their analytic lines group by, an item code beyond any number; entries without a usable date, a NULL
+        // total the block B and C writers sum
+        {"sped", "UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         "DT_ENT_SAI", "1501", "1"},
+        {"sped",
+         "UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = NULL, DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1502",
+         "DT_ENT_SAI", "1502", "1"},
+        {"sped", "UPDATE V_SPED_EST_NF_SAI SET VLR_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1501", "VLR_NF",
+         "1501", "1"},
+        {"sped", "UPDATE V_SPED_EST_NF_SAI SET VLR_ICMS_IT = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         "VLR_ICMS_IT", "1501", "1"},
+        {"sped", "UPDATE V_SPED_EST_NF_SAI SET VLR_ITEM = 1e27 WHERE CD_FILIAL = 1 AND CD_DOC = 1501", "VLR_ITEM",
+         "1501", "1"},
+        {"sped", "UPDATE V_EST_NF_SAI SET ALIQ_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1502", "ALIQ_ICMS",
+         "1502", "1"},
+        {"sped",
+         "UPDATE V_SPED_EST_NF_SAI SET COD_ITEM = '" + std::string(300, '9') + "' WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         "COD_ITEM", "1501", "1"},
+        {"sped",
+         "UPDATE EST_NF_ENT_IT_SPED SET DT_ENT_SAI = NULL, DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 102",
+         "DT_ENT_SAI", "7710", "1"},
+        {"sped", "UPDATE EST_NF_ENT_IT_SPED SET VLR_NF = NULL WHERE CD_FILIAL = 1 AND NR_DOC = 3101", "VLR_NF",
+         "3101", "1"},
+        // an apuração beyond any sum the engine can make
+        {"sped", "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 1e35 WHERE CD_FILIAL = 1", "VLR_TOT_DEBITO", "mês 3",
+         "1"},
+        {"livro", "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 1e35 WHERE CD_FILIAL = 2", "VLR_TOT_CREDITO", "mês 3",
+         "2"},
+        // the book: an output header without a date, a NULL rate, document number or customer, a service
+        // invoice without a status, an output of the second branch without its date
+        {"livro", "UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503", "DT_EMI_NF",
+         "1503", "1"},
+        {"livro", "UPDATE EST_NF_SAI_IT SET ALIQ_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501", "ALIQ_ICMS",
+         "1501", "1"},
+        {"livro", "UPDATE EST_NF_SAI SET NF_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503", "NR_DOC", "1503", "1"},
+        {"livro", "UPDATE EST_NF_SAI SET CD_CLI = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501", "CD_ORIG", "1501",
+         "1"},
+        {"livro", "UPDATE V_SPED_EST_NF_ENT SET STS_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 110", "STS_NF",
+         "3101", "1"},
+        {"livro", "UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = NULL WHERE CD_FILIAL = 2 AND CD_DOC = 2501",
+         "DT_ENT_SAI", "2501", "2"},
+        // the GIA: a row without a date (one, then all), a NULL amount, an amount beyond MONEY's range
+        {"gia", "UPDATE V_EST_ANALISE_CFOP SET DT_ENT = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 3501", "DT_ENT",
+         "3501", "3"},
+        {"gia", "UPDATE V_EST_ANALISE_CFOP SET DT_ENT = NULL WHERE CD_FILIAL = 3", "DT_ENT", "", "3"},
+        {"gia", "UPDATE V_EST_ANALISE_CFOP SET VLR_ICMS = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 4410", "VLR_ICMS",
+         "4410", "3"},
+        {"gia", "UPDATE V_EST_ANALISE_CFOP SET VLR_BASE_ICMS = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 3502",
+         "VLR_BASE_ICMS", "3502", "3"},
+        {"gia", "UPDATE V_EST_ANALISE_CFOP SET VLR_CONTAB = 1e27 WHERE CD_FILIAL = 3 AND NR_DOC = 3501",
+         "VLR_CONTAB", "3501", "3"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        altera(c.sql);
+        Saida s = gerar(tipos.at(c.tipo).args);
+        EXPECT_EQ(s.codigo, 1) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "coluna " + c.coluna)) << s.texto;
+        EXPECT_TRUE(contem(s.texto, c.documento + " ") || contem(s.texto, c.documento + ")")) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "filial " + c.filial)) << s.texto;
+        mantidos(c.tipo);
+    }
+
+    // One optional amount per kind of file: NULL writes what 0 writes.
+    const std::pair<const char*, std::string> opcionais[] = {
+        {"sped", "UPDATE EST_NF_ENT_IT_SPED SET VLR_FECOP = NULL, VLR_ICMS_DESONERADO = NULL WHERE CD_FILIAL = 1; "
+                 "UPDATE V_SPED_EST_NF_SAI SET VLR_FECOP = NULL WHERE CD_FILIAL = 1"},
+        {"livro", "UPDATE EST_NF_SAI_IT SET VLR_OUTROS_DESPESAS = NULL WHERE CD_FILIAL IN (1, 2)"},
+        {"gia", "UPDATE V_EST_ANALISE_CFOP SET VLR_ICMS_RET = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 4410"},
+    };
+    for (const auto& [tipo, sql] : opcionais) {
+        SCOPED_TRACE(sql);
+        altera(sql);
+        Saida s = gerar(tipos.at(tipo).args);
+        EXPECT_EQ(s.codigo, 0) << s.texto;
+        mantidos(tipo);
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/erro.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -70,6 +71,13 @@ ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
 {
     ResultadoPesquisaGia r;
     const std::string insere = SqlInsereCfop(s); // refuses a selection without branches first
+    // the sums would pass over a NULL and the period would drop a row without a date
+    OpcoesGeracao periodo;
+    periodo.MSK_DT1 = s.dataInicial;
+    periodo.MSK_DT2 = s.dataFinal;
+    ExigeColunasLidas(LidasGia(), "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
+                                      ListaCodigosSql(s.filiais) + ") AND FLAG_NAO_GERA_GIA = 0 AND " +
+                                      CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
     if (ExisteTabela("#CFOP"))
         ExecutaComando("TRUNCATE TABLE #CFOP", true);
     else

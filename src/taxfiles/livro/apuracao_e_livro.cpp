@@ -170,24 +170,33 @@ void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, cons
     tela.zeraProgresso();
 }
 
+namespace {
+
+const std::initializer_list<const char*> kSomasE360 = {
+    "VLR_OUT_DEB AS VL_02",           "VLR_ESTORNO_CRED AS VL_03",         "VLR_TOT_CREDITO AS VL_05",
+    "VLR_OUT_CRED AS VL_06",          "VLR_ESTORNO_DEB AS VL_07",          "VLR_SLD_CREDOR_ANT AS VL_09",
+    "VLR_TOT_DED AS VL_13",           "VLR_ICMS_SUBS_ENT AS VL_15",        "VLR_ICMS_SUBS_SAI_UF AS VL_16",
+    "VLR_TOT_DIF_ALIQ_ICMS AS VL_17", "VLR_TOT_ICMS_IMPORTACAO AS VL_18",  "VLR_TOT_OUT_OBRIG_ICMS AS VL_19",
+    "VLR_TOT_OUT_OBRIG_RECOLHER AS VL_20", "VLR_TOT_ICMS_SUBS_SAI_OUT_UF AS VL_99"};
+
+std::string filtroE360(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC") +
+           " AND CTB_APURA_ICMS.TIPO = 0";
+}
+
+} // namespace
+
 std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT COUNT(*) AS QTD_APURACOES, " +
-           SomaColunas("CTB_APURA_ICMS",
-                       {"VLR_OUT_DEB AS VL_02", "VLR_ESTORNO_CRED AS VL_03", "VLR_TOT_CREDITO AS VL_05",
-                        "VLR_OUT_CRED AS VL_06", "VLR_ESTORNO_DEB AS VL_07", "VLR_SLD_CREDOR_ANT AS VL_09",
-                        "VLR_TOT_DED AS VL_13", "VLR_ICMS_SUBS_ENT AS VL_15", "VLR_ICMS_SUBS_SAI_UF AS VL_16",
-                        "VLR_TOT_DIF_ALIQ_ICMS AS VL_17", "VLR_TOT_ICMS_IMPORTACAO AS VL_18",
-                        "VLR_TOT_OUT_OBRIG_ICMS AS VL_19", "VLR_TOT_OUT_OBRIG_RECOLHER AS VL_20",
-                        "VLR_TOT_ICMS_SUBS_SAI_OUT_UF AS VL_99"}) +
-           " FROM CTB_APURA_ICMS WHERE " +
-           FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC") +
-           " AND CTB_APURA_ICMS.TIPO = 0";
+    return "SELECT COUNT(*) AS QTD_APURACOES, " + SomaColunas("CTB_APURA_ICMS", kSomasE360) +
+           " FROM CTB_APURA_ICMS WHERE " + filtroE360(o, filiais);
 }
 
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  TelaGeracao& tela)
 {
+    ExigeColunasApuracao("CTB_APURA_ICMS", kSomasE360, filtroE360(o, filiais), "MES_APURAC");
     db::Recordset rs = AbreConsulta(SqlLivroE360(o, filiais), true);
     if (rs.eof() || rs["QTD_APURACOES"].inteiroOu(0) == 0) return;
     auto vl = [&](const char* c) { return rs[c].decimalOu(Decimal()); };

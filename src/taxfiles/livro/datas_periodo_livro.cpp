@@ -5,6 +5,7 @@
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -20,7 +21,12 @@ std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& fil
            ") OR EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI L INNER JOIN PDV_VD V ON V.CD_EMP = L.CD_EMP"
            " AND V.CD_FILIAL = L.CD_FILIAL AND V.CD_VD = L.CD_VD WHERE L.CD_EMP = S.CD_EMP"
            " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF AND V.DT_VD " +
-           PeriodoSql(o) + ")) ORDER BY S.CD_FILIAL, S.CD_NF";
+           PeriodoSql(o) +
+           // nothing else dates it: it cannot be placed outside the period either
+           ") OR NOT EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL ="
+           " S.CD_FILIAL AND I.CD_NF = S.CD_NF AND I.DT_EMI_NF IS NOT NULL)"
+           " AND NOT EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI L WHERE L.CD_EMP = S.CD_EMP"
+           " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF)) ORDER BY S.CD_FILIAL, S.CD_NF";
 }
 
 std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais)
@@ -28,8 +34,8 @@ std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& f
     return "SELECT TOP 1 E.CD_FILIAL, E.CD_NF, E.NR_NF AS NR_DOC, E.DT_ENT AS DATA FROM EST_NF_ENT E"
            " WHERE E.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND E.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND (E.DT_ENT IS NULL OR ISDATE(E.DT_ENT) = 0) AND E.DT_EMI_NF " + PeriodoSql(o) +
-           " ORDER BY E.CD_FILIAL, E.CD_NF";
+           ") AND (E.DT_ENT IS NULL OR ISDATE(E.DT_ENT) = 0) AND (E.DT_EMI_NF " + PeriodoSql(o) +
+           " OR E.DT_EMI_NF IS NULL OR ISDATE(E.DT_EMI_NF) = 0) ORDER BY E.CD_FILIAL, E.CD_NF";
 }
 
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais)
@@ -45,6 +51,16 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
                          "NF " + rs["NR_DOC"].textoOu("") + " (CD_NF " + rs["CD_NF"].textoOu("") +
                              ") da filial " + rs["CD_FILIAL"].textoOu(""));
     }
+    // the invoice views of blocks A to C: their period date, status and key
+    const std::string filtro =
+        "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
+    ExigeColunasLidas(LidasEntradasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    ExigeColunasLidas(LidasSaidasSped(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    // the output items that E020 sums
+    ExigeColunasLidas(LidasItensSaidaLivro(),
+                      filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"
+                               " AND S.CD_FILIAL = EST_NF_SAI_IT.CD_FILIAL AND S.DT_EMI_NF " +
+                          PeriodoSql(o) + ")");
 }
 
 } // namespace ambrel::fiscal

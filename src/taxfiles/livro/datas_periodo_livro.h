@@ -10,8 +10,10 @@
 namespace ambrel::fiscal {
 
 // Exits (EST_NF_SAI.DT_EMI_NF, belonging by an item's DT_EMI_NF or the day of a sale the invoice was
-// made from) and entries (EST_NF_ENT.DT_ENT, belonging by the invoice's DT_EMI_NF) of the branches and period: the first found stops the file
-// (ErroSistema naming branch, invoice and column). Invoices outside the period block nothing.
+// made from, or with neither) and entries (EST_NF_ENT.DT_ENT, belonging by the invoice's DT_EMI_NF, or
+// without a readable one) of the branches and period, then the period date, status and key of the
+// invoice views of blocks A to C: the first found stops the file (ErroSistema naming branch, invoice
+// and column). Invoices that another date places outside the period block nothing.
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // The statements of the check (one per kind), exposed for the dialect check of the tests.

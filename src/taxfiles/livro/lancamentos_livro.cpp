@@ -297,7 +297,7 @@ ValoresE025 ValoresLivroE025(const db::Recordset& rs)
                   isento = soma(rs, "VLR_ISNT_ICMS_P"), outras = soma(rs, "VL_OUT_ICMS_P"),
                   desonerado = soma(rs, "VL_ICMS_DESON_P");
     ValoresE025 v;
-    v.aliquota = soma(rs, "ALIQ_ICMS");
+    v.aliquota = DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)); // never 0,00 beside an ICMS
     // the DAR part's substitution is paid apart and stays out of the accounting value
     v.contabil = centavos(cont + (dare ? Decimal() : st) + outras - desonerado);
     v.base = centavos(base);
@@ -371,11 +371,11 @@ Registro RegistroLivroE020(const db::Recordset& rs, const TotaisDocumentoE020& t
     Registro r("E020");
     r.campo(ExigeValor(rs["IND_OPER"], onde).texto())
         .campo(ExigeValor(rs["IND_EMIT"], onde).texto())
-        .campo(sts == 0 ? rs["TIPO_PART"].textoOu("") + rs["CD_ORIG"].textoOu("") : std::string())
+        .campo(sts == 0 ? rs["TIPO_PART"].textoOu("") + TextoExigido(rs, "CD_ORIG", onde) : std::string())
         .campo(modelo(rs))
         .campo(cancelado ? "02" : "00")
         .campo(SerieLivro(rs["SERIE"].textoOu("")))
-        .campo(rs["NR_DOC"].textoOu(""))
+        .campo(TextoExigido(rs, "NR_DOC", onde))
         .campoData(ExigeValor(rs["DT_EMI_NF"], onde).dataHora())
         .campoVazio()
         .campoData(ExigeValor(rs["DT_ENT_SAI"], onde).dataHora());

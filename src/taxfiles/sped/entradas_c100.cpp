@@ -7,6 +7,7 @@
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -282,23 +283,22 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     ConfereCodigosItemEntradas();
     ConfereMontantesEntradasC100();
     VerificaDatasEntradasC100();
-    if (std::string sql = SqlZeraMontantesNulosEntradasC100(); !sql.empty()) ExecutaComando(sql, true);
+    ExigeColunasLidas(LidasEntradasC100(), "1 = 1");
+    ExecutaComando(SqlZeraMontantesNulosEntradasC100(), true);
     return true;
 }
 
 std::string SqlZeraMontantesNulosEntradasC100()
 {
-    // Every column of "SELECT *" is a column of the table: one the driver does not describe is taken as
-    // the table declares it (nullable unless NOT NULL).
-    db::Recordset rs = AbreConsulta(std::string("SELECT * FROM ") + kTabelaEntradasC100 + " WHERE 1 = 0", true);
+    // Only the amounts the table declares NULL read 0; a NULL in any other stops the writer that reads it.
     std::string zera, onde;
-    for (size_t i = 0; i < rs.numCampos(); ++i) {
-        const db::DefinicaoCampo& c = rs.definicao(i);
-        if (c.tipo != db::TipoCampo::Decimal || c.anulavel == db::Anulavel::Nao) continue;
-        zera += (zera.empty() ? "" : ", ") + c.nome + " = ISNULL(" + c.nome + ", 0)";
-        onde += (onde.empty() ? "" : " OR ") + c.nome + " IS NULL";
+    for (const auto& c : ColunasEntradasC100()) {
+        const std::string_view tipo = c.tipo;
+        const bool montante = tipo.substr(0, 5) == "MONEY" || tipo.substr(0, 5) == "FLOAT";
+        if (!montante || tipo.size() < 5 || tipo.substr(tipo.size() - 5) != " NULL") continue;
+        zera += (zera.empty() ? "" : ", ") + std::string(c.nome) + " = ISNULL(" + c.nome + ", 0)";
+        onde += (onde.empty() ? "" : " OR ") + std::string(c.nome) + " IS NULL";
     }
-    if (zera.empty()) return {};
     return std::string("UPDATE ") + kTabelaEntradasC100 + " SET " + zera + " WHERE " + onde;
 }
 

@@ -68,14 +68,14 @@ void ConfereMontantesEntradasC100();
 // merging with another, without a word.
 void VerificaDatasEntradasC100();
 
-// The amounts of the staging table that its declaration leaves nullable read NULL as 0 (the rule of
-// MontanteLido), so that the sums and expressions of every writer over them follow it too: one UPDATE
-// of the filled table ("" when it has no such column).
+// The amounts that the staging table declares NULL read NULL as 0, so that the sums and expressions of
+// every writer over them follow the declaration too: one UPDATE of the filled table. A NULL in any
+// other amount that a writer reads stops the file (LidasEntradasC100).
 std::string SqlZeraMontantesNulosEntradasC100();
 
 // Creates or empties #ENTRADAS_C100 on the shared connection and fills it for the period of `o` and
 // `filiais` ("Preparando Registros..." in the status line), then checks its item codes, amounts, keys and
-// entry dates and sets its NULL nullable amounts to 0. A failing statement raises ErroSistema, so a file
+// entry dates and required amounts and sets its NULL optional amounts to 0. A failing statement raises ErroSistema, so a file
 // never goes on with a table left from another file. Returns true.
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               TelaGeracao& tela);

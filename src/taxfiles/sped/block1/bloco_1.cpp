@@ -35,10 +35,11 @@ void exigePagamentosCartao(const OpcoesGeracao& o, const std::string& filiais)
 {
     db::Recordset rs = AbreConsulta(SqlPagamentoCartaoNulo(o, filiais), true);
     if (rs.eof()) return;
-    throw ErroSistema(kErroValorNulo, "Valor nulo na coluna " + rs["COLUNA"].texto() +
-                                          " do pagamento com cartão da venda " + rs["CD_VD"].texto() +
-                                          " da filial " + formataCodigo(rs["CD_FILIAL"].inteiro(), "000") +
-                                          ": o arquivo não pode ser gerado.");
+    const std::string onde = " do pagamento com cartão da venda " + rs["CD_VD"].texto() + " da filial " +
+                             formataCodigo(rs["CD_FILIAL"].inteiro(), "000") + ": o arquivo não pode ser gerado.";
+    if (rs["COLUNA"].nulo())
+        throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna VL_CARTAO" + onde);
+    throw ErroSistema(kErroValorNulo, "Valor nulo na coluna " + rs["COLUNA"].texto() + onde);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -39,8 +40,10 @@ FontePagamentosCartao PagamentosCartaoSql(const OpcoesGeracao& o, const std::str
 
 std::string SqlPagamentoCartaoNulo(const OpcoesGeracao& o, const std::string& filiais)
 {
+    const std::string foraDoLimite = ForaDoLimiteMoney("PDV_VD_TEF.VL_CARTAO");
     return "SELECT TOP 1 PDV_VD.CD_FILIAL, PDV_VD.CD_VD, CASE WHEN PDV_VD_TEF.VL_CARTAO IS NULL THEN"
-           " 'VL_CARTAO' ELSE 'CD_ADM_CARTAO' END AS COLUNA FROM PDV_VD"
+           " 'VL_CARTAO' WHEN PDV_VD_TEF.CD_ADM_CARTAO IS NULL THEN 'CD_ADM_CARTAO' ELSE NULL END AS COLUNA,"
+           " CASE WHEN " + foraDoLimite + " THEN 1 ELSE 0 END AS FORA_DO_LIMITE FROM PDV_VD"
            " INNER JOIN PDV_VD_TEF ON PDV_VD_TEF.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_TEF.CD_FILIAL ="
            " PDV_VD.CD_FILIAL AND PDV_VD_TEF.CD_VD = PDV_VD.CD_VD"
            " LEFT JOIN PDV_VD_CANCEL_TEF ON PDV_VD_CANCEL_TEF.CD_EMP = PDV_VD.CD_EMP"
@@ -49,7 +52,7 @@ std::string SqlPagamentoCartaoNulo(const OpcoesGeracao& o, const std::string& fi
            std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) +
            ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND PDV_VD.DT_VD " + PeriodoSql(o) +
            " AND PDV_VD.ST_VD = 0 AND ISNULL(PDV_VD_TEF.CANCEL_TEF, 0) <> 1"
-           " AND (PDV_VD_TEF.VL_CARTAO IS NULL OR PDV_VD_TEF.CD_ADM_CARTAO IS NULL)"
+           " AND (PDV_VD_TEF.VL_CARTAO IS NULL OR PDV_VD_TEF.CD_ADM_CARTAO IS NULL OR " + foraDoLimite + ")"
            " ORDER BY PDV_VD.CD_FILIAL, PDV_VD.CD_VD";
 }
 

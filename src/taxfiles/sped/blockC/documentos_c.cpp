@@ -53,7 +53,6 @@ template <class F> auto comLocal(std::string_view coluna, std::string_view docum
 
 db::Valor MontanteLido(const db::Campo& c)
 {
-    if (c.nulo() && c.anulavel() == db::Anulavel::Sim) return db::Valor(Decimal(0));
     return c.valor();
 }
 

@@ -107,14 +107,16 @@ class QuebraDocumento {
     std::optional<std::pair<long long, long long>> anterior_;
 };
 
-// NULL rule of the document writers: an amount read from a column that its table declares nullable
-// reads NULL as 0 (the database leaves FCP, relief and similar amounts NULL where they do not apply);
-// a NULL amount of a NOT NULL or computed column, and a NULL date, code or text that a field formats,
-// stops the file (ErroSistema kErroValorNulo naming the column and the document); a value that cannot
-// be read as the kind asked for stops it naming them too. Flags that the suite stores as NULL for "no"
-// read 0.
+// NULL rule of the document writers: the declarations of the sources the writers read decide, not
+// the database's. An amount declared NULL reads 0: the staged entries' optional amounts are set to 0
+// in the table (SqlZeraMontantesNulosEntradasC100), the other writers' optional amounts are listed
+// with the columns they read (colunas_lidas.h) or read through ISNULL. Every other NULL amount, and a
+// NULL date, code or text that a field formats, stops the file (ErroSistema kErroValorNulo naming the
+// column and the document); a value that cannot be read as the kind asked for stops it naming them
+// too. Flags that the suite stores as NULL for "no" read 0.
 constexpr int kErroValorNulo = 94;
-// The amount as the rule reads it: 0 for a NULL of a column declared nullable, else the value as it is.
+// The amount as the rule reads it: the value as it is, whatever the database declares (an optional
+// amount has been set to 0 before, or is read through its writer's list).
 db::Valor MontanteLido(const db::Campo& c);
 Decimal ValorExigido(const db::Campo& c, std::string_view coluna, std::string_view documento);
 Decimal ValorExigido(const db::Valor& v, std::string_view coluna, std::string_view documento);

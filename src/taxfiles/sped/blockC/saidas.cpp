@@ -8,12 +8,14 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/texto.h"
+#include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -36,7 +38,18 @@ std::string nomeDocumento(const db::Leitor& rs)
 
 Decimal valor(const db::Leitor& rs, std::string_view coluna)
 {
-    return ValorExigido(rs[coluna], coluna, nomeDocumento(rs));
+    return LidasSaidasSped().montante(rs[coluna], coluna, nomeDocumento(rs));
+}
+
+// The item's code as a number: a code that is not one stops naming the document and the column.
+long long codigoItem(const db::Leitor& rs)
+{
+    try {
+        return inteiro(rs, "COD_ITEM");
+    } catch (const ErroSistema& e) {
+        throw ErroSistema(e.numero(), e.descricao() + " (coluna COD_ITEM do documento " + nomeDocumento(rs) + ")",
+                          e.origem());
+    }
 }
 
 // A value written as stored: a plain number with a decimal comma and only the decimals it has.
@@ -77,6 +90,20 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
     if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
         c += " AND " + a + "NOTA_DENEGADA = 0 AND " + a + "INUTILIZADO = 0";
     return c;
+}
+
+void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                      int16_t exportacao)
+{
+    std::string c = CondicaoSaidasC100(g, o, filiais, exportacao, "");
+    const std::string periodo = "DT_ENT_SAI " + PeriodoSql(o);
+    c.replace(c.find(periodo), periodo.size(), CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    ExigeColunasLidas(LidasSaidasSped(), c);
+    // the items that the analytic lines of the file's valid documents sum
+    ExigeColunasLidas(LidasAnaliticosSaida(),
+                      "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_NF IN (SELECT S.CD_DOC FROM "
+                      "V_SPED_EST_NF_SAI S WHERE S.CD_FILIAL = V_EST_NF_SAI.CD_FILIAL AND " +
+                          CondicaoSaidasC100(g, o, filiais, exportacao, "S.") + " AND S.STS_NF = 0)");
 }
 
 std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -425,7 +452,7 @@ struct EscritorSaidas {
         // DIFAL set: the amounts of any other document are not read here.
         if (inteiro(rs, "STS_NF") != 0) return;
         const bool difal = itemDifal(rs);
-        AcrescentaDifalC197(g, inteiro(rs, "CD_DOC"), inteiro(rs, "COD_ITEM"), difal,
+        AcrescentaDifalC197(g, inteiro(rs, "CD_DOC"), codigoItem(rs), difal,
                             valor(rs, difal ? "VLR_BASE_ICMS_DIFAL" : "VLR_BASE_ICMS"),
                             valor(rs, difal ? "VLR_ICMS_DIFAL" : "VLR_ICMS_IT"),
                             valor(rs, difal ? "ALIQ_ICMS_DIFAL" : "ALIQ_ICMS"), valor(rs, "VLR_ITEM"));
@@ -483,6 +510,7 @@ struct EscritorSaidas {
         }
 
         mostraStatus(g, "Registro: Notas Fiscais de Saida - Pesquisando... Filial(is) " + filiais);
+        ExigeSaidasLidas(g, o, filiais, exportacao);
         const std::string sql = Sql_Saidas_C100(g, o, filiais, exportacao);
         db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) {

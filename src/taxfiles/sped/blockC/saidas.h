@@ -98,6 +98,10 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
                                int16_t exportacao, const std::string& alias);
 std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                int16_t exportacao, const std::string& alias);
+// Those documents and the ones the period would drop for want of a readable DT_ENT_SAI (issued in the
+// period or without a readable issue date): a NULL in a column the writer requires stops the file.
+void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                      int16_t exportacao);
 
 // The output items of the file's branches and period, one row per item, ordered by branch, document
 // and item.

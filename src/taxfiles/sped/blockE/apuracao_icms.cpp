@@ -14,15 +14,14 @@ const char* kCodigoE112 = "RO020003";
 
 } // namespace
 
+const std::initializer_list<const char*> kSomasE110 = {
+    "VLR_TOT_DEBITO",   "VLR_TOT_CREDITO",  "VLR_SLD_CREDOR_ANT",           "VLR_SLD_APURADO",
+    "VLR_ICMS_RECOLHER", "VLR_SLD_CREDOR_TRANSPORTAR", "VLR_TOT_DED",          "VLR_ESTORNO_DEB",
+    "VLR_ESTORNO_CRED", "VLR_OUT_DEB AS VLR_AJ_DEBITO", "VLR_OUT_CRED AS VLR_AJ_CREDITO", "VLR_DEB_ESP AS DEB_ESP"};
+
 std::string SqlE110(const MesApuracao& m, const std::string& filiais)
 {
-    return "SELECT COUNT(*) AS QTD, " +
-           SomaColunas("CTB_APURA_ICMS",
-                       {"VLR_TOT_DEBITO", "VLR_TOT_CREDITO", "VLR_SLD_CREDOR_ANT", "VLR_SLD_APURADO",
-                        "VLR_ICMS_RECOLHER", "VLR_SLD_CREDOR_TRANSPORTAR", "VLR_TOT_DED", "VLR_ESTORNO_DEB",
-                        "VLR_ESTORNO_CRED", "VLR_OUT_DEB AS VLR_AJ_DEBITO", "VLR_OUT_CRED AS VLR_AJ_CREDITO",
-                        "VLR_DEB_ESP AS DEB_ESP"}) +
-           " FROM CTB_APURA_ICMS WHERE " +
+    return "SELECT COUNT(*) AS QTD, " + SomaColunas("CTB_APURA_ICMS", kSomasE110) + " FROM CTB_APURA_ICMS WHERE " +
            FiltroApuracao("CTB_APURA_ICMS", m, filiais, "MES_APURAC", "ANO_APURAC");
 }
 
@@ -108,6 +107,9 @@ Registro RegistroE116(const ObrigacaoIcms& o)
 
 void GeraReg_Sped_E100_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
+    ExigeColunasApuracao("CTB_APURA_ICMS", kSomasE110,
+                         FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC"),
+                         "MES_APURAC");
     db::Recordset rs = AbreConsulta(SqlE110(MesApuracaoDe(o), filiais), true);
     g.mQtdLinBloco['E'] = 0;
     g.mQtdReg["E110"] = 0;

@@ -4,6 +4,7 @@
 #include "data/datas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -32,6 +33,15 @@ std::string SomaColunas(const std::string& tabela, std::initializer_list<const c
         s += "SUM(ISNULL(" + tabela + "." + coluna + ", 0)) AS " + nome;
     }
     return s;
+}
+
+void ExigeColunasApuracao(const std::string& tabela, std::initializer_list<const char*> colunas,
+                          const std::string& filtro, const char* colunaMes)
+{
+    ColunasLidas l{tabela, "apuração " + tabela + ", mês", colunaMes, {}, {}, {}, {}};
+    for (std::string_view c : colunas)
+        l.opcionais.emplace_back(c.substr(0, c.find(" AS ")));
+    ExigeColunasLidas(l, filtro);
 }
 
 std::string FiliaisStatus(const std::string& filiais)

@@ -16,6 +16,11 @@ std::string FiltroApuracao(const std::string& tabela, const MesApuracao& m, cons
 
 // "SUM(ISNULL(<t>.c, 0)) AS c, ..." for each column; an entry "c AS n" names the sum n.
 std::string SomaColunas(const std::string& tabela, std::initializer_list<const char*> colunas);
+// The rows that SomaColunas sums, each column as it is stored: a value beyond MONEY's range, which
+// would overflow the sum, stops the file naming the branch, the month and the column. `filtro` is the
+// FiltroApuracao of `tabela`.
+void ExigeColunasApuracao(const std::string& tabela, std::initializer_list<const char*> colunas,
+                          const std::string& filtro, const char* colunaMes);
 
 // An adjustment row of E111 or E311 (COD_ARRECADACAO only where the query has it).
 template <class Linha> AjusteApuracao LeAjusteApuracao(const Linha& rs)

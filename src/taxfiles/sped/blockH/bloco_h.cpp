@@ -11,6 +11,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/percorre_registros.h"
 
 namespace ambrel::fiscal {
@@ -202,6 +203,9 @@ std::vector<ItemInventario> LeItensInventario(ContextoGeracao& g, const OpcoesGe
         sql = g.mSqlInventarioRS;
     } else {
         sql = SqlItensInventario(o, filiais, dataRef, motivo);
+        // the query sums them and keeps only positive quantities
+        ExigeColunasLidas(LidasInventario(), "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
+                                                 FiliaisSql(filiais) + ") AND DT_REF = " + FormataDataSql(dataRef));
     }
     std::vector<ItemInventario> itens;
     PercorreRegistros(

@@ -1,0 +1,181 @@
+// The columns each writer reads, required or optional, and the check of the rows a read would drop.
+#include "taxfiles/sped/colunas_lidas.h"
+
+#include "data/consultas.h"
+#include "platform/erro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/contexto_geracao.h"
+
+#include <algorithm>
+
+namespace ambrel::fiscal {
+
+const ColunasLidas& LidasSaidasSped()
+{
+    static const ColunasLidas l{"V_SPED_EST_NF_SAI",
+                                "NF de saída",
+                                "NR_DOC",
+                                {"DT_ENT_SAI"},
+                                {"CD_DOC", "NR_DOC", "STS_NF"},
+                                {"VLR_NF", "VLR_MERC", "VLR_DESC", "VLR_ABAT", "VLR_FRETE", "VLR_OUTRAS_DESP_CAB",
+                                 "VLR_BASE_ICMS_CAB", "VLR_ICMS_CAB", "VLR_BASE_ICMS_SUBS_CAB", "VLR_ICMS_SUBS_CAB",
+                                 "VLR_IPI_CAB", "QT_IT", "VLR_ITEM", "VLR_DESC_IT", "VLR_BASE_ICMS", "ALIQ_ICMS",
+                                 "VLR_ICMS_IT", "VLR_BASE_SUBS", "VLR_ICMS_SUBS", "VLR_IPI_IT", "PERC_IPI",
+                                 "VLR_BASE_PIS", "PERC_ALIQ_PIS", "VLR_PIS", "VLR_BASE_COFINS", "PERC_ALIQ_COFINS",
+                                 "VLR_COFINS", "PIS_NF", "COFINS_NF"},
+                                // the amounts that apply to some documents only, declared NULL in the
+                                // entries' staging table as well
+                                {"VLR_FECOP", "VLR_FECOP_ST", "VLR_ICMS_RET", "VLR_OUTRAS_DESPESAS", "VLR_TABELA",
+                                 "VLR_DAR_DEST"}};
+    return l;
+}
+
+const ColunasLidas& LidasAnaliticosSaida()
+{
+    static const ColunasLidas l{"V_EST_NF_SAI",
+                                "NF de saída, documento",
+                                "CD_NF",
+                                {},
+                                {"CD_TRIB_FC", "CD_NT_OP_FC"},
+                                {"ALIQ_ICMS", "VLR_TOT_IT", "VLR_BASE_ICMS_IT", "VLR_ICMS_IT", "VLR_BASE_SUBS",
+                                 "VLR_ICMS_SUBS", "VLR_IPI_IT"},
+                                {"VLR_OUTROS_DESPESAS", "VLR_PROD_FRETE", "VLR_FECOP_ST_IT", "VLR_ICMS_RET"},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasEntradasC100()
+{
+    // The amounts of the staging table that the writers read and that it declares without NULL (those
+    // declared NULL are set to 0 in the table); the writers sum and compare them in SQL as well.
+    static const ColunasLidas l{"#ENTRADAS_C100",
+                                "NF",
+                                "NR_DOC",
+                                {},
+                                {},
+                                {"VLR_NF", "VLR_DESC", "VLR_ABAT", "VLR_FRETE", "VLR_OUTRAS_DESP_CAB",
+                                 "VLR_BASE_ICMS_SUBS_CAB", "VLR_ICMS_SUBS_CAB", "VLR_IPI_CAB", "VLR_ISENTAS_CAB",
+                                 "VLR_SERV_NT", "QT_IT", "VLR_IT", "VLR_DESC_IT", "VLR_BASE_ICMS", "ALIQ_ICMS",
+                                 "VLR_ICMS_IT", "VLR_BASE_SUBS", "VLR_ICMS_SUBS", "VLR_IPI_IT", "VLR_ISENTO_IT",
+                                 "VLR_BASE_PIS", "PERC_ALIQ_PIS", "VLR_PIS", "VLR_BASE_COFINS", "PERC_ALIQ_COFINS",
+                                 "VLR_COFINS", "PIS_NF", "COFINS_NF", "ALIQ_ICMS_INTERNO"},
+                                {},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasEntradasLivro()
+{
+    static const ColunasLidas l{"V_SPED_EST_NF_ENT", "NF", "NR_DOC", {"DT_ENT_SAI"}, {"CD_DOC", "STS_NF"}, {}, {}};
+    return l;
+}
+
+const ColunasLidas& LidasItensSaidaLivro()
+{
+    static const ColunasLidas l{"EST_NF_SAI_IT",
+                                "NF de saída, documento",
+                                "CD_NF",
+                                {},
+                                {},
+                                {"ALIQ_ICMS", "QT_IT", "VLR_IT", "VLR_TOT_IT", "VLR_BASE_ICMS_IT", "VLR_ICMS_IT",
+                                 "VLR_ICMS_SUBS"},
+                                {"VLR_DESC_IT", "VLR_OUTROS_DESPESAS", "VLR_ICMS_DESONERADO"},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasInventario()
+{
+    static const ColunasLidas l{"EST_PROD_INVENTARIO", "inventário, produto", "CD_PROD", {}, {}, {"QT_EST", "VLR_PROD"},
+                                {},                    true};
+    return l;
+}
+
+const ColunasLidas& LidasGia()
+{
+    // VLR_ICMS_RET is summed through ISNULL by the CR10 query: the only optional amount.
+    static const ColunasLidas l{"V_EST_ANALISE_CFOP",
+                                "NF",
+                                "NR_DOC",
+                                {"DT_ENT"},
+                                {"CFOP"},
+                                {"VLR_CONTAB", "VLR_BASE_ICMS", "VLR_ICMS", "VLR_ISENTO", "VLR_OUTRAS_DESPESAS",
+                                 "VLR_BASE_SUBS", "VLR_ICMS_SUBS"},
+                                {"VLR_ICMS_RET"},
+                                true};
+    return l;
+}
+
+std::string CondicaoPeriodoOuSemData(const std::string& data, const std::string& dataAlternativa,
+                                     const OpcoesGeracao& o)
+{
+    const std::string periodo = PeriodoSql(o);
+    auto semData = [](const std::string& c) { return "(" + c + " IS NULL OR ISDATE(" + c + ") = 0)"; };
+    return "(" + data + " " + periodo + " OR " + semData(data) + " AND (" + dataAlternativa + " " + periodo +
+           " OR " + semData(dataAlternativa) + "))";
+}
+
+Decimal ColunasLidas::montante(const db::Campo& c, std::string_view coluna, std::string_view documento) const
+{
+    if (c.nulo() && std::find(opcionais.begin(), opcionais.end(), coluna) != opcionais.end()) return Decimal(0);
+    return ValorExigido(c.valor(), coluna, documento);
+}
+
+namespace {
+
+// MONEY's own range: SQL Server refuses a value beyond it; the embedded engine keeps it.
+constexpr const char* kLimiteMoney = "922337203685477.5807";
+
+bool contem(const std::vector<std::string>& v, const std::string& c)
+{
+    return std::find(v.begin(), v.end(), c) != v.end();
+}
+
+} // namespace
+
+std::string ForaDoLimiteMoney(const std::string& c)
+{
+    return "(" + c + " > " + kLimiteMoney + " OR " + c + " < -" + kLimiteMoney + ")";
+}
+
+void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
+{
+    std::vector<std::pair<std::string, std::string>> testes; // column, test, in the order of the stop
+    for (const std::string& c : l.datas)
+        testes.emplace_back(c, "(" + c + " IS NULL OR ISDATE(" + c + ") = 0)");
+    for (const std::string& c : l.chaves)
+        testes.emplace_back(c, c + " IS NULL");
+    if (l.somados)
+        for (const std::string& c : l.montantes)
+            testes.emplace_back(c, c + " IS NULL");
+    for (const auto* lista : {&l.montantes, &l.opcionais})
+        for (const std::string& c : *lista)
+            testes.emplace_back(c, ForaDoLimiteMoney(c));
+    std::vector<std::string> lidas = {"CD_FILIAL", l.numero};
+    std::string casos, algum;
+    for (const auto& [coluna, teste] : testes) {
+        if (!contem(lidas, coluna)) lidas.push_back(coluna);
+        casos += " WHEN " + teste + " THEN '" + coluna + "'";
+        algum += (algum.empty() ? "" : " OR ") + teste;
+    }
+    std::string colunas;
+    for (const std::string& c : lidas)
+        colunas += (colunas.empty() ? "" : ", ") + c;
+    db::Recordset rs = AbreConsulta("SELECT TOP 1 " + colunas + ", CASE" + casos + " END AS COLUNA_LIDA FROM " +
+                                        l.fonte + " WHERE " + condicao + " AND (" + algum + ") ORDER BY CD_FILIAL, " +
+                                        l.numero,
+                                    true);
+    if (rs.eof()) return;
+    const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
+    const db::Campo numero = rs[l.numero];
+    const std::string documento = l.documento + " " + (numero.nulo() ? "sem número" : numero.texto()) +
+                                  " da filial " + rs["CD_FILIAL"].textoOu("");
+    const db::Valor v = rs[coluna].valor();
+    if (contem(l.datas, coluna)) ExigeDataPeriodo(v, coluna, documento);
+    (void)TextoExigido(v, coluna, documento);
+    throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna " + coluna + " do documento " +
+                                        documento + ": o arquivo não pode ser gerado.");
+}
+
+} // namespace ambrel::fiscal

@@ -1,0 +1,61 @@
+// The columns each writer reads from the sources it sums or filters, as the sources declare them, and
+// the check that no row of the period leaves a file unseen.
+//
+// A required column (an amount the source declares without NULL; where no declaration is given, a
+// document's or item's total, base, tax, rate or quantity; a date that places a row in the period; a
+// status or key that a filter tests) stops the file on a NULL, naming branch, document and column. An
+// optional amount (declared NULL, or read through ISNULL by the writer's query) reads 0. The staged
+// entries (#ENTRADAS_C100) keep their declarations in ColunasEntradasC100 instead.
+#pragma once
+
+#include "platform/db/recordset.h"
+#include "platform/decimal.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+struct ColunasLidas {
+    std::string fonte;                  // table or view
+    std::string documento;              // what a stop calls one row's document ("NF de saída")
+    std::string numero;                 // column of the document's number
+    std::vector<std::string> datas;     // dates that place a row in the period: NULL or not a date stops
+    std::vector<std::string> chaves;    // required keys, status and codes
+    std::vector<std::string> montantes; // required amounts: NULL or beyond MONEY's range stops
+    std::vector<std::string> opcionais; // optional amounts, 0 when NULL: beyond MONEY's range stops
+    bool somados = false;               // the writer sums the amounts in SQL: their NULLs are checked first
+
+    // An amount of the writer's row: an optional one's NULL reads 0, any other NULL stops.
+    Decimal montante(const db::Campo& c, std::string_view coluna, std::string_view documento) const;
+};
+
+// The output invoices of the SPED file and of the book (V_SPED_EST_NF_SAI), the items their analytic
+// lines sum (V_EST_NF_SAI), the staged entries of the SPED file (#ENTRADAS_C100), the entry invoices
+// of the book (V_SPED_EST_NF_ENT), the output items the book's E020 sums (EST_NF_SAI_IT), the
+// inventory (EST_PROD_INVENTARIO) and the GIA's analysis by CFOP (V_EST_ANALISE_CFOP).
+const ColunasLidas& LidasSaidasSped();
+const ColunasLidas& LidasAnaliticosSaida();
+const ColunasLidas& LidasEntradasC100();
+const ColunasLidas& LidasEntradasLivro();
+const ColunasLidas& LidasItensSaidaLivro();
+const ColunasLidas& LidasInventario();
+const ColunasLidas& LidasGia();
+
+// The rows of the period that a filter on the first date would drop: those whose first date is NULL or
+// not a date while the second (the issue date) falls in the period, is NULL or is not a date.
+std::string CondicaoPeriodoOuSemData(const std::string& data, const std::string& dataAlternativa,
+                                     const OpcoesGeracao& o);
+
+// The test of a column holding a value beyond MONEY's range, which the server refuses and the embedded
+// engine keeps: written as it is, it would have more digits than its field allows.
+std::string ForaDoLimiteMoney(const std::string& coluna);
+
+// The first row of `condicao` (a WHERE text, columns unqualified) with a required column NULL, a date
+// that is NULL or not a date, or an amount beyond MONEY's range stops the file (ErroSistema
+// kErroValorNulo, a date's own conversion error, or kErroEstouro), naming branch, document and column.
+void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
+
+} // namespace ambrel::fiscal
