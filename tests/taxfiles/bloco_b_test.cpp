@@ -197,6 +197,41 @@ TEST_F(BlocoB, StatusTextsAndProgressOfTheServiceDocuments)
     EXPECT_EQ(tela.barra.back(), "zera");
 }
 
+// The simplified notes name the first row's branch in three digits and leave the bar at its last value;
+// the retained totals name the branch list in three digits and set the bar back to 0.
+TEST_F(BlocoB, StatusTextsOfTheSimplifiedNotesAndRetainedTotals)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> escreve;
+        Linhas status;
+        const char* fimDaBarra;
+    };
+    const Caso casos[] = {
+        {"B030", [&] { GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(g, o, "7"); },
+         {"Registro: Notas Fiscais de Serviço Simplificada - Pesquisando... Filial(is) 7",
+          "Registro: Notas Fiscais de Serviço Simplificada - Gerando... Filial 007"},
+         "avanca"},
+        {"B440", [&] { GeraReg_Sped_B440_TotaisValoresRetidos(g, o, "7"); },
+         {"Registro: Totalização dos valores retidos - Pesquisando... Filial(is) 7",
+          "Registro: Totalização dos valores retidos - Gerando... Filial 007"},
+         "zera"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::TelaGravada tela;
+        {
+            TelaDaExecucao porta(g, tela);
+            gera(c.escreve);
+        }
+        EXPECT_EQ(tela.status, c.status);
+        ASSERT_GE(tela.barra.size(), 2u);
+        EXPECT_GT(tela.passos, 0);
+        EXPECT_EQ(tela.barra.front(), "inicia " + std::to_string(tela.passos)); // one step per row
+        EXPECT_EQ(tela.barra.back(), c.fimDaBarra);
+    }
+}
+
 TEST_F(BlocoB, CancelledDocumentsOfAnExportFile)
 {
     g.mGeraExportacao = 1;

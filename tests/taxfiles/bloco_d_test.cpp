@@ -108,11 +108,11 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "|D590|090|1303|25,00|40,00|5,00|1,00|0|0|0||",
             "|D500|0|1||22|02||||||||0|0|0|||||||||",
             "|D590|090|1303|25,00|20,00|0,00|0,00|0|0|0||",
-            // two groups: each line its items' value and its share (20/70, 50/70) of the bill's ICMS-ST,
-            // the last taking the cent that rounding leaves, so the lines add up to the D500
+            // two groups, each line its items' value: the untaxed group (CST 41) takes none of the
+            // bill's ICMS-ST, the one taxed group all of it, so the lines add up to the D500
             "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|70,00|0,00|0|0|0|0,00|35,00|7,01||0,00|0,00||1|",
-            "|D590|041|1303|0,00|20,00|10,00|2,00|0|0|0||",
-            "|D590|090|1303|25,00|50,00|25,00|5,01|0|0|0||",
+            "|D590|041|1303|0,00|20,00|0,00|0,00|0|0|0||",
+            "|D590|090|1303|25,00|50,00|35,00|7,01|0|0|0||",
         }));
     EXPECT_EQ(g.qtdLinBloco('D'), 20);
 
@@ -172,6 +172,70 @@ TEST(BlocoDLinhas, ShareByWeightAddsUpToTheTotal)
         for (const char* p : c.partes)
             esperado.push_back(d(p));
         EXPECT_EQ(RateiaPorPeso(d(c.total), pesos), esperado) << c.total;
+    }
+}
+
+// A bill of three groups: CST 40 carries no base; the base goes to the two taxed rates by item value
+// (40/90 and 50/90 of 80,00), each tax is its base times its rate, and the lines add up to the D500.
+TEST_F(BlocoD, CommunicationBillSharesItsTaxOverTheTaxedGroupsOnly)
+{
+    ExecutaComando("UPDATE EST_NF_ENT_IT_SPED SET VLR_NF = 110, VLR_BASE_ICMS_SUBS_CAB = 80, VLR_ICMS_SUBS_CAB ="
+                   " 15.38, CST_ICMS = CASE NUM_ITEM WHEN 2 THEN '040' ELSE CST_ICMS END WHERE CD_DOC = 204");
+    ExecutaComando(
+        "INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, COD_MOD, TP_SR_NFE, SERIE, DT_EMI_NF,"
+        " DT_ENT_SAI, STS_NF, TP_MOV, TIPO_PART, COD_PART, CD_ORIG, VLR_NF, VLR_DESC, VLR_OUTRAS_DESP_CAB,"
+        " VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, VLR_BASE_ICMS_SUBS_CAB, VLR_ICMS_SUBS_CAB, NUM_ITEM, COD_ITEM, QT_IT,"
+        " VLR_IT, VLR_ITEM, VLR_DESC_IT, CST_ICMS, CFOP, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, VLR_PIS,"
+        " VLR_COFINS) VALUES (1, 7, 204, 2040, '22', 0, '', '2024-03-14', '2024-03-14', 0, 47, 'FOR', 900, 900,"
+        " 110, 0, 0, 50, 12.5, 80, 15.38, 3, 3, 1, 40, 40, 0, '090', '1303', 40, 12, 4.8, 0, 0)");
+    teste::TelaGravada tela;
+    CriaTabela_Entradas_C100(g, o, "7", tela);
+    const Linhas l = de(gera([&] { GeraReg_Sped_D500_NF_Telecomunicacao(g, o, "7"); }), {"D500", "D590"});
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[6], "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|110,00|0,00|0|0|0|0,00|80,00|15,38||0,00|"
+                    "0,00||1|");
+    EXPECT_EQ(Linhas(l.begin() + 7, l.end()), (Linhas{"|D590|040|1303|0,00|20,00|0,00|0,00|0|0|0||",
+                                                      "|D590|090|1303|12,00|40,00|35,56|4,27|0|0|0||",
+                                                      "|D590|090|1303|25,00|50,00|44,44|11,11|0|0|0||"}));
+}
+
+TEST(BlocoDLinhas, D590SharesFollowTheTax)
+{
+    auto d = [](const char* t) { return *Decimal::deTexto(t); };
+    struct Caso {
+        const char* nome;
+        const char *base, *icms;
+        std::vector<GrupoRateioD590> grupos;
+        std::vector<const char*> partes; // "base icms" per group
+    } casos[] = {
+        // x41, x60 and a rate of 0 take nothing; the last taxed group takes what rounding leaves
+        {"untaxed groups",
+         "100",
+         "20.01",
+         {{"041", d("0"), d("10")}, {"060", d("18"), d("10")}, {"090", d("0"), d("10")}, {"000", d("18"),
+                                                                                           d("30")},
+          {"020", d("25"), d("30")}},
+         {"0 0", "0 0", "0 0", "50 9", "50 11.01"}},
+        // a single taxed group takes the whole bill
+        {"one taxed group", "35", "7.01", {{"041", d("0"), d("20")}, {"090", d("25"), d("50")}}, {"0 0", "35 7.01"}},
+        // no group carries a base: shared by item value, as the bill's values must go somewhere
+        {"no taxed group", "10", "1", {{"040", d("0"), d("30")}, {"041", d("0"), d("10")}}, {"7.5 0.75", "2.5 0.25"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<ParteRateioD590> partes = RateiaIcmsD590(d(c.base), d(c.icms), c.grupos);
+        ASSERT_EQ(partes.size(), c.partes.size());
+        Decimal base, icms;
+        for (std::size_t i = 0; i < partes.size(); ++i) {
+            const std::string esperado = c.partes[i];
+            const std::size_t sp = esperado.find(' ');
+            EXPECT_EQ(partes[i].base, d(esperado.substr(0, sp).c_str())) << i;
+            EXPECT_EQ(partes[i].icms, d(esperado.substr(sp + 1).c_str())) << i;
+            base += partes[i].base;
+            icms += partes[i].icms;
+        }
+        EXPECT_EQ(base, d(c.base));
+        EXPECT_EQ(icms, d(c.icms));
     }
 }
 

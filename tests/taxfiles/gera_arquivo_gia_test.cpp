@@ -93,6 +93,33 @@ TEST_F(GeraGia, GoldenFileOfTwoCnpjs)
     EXPECT_NE(bytes.find("00012345678909"), std::string::npos);
 }
 
+// Without an accountant's document the file is written with blanks in columns 84 to 97 of every CR05,
+// after a warning; everything else is the golden file.
+TEST_F(GeraGia, WithoutAnAccountantEveryCR05HasBlanksForItsDocument)
+{
+    std::string esperado = fixtura("03_2025.prf");
+    int cr05 = 0;
+    for (std::size_t p = 0; (p = esperado.find("\r\n05", p)) != std::string::npos; p += 2, ++cr05) {
+        ASSERT_EQ(esperado.substr(p + 2 + 83, 14), "00012345678909");
+        esperado.replace(p + 2 + 83, 14, std::string(14, ' '));
+    }
+    ASSERT_EQ(cr05, 2);
+    for (const char* sql : {"UPDATE FP_CONTABILISTA SET CGC_CPF = NULL WHERE FLAG_SPED = 1",
+                            "UPDATE FP_CONTABILISTA SET CGC_CPF = ' ./-' WHERE FLAG_SPED = 1",
+                            "UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"}) {
+        SCOPED_TRACE(sql);
+        teste::BancoTeste banco(fixtura("dois_cnpjs_sp.sql"));
+        teste::UIRoteirizada ui;
+        gConexao.executa(sql);
+        ResultadoPesquisaGia r = PesquisaGia(entrada_.selecao);
+        ASSERT_TRUE(GeraArquivo_Gia(entrada_, r.interestaduais, tela_));
+        EXPECT_EQ(ui.textos(), (std::vector<std::string>{kMsgContabilistaGia, kMsgGiaGerada}));
+        const std::string bytes = teste::leBytes(banco.raiz() / "C" / "GIA" / "03_2025.prf");
+        EXPECT_EQ(bytes, esperado);
+        EXPECT_EQ(teste::ConfereArquivoGia(bytes), std::vector<std::string>{});
+    }
+}
+
 TEST_F(GeraGia, SearchStagesTheSelectedBranchesAndPeriodWithoutFlaggedRows)
 {
     ResultadoPesquisaGia r = PesquisaGia(entrada_.selecao);
@@ -127,12 +154,7 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
         {"month that is not one",
          [](GeraGia& t) { t.antesDeGerar = [&t] { t.entrada_.selecao.dataInicial = "32/13/2025"; }; },
          kMsgMesGiaInvalido, "MSK_DT3"},
-        // CR05 carries the accountant's document and each CNPJ's 14 digits
-        {"accountant without document",
-         [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET CGC_CPF = NULL WHERE FLAG_SPED = 1"); },
-         kMsgContabilistaGia, ""},
-        {"no accountant flagged", [](GeraGia&) { gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"); },
-         kMsgContabilistaGia, ""},
+        // CR05 carries each CNPJ's 14 digits
         {"branch CNPJ of four digits",
          [](GeraGia&) { gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11|22' WHERE CD_FILIAL = 8"); },
          "Filial 008: o CNPJ \"11|22\" não tem 14 dígitos. Corrija o CNPJ da filial e pesquise novamente. O "

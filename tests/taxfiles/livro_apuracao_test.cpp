@@ -1,6 +1,7 @@
 // The electronic book's apuração of block E on whole books: the check of the apuração against itself,
 // and a book of two branches (a CNPJ group's file) with their electricity entries, adjustments and
 // saved apuração.
+#include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/livro/livro.h"
 
 #include "data/globais.h"
@@ -9,6 +10,9 @@
 #include "support/banco_teste.h"
 #include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
+#include "support/linhas_escritas.h"
+#include "support/pasta_temporaria.h"
+#include "support/tela_gravada.h"
 #include "support/tela_teste_livro.h"
 #include "support/ui_roteirizada.h"
 
@@ -120,4 +124,31 @@ TEST(LivroApuracao, ABookOfTwoBranchesAddsUpTheirApuracao)
                      "|E360|0,00|0,00|0,00|0,00|400,00|0,00|0,00|400,00|50,00|450,00|450,00|0,00|20,00|0,00|"
                      "5,00|0,00|0,00|0,00|0,00|0,00|0,00|",
                  }));
+}
+
+// E360 sets the bar's maximum to its rows and steps it once per line, then sets it back; a month
+// without a saved apuração leaves it at its minimum.
+TEST(LivroApuracao, E360MovesTheProgressBarOverItsRow)
+{
+    teste::BancoTeste banco(teste::fixtureLivro("livro_df.sql") + kApuracao);
+    teste::PastaTemporaria pasta;
+    gCodEmpresa = 1;
+    struct Caso {
+        const char *inicio, *fim;
+        std::size_t linhas;
+        Linhas barra;
+    };
+    for (const Caso& c : {Caso{"01/04/2025", "30/04/2025", 1, {"zera", "inicia 1", "avanca", "zera"}},
+                          Caso{"01/05/2025", "31/05/2025", 0, {"zera"}}}) {
+        SCOPED_TRACE(c.inicio);
+        ContextoGeracao g;
+        OpcoesGeracao o;
+        o.MSK_DT1 = c.inicio;
+        o.MSK_DT2 = c.fim;
+        teste::TelaGravada tela;
+        const Linhas l = teste::linhasEscritas(
+            g, pasta.caminho() / "e360.txt", [&] { GeraReg_Livro_E360_Apuracao(g, o, "1", tela); }, false);
+        EXPECT_EQ(l.size(), c.linhas);
+        EXPECT_EQ(tela.barra, c.barra);
+    }
 }

@@ -237,7 +237,8 @@ Decimal valorCampo(const std::string& linha, std::size_t i)
 
 // What every book with service-tax content must hold: the B420 rates add up to the B430 tax, B490's
 // rendered tax is B470's, the acquired services' tax of B470 is that of B440, B480 and B490 (no
-// cancelled document counts in any of them), and every participant a line names is declared in 0150.
+// cancelled document counts in any of them), and the participants declared in 0150 are exactly those
+// the lines name.
 void confereCoerencia(const Linhas& livro)
 {
     Decimal somaB420;
@@ -258,16 +259,21 @@ void confereCoerencia(const Linhas& livro)
     EXPECT_EQ(adquiridoB480, adquiridoB440);
     for (const std::string& l : comPrefixo(livro, "|B490|01|"))
         EXPECT_EQ(valorCampo(l, 2), adquiridoB440);
-    std::set<std::string> declarados;
+    std::set<std::string> declarados, nomeados;
     for (const std::string& l : comPrefixo(livro, "|0150|"))
         declarados.insert(teste::camposLinha(l)[1]);
     for (const char* reg : {"|A020|", "|B020|", "|C020|", "|C700|", "|E020|", "|E100|"})
         for (const std::string& l : comPrefixo(livro, reg)) {
             const std::string p = teste::camposLinha(l)[3];
             EXPECT_TRUE(p.empty() || declarados.count(p)) << l;
+            if (!p.empty()) nomeados.insert(p);
         }
-    for (const std::string& l : comPrefixo(livro, "|B440|"))
+    for (const std::string& l : comPrefixo(livro, "|B440|")) {
         EXPECT_TRUE(declarados.count(teste::camposLinha(l)[2])) << l;
+        nomeados.insert(teste::camposLinha(l)[2]);
+    }
+    for (const std::string& p : declarados)
+        EXPECT_TRUE(nomeados.count(p)) << "0150 " << p << " sem linha que o nomeie";
 }
 
 } // namespace
@@ -285,8 +291,9 @@ TEST_F(LivroBlocoBDezembro, BlockBMatchesGolden)
     EXPECT_EQ(comPrefixo(livro, "|9900|B035|"), Linhas{"|9900|B035|0|"});
 }
 
-// A cancelled received invoice counts in no total, and a supplier whose invoice items carry no tax base
-// (the document's header does) is declared with the box "Não Gerar Bloco ISS" unticked.
+// A cancelled received invoice counts in no total. With the box "Não Gerar Bloco ISS" unticked, a
+// supplier is declared when its invoice's header carries a tax base (B020 names it) or an item does
+// (A020 names it), and not when neither does.
 TEST_F(LivroBlocoBDezembro, CancelledAndBaselessServiceInvoicesKeepTheBookCoherent)
 {
     gConexao.executa(
@@ -300,10 +307,20 @@ TEST_F(LivroBlocoBDezembro, CancelledAndBaselessServiceInvoicesKeepTheBookCohere
         " 2.4, '1.933', 'AQUISICAO DE SERVICO', 32),"
         " (1, 1, 33, 9020, 0, 1, 'FOR', 902, 902, 'Sem Base', '33.444.555/0001-81', 'DF', '5300108', 'Q 9', '01',"
         " 0, '1', '2025-12-15', '2025-12-15', 100, 100, 0, 0, 100, 2, 933, 0, 1, 13, 10, 'LIMPEZA', 1, 100, 0,"
-        " 2, 0, '1.933', 'AQUISICAO DE SERVICO', 32)");
+        " 2, 0, '1.933', 'AQUISICAO DE SERVICO', 32),"
+        " (1, 1, 34, 9030, 0, 1, 'FOR', 903, 903, 'Base no Item', '44.555.666/0001-81', 'DF', '5300108', 'Q 9',"
+        " '01', 0, '1', '2025-12-16', '2025-12-16', 70, 70, 0, 0, 0, 0, 933, 0, 1, 13, 10, 'LIMPEZA', 1, 70, 70,"
+        " 2, 1.4, '1.933', 'AQUISICAO DE SERVICO', 32),"
+        " (1, 1, 35, 9040, 0, 1, 'FOR', 904, 904, 'Nenhuma Base', '55.666.777/0001-81', 'DF', '5300108', 'Q 9',"
+        " '01', 0, '1', '2025-12-17', '2025-12-17', 60, 60, 0, 0, 0, 0, 933, 0, 1, 13, 10, 'LIMPEZA', 1, 60, 0,"
+        " 0, 0, '1.933', 'AQUISICAO DE SERVICO', 32)");
     const Linhas livro = gera(1);
     confereCoerencia(livro);
-    EXPECT_EQ(comPrefixo(livro, "|0150|FOR902|").size(), 1u);
+    EXPECT_EQ(comPrefixo(livro, "|0150|FOR902|").size(), 1u); // header base only: B020
+    EXPECT_EQ(comPrefixo(livro, "|0150|FOR903|").size(), 1u); // item base only: A020
+    EXPECT_EQ(comPrefixo(livro, "|A020|0|1|FOR903|").size(), 1u);
+    EXPECT_TRUE(comPrefixo(livro, "|B020|0|1|FOR903|").empty());
+    EXPECT_TRUE(comPrefixo(livro, "|0150|FOR904|").empty()); // no base: no line names it
     EXPECT_TRUE(comPrefixo(livro, "|0150|FOR51|").empty());
     // the cancelled invoice is listed, without its participant
     EXPECT_EQ(comPrefixo(livro, "|B020|0|1||01|02|1||3102|").size(), 1u);

@@ -93,12 +93,39 @@ TEST_F(LivroEnergiaE, ANullAmountStopsTheFileNamingTheColumnAndTheDocument)
     }
 }
 
-// The invoice number cannot find an invoice's analysis (7001 is the number of two of branch 1's
-// invoices of 3 April): a suite's view without the invoice key or the direction stops the file with a
-// message naming the column and the invoice, not a database error.
-TEST_F(LivroEnergiaE, AnAnalysisViewWithoutTheInvoiceKeyStopsTheFileNamingTheColumn)
+// The analysis row is found by the invoice's number, direction and entry date; the suite's view need
+// not hold the invoice key. Beside the fixture's rows, an exit of number 7001 on the day of invoice
+// 40's entry sorts before its CFOP: the direction keeps it out. With the key, the row of invoice 77
+// (another supplier's 7001 entered that day) stays out too; without it, that row is dropped here so
+// the number finds invoice 40's rows alone (a view without the key cannot tell the two apart).
+TEST_F(LivroEnergiaE, TheAnalysisIsFoundByNumberDirectionAndDateWithOrWithoutTheInvoiceKey)
 {
-    for (const char* coluna : {"CD_NF", "TIPO"}) {
+    const std::string e105 = "|E105|1253|250,50|200,00|25,00|50,00|0,50|50,00|";
+    for (const bool comChave : {true, false}) {
+        SCOPED_TRACE(comChave ? "com CD_NF" : "sem CD_NF");
+        gConexao.iniciaTransacao();
+        gConexao.executa("INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, CD_NF, NR_DOC, DT_ENT, TIPO, CFOP,"
+                         " VLR_CONTAB, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS, VLR_ISENTO, VLR_OUTRAS_DESPESAS)"
+                         " VALUES (1, 1, 40, 7001, '2025-04-03', 'SAIDA', '1.000', 6, 6, 6, 6, 6, 6)");
+        if (!comChave) {
+            gConexao.executa("DELETE FROM V_EST_ANALISE_CFOP WHERE CD_NF = 77");
+            gConexao.executa("ALTER TABLE V_EST_ANALISE_CFOP DROP COLUMN CD_NF");
+        }
+        const Linhas l = escreve([&] { GeraReg_Livro_E100_LancamentoFiscalEnergia(g, o, "1,2", tela); });
+        ASSERT_EQ(l.size(), 6u);
+        EXPECT_EQ(l[1], e105);
+        EXPECT_EQ(l[3], "|E105|1253|100,10|100,10|25,00|25,03|0,00|0,00|");
+        gConexao.desfaz();
+        g.mRsTotaisCfop = NovoTotaisCfop();
+        g.mRsTotaisUf = NovoTotaisUf();
+    }
+}
+
+// A suite's view without the direction or the entry date stops the file with a message naming the
+// column and the invoice, not a database error.
+TEST_F(LivroEnergiaE, AnAnalysisViewWithoutTheDirectionOrDateStopsTheFileNamingTheColumn)
+{
+    for (const char* coluna : {"TIPO", "DT_ENT"}) {
         SCOPED_TRACE(coluna);
         std::string colunas;
         for (const char* c : {"CD_EMP", "CD_FILIAL", "CD_NF", "NR_DOC", "DT_ENT", "TIPO", "CFOP", "VLR_CONTAB",

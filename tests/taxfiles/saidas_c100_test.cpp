@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -231,6 +232,17 @@ TEST_F(Saidas, RioGrandeDoSulEveryC185RowOfTheItemAndOneC186)
     for (const std::string& l : linhas)
         regs.push_back(l.substr(1, 4) + (l.rfind("|C185|", 0) == 0 ? " " + teste::camposLinha(l)[5] : ""));
     EXPECT_EQ(regs, (std::vector<std::string>{"C100", "C185 RS100", "C185 RS200", "C185 RS100", "C186"}));
+
+    // The document's C186 lines come with an item of a return CFOP: 5209, 5411 or 6411.
+    for (const auto& [cfop, c186] : {std::pair{"5209", true}, std::pair{"6411", true}, std::pair{"6209", false},
+                                     std::pair{"5102", false}}) {
+        SCOPED_TRACE(cfop);
+        ExecutaComando(std::string("UPDATE V_SPED_EST_NF_SAI SET CFOP = '") + cfop +
+                       "' WHERE CD_DOC = 11 AND NUM_ITEM = 3");
+        const auto l = doc(gera(), "5011");
+        EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("|C186|", 0) == 0; }),
+                  c186 ? 1 : 0);
+    }
 }
 
 TEST(SerieSaida, Rules)

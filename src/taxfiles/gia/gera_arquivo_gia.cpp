@@ -307,6 +307,7 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
     const std::string referencia = mes.substr(3, 4) + mes.substr(0, 2);
 
     std::string cgcAtual, cfopAtual; // where a refused value was met
+    std::string contabilista;
     long linhas = 0;
     auto naoGerado = [&] {
         tela.LBL_STATUS(kMsgArquivoNaoGerado);
@@ -319,14 +320,10 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         const std::filesystem::path destino = MapeiaCaminhoWindows(CaminhoWindowsGia(mes));
         tela.LBL_CAMINHO_GIA(destino.string());
         tela.LBL_STATUS("");
-        // CR05 needs the accountant's document, each CNPJ's 14 digits and each branch's SP state
-        // registration: a missing or malformed one is refused before any file.
-        const std::string contabilista = DocumentoContabilistaGia(e.selecao.empresa);
-        if (contabilista.empty()) {
-            naoGerado();
-            MostraAdvertencia(kMsgContabilistaGia);
-            return false;
-        }
+        // CR05 needs each CNPJ's 14 digits and each branch's SP state registration: a missing or
+        // malformed one is refused before any file. Without the accountant's document its columns are
+        // left blank.
+        contabilista = DocumentoContabilistaGia(e.selecao.empresa);
         for (db::Recordset cnpjs = AbreConsulta(SqlCnpjsFiliaisGia()); !cnpjs.eof(); cnpjs.moveNext()) {
             const std::string cgc = cnpjs["CGC"].textoOu("");
             if (formataDigitos(cgc).size() != 14) {
@@ -410,6 +407,7 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         TrataErro(erro, true, true, false, conexao, false, "");
         return false;
     }
+    if (contabilista.empty()) MostraAdvertencia(kMsgContabilistaGia);
     MostraInformacao(kMsgGiaGerada);
     tela.PbGia(0, linhas);
     return true;

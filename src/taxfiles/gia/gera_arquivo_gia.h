@@ -47,8 +47,8 @@ inline constexpr const char* kMsgMesGiaInvalido = "Data de referência da GIA in
 inline constexpr const char* kMsgErroCR07 = "Erro ao gerar Registro CR07. O arquivo não será gerado.";
 inline constexpr const char* kMsgGiaGerada = "Arquivo Gerado com sucesso.";
 inline constexpr const char* kMsgContabilistaGia =
-    "O contabilista da empresa (FLAG_SPED = 1) não tem CPF ou CNPJ cadastrado: o Registro CR05 exige o "
-    "documento do contabilista. O arquivo não foi gerado.";
+    "O contabilista da empresa (FLAG_SPED = 1) não tem CPF ou CNPJ cadastrado: o documento do contabilista "
+    "ficou em branco nos Registros CR05 (colunas 84 a 97).";
 
 // The reference month "mm/yyyy" of a search: the last seven characters of its first date.
 std::string MesReferenciaGia(const SelecaoGia& s);

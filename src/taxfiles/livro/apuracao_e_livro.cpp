@@ -197,8 +197,10 @@ void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, con
                                  TelaGeracao& tela)
 {
     ExigeColunasApuracao("CTB_APURA_ICMS", kSomasE360, filtroE360(o, filiais), "MES_APURAC");
+    tela.zeraProgresso();
     db::Recordset rs = AbreConsulta(SqlLivroE360(o, filiais), true);
     if (rs.eof() || rs["QTD_APURACOES"].inteiroOu(0) == 0) return;
+    tela.iniciaProgresso(rs.recordCount());
     auto vl = [&](const char* c) { return rs[c].decimalOu(Decimal()); };
     const Decimal a = g.mVlTotalE330;
     const Decimal d = a + vl("VL_02") + vl("VL_03");
@@ -224,6 +226,7 @@ void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, con
     for (const char* c99 : {"VL_15", "VL_16", "VL_17", "VL_18", "VL_19", "VL_20", "VL_99"})
         r.campoValor(vl(c99));
     escreveLinha(g, r);
+    tela.avancaProgresso();
     tela.zeraProgresso();
 }
 

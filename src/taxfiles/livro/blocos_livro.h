@@ -163,10 +163,11 @@ void GeraReg_Livro_E060_MapaResumo(ContextoGeracao& g, const std::vector<MapaRes
 void GeraReg_Livro_E080_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                    TelaGeracao& tela);
 // The electricity invoices the branches received in the period (movement type 45), one row per item,
-// each document's rows together; the CFOP analysis of one of them (branch, key and entry date), first
-// by CFOP; the E100 line of the document of the current row.
+// each document's rows together; the CFOP analysis of one of them (branch, number, entry date and, when
+// the view holds it, the key), first by CFOP; the E100 line of the document of the current row.
 std::string SqlLivroE100(const OpcoesGeracao& o, const std::string& filiais);
-std::string SqlLivroE105(long long filial, long long cdNf, const DataHora& entrada);
+std::string SqlLivroE105(long long filial, long long nrDoc, const DataHora& entrada,
+                         std::optional<long long> cdNf);
 Registro RegistroLivroE100(const db::Recordset& rs);
 void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const OpcoesGeracao& o,
                                                 const std::string& filiais, TelaGeracao& tela);

@@ -3,10 +3,10 @@
 // whose amounts go to the totals per CFOP and per UF.
 //
 // A document is (branch, CD_DOC): the E100 is written from its first item row, and the order keeps
-// each document's rows together. Its analysis row is found by the invoice's key and entry date, the
-// first by CFOP when the view holds several. The invoice number NR_DOC cannot stand for the key: two
-// suppliers' invoices of one number may enter on one day. So the view must hold the key CD_NF and the
-// direction TIPO; one without them stops the book with a message naming the column.
+// each document's rows together. Its analysis row is found by the invoice number NR_DOC, the direction
+// TIPO and the entry date, the first by CFOP when the view holds several. Two suppliers' invoices of
+// one number may enter on one day: when the suite's view also holds the invoice key CD_NF, the key
+// tells them apart; a view without it is read by number alone.
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
@@ -56,11 +56,12 @@ Registro registroE105(const db::Recordset& rs, const std::string& onde, std::str
 }
 
 // The analysis view's columns that E105 finds an invoice by, checked once per file before the first
-// E105 query: a view without one stops the file naming the column and the invoice.
-void exigeColunasAnalise(const std::string& onde)
+// E105 query: a view without one stops the file naming the column and the invoice. Returns whether the
+// view also holds the invoice key CD_NF.
+bool colunasAnalise(const std::string& onde)
 {
     const db::Recordset rs = AbreConsulta("SELECT * FROM V_EST_ANALISE_CFOP WHERE 1 = 0", true);
-    for (const char* coluna : {"CD_NF", "TIPO", "DT_ENT", "NR_DOC"})
+    for (const char* coluna : {"TIPO", "DT_ENT", "NR_DOC"})
         if (!rs.indiceCampo(coluna))
             throw ErroSistema(kErroBancoDados,
                               std::string("Livro Eletrônico: a visão V_EST_ANALISE_CFOP do banco de dados não tem "
@@ -68,6 +69,7 @@ void exigeColunasAnalise(const std::string& onde)
                                   coluna + ", pela qual o registro E105 encontra a análise por CFOP da " + onde +
                                   ". Atualize a visão no banco de dados.",
                               "GeraReg_Livro_E100_LancamentoFiscalEnergia");
+    return rs.indiceCampo("CD_NF").has_value();
 }
 
 } // namespace
@@ -108,14 +110,14 @@ std::string SqlLivroE100(const OpcoesGeracao& o, const std::string& filiais)
            " ORDER BY EST_NF_ENT.CD_NF, EST_NF_ENT.CD_FILIAL, EST_NF_ENT_IT.CD_IT";
 }
 
-std::string SqlLivroE105(long long filial, long long cdNf, const DataHora& entrada)
+std::string SqlLivroE105(long long filial, long long nrDoc, const DataHora& entrada, std::optional<long long> cdNf)
 {
     return "SELECT CFOP, VLR_CONTAB, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS, VLR_ISENTO, VLR_OUTRAS_DESPESAS"
            " FROM V_EST_ANALISE_CFOP WHERE CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(filial) +
-           " AND CD_NF = " + std::to_string(cdNf) + " AND TIPO = 'ENTRADA' AND DT_ENT BETWEEN " +
-           FormataDataSql(std::optional<DataHora>(entrada)) + " AND " +
-           FormataDataSql(std::optional<DataHora>(entrada), false, false, true) + " ORDER BY CFOP";
+           " AND NR_DOC = " + std::to_string(nrDoc) + (cdNf ? " AND CD_NF = " + std::to_string(*cdNf) : "") +
+           " AND TIPO = 'ENTRADA' AND DT_ENT BETWEEN " + FormataDataSql(std::optional<DataHora>(entrada)) +
+           " AND " + FormataDataSql(std::optional<DataHora>(entrada), false, false, true) + " ORDER BY CFOP";
 }
 
 Registro RegistroLivroE100(const db::Recordset& rs)
@@ -162,7 +164,7 @@ void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const Opcoes
                         formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000"));
     }
     std::optional<std::pair<long long, long long>> documento;
-    bool colunasConferidas = false;
+    std::optional<bool> comChave; // whether the analysis view holds CD_NF, read at the first E105
     for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         const std::string onde = ondeNota(rs);
         const std::pair<long long, long long> chave{ExigeValor(rs["CD_FILIAL"], onde).inteiro(),
@@ -171,10 +173,12 @@ void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const Opcoes
         documento = chave;
         escreveLinha(g, RegistroLivroE100(rs));
         if (rs["STS_NF"].inteiro() != 0) continue;
-        if (!colunasConferidas) exigeColunasAnalise(onde);
-        colunasConferidas = true;
+        if (!comChave) comChave = colunasAnalise(onde);
         db::Recordset cfops = AbreConsulta(
-            SqlLivroE105(chave.first, chave.second, ExigeValor(rs["DT_ENT_SAI"], onde).dataHora()), true);
+            SqlLivroE105(chave.first, ExigeValor(rs["NR_DOC"], onde).inteiro(),
+                         ExigeValor(rs["DT_ENT_SAI"], onde).dataHora(),
+                         *comChave ? std::optional<long long>(chave.second) : std::nullopt),
+            true);
         if (cfops.eof()) continue;
         std::string cfop;
         std::vector<Decimal> valores;

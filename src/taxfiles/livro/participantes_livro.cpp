@@ -1,7 +1,8 @@
 // The electronic book's participants 0150 and 0175.
 //
-// Invariant: every participant a written line names is declared here, once. The service documents
-// count whatever their tax base: block B lists a service document without one, naming its participant.
+// Invariant: every participant a written line names is declared here, once, and no other. A service
+// document names its participant in B020 when its header has a tax base and in A020 when an item has
+// one, so a service participant is declared when either base is above 0.
 // One pair per participant code in a file. The rows come ordered by code and, within a
 // code, by source (entries, exits, service entries, service exits) and then by their columns, so the
 // row that gives a code's lines is always the first one of the first source that has it.
@@ -27,7 +28,8 @@ std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char
            " ISNULL(BAIRRO, '') AS BAIRRO, ISNULL(NUMERO, '') AS NUMERO, '01058' AS CD_PAIS,"
            " ISNULL(UF, '') AS UF, ISNULL(CEP, '') AS CEP, ISNULL(TEL, '') AS TEL, " +
            std::to_string(ordem) + " AS ORDEM_FONTE FROM " + visao + FiltroNotasLivro(o, filiais) +
-           " AND STS_NF = 0" + (servicos ? " AND TP_MOV = 32" : " AND TP_MOV <> 32");
+           " AND STS_NF = 0" +
+           (servicos ? " AND TP_MOV = 32 AND (VLR_BASE_ICMS > 0 OR VLR_BASE_ICMS_CAB > 0)" : " AND TP_MOV <> 32");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockE/apuracao_sql.h"
 #include "taxfiles/sped/percorre_registros.h"
 
 #include <algorithm>
@@ -382,7 +383,8 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
                                 .campo(kServicoPadrao));
         }
     };
-    PercorreRegistros(
+    // "Gerando" names the first row's branch, and the bar stays at its last value.
+    PercorreRegistrosComStatus(
         g, "Notas Fiscais de Serviço Simplificada", SqlB030(g, o, filiais),
         [&](const db::Leitor& rs) {
             const long long filial = rs["CD_FILIAL"].inteiro(), doc = rs["NUM_DOC_INI_FIN"].inteiro();
@@ -417,7 +419,9 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
             it->base = it->base + valor("VLR_BASE_ICMS");
             it->imposto = it->imposto + valor("VLR_ICMS_IT");
         },
-        " Filial(is) " + filiais);
+        " Filial(is) " + filiais,
+        [](const db::Leitor& rs) { return " Filial " + formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000"); },
+        false);
     if (nota) escreve(*nota);
 }
 
@@ -443,7 +447,7 @@ void GeraReg_Sped_B440_TotaisValoresRetidos(ContextoGeracao& g, const OpcoesGera
                                             const std::string& filiais)
 {
     g.mQtdReg["B440"] = 0;
-    PercorreRegistros(
+    PercorreRegistrosComStatus(
         g, "Totalização dos valores retidos", SqlB440(g, o, filiais),
         [&](const db::Leitor& rs) {
             const std::string participante = rs["COD_PART"].textoOu("");
@@ -462,7 +466,7 @@ void GeraReg_Sped_B440_TotaisValoresRetidos(ContextoGeracao& g, const OpcoesGera
                                 .campoValor(valor("VL_BASE_ISS_P"))
                                 .campoValor(valor("VL_ISS_P")));
         },
-        " Filial(is) " + filiais);
+        " Filial(is) " + filiais, [&](const db::Leitor&) { return " Filial " + FiliaisStatus(filiais); }, true);
 }
 
 } // namespace ambrel::fiscal

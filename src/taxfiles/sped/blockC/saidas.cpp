@@ -432,7 +432,7 @@ struct EscritorSaidas {
             });
         }
         const std::string chaveDoc = filialDoc + texto(rs, "CD_DOC");
-        if (g.mExisteC186 == 1 && chaveDoc != ultimoC186 && cfopEm(rs, {"5209", "6209", "6411", "5411"})) {
+        if (g.mExisteC186 == 1 && chaveDoc != ultimoC186 && cfopEm(rs, {"5209", "6411", "5411"})) {
             ParaCadaLinhaDaChave(g.mRsC186, indiceC186, chaveDoc, [&](const db::Recordset& r) {
                 GeraReg_Sped_C186_Compl_ICMS_ST(g, LeC186(r));
                 ultimoC186 = chaveDoc;

@@ -4,7 +4,8 @@
 // The staging table holds one row per document item. Each document (branch, CD_DOC) is written once,
 // from its first row, with one analytic line per CST, CFOP and rate of its rows; a document of a
 // single group (the usual CT-e or bill) carries the document's own values on that line. A bill's
-// D590 lines share out the ICMS-ST base and value of its D500, so that they add up to it.
+// D590 lines share out the ICMS-ST base and value of its D500 over the groups that carry a tax base,
+// so that they add up to it (RateiaIcmsD590).
 #include "taxfiles/sped/blockD/bloco_d.h"
 
 #include "data/conta_linhas.h"
@@ -269,6 +270,50 @@ std::vector<Decimal> RateiaPorPeso(const Decimal& total, const std::vector<Decim
     return partes;
 }
 
+namespace {
+
+bool cstComBase(const std::string& cst)
+{
+    const std::string fim = cst.size() >= 2 ? cst.substr(cst.size() - 2) : cst;
+    return fim != "30" && fim != "40" && fim != "41" && fim != "50" && fim != "60";
+}
+
+} // namespace
+
+std::vector<ParteRateioD590> RateiaIcmsD590(const Decimal& base, const Decimal& icms,
+                                            const std::vector<GrupoRateioD590>& grupos)
+{
+    std::vector<std::size_t> tributados;
+    for (std::size_t i = 0; i < grupos.size(); ++i)
+        if (grupos[i].aliquota > Decimal() && cstComBase(grupos[i].cst)) tributados.push_back(i);
+    std::vector<ParteRateioD590> partes(grupos.size());
+    if (tributados.empty()) {
+        std::vector<Decimal> pesos;
+        for (const GrupoRateioD590& gr : grupos)
+            pesos.push_back(gr.valor);
+        const std::vector<Decimal> bases = RateiaPorPeso(base, pesos), valores = RateiaPorPeso(icms, pesos);
+        for (std::size_t i = 0; i < grupos.size(); ++i)
+            partes[i] = {bases[i], valores[i]};
+        return partes;
+    }
+    std::vector<Decimal> pesos;
+    for (std::size_t i : tributados)
+        pesos.push_back(grupos[i].valor);
+    const std::vector<Decimal> bases = RateiaPorPeso(base, pesos);
+    Decimal distribuido;
+    for (std::size_t k = 0; k < tributados.size(); ++k) {
+        ParteRateioD590& p = partes[tributados[k]];
+        p.base = bases[k];
+        if (k + 1 < tributados.size()) {
+            p.icms = (p.base * grupos[tributados[k]].aliquota / Decimal(100)).arredondado(2);
+            distribuido += p.icms;
+        } else {
+            p.icms = icms - distribuido;
+        }
+    }
+    return partes;
+}
+
 void GeraReg_Sped_D100_Conhecimento_Frete(ContextoGeracao& g, const OpcoesGeracao& o,
                                           const std::string& filiais)
 {
@@ -306,16 +351,16 @@ void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeraca
                          return std::vector<ValorAnalitico>{{valor, false}, {c.base, false}, {c.icms, false}};
                      };
                      std::vector<LinhaAnalitica> linhas = analiticas(itens, unico);
-                     // Each group takes the share of the bill's ICMS-ST that its value has of the items'.
-                     std::vector<Decimal> pesos;
+                     std::vector<GrupoRateioD590> grupos;
                      for (const LinhaAnalitica& l : linhas)
-                         pesos.push_back(l.valores[0].valor);
-                     const std::vector<Decimal> bases = RateiaPorPeso(c.base, pesos);
-                     const std::vector<Decimal> icms = RateiaPorPeso(c.icms, pesos);
+                         grupos.push_back({l.cst, l.aliquota, l.valores[0].valor});
+                     const std::vector<ParteRateioD590> partes = RateiaIcmsD590(c.base, c.icms, grupos);
                      for (std::size_t i = 0; i < linhas.size(); ++i) {
                          Registro r("D590");
                          r.campo(linhas[i].cst).campo(linhas[i].cfop).campoValor(linhas[i].aliquota);
-                         r.campo(linhas[i].valores[0].texto()).campoValor(bases[i]).campoValor(icms[i]);
+                         r.campo(linhas[i].valores[0].texto())
+                             .campoValor(partes[i].base)
+                             .campoValor(partes[i].icms);
                          escreveLinha(g, r.campo("0").campo("0").campo("0").campoVazio());
                      }
                  });

@@ -32,6 +32,21 @@ std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais);
 // (all of it when the weights add up to 0), so the parts add up to `total`.
 std::vector<Decimal> RateiaPorPeso(const Decimal& total, const std::vector<Decimal>& pesos);
 
+// A bill's ICMS-ST base and value shared over its analytic groups (CST, rate and item value of each):
+// the base goes by item value to the groups that carry a tax base (a rate above 0 and a CST whose last
+// two digits are not 30, 40, 41, 50 or 60), each group's tax is its base times its rate to the cent,
+// and the last such group takes what is left of both, so the groups add up to the bill. When no group
+// carries a base, both are shared by item value over all groups.
+struct GrupoRateioD590 {
+    std::string cst;
+    Decimal aliquota, valor;
+};
+struct ParteRateioD590 {
+    Decimal base, icms;
+};
+std::vector<ParteRateioD590> RateiaIcmsD590(const Decimal& base, const Decimal& icms,
+                                            const std::vector<GrupoRateioD590>& grupos);
+
 // Late entry: two or more calendar months from issue to entry (COD_SIT "01").
 bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada);
 
