@@ -7,6 +7,8 @@
 #                                program over about half of the sources; the README's test command)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# AMBREL_JOBS=<n> limits the parallel compile and test jobs (default: one per processor).
+jobs="${AMBREL_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
@@ -18,9 +20,9 @@ cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DAMBREL_SANITIZE=ON -DAMBREL_WERROR=OFF >/dev/null
 cd "$here/build-asan"
 if [ "${1:-}" = "--nucleo" ]; then
-  cmake --build . -j "$(nproc)" --target ambrel_tests_nucleo
-  ctest --output-on-failure -j "$(nproc)" -R '^nucleo/'
+  cmake --build . -j "$jobs" --target ambrel_tests_nucleo
+  ctest --output-on-failure -j "$jobs" -R '^nucleo/'
 else
-  cmake --build . -j "$(nproc)" --target ambrel_tests gerar ambrel-bench-sped
-  ctest --output-on-failure -j "$(nproc)" -E '^nucleo/'
+  cmake --build . -j "$jobs" --target ambrel_tests gerar ambrel-bench-sped
+  ctest --output-on-failure -j "$jobs" -E '^nucleo/'
 fi

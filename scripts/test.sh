@@ -4,11 +4,13 @@
 # (scripts/test-sanitizer.sh --nucleo, in build-asan/).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# AMBREL_JOBS=<n> limits the parallel compile and test jobs (default: one per processor).
+jobs="${AMBREL_JOBS:-$(nproc)}"
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh"
 (
   cd "$here/build"
   export QT_QPA_PLATFORM=offscreen
-  ctest --output-on-failure -j "$(nproc)"
+  ctest --output-on-failure -j "$jobs"
 )
 "$here/scripts/test-sanitizer.sh" --nucleo

@@ -52,6 +52,8 @@ class Aplicacao : public QApplication {
 int main(int argc, char** argv)
 {
     Aplicacao app(argc, argv);
+    if (!CarregaTraducoesQt())
+        std::cerr << "ambrel-sped: traduções do Qt para pt_BR não encontradas (pacote qt6-translations-l10n)\n";
     UIQt ui;
     DefineUI(&ui);
     SeletorBancoQt seletor;
@@ -82,6 +84,7 @@ int main(int argc, char** argv)
             AcrescentaMenuRelatorios(MdiMenu());
             AcrescentaMenuUtilitarios(MdiMenu());
             AcrescentaMenuCadastro(MdiMenu());
+            MdiMenu().PreparaComoJanelaPrincipal();
             if (BancoDemoAberto())
                 MdiMenu().setWindowTitle(MdiMenu().windowTitle() + QString::fromUtf8(kCaptionDemo));
             MdiMenu().show();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -48,13 +49,17 @@
 
 namespace {
 
+// A picture of the whole display with the window on it, placed at its top left as a window manager
+// would place it on a 1366 x 768 laptop: what does not fit the display is missing from the picture.
 bool salva(QWidget& w, const QString& arquivo)
 {
+    if (!w.isVisible()) w.move(0, 0);
     w.show();
     w.raise();
     w.activateWindow();
     QTest::qWait(400);
-    if (!w.grab().save(arquivo)) {
+    QScreen* tela = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    if (!tela || !tela->grabWindow(0).save(arquivo)) {
         std::fprintf(stderr, "could not save %s\n", qPrintable(arquivo));
         return false;
     }
@@ -67,6 +72,7 @@ bool salva(QWidget& w, const QString& arquivo)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ambrel::CarregaTraducoesQt();
     const QString pasta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(pasta);
     ambrel::UIQt ui;
@@ -101,6 +107,7 @@ int main(int argc, char** argv)
         abas->setCurrentIndex(i);
         ok &= salva(tela, pasta + QStringLiteral("/PRC_PARA_BD_%1.png").arg(i));
     }
+    tela.hide();
 
     // The cube window on the demo sales: branches by day, the share of the total shown (as the grid's
     // percent command does), and the formula editor over it.
@@ -112,7 +119,7 @@ int main(int argc, char** argv)
         c.fato("PERCENTTOTOTALVLR_VENDA").visivel = true;
         c.fato("Desconto").visivel = false;
         c.defineNivelAberto(ambrel::cubo::kEixoColunas, 1);
-        janela->setGeometry(0, 0, 1280, 800);
+        janela->setGeometry(QGuiApplication::primaryScreen()->availableGeometry()); // opens maximised
         janela->ContourCubeX1->defineCelulaAtual(0, 3);
         ok &= salva(*janela, pasta + "/CUBOAPRESENTACAO.png");
         // The layout panel with a saved layout, and a bar chart with its legend and marks.
@@ -175,10 +182,11 @@ int main(int argc, char** argv)
             ok = false;
             continue;
         }
-        if (std::string(l.codigo) == "EST100") {
+        if (std::string(l.codigo) == "EST100" || std::string(l.codigo) == "EST107") {
             previa->showNormal();
-            previa->resize(1200, 800);
-            ok &= salva(*previa, pasta + "/GLB_RELAPREV.png");
+            previa->resize(1200, 700);
+            ok &= salva(*previa, pasta + (std::string(l.codigo) == "EST100" ? QStringLiteral("/GLB_RELAPREV.png")
+                                                                            : QStringLiteral("/GLB_RELAPREV-EST107.png")));
         }
         const ambrel::relatorio::Relatorio& r = *previa->Arv->relatorio();
         const double ppm = 150 / 25.4;

@@ -97,7 +97,9 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
     p.titulo = erro.origem();
     p.resumo = ResumoErro(erro.numero());
     p.detalhes = std::to_string(erro.numero()) + " - " + erro.descricao();
-    p.abortarHabilitado = erro.numero() != kErroBancoDados;
+    // The dialog that offers the connection parameters also lets the user end the program: without a
+    // usable VEMO2.INI the parameters screen and this dialog would otherwise follow each other forever.
+    p.abortarHabilitado = erro.numero() != kErroBancoDados || permiteConexao;
     p.versao = TextoVersaoDialogoErro(gVersaoBD);
     p.ultimoSql = gUltimoSql;
 

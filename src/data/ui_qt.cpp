@@ -6,13 +6,33 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QUrl>
 
 #include "data/glb_err_sist.h"
 
 namespace ambrel {
+
+bool CarregaTraducoesQt()
+{
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool carregou = false;
+    for (const char* catalogo : {"qtbase", "qt"}) {
+        auto* t = new QTranslator(QCoreApplication::instance());
+        if (t->load(brasil, QString::fromLatin1(catalogo), QStringLiteral("_"), pasta)) {
+            QCoreApplication::installTranslator(t);
+            carregou = true;
+            break;
+        }
+        delete t;
+    }
+    return carregou;
+}
 
 int UIQt::mostraCaixa(const CaixaMensagem& c)
 {

@@ -19,4 +19,8 @@ class UIQt : public InterfaceUsuario {
     void processaEventos() override;
 };
 
+// Qt's own texts (the buttons of the message boxes, the file and folder choosers) in Brazilian
+// Portuguese, from Qt's translations installed on the machine; false when they are not installed.
+bool CarregaTraducoesQt();
+
 } // namespace ambrel

@@ -82,4 +82,20 @@ std::string BaseApi(const ConfiguracaoContaDigital& cfg, bool producao)
                     : confere(cfg.urlApiSandbox, "CONTA_DIGITAL_URL_API_SANDBOX");
 }
 
+std::string EnderecosFaltando(const ConfiguracaoContaDigital& cfg, bool producao)
+{
+    const std::pair<const std::string*, const char*> enderecos[] = {
+        {producao ? &cfg.urlProxyProducao : &cfg.urlProxyDesenvolvimento,
+         producao ? "CONTA_DIGITAL_URL_PROXY_PRODUCAO" : "CONTA_DIGITAL_URL_PROXY_DESENVOLVIMENTO"},
+        {producao ? &cfg.urlApiProducao : &cfg.urlApiSandbox,
+         producao ? "CONTA_DIGITAL_URL_API_PRODUCAO" : "CONTA_DIGITAL_URL_API_SANDBOX"}};
+    std::string chaves;
+    for (const auto& [valor, chave] : enderecos)
+        if (Apara(*valor).empty()) chaves += (chaves.empty() ? "" : ", ") + std::string(chave);
+    if (chaves.empty()) return "";
+    return "Faltam os endereços do banco em " +
+           (std::filesystem::path(RetornaDiretorioWindows()) / "AMBREL.INI").string() + ", seção " +
+           kSecaoContaDigital + ": " + chaves + ".";
+}
+
 } // namespace ambrel

@@ -30,5 +30,8 @@ bool AmbienteProducao();
 // setting, never its value.
 std::string BaseProxy(const ConfiguracaoContaDigital& cfg, bool producao);
 std::string BaseApi(const ConfiguracaoContaDigital& cfg, bool producao);
+// The bank addresses of the environment (proxy and API) missing from AMBREL.INI, as one sentence that
+// names the file, its section and their keys; "" when both are there.
+std::string EnderecosFaltando(const ConfiguracaoContaDigital& cfg, bool producao);
 
 } // namespace ambrel

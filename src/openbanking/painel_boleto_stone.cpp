@@ -6,6 +6,7 @@
 #include "data/globais.h"
 #include "data/mensagens.h"
 #include "data/trata_erro.h"
+#include "openbanking/conta_digital.h"
 #include "openbanking/json/json.h"
 #include "openbanking/ordem_pagamento.h"
 #include "openbanking/stone_banking.h"
@@ -502,7 +503,10 @@ void PainelBoletoStone::ConsultaBoletoStoneBanking(const std::string& idConta)
     try {
         const std::string token = StoneBanking_GetToken(tela_.mUsuarioContaDigital);
         if (token.empty()) {
-            MostraInconsistencia(kMsgSemConexao);
+            // without the bank's addresses no request leaves: say which settings are missing
+            const std::string faltando = EnderecosFaltando(LeConfiguracaoContaDigital(), AmbienteProducao());
+            MostraInconsistencia(faltando.empty() ? std::string(kMsgSemConexao)
+                                                  : std::string(kMsgSemConexao) + "\n" + faltando);
             MostraCursorNormal();
             fimSemPainel();
             return;

@@ -4,15 +4,20 @@
 #include "data/conexao.h"
 #include "data/globais.h"
 #include "data/registro_telas.h"
+#include "platform/tela_ajustada.h"
 #include "shell/registro_forms.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QMetaMethod>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace ambrel {
@@ -224,6 +229,41 @@ void MDI_MENU::HabilitaMenus(bool blnValor)
                           "&Suprimento", "Custo &gerencial", "A&talhos", "B&rowser",
                           "Lista parâmetros de tela", "Permissões de grupo de usuários por tela", "&Janela"})
         if (QAction* a = acaoMenu(u(c))) a->setEnabled(blnValor);
+}
+
+void MDI_MENU::PreparaComoJanelaPrincipal()
+{
+    // Items nothing answers go into a disabled group: an action of a disabled group stays disabled
+    // when HabilitaMenus enables it, and keeps the value HabilitaMenus gave it.
+    auto* semTela = findChild<QActionGroup*>("itensSemTela");
+    if (!semTela) {
+        semTela = new QActionGroup(this);
+        semTela->setObjectName("itensSemTela");
+        semTela->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    }
+    const QMetaMethod disparo = QMetaMethod::fromSignal(&QAction::triggered);
+    // whether anything answers an item (QObject keeps the question to its subclasses)
+    struct Consulta : QObject {
+        static bool ligado(const QAction* a, const QMetaMethod& sinal)
+        {
+            bool (QObject::*pergunta)(const QMetaMethod&) const = &Consulta::isSignalConnected;
+            return (a->*pergunta)(sinal);
+        }
+    };
+    std::function<void(QMenu*)> percorre = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator()) continue;
+            if (a->menu())
+                percorre(a->menu());
+            else if (!Consulta::ligado(a, disparo))
+                semTela->addAction(a);
+        }
+    };
+    for (QAction* topo : menuBar()->actions())
+        if (topo->menu()) percorre(topo->menu());
+    semTela->setEnabled(false);
+    const int largura = std::min(menuBar()->sizeHint().width() + 8, AreaTelaMinima().width());
+    if (width() < largura) resize(largura, height());
 }
 
 MDI_MENU& MdiMenu()

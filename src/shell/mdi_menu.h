@@ -33,6 +33,10 @@ class MDI_MENU : public QMainWindow {
     QAction* acaoMenu(const QString& caption) const;
 
     void HabilitaMenus(bool blnValor);
+    // Shown as the program's own main window (--menu): the items that open no screen here are shown
+    // disabled, whatever HabilitaMenus sets on them, and the window opens wide enough for every menu
+    // of its bar (within the room of a 1366 x 768 display).
+    void PreparaComoJanelaPrincipal();
     void MostrarOcultarMenuPorUsuario() {}
 
   protected:

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace ambrel;
 
 namespace {
@@ -126,6 +128,31 @@ TEST(AbreConexao, UnknownTypeIsRefused)
     gCaminhoIni = banco.ini();
     GravaIni("Banco de Dados", "Nome", "sqlite", banco.ini()); // any letter case
     EXPECT_TRUE(AbreConexao(gConexao));
+}
+
+// Started without VEMO2.INI, the user closes the parameters screen without saving: the error dialog
+// that follows offers "Abortar", so the screen and the dialog do not follow each other forever.
+TEST(AbreConexao, WithoutSettingsFileTheErrorDialogLetsTheUserEndTheProgram)
+{
+    teste::BancoTeste banco("", false);
+    std::filesystem::remove(banco.ini());
+    int telas = 0;
+    auto anterior = gMostraParametros;
+    gMostraParametros = [&telas] { ++telas; }; // closed (or Escape) without saving
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaConexao, kRespostaAbortar};
+    EXPECT_TRUE(AbreConexao(gConexao)); // "Conexão": the parameters screen once more
+    EXPECT_EQ(telas, 2);
+    EXPECT_THROW(AbreConexao(gConexao), ProgramaEncerrado);
+    EXPECT_EQ(telas, 3);
+    ASSERT_EQ(ui.erros.size(), 2u);
+    for (const PedidoErro& p : ui.erros) {
+        EXPECT_TRUE(p.abortarHabilitado);
+        EXPECT_TRUE(p.conexaoHabilitado);
+        EXPECT_NE(p.detalhes.find("Servidor"), std::string::npos) << p.detalhes;
+    }
+    EXPECT_FALSE(gConexao.aberta());
+    gMostraParametros = anterior;
 }
 
 TEST(AbreConexao, CompanySettingsOverrideTheStoredCredentialsForTheNextStart)

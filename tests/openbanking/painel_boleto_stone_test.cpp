@@ -2,9 +2,12 @@
 // bank: the look-up link, the account picker, the slip panel, and the payment-order refresh that
 // runs before a located title is shown.
 #include "fixture_ordem.h"
+#include "openbanking/conta_digital.h"
 #include "openbanking/painel_boleto_stone.h"
 #include "payables/screens/pg_cred.h"
 #include "platform/caixa_mascara.h"
+#include "platform/caminhos.h"
+#include "platform/ini.h"
 #include "shell/controles.h"
 
 #include <QLabel>
@@ -193,6 +196,19 @@ TEST_F(PainelBoleto, NoDigitalAccountOrNoToken)
     EXPECT_EQ(simulacoes(), 0u);
     EXPECT_FALSE(visivel("pfBoletoStoneBanking"));
     EXPECT_TRUE(editavel());
+
+    // without the proxy's address in AMBREL.INI the message names the missing setting and the file
+    ui.caixas.clear();
+    stone.login = BancoFalso::Login::Token;
+    const std::string ini = RetornaDiretorioWindows() + "/AMBREL.INI";
+    GravaIni(kSecaoContaDigital, "CONTA_DIGITAL_URL_PROXY_DESENVOLVIMENTO", "", ini);
+    abre();
+    ASSERT_EQ(mensagens().size(), 1u);
+    EXPECT_EQ(mensagens()[0].rfind("Não foi possível realizar a conexão com o ambiente de consulta.\n", 0), 0u);
+    EXPECT_NE(mensagens()[0].find("CONTA_DIGITAL_URL_PROXY_DESENVOLVIMENTO"), std::string::npos) << mensagens()[0];
+    EXPECT_NE(mensagens()[0].find(ini), std::string::npos) << mensagens()[0];
+    EXPECT_EQ(mensagens()[0].find("CONTA_DIGITAL_URL_API_SANDBOX"), std::string::npos) << mensagens()[0];
+    EXPECT_EQ(simulacoes(), 0u);
 }
 
 TEST_F(PainelBoleto, SeveralAccountsOpenThePicker)

@@ -75,3 +75,19 @@ TEST_F(Comandos, RunBuildsOnlyTheProgramAndTestBuildsEverything)
         << test;
     EXPECT_TRUE(test.ends_with(" -R ^nucleo/\n")) << test;
 }
+
+// AMBREL_JOBS limits the build's parallel jobs (and the tests'), for a machine with little memory.
+TEST_F(Comandos, TheBuildsParallelJobsCanBeLimited)
+{
+    ::setenv("AMBREL_JOBS", "2", 1);
+    const std::string test = executa("test.sh");
+    ::unsetenv("AMBREL_JOBS");
+    for (const char* parte : {"cmake --build ", "ctest --output-on-failure"}) {
+        std::size_t i = test.find(parte);
+        ASSERT_NE(i, std::string::npos) << test;
+        for (; i != std::string::npos; i = test.find(parte, i + 1)) {
+            const std::string linha = test.substr(i, test.find('\n', i) - i);
+            EXPECT_NE(linha.find(" -j 2"), std::string::npos) << linha;
+        }
+    }
+}

@@ -205,6 +205,37 @@ TEST(ArquivoSpedCompleto, TheProgramsCheckNamesLineRegisterAndFieldOfEachBadValu
     }
 }
 
+// The program's own block 9 may list a register the file lacks with a count of 0: that count agrees
+// with the file's lines, so it is neither an error nor a warning the user could act on.
+TEST(Conferencia, ABlock9CountOfZeroForAnAbsentRegisterIsNotListed)
+{
+    std::vector<std::string> l = recontado(exemplo());
+    const fiscal::ResultadoConferencia antes = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
+    std::string ausente;
+    for (const char* reg : {"H005", "K200", "1400", "D100"})
+        if (std::none_of(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(std::string("|") + reg + "|", 0) == 0; })) {
+            ausente = reg;
+            break;
+        }
+    ASSERT_FALSE(ausente.empty());
+    auto soma = [&](const std::string& prefixo) {
+        auto it = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(prefixo, 0) == 0; });
+        ASSERT_NE(it, l.end()) << prefixo;
+        *it = prefixo + std::to_string(std::stol(it->substr(prefixo.size())) + 1) + "|";
+    };
+    l.insert(std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("|9990|", 0) == 0; }),
+             "|9900|" + ausente + "|0|");
+    for (const char* prefixo : {"|9900|9900|", "|9990|", "|9999|"})
+        soma(prefixo);
+    const fiscal::ResultadoConferencia r = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
+    EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(teste::textos(r));
+    EXPECT_EQ(r.avisos, antes.avisos) << ::testing::PrintToString(teste::textos(r));
+    // a count other than 0 for it is still an error
+    auto linha = std::find(l.begin(), l.end(), "|9900|" + ausente + "|0|");
+    *linha = "|9900|" + ausente + "|2|";
+    EXPECT_EQ(teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped).erros, 1);
+}
+
 // The list of a check keeps its errors apart from its warnings: thousands of warnings (conditional
 // fields of a month's lines) are counted, the first kept, and never push an error out of the list.
 TEST(Conferencia, AFloodOfWarningsIsCountedAndNeverHidesAnError)

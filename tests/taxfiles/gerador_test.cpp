@@ -12,6 +12,7 @@
 #include "platform/erro.h"
 #include "platform/db/motor_sqlite.h"
 #include "support/banco_teste.h"
+#include "support/conferencia_teste.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
@@ -220,6 +221,32 @@ TEST_F(Geracao, AnErrorShownDuringARunStopsIt)
     EXPECT_EQ(teste::leBytes(arquivo("002")), antes2);
     EXPECT_EQ(arquivos().size(), 2u); // no temporary left
     EXPECT_FALSE(EmExecucaoGeracao());
+}
+
+// A file the check refuses stops the run: its message says that the later files of the run were not
+// generated either, naming them, and none of them is written.
+TEST_F(Geracao, ARefusedFileNamesTheLaterBranchesNotGenerated)
+{
+    teste::ConferenciaLigada conferencia;
+    executa("UPDATE EST_NF_ENT_IT_SPED SET CFOP = '9999' WHERE CD_FILIAL = 1");
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaCancelar};
+    EXPECT_FALSE(GeraArquivos(g, o, {1, 2}, tela));
+    ASSERT_EQ(ui.erros.size(), 1u);
+    const std::string& m = ui.erros[0].detalhes;
+    EXPECT_NE(m.find("não foi gerado"), std::string::npos) << m;
+    EXPECT_NE(m.find("Os arquivos seguintes desta geração também não foram gerados: filial 2."), std::string::npos)
+        << m;
+    EXPECT_EQ(tela.status, "Arquivo não foi gerado.");
+    // only the refused file's list of inconsistencies is left
+    EXPECT_EQ(arquivos(), std::vector<std::string>{"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt.inconsistencias.txt"});
+
+    // the last branch refused: nothing is said of other files
+    ui.erros.clear();
+    ui.respostasErro = {kRespostaCancelar};
+    EXPECT_FALSE(GeraArquivos(g, o, {1}, tela));
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(ui.erros[0].detalhes.find("arquivos seguintes"), std::string::npos) << ui.erros[0].detalhes;
 }
 
 TEST_F(Geracao, OneFilePerCnpjNamedAfterTheRepresentative)

@@ -290,8 +290,8 @@ TEST_F(ArquivoFiscalTeste, AFileThatFailsItsCheckIsNotPublished)
         const fs::path lista = CaminhoInconsistencias(destino);
         EXPECT_EQ(lista.filename().string(), c.nome + ".inconsistencias.txt");
         const std::string relatorio = teste::leBytes(lista);
-        EXPECT_NE(relatorio.find(enc::paraCp1252(c.achado)), std::string::npos) << relatorio;
-        EXPECT_NE(relatorio.find("Inconsist\xEAncias"), std::string::npos); // Windows-1252
+        EXPECT_NE(relatorio.find(c.achado), std::string::npos) << relatorio;
+        EXPECT_EQ(relatorio.rfind("\xEF\xBB\xBFInconsist\xC3\xAAncias", 0), 0u); // UTF-8 with its mark
         EXPECT_LT(relatorio.find("\r\nerro: "), relatorio.find("\r\naviso: ")) << relatorio; // errors first
         EXPECT_EQ(relatorio.find('\n'), relatorio.find("\r\n") + 1);
         EXPECT_EQ(relatorio.substr(relatorio.size() - 2), "\r\n");

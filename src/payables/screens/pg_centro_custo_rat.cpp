@@ -30,6 +30,7 @@
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
+#include "platform/tela_ajustada.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"
@@ -91,6 +92,7 @@ PG_CENTRO_CUSTO_RAT::PG_CENTRO_CUSTO_RAT(QWidget* parent) : QWidget(parent)
 {
     PreparaTelaFilha(this, kNome, "Contas a pagar - Rateio de centro de custo");
     montaTela();
+    PoeEmRolagem(this);
 }
 
 PG_CENTRO_CUSTO_RAT::~PG_CENTRO_CUSTO_RAT()

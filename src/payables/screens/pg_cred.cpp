@@ -40,6 +40,7 @@
 #include "platform/caminhos.h"
 #include "platform/formato_exibicao.h"
 #include "platform/ini.h"
+#include "platform/tela_ajustada.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"
@@ -100,6 +101,7 @@ PG_CRED::PG_CRED(QWidget* parent) : QWidget(parent)
                    Qt::WindowTitleHint);
     montaTela();
     mPainelBoletoStone = new PainelBoletoStone(*this);
+    PoeEmRolagem(this);
 }
 
 PG_CRED::~PG_CRED()

@@ -27,6 +27,7 @@
 #include "payables/engines/consultas_financeiras.h"
 #include "payables/engines/estorno_baixa.h"
 #include "payables/screens/pg_telas_apoio.h"
+#include "platform/tela_ajustada.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/filiais.h"
@@ -123,6 +124,7 @@ PG_DEB::PG_DEB(QWidget* parent) : QWidget(parent)
 {
     PreparaTelaFilha(this, kNome, "Contas a pagar - Consulta\\Exclusão de baixa de duplicatas ");
     montaTela();
+    PoeEmRolagem(this);
 }
 
 PG_DEB::~PG_DEB()

@@ -32,6 +32,7 @@
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
+#include "platform/tela_ajustada.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
 #include "shell/filiais.h"
@@ -121,6 +122,7 @@ PG_DESP_RAT::PG_DESP_RAT(QWidget* parent) : QWidget(parent)
 {
     PreparaTelaFilha(this, kNome, "Contas a pagar - Rateio de despesas");
     montaTela();
+    PoeEmRolagem(this);
 }
 
 PG_DESP_RAT::~PG_DESP_RAT()

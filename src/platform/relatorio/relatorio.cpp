@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -449,9 +450,23 @@ void Relatorio::pinta(QPainter& p, const Pagina& pagina, double ppm) const
             // device reports for its fonts.
             f.setPixelSize(std::max(1, static_cast<int>(std::lround(i.tamanhoFonte / 72.0 * 25.4 * ppm))));
             f.setBold(i.negrito);
+            const QString texto = QString::fromStdString(i.texto);
+            // The layouts were drawn for narrower fonts than the ones found here: a text wider than its
+            // box is drawn smaller to fit it and never runs over the next column.
+            const double largura = QFontMetricsF(f, p.device()).horizontalAdvance(texto);
+            const bool larga = r.width() > 0 && largura > r.width();
+            if (larga) {
+                const int px = f.pixelSize();
+                f.setPixelSize(std::max({1, px * 7 / 10, static_cast<int>(px * r.width() / largura)}));
+            }
             p.setFont(f);
+            if (larga) {
+                p.save();
+                p.setClipRect(QRectF(r.left(), r.top() - 20 * ppm, r.width(), r.height() + 40 * ppm), Qt::IntersectClip);
+            }
             p.drawText(r, Qt::AlignVCenter | Qt::TextDontClip | (i.aDireita ? Qt::AlignRight : Qt::AlignLeft),
-                       QString::fromStdString(i.texto));
+                       texto);
+            if (larga) p.restore();
             break;
         }
         case Item::Tipo::Forma:

@@ -65,6 +65,16 @@ std::vector<LinhaFilial> leFiliais(db::Recordset rs, bool agrupa)
     return linhas;
 }
 
+// What a stop leaves undone: the files of the run after the one that stopped it, for its message.
+std::string arquivosNaoGerados(const std::vector<LinhaFilial>& linhas, std::size_t primeiro)
+{
+    std::string nomes;
+    for (std::size_t i = primeiro; i < linhas.size(); ++i)
+        nomes += (nomes.empty() ? "" : ", ") +
+                 (linhas[i].filial != 0 ? "filial " + std::to_string(linhas[i].filial) : "CNPJ " + linhas[i].cgc);
+    return nomes.empty() ? "" : "\nOs arquivos seguintes desta geração também não foram gerados: " + nomes + ".";
+}
+
 // The checks and files of a run; false when a check or an answer stopped it.
 bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionadas, TelaGeracao& tela)
 {
@@ -128,7 +138,9 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
         }
     }
 
-    for (const LinhaFilial& linha : leFiliais(rsFiliais, agrupa)) {
+    const std::vector<LinhaFilial> linhas = leFiliais(rsFiliais, agrupa);
+    for (std::size_t indice = 0; indice < linhas.size(); ++indice) {
+        const LinhaFilial& linha = linhas[indice];
         ZeraContadores(g);
         std::string filiais;
         if (agrupa && linha.filial == 0) {
@@ -182,10 +194,16 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
         g.mZeraIcmsDevCompras = numero(BuscaConfiguracao(
             "PRC_FILIAL_CONFIG", "ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL", 1, g.mFilialAtual));
 
-        if (o.OPT_SPED)
-            GeraArquivo_Sped(g, o, filiais, 0, tela);
-        else
-            GeraArquivo_Livro(g, o, filiais, 0, tela);
+        try {
+            if (o.OPT_SPED)
+                GeraArquivo_Sped(g, o, filiais, 0, tela);
+            else
+                GeraArquivo_Livro(g, o, filiais, 0, tela);
+        } catch (const ErroJaMostrado&) {
+            throw;
+        } catch (const ErroSistema& e) {
+            throw ErroSistema(e.numero(), e.descricao() + arquivosNaoGerados(linhas, indice + 1), e.origem());
+        }
     }
     tela.LBL_STATUS(kMsgExportacaoConcluida);
     tela.zeraProgresso();

@@ -679,9 +679,8 @@ void ConferenciaSped::fim()
         auto it = registros_.find(reg);
         const long real = it == registros_.end() ? 0 : it->second.qtd;
         if (real == 0) {
-            if (contagem(qtd) == 0)
-                aviso(n, "9900", "QTD_REG_BLC", "registro " + ValorCitado(reg) + " com 0, que não ocorre no arquivo");
-            else
+            // a count of 0 for a register the file lacks agrees with its lines: nothing to act on
+            if (contagem(qtd) != 0)
                 erro(n, "9900", "QTD_REG_BLC", "registro " + ValorCitado(reg) + " não ocorre no arquivo, o 9900 diz " + ValorCitado(qtd));
         } else if (contagem(qtd) != real) {
             erro(n, "9900", "QTD_REG_BLC",

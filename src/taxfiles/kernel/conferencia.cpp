@@ -205,7 +205,9 @@ void GravaInconsistencias(const std::filesystem::path& relatorio, const std::fil
                           const ResultadoConferencia& r)
 {
     std::ofstream out(relatorio, std::ios::binary | std::ios::trunc);
-    auto linha = [&](const std::string& utf8) { out << enc::paraCp1252(utf8) << "\r\n"; };
+    // UTF-8 with its byte-order mark, so that any text editor shows the accents right
+    out << "\xEF\xBB\xBF";
+    auto linha = [&](const std::string& utf8) { out << utf8 << "\r\n"; };
     linha("Inconsistências do arquivo " + destino.filename().string() + ", que não foi gerado");
     linha(std::to_string(r.erros) + " erro(s) e " + std::to_string(r.avisos) + " aviso(s) em " +
           std::to_string(r.linhas) + " linha(s).");

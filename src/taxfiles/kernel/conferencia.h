@@ -86,7 +86,7 @@ ResultadoConferencia ConfereBytesFiscais(std::string_view bytes, TipoArquivoFisc
 
 // "<file>.inconsistencias.txt" beside the file.
 std::filesystem::path CaminhoInconsistencias(const std::filesystem::path& destino);
-// Writes the full list of a failed check (Windows-1252, CR LF) to `relatorio`. Raises ErroSistema
+// Writes the full list of a failed check (UTF-8 with its byte-order mark, CR LF) to `relatorio`. Raises ErroSistema
 // when it cannot be written.
 void GravaInconsistencias(const std::filesystem::path& relatorio, const std::filesystem::path& destino,
                           const ResultadoConferencia& r);

@@ -38,6 +38,7 @@
 #include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
 #include "platform/erro.h"
+#include "platform/tela_ajustada.h"
 #include "shell/controles.h"
 #include "shell/filiais.h"
 #include "shell/glb_imp_ctb.h"
@@ -311,6 +312,7 @@ void GLB_GERA_ARQ::montaTela()
     auto* lc = new QHBoxLayout(fraCaminho);
     LBL_CAMINHO = nomeia(new QLabel(fraCaminho), "LBL_CAMINHO");
     LBL_CAMINHO->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    MostraTextoInteiro(LBL_CAMINHO); // a long path shows whole in its tool tip
     LBL_CAMINHO->setMinimumWidth(200);
     CMD_PROCURAR = nomeia(new QPushButton("...", fraCaminho), "CMD_PROCURAR");
     CMD_PROCURAR->setFixedWidth(32);

@@ -22,6 +22,7 @@
 #include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
 #include "platform/erro.h"
+#include "platform/tela_ajustada.h"
 #include "shell/controles.h"
 #include "taxfiles/gia/gera_arquivo_gia.h"
 #include "taxfiles/kernel/formato.h"
@@ -150,6 +151,7 @@ void GLB_GERA_ARQ::montaPainelGia()
     LBL_CAMINHO_GIA = nomeia(new QLabel(corpo), "LBL_CAMINHO_GIA");
     LBL_CAMINHO_GIA->setFrameShape(QFrame::Box);
     LBL_CAMINHO_GIA->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    MostraTextoInteiro(LBL_CAMINHO_GIA); // a long path shows whole in its tool tip
     l->addWidget(LBL_CAMINHO_GIA, 3, 0, 1, 4);
 
     FLEX_GIA = nomeia(new QTableWidget(2, kColunasFlexGia, corpo), "FLEX_GIA");

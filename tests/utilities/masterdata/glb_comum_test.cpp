@@ -336,6 +336,35 @@ TEST_F(Cadastro, GridKeysAndCopy)
     EXPECT_EQ(QApplication::clipboard()->text(), q("Código\tDescrição\r\n\n\r\n\n"));
 }
 
+// One click on a row, with the focus in the code box (as the screen opens), leaves the list as it was;
+// a double click opens the row.
+TEST_F(Cadastro, AClickOnTheListKeepsItsRows)
+{
+    GLB_COMUM& t = abre(kBanco);
+    t.show();
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    codigo()->setFocus();
+    const std::vector<std::string> codigos = coluna(0), nomes = coluna(1);
+    ASSERT_EQ(nomes, (std::vector<std::string>{"ALFA", "CINCO"}));
+    for (int linha : {2, 1, 2}) {
+        const QRect celula = grade()->visualItemRect(grade()->item(linha, 1));
+        QTest::mouseClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+        QApplication::processEvents();
+        EXPECT_EQ(coluna(0), codigos) << linha;
+        EXPECT_EQ(coluna(1), nomes) << linha;
+        EXPECT_EQ(grade()->rowCount(), 3) << linha;
+        for (int r = 1; r < grade()->rowCount(); ++r)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_NE(grade()->item(r, c)->foreground().color(), grade()->item(r, c)->background().color())
+                    << r << "," << c;
+    }
+    const QRect celula = grade()->visualItemRect(grade()->item(2, 1));
+    QTest::mouseDClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+    EXPECT_EQ(descricao()->text(), "CINCO");
+    EXPECT_EQ(coluna(1), nomes);
+}
+
 TEST_F(Cadastro, FiscalRegionsFiveColumns)
 {
     GLB_COMUM& t = abre(kRegiao);
