@@ -19,8 +19,9 @@ namespace {
 constexpr int kMargemLargura = 16; // the window's side frames
 constexpr int kMargemAltura = 80;  // title bar, lower frame and a taskbar
 
-// Wants the form's whole size, bounded by the display the window is on (and by the room of the smallest
-// supported one), so that the window opens as large as its form when it can.
+// Wants the form's whole size, bounded by the room of the smallest supported display (and by the
+// display the window is on, when smaller): the window opens whole wherever it opens, and can be
+// enlarged.
 class RolagemTela : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
@@ -32,7 +33,7 @@ class RolagemTela : public QScrollArea {
         QSize limite = AreaTelaMinima();
         if (const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen()) {
             const QSize disponivel = tela->availableSize() - QSize(kMargemLargura, kMargemAltura);
-            if (disponivel.width() > 0 && disponivel.height() > 0) limite = limite.expandedTo(disponivel);
+            if (disponivel.width() > 0 && disponivel.height() > 0) limite = limite.boundedTo(disponivel);
         }
         // a dimension that is cut shows a scroll bar across the other one
         const bool cortaLargura = s.width() > limite.width(), cortaAltura = s.height() > limite.height();

@@ -13,9 +13,9 @@ namespace ambrel {
 QSize AreaTelaMinima();
 
 // Puts the screen's laid-out form, with its controls in their order, inside a scroll area that fills the
-// window. The window opens at the form's natural size when the display has room for it, and smaller,
-// with scroll bars, when not. Controls placed by hand on the window (floating panels) stay on it. Call it
-// once, when the form's layout is complete.
+// window. The window opens at the form's natural size within the room of a 1366 x 768 display, smaller
+// with scroll bars when the form is larger; it can be enlarged. Controls placed by hand on the window
+// (floating panels) stay on it. Call it once, when the form's layout is complete.
 void PoeEmRolagem(QWidget* tela);
 
 // A label that shows a path: wrapped where it has room to break, and its whole text, whatever it holds

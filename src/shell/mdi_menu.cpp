@@ -9,7 +9,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QMetaMethod>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -241,13 +240,16 @@ void MDI_MENU::PreparaComoJanelaPrincipal()
         semTela->setObjectName("itensSemTela");
         semTela->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     }
-    const QMetaMethod disparo = QMetaMethod::fromSignal(&QAction::triggered);
-    // whether anything answers an item (QObject keeps the question to its subclasses)
+    // Whether anything answers an item besides the menus that show it (each menu listens to its
+    // items); QObject keeps the count of receivers to its subclasses.
     struct Consulta : QObject {
-        static bool ligado(const QAction* a, const QMetaMethod& sinal)
+        static bool ligado(const QAction* a)
         {
-            bool (QObject::*pergunta)(const QMetaMethod&) const = &Consulta::isSignalConnected;
-            return (a->*pergunta)(sinal);
+            int (QObject::*receptores)(const char*) const = &Consulta::receivers;
+            int menus = 0;
+            for (QObject* o : a->associatedObjects())
+                menus += qobject_cast<QMenu*>(o) ? 1 : 0;
+            return (a->*receptores)(SIGNAL(triggered(bool))) > menus;
         }
     };
     std::function<void(QMenu*)> percorre = [&](QMenu* m) {
@@ -255,7 +257,7 @@ void MDI_MENU::PreparaComoJanelaPrincipal()
             if (a->isSeparator()) continue;
             if (a->menu())
                 percorre(a->menu());
-            else if (!Consulta::ligado(a, disparo))
+            else if (!Consulta::ligado(a))
                 semTela->addAction(a);
         }
     };

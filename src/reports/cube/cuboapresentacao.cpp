@@ -37,7 +37,7 @@ CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget* parent) : QWidget(parent)
 {
     setObjectName(kNome);
     setWindowTitle(u("Visualização de relatórios dinâmicos"));
-    resize(1000, 700);
+    resize(1000, 660); // within a 1366 x 768 display
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

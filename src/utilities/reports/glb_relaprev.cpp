@@ -293,7 +293,7 @@ GLB_RELAPREV::GLB_RELAPREV(QWidget* pai) : QWidget(pai)
         if (relatorio::Relatorio* r = Arv->relatorio(); r && !r->erro().empty())
             MostraInconsistencia(r->erro());
     };
-    resize(900, 700);
+    resize(900, 660); // within a 1366 x 768 display
 }
 
 void GLB_RELAPREV::ConfiguraForm()

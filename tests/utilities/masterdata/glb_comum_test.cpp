@@ -365,6 +365,29 @@ TEST_F(Cadastro, AClickOnTheListKeepsItsRows)
     EXPECT_EQ(coluna(1), nomes);
 }
 
+// The same opened as the user opens it, from the main window's menu.
+TEST_F(Cadastro, AClickOnTheListOpenedFromTheMenuKeepsItsRows)
+{
+    AcrescentaMenuCadastro(MdiMenu());
+    MdiMenu().show();
+    auto* item = MdiMenu().findChild<QAction*>("MNU_GLB_COMUM_BC_BANCO");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    tela_ = MdiMenu().findChild<GLB_COMUM*>();
+    ASSERT_TRUE(tela_);
+    tela_->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tela_.data()));
+    const std::vector<std::string> nomes = coluna(1);
+    ASSERT_EQ(nomes, (std::vector<std::string>{"ALFA", "CINCO"}));
+    for (int linha : {1, 2}) {
+        const QRect celula = grade()->visualItemRect(grade()->item(linha, 0));
+        QTest::mouseClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
+        QTest::qWait(50);
+        EXPECT_EQ(coluna(1), nomes) << linha;
+    }
+    MdiMenu().hide();
+}
+
 TEST_F(Cadastro, FiscalRegionsFiveColumns)
 {
     GLB_COMUM& t = abre(kRegiao);
