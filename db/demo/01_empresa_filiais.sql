@@ -3,7 +3,7 @@
 -- the inventory sections. Codes are kept small and stable so later demo scripts can refer to them.
 
 INSERT INTO PRC_EMP (CD_EMP, RZ_EMP, NM_FANT, CGC_EMP, INSC_EST, CD_CID)
-VALUES (1, 'DROGARIA AMBREL LTDA', 'Drogaria Ambrel', '11.222.333/0001-81', '07.123.456/001-23', 5300108);
+VALUES (1, 'DROGARIA AMBREL LTDA', 'Drogaria Ambrel', '11.222.333/0001-81', '07.123.456/001-08', 5300108);
 
 INSERT INTO GLB_CID (CD_CID, DS_CID, UF, CD_PAIS) VALUES
     (5300108, 'BRASÍLIA', 'DF', 1058),
@@ -27,22 +27,22 @@ INSERT INTO PRC_GRP_ECON (CD_GRP_ECON, NM_GRP_ECON, STS_GRP_ECON) VALUES
 INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, RZ_FILIAL, NM_FANT, NM_FILIAL_LISTA, CGC, INSC_EST, CD_CID, CEP,
                         END_FILILAL, BAIRRO, TEL, EMAIL, ORDEM_LST_FILIAL, STS_FILIAL, ESPECIE_FILIAL,
                         DS_SIGLA_FILIAL_CP, PERFIL_SPED_FISCAL) VALUES
-    (1, 1, 'DROGARIA AMBREL LTDA', 'Ambrel Asa Sul', 'Asa Sul - DF', '11.222.333/0001-81', '07.123.456/001-23',
+    (1, 1, 'DROGARIA AMBREL LTDA', 'Ambrel Asa Sul', 'Asa Sul - DF', '11.222.333/0001-81', '07.123.456/001-08',
      5300108, '70.390-100', 'SHCS QUADRA 102 BLOCO A LOJA 15', 'ASA SUL', '(61) 3322-4455',
      'asasul@ambrel.com.br', 1, 0, 1, 'ASU', 'A'),
-    (1, 2, 'DROGARIA AMBREL LTDA', 'Ambrel Taguatinga', 'Taguatinga - DF', '11.222.333/0002-62', '07.123.457/001-04',
+    (1, 2, 'DROGARIA AMBREL LTDA', 'Ambrel Taguatinga', 'Taguatinga - DF', '11.222.333/0002-62', '07.123.457/001-53',
      5300108, '72.010-010', 'CNB 12 LOTE 3', 'TAGUATINGA NORTE', '(61) 3563-1020',
      'taguatinga@ambrel.com.br', 2, 0, 1, 'TAG', 'A'),
     (1, 3, 'DROGARIA AMBREL LTDA', 'Ambrel Paulista', 'Paulista - SP', '11.222.333/0003-43', '110.042.490.114',
      3550308, '01.310-100', 'AVENIDA PAULISTA 1000', 'BELA VISTA', '(11) 3251-0000',
      'paulista@ambrel.com.br', 3, 0, 1, 'PAU', 'A'),
-    (1, 4, 'DROGARIA AMBREL LTDA', 'Ambrel Moinhos', 'Moinhos - RS', '11.222.333/0004-24', '096/3012345',
+    (1, 4, 'DROGARIA AMBREL LTDA', 'Ambrel Moinhos', 'Moinhos - RS', '11.222.333/0004-24', '096/3012347',
      4314902, '90.570-000', 'RUA PADRE CHAGAS 200', 'MOINHOS DE VENTO', '(51) 3222-1000',
      'moinhos@ambrel.com.br', 4, 0, 1, 'MOI', 'A'),
-    (1, 5, 'DROGARIA AMBREL LTDA', 'Ambrel Savassi', 'Savassi - MG', '11.222.333/0005-05', '062.123456.00-12',
+    (1, 5, 'DROGARIA AMBREL LTDA', 'Ambrel Savassi', 'Savassi - MG', '11.222.333/0005-05', '062.123456.00-10',
      3106200, '30.140-000', 'RUA PERNAMBUCO 500', 'SAVASSI', '(31) 3261-2000',
      'savassi@ambrel.com.br', 5, 0, 1, 'SAV', 'A'),
-    (1, 6, 'DROGARIA AMBREL LTDA', 'Ambrel Batel', 'Batel - PR', '11.222.333/0006-96', '90123456-70',
+    (1, 6, 'DROGARIA AMBREL LTDA', 'Ambrel Batel', 'Batel - PR', '11.222.333/0006-96', '90123456-63',
      4106902, '80.420-090', 'AVENIDA DO BATEL 1500', 'BATEL', '(41) 3342-3000',
      'batel@ambrel.com.br', 6, 0, 1, 'BAT', 'A');
 
