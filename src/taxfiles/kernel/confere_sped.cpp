@@ -31,7 +31,7 @@ std::string alvoDaReferencia(std::string_view codigo)
     if ((comeca("COD_ITEM") && codigo != "COD_ITEM_IPM") || codigo == "COD_INS_SUBST") return "0200";
     if (codigo == "UNID" || codigo == "UNID_INV" || codigo == "UNID_CONV") return "0190";
     if (codigo == "COD_NAT") return "0400";
-    if (codigo == "COD_OBS") return "0460";
+    if (codigo == "COD_OBS" || codigo == "COD_INF_OBS") return "0460";
     if (codigo == "COD_INF") return "0450";
     return {};
 }

@@ -61,8 +61,10 @@ class ConferenciaSped : public Conferencia {
         // Positions the guide's content rules read (-1 = the register has no such field).
         std::vector<std::pair<int, const std::vector<std::string>*>> valoresValidos;
         std::vector<int> maiorQueZero, ateFim, noPeriodo;
-        int cfop = -1, cst = -1, indOper = -1, indEmit = -1, codMod = -1, dtDoc = -1, dtES = -1, ie = -1;
+        int cfop = -1, cst = -1, indOper = -1, indEmit = -1, codMod = -1, dtDoc = -1, dtES = -1;
+        int quantidade = -1, aliquota = -1; // QTD; ALIQ_ICMS or ALIQ_ISS
         int chaveDoc = -1; // the key of the document the line is (C100 CHV_NFE, D100 CHV_CTE, ...)
+        bool soSaidas = false; // a register of outputs only (its CFOP starts with 5, 6 or 7)
         bool documento = false; // a register that opens a document (level 2 with IND_OPER or COD_MOD)
     };
     struct Ancestral {

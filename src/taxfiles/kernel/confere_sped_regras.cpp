@@ -154,11 +154,13 @@ void ConferenciaSped::preparaRegras(Registro& r)
         if (c == "COD_MOD") r.codMod = pos;
         if (c == "DT_DOC") r.dtDoc = pos;
         if (c == "DT_E_S") r.dtES = pos;
-        if (c == "IE" || c == "IE_ST") r.ie = pos;
+        if (c == "QTD") r.quantidade = pos;
+        if (c == "ALIQ_ICMS" || c == "ALIQ_ISS") r.aliquota = pos;
         if (r.chaveDoc < 0 && (c == "CHV_NFE" || c == "CHV_CTE" || c == "CHV_CFE" || c == "CHV_DOCE"))
             r.chaveDoc = pos;
     }
     r.documento = r.info && r.info->nivel == 2 && (r.indOper >= 0 || r.codMod >= 0);
+    r.soSaidas = soSaidas(r.codigo);
 }
 
 void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
@@ -201,8 +203,8 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
     std::string_view cfop = em(r.cfop);
     if (!cfop.empty()) {
         const char direcao = DirecaoCfop(cfop);
-        const bool saida = soSaidas(reg) || (nivel >= 3 && operacao_ == '1');
-        const bool entrada = !soSaidas(reg) && nivel >= 3 && operacao_ == '0';
+        const bool saida = r.soSaidas || (nivel >= 3 && operacao_ == '1');
+        const bool entrada = !r.soSaidas && nivel >= 3 && operacao_ == '0';
         if (!direcao)
             erro(n, reg, "CFOP", ValorCitado(cfop) + " fora da tabela de CFOP", doc);
         else if (entrada && direcao != 'E')
@@ -228,10 +230,10 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
 
     // conditional values of the items
     if (reg == "C170") {
-        std::string_view qtd = valor(r, "QTD");
+        std::string_view qtd = em(r.quantidade);
         if (!qtd.empty() && (sitDoc_ == "06" || sitDoc_ == "07" ? sinal(qtd) < 0 : sinal(qtd) <= 0))
             erro(n, reg, "QTD", ValorCitado(qtd) + ": deve ser maior que zero", doc);
-        std::string_view aliq = valor(r, "ALIQ_ICMS");
+        std::string_view aliq = em(r.aliquota);
         const std::string_view trib = cst.size() == 3 ? cst.substr(1) : std::string_view();
         if (operacao_ == '1' && (trib == "00" || trib == "10" || trib == "20" || trib == "70") && sinal(aliq) <= 0)
             erro(n, reg, "ALIQ_ICMS",
@@ -239,7 +241,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  doc);
     }
     if (reg == "B025") {
-        std::string_view aliq = valor(r, "ALIQ_ISS");
+        std::string_view aliq = em(r.aliquota);
         if (acimaDe(aliq, 5)) erro(n, reg, "ALIQ_ISS", ValorCitado(aliq) + ": a alíquota do ISS é no máximo 5", doc);
     }
     if (reg == "0220" || reg == "0205" || reg == "0221") {
