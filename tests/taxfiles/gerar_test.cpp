@@ -563,7 +563,7 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
         {"UPDATE EST_NF_ENT_IT_SPED SET CHAVE_NFE = '53250344555666000181550010000077101100077108'" + doc101, "C100",
          "CHV_NFE"},
         {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2025-04-02'" + doc101, "C100", "DT_DOC"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET INSC_EST = '0700000000014'" + doc101, "0150", "IE"},
+        {"UPDATE V_SPED_EST_NF_SAI SET INSC_EST = '100000001' WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "0150", "IE"},
         {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 10, VLR_ICMS_IT = 5 WHERE CD_FILIAL = 1 AND CD_DOC = 110 AND "
          "NUM_ITEM = 2",
          "B025", "ALIQ_ISS"},
@@ -592,6 +592,7 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
         const auto pos = relatorio.find(onde);
         ASSERT_NE(pos, std::string::npos) << relatorio;
         const std::string linha = relatorio.substr(pos, relatorio.find('\r', pos) - pos);
-        EXPECT_TRUE(contem(linha, "(documento ") || contem(linha, "(participante ")) << linha;
+        EXPECT_TRUE(contem(linha, "filial 1, ") && (contem(linha, "documento ") || contem(linha, "participante ")))
+            << linha;
     }
 }
