@@ -13,7 +13,14 @@ namespace {
 bool ehRegraDeDados(const fiscal::Inconsistencia& i)
 {
     for (const char* regra : {"não declarado no registro", "dígitos verificadores errados",
-                              "dígito verificador errado", "campo obrigatório vazio", "deve ter exatamente"})
+                              "dígito verificador errado", "campo obrigatório vazio", "deve ter exatamente",
+                              // the guide's rules on what the fields say
+                              "fora dos valores válidos", "fora da tabela", "num documento de", "primeiro dígito difere",
+                              "a chave ", "falta a chave", "só existe para NF-e", "não tem participante",
+                              "documento de terceiros", "fim do período", "início do período", "fora do período",
+                              "anterior à data do documento", "maior que zero", "no máximo 5", "sem CNPJ nem CPF",
+                              "sem o código do município", "participante no exterior", "inscrição estadual",
+                              "não é usado", "só admite CFOP"})
         if (i.regra.find(regra) != std::string::npos) return true;
     return false;
 }

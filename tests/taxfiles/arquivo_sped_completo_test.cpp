@@ -256,3 +256,163 @@ TEST(Conferencia, AFloodOfWarningsIsCountedAndNeverHidesAnError)
     ASSERT_EQ(r.inconsistencias.size(), fiscal::kMaxAvisosListados + 1);
     EXPECT_EQ(r.inconsistencias.back().campo, "QTD");
 }
+
+namespace {
+
+// A 44-digit access key from its first 43 digits, with its check digit.
+std::string comDv(const std::string& k43)
+{
+    int soma = 0;
+    for (int i = 0; i < 43; ++i)
+        soma += (k43[static_cast<std::size_t>(42 - i)] - '0') * (2 + i % 8);
+    const int dv = 11 - soma % 11;
+    return k43 + std::to_string(dv >= 10 ? 0 : dv);
+}
+
+struct Mudanca {
+    std::string de;         // beginning of the line to change
+    std::string para;       // its new beginning ("" = the line goes)
+    std::string acrescenta; // a line added after it ("" = none)
+};
+
+std::vector<std::string> muda(const std::vector<Mudanca>& mudancas)
+{
+    std::vector<std::string> l = exemplo();
+    for (const Mudanca& m : mudancas) {
+        auto it = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(m.de, 0) == 0; });
+        EXPECT_NE(it, l.end()) << m.de;
+        if (it == l.end()) continue;
+        if (!m.acrescenta.empty()) it = l.insert(it + 1, m.acrescenta) - 1;
+        if (m.para.empty())
+            l.erase(it);
+        else
+            *it = m.para + it->substr(m.de.size());
+    }
+    return recontado(l);
+}
+
+const std::string kC100Terceiros = "|C100|0|1|FOR-903|55|00|001|4401|";
+const std::string kChaveTerceiros = "43250366777888000181550010000044011000044016";
+const std::string kC100Proprio = "|C100|0|0|FOR-903|55|00|001|4402|";
+const std::string kChaveProprio = "43250311222333000424550010000044021000044020";
+
+} // namespace
+
+// The guide's rules on what the fields say, one case per kind of rule: each bad value is refused (or
+// warned about where the guide says "Advertência") naming its line, register and field.
+TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
+{
+    struct Caso {
+        std::vector<Mudanca> mudancas;
+        std::string linha; // beginning of the line the problem is on
+        const char* registro;
+        const char* campo;
+        const char* trecho; // part of the rule's text
+    };
+    const std::string c170 = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|";
+    const std::string b020 = "|B020|0|1|FOR-903|01|00|1|3101||08032025|4314902|350,00|0,00|0,00|0,00|0,00|350,00|"
+                             "0,00|0,00|17,50||";
+    const Caso casos[] = {
+        // codes in their tables
+        {{{c170 + "060|", c170 + "099|", ""}}, c170, "C170", "CST_ICMS", "tabela 4.3.1"},
+        {{{"|C190|060|1403|", "|C190|060|1999|", ""}}, "|C190|060|1999|", "C190", "CFOP", "fora da tabela de CFOP"},
+        {{{"|C190|060|1403|", "|C190|060|5403|", ""}}, "|C190|060|5403|", "C190", "CFOP", "de saída num documento de entrada"},
+        {{{"|C190|060|1403|", "|C190|060|2403|", ""}}, "|C190|060|2403|", "C190", "CFOP", "o primeiro dígito difere"},
+        {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|",
+           kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|7|", ""}},
+         kC100Terceiros, "C100", "IND_PGTO", "fora dos valores válidos (0, 1, 2, 9)"},
+        // access keys against their document
+        {{{kC100Terceiros + kChaveTerceiros, kC100Terceiros + comDv(kChaveTerceiros.substr(0, 20) + "65" + kChaveTerceiros.substr(22, 21)), ""}},
+         kC100Terceiros, "C100", "CHV_NFE", "modelo 65"},
+        {{{kC100Terceiros + kChaveTerceiros, kC100Terceiros + comDv(kChaveTerceiros.substr(0, 25) + "000004409" + kChaveTerceiros.substr(34, 9)), ""}},
+         kC100Terceiros, "C100", "CHV_NFE", "NUM_DOC"},
+        {{{kC100Terceiros + kChaveTerceiros, kC100Terceiros + comDv(kChaveTerceiros.substr(0, 22) + "002" + kChaveTerceiros.substr(25, 18)), ""}},
+         kC100Terceiros, "C100", "CHV_NFE", "SER"},
+        {{{kC100Proprio + kChaveProprio, kC100Proprio + comDv(kChaveProprio.substr(0, 6) + "66777888000181" + kChaveProprio.substr(20, 23)), ""}},
+         kC100Proprio, "C100", "CHV_NFE", "de outra empresa"},
+        {{{kC100Proprio + kChaveProprio, kC100Proprio + comDv("53" + kChaveProprio.substr(2, 41)), ""}},
+         kC100Proprio, "C100", "CHV_NFE", "UF RS"},
+        // dates
+        {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|", kC100Terceiros + kChaveTerceiros + "|01042025|07042025|", ""}},
+         kC100Terceiros, "C100", "DT_DOC", "depois do fim do período"},
+        {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|", kC100Terceiros + kChaveTerceiros + "|06032025|05032025|", ""}},
+         kC100Terceiros, "C100", "DT_E_S", "anterior à data do documento"},
+        {{{"|0150|FOR-903|", "|0150|FOR-903|", "|0175|28022025|03|GAUCHA ANTIGA|"}}, "|0175|", "0175", "DT_ALT", "fora do período"},
+        {{{"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31032025||"}}, "|0205|", "0205", "DT_FIM", "anterior ao fim"},
+        // values
+        {{{"|B001|1|", "|B001|0|", "|B025|350,00|350,00|10,00|35,00|0,00|1701|"}, {"|B001|0|", "|B001|0|", b020}},
+         "|B025|", "B025", "ALIQ_ISS", "no máximo 5"},
+        {{{c170, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|0|CX|600,00|0,00|0|", ""}}, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|0|",
+         "C170", "QTD", "maior que zero"},
+        // participants
+        {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|", "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058||", ""}},
+         "|0150|", "0150", "CNPJ", "sem CNPJ nem CPF"},
+        {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|",
+           "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181||0963012345|4314902|", ""}},
+         "|0150|", "0150", "IE", "inválida para a UF RS"},
+        // codes declared and never used
+        {{{"|0190|UN|", "|0190|UN|", "|0190|KG|QUILOGRAMA|"}}, "|0190|KG|", "0190", "UNID", "não é usado"},
+        {{{"|0400|003|", "|0400|003|", "|0400|009|OUTRAS|"}}, "|0400|009|", "0400", "COD_NAT", "não é usado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha.substr(0, 60) + " " + c.campo);
+        const std::vector<std::string> l = muda(c.mudancas);
+        const auto linha = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(c.linha, 0) == 0; });
+        ASSERT_NE(linha, l.end());
+        const long numero = static_cast<long>(linha - l.begin()) + 1;
+        const fiscal::ResultadoConferencia r = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
+        EXPECT_FALSE(r.aprovado());
+        const auto achado = std::find_if(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
+            return !i.aviso && i.linha == numero && i.registro == c.registro && i.campo == c.campo &&
+                   i.regra.find(c.trecho) != std::string::npos;
+        });
+        EXPECT_NE(achado, r.inconsistencias.end()) << ::testing::PrintToString(teste::textos(r));
+    }
+}
+
+// What a sound writer writes passes the guide's rules: a participant abroad, one with a CPF, a
+// zero-amount document, a cancelled document with its short C100, and a month cut short (only a
+// warning: activities may start or stop within the month).
+TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
+{
+    const std::string c100 = kC100Proprio + kChaveProprio + "|19032025|19032025|24,00|1|0,00|0,00|24,00|";
+    const std::string participante = "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|";
+    struct Caso {
+        const char* nome;
+        std::vector<Mudanca> mudancas;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"exterior", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639||||9999999|", ""}}, false},
+        {"exterior sem município", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639|||||", ""}}, false},
+        {"CPF", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|1058||12345678909||4314902|", ""}}, false},
+        {"IE", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181||0963012347|4314902|", ""}},
+         false},
+        {"valor zero",
+         {{c100, kC100Proprio + kChaveProprio + "|19032025|19032025|0,00|1|0,00|0,00|0,00|", ""},
+          {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|CX|24,00|", "|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|CX|0,00|", ""},
+          {"|C190|060|1411|0|24,00|", "|C190|060|1411|0|0,00|", ""}},
+         false},
+        {"cancelado",
+         {{c100 + "9|0,00|0|0,00|0,00|0,00|0|0|0|0,00|0,00|0|0|",
+           "|C100|0|0||55|02|001|4402|" + kChaveProprio + "|" + std::string(20, '|'), ""},
+          {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|", "", ""},
+          {"|C181|", "", ""},
+          {"|C190|060|1411|", "", ""},
+          {"|0400|003|", "", ""}},
+         false},
+        {"mês parcial",
+         {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},
+          {"|E100|01032025|31032025|", "|E100|01032025|20032025|", ""}},
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fiscal::ResultadoConferencia r = teste::confereLinhas(muda(c.mudancas), fiscal::TipoArquivoFiscal::Sped);
+        EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(teste::textos(r));
+        const bool avisoDoMes = std::any_of(r.inconsistencias.begin(), r.inconsistencias.end(), [](const auto& i) {
+            return i.aviso && i.registro == "0000" && i.campo == "DT_FIN";
+        });
+        EXPECT_EQ(avisoDoMes, c.aviso) << ::testing::PrintToString(teste::textos(r, [](const auto&) { return true; }));
+    }
+}

@@ -47,7 +47,7 @@ void confereCasos(const std::vector<std::string>& args, const fs::path& arquivo,
         const fs::path lista = fiscal::CaminhoInconsistencias(arquivo);
         if (contem(s.texto, "linha ")) { // the file's check refused it (not a writer's stop)
             EXPECT_TRUE(contem(s.texto, "registro ") && contem(s.texto, "campo ")) << s.texto;
-            EXPECT_TRUE(contem(leBytes(lista), enc::paraCp1252(c.achado))) << leBytes(lista);
+            EXPECT_TRUE(contem(leBytes(lista), c.achado)) << leBytes(lista);
         }
         fs::remove(lista);
     }

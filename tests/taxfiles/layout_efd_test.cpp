@@ -61,7 +61,8 @@ TEST(LeiauteEfd, FieldCountsByVersion)
                    Caso{"0200", "011", 12}, Caso{"1010", "012", 9}, Caso{"1010", "019", 13},
                    Caso{"1600", "015", 3}, Caso{"1600", "016", std::nullopt},
                    Caso{"1601", "015", std::nullopt}, Caso{"C181", "014", std::nullopt},
-                   Caso{"0190", "002", 2}, Caso{"0000", "020", 14}, Caso{"1010", "020", 13}})
+                   Caso{"0190", "002", 2}, Caso{"0000", "020", 14}, Caso{"1010", "020", 13},
+                   Caso{"1310", "019", 9}, Caso{"1310", "020", 10}})
         EXPECT_EQ(l.numCampos(c.registro, c.versao), c.campos) << c.registro << " " << c.versao;
 }
 

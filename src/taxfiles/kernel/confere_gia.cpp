@@ -3,7 +3,7 @@
 
 #include "taxfiles/kernel/cnpj_cpf.h"
 #include "taxfiles/kernel/inscricao_estadual.h"
-#include "taxfiles/kernel/tabelas_codigos.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 
 #include "taxfiles/gia/registros_gia.h"
 

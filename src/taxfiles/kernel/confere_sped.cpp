@@ -31,7 +31,7 @@ std::string alvoDaReferencia(std::string_view codigo)
     if ((comeca("COD_ITEM") && codigo != "COD_ITEM_IPM") || codigo == "COD_INS_SUBST") return "0200";
     if (codigo == "UNID" || codigo == "UNID_INV" || codigo == "UNID_CONV") return "0190";
     if (codigo == "COD_NAT") return "0400";
-    if (codigo == "COD_OBS") return "0460";
+    if (codigo == "COD_OBS" || codigo == "COD_INF_OBS") return "0460";
     if (codigo == "COD_INF") return "0450";
     return {};
 }
@@ -181,9 +181,11 @@ ConferenciaSped::Registro* ConferenciaSped::registro(std::string_view codigo)
                 r.referencias.emplace_back(pos, alvo);
             if (c.codigo.find("CNPJ") != std::string::npos || c.codigo.find("CPF") != std::string::npos)
                 r.cnpjCpf.push_back(pos);
-            if (c.codigo.rfind("CHV_", 0) == 0 && c.tamanhoValor == 44 && c.tamanhoValorExato)
+            // every access key (the 32-character digest CHV_COD_DIG is none)
+            if (c.codigo.rfind("CHV_", 0) == 0 && c.codigo != "CHV_COD_DIG")
                 r.chaves.push_back(pos);
         }
+        if (r.info) preparaRegras(r);
         it = registros_.emplace(r.codigo, std::move(r)).first;
     }
     ultimo_ = &it->second;
@@ -264,6 +266,7 @@ void ConferenciaSped::linha(long n, std::string_view l)
     if (v_.size() != r.campos->size()) return;
     confereCampos(n, r, documento);
     conteudo(n, r, documento);
+    regrasDoGuia(n, r, documento);
     somas(n, r, documento);
 }
 
@@ -424,7 +427,13 @@ void ConferenciaSped::conteudo(long n, Registro& r, const std::string& doc)
         if (v.empty()) continue;
         if (bloco0Completo_) {
             auto d = declarados_.find(alvo);
-            if (d != declarados_.end() && d->second.count(v)) continue;
+            if (d != declarados_.end()) {
+                auto c = d->second.find(v);
+                if (c != d->second.end()) {
+                    c->second.usado = true;
+                    continue;
+                }
+            }
         }
         Referencia ref{n, reg, (*r.campos)[static_cast<std::size_t>(pos)].codigo, alvo, std::string(v), doc};
         if (bloco0Completo_)
@@ -443,7 +452,9 @@ void ConferenciaSped::conteudo(long n, Registro& r, const std::string& doc)
     }
     for (int pos : r.chaves) {
         std::string_view v = v_[static_cast<std::size_t>(pos)];
-        if (v.size() == 44 && !chaveValida(v))
+        const CampoLeiaute& c = (*r.campos)[static_cast<std::size_t>(pos)];
+        const bool tamanhoConferido = c.tamanhoValor == 44 && c.tamanhoValorExato; // the form check says it
+        if (!v.empty() && (v.size() == 44 || !tamanhoConferido) && !chaveValida(v))
             erro(n, reg, (*r.campos)[static_cast<std::size_t>(pos)].codigo,
                  "chave de acesso " + ValorCitado(v) + " com dígito verificador errado ou caracteres que não são dígitos",
                  doc);
@@ -458,10 +469,15 @@ void ConferenciaSped::conteudo(long n, Registro& r, const std::string& doc)
         codVer_ = std::string(valor(r, "COD_VER"));
         versao_ = static_cast<int>(contagem(codVer_));
         std::optional<Data> ini = data(valor(r, "DT_INI")), fin = data(valor(r, "DT_FIN"));
-        if (ini && ini->dia != 1) erro(n, reg, "DT_INI", "o período não começa no primeiro dia do mês");
-        if (ini && fin &&
-            (fin->mes != ini->mes || fin->ano != ini->ano || fin->dia != DataHora::diasNoMes(fin->mes, fin->ano)))
-            erro(n, reg, "DT_FIN", "o período não termina no último dia do mês de DT_INI");
+        // A period shorter than its month is allowed when activities start or stop, which the file cannot
+        // tell: only a warning. A period across months is an error.
+        if (ini && ini->dia != 1) aviso(n, reg, "DT_INI", "o período não começa no primeiro dia do mês");
+        if (ini && fin && (fin->mes != ini->mes || fin->ano != ini->ano))
+            erro(n, reg, "DT_FIN", "o período não termina no mês de DT_INI");
+        else if (ini && fin && fin->dia < ini->dia)
+            erro(n, reg, "DT_FIN", "o período termina antes de começar");
+        else if (ini && fin && fin->dia != DataHora::diasNoMes(fin->mes, fin->ano))
+            aviso(n, reg, "DT_FIN", "o período não termina no último dia do mês");
         if (fin && fin->ano >= 2012 && fin->ano <= 2026) {
             const std::string esperada = CodVersaoLeiaute(DataHora{fin->ano, fin->mes, fin->dia});
             if (codVer_ != esperada)
@@ -511,17 +527,24 @@ void ConferenciaSped::declara(long n, const Registro& r, const std::string& doc)
     auto& codigos = declarados_[r.codigo];
     auto ja = codigos.find(v_[0]);
     if (ja != codigos.end())
-        erro(n, r.codigo, d->second, ValorCitado(v_[0]) + " já declarado na linha " + std::to_string(ja->second), doc);
+        erro(n, r.codigo, d->second, ValorCitado(v_[0]) + " já declarado na linha " + std::to_string(ja->second.linha),
+             doc);
     else
-        codigos.emplace(std::string(v_[0]), n);
+        codigos.emplace(std::string(v_[0]), Declarado{n, false, doc});
 }
 
 void ConferenciaSped::confereReferencia(const Referencia& ref)
 {
     auto d = declarados_.find(ref.alvo);
-    if (d == declarados_.end() || !d->second.count(ref.valor))
-        erro(ref.linha, ref.registro, ref.campo, ValorCitado(ref.valor) + " não declarado no registro " + ref.alvo,
-             ref.documento);
+    if (d != declarados_.end()) {
+        auto c = d->second.find(ref.valor);
+        if (c != d->second.end()) {
+            c->second.usado = true;
+            return;
+        }
+    }
+    erro(ref.linha, ref.registro, ref.campo, ValorCitado(ref.valor) + " não declarado no registro " + ref.alvo,
+         ref.documento);
 }
 
 void ConferenciaSped::bloco0Fechado()
@@ -637,6 +660,7 @@ void ConferenciaSped::fim()
     if (e110_.aberto) fechaE110();
     fechaAncestrais(0);
     bloco0Fechado();
+    codigosSemUso();
     if (totalLinhas_ > 0 && ultimoReg_ != "9999") erro(ultimaLinha_, ultimoReg_, "", "a última linha deve ser o registro 9999");
     for (char bloco : vistos_) {
         if (fechados_.find(bloco) == std::string::npos)

@@ -17,8 +17,15 @@
 //     declared there; an item's conversion (0220) of another unit than its own, once per unit; one C190
 //     per CST, CFOP and rate of a document;
 //   - sums: H005 VL_INV against its H010 lines, E110's balance formulas.
+//   - the guide's rules on what the fields say (confere_sped_regras.cpp): the "Valores válidos" lists,
+//     CST_ICMS and CFOP in their tables, the CFOP's first digit by the document's operation and the same
+//     for all items of a document; every access key's check digit and, for the document that carries
+//     it, its model, series, number, and for own issue the CNPJ base and the UF of 0000; dates within
+//     the period; "maior que zero" fields and B025's ISS rate at most 5; 0150's CNPJ or CPF for a
+//     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
+//     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register.
 // Warnings: C190 against its C100 (the DARE rule of the entries makes them differ by design), E116
-// against E110, a 9900 line with count 0 for an absent register.
+// against E110, a 9900 line with count 0 for an absent register, a period shorter than its month.
 #pragma once
 
 #include "taxfiles/kernel/conferencia.h"
@@ -51,6 +58,14 @@ class ConferenciaSped : public Conferencia {
         // Fields naming a code of block 0 (with the declaring register), CNPJ/CPF fields, access keys.
         std::vector<std::pair<int, std::string>> referencias;
         std::vector<int> cnpjCpf, chaves;
+        // Positions the guide's content rules read (-1 = the register has no such field).
+        std::vector<std::pair<int, const std::vector<std::string>*>> valoresValidos;
+        std::vector<int> maiorQueZero, ateFim, noPeriodo;
+        int cfop = -1, cst = -1, indOper = -1, indEmit = -1, codMod = -1, dtDoc = -1, dtES = -1;
+        int quantidade = -1, aliquota = -1; // QTD; ALIQ_ICMS or ALIQ_ISS
+        int chaveDoc = -1; // the key of the document the line is (C100 CHV_NFE, D100 CHV_CTE, ...)
+        bool soSaidas = false; // a register of outputs only (its CFOP starts with 5, 6 or 7)
+        bool documento = false; // a register that opens a document (level 2 with IND_OPER or COD_MOD)
     };
     struct Ancestral {
         const Registro* registro = nullptr;
@@ -72,6 +87,12 @@ class ConferenciaSped : public Conferencia {
     void conteudo(long n, Registro& r, const std::string& doc);
     void declara(long n, const Registro& r, const std::string& doc);
     void confereReferencia(const Referencia& ref);
+    void preparaRegras(Registro& r);
+    void regrasDoGuia(long n, Registro& r, const std::string& doc);
+    void confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc);
+    void confereParticipante(long n, const Registro& r, const std::string& doc);
+    void usosDoBloco0(long n, const Registro& r);
+    void codigosSemUso();
     void bloco0Fechado();
     void somas(long n, Registro& r, const std::string& doc);
     void fechaSomas(const Registro& r);
@@ -103,12 +124,25 @@ class ConferenciaSped : public Conferencia {
     // hierarchy: by level
     std::vector<Ancestral> pilha_;
     // block 0 declarations and the references waiting for block 0's end
-    std::map<std::string, std::map<std::string, long, std::less<>>, std::less<>> declarados_;
+    struct Declarado {
+        long linha = 0;
+        bool usado = false;
+        std::string documento;
+    };
+    std::map<std::string, std::map<std::string, Declarado, std::less<>>, std::less<>> declarados_;
     std::vector<Referencia> pendentes_;
     bool bloco0Completo_ = false;
     std::string unidItem_;
     std::set<std::string, std::less<>> conversoesItem_;
     std::set<std::string, std::less<>> analiticasDoc_;
+    // the guide's content rules: the period and the informant of 0000, the document being read
+    int dtIni_ = 0, dtFin_ = 0; // aaaammdd; 0 when 0000 has no readable date
+    std::string cnpj0000_, uf0000_;
+    char operacao_ = 0;  // IND_OPER of the open document ('0' entry, '1' output)
+    std::string modDoc_, sitDoc_; // its COD_MOD and COD_SIT
+    char digitoCfop_ = 0;
+    long linhaCfop_ = 0;
+    std::string item0200_; // the open 0200's code, used when it has 0205, 0220 or 0221
     // block 9
     std::vector<std::tuple<long, std::string, std::string>> linhas9900_;
     std::pair<long, std::string> q9990_{0, ""}, q9999_{0, ""};

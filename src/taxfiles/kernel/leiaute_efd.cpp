@@ -280,6 +280,26 @@ LeiauteEfd LeiauteEfd::combina(const std::vector<TabelaEmbutida>& tabelas)
         l.porVersao_[celula(r, versoes.coluna("register"))].push_back(f);
         l.ultimaVersao_ = std::max(l.ultimaVersao_, f.ate);
     }
+    // The counts of the versions after the table's last one that changed: a register they do not list
+    // keeps in them the count of the table's last version.
+    const int ultimaDaTabela = l.ultimaVersao_;
+    Tabela depois = tabela(tabelas, "field-counts-supplement.csv");
+    std::map<std::string, std::vector<Faixa>> novas;
+    for (const Linha& r : depois.linhas()) {
+        Faixa f{inteiroObrigatorio(depois, celula(r, depois.coluna("cod_ver_from"))),
+                inteiroObrigatorio(depois, celula(r, depois.coluna("cod_ver_to"))),
+                inteiroObrigatorio(depois, celula(r, depois.coluna("field_count"))) - 1};
+        novas[celula(r, depois.coluna("register"))].push_back(f);
+        l.ultimaVersao_ = std::max(l.ultimaVersao_, f.ate);
+    }
+    for (auto& [reg, faixas] : l.porVersao_) {
+        const auto n = novas.find(reg);
+        for (Faixa& f : faixas)
+            if (f.ate == ultimaDaTabela && n == novas.end()) f.ate = l.ultimaVersao_;
+    }
+    for (auto& [reg, faixas] : novas)
+        for (const Faixa& f : faixas)
+            l.porVersao_[reg].push_back(f);
     return l;
 }
 

@@ -1,9 +1,17 @@
 # Writes a C++ source that holds the layout tables' text, so that the program carries its own copy:
-#   cmake -DPASTA=<folder of the tables> -DSAIDA=<file.cpp> -DTABELAS="a.csv;b.csv" -P embute_tabelas.cmake
+#   cmake -DPASTA=<folder of the tables> -DSAIDA=<file.cpp> -DTABELAS="a.csv;b.csv" [-DFUNCAO=<name>]
+#         [-DCABECALHO=<header>] -P embute_tabelas.cmake
+# FUNCAO names the function that returns them (TabelasLeiauteEfd by default, declared in CABECALHO).
 # A missing table stops the build.
+if(NOT FUNCAO)
+  set(FUNCAO TabelasLeiauteEfd)
+endif()
+if(NOT CABECALHO)
+  set(CABECALHO taxfiles/kernel/leiaute_efd.h)
+endif()
 set(texto "// Generated from ${PASTA} by embute_tabelas.cmake: do not edit.\n")
-string(APPEND texto "#include \"taxfiles/kernel/leiaute_efd.h\"\n\nnamespace ambrel::fiscal {\n\n")
-string(APPEND texto "const std::vector<TabelaEmbutida>& TabelasLeiauteEfd()\n{\n")
+string(APPEND texto "#include \"${CABECALHO}\"\n\nnamespace ambrel::fiscal {\n\n")
+string(APPEND texto "const std::vector<TabelaEmbutida>& ${FUNCAO}()\n{\n")
 string(APPEND texto "    static const std::vector<TabelaEmbutida> tabelas = {\n")
 foreach(nome IN LISTS TABELAS)
   if(NOT EXISTS "${PASTA}/${nome}")

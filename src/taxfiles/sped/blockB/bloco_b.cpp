@@ -152,6 +152,8 @@ std::string ChaveB020(const LinhaB020& l)
 std::string ModeloB020(const LinhaB020& l)
 {
     if (l.COD_MOD == "1B") return "1B";
+    // a sale's NFC-e keeps its model: its key says 65
+    if (l.COD_MOD == "65") return "65";
     if (l.TP_SR_NFE == 1) return "55";
     return formataCodigo(l.COD_MOD, "00");
 }

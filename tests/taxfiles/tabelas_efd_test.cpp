@@ -1,5 +1,5 @@
 // The CFOP and CST tables built into the program.
-#include "taxfiles/kernel/tabelas_codigos.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ TEST(TabelasCodigos, CfopAndCst)
     EXPECT_EQ(DirecaoCfop("5102 "), '\0');
     EXPECT_EQ(DirecaoCfop(""), '\0');
 
-    EXPECT_TRUE(CodigoCstIcms("A", "0"));
-    EXPECT_TRUE(CodigoCstIcms("B", "60"));
-    EXPECT_TRUE(CodigoCstIcms("SN", "102"));
-    EXPECT_FALSE(CodigoCstIcms("A", "9"));
-    EXPECT_FALSE(CodigoCstIcms("B", "01"));
-    EXPECT_FALSE(CodigoCstIcms("B", "102"));
+    EXPECT_TRUE(CstIcmsValido("000"));
+    EXPECT_TRUE(CstIcmsValido("060"));
+    EXPECT_TRUE(CstIcmsValido("102")); // Simples Nacional
+    EXPECT_FALSE(CstIcmsValido("960")); // origin 9
+    EXPECT_FALSE(CstIcmsValido("001")); // situation 01
+    EXPECT_FALSE(CstIcmsValido("0102"));
 }

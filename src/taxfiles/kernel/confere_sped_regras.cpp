@@ -1,0 +1,406 @@
+// The guide's rules on what the fields of a SPED Fiscal file say, for the rules the file alone can
+// decide. Rules that need a table outside the file (IBGE municipalities, countries, NCM, CEST, the
+// adjustment codes of each state, the service list 4.6.3) are not applied here.
+#include "taxfiles/kernel/confere_sped.h"
+
+#include "platform/encoding.h"
+#include "taxfiles/kernel/inscricao_estadual.h"
+#include "taxfiles/kernel/tabelas_efd.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+struct CampoDoRegistro {
+    const char* registro;
+    const char* campo;
+};
+
+// Fields the guide wants above zero whenever they are filled ("deve ser maior que “0” (zero)").
+constexpr CampoDoRegistro kMaioresQueZero[] = {
+    {"0220", "FAT_CONV"},      {"B020", "NUM_DOC"},        {"B030", "NUM_DOC_INI"},   {"C100", "NUM_DOC"},
+    {"C112", "VL_DA"},         {"C113", "NUM_DOC"},        {"C114", "ECF_CX"},        {"C171", "QTDE"},
+    {"C173", "VL_TAB_MAX"},    {"C176", "NUM_DOC_ULT_E"},  {"C176", "QUANT_ULT_E"},   {"C176", "VL_UNIT_ULT_E"},
+    {"C176", "VL_UNIT_BC_ST"}, {"C176", "NUM_ITEM_ULT_E"}, {"C176", "ALIQ_ST_ULT_E"}, {"C180", "QUANT_CONV"},
+    {"C181", "QUANT_CONV"},    {"C185", "QUANT_CONV"},     {"C186", "QUANT_CONV"},    {"C300", "NUM_DOC_INI"},
+    {"C300", "NUM_DOC_FIN"},   {"C321", "VL_ITEM"},        {"C330", "QUANT_CONV"},    {"C380", "QUANT_CONV"},
+    {"C405", "CRO"},           {"C405", "CRZ"},            {"C405", "NUM_COO_FIN"},   {"C425", "QTD"},
+    {"C425", "VL_ITEM"},       {"C430", "QUANT_CONV"},     {"C460", "NUM_DOC"},       {"C460", "VL_DOC"},
+    {"C465", "NUM_CCF"},       {"C470", "QTD"},            {"C470", "VL_ITEM"},       {"C480", "QUANT_CONV"},
+    {"C500", "NUM_DOC"},       {"C600", "QTD_CONS"},       {"C601", "NUM_DOC_CANC"},  {"C610", "QTD"},
+    {"C700", "NRO_ORD_INI"},   {"C815", "QUANT_CONV"},     {"C870", "QTD"},           {"C880", "QUANT_CONV"},
+    {"D100", "NUM_DOC"},       {"D130", "VL_LIQ_FRT"},     {"D130", "VL_FRT"},        {"D162", "NUM_DOC"},
+    {"D162", "VL_MERC"},       {"D180", "NUM_DOC"},        {"D300", "NUM_DOC_INI"},   {"D300", "NUM_DOC_FIN"},
+    {"D300", "VL_OPR"},        {"D300", "VL_SERV"},        {"D301", "NUM_DOC_CANC"},  {"D350", "ECF_CX"},
+    {"D355", "CRO"},           {"D355", "CRZ"},            {"D355", "NUM_COO_FIN"},   {"D400", "NUM_DOC"},
+    {"D400", "VL_DOC"},        {"D410", "NUM_DOC_INI"},    {"D410", "NUM_DOC_FIN"},   {"D411", "NUM_DOC_CANC"},
+    {"D500", "NUM_DOC"},       {"D600", "QTD_CONS"},       {"D700", "NUM_DOC"},       {"E113", "NUM_DOC"},
+    {"E220", "VL_AJ_APUR"},    {"E240", "NUM_DOC"},        {"E311", "VL_AJ_APUR"},    {"E313", "NUM_DOC"},
+    {"E313", "VL_AJ_ITEM"},    {"E531", "NUM_DOC"},        {"K220", "QTD_ORI"},       {"K220", "QTD_DEST"},
+    {"K291", "QTD"},           {"K292", "QTD"},            {"K301", "QTD"},           {"K302", "QTD"},
+    {"1105", "NUM_DOC"},       {"1110", "NUM_DOC"},        {"1110", "QTD"},           {"1400", "VALOR"},
+    {"1500", "NUM_DOC"},       {"1500", "VL_DOC"},         {"1500", "VL_FORN"},       {"1923", "NUM_DOC"},
+};
+
+// Dates the guide wants within DT_INI .. DT_FIN of 0000.
+constexpr CampoDoRegistro kNoPeriodo[] = {
+    {"0175", "DT_ALT"}, {"B030", "DT_DOC"}, {"C700", "DT_DOC_INI"}, {"E100", "DT_INI"}, {"E100", "DT_FIN"},
+    {"E200", "DT_INI"}, {"E200", "DT_FIN"}, {"E300", "DT_INI"},     {"E300", "DT_FIN"}, {"E500", "DT_INI"},
+    {"E500", "DT_FIN"}, {"K100", "DT_INI"}, {"K100", "DT_FIN"},
+};
+
+// Registers of outputs only, whose CFOP starts with 5, 6 or 7 (C185: the guide's outputs of C180's
+// items; the ECF, CF-e and their analytics: 5 only, checked as outputs).
+constexpr const char* kSoSaidas[] = {"C185", "C320", "C321", "C390", "C470", "C490", "C850", "C870", "C890",
+                                     "D300", "D390", "D410", "D490"};
+
+bool tem(const CampoDoRegistro* de, const CampoDoRegistro* ate, std::string_view reg, std::string_view campo)
+{
+    return std::any_of(de, ate, [&](const CampoDoRegistro& c) { return reg == c.registro && campo == c.campo; });
+}
+
+bool soSaidas(std::string_view reg)
+{
+    return std::any_of(std::begin(kSoSaidas), std::end(kSoSaidas), [&](const char* c) { return reg == c; });
+}
+
+bool digitos(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// ddmmaaaa as aaaammdd; 0 when it is not eight digits (the form check reports that).
+int aaaammdd(std::string_view s)
+{
+    if (s.size() != 8 || !digitos(s)) return 0;
+    auto n = [&](std::size_t p, std::size_t t) {
+        int v = 0;
+        for (std::size_t i = p; i < p + t; ++i)
+            v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    return n(4, 4) * 10000 + n(2, 2) * 100 + n(0, 2);
+}
+
+std::string dataBr(int d)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d", d % 100, d / 100 % 100, d / 10000);
+    return b;
+}
+
+// A number of the file ("1234,56") compared with zero: -1, 0, 1; 0 for an unreadable one.
+int sinal(std::string_view s)
+{
+    bool negativo = !s.empty() && s.front() == '-';
+    for (char c : s)
+        if (c >= '1' && c <= '9') return negativo ? -1 : 1;
+    return 0;
+}
+
+// A rate of the file compared with a whole number of percent: the part before the comma, then the
+// decimals.
+bool acimaDe(std::string_view s, int limite)
+{
+    if (s.empty() || s.front() == '-') return false;
+    const std::size_t virgula = s.find(',');
+    std::string_view inteira = s.substr(0, virgula);
+    while (inteira.size() > 1 && inteira.front() == '0')
+        inteira.remove_prefix(1);
+    if (!digitos(inteira)) return false;
+    const std::string lim = std::to_string(limite);
+    if (inteira.size() != lim.size()) return inteira.size() > lim.size();
+    if (inteira != lim) return inteira > std::string_view(lim);
+    return virgula != std::string_view::npos && sinal(s.substr(virgula + 1)) > 0;
+}
+
+// The value of a number without the zeros on its left ("001" -> "1", "000" -> "0").
+std::string_view semZeros(std::string_view s)
+{
+    while (s.size() > 1 && s.front() == '0')
+        s.remove_prefix(1);
+    return s;
+}
+
+std::string lista(const std::vector<std::string>& v)
+{
+    std::string t;
+    for (const std::string& s : v)
+        t += (t.empty() ? "" : ", ") + s;
+    return t;
+}
+
+} // namespace
+
+void ConferenciaSped::preparaRegras(Registro& r)
+{
+    for (std::size_t i = 0; i < r.campos->size(); ++i) {
+        const std::string& c = (*r.campos)[i].codigo;
+        const int pos = static_cast<int>(i);
+        if (const std::vector<std::string>* v = ValoresValidosEfd(r.codigo, c)) r.valoresValidos.emplace_back(pos, v);
+        if (tem(std::begin(kMaioresQueZero), std::end(kMaioresQueZero), r.codigo, c)) r.maiorQueZero.push_back(pos);
+        if (tem(std::begin(kNoPeriodo), std::end(kNoPeriodo), r.codigo, c))
+            r.noPeriodo.push_back(pos);
+        else if (c == "DT_DOC" || c == "DT_E_S" || c == "DT_A_P" ||
+                 ((r.codigo == "0500" || r.codigo == "0600") && c == "DT_ALT"))
+            r.ateFim.push_back(pos);
+        if (c == "CFOP") r.cfop = pos;
+        if (c == "CST_ICMS") r.cst = pos;
+        if (c == "IND_OPER") r.indOper = pos;
+        if (c == "IND_EMIT") r.indEmit = pos;
+        if (c == "COD_MOD") r.codMod = pos;
+        if (c == "DT_DOC") r.dtDoc = pos;
+        if (c == "DT_E_S") r.dtES = pos;
+        if (c == "QTD") r.quantidade = pos;
+        if (c == "ALIQ_ICMS" || c == "ALIQ_ISS") r.aliquota = pos;
+        if (r.chaveDoc < 0 && (c == "CHV_NFE" || c == "CHV_CTE" || c == "CHV_CFE" || c == "CHV_DOCE"))
+            r.chaveDoc = pos;
+    }
+    r.documento = r.info && r.info->nivel == 2 && (r.indOper >= 0 || r.codMod >= 0);
+    r.soSaidas = soSaidas(r.codigo);
+}
+
+void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
+{
+    const std::string& reg = r.codigo;
+    auto em = [&](int pos) { return pos >= 0 ? v_[static_cast<std::size_t>(pos)] : std::string_view(); };
+    auto nome = [&](int pos) -> const std::string& { return (*r.campos)[static_cast<std::size_t>(pos)].codigo; };
+    const int nivel = r.info->nivel;
+
+    // the document the following lines belong to
+    if (nivel >= 0 && nivel <= 2) {
+        operacao_ = 0;
+        modDoc_.clear();
+        sitDoc_.clear();
+        digitoCfop_ = 0;
+        if (r.documento) {
+            std::string_view op = em(r.indOper);
+            operacao_ = op.size() == 1 ? op[0] : 0;
+            modDoc_ = std::string(em(r.codMod));
+            sitDoc_ = std::string(r.codSit >= 0 ? em(r.codSit) : std::string_view());
+        }
+    }
+
+    for (const auto& [pos, valores] : r.valoresValidos) {
+        std::string_view v = em(pos);
+        if (!v.empty() && std::find(valores->begin(), valores->end(), v) == valores->end())
+            erro(n, reg, nome(pos), ValorCitado(v) + " fora dos valores válidos (" + lista(*valores) + ")", doc);
+    }
+
+    for (int pos : r.maiorQueZero) {
+        std::string_view v = em(pos);
+        if (!v.empty() && sinal(v) <= 0) erro(n, reg, nome(pos), ValorCitado(v) + ": deve ser maior que zero", doc);
+    }
+
+    // codes in their tables
+    std::string_view cst = em(r.cst);
+    if (!cst.empty() && !CstIcmsValido(cst))
+        erro(n, reg, "CST_ICMS", ValorCitado(cst) + " fora da tabela 4.3.1 (origem e tributação, ou código do Simples)",
+             doc);
+    std::string_view cfop = em(r.cfop);
+    if (!cfop.empty()) {
+        const char direcao = DirecaoCfop(cfop);
+        const bool saida = r.soSaidas || (nivel >= 3 && operacao_ == '1');
+        const bool entrada = !r.soSaidas && nivel >= 3 && operacao_ == '0';
+        if (!direcao)
+            erro(n, reg, "CFOP", ValorCitado(cfop) + " fora da tabela de CFOP", doc);
+        else if (entrada && direcao != 'E')
+            erro(n, reg, "CFOP", ValorCitado(cfop) + " de saída num documento de entrada (deve começar por 1, 2 ou 3)",
+                 doc);
+        else if (saida && direcao != 'S')
+            erro(n, reg, "CFOP", ValorCitado(cfop) + " de entrada num documento de saída (deve começar por 5, 6 ou 7)",
+                 doc);
+        else if (modDoc_ == "65" && reg == "C190" && cfop[0] != '5')
+            erro(n, reg, "CFOP", ValorCitado(cfop) + ": a NFC-e só admite CFOP iniciado por 5", doc);
+        else if ((entrada || saida) && operacao_) {
+            if (!digitoCfop_) {
+                digitoCfop_ = cfop[0];
+                linhaCfop_ = n;
+            } else if (cfop[0] != digitoCfop_) {
+                erro(n, reg, "CFOP",
+                     ValorCitado(cfop) + ": o primeiro dígito difere do CFOP da linha " + std::to_string(linhaCfop_) +
+                         " do mesmo documento (" + std::string(1, digitoCfop_) + "...)",
+                     doc);
+            }
+        }
+    }
+
+    // conditional values of the items
+    if (reg == "C170") {
+        std::string_view qtd = em(r.quantidade);
+        if (!qtd.empty() && (sitDoc_ == "06" || sitDoc_ == "07" ? sinal(qtd) < 0 : sinal(qtd) <= 0))
+            erro(n, reg, "QTD", ValorCitado(qtd) + ": deve ser maior que zero", doc);
+        std::string_view aliq = em(r.aliquota);
+        const std::string_view trib = cst.size() == 3 ? cst.substr(1) : std::string_view();
+        if (operacao_ == '1' && (trib == "00" || trib == "10" || trib == "20" || trib == "70") && sinal(aliq) <= 0)
+            erro(n, reg, "ALIQ_ICMS",
+                 ValorCitado(aliq) + ": numa saída com CST_ICMS " + std::string(cst) + " a alíquota deve ser maior que zero",
+                 doc);
+    }
+    if (reg == "B025") {
+        std::string_view aliq = em(r.aliquota);
+        if (acimaDe(aliq, 5)) erro(n, reg, "ALIQ_ISS", ValorCitado(aliq) + ": a alíquota do ISS é no máximo 5", doc);
+    }
+    if (reg == "0220" || reg == "0205" || reg == "0221") {
+        auto d = declarados_.find("0200");
+        if (d != declarados_.end()) {
+            auto it = d->second.find(item0200_);
+            if (it != d->second.end()) it->second.usado = true;
+        }
+    } else if (reg == "0200") {
+        item0200_ = v_.empty() ? std::string() : std::string(v_[0]);
+    }
+
+    // dates against the period
+    if (dtFin_ > 0) {
+        for (int pos : r.ateFim) {
+            const int d = aaaammdd(em(pos));
+            // B020's services rendered fall within the period, those acquired only up to its end
+            const bool periodo = reg == "B020" && em(r.indOper) == "1";
+            if (d > dtFin_)
+                erro(n, reg, nome(pos), dataBr(d) + " depois do fim do período (DT_FIN " + dataBr(dtFin_) + ")", doc);
+            else if (periodo && d > 0 && d < dtIni_)
+                erro(n, reg, nome(pos), dataBr(d) + " antes do início do período (DT_INI " + dataBr(dtIni_) + ")", doc);
+        }
+        for (int pos : r.noPeriodo) {
+            const int d = aaaammdd(em(pos));
+            if (d > 0 && (d < dtIni_ || d > dtFin_))
+                erro(n, reg, nome(pos),
+                     dataBr(d) + " fora do período " + dataBr(dtIni_) + " a " + dataBr(dtFin_) + " do registro 0000", doc);
+        }
+        if (reg == "0205") {
+            const int fim = aaaammdd(valor(r, "DT_FIM"));
+            if (fim >= dtFin_)
+                erro(n, reg, "DT_FIM", dataBr(fim) + ": deve ser anterior ao fim do período (DT_FIN " + dataBr(dtFin_) + ")",
+                     doc);
+        }
+    }
+    const int dtDoc = aaaammdd(em(r.dtDoc)), dtES = aaaammdd(em(r.dtES));
+    if (dtDoc > 0 && dtES > 0 && dtES < dtDoc)
+        erro(n, reg, "DT_E_S", dataBr(dtES) + " anterior à data do documento (DT_DOC " + dataBr(dtDoc) + ")", doc);
+
+    // the document's own fields
+    if (reg == "C100" || reg == "B020" || reg == "C113") {
+        if (em(r.indEmit) == "1" && em(r.indOper) == "1")
+            erro(n, reg, "IND_EMIT", "documento de terceiros (IND_EMIT 1) só numa entrada (IND_OPER 0)", doc);
+    }
+    if (reg == "C100" || reg == "B020" || reg == "D100") {
+        const std::string_view mod = em(r.codMod), sit = r.codSit >= 0 ? em(r.codSit) : std::string_view();
+        const bool eletronico = mod == "55" || mod == "65" || (reg == "B020" && mod == "66") ||
+                                (reg == "D100" && (mod == "57" || mod == "63" || mod == "67"));
+        if (eletronico && sit != "05" && em(r.chaveDoc).empty())
+            erro(n, reg, nome(r.chaveDoc), "falta a chave de acesso do documento eletrônico modelo " + std::string(mod),
+                 doc);
+        if (reg == "C100" && (sit == "04" || sit == "05") && mod != "55" && mod != "65")
+            erro(n, reg, "COD_SIT", "situação " + std::string(sit) + " só existe para NF-e e NFC-e", doc);
+        if (reg == "C100" && mod == "65" && !valor(r, "COD_PART").empty())
+            erro(n, reg, "COD_PART", "a NFC-e (modelo 65) não tem participante", doc);
+    }
+
+    // access keys against their own document
+    std::string_view chave = em(r.chaveDoc);
+    if (r.documento && chave.size() == 44 && digitos(chave)) confereChaveDoDocumento(n, r, chave, doc);
+
+    // participants and state registrations
+    if (reg == "0000") {
+        dtIni_ = aaaammdd(valor(r, "DT_INI"));
+        dtFin_ = aaaammdd(valor(r, "DT_FIN"));
+        cnpj0000_ = std::string(valor(r, "CNPJ"));
+        uf0000_ = std::string(valor(r, "UF"));
+        std::string_view ie = valor(r, "IE");
+        if (!ie.empty() && !InscricaoEstadualValida(uf0000_, ie))
+            erro(n, reg, "IE", "inscrição estadual " + ValorCitado(ie) + " inválida para a UF " + ValorCitado(uf0000_), doc);
+    } else if (reg == "0150") {
+        confereParticipante(n, r, doc);
+    } else if (reg == "0015") {
+        std::string_view ie = valor(r, "IE_ST"), uf = valor(r, "UF_ST");
+        if (!ie.empty() && !InscricaoEstadualValida(uf, ie))
+            erro(n, reg, "IE_ST", "inscrição estadual " + ValorCitado(ie) + " inválida para a UF " + ValorCitado(uf), doc);
+    }
+}
+
+void ConferenciaSped::confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc)
+{
+    const std::string& reg = r.codigo;
+    const std::string& campo = (*r.campos)[static_cast<std::size_t>(r.chaveDoc)].codigo;
+    auto problema = [&](const std::string& texto) {
+        erro(n, reg, campo, "a chave " + ValorCitado(chave) + " " + texto, doc);
+    };
+    std::string_view mod = r.codMod >= 0 ? v_[static_cast<std::size_t>(r.codMod)] : std::string_view();
+    if (reg == "C800") mod = "59";
+    if (!mod.empty() && chave.substr(20, 2) != mod)
+        problema("é de um documento modelo " + std::string(chave.substr(20, 2)) + ", o registro diz COD_MOD " +
+                 ValorCitado(mod));
+    if (reg == "C800") {
+        // CF-e SAT: the informant's whole CNPJ, the SAT's serial number, the coupon number and the month
+        std::string_view num = valor(r, "NUM_CFE"), sat = valor(r, "NR_SAT"), dt = valor(r, "DT_DOC");
+        if (!cnpj0000_.empty() && chave.substr(6, 14) != cnpj0000_)
+            problema("tem o CNPJ " + std::string(chave.substr(6, 14)) + ", o do registro 0000 é " + cnpj0000_);
+        if (!num.empty() && semZeros(chave.substr(31, 6)) != semZeros(num))
+            problema("tem o número " + std::string(chave.substr(31, 6)) + ", o registro diz NUM_CFE " + ValorCitado(num));
+        if (!sat.empty() && semZeros(chave.substr(22, 9)) != semZeros(sat))
+            problema("tem o SAT " + std::string(chave.substr(22, 9)) + ", o registro diz NR_SAT " + ValorCitado(sat));
+        if (dt.size() == 8 && (chave.substr(2, 2) != dt.substr(6, 2) || chave.substr(4, 2) != dt.substr(2, 2)))
+            problema("é do mês " + std::string(chave.substr(4, 2)) + "/" + std::string(chave.substr(2, 2)) +
+                     ", o documento é de " + ValorCitado(dt));
+        return;
+    }
+    std::string_view num = r.numDoc >= 0 ? v_[static_cast<std::size_t>(r.numDoc)] : std::string_view();
+    std::string_view ser = r.serie >= 0 ? v_[static_cast<std::size_t>(r.serie)] : std::string_view();
+    if (!num.empty() && semZeros(chave.substr(25, 9)) != semZeros(num))
+        problema("tem o número " + std::string(chave.substr(25, 9)) + ", o registro diz NUM_DOC " + ValorCitado(num));
+    const std::string_view serieChave = semZeros(chave.substr(22, 3));
+    if ((ser.empty() ? serieChave != "0" : semZeros(ser) != serieChave))
+        problema("tem a série " + std::string(chave.substr(22, 3)) + ", o registro diz SER " + ValorCitado(ser));
+    if (r.indEmit >= 0 && v_[static_cast<std::size_t>(r.indEmit)] == "0") {
+        if (cnpj0000_.size() == 14 && chave.substr(6, 8) != std::string_view(cnpj0000_).substr(0, 8))
+            problema("de emissão própria tem o CNPJ " + std::string(chave.substr(6, 14)) +
+                     ", de outra empresa que a do registro 0000 (" + cnpj0000_ + ")");
+        if (!uf0000_.empty() && UfDoCodigoIbge(chave.substr(0, 2)) != uf0000_)
+            problema("de emissão própria é da UF de código " + std::string(chave.substr(0, 2)) +
+                     ", o registro 0000 é da UF " + uf0000_);
+    }
+}
+
+void ConferenciaSped::confereParticipante(long n, const Registro& r, const std::string& doc)
+{
+    std::string_view pais = valor(r, "COD_PAIS"), mun = valor(r, "COD_MUN"), ie = valor(r, "IE");
+    const bool brasil = pais == "01058" || pais == "1058";
+    if (brasil) {
+        if (valor(r, "CNPJ").empty() && valor(r, "CPF").empty())
+            erro(n, "0150", "CNPJ", "participante no Brasil (COD_PAIS " + std::string(pais) + ") sem CNPJ nem CPF", doc);
+        if (mun.empty())
+            erro(n, "0150", "COD_MUN", "participante no Brasil sem o código do município", doc);
+    } else if (!pais.empty() && !mun.empty() && mun != "9999999") {
+        erro(n, "0150", "COD_MUN",
+             ValorCitado(mun) + ": participante no exterior (COD_PAIS " + std::string(pais) + ") tem o município vazio ou 9999999",
+             doc);
+    }
+    if (ie.empty()) return;
+    const std::string_view uf = UfDoCodigoIbge(mun);
+    if (uf.empty())
+        erro(n, "0150", "IE", "inscrição estadual " + ValorCitado(ie) + " sem um município (COD_MUN) de um estado", doc);
+    else if (!InscricaoEstadualValida(uf, ie))
+        erro(n, "0150", "IE",
+             "inscrição estadual " + ValorCitado(ie) + " inválida para a UF " + std::string(uf) + " do município " +
+                 std::string(mun),
+             doc);
+}
+
+void ConferenciaSped::codigosSemUso()
+{
+    for (const auto& [alvo, codigos] : declarados_) {
+        auto r = registros_.find(alvo);
+        if (r == registros_.end() || r->second.campos->empty()) continue;
+        const std::string& campo = r->second.campos->front().codigo; // the code is the first field
+        for (const auto& [codigo, d] : codigos)
+            if (!d.usado)
+                erro(d.linha, alvo, campo,
+                     ValorCitado(codigo) + " não é usado em nenhum outro registro do arquivo", d.documento);
+    }
+}
+
+} // namespace ambrel::fiscal

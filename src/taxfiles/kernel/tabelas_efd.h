@@ -1,0 +1,32 @@
+// The code tables of the EFD ICMS/IPI that the file check reads, from the program's own copy beside the
+// layout tables (kernel/layouts/efd_icms_ipi/, SOURCE.md there): the CFOP table with each code's
+// direction, table 4.3.1 of the ICMS tax situation (and the Simples Nacional codes) and the guide's
+// "Valores válidos" lists, by register and field.
+//
+//     DirecaoCfop("5102");                      // 'S'; 'E' for 1102; 0 for a code outside the table
+//     CstIcmsValido("060");                     // true; "099" and "0600" are not
+//     ValoresValidosEfd("C100", "IND_PGTO");    // {"0", "1", "2", "9"}; nullptr when the guide gives none
+#pragma once
+
+#include "taxfiles/kernel/leiaute_efd.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ambrel::fiscal {
+
+// The code tables as built into the program (cfop.csv, cst-icms.csv, valores-validos.csv).
+const std::vector<TabelaEmbutida>& TabelasCodigosEfd();
+
+// 'E' for an entry CFOP (first digit 1, 2 or 3), 'S' for an output one (5, 6 or 7); 0 when the code is
+// not in the table.
+char DirecaoCfop(std::string_view cfop);
+
+// An ICMS CST of three characters: origin (table A) and situation (table B), or a Simples Nacional code.
+bool CstIcmsValido(std::string_view cst);
+
+// The values the guide admits in a field; nullptr when it lists none.
+const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std::string_view campo);
+
+} // namespace ambrel::fiscal
