@@ -17,7 +17,7 @@ const ColunasLidas& LidasSaidasSped()
                                 "NF de saída",
                                 "NR_DOC",
                                 {"DT_ENT_SAI"},
-                                {"CD_DOC", "NR_DOC", "STS_NF"},
+                                {"CD_DOC", "STS_NF"},
                                 {"VLR_NF", "VLR_MERC", "VLR_DESC", "VLR_ABAT", "VLR_FRETE", "VLR_OUTRAS_DESP_CAB",
                                  "VLR_BASE_ICMS_CAB", "VLR_ICMS_CAB", "VLR_BASE_ICMS_SUBS_CAB", "VLR_ICMS_SUBS_CAB",
                                  "VLR_IPI_CAB", "QT_IT", "VLR_ITEM", "VLR_DESC_IT", "VLR_BASE_ICMS", "ALIQ_ICMS",
@@ -67,7 +67,13 @@ const ColunasLidas& LidasEntradasC100()
 
 const ColunasLidas& LidasEntradasLivro()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_ENT", "NF", "NR_DOC", {"DT_ENT_SAI"}, {"CD_DOC", "STS_NF"}, {}, {}};
+    static const ColunasLidas l{"V_SPED_EST_NF_ENT", "NF", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"}, {}, {}};
+    return l;
+}
+
+const ColunasLidas& LidasSaidasLivro()
+{
+    static const ColunasLidas l{"V_SPED_EST_NF_SAI", "NF de saída", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"}, {}, {}};
     return l;
 }
 
