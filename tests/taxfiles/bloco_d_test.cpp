@@ -301,8 +301,14 @@ TEST_F(BlocoD, NullDatesStopNamingTheDocumentNullableAmountsReadZero)
                   GeraReg_Sped_Bloco_D(g, o, "7");
               }).find("DT_EMI_NF do documento filial 7, documento 202"),
               std::string::npos);
-    // an amount the staging table declares nullable reads 0
+    // an amount the staging table declares NULL is set to 0 after the fill and reads 0; one it declares
+    // without NULL stops
+    ExecutaComando(SqlZeraMontantesNulosEntradasC100());
     EXPECT_EQ(mensagem([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), "");
+    ExecutaComando("UPDATE #ENTRADAS_C100 SET VLR_NF = NULL WHERE CD_DOC = 302");
+    EXPECT_NE(mensagem([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); })
+                  .find("VLR_NF do documento filial 7, documento 302"),
+              std::string::npos);
 }
 
 TEST_F(BlocoD, WholeFilesPassTheStructuralAndBlockCChecks)

@@ -265,12 +265,18 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
         g.mNumArquivo = nullptr;
         EXPECT_FALSE(fs::exists(destino));
     }
-    // the sale's net value is an amount its table declares nullable: NULL reads 0
+    // the sale's net value is a total: though its table declares it nullable, a NULL stops naming the
+    // coupon
     teste::BancoTeste b(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
                         teste::fixtureSped("ecf.sql") + "UPDATE PDV_VD SET VLR_LIQ_VD = NULL WHERE CD_VD = 101;");
     ArquivoFiscal arquivo(pasta.caminho() / "C400.txt");
     g.mNumArquivo = &arquivo;
-    EXPECT_NO_THROW(GeraReg_Sped_C400_EquipamentoECF(g, o, "1,3", 0));
+    try {
+        GeraReg_Sped_C400_EquipamentoECF(g, o, "1,3", 0);
+        ADD_FAILURE() << "VLR_LIQ_VD NULL";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("VLR_LIQ_VD do documento cupom 101"), std::string::npos) << e.descricao();
+    }
     g.mNumArquivo = nullptr;
 }
 

@@ -191,8 +191,9 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
          [](GeraGia&) {
              gConexao.executa(
                  "INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, DT_ENT, TIPO, CFOP, UF_FILIAL,"
-                 " UF_DEST, FLAG_NAO_GERA_GIA, VLR_CONTAB, VLR_BASE_ICMS, VLR_ISENTO) VALUES"
-                 " (1, 7, '2025-03-20', 'SAIDA', '5.102', 'SP', 'SP', 0, 10, 0, 20)");
+                 " UF_DEST, FLAG_NAO_GERA_GIA, VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS, VLR_ISENTO,"
+                 " VLR_OUTRAS_DESPESAS, VLR_BASE_SUBS, VLR_ICMS_SUBS) VALUES"
+                 " (1, 7, '2025-03-20', 'SAIDA', '5.102', 'SP', 'SP', 0, 10, 0, 0, 20, 0, 0, 0)");
          },
          "Registro CR10 do CNPJ 11.222.333/0007-77, CFOP 5.102, campo OUTRAS: valor negativo (-10,00). "
          "O arquivo não foi gerado.",

@@ -158,7 +158,7 @@ TEST(LivroLancamentoE025, AmountsOfAGroup)
                           {"VL_OUT_ICMS_P"},
                           {"VL_ICMS_DESON_P"}},
                          {{db::Valor(c.indOper), db::Valor(c.dare), db::Valor(c.tpMov), db::Valor("5.102"),
-                           db::Valor(nullptr), d(c.cont), d(c.base), d(c.icms), d(c.st), d(c.isento),
+                           d(0), d(c.cont), d(c.base), d(c.icms), d(c.st), d(c.isento),
                            d(c.outras), d(c.desonerado)}});
         const std::string linha = RegistroLivroE025(rs, ValoresLivroE025(rs)).linha();
         EXPECT_EQ(linha, std::string("|E025|5102|") + c.campos + "|0|0|0|0|");

@@ -263,9 +263,12 @@ TEST_F(Saidas, IndPgtoAroundJuly2012AndNullDateStops)
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5002")[0])[12], "9");
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5012")[0])[12], "2");
 
-    // an amount the source declares nullable reads 0; a NULL date stops
-    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_MERC = NULL WHERE CD_DOC = 2");
+    // an optional amount reads 0; a NULL document total or date stops
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_FECOP = NULL WHERE CD_DOC = 2");
     EXPECT_NO_THROW(gera());
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_MERC = NULL WHERE CD_DOC = 2");
+    EXPECT_THROW(gera(), std::exception);
+    ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_MERC = VLR_NF WHERE CD_DOC = 2");
     ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_DOC = 2");
     EXPECT_THROW(gera(), std::exception);
 }
@@ -273,12 +276,18 @@ TEST_F(Saidas, IndPgtoAroundJuly2012AndNullDateStops)
 TEST_F(Saidas, AmountsOfACancelledInvoiceAreNotRequired)
 {
     // Cancelled invoice 5003 has NULL item amounts: its short C100 is written and the file goes on;
-    // the export file writes its C170, where amounts its source declares nullable read 0.
+    // the export file writes its C170, where those amounts are required: it stops naming them.
     ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET VLR_ITEM = NULL, VLR_BASE_ICMS = NULL, VLR_ICMS_IT = NULL, "
                    "ALIQ_ICMS = NULL WHERE CD_DOC = 3");
     std::vector<std::string> linhas;
     ASSERT_NO_THROW(linhas = gera());
     ASSERT_EQ(doc(linhas, "5003").size(), 1u);
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5003")[0])[5], "02");
-    EXPECT_NO_THROW(gera("7", 1));
+    try {
+        gera("7", 1);
+        ADD_FAILURE() << "export file with NULL item amounts";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("do documento NF de saída 5003 da filial 7"), std::string::npos)
+            << e.descricao();
+    }
 }

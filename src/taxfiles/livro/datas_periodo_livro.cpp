@@ -51,11 +51,11 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
                          "NF " + rs["NR_DOC"].textoOu("") + " (CD_NF " + rs["CD_NF"].textoOu("") +
                              ") da filial " + rs["CD_FILIAL"].textoOu(""));
     }
-    // the invoice views of blocks A to C: their period date, status and key
+    // the invoice views of blocks A to C: their period date and status
     const std::string filtro =
         "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
     ExigeColunasLidas(LidasEntradasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
-    ExigeColunasLidas(LidasSaidasSped(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    ExigeColunasLidas(LidasSaidasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     // the output items that E020 sums
     ExigeColunasLidas(LidasItensSaidaLivro(),
                       filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"

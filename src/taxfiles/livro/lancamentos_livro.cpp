@@ -297,7 +297,8 @@ ValoresE025 ValoresLivroE025(const db::Recordset& rs)
                   isento = soma(rs, "VLR_ISNT_ICMS_P"), outras = soma(rs, "VL_OUT_ICMS_P"),
                   desonerado = soma(rs, "VL_ICMS_DESON_P");
     ValoresE025 v;
-    v.aliquota = DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)); // never 0,00 beside an ICMS
+    // never 0,00 beside an ICMS
+    v.aliquota = rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)) : soma(rs, "ALIQ_ICMS");
     // the DAR part's substitution is paid apart and stays out of the accounting value
     v.contabil = centavos(cont + (dare ? Decimal() : st) + outras - desonerado);
     v.base = centavos(base);

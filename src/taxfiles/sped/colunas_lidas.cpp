@@ -13,21 +13,44 @@ namespace ambrel::fiscal {
 
 const ColunasLidas& LidasSaidasSped()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_SAI",
-                                "NF de saída",
-                                "NR_DOC",
-                                {"DT_ENT_SAI"},
-                                {"CD_DOC", "NR_DOC", "STS_NF"},
-                                {"VLR_NF", "VLR_MERC", "VLR_DESC", "VLR_ABAT", "VLR_FRETE", "VLR_OUTRAS_DESP_CAB",
-                                 "VLR_BASE_ICMS_CAB", "VLR_ICMS_CAB", "VLR_BASE_ICMS_SUBS_CAB", "VLR_ICMS_SUBS_CAB",
-                                 "VLR_IPI_CAB", "QT_IT", "VLR_ITEM", "VLR_DESC_IT", "VLR_BASE_ICMS", "ALIQ_ICMS",
-                                 "VLR_ICMS_IT", "VLR_BASE_SUBS", "VLR_ICMS_SUBS", "VLR_IPI_IT", "PERC_IPI",
-                                 "VLR_BASE_PIS", "PERC_ALIQ_PIS", "VLR_PIS", "VLR_BASE_COFINS", "PERC_ALIQ_COFINS",
-                                 "VLR_COFINS", "PIS_NF", "COFINS_NF"},
-                                // the amounts that apply to some documents only, declared NULL in the
-                                // entries' staging table as well
-                                {"VLR_FECOP", "VLR_FECOP_ST", "VLR_ICMS_RET", "VLR_OUTRAS_DESPESAS", "VLR_TABELA",
-                                 "VLR_DAR_DEST"}};
+    static const ColunasLidas l{
+        "V_SPED_EST_NF_SAI",
+        "NF de saída",
+        "NR_DOC",
+        {"DT_ENT_SAI"},
+        {"CD_DOC", "STS_NF"},
+        {"VLR_NF",
+         "VLR_MERC",
+         "VLR_DESC",
+         "VLR_ABAT",
+         "VLR_FRETE",
+         "VLR_OUTRAS_DESP_CAB",
+         "VLR_BASE_ICMS_CAB",
+         "VLR_ICMS_CAB",
+         "VLR_BASE_ICMS_SUBS_CAB",
+         "VLR_ICMS_SUBS_CAB",
+         "VLR_IPI_CAB",
+         "QT_IT",
+         "VLR_ITEM",
+         "VLR_DESC_IT",
+         "VLR_BASE_ICMS",
+         "ALIQ_ICMS",
+         "VLR_ICMS_IT",
+         "VLR_BASE_SUBS",
+         "VLR_ICMS_SUBS",
+         "VLR_IPI_IT",
+         "PERC_IPI",
+         "VLR_BASE_PIS",
+         "PERC_ALIQ_PIS",
+         "VLR_PIS",
+         "VLR_BASE_COFINS",
+         "PERC_ALIQ_COFINS",
+         "VLR_COFINS",
+         "PIS_NF",
+         "COFINS_NF"},
+        // the amounts that apply to some documents only, declared NULL in the
+        // entries' staging table as well
+        {"VLR_FECOP", "VLR_FECOP_ST", "VLR_ICMS_RET", "VLR_OUTRAS_DESPESAS", "VLR_TABELA", "VLR_DAR_DEST"}};
     return l;
 }
 
@@ -38,8 +61,8 @@ const ColunasLidas& LidasAnaliticosSaida()
                                 "CD_NF",
                                 {},
                                 {"CD_TRIB_FC", "CD_NT_OP_FC"},
-                                {"ALIQ_ICMS", "VLR_TOT_IT", "VLR_BASE_ICMS_IT", "VLR_ICMS_IT", "VLR_BASE_SUBS",
-                                 "VLR_ICMS_SUBS", "VLR_IPI_IT"},
+                                {"ALIQ_ICMS", "VLR_TOT_IT", "VLR_BASE_ICMS_IT", "VLR_ICMS_IT",
+                                 "VLR_BASE_SUBS", "VLR_ICMS_SUBS", "VLR_IPI_IT"},
                                 {"VLR_OUTROS_DESPESAS", "VLR_PROD_FRETE", "VLR_FECOP_ST_IT", "VLR_ICMS_RET"},
                                 true};
     return l;
@@ -54,12 +77,35 @@ const ColunasLidas& LidasEntradasC100()
                                 "NR_DOC",
                                 {},
                                 {},
-                                {"VLR_NF", "VLR_DESC", "VLR_ABAT", "VLR_FRETE", "VLR_OUTRAS_DESP_CAB",
-                                 "VLR_BASE_ICMS_SUBS_CAB", "VLR_ICMS_SUBS_CAB", "VLR_IPI_CAB", "VLR_ISENTAS_CAB",
-                                 "VLR_SERV_NT", "QT_IT", "VLR_IT", "VLR_DESC_IT", "VLR_BASE_ICMS", "ALIQ_ICMS",
-                                 "VLR_ICMS_IT", "VLR_BASE_SUBS", "VLR_ICMS_SUBS", "VLR_IPI_IT", "VLR_ISENTO_IT",
-                                 "VLR_BASE_PIS", "PERC_ALIQ_PIS", "VLR_PIS", "VLR_BASE_COFINS", "PERC_ALIQ_COFINS",
-                                 "VLR_COFINS", "PIS_NF", "COFINS_NF", "ALIQ_ICMS_INTERNO"},
+                                {"VLR_NF",
+                                 "VLR_DESC",
+                                 "VLR_ABAT",
+                                 "VLR_FRETE",
+                                 "VLR_OUTRAS_DESP_CAB",
+                                 "VLR_BASE_ICMS_SUBS_CAB",
+                                 "VLR_ICMS_SUBS_CAB",
+                                 "VLR_IPI_CAB",
+                                 "VLR_ISENTAS_CAB",
+                                 "VLR_SERV_NT",
+                                 "QT_IT",
+                                 "VLR_IT",
+                                 "VLR_DESC_IT",
+                                 "VLR_BASE_ICMS",
+                                 "ALIQ_ICMS",
+                                 "VLR_ICMS_IT",
+                                 "VLR_BASE_SUBS",
+                                 "VLR_ICMS_SUBS",
+                                 "VLR_IPI_IT",
+                                 "VLR_ISENTO_IT",
+                                 "VLR_BASE_PIS",
+                                 "PERC_ALIQ_PIS",
+                                 "VLR_PIS",
+                                 "VLR_BASE_COFINS",
+                                 "PERC_ALIQ_COFINS",
+                                 "VLR_COFINS",
+                                 "PIS_NF",
+                                 "COFINS_NF",
+                                 "ALIQ_ICMS_INTERNO"},
                                 {},
                                 true};
     return l;
@@ -67,28 +113,35 @@ const ColunasLidas& LidasEntradasC100()
 
 const ColunasLidas& LidasEntradasLivro()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_ENT", "NF", "NR_DOC", {"DT_ENT_SAI"}, {"CD_DOC", "STS_NF"}, {}, {}};
+    static const ColunasLidas l{"V_SPED_EST_NF_ENT", "NF", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"}, {}, {}};
+    return l;
+}
+
+const ColunasLidas& LidasSaidasLivro()
+{
+    static const ColunasLidas l{
+        "V_SPED_EST_NF_SAI", "NF de saída", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"}, {}, {}};
     return l;
 }
 
 const ColunasLidas& LidasItensSaidaLivro()
 {
-    static const ColunasLidas l{"EST_NF_SAI_IT",
-                                "NF de saída, documento",
-                                "CD_NF",
-                                {},
-                                {},
-                                {"ALIQ_ICMS", "QT_IT", "VLR_IT", "VLR_TOT_IT", "VLR_BASE_ICMS_IT", "VLR_ICMS_IT",
-                                 "VLR_ICMS_SUBS"},
-                                {"VLR_DESC_IT", "VLR_OUTROS_DESPESAS", "VLR_ICMS_DESONERADO"},
-                                true};
+    static const ColunasLidas l{
+        "EST_NF_SAI_IT",
+        "NF de saída, documento",
+        "CD_NF",
+        {},
+        {},
+        {"ALIQ_ICMS", "QT_IT", "VLR_IT", "VLR_TOT_IT", "VLR_BASE_ICMS_IT", "VLR_ICMS_IT", "VLR_ICMS_SUBS"},
+        {"VLR_DESC_IT", "VLR_OUTROS_DESPESAS", "VLR_ICMS_DESONERADO"},
+        true};
     return l;
 }
 
 const ColunasLidas& LidasInventario()
 {
-    static const ColunasLidas l{"EST_PROD_INVENTARIO", "inventário, produto", "CD_PROD", {}, {}, {"QT_EST", "VLR_PROD"},
-                                {},                    true};
+    static const ColunasLidas l{
+        "EST_PROD_INVENTARIO", "inventário, produto", "CD_PROD", {}, {}, {"QT_EST", "VLR_PROD"}, {}, true};
     return l;
 }
 
@@ -100,8 +153,8 @@ const ColunasLidas& LidasGia()
                                 "NR_DOC",
                                 {"DT_ENT"},
                                 {"CFOP"},
-                                {"VLR_CONTAB", "VLR_BASE_ICMS", "VLR_ICMS", "VLR_ISENTO", "VLR_OUTRAS_DESPESAS",
-                                 "VLR_BASE_SUBS", "VLR_ICMS_SUBS"},
+                                {"VLR_CONTAB", "VLR_BASE_ICMS", "VLR_ICMS", "VLR_ISENTO",
+                                 "VLR_OUTRAS_DESPESAS", "VLR_BASE_SUBS", "VLR_ICMS_SUBS"},
                                 {"VLR_ICMS_RET"},
                                 true};
     return l;
@@ -118,7 +171,8 @@ std::string CondicaoPeriodoOuSemData(const std::string& data, const std::string&
 
 Decimal ColunasLidas::montante(const db::Campo& c, std::string_view coluna, std::string_view documento) const
 {
-    if (c.nulo() && std::find(opcionais.begin(), opcionais.end(), coluna) != opcionais.end()) return Decimal(0);
+    if (c.nulo() && std::find(opcionais.begin(), opcionais.end(), coluna) != opcionais.end())
+        return Decimal(0);
     return ValorExigido(c.valor(), coluna, documento);
 }
 
@@ -162,10 +216,10 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
     std::string colunas;
     for (const std::string& c : lidas)
         colunas += (colunas.empty() ? "" : ", ") + c;
-    db::Recordset rs = AbreConsulta("SELECT TOP 1 " + colunas + ", CASE" + casos + " END AS COLUNA_LIDA FROM " +
-                                        l.fonte + " WHERE " + condicao + " AND (" + algum + ") ORDER BY CD_FILIAL, " +
-                                        l.numero,
-                                    true);
+    db::Recordset rs =
+        AbreConsulta("SELECT TOP 1 " + colunas + ", CASE" + casos + " END AS COLUNA_LIDA FROM " + l.fonte +
+                         " WHERE " + condicao + " AND (" + algum + ") ORDER BY CD_FILIAL, " + l.numero,
+                     true);
     if (rs.eof()) return;
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
     const db::Campo numero = rs[l.numero];

@@ -34,12 +34,14 @@ struct ColunasLidas {
 
 // The output invoices of the SPED file and of the book (V_SPED_EST_NF_SAI), the items their analytic
 // lines sum (V_EST_NF_SAI), the staged entries of the SPED file (#ENTRADAS_C100), the entry invoices
-// of the book (V_SPED_EST_NF_ENT), the output items the book's E020 sums (EST_NF_SAI_IT), the
-// inventory (EST_PROD_INVENTARIO) and the GIA's analysis by CFOP (V_EST_ANALISE_CFOP).
+// and the output invoices of the book's blocks A to C (period date and status), the output items the book's
+// E020 sums (EST_NF_SAI_IT), the inventory (EST_PROD_INVENTARIO) and the GIA's analysis by CFOP
+// (V_EST_ANALISE_CFOP).
 const ColunasLidas& LidasSaidasSped();
 const ColunasLidas& LidasAnaliticosSaida();
 const ColunasLidas& LidasEntradasC100();
 const ColunasLidas& LidasEntradasLivro();
+const ColunasLidas& LidasSaidasLivro();
 const ColunasLidas& LidasItensSaidaLivro();
 const ColunasLidas& LidasInventario();
 const ColunasLidas& LidasGia();
