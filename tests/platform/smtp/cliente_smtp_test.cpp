@@ -220,9 +220,9 @@ TEST(ClienteSmtp, TheCallersTextNeverAddsAHeaderLineNorPassesALinesLength)
         acentos.substr(0, 238) + ".txt",
     };
     std::string anexos;
-    for (const auto& n : nomes) {
-        teste::gravaBytes(pasta / n, "conteudo de " + n);
-        anexos += (pasta / n).string() + ";";
+    for (size_t j = 0; j < nomes.size(); ++j) {
+        teste::gravaBytes(pasta / nomes[j], "conteudo " + std::to_string(j));
+        anexos += (pasta / nomes[j]).string() + ";";
     }
     for (size_t i = 0; i < assuntos.size(); ++i) {
         SCOPED_TRACE("subject " + std::to_string(i));
@@ -248,7 +248,7 @@ TEST(ClienteSmtp, TheCallersTextNeverAddsAHeaderLineNorPassesALinesLength)
         for (size_t j = 0; j < nomes.size(); ++j) {
             EXPECT_EQ(disposicoes[j].rfind(" attachment;", 0), 0u) << disposicoes[j];
             EXPECT_EQ(nomeDoAnexo(disposicoes[j]), nomes[j]);
-            EXPECT_NE(d.find(QByteArray::fromStdString("conteudo de " + nomes[j]).toBase64().toStdString()),
+            EXPECT_NE(d.find(QByteArray::fromStdString("conteudo " + std::to_string(j)).toBase64().toStdString()),
                       std::string::npos);
         }
         EXPECT_NE(d.find("filename=\"planilha.csv\""), std::string::npos) << "a plain name goes as it is";
