@@ -248,8 +248,9 @@ TEST(ClienteSmtp, TheCallersTextNeverAddsAHeaderLineNorPassesALinesLength)
         for (size_t j = 0; j < nomes.size(); ++j) {
             EXPECT_EQ(disposicoes[j].rfind(" attachment;", 0), 0u) << disposicoes[j];
             EXPECT_EQ(nomeDoAnexo(disposicoes[j]), nomes[j]);
-            EXPECT_NE(d.find(QByteArray::fromStdString("conteudo " + std::to_string(j)).toBase64().toStdString()),
-                      std::string::npos);
+            EXPECT_NE(
+                d.find(QByteArray::fromStdString("conteudo " + std::to_string(j)).toBase64().toStdString()),
+                std::string::npos);
         }
         EXPECT_NE(d.find("filename=\"planilha.csv\""), std::string::npos) << "a plain name goes as it is";
     }
