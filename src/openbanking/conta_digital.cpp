@@ -5,10 +5,9 @@
 #include "data/texto.h"
 #include "platform/caminhos.h"
 #include "platform/erro.h"
+#include "platform/http/endereco.h"
 #include "platform/ini.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace ambrel {
@@ -34,34 +33,19 @@ bool AmbienteProducao()
 
 namespace {
 
-std::string minusculas(std::string s)
+// An https address, or http to this machine's loopback (a local proxy), as libcurl will read it:
+// the host decides, and no base address carries user information, which could hide the real host
+// or put a secret in the settings.
+bool enderecoAceito(const std::string& valor)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-// http://127.x.x.x, http://localhost or http://[::1], followed by a port or the path.
-bool loopback(const std::string& endereco)
-{
-    for (const char* host : {"http://127.", "http://localhost", "http://[::1]"}) {
-        const std::string h(host);
-        if (endereco.rfind(h, 0) != 0) continue;
-        if (h == "http://127.") {
-            const size_t fim = endereco.find_first_of(":/", h.size());
-            if (fim == std::string::npos) return false;
-            const std::string resto = endereco.substr(h.size(), fim - h.size());
-            return !resto.empty() && resto.find_first_not_of("0123456789.") == std::string::npos;
-        }
-        return endereco.size() > h.size() && (endereco[h.size()] == ':' || endereco[h.size()] == '/');
-    }
-    return false;
+    const auto partes = http::AnalisaEndereco(valor);
+    if (!partes || partes->temUsuario) return false;
+    return partes->esquema == "https" || (partes->esquema == "http" && http::HostLoopback(partes->host));
 }
 
 std::string confere(const std::string& valor, const char* chave)
 {
-    const std::string e = minusculas(valor);
-    const bool seguro = e.rfind("https://", 0) == 0 && e.size() > 8;
-    if ((!seguro && !loopback(e)) || valor.back() != '/')
+    if (valor.empty() || !enderecoAceito(valor) || valor.back() != '/')
         throw ErroSistema(kErroBancoDados, std::string("A configuração ") + chave + " (seção " +
                                                kSecaoContaDigital +
                                                " de AMBREL.INI) não é um endereço https terminado em \"/\"");

@@ -346,6 +346,60 @@ TEST_F(StoneBanking, HttpsNeedsTheInstallationsAuthority)
               "Erro na rotina GetResponse: O redirecionamento para um endereço não seguro foi recusado");
 }
 
+TEST_F(StoneBanking, RedirectsNeverCarryABodyOrATokenElsewhere)
+{
+    BancoFalso outro; // another server: the same loopback, another port
+    const std::string recusa = "O redirecionamento para outro endereço foi recusado";
+    // every POST, whatever the redirect's kind, to the other server or back to the same one
+    for (int status : {301, 302, 303, 307, 308})
+        for (const std::string& destino : {outro.base("api-sandbox") + "api/v1/dry_run/payments",
+                                           banco.base("api-sandbox") + "api/v1/dry_run/payments"}) {
+            SCOPED_TRACE(std::to_string(status) + " " + destino);
+            banco.redirecionaPosts = destino;
+            banco.statusRedirecao = status;
+            const size_t antes = banco.pedidos().size();
+            EXPECT_FALSE(StoneBanking_SimulaPagamento("TK", "CONTA", "BODY-MARK"));
+            EXPECT_EQ(banco.pedidos().size(), antes + 1) << "the redirect is not followed";
+            EXPECT_EQ(linhasLog().back(), "Erro na rotina PostRequest: " + recusa);
+        }
+    // the login's body holds the proxy password
+    banco.redirecionaPosts = outro.base("proxy-dev") + "api/v1/Auth/Authenticate";
+    banco.statusRedirecao = 307;
+    EXPECT_EQ(StoneBanking_GetToken("U"), "");
+    EXPECT_EQ(linhasLog().back(), "Erro na rotina StoneBanking_Autenticacao(): " + recusa);
+    banco.redirecionaPosts.clear();
+
+    // a GET carries the access token: followed on the same server only
+    banco.statusRedirecao = 302;
+    banco.pagamentos["Y"] = {200, R"({"status":"FOLLOWED"})"};
+    outro.pagamentos["Y"] = {200, "{}"};
+    banco.redirecoes["FORA"] = outro.base("api-sandbox") + "api/v1/payments/Y";
+    banco.redirecoes["USUARIO"] =
+        "http://u:p@127.0.0.1:" + std::to_string(banco.porta()) + "/api-sandbox/api/v1/payments/Y";
+    banco.redirecoes["AQUI"] = banco.base("api-sandbox") + "api/v1/payments/Y";
+    banco.redirecoes["RELATIVO"] = "Y";
+    banco.redirecoes["LACO"] = banco.base("api-sandbox") + "api/v1/payments/LACO";
+    EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "FORA", ""));
+    EXPECT_EQ(linhasLog().back(), "Erro na rotina GetResponse: " + recusa);
+    EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "USUARIO", ""));
+    EXPECT_EQ(linhasLog().back(), "Erro na rotina GetResponse: " + recusa);
+    for (const char* id : {"AQUI", "RELATIVO"}) {
+        const size_t antes = banco.pedidos().size();
+        const RespostaStone r = GetResponse("TK", "ORDEM PAGAMENTO", id, "");
+        ASSERT_TRUE(r) << id;
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->texto, R"({"status":"FOLLOWED"})");
+        const auto p = banco.pedidos();
+        ASSERT_EQ(p.size(), antes + 2);
+        EXPECT_EQ(p.back().alvo, "/api-sandbox/api/v1/payments/Y");
+        EXPECT_EQ(p.back().cabecalho("Authorization"), "Bearer TK");
+    }
+    EXPECT_FALSE(GetResponse("TK", "ORDEM PAGAMENTO", "LACO", ""));
+    EXPECT_EQ(linhasLog().back(),
+              "Erro na rotina GetResponse: O redirecionamento falhou porque excedeu o limite");
+    EXPECT_TRUE(outro.pedidos().empty()) << "nothing reached the other server";
+}
+
 namespace {
 
 // The FEBRABAN modulo-10 check digit of a field of the typed line.

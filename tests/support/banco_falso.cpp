@@ -126,7 +126,9 @@ BancoFalso::BancoFalso(bool tls) : impl_(std::make_unique<Impl>()), tls_(tls)
         }
         const std::string& caminho = req.path; // decoded
         const std::string json = "application/json";
-        if (req.method == "POST" && terminaCom(caminho, "/api/v1/Auth/Authenticate")) {
+        if (req.method == "POST" && !redirecionaPosts.empty()) {
+            res.set_redirect(redirecionaPosts, statusRedirecao);
+        } else if (req.method == "POST" && terminaCom(caminho, "/api/v1/Auth/Authenticate")) {
             switch (login) {
             case Login::Token:
                 res.set_content(R"({"token": ")" + tokenProxy + R"(", "expires_in": 3600})", json);
@@ -160,7 +162,7 @@ BancoFalso::BancoFalso(bool tls) : impl_(std::make_unique<Impl>()), tls_(tls)
             if (antesDoPagamento) antesDoPagamento(id);
             const auto it = pagamentos.find(id);
             if (redirecoes.count(id)) {
-                res.set_redirect(redirecoes.at(id));
+                res.set_redirect(redirecoes.at(id), statusRedirecao);
             } else if (it == pagamentos.end()) {
                 res.status = 404;
                 res.set_content(R"({"type":"srn:error:not_found"})", json);

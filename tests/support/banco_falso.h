@@ -56,8 +56,11 @@ class BancoFalso {
     // Runs on the server's thread before payments/<id> is answered (another workstation acting
     // while the bank is asked), given the decoded id.
     std::function<void(const std::string&)> antesDoPagamento;
-    // GET payments/<id>: a 302 to the address given, by id.
+    // GET payments/<id>: a redirect (`statusRedirecao`) to the address given, by id.
     std::map<std::string, std::string> redirecoes;
+    // When not empty, every POST is answered with a redirect (`statusRedirecao`) to this address.
+    std::string redirecionaPosts;
+    int statusRedirecao = 302;
     int statusSimulacao = 201;
     std::string corpoSimulacao = R"({"status":"CREATED","amount":123456})";
 

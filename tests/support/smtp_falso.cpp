@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace ambrel::teste {
 
@@ -83,7 +84,16 @@ void SmtpFalso::atende(int cliente)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string entrada;
-    auto envia = [&](const std::string& s) { ::send(cliente, s.data(), s.size(), MSG_NOSIGNAL); };
+    auto envia = [&](const std::string& s) {
+        if (gotejamento.count() == 0) {
+            ::send(cliente, s.data(), s.size(), MSG_NOSIGNAL);
+            return;
+        }
+        for (char c : s) {
+            std::this_thread::sleep_for(gotejamento);
+            if (parar_ || ::send(cliente, &c, 1, MSG_NOSIGNAL) != 1) return;
+        }
+    };
     // the next line from the client; false when it closed, the server stops or time runs out
     auto leLinha = [&](std::string& linha) {
         for (;;) {

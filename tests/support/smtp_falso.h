@@ -1,11 +1,12 @@
 // A fake SMTP server for the tests: plain sockets on 127.0.0.1, a free port, one thread, stopped by
 // the destructor. It speaks EHLO (with or without AUTH offered), AUTH, MAIL, RCPT, DATA, RSET, NOOP and
-// QUIT, refuses the scripted recipients with 550, can drop the connection at a scripted command, and
-// records every session. A session is recorded when its connection ends, which the client may not
-// wait for: sessoes() waits until no session is in progress.
+// QUIT, refuses the scripted recipients with 550, can drop the connection at a scripted command or
+// trickle its replies, and records every session. A session is recorded when its connection ends,
+// which the client may not wait for: sessoes() waits until no session is in progress.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -36,6 +37,8 @@ class SmtpFalso {
     bool ofereceAuth = false;
     std::set<std::string> recusados; // recipients answered with 550
     std::string derrubaEm;           // the command ("MAIL", "DATA", ...) at which the connection drops
+    // Sends every reply one byte at a time at this pace (a server that trickles); 0 for at once.
+    std::chrono::milliseconds gotejamento{0};
 
     // The sessions so far, once the one in progress (if any) has ended.
     std::vector<SessaoSmtp> sessoes() const;

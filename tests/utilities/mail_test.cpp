@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -318,4 +319,37 @@ TEST(AbreEmail, TheMainWindowsUtilityItems)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(smtp.sessoes().size(), 1u);
     EXPECT_TRUE(ui.caixas.empty());
+}
+
+TEST(GLB_EMAIL_ENVIAR, TheWindowStaysLiveWhileASlowServerAnswers)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    teste::SmtpFalso smtp;
+    smtp.gotejamento = std::chrono::milliseconds(5); // a second or two for the whole dialogue
+
+    // a timer of the window's thread keeps firing while the send waits; closing the window meanwhile
+    // waits for the send, which ends as usual
+    int disparos = 0, disparosEnviando = 0;
+    bool fechouEnviando = false;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        ++disparos;
+        if (!GLB_EMAIL_ENVIAR::carregada() || !GLB_EMAIL_ENVIAR::instancia().enviando()) return;
+        if (++disparosEnviando == 5) {
+            GLB_EMAIL_ENVIAR::instancia().close();
+            GLB_EMAIL_ENVIAR::instancia().reject();
+            fechouEnviando = GLB_EMAIL_ENVIAR::instancia().isVisible();
+        }
+    });
+    relogio.start(20);
+    const Envio e = envia(smtp.host(), "gerente@rede.com.br");
+    relogio.stop();
+    EXPECT_GE(disparosEnviando, 5) << disparos;
+    EXPECT_TRUE(fechouEnviando) << "still shown after close and Esc";
+    EXPECT_TRUE(ui.caixas.empty());
+    EXPECT_EQ(e.progresso, "Email enviado com sucesso.");
+    ASSERT_FALSE(e.status.empty());
+    EXPECT_EQ(e.status.front().rfind("220 ", 0), 0u);
+    EXPECT_EQ(smtp.sessoes().size(), 1u);
 }

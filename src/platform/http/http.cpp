@@ -5,6 +5,7 @@
 #include "platform/erro.h"
 
 #include "platform/http/curl_comum.h"
+#include "platform/http/endereco.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,8 @@ namespace ambrel::http {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
+
+constexpr int kMaximoRedirecoes = 10;
 
 struct Estado {
     CURL* handle = nullptr;
@@ -146,12 +149,9 @@ Resposta Envia(const Pedido& pedido)
     if (!temTipo) acrescenta("Content-Type:"); // no type of curl's own
     acrescenta("Expect:");                     // the body goes at once
 
-    const bool seguro = comecaCom(pedido.endereco, "https://");
     curl_easy_setopt(c, CURLOPT_URL, pedido.endereco.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, seguro ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); // redirects are judged below, one by one
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!pedido.certificadosCA.empty()) {
@@ -165,7 +165,6 @@ Resposta Envia(const Pedido& pedido)
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     const Limites& l = pedido.limites;
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(l.conexao.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>((l.conexao + l.envio + l.recepcao).count()));
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.tamanhoResposta));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progresso);
@@ -188,21 +187,43 @@ Resposta Envia(const Pedido& pedido)
         }
     }
 
-    estado.ultimoMovimento = Relogio::now();
-    const CURLcode r = curl_easy_perform(c);
-    if (r != CURLE_OK) {
-        long redirecoes = 0;
-        curl_easy_getinfo(c, CURLINFO_REDIRECT_COUNT, &redirecoes);
-        if (r == CURLE_UNSUPPORTED_PROTOCOL && redirecoes > 0)
-            throw ErroSistema(kErroHttp, "O redirecionamento para um endereço não seguro foi recusado");
-        throw ErroSistema(kErroHttp, descricao(r, estado));
-    }
+    // The whole exchange, redirects included, ends at one deadline.
+    const auto prazo = Relogio::now() + l.conexao + l.envio + l.recepcao;
+    const bool semCorpo = pedido.metodo == "GET" && pedido.corpo.empty();
+    for (int redirecoes = 0;; ++redirecoes) {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now());
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, resta.count())));
+        estado.ultimoMovimento = Relogio::now();
+        const CURLcode r = curl_easy_perform(c);
+        if (r != CURLE_OK) throw ErroSistema(kErroHttp, descricao(r, estado));
 
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    const char* tipo = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo);
-    return Resposta{static_cast<int>(status), textoResposta(std::move(estado.corpo), tipo)};
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        const char* destino = nullptr;
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &destino);
+        if (!destino) {
+            const char* tipo = nullptr;
+            curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo);
+            return Resposta{static_cast<int>(status), textoResposta(std::move(estado.corpo), tipo)};
+        }
+        // A redirect is followed only where it cannot carry the request anywhere else: a GET without
+        // a body, to the same scheme, host and port. Anything else would re-send a body or the
+        // headers (tokens, passwords) to a place the settings never named.
+        const std::string proximo(destino);
+        const auto de = AnalisaEndereco(pedido.endereco);
+        const auto para = AnalisaEndereco(proximo);
+        if (de && para && de->esquema == "https" && para->esquema != "https")
+            throw ErroSistema(kErroHttp, "O redirecionamento para um endereço não seguro foi recusado");
+        if (!semCorpo || !de || !para || para->temUsuario || de->esquema != para->esquema ||
+            de->host != para->host || de->porta != para->porta)
+            throw ErroSistema(kErroHttp, "O redirecionamento para outro endereço foi recusado");
+        if (redirecoes >= kMaximoRedirecoes)
+            throw ErroSistema(kErroHttp, descricao(CURLE_TOO_MANY_REDIRECTS, estado));
+        curl_easy_setopt(c, CURLOPT_URL, proximo.c_str());
+        estado.corpo.clear();
+        estado.conectado = false;
+        estado.enviados = estado.recebidos = -1;
+    }
 }
 
 } // namespace ambrel::http

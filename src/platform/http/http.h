@@ -1,8 +1,10 @@
 // One synchronous HTTP exchange, standing in for the platform's WinHTTP request object: a method, an
 // address, headers in order and a body go out; the status code and the answer text come back, or
 // the exchange fails with a description. Each call uses a handle of its own (nothing is shared or
-// kept between calls), certificates and host names are always verified, a redirect never leads from
-// https to http, and nothing of the exchange is logged or printed.
+// kept between calls), certificates and host names are always verified, and nothing of the exchange
+// is logged or printed. A redirect is followed only for a GET without a body and only to the same
+// scheme, host and port; any other redirect fails the exchange, so no body, token or password is
+// ever re-sent to a place the caller did not name.
 #pragma once
 
 #include <chrono>
@@ -16,8 +18,8 @@ namespace ambrel::http {
 // Limits of one exchange. `conexao` covers name resolution and the connection (TLS included);
 // `envio` and `recepcao` end the exchange when no byte has moved for that long while the request
 // is being sent or the answer awaited and read. The defaults are the platform client's own. The
-// whole exchange may last no longer than the three together, however slowly the bytes keep coming,
-// and an answer longer than `tamanhoResposta` bytes ends it too.
+// whole exchange (redirects included) may last no longer than the three together, however slowly
+// the bytes keep coming, and an answer longer than `tamanhoResposta` bytes ends it too.
 struct Limites {
     std::chrono::milliseconds conexao{60000};
     std::chrono::milliseconds envio{30000};

@@ -19,6 +19,7 @@ namespace ambrel {
 namespace {
 
 constexpr int kErroSmtp = -2147220973; // the number raised for a send that could not start
+constexpr const char* kTempoEsgotado = "A operação excedeu o tempo limite";
 
 std::string apara(const std::string& s)
 {
@@ -42,25 +43,65 @@ std::vector<std::string> divide(const std::string& lista, const std::string& del
     return r;
 }
 
-// A header value as RFC 2047 encoded words when it is not plain printable ASCII.
-std::string cabecalhoCodificado(const std::string& texto)
+constexpr size_t kLinhaCabecalho = 998; // the most a header line may hold (RFC 5322)
+constexpr size_t kLinhaPreferida = 78;  // where a header line is folded when it can be
+
+bool textoSimples(const std::string& texto)
 {
-    bool simples = true;
     for (unsigned char c : texto)
-        if (c < 0x20 || c > 0x7E) simples = false;
-    if (simples) return texto;
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+// A header value as RFC 2047 encoded words, one per line, each well within a line's length.
+std::string palavrasCodificadas(const std::string& texto)
+{
     std::string r;
     size_t p = 0;
     while (p < texto.size()) {
         size_t n = std::min<size_t>(45, texto.size() - p);
         // never split a UTF-8 sequence between two words
-        while (p + n < texto.size() && (static_cast<unsigned char>(texto[p + n]) & 0xC0) == 0x80)
+        while (n > 1 && p + n < texto.size() && (static_cast<unsigned char>(texto[p + n]) & 0xC0) == 0x80)
             --n;
         const QByteArray pedaco = QByteArray::fromStdString(texto.substr(p, n)).toBase64();
         r += (r.empty() ? "" : "\r\n ") + std::string("=?UTF-8?B?") + pedaco.toStdString() + "?=";
         p += n;
     }
     return r;
+}
+
+// "Name: text" for an unstructured header (the subject): plain printable ASCII is folded at its
+// blanks, so that it unfolds to the same text; text with other characters, or with a run too long
+// for one line, goes as encoded words. No line passes 998 characters and no control character
+// reaches the header.
+std::string cabecalhoTexto(const std::string& nome, const std::string& texto)
+{
+    const std::string inicio = nome + ": ";
+    if (!textoSimples(texto)) return inicio + palavrasCodificadas(texto);
+    std::string r = inicio;
+    size_t linha = inicio.size(), p = 0;
+    bool linhaComTexto = false; // the current line holds some of the text already
+    while (p < texto.size()) {
+        // the next piece: the blanks before a word and the word; a fold goes before the blanks
+        size_t fim = texto.find_first_not_of(' ', p);
+        if (fim == std::string::npos) { // trailing blanks stay on the line they follow
+            r += texto.substr(p);
+            linha += texto.size() - p;
+            break;
+        }
+        fim = std::min(texto.find(' ', fim), texto.size());
+        const std::string pedaco = texto.substr(p, fim - p);
+        if (linhaComTexto && linha + pedaco.size() > kLinhaPreferida) {
+            r += "\r\n";
+            linha = 0;
+        }
+        r += pedaco;
+        linha += pedaco.size();
+        linhaComTexto = true;
+        if (linha > kLinhaCabecalho) return inicio + palavrasCodificadas(texto);
+        p = fim;
+    }
+    return linha > kLinhaCabecalho ? inicio + palavrasCodificadas(texto) : r;
 }
 
 // An address that could change the dialogue or the headers: a line break, an angle bracket, a blank
@@ -103,8 +144,8 @@ bool formaValida(const std::string& e)
     }
 }
 
-// The address as a message may show it: control characters as "?", a long one cut.
-std::string enderecoVisivel(const std::string& e)
+// A text as a message may show it: control characters as "?", a long one cut.
+std::string textoVisivel(const std::string& e)
 {
     std::string r;
     for (unsigned char c : e.substr(0, 80))
@@ -115,7 +156,7 @@ std::string enderecoVisivel(const std::string& e)
 // "To: a, b, c" folded so that no line passes the 998 characters a header line may have.
 std::string cabecalhoDobrado(const std::string& nome, const std::vector<std::string>& enderecos)
 {
-    constexpr size_t kLinha = 998;
+    constexpr size_t kLinha = kLinhaCabecalho;
     std::string r = nome + ":";
     size_t linha = r.size();
     for (size_t i = 0; i < enderecos.size(); ++i) {
@@ -127,6 +168,35 @@ std::string cabecalhoDobrado(const std::string& nome, const std::vector<std::str
         r += " " + item;
         linha += 1 + item.size();
     }
+    return r;
+}
+
+// "Content-Disposition: attachment; filename=..." for an attachment's file name. A name of plain
+// characters goes quoted as it is (on a line of its own when long); any other (a control character,
+// a quote, a non-ASCII letter) goes as RFC 2231 percent-encoded UTF-8, in continuations of short
+// lines, so the name can never add a header line or pass a line's length.
+std::string cabecalhoAnexo(const std::string& nome)
+{
+    const std::string inicio = "Content-Disposition: attachment;";
+    if (textoSimples(nome) && nome.find_first_of("\"\\") == std::string::npos && nome.size() < 900) {
+        const std::string parametro = "filename=\"" + nome + "\"";
+        return inicio + (inicio.size() + 1 + parametro.size() <= kLinhaPreferida ? " " : "\r\n ") + parametro;
+    }
+    static const char* const kHex = "0123456789ABCDEF";
+    std::vector<std::string> pedacos{""};
+    for (unsigned char c : nome) {
+        std::string item(1, static_cast<char>(c));
+        if (!std::isalnum(c) &&
+            std::string_view("!#$&+-.^_`|~").find(static_cast<char>(c)) == std::string_view::npos)
+            item = std::string{'%', kHex[c >> 4], kHex[c & 0xF]};
+        if (pedacos.back().size() + item.size() > 54) pedacos.emplace_back();
+        pedacos.back() += item;
+    }
+    if (pedacos.size() == 1) return inicio + "\r\n filename*=UTF-8''" + pedacos[0];
+    std::string r = inicio;
+    for (size_t i = 0; i < pedacos.size(); ++i)
+        r += "\r\n filename*" + std::to_string(i) + "*=" + (i == 0 ? "UTF-8''" : "") + pedacos[i] +
+             (i + 1 < pedacos.size() ? ";" : "");
     return r;
 }
 
@@ -204,7 +274,7 @@ void ClienteSmtp::send()
     if (!emitente.empty()) enderecos.insert(enderecos.begin(), emitente);
     for (const auto& e : enderecos)
         if (enderecoPerigoso(e) || (EmailAddressValidation == 1 && !formaValida(e))) {
-            if (Falha) Falha("Endereço de email inválido: " + enderecoVisivel(e));
+            if (Falha) Falha("Endereço de email inválido: " + textoVisivel(e));
             return;
         }
     const std::vector<std::string> anexos = divide(Attachment, Delimiter);
@@ -212,14 +282,22 @@ void ClienteSmtp::send()
         std::ifstream f(std::filesystem::path(a), std::ios::binary);
         std::error_code ec;
         if (!f || std::filesystem::is_directory(a, ec))
-            throw ErroSistema(kErroSmtp,
-                              "Não foi possível ler o anexo " + std::filesystem::path(a).filename().string());
+            throw ErroSistema(kErroSmtp, "Não foi possível ler o anexo " +
+                                             textoVisivel(std::filesystem::path(a).filename().string()));
     }
 
     // With a user name: first with TLS required and the credentials; a server without STARTTLS
     // gets the mail again in plain SMTP without them.
     const bool autentica = !UserName.empty();
+    // One deadline for the whole send, both attempts included, however slowly the server answers.
+    const auto prazo = std::chrono::steady_clock::now() + limiteTotal;
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+        if (resta.count() <= 0) {
+            if (Falha) Falha(kTempoEsgotado);
+            return;
+        }
         const bool comTls = autentica && tentativa == 0;
         curl::Easy h(curl_easy_init());
         if (!h) throw ErroSistema(kErroSmtp, "Não foi possível iniciar o envio");
@@ -232,6 +310,7 @@ void ClienteSmtp::send()
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limiteConexao.count()));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(resta.count()));
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>(std::max<long long>(1, limiteOcioso.count() / 1000)));
@@ -261,7 +340,7 @@ void ClienteSmtp::send()
                          "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString());
         curl::acrescenta(cabecalhos, "From: " + emitente);
         curl::acrescenta(cabecalhos, cabecalhoDobrado("To", destinatarios));
-        curl::acrescenta(cabecalhos, "Subject: " + cabecalhoCodificado(Subject));
+        curl::acrescenta(cabecalhos, cabecalhoTexto("Subject", Subject));
         curl::acrescenta(cabecalhos, "MIME-Version: 1.0");
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
 
@@ -273,9 +352,12 @@ void ClienteSmtp::send()
         for (const auto& a : anexos) {
             curl_mimepart* parte = curl_mime_addpart(mime.get());
             curl_mime_filedata(parte, a.c_str());
-            curl_mime_filename(parte, std::filesystem::path(a).filename().string().c_str());
+            curl_mime_filename(parte, nullptr); // the name goes in the header below, encoded
             curl_mime_type(parte, "application/octet-stream");
             curl_mime_encoder(parte, "base64");
+            curl::Lista disposicao;
+            curl::acrescenta(disposicao, cabecalhoAnexo(std::filesystem::path(a).filename().string()));
+            curl_mime_headers(parte, disposicao.release(), 1);
         }
         curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
@@ -291,6 +373,9 @@ void ClienteSmtp::send()
             throw ErroSistema(kErroSmtp, "Não foi possível conectar ao servidor SMTP");
         case CURLE_URL_MALFORMAT:
             throw ErroSistema(kErroSmtp, "O nome do servidor SMTP é inválido");
+        case CURLE_OPERATION_TIMEDOUT:
+            if (Falha) Falha(kTempoEsgotado);
+            return;
         default: {
             // the server's refusal when it gave one, otherwise the client's explanation
             const std::string explicacao =

@@ -32,8 +32,12 @@ class ClienteSmtp {
     std::string UserName;
     std::string Password;
 
+    // Limits of a send: the connection; no byte moving for `limiteOcioso`; and the whole send
+    // (dialogue and upload, both attempts), which ends a server that answers however slowly with
+    // the failure event "A operação excedeu o tempo limite".
     std::chrono::milliseconds limiteConexao{60000};
     std::chrono::milliseconds limiteOcioso{60000};
+    std::chrono::milliseconds limiteTotal{600000};
 
     std::function<void(int32_t)> Progresso;
     std::function<void(const std::string&)> Status;
@@ -45,7 +49,9 @@ class ClienteSmtp {
     // no recipient, an attachment that cannot be read, a server that cannot be reached. An address
     // holding a line break, "<", ">", a blank or another control character (or, with
     // EmailAddressValidation = 1, one not of the form local@domain) ends in the failure event before
-    // anything is sent. The To header is folded into lines of at most 998 characters.
+    // anything is sent. Every header line stays within 998 characters: To is folded between
+    // addresses, Subject at its blanks or as encoded words, an attachment's file name encoded as
+    // RFC 2231 says, so no text of the caller adds a header line.
     void send();
 };
 

@@ -11,11 +11,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
+
+#include <thread>
 
 namespace ambrel {
 
@@ -92,10 +95,15 @@ void GLB_EMAIL_ENVIAR::Form_Load()
 {
     CentralizaForm(this);
     componente_ = std::make_unique<ClienteSmtp>();
-    componente_->Progresso = [this](int32_t n) { Envio_Progresso(n); };
-    componente_->Falha = [this](const std::string& e) { Envio_Falha(e); };
-    componente_->Sucesso = [this] { Envio_Sucesso(); };
-    componente_->Status = [this](const std::string& s) { Envio_Status(s); };
+    // The component sends on a thread of its own (see enviaSemPrenderATela): its events come back
+    // to the window's thread, in the order raised.
+    auto naTela = [this](std::function<void()> f) {
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    };
+    componente_->Progresso = [this, naTela](int32_t n) { naTela([this, n] { Envio_Progresso(n); }); };
+    componente_->Falha = [this, naTela](const std::string& e) { naTela([this, e] { Envio_Falha(e); }); };
+    componente_->Sucesso = [this, naTela] { naTela([this] { Envio_Sucesso(); }); };
+    componente_->Status = [this, naTela](const std::string& s) { naTela([this, s] { Envio_Status(s); }); };
     if (const QScreen* tela = QApplication::primaryScreen()) {
         const QRect r = tela->geometry();
         move((r.width() - width()) / 2, (r.height() - height()) / 2);
@@ -149,18 +157,38 @@ void GLB_EMAIL_ENVIAR::Timer1_Timer()
         componente_->Recipient = destino_;
         componente_->Subject = titulo_;
         lblTime->setText("Sending message " + QString::number(i));
-        try {
-            componente_->send();
-        } catch (const ErroSistema& e) {
-            // a send that could not start ends as a failure of the component would
-            Envio_Falha(e.descricao());
-        }
+        enviaSemPrenderATela();
     }
     if (!falhou_) lblTime->setText(QString::fromStdString(LinhaTempoEnvio(1, relogio.elapsed() / 1000.0)));
 
     MostraCursorNormal();
     Timer1->stop();
     close();
+}
+
+void GLB_EMAIL_ENVIAR::enviaSemPrenderATela()
+{
+    // The send, which a slow server can stretch up to the component's deadline, runs away from the
+    // window's thread: the window keeps painting its status lines while this waits in an event loop.
+    std::string erro;
+    QEventLoop espera;
+    enviando_ = true;
+    std::thread envio([this, &erro, &espera] {
+        try {
+            componente_->send();
+        } catch (const ErroSistema& e) {
+            erro = e.descricao();
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        // queued after the component's events, so they have all run when the wait ends
+        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    espera.exec();
+    envio.join();
+    enviando_ = false;
+    // a send that could not start ends as a failure of the component would
+    if (!erro.empty()) Envio_Falha(erro);
 }
 
 void GLB_EMAIL_ENVIAR::Envio_Progresso(int32_t percentual)
@@ -197,8 +225,17 @@ void GLB_EMAIL_ENVIAR::Envio_Status(const std::string& status)
 
 void GLB_EMAIL_ENVIAR::closeEvent(QCloseEvent* e)
 {
+    if (enviando_) { // the form closes itself once the send is over
+        e->ignore();
+        return;
+    }
     Form_Unload();
     QDialog::closeEvent(e);
+}
+
+void GLB_EMAIL_ENVIAR::reject()
+{
+    if (!enviando_) QDialog::reject();
 }
 
 void GLB_EMAIL_ENVIAR::Form_Unload()

@@ -1,7 +1,8 @@
 // GLB_EMAIL_ENVIAR ("Envio de email"): sends one e-mail through the SMTP component. EnviarEmail
 // stores its eight texts in the form's shared instance and shows it modally; the form sends three
 // seconds after it was loaded, reports progress, status lines and the outcome in its window, and
-// unloads itself, so the next EnviarEmail works on a fresh form.
+// unloads itself, so the next EnviarEmail works on a fresh form. The send itself runs on a thread of
+// its own while the window stays live, showing the hourglass, until the component's deadline at most.
 #pragma once
 
 #include "platform/smtp/cliente_smtp.h"
@@ -42,6 +43,10 @@ class GLB_EMAIL_ENVIAR : public QDialog {
     QTimer* Timer1;
 
     bool falhou() const { return falhou_; }
+    // Whether a send is under way (the window stays live and refuses to close meanwhile).
+    bool enviando() const { return enviando_; }
+    // Esc does not end the form while it sends.
+    void reject() override;
 
     void Envio_Progresso(int32_t percentual);
     void Envio_Falha(const std::string& explicacao);
@@ -56,9 +61,11 @@ class GLB_EMAIL_ENVIAR : public QDialog {
     void Form_Load();
     void Timer1_Timer();
     void Form_Unload();
+    void enviaSemPrenderATela();
 
     std::unique_ptr<ClienteSmtp> componente_;
     bool falhou_ = false;
+    bool enviando_ = false;
     std::string servidor_, usuario_, senha_, emitente_, destino_, titulo_, texto_, anexos_;
 };
 

@@ -1,10 +1,15 @@
 // The SMTP component against the fake server: addresses that could add a command or a header are
-// refused before anything is sent, and a long recipient list keeps its header lines short.
+// refused before anything is sent, every header line stays short and holds no text that could add
+// another, and a server that trickles its replies meets the send's deadline.
 #include "platform/smtp/cliente_smtp.h"
 
+#include "support/pasta_temporaria.h"
 #include "support/smtp_falso.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace ambrel;
 
@@ -115,4 +120,158 @@ TEST(ClienteSmtp, ALongRecipientListIsFoldedIntoShortHeaderLines)
     for (size_t i = 0; i < todos.size(); ++i)
         esperado += " " + todos[i] + (i + 1 < todos.size() ? "," : "");
     EXPECT_EQ(cabecalho, esperado);
+}
+
+namespace {
+
+std::vector<std::string> linhas(const std::string& dados)
+{
+    std::vector<std::string> r;
+    size_t p = 0, fim;
+    while ((fim = dados.find("\r\n", p)) != std::string::npos) {
+        r.push_back(dados.substr(p, fim - p));
+        p = fim + 2;
+    }
+    return r;
+}
+
+// Every header named `nome` (ignoring case) in the message, its continuation lines joined as a
+// reader unfolds them (the line breaks removed).
+std::vector<std::string> cabecalhos(const std::string& dados, const std::string& nome)
+{
+    std::vector<std::string> r;
+    const auto ls = linhas(dados);
+    for (size_t i = 0; i < ls.size(); ++i) {
+        if (ls[i].size() <= nome.size() || ls[i][nome.size()] != ':' ||
+            QByteArray::fromStdString(ls[i].substr(0, nome.size()))
+                    .compare(nome.c_str(), Qt::CaseInsensitive) != 0)
+            continue;
+        std::string valor = ls[i].substr(nome.size() + 1);
+        while (i + 1 < ls.size() && !ls[i + 1].empty() && (ls[i + 1][0] == ' ' || ls[i + 1][0] == '\t'))
+            valor += ls[++i];
+        r.push_back(valor);
+    }
+    return r;
+}
+
+// An unstructured header's text as a reader shows it: blanks between encoded words dropped, each
+// "=?UTF-8?B?...?=" decoded.
+std::string decodificaTexto(std::string v)
+{
+    if (!v.empty() && v[0] == ' ') v.erase(0, 1);
+    if (v.rfind("=?", 0) != 0) return v;
+    std::string r;
+    size_t p = 0;
+    while ((p = v.find("=?UTF-8?B?", p)) != std::string::npos) {
+        const size_t fim = v.find("?=", p + 10);
+        r += QByteArray::fromBase64(QByteArray::fromStdString(v.substr(p + 10, fim - p - 10))).toStdString();
+        p = fim + 2;
+    }
+    return r;
+}
+
+// The file name of a Content-Disposition header: quoted, or RFC 2231 (single or in continuations).
+std::string nomeDoAnexo(const std::string& disposicao)
+{
+    const size_t aspas = disposicao.find("filename=\"");
+    if (aspas != std::string::npos)
+        return disposicao.substr(aspas + 10, disposicao.find('"', aspas + 10) - aspas - 10);
+    std::string codificado;
+    size_t p = 0;
+    while ((p = disposicao.find("filename*", p)) != std::string::npos) {
+        p = disposicao.find('=', p) + 1;
+        if (disposicao.compare(p, 7, "UTF-8''") == 0) p += 7;
+        const size_t fim = disposicao.find(';', p);
+        codificado += disposicao.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+    }
+    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(codificado)).toStdString();
+}
+
+} // namespace
+
+TEST(ClienteSmtp, TheCallersTextNeverAddsAHeaderLineNorPassesALinesLength)
+{
+    teste::SmtpFalso smtp;
+    teste::PastaTemporaria pasta;
+    std::string palavras;
+    for (int i = 0; i < 300; ++i)
+        palavras += "palavra" + std::to_string(i) + (i % 7 == 0 ? "  " : " ");
+    std::string acentos;
+    for (int i = 0; i < 400; ++i)
+        acentos += "ação ";
+    // subjects, and the file names of attachments, that could break or lengthen a header line
+    const std::string injecao = "att\r\nBcc: evil@y.com\r\nX-Evil: 1";
+    const std::vector<std::string> assuntos = {
+        palavras,               // long, folded at its blanks
+        std::string(3000, 'x'), // one run too long for a line: encoded words
+        injecao,                // line breaks: encoded words
+        acentos,                // non-ASCII
+        "Relatório de março",   // short non-ASCII
+        "   blanks around   ",  // kept as they are
+        "",
+    };
+    const std::vector<std::string> nomes = {
+        injecao + ".txt",
+        "relatório de março.csv",
+        "aspas \"e\" barra \\.txt",
+        std::string(200, 'n') + ".txt",
+        "tab\tand\x7f.txt",
+        "planilha.csv",
+        acentos.substr(0, 238) + ".txt",
+    };
+    std::string anexos;
+    for (size_t j = 0; j < nomes.size(); ++j) {
+        teste::gravaBytes(pasta / nomes[j], "conteudo " + std::to_string(j));
+        anexos += (pasta / nomes[j]).string() + ";";
+    }
+    for (size_t i = 0; i < assuntos.size(); ++i) {
+        SCOPED_TRACE("subject " + std::to_string(i));
+        ClienteSmtp cli = cliente(smtp, "loja@rede.com.br", "a@rede.com.br", 1);
+        cli.Subject = assuntos[i];
+        if (i == 0) cli.Attachment = anexos;
+        ASSERT_TRUE(envia(cli).sucesso);
+        const auto s = smtp.sessoes();
+        ASSERT_EQ(s.size(), i + 1);
+        const std::string& d = s.back().dados;
+        for (const auto& l : linhas(d)) {
+            EXPECT_LE(l.size(), 998u);
+            EXPECT_NE(l.rfind("Bcc:", 0), 0u) << l;
+            EXPECT_NE(l.rfind("X-Evil:", 0), 0u) << l;
+        }
+        EXPECT_EQ(s.back().destinatarios, std::vector<std::string>{"a@rede.com.br"});
+        const auto assunto = cabecalhos(d, "Subject");
+        ASSERT_EQ(assunto.size(), 1u);
+        EXPECT_EQ(decodificaTexto(assunto[0]), assuntos[i]);
+        if (i != 0) continue;
+        const auto disposicoes = cabecalhos(d, "Content-Disposition");
+        ASSERT_EQ(disposicoes.size(), nomes.size());
+        for (size_t j = 0; j < nomes.size(); ++j) {
+            EXPECT_EQ(disposicoes[j].rfind(" attachment;", 0), 0u) << disposicoes[j];
+            EXPECT_EQ(nomeDoAnexo(disposicoes[j]), nomes[j]);
+            EXPECT_NE(
+                d.find(QByteArray::fromStdString("conteudo " + std::to_string(j)).toBase64().toStdString()),
+                std::string::npos);
+        }
+        EXPECT_NE(d.find("filename=\"planilha.csv\""), std::string::npos) << "a plain name goes as it is";
+    }
+}
+
+TEST(ClienteSmtp, ATricklingServerMeetsTheSendsDeadline)
+{
+    teste::SmtpFalso smtp;
+    smtp.ofereceAuth = true;
+    smtp.gotejamento = std::chrono::milliseconds(50); // every byte moves in time; no reply ends in time
+    for (const std::string usuario : {"", "usuario@rede"}) { // with a user name, two attempts
+        SCOPED_TRACE(usuario);
+        ClienteSmtp cli = cliente(smtp, "loja@rede.com.br", "a@rede.com.br", 1);
+        cli.UserName = usuario;
+        cli.Password = "x";
+        cli.limiteConexao = cli.limiteOcioso = std::chrono::seconds(1);
+        cli.limiteTotal = std::chrono::seconds(2);
+        const auto inicio = std::chrono::steady_clock::now();
+        const Resultado r = envia(cli);
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+        EXPECT_FALSE(r.sucesso);
+        EXPECT_EQ(r.falhas, std::vector<std::string>{"A operação excedeu o tempo limite"});
+    }
 }
