@@ -95,21 +95,32 @@ TEST_F(LivroEnergiaE, ANullAmountStopsTheFileNamingTheColumnAndTheDocument)
 
 // The analysis row is found by the invoice's number, direction and entry date; the suite's view need
 // not hold the invoice key. Beside the fixture's rows, an exit of number 7001 on the day of invoice
-// 40's entry sorts before its CFOP: the direction keeps it out. With the key, the row of invoice 77
-// (another supplier's 7001 entered that day) stays out too; without it, that row is dropped here so
-// the number finds invoice 40's rows alone (a view without the key cannot tell the two apart).
+// 40's entry sorts before its CFOP: the direction keeps it out, as the date keeps out the row of
+// March. With the key, the row of invoice 77 (another supplier's 7001 entered that day) stays out too;
+// the view without the key holds no such row (without the key the two could not be told apart).
 TEST_F(LivroEnergiaE, TheAnalysisIsFoundByNumberDirectionAndDateWithOrWithoutTheInvoiceKey)
 {
     const std::string e105 = "|E105|1253|250,50|200,00|25,00|50,00|0,50|50,00|";
+    const std::string colunas = "CD_EMP, CD_FILIAL, NR_DOC, DT_ENT, TIPO, CFOP, VLR_CONTAB, VLR_BASE_ICMS,"
+                                " ALIQ_ICMS, VLR_ICMS, VLR_ISENTO, VLR_OUTRAS_DESPESAS";
     for (const bool comChave : {true, false}) {
         SCOPED_TRACE(comChave ? "com CD_NF" : "sem CD_NF");
         gConexao.iniciaTransacao();
-        gConexao.executa("INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, CD_NF, NR_DOC, DT_ENT, TIPO, CFOP,"
-                         " VLR_CONTAB, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS, VLR_ISENTO, VLR_OUTRAS_DESPESAS)"
-                         " VALUES (1, 1, 40, 7001, '2025-04-03', 'SAIDA', '1.000', 6, 6, 6, 6, 6, 6)");
+        gConexao.executa("INSERT INTO V_EST_ANALISE_CFOP (CD_NF, " + colunas +
+                         ") VALUES (40, 1, 1, 7001, '2025-04-03', 'SAIDA', '1.000', 6, 6, 6, 6, 6, 6)");
         if (!comChave) {
-            gConexao.executa("DELETE FROM V_EST_ANALISE_CFOP WHERE CD_NF = 77");
-            gConexao.executa("ALTER TABLE V_EST_ANALISE_CFOP DROP COLUMN CD_NF");
+            // the suite's view as the Parts' columns have it: the same rows, less invoice 77's
+            gConexao.executa("DROP TABLE V_EST_ANALISE_CFOP");
+            gConexao.executa("CREATE TABLE V_EST_ANALISE_CFOP (CD_EMP INT, CD_FILIAL INT, NR_DOC INT,"
+                             " DT_ENT DATETIME, TIPO VARCHAR(10), CFOP VARCHAR(10), VLR_CONTAB DECIMAL(15, 2),"
+                             " VLR_BASE_ICMS DECIMAL(15, 2), ALIQ_ICMS DECIMAL(15, 2), VLR_ICMS DECIMAL(15, 2),"
+                             " VLR_ISENTO DECIMAL(15, 2), VLR_OUTRAS_DESPESAS DECIMAL(15, 2))");
+            gConexao.executa("INSERT INTO V_EST_ANALISE_CFOP (" + colunas + ") VALUES"
+                             " (1, 1, 7001, '2025-04-03', 'SAIDA', '1.000', 6, 6, 6, 6, 6, 6),"
+                             " (1, 1, 7001, '2025-04-03', 'ENTRADA', '1.253', 250.5, 200, 25, 50, 0.5, 50),"
+                             " (1, 1, 7001, '2025-04-03', 'ENTRADA', '1.653', 1, 1, 1, 1, 1, 1),"
+                             " (1, 1, 7001, '2025-03-03', 'ENTRADA', '1.100', 7, 7, 7, 7, 7, 7),"
+                             " (1, 2, 8001, '2025-04-07', 'ENTRADA', '1253', 100.1, 100.1, 25, 25.03, 0, 0)");
         }
         const Linhas l = escreve([&] { GeraReg_Livro_E100_LancamentoFiscalEnergia(g, o, "1,2", tela); });
         ASSERT_EQ(l.size(), 6u);
