@@ -109,7 +109,7 @@ TEST_F(LivroEnergiaE, TheAnalysisIsFoundByNumberDirectionAndDateWithOrWithoutThe
         gConexao.executa("INSERT INTO V_EST_ANALISE_CFOP (CD_NF, " + colunas +
                          ") VALUES (40, 1, 1, 7001, '2025-04-03', 'SAIDA', '1.000', 6, 6, 6, 6, 6, 6)");
         if (!comChave) {
-            // the suite's view as the Parts' columns have it: the same rows, less invoice 77's
+            // a suite's view without the key: the same rows, less invoice 77's
             gConexao.executa("DROP TABLE V_EST_ANALISE_CFOP");
             gConexao.executa("CREATE TABLE V_EST_ANALISE_CFOP (CD_EMP INT, CD_FILIAL INT, NR_DOC INT,"
                              " DT_ENT DATETIME, TIPO VARCHAR(10), CFOP VARCHAR(10), VLR_CONTAB DECIMAL(15, 2),"
