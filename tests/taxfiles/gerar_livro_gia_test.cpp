@@ -64,9 +64,12 @@ void confereCasos(const std::vector<std::string>& args, const fs::path& arquivo,
 std::string trocaCampo(std::string bytes, const std::string& inicio, std::size_t campo,
                        const std::string& valor)
 {
-    const std::size_t l = bytes.find("\r\n" + inicio);
-    if (l == std::string::npos) return {};
-    std::size_t p = l + 2;
+    std::size_t p = 0; // the first line, or the first one after a line end
+    if (bytes.compare(0, inicio.size(), inicio) != 0) {
+        p = bytes.find("\r\n" + inicio);
+        if (p == std::string::npos) return {};
+        p += 2;
+    }
     for (std::size_t i = 0; i < campo; ++i)
         p = bytes.find('|', p) + 1;
     const std::size_t fim = bytes.find('|', p);

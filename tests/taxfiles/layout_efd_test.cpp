@@ -70,6 +70,9 @@ TEST(LeiauteEfd, AMissingOrBrokenTableIsAnError)
 {
     std::vector<TabelaEmbutida> tabelas = TabelasLeiauteEfd();
     for (std::size_t i = 0; i < tabelas.size(); ++i) {
+        // the code tables built in beside the layout are read by the checks, not by the layout
+        const std::string_view nome = tabelas[i].nome;
+        if (nome == "cfop.csv" || nome == "cst-icms.csv") continue;
         std::vector<TabelaEmbutida> sem = tabelas;
         sem.erase(sem.begin() + static_cast<long>(i));
         try {
