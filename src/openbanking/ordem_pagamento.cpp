@@ -325,6 +325,9 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
             evento = "STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " - " + status->texto;
         }
 
+        // The claim holds the order row until its transaction ends: the boxes wait until then (every
+        // way out below ends the transaction before this goes).
+        CaixasAdiadas adiadas;
         gConexao.iniciaTransacao();
         try {
             // The claim: only a refresh that still finds another status stored goes on.

@@ -35,7 +35,7 @@ class MotorSqliteTest : public ::testing::Test {
         fs::create_directories(pasta);
         arquivo = pasta / "teste.db";
         con.abreSqlite(arquivo, true);
-        con.executa(kDdlProcedimentos);
+        static_cast<MotorSqlite*>(con.motor())->executaNativo(kDdlProcedimentos);
     }
     void TearDown() override
     {
