@@ -15,6 +15,7 @@
 #include "data/trata_erro.h"
 #include "platform/caminhos.h"
 #include "platform/db/sqlite_funcoes.h"
+#include "platform/db/tsql.h"
 #include "platform/ini.h"
 #include "platform/ping.h"
 
@@ -36,6 +37,9 @@ std::function<bool(const std::string&)> gPingaServidor = [](const std::string& s
 
 namespace {
 
+// The embedded engine's dialect check reads the text operator of the profile's dialect from here.
+[[maybe_unused]] const bool gOperadorConcatLigado = (db::DefineOperadorConcatDialeto(&gOperadorConcat), true);
+
 // An ODBC attribute value: braced when it holds a character that would end or open the attribute.
 std::string odbc(const std::string& v)
 {
@@ -46,6 +50,18 @@ std::string odbc(const std::string& v)
         if (c == '}') r += '}';
     }
     return r + "}";
+}
+
+// The order of day, month and year in a date pattern, as SET DATEFORMAT takes it: "mm/dd/yyyy" ->
+// "mdy", "dd/mm/yyyy" -> "dmy".
+std::string OrdemDataSql(const std::string& formato)
+{
+    std::string ordem;
+    for (char c : formato) {
+        const char p = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if ((p == 'd' || p == 'm' || p == 'y') && ordem.find(p) == std::string::npos) ordem += p;
+    }
+    return ordem;
 }
 
 // A picker that chooses nothing: used when the program has installed none.
@@ -163,6 +179,9 @@ bool abreConexaoPassos(db::Conexao& con)
         con.abreOdbc(gStringConexao);
     con.defineTipoBanco(tipo);
     con.defineTempoLimite(0);
+    // The date literals are written in gFormatoDataSql's order: the session reads them in that order
+    // whatever the login's language (a Brazilian login would read 'mm/dd/yyyy' day first).
+    if (tipo == "SQL SERVER" || tipo == "MSDE") con.executa("SET DATEFORMAT " + OrdemDataSql(gFormatoDataSql));
 
     if (tipo == "SQL SERVER")
         gFormatoDataBaseLocal =
@@ -216,10 +235,10 @@ DestinoConexao MontaConexao(const PerfilConexao& p)
                                                                   : ";UID=" + usu + ";PWD=" + senha);
         else if (p.gAutenticaWindows != 0 && tipo == "SQL SERVER")
             d.stringConexao = "DRIVER={FreeTDS};SERVER=" + srv + ";DATABASE=" + banco +
-                              ";Trusted_Connection=Yes;ClientCharset=UTF-8";
+                              ";Trusted_Connection=Yes;ClientCharset=UTF-8;MARS_Connection=yes";
         else
             d.stringConexao = "DRIVER={FreeTDS};SERVER=" + srv + ";DATABASE=" + banco + ";UID=" + usu +
-                              ";PWD=" + senha + ";APP=ambrel-sped;ClientCharset=UTF-8";
+                              ";PWD=" + senha + ";APP=ambrel-sped;ClientCharset=UTF-8;MARS_Connection=yes";
     } else if (tipo == "ORACLE") {
         d.dialeto = {"'", "'", "dd/mm/yyyy", "||"};
         d.stringConexao =

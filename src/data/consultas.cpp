@@ -250,6 +250,19 @@ std::string RetornaValorCampo(const std::string& tabela, const std::string& camp
     }
 }
 
+namespace {
+constexpr const char* kLeituraConfirmada = "SET TRANSACTION ISOLATION LEVEL READ COMMITTED";
+
+void restauraIsolamento()
+{
+    try {
+        gConexao.executa(kLeituraConfirmada);
+    } catch (const ErroSistema&) {
+        // the batch's own failure is the one reported
+    }
+}
+} // namespace
+
 std::string GeraSequencia(const std::string& tabela, const std::string& campo, const std::string& condicao)
 {
     const std::string descarta =
@@ -268,7 +281,15 @@ std::string GeraSequencia(const std::string& tabela, const std::string& campo, c
                            std::to_string(gCodEmpresa) + ",'" + tabela + "','" + campo + "','" + cond + "'" +
                            " ;COMMIT;";
         GravaLog(lote);
-        gConexao.executa(lote);
+        try {
+            gConexao.executa(lote);
+        } catch (const ErroSistema&) {
+            restauraIsolamento();
+            throw;
+        }
+        // The batch leaves the session reading uncommitted rows: a later generation on this
+        // connection must not.
+        gConexao.executa(kLeituraConfirmada);
     } catch (const ErroSistema& e) {
         throw erroBanco(e);
     }

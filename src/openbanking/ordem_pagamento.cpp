@@ -5,6 +5,7 @@
 #include "data/consultas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
+#include "data/interface_usuario.h"
 #include "openbanking/falhas.h"
 #include "openbanking/json/json.h"
 #include "openbanking/stone_banking.h"
@@ -13,7 +14,10 @@
 #include "platform/db/recordset.h"
 
 #include <ctime>
+#include <optional>
 #include <regex>
+#include <utility>
+#include <vector>
 
 namespace ambrel {
 
@@ -42,6 +46,48 @@ std::string valorSql(const Decimal& d)
 {
     return d.texto();
 }
+
+// The boxes a settlement shows while its transaction holds the order row are held and shown once the
+// transaction has ended; questions and error dialogs, which need their answer, go through at once.
+class CaixasAdiadas : public InterfaceUsuario {
+  public:
+    CaixasAdiadas() : anterior_(DefineUI(this)) {}
+    ~CaixasAdiadas() override { solta(); }
+    CaixasAdiadas(const CaixasAdiadas&) = delete;
+    CaixasAdiadas& operator=(const CaixasAdiadas&) = delete;
+    // Gives the screen back and shows the held boxes.
+    void solta()
+    {
+        if (!anterior_) return;
+        InterfaceUsuario* ui = std::exchange(anterior_, nullptr);
+        DefineUI(ui);
+        for (const CaixaMensagem& c : caixas_)
+            ui->mostraCaixa(c);
+        caixas_.clear();
+    }
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        if (c.simNao) return anterior_->mostraCaixa(c);
+        caixas_.push_back(c);
+        return vbOK;
+    }
+    std::string mostraErro(const PedidoErro& p) override { return anterior_->mostraErro(p); }
+    int mostraMenu(const std::vector<ItemMenu>& itens) override { return anterior_->mostraMenu(itens); }
+    std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
+                              const std::string& padrao) override
+    {
+        return anterior_->mostraEntrada(prompt, titulo, padrao);
+    }
+    std::string mostraDialogoArquivo(const DialogoArquivo& d) override { return anterior_->mostraDialogoArquivo(d); }
+    void abreComProgramaPadrao(const std::string& caminho) override { anterior_->abreComProgramaPadrao(caminho); }
+    void ponteiroOcupado() override { anterior_->ponteiroOcupado(); }
+    void ponteiroNormal() override { anterior_->ponteiroNormal(); }
+    void processaEventos() override { anterior_->processaEventos(); }
+
+  private:
+    InterfaceUsuario* anterior_;
+    std::vector<CaixaMensagem> caixas_;
+};
 
 } // namespace
 
@@ -91,11 +137,12 @@ std::string HoraLocalDoBanco(const std::string& finishedAt)
     return buf;
 }
 
+// Style 120 (yyyy-mm-dd hh:mi:ss) reads the text the same under any login language.
 db::Valor ConverteDataServidor(const std::string& dataHora, bool textoSql)
 {
     db::Recordset rs;
     if (!AbreRecordset(rs, "", "", "", "", true,
-                       "SELECT CONVERT(DATETIME, " + TextoSql(dataHora) + ") AS dtConvertida"))
+                       "SELECT CONVERT(DATETIME, " + TextoSql(dataHora) + ", 120) AS dtConvertida"))
         return db::Valor(std::string());
     const db::Valor v = rs["dtConvertida"].valor();
     if (v.nulo()) return db::Valor(std::string());
@@ -127,6 +174,7 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
                          const Decimal& valorPago, const Decimal& desconto, const Decimal& juros)
 {
     bool transacao = false;
+    std::optional<CaixasAdiadas> adiadas;
     try {
         const db::Valor conta =
             BuscaValorCampo("PG_CRED_ORDEM_PGTO_STONE INNER JOIN BC_CONTAS ON BC_CONTAS.CD_EMP = "
@@ -187,6 +235,7 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
         cheques.acrescentaCampo("Vlr_Chq", db::TipoCampo::Decimal);
         cheques.abre();
 
+        adiadas.emplace();
         gConexao.iniciaTransacao();
         transacao = true;
         const bool gravada = GeraBaixaDuplicatas(baixas, cheques, filial, 0, 0, "", 0) &&
@@ -194,9 +243,11 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
         transacao = false;
         if (!gravada) {
             gConexao.desfaz();
+            adiadas->solta();
             return false;
         }
         gConexao.confirma();
+        adiadas->solta();
         return true;
     } catch (const std::exception& e) {
         const auto* erro = dynamic_cast<const ErroSistema*>(&e);
@@ -207,6 +258,7 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
             } catch (const std::exception&) {
             }
         }
+        if (adiadas) adiadas->solta();
         return false;
     }
 }
@@ -273,6 +325,9 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
             evento = "STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " - " + status->texto;
         }
 
+        // The claim holds the order row until its transaction ends: the boxes wait until then (every
+        // way out below ends the transaction before this goes).
+        CaixasAdiadas adiadas;
         gConexao.iniciaTransacao();
         try {
             // The claim: only a refresh that still finds another status stored goes on.

@@ -7,6 +7,7 @@
 #include "data/globais.h"
 #include "data/procedimentos_embutidos.h"
 #include "platform/db/motor_sqlite.h"
+#include "platform/db/resultados_pendentes.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/ini.h"
 #include "support/banco_teste.h"
@@ -294,7 +295,8 @@ TEST(Consultas, GeraSequenciaRaisesWhenItsReadFails)
 
 // A SQL Server profile of VEMO2.INI as the program reads it on its first connection, then the
 // connection string it builds: FreeTDS (Debian's tdsodbc) with the profile's server and database, or
-// the data source named in "Arquivo Dados" when "Conexao" is 1. Nothing is opened.
+// the data source named in "Arquivo Dados" when "Conexao" is 1 (whose own options must ask for several
+// active result sets). Nothing is opened.
 TEST(MontaConexao, SqlServerProfileGoesToFreeTdsOrToANamedDataSource)
 {
     teste::RaizTemporaria raiz;
@@ -305,12 +307,13 @@ TEST(MontaConexao, SqlServerProfileGoesToFreeTdsOrToANamedDataSource)
         std::string esperada;
     } casos[] = {
         {"0", "0", "s3nh@", "DRIVER={FreeTDS};SERVER=srvsql\\LOJAS;DATABASE=AMBREL;UID=sa;PWD=s3nh@;"
-                            "APP=ambrel-sped;ClientCharset=UTF-8"},
+                            "APP=ambrel-sped;ClientCharset=UTF-8;MARS_Connection=yes"},
         // a password that would end the attribute goes braced
         {"0", "0", "a;b}c", "DRIVER={FreeTDS};SERVER=srvsql\\LOJAS;DATABASE=AMBREL;UID=sa;PWD={a;b}}c};"
-                            "APP=ambrel-sped;ClientCharset=UTF-8"},
+                            "APP=ambrel-sped;ClientCharset=UTF-8;MARS_Connection=yes"},
         {"0", "1", "s3nh@",
-         "DRIVER={FreeTDS};SERVER=srvsql\\LOJAS;DATABASE=AMBREL;Trusted_Connection=Yes;ClientCharset=UTF-8"},
+         "DRIVER={FreeTDS};SERVER=srvsql\\LOJAS;DATABASE=AMBREL;Trusted_Connection=Yes;ClientCharset=UTF-8;"
+         "MARS_Connection=yes"},
         {"1", "0", "s3nh@", "DSN=AMBREL;UID=sa;PWD=s3nh@"},
         {"1", "1", "s3nh@", "DSN=AMBREL;Trusted_Connection=Yes"},
     };
@@ -339,4 +342,92 @@ TEST(MontaConexao, SqlServerProfileGoesToFreeTdsOrToANamedDataSource)
         EXPECT_EQ(d.dialeto.operadorConcat, "+");
         EXPECT_EQ(d.dialeto.formatoData, "mm/dd/yyyy");
     }
+}
+
+namespace {
+
+// A server that records what the program sends it: it answers no query with rows, and refuses the
+// sequence batch when asked to.
+class MotorGravado : public db::Motor {
+  public:
+    explicit MotorGravado(std::vector<std::string>& enviadas, bool& recusaLote)
+        : enviadas_(enviadas), recusaLote_(recusaLote)
+    {
+    }
+    std::string nome() const override { return "odbc"; }
+    db::ResultadoLote executaLote(std::string_view sql) override
+    {
+        enviadas_.emplace_back(sql);
+        if (recusaLote_ && sql.find("P_CONTROLE_SEQUENCIA") != std::string_view::npos)
+            throw db::ErroBanco({db::ErroProvedor{db::kErroComando, "recusado", 0, "42000", "teste"}});
+        return {};
+    }
+    void iniciaTransacao() override {}
+    void confirmaTransacao() override {}
+    void desfazTransacao() override {}
+    void defineTempoLimite(int) override {}
+
+  private:
+    std::vector<std::string>& enviadas_;
+    bool& recusaLote_;
+};
+
+} // namespace
+
+// Opening a SQL Server (or MSDE) profile sets the session's date order to its literals' before any
+// other statement, and the sequence batch, which reads uncommitted rows, is followed by a statement
+// of its own that reads committed rows again (also when the batch fails). No server: the statements
+// the ODBC engine would send are recorded.
+TEST(AbreConexao, ServerSessionReadsDatesAsWrittenAndCommittedRowsAfterASequence)
+{
+    teste::RaizTemporaria raiz;
+    teste::UIRoteirizada ui;
+    ui.aceitaOk = true;
+    std::filesystem::create_directories(RetornaDiretorioWindows());
+    std::vector<std::string> enviadas;
+    bool recusaLote = false;
+    std::string cadeia;
+    db::DefineFabricaMotorOdbc([&](const std::string& s) {
+        cadeia = s;
+        return std::make_unique<MotorGravado>(enviadas, recusaLote);
+    });
+    struct Fim {
+        ~Fim()
+        {
+            db::DefineFabricaMotorOdbc(nullptr);
+            ReiniciaConexaoGlobal();
+        }
+    } fim;
+    for (const auto& [tipo, ordem] : {std::pair{"SQL SERVER", "SET DATEFORMAT mdy"}, {"MSDE", "SET DATEFORMAT dmy"}}) {
+        SCOPED_TRACE(tipo);
+        ReiniciaConexaoGlobal();
+        enviadas.clear();
+        gCaminhoIni = RetornaDiretorioWindows() + "/VEMO2.INI";
+        std::filesystem::remove(gCaminhoIni);
+        for (const auto& [chave, valor] :
+             {std::pair{"Nome", tipo}, {"Servidor", "srvsql"}, {"Arquivo Dados", "AMBREL"}, {"Ambiente", "PRODUCAO"},
+              {"User Name", "sa"}, {"Password", "s3nh@"}, {"Conexao", "0"}, {"Autentica Windows", "0"},
+              {"Security", "0"}})
+            GravaIni("Banco de Dados", chave, valor, gCaminhoIni);
+        ASSERT_TRUE(AbreConexao(gConexao));
+        EXPECT_NE(cadeia.find(";MARS_Connection=yes"), std::string::npos) << cadeia;
+        ASSERT_FALSE(enviadas.empty());
+        EXPECT_EQ(enviadas.front(), ordem);
+    }
+
+    const std::string leituraConfirmada = "SET TRANSACTION ISOLATION LEVEL READ COMMITTED";
+    enviadas.clear();
+    GeraSequencia("GLB_FRMS", "CD_FRM", "");
+    auto lote = std::find_if(enviadas.begin(), enviadas.end(),
+                             [](const std::string& s) { return s.find("P_CONTROLE_SEQUENCIA") != std::string::npos; });
+    ASSERT_NE(lote, enviadas.end());
+    EXPECT_EQ(lote->rfind("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED BEGIN TRAN;", 0), 0u) << *lote;
+    ASSERT_NE(lote + 1, enviadas.end());
+    EXPECT_EQ(*(lote + 1), leituraConfirmada);
+
+    enviadas.clear();
+    recusaLote = true;
+    EXPECT_THROW(GeraSequencia("GLB_FRMS", "CD_FRM", ""), ErroSistema);
+    ASSERT_FALSE(enviadas.empty());
+    EXPECT_EQ(enviadas.back(), leituraConfirmada);
 }

@@ -3,8 +3,11 @@
 #include "fixture_ordem.h"
 #include "openbanking/ordem_pagamento.h"
 #include "openbanking/stone_banking.h"
+#include "data/conexao.h"
 #include "platform/db/conexao.h"
+#include "support/ui_roteirizada.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -287,4 +290,29 @@ TEST_F(OrdemPagamento, AnotherWorkstationFinishedItWhileTheBankWasAsked)
     EXPECT_TRUE(pagamentos(20).empty());
     EXPECT_TRUE(eventos(20).empty());
     EXPECT_EQ(ordem(20), (V{"8|-|-|0"}));
+}
+
+// A settlement that stops inside its transaction (here the classification setting is gone) shows its
+// warning only after the transaction has been undone: no box waits on the user while the order row is
+// held.
+TEST_F(OrdemPagamento, ASettlementsWarningWaitsForItsTransactionToEnd)
+{
+    struct UiTransacao : teste::UIRoteirizada {
+        std::vector<int> profundidades;
+        int mostraCaixa(const CaixaMensagem& c) override
+        {
+            profundidades.push_back(gConexao.profundidadeTransacao());
+            return UIRoteirizada::mostraCaixa(c);
+        }
+    } uiTransacao;
+    executaNativo("DELETE FROM PRC_EMP_CONFIG WHERE CD_CHAVE = 'CD_CLAS_LANC_BANCARIO_RECBTO_CONTAS_A_PAGAR'");
+    stone.pagamentos["ORD-20"] = {200, finalizada()};
+    atualiza(20, 2, 2);
+    ASSERT_FALSE(uiTransacao.caixas.empty());
+    EXPECT_TRUE(std::any_of(uiTransacao.caixas.begin(), uiTransacao.caixas.end(), [](const CaixaMensagem& c) {
+        return c.texto.rfind("Código de classificação não encontrado.", 0) == 0;
+    }));
+    EXPECT_EQ(uiTransacao.profundidades, std::vector<int>(uiTransacao.profundidades.size(), 0));
+    EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+    EXPECT_TRUE(pagamentos(20).empty());
 }

@@ -6,6 +6,7 @@
 //
 //   gerar --root DIR --tipo sped|livro|gia --grupo CODE --filiais 1,2 --inicio dd/mm/yyyy --fim dd/mm/yyyy
 //         [--inventario mm/yyyy] [--sem-movimento] [--resposta sim|nao]... [--opcao CONTROL=0|1]...
+//         [--resultados-pendentes]
 //         [--vencimento dd/mm/yyyy]
 //
 // The GIA (--tipo gia) goes through its panel instead: "Geração da GIA" for the month of --inicio, the
@@ -15,6 +16,9 @@
 // Exit status: 0 when the run went to its end (every file written; for the GIA, "Arquivo Gerado com
 // sucesso." shown); 1 when a check, a No answer or an error stopped it, or the window cannot run the
 // file type; 2 for a usage error.
+//
+// With --resultados-pendentes the embedded engine refuses a statement sent while a reader's rows are
+// unread on the same connection, as SQL Server does without several active result sets.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -40,6 +44,7 @@
 #include "data/data_sql.h"
 #include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
+#include "platform/db/resultados_pendentes.h"
 #include "platform/data_hora.h"
 #include "shell/controles.h"
 #include "taxfiles/window/gerador_janela.h"
@@ -57,7 +62,7 @@ constexpr int kUso = 2;
 
 const char* const kUsoTexto =
     "uso: gerar --root DIR --tipo sped|livro|gia --grupo CODE --filiais 1,2 --inicio dd/mm/yyyy "
-    "--fim dd/mm/yyyy [--inventario mm/yyyy] [--sem-movimento] [--resposta sim|nao]... "
+    "--fim dd/mm/yyyy [--inventario mm/yyyy] [--sem-movimento] [--resultados-pendentes] [--resposta sim|nao]... "
     "[--opcao CONTROL=0|1]... [--vencimento dd/mm/yyyy]";
 
 struct Argumentos {
@@ -65,6 +70,7 @@ struct Argumentos {
     long grupo = 0;
     std::vector<long> filiais;
     bool semMovimento = false;
+    bool resultadosPendentes = false;
     std::deque<int> respostas;                        // vbYes / vbNo, in order
     std::vector<std::pair<std::string, bool>> opcoes; // control name, ticked
 };
@@ -97,6 +103,10 @@ Argumentos leArgumentos(int argc, char** argv)
     bool temGrupo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string nome = argv[i];
+        if (nome == "--resultados-pendentes") {
+            a.resultadosPendentes = true;
+            continue;
+        }
         if (nome == "--sem-movimento") {
             a.semMovimento = true;
             continue;
@@ -278,6 +288,7 @@ int executa(const Argumentos& a)
 {
     UIFerramenta ui(a.respostas);
     DefineUI(&ui);
+    db::DefineRegraResultadosPendentes(a.resultadosPendentes);
     RegistraProcedimentosEmbutidos();
     try {
         PreparaBancoDemo();

@@ -1,6 +1,8 @@
 // Shared pieces of the finance engines (see comum.h).
 #include "payables/engines/comum.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "data/consultas.h"
@@ -71,7 +73,16 @@ std::string DataCelulaSql(const db::Campo& c)
 db::Recordset SelecionaFinanceiro(const std::string& tabela, const std::string& campos,
                                   const std::string& condicao, const std::string& ordem, bool top1)
 {
-    std::string sql = (top1 ? "Select top 1 " : "Select ") + campos + " From " + tabela;
+    // SQL Server takes DISTINCT before TOP: "SELECT DISTINCT TOP 1 ...", never "TOP 1 DISTINCT".
+    std::string lista = campos, distinto;
+    auto maiuscula = [](unsigned char c) { return static_cast<char>(std::toupper(c)); };
+    std::string inicio = lista.substr(0, 9);
+    std::transform(inicio.begin(), inicio.end(), inicio.begin(), maiuscula);
+    if (top1 && inicio == "DISTINCT ") {
+        distinto = "DISTINCT ";
+        lista = lista.substr(9);
+    }
+    std::string sql = (top1 ? "Select " + distinto + "top 1 " : std::string("Select ")) + lista + " From " + tabela;
     if (!condicao.empty()) sql += " Where " + condicao;
     if (!ordem.empty()) sql += " Order By " + ordem;
     return AbreConsulta(sql);

@@ -524,7 +524,7 @@ void PG_CRED::Limpar()
     controle<QTabWidget>("SSTab2")->setCurrentIndex(0);
     saiDaFilial();
     mCdPgCred = 0;
-    mFilialCarregada = mAnoCarregado = mNrDpCarregado = 0;
+    mFilialCarregada = mAnoCarregado = mNrDpCarregado = mCdPgCredCarregado = 0;
     controle<QLabel>("StatusBar1_1")->setText(u(hoje.textoBr()));
     controle<QLabel>("StatusBar1_2")->clear();
     controle<QLabel>("StatusBar1_3")->clear();
@@ -779,7 +779,7 @@ void PG_CRED::Mostra_Dados()
         }
         const int statusOrdem = static_cast<int>(r["CD_STATUS"].inteiroOu(0));
         mCdNfEntrada = static_cast<long>(r["CD_NF"].inteiroOu(0));
-        mCdPgCred = static_cast<long>(r["CD_PG_CRED"].inteiro());
+        mCdPgCred = mCdPgCredCarregado = static_cast<long>(r["CD_PG_CRED"].inteiro());
         mFilialCarregada = static_cast<long>(r["CD_FILIAL"].inteiro());
         mAnoCarregado = numeroTexto(u(r["ANO"].textoOu("")));
         mNrDpCarregado = static_cast<long>(r["NR_DP"].inteiroOu(0));

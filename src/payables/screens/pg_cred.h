@@ -206,6 +206,9 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // Branch, year and duplicate number of the shown title as loaded: a re-save deletes and writes
     // that title, whatever the header's boxes hold by then.
     long mFilialCarregada = 0, mAnoCarregado = 0, mNrDpCarregado = 0;
+    // The key of the title as loaded (0 when none is): a search whose load fails leaves mCdPgCred on
+    // the searched key while the screen still shows the earlier title.
+    long mCdPgCredCarregado = 0;
     bool mContaDigitalHabilitada = false;
     std::string mUsuarioContaDigital;
     bool mParcelaUnica = true;
@@ -256,8 +259,12 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     std::string condicaoTitulo(const char* tabela) const;
     // The shown title's key as loaded, for the deletes of a re-save.
     std::string condicaoTituloCarregado(const char* tabela) const;
+    std::string condicaoDuplicataCarregada(const char* tabela) const;
+    long filialCarregada() const; // the loaded title's branch; TXT_FILIAL when none is loaded
     // A header box of a stored title typed over: names it with its message ("" when none).
-    std::string chaveAlterada(std::string& mensagem) const;
+    std::string chaveAlterada(std::string& mensagem, const char* acao) const;
+    // Shows chaveAlterada's message and puts the focus on its box; true when the action must stop.
+    bool recusaChaveAlterada(const char* acao);
     bool fechando_ = false;
     // The events of the documents and expense grids (their own files).
     void ligaDocumentos();

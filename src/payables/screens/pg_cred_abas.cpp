@@ -173,8 +173,22 @@ std::string PG_CRED::condicaoTituloCarregado(const char* tabela) const
            "CD_PG_CRED = " + Sql(mCdPgCred);
 }
 
-std::string PG_CRED::chaveAlterada(std::string& mensagem) const
+std::string PG_CRED::condicaoDuplicataCarregada(const char* tabela) const
 {
+    if (mFilialCarregada == 0) return condicaoDuplicata(tabela);
+    const std::string t = std::string(tabela) + ".";
+    return t + "CD_EMP = " + EmpSql() + " AND " + t + "CD_FILIAL = " + Sql(mFilialCarregada) + " AND " + t +
+           "NR_DP = " + Sql(mNrDpCarregado) + " AND " + t + "ANO = " + Sql(mAnoCarregado);
+}
+
+std::string PG_CRED::chaveAlterada(std::string& mensagem, const char* acao) const
+{
+    // A search whose load found nothing (or failed) left its key behind the title still shown.
+    if (mCdPgCred > 0 && mCdPgCred != mCdPgCredCarregado) {
+        mensagem = std::string("O título da tela não é o título pesquisado.\r\nLocalize o título novamente "
+                               "antes de ") + acao + ".";
+        return "TxtDUP";
+    }
     if (mCdPgCred <= 0 || mFilialCarregada == 0) return "";
     const struct {
         const char* campo;
@@ -187,10 +201,20 @@ std::string PG_CRED::chaveAlterada(std::string& mensagem) const
         if (numeroTexto(controle<QLineEdit>(c.campo)->text()) != c.carregado) {
             mensagem = std::string(c.texto) +
                        " de um título gravado não pode ser alterado.\r\nLocalize o título novamente antes "
-                       "de gravar.";
+                       "de " + acao + ".";
             return c.campo;
         }
     return "";
+}
+
+bool PG_CRED::recusaChaveAlterada(const char* acao)
+{
+    std::string mensagem;
+    const std::string campo = chaveAlterada(mensagem, acao);
+    if (campo.empty()) return false;
+    MostraInconsistencia(mensagem);
+    SetaFoco(controle<QWidget>(campo.c_str()));
+    return true;
 }
 
 bool PG_CRED::CarregaDespesas(int modo, int stsDp)
@@ -249,7 +273,7 @@ void PG_CRED::CarregaNotasFiscais()
         "= EST_NF_ENT.CD_NF WHERE PG_CRED_EST_NF_ENT.CD_EMP = " +
         EmpSql() + " AND PG_CRED_EST_NF_ENT.CD_FILIAL = " + filial +
         " AND PG_CRED_EST_NF_ENT.NR_DP = " + dup + " AND PG_CRED_EST_NF_ENT.ANO = " + ano +
-        " AND PG_CRED_EST_NF_ENT.PARC = " + Sql(numeroTexto(controle<QLineEdit>("TxtParc")->text())) +
+        " AND PG_CRED_EST_NF_ENT.PARC = " + Sql(numeroTexto(controle<QLineEdit>("Txt_Parc_Lanc")->text())) +
         " ORDER BY DT_EMI_NF, NR_NF");
     if (!rs.aberto() || rs.eof())
         // Typed documents belong to the whole duplicate.

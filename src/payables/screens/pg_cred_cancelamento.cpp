@@ -26,12 +26,17 @@ namespace ambrel {
 
 using namespace pgcred;
 
+long PG_CRED::filialCarregada() const
+{
+    return mFilialCarregada != 0 ? mFilialCarregada : numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+}
+
 bool PG_CRED::possuiBaixaDuplicata()
 {
     db::Recordset rs = SelecionaFinanceiro(
         "PG_CRED INNER JOIN V_PG_DEB_HIST ON PG_CRED.CD_EMP = V_PG_DEB_HIST.CD_EMP AND PG_CRED.CD_FILIAL = "
         "V_PG_DEB_HIST.CD_FILIAL AND PG_CRED.CD_PG_CRED = V_PG_DEB_HIST.CD_PG_CRED",
-        "PG_CRED.CD_PG_CRED", condicaoDuplicata("PG_CRED"), "", true);
+        "PG_CRED.CD_PG_CRED", condicaoDuplicataCarregada("PG_CRED"), "", true);
     return rs.aberto() && !rs.eof();
 }
 
@@ -40,14 +45,14 @@ bool PG_CRED::naoPossuiOrdemPagamentoStone()
     db::Recordset rs = SelecionaFinanceiro(
         "PG_CRED INNER JOIN PG_CRED_ORDEM_PGTO_STONE O ON PG_CRED.CD_EMP = O.CD_EMP AND PG_CRED.CD_FILIAL = "
         "O.CD_FILIAL AND PG_CRED.CD_PG_CRED = O.CD_PG_CRED",
-        "PG_CRED.CD_PG_CRED", condicaoDuplicata("PG_CRED") + " AND O.SITUACAO = 1", "", true);
+        "PG_CRED.CD_PG_CRED", condicaoDuplicataCarregada("PG_CRED") + " AND O.SITUACAO = 1", "", true);
     return !rs.aberto() || rs.eof();
 }
 
 bool PG_CRED::cancelaParcela()
 {
     // The shown instalment by its key: the same number and instalment of another year stays.
-    const std::string chave = condicaoTitulo("PG_CRED");
+    const std::string chave = condicaoTituloCarregado("PG_CRED");
     db::Recordset atual = SelecionaFinanceiro("PG_CRED", "NR_TIT", chave);
     if (!atual.aberto() || atual.eof()) return false;
     return AtualizaPares(
@@ -61,7 +66,7 @@ bool PG_CRED::cancelaParcela()
 
 bool PG_CRED::cancelaDuplicataNotaEntrada()
 {
-    if (!ExcluiRegistro("PG_CRED_EST_NF_ENT", condicaoDuplicata("PG_CRED_EST_NF_ENT"))) return false;
+    if (!ExcluiRegistro("PG_CRED_EST_NF_ENT", condicaoDuplicataCarregada("PG_CRED_EST_NF_ENT"))) return false;
     const std::string hist = Apara(controle<QTextEdit>("TXT_HIST")->toPlainText().toStdString());
     const std::string texto =
         !hist.empty() ? controle<QTextEdit>("TXT_HIST")->toPlainText().toStdString() +
@@ -72,14 +77,13 @@ bool PG_CRED::cancelaDuplicataNotaEntrada()
                         {"DT_ULT_ALT", FormataDataSql()},
                         {"CD_USU", Sql(gCodUsuario)},
                         {"HIST", TextoSql(texto)}},
-                       condicaoDuplicata("PG_CRED")))
+                       condicaoDuplicataCarregada("PG_CRED")))
         return false;
-    if (!ExcluiRegistro("PG_CRED_CD_BARRAS", condicaoTitulo("PG_CRED_CD_BARRAS")) ||
+    if (!ExcluiRegistro("PG_CRED_CD_BARRAS", condicaoTituloCarregado("PG_CRED_CD_BARRAS")) ||
         !ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO",
-                        condicaoTitulo("STONE_BANKING_TITULO_DDA_VINCULO")))
+                        condicaoTituloCarregado("STONE_BANKING_TITULO_DDA_VINCULO")))
         return false;
-    return ExcluiVinculoDevolucaoNota(
-        static_cast<int>(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())), mCdNfEntrada);
+    return ExcluiVinculoDevolucaoNota(static_cast<int>(filialCarregada()), mCdNfEntrada);
 }
 
 bool PG_CRED::cancelaDuplicatasImpostosRetidos()
@@ -87,16 +91,15 @@ bool PG_CRED::cancelaDuplicatasImpostosRetidos()
     // A tax payable that was paid keeps its status: only the unpaid ones go with the title.
     db::Recordset rs = SelecionaFinanceiro(
         "PG_CRED_PG_CRED_IMP_RETIDO V", "V.CD_PG_CRED_IMP",
-        condicaoTitulo("V") +
+        condicaoTituloCarregado("V") +
             " AND NOT EXISTS (SELECT 1 FROM PG_DEB WHERE PG_DEB.CD_EMP = V.CD_EMP AND PG_DEB.CD_FILIAL = "
             "V.CD_FILIAL AND PG_DEB.CD_PG_CRED = V.CD_PG_CRED_IMP)");
     std::string lista;
     for (; rs.aberto() && !rs.eof(); rs.moveNext())
         lista += (lista.empty() ? "" : ",") + Sql(rs["CD_PG_CRED_IMP"].inteiroOu(0));
     if (lista.empty()) return true;
-    const std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " +
-                             Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())) +
-                             " AND CD_PG_CRED IN (" + lista + ")";
+    const std::string cond =
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialCarregada()) + " AND CD_PG_CRED IN (" + lista + ")";
     if (!AtualizaPares("PG_CRED",
                        {{"STS_DP", "3"}, {"DT_ULT_ALT", FormataDataSql()}, {"CD_USU", Sql(gCodUsuario)}},
                        cond))
@@ -133,6 +136,9 @@ void PG_CRED::Excluir()
 {
     if (mOcupado) return;
     try {
+        // The title is cancelled where it was loaded: a branch, year or number typed over it would
+        // cancel another title.
+        if (recusaChaveAlterada("cancelar")) return;
         AbreConexao(gConexao);
         if (MostraPergunta("Confirma cancelamento desta duplicata?") != vbYes) {
             Limpar();
@@ -140,7 +146,7 @@ void PG_CRED::Excluir()
         }
         auto emissao = DataHora::deTextoBr(controle<CaixaMascara>("MSK_DTEMISSAO")->Text());
         if (!emissao) throw ErroSistema(13, "Type mismatch");
-        const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+        const long filial = filialCarregada();
         if (ExisteBloqueioContabil(*emissao, filial, "", 0, false)) return;
         bool soParcela = false;
         if (possuiBaixaDuplicata()) {
@@ -169,7 +175,7 @@ void PG_CRED::Excluir()
             } else {
                 bool limpa = false;
                 db::Recordset nota = SelecionaFinanceiro("PG_CRED_EST_NF_ENT", "CD_NF",
-                                                         condicaoDuplicata("PG_CRED_EST_NF_ENT"));
+                                                         condicaoDuplicataCarregada("PG_CRED_EST_NF_ENT"));
                 if (nota.aberto() && !nota.eof()) {
                     if (MostraPergunta(
                             "Duplicata gerada por uma entrada de mercadoria,\r\nDeseja continuar com a "
@@ -182,10 +188,10 @@ void PG_CRED::Excluir()
                     limpa = true;
                 }
                 if (limpa) {
-                    const std::string chave = condicaoTitulo("PG_CRED_CD_BARRAS");
+                    const std::string chave = condicaoTituloCarregado("PG_CRED_CD_BARRAS");
                     if (!ExcluiRegistro("PG_CRED_CD_BARRAS", chave)) mTransacaoOk = false;
                     if (!ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO",
-                                        condicaoTitulo("STONE_BANKING_TITULO_DDA_VINCULO")))
+                                        condicaoTituloCarregado("STONE_BANKING_TITULO_DDA_VINCULO")))
                         mTransacaoOk = false;
                     if (!excluiDebitosFornecedor(filial, mCdPgCred)) mTransacaoOk = false;
                 }

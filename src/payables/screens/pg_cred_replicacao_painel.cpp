@@ -287,6 +287,9 @@ void PG_CRED::CMD_GRV_Click()
     auto* grade = controle<GradeDados>("TDBGridReplicacaoDuplicata");
     grade->confirmaEdicao();
     totalizaReplicacao();
+    // The forecasts are written from the title as loaded: a branch, year or number typed over it would
+    // write them for another title.
+    if (recusaChaveAlterada("gravar")) return;
     const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
     if (MostraPergunta("Deseja Gravar as previsões de contas a pagar para a Filial: " + zeros(filial, 3)) !=
         vbYes)

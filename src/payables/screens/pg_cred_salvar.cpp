@@ -128,12 +128,7 @@ void PG_CRED::Gravar()
         if (MostraPergunta("Deseja gravar a duplicata atual?") != vbYes) return;
         // A stored title is saved where it was loaded: a branch, year or number typed over it would
         // have the save delete and overwrite another title.
-        std::string alterada;
-        if (const std::string campo = chaveAlterada(alterada); !campo.empty()) {
-            MostraInconsistencia(alterada);
-            SetaFoco(controle<QWidget>(campo.c_str()));
-            return;
-        }
+        if (recusaChaveAlterada("gravar")) return;
         ResultadoValidacao v = ValidaDuplicata(dadosDuplicata());
         if (!v.anoCorrigido.empty()) controle<QLineEdit>("TXT_ANO")->setText(u(v.anoCorrigido));
         if (!v.ok) {

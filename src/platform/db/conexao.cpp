@@ -3,6 +3,11 @@
 
 #include "platform/db/motor_odbc.h"
 #include "platform/db/motor_sqlite.h"
+#include "platform/db/resultados_pendentes.h"
+
+#include <atomic>
+#include <list>
+#include <unordered_map>
 
 namespace ambrel::db {
 
@@ -20,7 +25,102 @@ ErroBanco erroSimples(int numero, std::string descricao)
     e.origem = "Conexao";
     return ErroBanco({e});
 }
+
+std::atomic<bool> gRegraPendentes{false};
+
+FabricaMotorOdbc& fabricaOdbc()
+{
+    static FabricaMotorOdbc f;
+    return f;
+}
 } // namespace
+
+void DefineFabricaMotorOdbc(FabricaMotorOdbc fabrica)
+{
+    fabricaOdbc() = std::move(fabrica);
+}
+
+namespace {
+
+struct LeitoresPendentes {
+    std::list<std::string> textos; // one per reader that has not reached EOF nor been closed
+};
+
+// Each connection's side of the rule: whether it allows several result sets, and its pending readers.
+struct EstadoPendentes {
+    bool variosResultados = false;
+    std::shared_ptr<LeitoresPendentes> pendentes;
+};
+
+std::unordered_map<const Conexao*, EstadoPendentes>& estados()
+{
+    static std::unordered_map<const Conexao*, EstadoPendentes> e;
+    return e;
+}
+
+void exigeSemPendentes(const Conexao* c, std::string_view sql)
+{
+    if (!gRegraPendentes) return;
+    const auto e = estados().find(c);
+    if (e == estados().end() || e->second.variosResultados || !e->second.pendentes ||
+        e->second.pendentes->textos.empty())
+        return;
+    ErroProvedor erro;
+    erro.numero = kErroComando;
+    erro.descricao = "A conexão está ocupada com os resultados de outra instrução (linhas ainda não lidas): " +
+                     e->second.pendentes->textos.front() + "\nInstrução: " + std::string(sql);
+    erro.estadoSql = "HY000";
+    erro.origem = "Conexao";
+    throw ErroBanco({erro});
+}
+
+// A reader's cursor that keeps its statement's text in the connection's list while rows remain.
+class CursorVigiado : public CursorMotor {
+  public:
+    CursorVigiado(std::unique_ptr<CursorMotor> c, std::shared_ptr<LeitoresPendentes> p, std::string_view sql)
+        : c_(std::move(c)), p_(std::move(p)), item_(p_->textos.insert(p_->textos.end(), std::string(sql)))
+    {
+    }
+    ~CursorVigiado() override { solta(); }
+    CursorVigiado(const CursorVigiado&) = delete;
+    CursorVigiado& operator=(const CursorVigiado&) = delete;
+    const std::vector<DefinicaoCampo>& campos() const override { return c_->campos(); }
+    std::optional<long long> totalLinhas() const override { return c_->totalLinhas(); }
+    bool proxima(std::vector<Valor>& linha) override
+    {
+        if (!p_) return false;
+        if (c_->proxima(linha)) return true;
+        solta();
+        return false;
+    }
+
+  private:
+    void solta()
+    {
+        if (!p_) return;
+        p_->textos.erase(item_);
+        p_.reset();
+    }
+    std::unique_ptr<CursorMotor> c_;
+    std::shared_ptr<LeitoresPendentes> p_;
+    std::list<std::string>::iterator item_;
+};
+} // namespace
+
+void DefineRegraResultadosPendentes(bool ligada)
+{
+    gRegraPendentes = ligada;
+}
+
+bool RegraResultadosPendentesLigada()
+{
+    return gRegraPendentes;
+}
+
+void PermiteVariosResultados(Conexao& conexao, bool permite)
+{
+    estados()[&conexao].variosResultados = permite;
+}
 
 ErroBanco::ErroBanco(std::vector<ErroProvedor> erros)
     : ErroSistema(erros.empty() ? kErroFalhaGeral : erros.front().numero, descricaoDe(erros),
@@ -32,6 +132,7 @@ ErroBanco::ErroBanco(std::vector<ErroProvedor> erros)
 Conexao::~Conexao()
 {
     fecha();
+    estados().erase(this);
 }
 
 template <class F> auto Conexao::comErros(F f) -> decltype(f())
@@ -48,6 +149,8 @@ template <class F> auto Conexao::comErros(F f) -> decltype(f())
 void Conexao::liga(std::unique_ptr<Motor> m)
 {
     motor_ = std::move(m);
+    if (auto e = estados().find(this); e != estados().end())
+        e->second.pendentes.reset(); // the readers of an earlier opening hold nothing on this one
     motor_->defineTempoLimite(tempoLimite_);
     profundidade_ = 0;
     condenada_ = false;
@@ -62,7 +165,9 @@ void Conexao::abreSqlite(const std::filesystem::path& arquivo, bool criaSeFaltar
 void Conexao::abreOdbc(const std::string& stringConexao)
 {
     fecha();
-    comErros([&] { liga(std::make_unique<MotorOdbc>(stringConexao)); });
+    comErros([&] {
+        liga(fabricaOdbc() ? fabricaOdbc()(stringConexao) : std::make_unique<MotorOdbc>(stringConexao));
+    });
 }
 
 void Conexao::fecha()
@@ -83,6 +188,7 @@ long long Conexao::executa(std::string_view sql)
 {
     return comErros([&] {
         if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
+        exigeSemPendentes(this, sql);
         return motor_->executaLote(sql).linhasAfetadas;
     });
 }
@@ -91,6 +197,7 @@ Recordset Conexao::consulta(std::string_view sql)
 {
     return comErros([&] {
         if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
+        exigeSemPendentes(this, sql);
         auto r = motor_->executaLote(sql);
         return r.recordset ? std::move(*r.recordset) : Recordset();
     });
@@ -100,7 +207,12 @@ std::unique_ptr<CursorMotor> Conexao::cursor(std::string_view sql, bool contado)
 {
     return comErros([&] {
         if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
-        return contado ? motor_->abreCursorContado(sql) : motor_->abreCursor(sql);
+        exigeSemPendentes(this, sql);
+        auto c = contado ? motor_->abreCursorContado(sql) : motor_->abreCursor(sql);
+        if (!c || !gRegraPendentes) return c;
+        auto& pendentes = estados()[this].pendentes;
+        if (!pendentes) pendentes = std::make_shared<LeitoresPendentes>();
+        return std::unique_ptr<CursorMotor>(std::make_unique<CursorVigiado>(std::move(c), pendentes, sql));
     });
 }
 

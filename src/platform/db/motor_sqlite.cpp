@@ -707,7 +707,7 @@ void CriaBancoSqlite(const std::filesystem::path& arquivo, const std::filesystem
         Conexao con;
         con.abreSqlite(arquivo, true);
         con.iniciaTransacao();
-        con.executa(kDdlProcedimentos);
+        static_cast<MotorSqlite*>(con.motor())->executaNativo(kDdlProcedimentos); // the database's own SQL
         for (const auto& nome : scripts) {
             std::ifstream in(pasta / nome, std::ios::binary);
             if (!in) throw ErroSistema(kErroBancoDados, "Script não encontrado: " + (pasta / nome).string());

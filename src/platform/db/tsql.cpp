@@ -891,17 +891,41 @@ bool palavraSoDoSqlite(std::string_view w)
                   "VACUUM"});
 }
 
+const std::string* gOperadorConcatDialeto = nullptr;
+
+// The arguments of the call whose "(" stands at `i`: the commas outside inner parentheses, plus one
+// (0 for an empty list or a "(" without its ")").
+size_t argumentos(const std::vector<Token>& t, size_t i)
+{
+    size_t virgulas = 0;
+    int prof = 0;
+    for (size_t k = i; k < t.size(); ++k) {
+        if (ehOp(t[k], "(")) {
+            ++prof;
+        } else if (ehOp(t[k], ")")) {
+            if (--prof == 0) return k == i + 1 ? 0 : virgulas + 1;
+        } else if (prof == 1 && ehOp(t[k], ",")) {
+            ++virgulas;
+        }
+    }
+    return 0;
+}
+
 std::string construcaoSoDoSqlite(const std::vector<Token>& t)
 {
     const size_t n = t.size();
     auto palavraEm = [&](size_t i, std::string_view w) {
         return i < n && t[i].tipo == Tk::Palavra && t[i].maiusc == w;
     };
+    // "||" joins texts only where the dialect's operator is "||" (the embedded profile); a statement
+    // built for SQL Server joins them with "+"
+    const bool duplaBarra = gOperadorConcatDialeto && *gOperadorConcatDialeto == "||";
     for (size_t i = 0; i < n; ++i) {
         const Token& k = t[i];
         if (k.tipo == Tk::Op) {
             if (k.texto == "`") return "nome entre crases";
             if (k.texto == "=" && i + 1 < n && ehOp(t[i + 1], "=")) return "operador ==";
+            if (k.texto == "||" && !duplaBarra) return "operador || no dialeto do SQL Server";
             continue;
         }
         if (k.tipo != Tk::Palavra) continue; // [names], "names", texts, numbers, #temp, @variables
@@ -913,6 +937,26 @@ std::string construcaoSoDoSqlite(const std::vector<Token>& t)
                             em(t[i - 1].maiusc, {"INTO", "TABLE", "FROM", "JOIN", "UPDATE", "VIEW"});
         if (chamada && !tabela && funcaoSoDoSqlite(w)) return w + "()";
         if (palavraSoDoSqlite(w)) return w;
+        // forms SQL Server does not take, though SQLite runs them
+        if (chamada && !tabela) {
+            const size_t args = argumentos(t, i + 1);
+            if (w == "ROUND" && args == 1) return "ROUND() com um argumento";
+            if (w == "SUBSTRING" && args == 2) return "SUBSTRING() com dois argumentos";
+            if ((w == "MAX" || w == "MIN") && args > 1) return w + "() com vários argumentos";
+        }
+        if (w == "TOP") {
+            size_t j = i + 1;
+            if (j < n && ehOp(t[j], "(")) {
+                int prof = 0;
+                for (; j < n; ++j) {
+                    if (ehOp(t[j], "(")) ++prof;
+                    if (ehOp(t[j], ")") && --prof == 0) break;
+                }
+            }
+            if (palavraEm(j + 1, "DISTINCT")) return "TOP n DISTINCT";
+        }
+        if (w == "CREATE" && palavraEm(i + 1, "TABLE") && palavraEm(i + 2, "IF")) return "CREATE TABLE IF NOT EXISTS";
+        if (w == "BLOB" && palavraEm(i - 1, "AS")) return "CAST(... AS BLOB)";
         if (w == "INSERT" && palavraEm(i + 1, "OR"))
             return "INSERT OR" + (i + 2 < n ? " " + t[i + 2].maiusc : std::string());
         if (w == "REPLACE" && palavraEm(i + 1, "INTO")) return "REPLACE INTO";
@@ -939,6 +983,11 @@ void VerificaTsql(std::string_view tsql)
 {
     std::string c = ConstrucaoSoDoSqlite(tsql);
     if (!c.empty()) throw ErroDialeto(c, tsql);
+}
+
+void DefineOperadorConcatDialeto(const std::string* operador)
+{
+    gOperadorConcatDialeto = operador;
 }
 
 void DefineVerificacaoTsql(bool ligada)

@@ -40,8 +40,11 @@ std::vector<InstrucaoSql> TraduzTsql(std::string_view tsql);
 // a server. With the check on, the engine refuses before translating any batch that uses a construct
 // only SQLite has (IFNULL, SUBSTR, INSTR, GROUP_CONCAT, STRFTIME, JULIANDAY, DATE(), DATETIME(),
 // PRINTF, TOTAL, LIMIT, TRUE/FALSE, INSERT OR ..., REPLACE INTO, ON CONFLICT, RETURNING, PRAGMA,
-// AUTOINCREMENT, ...). Names in brackets or quotes, qualified names, texts and comments are not
-// constructs. Off by default: the tests turn it on for the whole run.
+// AUTOINCREMENT, ...) or a form SQL Server does not take (TOP n DISTINCT, ROUND with one argument,
+// SUBSTRING with two, MAX/MIN with several, CREATE TABLE IF NOT EXISTS, CAST(... AS BLOB), and "||"
+// unless the dialect the statements are built under joins texts with it). Names in brackets or
+// quotes, qualified names, texts and comments are not constructs. Off by default: the tests turn it
+// on for the whole run.
 class ErroDialeto : public ErroTraducao {
   public:
     ErroDialeto(const std::string& construcao, std::string_view instrucao);
@@ -57,6 +60,9 @@ std::string ConstrucaoSoDoSqlite(std::string_view tsql);
 void VerificaTsql(std::string_view tsql);
 
 void DefineVerificacaoTsql(bool ligada);
+// The text operator of the dialect the program builds its statements under (the data layer's
+// profile): "||" passes the check only while it reads "||". Null (no profile layer): "||" is refused.
+void DefineOperadorConcatDialeto(const std::string* operador);
 bool VerificacaoTsqlLigada();
 
 // Turns the check off while it lives (a fixture written in SQLite's own SQL), then restores it.

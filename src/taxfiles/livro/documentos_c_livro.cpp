@@ -14,8 +14,10 @@
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
+#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -189,12 +191,48 @@ Registro RegistroLivroC305(const db::Leitor& rs)
 
 namespace {
 
+// The duplicates of the entry documents and each instalment's taxes, by branch and document / by
+// branch and CD_PG_CRED, read before the documents' walk: no statement goes while its rows are
+// pending. Few rows: the month's entry invoices with payables.
+struct DuplicatasLidas {
+    std::map<std::pair<long long, long long>, db::Recordset> duplicatas, impostos;
+};
+
+bool temDuplicatas(const db::Leitor& rs, int16_t tipo)
+{
+    return tipo == 0 && rs["STS_NF"].inteiroOu(-1) == 0 && rs["POSSUI_DUPL"].inteiroOu(0) == 1;
+}
+
+DuplicatasLidas leDuplicatas(ContextoGeracao& g, const std::string& sql, int16_t tipo)
+{
+    DuplicatasLidas l;
+    if (tipo != 0) return l;
+    std::vector<std::pair<long long, long long>> documentos;
+    for (db::Leitor rs = AbreLeitor(sql, true); !rs.eof(); rs.moveNext())
+        if (!rs["CD_DOC"].nulo() && temDuplicatas(rs, tipo)) {
+            const std::pair<long long, long long> chave{rs["CD_FILIAL"].inteiroOu(0), rs["CD_DOC"].inteiro()};
+            if (documentos.empty() || documentos.back() != chave) documentos.push_back(chave);
+        }
+    for (const auto& chave : documentos) {
+        if (l.duplicatas.count(chave)) continue;
+        db::Recordset& dup = l.duplicatas[chave] = AbreConsulta(SqlLivroC030(g, chave.first, chave.second), true);
+        for (; !dup.eof(); dup.moveNext()) {
+            const long long cdPgCred = dup["CD_PG_CRED"].inteiroOu(0);
+            if (cdPgCred > 0 && !l.impostos.count({chave.first, cdPgCred}))
+                l.impostos[{chave.first, cdPgCred}] = AbreConsulta(SqlLivroC050(chave.first, cdPgCred), true);
+        }
+        if (dup.recordCount() > 0) dup.moveFirst();
+    }
+    return l;
+}
+
 // C030 and, per instalment, C035 and C050: only for a regular entry invoice with payable instalments.
-void duplicatas(ContextoGeracao& g, const db::Leitor& doc)
+void duplicatas(ContextoGeracao& g, const db::Leitor& doc, DuplicatasLidas& lidas)
 {
     const long long filial = doc["CD_FILIAL"].inteiroOu(0);
-    db::Recordset dup = AbreConsulta(SqlLivroC030(g, filial, doc["CD_DOC"].inteiro()), true);
-    if (dup.eof()) return;
+    const auto achada = lidas.duplicatas.find({filial, doc["CD_DOC"].inteiro()});
+    if (achada == lidas.duplicatas.end() || achada->second.eof()) return;
+    db::Recordset& dup = achada->second;
     const std::string onde = "duplicata " + dup["NR_DP"].textoOu("") + " da " + ondeDocumento(doc);
     escreveLinha(g, Registro("C030")
                         .campo(doc["IND_EMIT"].textoOu(""))
@@ -211,8 +249,10 @@ void duplicatas(ContextoGeracao& g, const db::Leitor& doc)
                             .campoValor(DecimalExigido(dup, "VLR_DP", ondeParcela)));
         const long long cdPgCred = dup["CD_PG_CRED"].inteiroOu(0);
         if (cdPgCred <= 0) continue;
-        db::Recordset imp = AbreConsulta(SqlLivroC050(filial, cdPgCred), true);
-        if (imp.eof()) continue;
+        const auto impostos = lidas.impostos.find({filial, cdPgCred});
+        if (impostos == lidas.impostos.end() || impostos->second.recordCount() == 0) continue;
+        db::Recordset& imp = impostos->second;
+        imp.moveFirst();
         // PIS is tax 1, COFINS any other; each kind sums its rows and keeps the rate of its first.
         std::optional<Decimal> taxaPis, taxaCofins;
         Decimal pis, cofins;
@@ -238,6 +278,7 @@ void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao& g, const OpcoesGeracao&
     tela.LBL_STATUS(std::string("Registro: C020 -Documento Fiscal de ") + (tipo == 0 ? "Entrada" : "Saída") +
                     " - Pesquisando... Filial(is) " + filiais);
     const std::string sql = SqlLivroC020(o, filiais, tipo);
+    DuplicatasLidas lidas = leDuplicatas(g, sql, tipo);
     db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) {
         tela.zeraProgresso();
@@ -255,7 +296,7 @@ void GeraReg_Livro_C020_DocumentoFiscal(ContextoGeracao& g, const OpcoesGeracao&
             item = 0;
             escreveLinha(g, RegistroLivroC020(rs));
             sts = rs["STS_NF"].inteiro();
-            if (tipo == 0 && sts == 0 && rs["POSSUI_DUPL"].inteiroOu(0) == 1) duplicatas(g, rs);
+            if (tipo == 0 && sts == 0 && rs["POSSUI_DUPL"].inteiroOu(0) == 1) duplicatas(g, rs, lidas);
         }
         if (sts == 0) {
             escreveLinha(g, RegistroLivroC300(rs, ++item));

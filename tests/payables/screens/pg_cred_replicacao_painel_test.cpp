@@ -236,3 +236,23 @@ TEST_F(ReplicacaoPgCred, TheGridStartsAtItsFirstColumnAndTheSearchKeyMovesToTheD
         EXPECT_EQ(g->currentIndex().row(), 1) << de;
     }
 }
+
+// The panel's own save writes the forecasts of the title as loaded: a branch, year or number typed
+// over it is refused before the question, and nothing is written.
+TEST_F(ReplicacaoPgCred, AKeyTypedOverTheShownTitleIsRefused)
+{
+    for (const auto& [campo, valor] : {std::pair{"TXT_FILIAL", "002"}, {"TXT_ANO", "2023"}, {"TxtDUP", "992400002"}}) {
+        SCOPED_TRACE(campo);
+        poe("TXT_FILIAL", "001");
+        mostra("NF 123");
+        gera("2");
+        const auto antes = estadoTabelas();
+        poe(campo, valor);
+        tela->CMD_GRV_Click();
+        EXPECT_NE(ui.caixas.back().texto.find("Localize o título novamente antes de gravar."), std::string::npos)
+            << ui.caixas.back().texto;
+        EXPECT_EQ(estadoTabelas(), antes);
+        EXPECT_EQ(previsoes(), V{});
+        tela->Limpar();
+    }
+}

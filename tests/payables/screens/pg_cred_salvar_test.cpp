@@ -254,6 +254,68 @@ TEST_F(SalvarPgCred, ABranchYearOrNumberTypedOverAStoredTitleIsRefused)
     EXPECT_EQ(linhas("PG_CRED_CD_BARRAS", "CD_FILIAL, CD_PG_CRED", "CD_FILIAL"), (V{"2|1"}));
 }
 
+// A search whose title does not load (here its supplier is gone, so the load finds no row) says
+// nothing and leaves the screen as it was; its key must not ride on the title still shown: the save
+// and the cancel refuse, and neither the searched title nor any other is touched.
+TEST_F(SalvarPgCred, ASearchedTitleThatDoesNotLoadLeavesNoKeyBehind)
+{
+    executaNativo(
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+        "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1');"
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1);"
+        "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, "
+        "SLD_DP, STS_DP, TP_DP, CD_HIST, CD_BC, DT_EMIS, DT_VENCTO, CD_USU) VALUES "
+        "(1, 1, 8, 2024, 2400008, 1, 99, 'SEM FORN', 80, 80, 0, 2, 7, 237, '2024-03-01', '2024-04-01', 1);"
+        "INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA) VALUES (1, 1, 8, "
+        "'B8');"
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400008, 2024, 88, '2024-03-01', 80, 1);");
+    auto tudo = [] {
+        auto r = estadoTabelas();
+        for (const auto& l : linhas("PG_CRED", "CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, NR_TIT, VLR_DP, STS_DP",
+                                    "CD_FILIAL, CD_PG_CRED"))
+            r.push_back(l);
+        for (const auto& l : linhas("PG_CRED_CD_BARRAS", "CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA", "CD_PG_CRED"))
+            r.push_back(l);
+        for (const auto& l : linhas("PG_CRED_NF", "NR_DP, NR_NF, PARC", "NR_DP, NR_NF"))
+            r.push_back(l);
+        return r;
+    };
+    gExibePesquisa = [](FRM_PESQUISA&) {
+        gRetornoPesquisa = db::Valor(8LL);
+        gRetornoPesquisa2 = db::Valor(1LL);
+    };
+    const std::string mensagem = "O título da tela não é o título pesquisado.\r\nLocalize o título novamente antes de ";
+    for (const bool carregado : {true, false}) {
+        SCOPED_TRACE(carregado ? "over a loaded title" : "on a cleared screen");
+        tela->Limpar();
+        if (carregado) {
+            carrega(2400001, 1);
+            ASSERT_EQ(tela->mCdPgCred, 1);
+            despesa(1, "0301", "100,00");
+            tela->controle<QLabel>("LBL_SIT")->setText("NÃO LIQUIDADA");
+        }
+        const auto antes = tudo();
+        const size_t caixas = ui.caixas.size();
+        tela->Pesquisar();
+        EXPECT_EQ(ui.caixas.size(), caixas) << "the search says nothing";
+        EXPECT_EQ(tela->mCdPgCred, 8);
+        if (carregado) {
+            EXPECT_EQ(texto("Txt_Titulo"), "NF 1");
+        }
+        tela->mEstado = 4;
+        grava(false);
+        EXPECT_EQ(ui.caixas.back().texto, mensagem + "gravar.");
+        EXPECT_EQ(tudo(), antes);
+        ui.respostasCaixa.push_back(vbYes);
+        tela->Excluir();
+        EXPECT_EQ(ui.caixas.back().texto, mensagem + "cancelar.");
+        ui.respostasCaixa.clear();
+        EXPECT_EQ(tudo(), antes);
+    }
+}
+
 TEST_F(SalvarPgCred, AFailedSaveLeavesEverythingAndTheScreenAsTheyWere)
 {
     AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
@@ -352,6 +414,31 @@ INSERT INTO PG_DEB_FORN_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DEB_FORN, CD_NF) VALUE
     EXPECT_EQ(contaLinhas("PG_CRED_CD_BARRAS"), 0);
     EXPECT_EQ(linhas("PG_DEB_FORN_PG_CRED", "CD_PG_CRED", "CD_PG_CRED"), (V{"3"}));
     EXPECT_EQ(contaLinhas("PG_DEB_FORN"), 1);
+
+    // A branch typed over the shown title: the cancel refuses before its question, and branch 2's
+    // title of the same number and its bar code stay.
+    executaNativo(
+        "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, SLD_DP, "
+        "STS_DP, TP_DP, CD_HIST, CD_BC, DT_EMIS, DT_VENCTO, CD_USU) VALUES "
+        "(1, 2, 3, 2024, 2400001, 3, 10, 'OUTRA FILIAL', 70, 70, 0, 2, 7, 237, '2024-03-01', '2024-06-01', 1);"
+        "INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA) VALUES (1, 2, 3, 'B2');"
+        "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 2, 1);");
+    for (const auto& [campo, valor] : {std::pair{"TXT_FILIAL", "002"}, {"TXT_ANO", "2023"}, {"TxtDUP", "2400002"}}) {
+        SCOPED_TRACE(campo);
+        tela->controle<QLineEdit>("TXT_FILIAL")->setText("001");
+        carrega(2400001, 3);
+        const auto antesDigitada = estadoTabelas();
+        const V outra = linhas("PG_CRED", "CD_FILIAL, CD_PG_CRED, NR_TIT, STS_DP", "CD_FILIAL, CD_PG_CRED");
+        const V barras = linhas("PG_CRED_CD_BARRAS", "CD_FILIAL, CD_PG_CRED", "CD_FILIAL");
+        tela->controle<QLineEdit>(campo)->setText(valor);
+        tela->Excluir();
+        EXPECT_NE(ui.caixas.back().texto.find("Localize o título novamente antes de cancelar."), std::string::npos)
+            << ui.caixas.back().texto;
+        EXPECT_EQ(estadoTabelas(), antesDigitada);
+        EXPECT_EQ(linhas("PG_CRED", "CD_FILIAL, CD_PG_CRED, NR_TIT, STS_DP", "CD_FILIAL, CD_PG_CRED"), outra);
+        EXPECT_EQ(linhas("PG_CRED_CD_BARRAS", "CD_FILIAL, CD_PG_CRED", "CD_FILIAL"), barras);
+    }
+    tela->controle<QLineEdit>("TXT_FILIAL")->setText("001");
 
     // Declined: the screen is cleared and nothing changes.
     carrega(2400001, 3);

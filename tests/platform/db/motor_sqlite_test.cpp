@@ -3,12 +3,15 @@
 // Statements are plain SQLite so that they run with or without the T-SQL translation.
 #include "platform/db/conexao.h"
 #include "platform/db/motor_sqlite.h"
+#include "platform/db/resultados_pendentes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <unistd.h>
 
 using namespace ambrel;
@@ -32,7 +35,7 @@ class MotorSqliteTest : public ::testing::Test {
         fs::create_directories(pasta);
         arquivo = pasta / "teste.db";
         con.abreSqlite(arquivo, true);
-        con.executa(kDdlProcedimentos);
+        static_cast<MotorSqlite*>(con.motor())->executaNativo(kDdlProcedimentos);
     }
     void TearDown() override
     {
@@ -488,12 +491,71 @@ TEST_F(MotorSqliteTest, ReaderStepsTheResultOneRowAtATime)
     EXPECT_THROW(falha.moveNext(), ErroBanco);
     EXPECT_THROW(con.consulta("SELECT abs(-9223372036854775807 - 1)"), ErroBanco);
 
-    // other statements run on the connection while a reader is open
+    // other statements run on a connection that allows several active result sets while a reader is open
+    PermiteVariosResultados(con, true);
     Leitor aberto = con.leitor("SELECT I FROM T ORDER BY I");
     con.executa("CREATE TEMP TABLE X (A INTEGER)");
     con.executa("INSERT INTO X SELECT I FROM T");
     EXPECT_EQ(con.consulta("SELECT COUNT(*) N FROM X")["N"].inteiro(), 3);
     EXPECT_EQ(aberto["I"].inteiro(), 1);
+}
+
+// With the rule on, no statement goes to a connection while a reader on it holds
+// unread rows (SQL Server without several active result sets): a reader on its last row still holds
+// them; one that read its end, was closed or destroyed frees the connection; a connection declared
+// to allow several result sets takes the statement.
+TEST_F(MotorSqliteTest, NoStatementWhileAReadersRowsArePending)
+{
+    struct Regra {
+        bool antes = RegraResultadosPendentesLigada();
+        Regra() { DefineRegraResultadosPendentes(true); }
+        ~Regra() { DefineRegraResultadosPendentes(antes); }
+    } regra;
+    con.executa("CREATE TABLE T (I INTEGER)");
+    con.executa("INSERT INTO T VALUES (1), (2)");
+    const std::vector<std::function<void()>> instrucoes = {
+        [&] { con.executa("UPDATE T SET I = I"); },
+        [&] { con.consulta("SELECT COUNT(*) AS N FROM T"); },
+        [&] { con.leitor("SELECT I FROM T"); },
+        [&] { con.leitor("EXEC P_NADA"); },
+    };
+    {
+        Leitor rs = con.leitor("SELECT I FROM T ORDER BY I");
+        rs.moveNext();
+        ASSERT_FALSE(rs.eof());
+        for (const auto& f : instrucoes) {
+            try {
+                f();
+                ADD_FAILURE() << "not refused";
+            } catch (const ErroBanco& e) {
+                EXPECT_NE(std::string(e.what()).find("SELECT I FROM T ORDER BY I"), std::string::npos) << e.what();
+            }
+        }
+        rs.moveNext();
+        EXPECT_TRUE(rs.eof());
+        EXPECT_EQ(con.executa("UPDATE T SET I = I"), 2);
+    }
+    {
+        Leitor rs = con.leitor("SELECT I FROM T");
+        rs.fecha();
+        EXPECT_EQ(con.executa("UPDATE T SET I = I"), 2);
+    }
+    {
+        Leitor rs = con.leitor("SELECT I FROM T");
+        Leitor movido = std::move(rs);
+    }
+    EXPECT_EQ(con.executa("UPDATE T SET I = I"), 2);
+    Leitor vazio = con.leitor("SELECT I FROM T WHERE I > 5");
+    EXPECT_EQ(con.executa("UPDATE T SET I = I"), 2);
+    // a batch's result comes from memory here but streams from the server: it holds the connection
+    Leitor lote = con.leitor("UPDATE T SET I = I; SELECT I FROM T");
+    EXPECT_THROW(con.executa("UPDATE T SET I = I"), ErroBanco);
+    lote.fecha();
+
+    PermiteVariosResultados(con, true);
+    Leitor rs = con.leitor("SELECT I FROM T ORDER BY I");
+    EXPECT_EQ(con.executa("UPDATE T SET I = I"), 2);
+    EXPECT_EQ(rs["I"].inteiro(), 1);
 }
 
 // What cannot be stepped (a batch, a procedure) runs whole and its last result set is read; a

@@ -1,5 +1,6 @@
 // The dialect check at the embedded engine's door: what only SQLite has is refused with the
 // construct and the statement named, and the T-SQL the program writes goes through and runs.
+#include "data/conexao.h"
 #include "platform/db/conexao.h"
 #include "platform/db/tsql.h"
 #include "support/pasta_temporaria.h"
@@ -60,6 +61,16 @@ TEST_F(VerificacaoTsql, RefusesWhatOnlySqliteHasNamingConstructAndStatement)
         {"SELECT ID FROM T WHERE NOME GLOB 'A*'", "GLOB"},
         {"SELECT ID FROM T WHERE ID == 1", "operador =="},
         {"SELECT `ID` FROM T", "nome entre crases"},
+        // forms SQL Server does not take, though SQLite runs them
+        {"SELECT TOP 1 DISTINCT NOME FROM T", "TOP n DISTINCT"},
+        {"Select top (1) distinct NOME FROM T", "TOP n DISTINCT"},
+        {"SELECT ROUND(TOTAL) FROM T", "ROUND() com um argumento"},
+        {"SELECT SUBSTRING(NOME, 2) FROM T", "SUBSTRING() com dois argumentos"},
+        {"SELECT MAX(ID, 3) FROM T", "MAX() com vários argumentos"},
+        {"SELECT MIN(ID, (SELECT MAX(ID) FROM T), 0) FROM T", "MIN() com vários argumentos"},
+        {"CREATE TABLE IF NOT EXISTS #X (ID INTEGER)", "CREATE TABLE IF NOT EXISTS"},
+        {"SELECT CAST(NOME AS BLOB) FROM T", "CAST(... AS BLOB)"},
+        {"SELECT NOME || 'x' FROM T", "operador || no dialeto do SQL Server"},
         // one SQLite-only construct in a batch of T-SQL is enough
         {"UPDATE T SET ID = ID; SELECT ISNULL(NOME, '') FROM T WHERE SUBSTR(NOME, 1, 1) = 'A'", "SUBSTR()"},
     };
@@ -107,6 +118,13 @@ TEST_F(VerificacaoTsql, LetsThroughTsqlAndNamesThatLookLikeSqlitesWords)
         {"SELECT \"TOTAL\" FROM T WHERE ID = 1", "10.5"},
         {"SELECT COUNT(*) FROM T WHERE DT_CAD >= '2024-01-01' AND DATEDIFF(DAY, DT_CAD, '2024-05-11') = 1", "1"},
         {"SELECT ID FROM T WHERE NOME LIKE 'replace into%' OR ID = 1", "1"},
+        {"SELECT DISTINCT TOP 1 NOME FROM T WHERE ID = 1", "Ana"},
+        {"SELECT TOP 1 ROUND(TOTAL, 0) FROM T WHERE ID = 1", "11"},
+        {"SELECT SUBSTRING(NOME, 2, 2) FROM T WHERE ID = 1", "na"},
+        {"SELECT MAX(ID) FROM T", "2"},
+        {"SELECT MIN(ISNULL(NOME, 'Z')) FROM T", "Ana"},
+        {"SELECT CAST(ID AS VARCHAR(5)) FROM T WHERE ID = 1", "1"},
+        {"SELECT 'a||b' FROM T WHERE ID = 1", "a||b"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sql);
@@ -121,6 +139,21 @@ TEST_F(VerificacaoTsql, LetsThroughTsqlAndNamesThatLookLikeSqlitesWords)
                 "WHERE ID = 1 COMMIT");
     EXPECT_EQ(con.consulta("SELECT TOP 1 NOME FROM #TOTAIS")["NOME"].texto(), "Ana");
     EXPECT_EQ(con.executa("IF OBJECT_ID('tempdb..#TOTAIS') IS NOT NULL DROP TABLE #TOTAIS"), 0);
+}
+
+// "||" joins texts on the embedded profile only: the data layer's dialect decides.
+TEST_F(VerificacaoTsql, DoublePipeOnlyUnderTheEmbeddedProfilesDialect)
+{
+    std::string operador = "||";
+    DefineOperadorConcatDialeto(&operador);
+    EXPECT_EQ(con.consulta("SELECT NOME || 'x' AS V FROM T WHERE ID = 1")["V"].texto(), "Anax");
+    operador = "+";
+    EXPECT_EQ(ConstrucaoSoDoSqlite("SELECT NOME || 'x' FROM T"), "operador || no dialeto do SQL Server");
+    operador.clear(); // no profile opened yet: the program builds with "+"
+    EXPECT_THROW(con.consulta("SELECT NOME || 'x' FROM T"), ErroBanco);
+    DefineOperadorConcatDialeto(nullptr);
+    EXPECT_THROW(con.consulta("SELECT NOME || 'x' FROM T"), ErroBanco);
+    DefineOperadorConcatDialeto(&gOperadorConcat);
 }
 
 TEST(VerificacaoTsqlDesligada, TheSwitchAndItsGuard)

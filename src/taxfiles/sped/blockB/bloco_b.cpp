@@ -91,15 +91,20 @@ void porDocumento(ContextoGeracao& g, const std::string& entradas, const std::st
 {
     mostraStatus(g, "Registro: Notas Fiscais de Serviço - Pesquisando... Filial(is) " + filiais);
     bool gerando = false;
-    // Both parts open before the walk, each with its row count, so that the bar's maximum needs no
-    // second run of either query.
-    db::Leitor partes[] = {AbreLeitorContado(entradas, true), AbreLeitorContado(nfce, true)};
+    // The bar's maximum counts both parts before the walk; no statement goes while a part's rows are
+    // pending, so the second part is counted and let go first, and opened again after the first.
+    long nfceLinhas = 0;
+    {
+        db::Leitor contagem = AbreLeitorContado(nfce, true);
+        nfceLinhas = TotalLinhas(nfce, contagem);
+    }
+    db::Leitor partes[] = {AbreLeitorContado(entradas, true), db::Leitor()};
     for (int parte = 0; parte < 2; ++parte) {
+        if (parte == 1) partes[1] = AbreLeitorContado(nfce, true);
         db::Leitor& rs = partes[parte];
         if (rs.eof()) continue;
         if (!gerando) {
             const long entradasLinhas = TotalLinhas(entradas, partes[0]);
-            const long nfceLinhas = TotalLinhas(nfce, partes[1]);
             iniciaProgresso(g, entradasLinhas < 0 || nfceLinhas < 0 ? -1 : entradasLinhas + nfceLinhas);
             mostraStatus(g, "Registro: Notas Fiscais de Serviço - Gerando... Filial " +
                                 formataCodigo(rs["CD_FILIAL"].inteiro(), "000"));

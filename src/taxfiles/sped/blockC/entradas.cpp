@@ -288,6 +288,7 @@ struct EscritorEntradas {
     LinhasPorDocumento c190;
     IndiceChaves indiceC181; // the Rio Grande do Sul C181 rows of the file, by entry item
     std::optional<Decimal> aliquotaInternaFilial;
+    LeiturasAjustesEntrada leiturasAjustes;
     DocumentoEntrada anterior;
     MescladorAnalitico mesclador;
 
@@ -340,7 +341,7 @@ struct EscritorEntradas {
         });
         for (const LinhaAnalitica& l : mesclador.retira())
             escreveLinha(g, RegistroC190(l));
-        AjustesEntrada(g, anterior, aliquotaInternaFilial);
+        AjustesEntrada(g, anterior, aliquotaInternaFilial, leiturasAjustes);
     }
 
     void guardaDocumento(const db::Leitor& rs)
@@ -365,10 +366,12 @@ struct EscritorEntradas {
     void executa()
     {
         Monta_Sql_C190_Entrada(g, o, filiais);
-        // The pre-aggregated rows come in the items' order (branch, document) and are walked beside them.
-        c190 = LinhasPorDocumento(AbreLeitor(g.mSqlC190, true), "CD_FILIAL", "CD_DOC");
+        // The pre-aggregated rows come in the items' order (branch, document) and are walked beside them,
+        // from memory: no statement goes while the items' rows are pending, nor before they end.
+        c190 = LinhasPorDocumento(db::Leitor(db::CursorDeRecordset(AbreConsulta(g.mSqlC190, true))), "CD_FILIAL", "CD_DOC");
         if (c190.vazio()) return;
         aliquotaInternaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial);
+        leiturasAjustes = LeAjustesEntrada(g);
         if (g.mFilialNaoOptanteRotRS == 1 && g.mExisteC181 == 1)
             indiceC181 = IndiceChaves(g.mRsC181, "COD_CONTROLE");
 
@@ -407,7 +410,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Entrada(ContextoGeracao& g, const OpcoesG
 {
     // The DARE total belongs to the file: a file without entries hands none to its block E.
     g.mVlIcmsStDare = Decimal(0);
-    EscritorEntradas e{g, o, filiais, mGeraExportacao, {}, {}, {}, {}, {}};
+    EscritorEntradas e{g, o, filiais, mGeraExportacao, {}, {}, {}, {}, {}, {}};
     e.executa();
 }
 

@@ -30,7 +30,7 @@ Registro c195(std::string_view codigo, std::string_view texto)
 }
 
 void regraDifal(ContextoGeracao& g, const DocumentoEntrada& d,
-                const std::optional<Decimal>& aliquotaInternaFilial)
+                const std::optional<Decimal>& aliquotaInternaFilial, const LeiturasAjustesEntrada& l)
 {
     if (d.uf == g.mUfFilial || (d.tpMov != 27 && d.tpMov != 21)) return;
     // a missing branch rate compares as 0, as the lookup gives it; the line that needs it stops below
@@ -38,7 +38,7 @@ void regraDifal(ContextoGeracao& g, const DocumentoEntrada& d,
     const RegraObservacao& regra = d.tpMov == 27 ? g.mObsDifalAtivo : g.mObsDifalUsoConsumo;
     std::optional<Decimal> interestadual;
     if (!regra.Ajuste.empty()) {
-        interestadual = AliquotaIcms(d.uf, g.mUfFilial);
+        if (auto a = l.aliquotas.find(d.uf); a != l.aliquotas.end()) interestadual = a->second;
         if (!aliquotaInternaFilial || !interestadual || *aliquotaInternaFilial == Decimal(100))
             throw ErroSistema(11, "Alíquota de ICMS ausente ou inválida para o DIFAL do documento " + d.nome +
                                       " (origem " + d.uf + ", destino " + g.mUfFilial +
@@ -75,21 +75,21 @@ void regraSimples(ContextoGeracao& g, const DocumentoEntrada& d)
     escreveLinha(g, r);
 }
 
-void regraMinasGerais(ContextoGeracao& g, const DocumentoEntrada& d)
+bool regraMinasGeraisAplica(const ContextoGeracao& g)
 {
-    if (d.possuiDare != 1 || !g.mObs0460Fixas.contains("994")) return;
+    return g.mUfFilial == "MG" && g.mObs0460Fixas.contains("994");
+}
+
+void regraMinasGerais(ContextoGeracao& g, const DocumentoEntrada& d, LinhasPorDocumento& dare)
+{
+    if (d.possuiDare != 1 || !regraMinasGeraisAplica(g)) return;
     escreveLinha(g, c195("994", g.mRegimeEspecialSt != 0 ? "ICMS ST Interna - RE"
                                                          : "ICMS ST Interna - Recolhimento por operação"));
     // The document's DARE items, by branch too: in a CNPJ file another branch may use the same code.
-    db::Recordset rs =
-        AbreConsulta("SELECT COD_ITEM, VLR_BASE_SUBS, VLR_ICMS_SUBS FROM #ENTRADAS_C100 WHERE CD_EMP = " +
-                         std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(d.filial) +
-                         " AND CD_DOC = " + std::to_string(d.documento) + " AND POSSUI_DARE = 1",
-                     true);
-    for (; !rs.eof(); rs.moveNext()) {
-        if (rs["VLR_BASE_SUBS"].nulo() || rs["VLR_ICMS_SUBS"].nulo()) continue;
+    dare.paraCada(d.filial, d.documento, [&](const db::Leitor& rs) {
+        if (rs["VLR_BASE_SUBS"].nulo() || rs["VLR_ICMS_SUBS"].nulo()) return;
         const Decimal base = rs["VLR_BASE_SUBS"].decimal(), st = rs["VLR_ICMS_SUBS"].decimal();
-        if (!(base + st > Decimal(0))) continue;
+        if (!(base + st > Decimal(0))) return;
         Registro r("C197");
         r.campo(g.mCodAjC197)
             .campoVazio()
@@ -100,24 +100,21 @@ void regraMinasGerais(ContextoGeracao& g, const DocumentoEntrada& d)
             .campo("0");
         escreveLinha(g, r);
         g.mVlIcmsStDare += st;
-    }
+    });
 }
 
-void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d)
+bool regraSaoPauloAplica(const ContextoGeracao& g)
 {
-    if (g.mInfIsentosOutrosSt != 1 || !g.mObs0460Fixas.contains("993")) return;
-    db::Recordset rs = AbreConsulta(
-        "SELECT CFOP, SUM(VLR_IT * QT_IT - VLR_DESC_IT) AS VLR_OPERACAO, SUM(VLR_ICMS_RET_IT) AS "
-        "VLR_ICMS_RET,"
-        " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS FROM #ENTRADAS_C100"
-        " WHERE CD_EMP = " +
-            std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(d.filial) +
-            " AND CD_DOC = " + std::to_string(d.documento) + " GROUP BY CFOP ORDER BY CFOP",
-        true);
-    for (; !rs.eof(); rs.moveNext()) {
+    return g.mUfFilial == "SP" && g.mInfIsentosOutrosSt == 1 && g.mObs0460Fixas.contains("993");
+}
+
+void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d, LinhasPorDocumento& cfops)
+{
+    if (!regraSaoPauloAplica(g)) return;
+    cfops.paraCada(d.filial, d.documento, [&](const db::Leitor& rs) {
         auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, d.nome); };
         const Decimal st = v("VLR_ICMS_RET") + v("VLR_ICMS_SUBS");
-        if (!(st > Decimal(0))) continue;
+        if (!(st > Decimal(0))) return;
         const std::string cfop = formataDigitos(rs["CFOP"].textoOu(""));
         escreveLinha(g, c195("993", "Isentos/Não Tributados,Outros e de ICMS ST"));
         Registro r("C197");
@@ -142,21 +139,52 @@ void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d)
                 .campoValor(outros);
             escreveLinha(g, o);
         }
-    }
+    });
+}
+
+// A buffered result walked document by document: its rows are few, and read whole before the items.
+LinhasPorDocumento porDocumento(const std::string& sql)
+{
+    return LinhasPorDocumento(db::Leitor(db::CursorDeRecordset(AbreConsulta(sql, true))), "CD_FILIAL", "CD_DOC");
 }
 
 } // namespace
 
+LeiturasAjustesEntrada LeAjustesEntrada(const ContextoGeracao& g)
+{
+    LeiturasAjustesEntrada l;
+    const std::string empresa = std::to_string(gCodEmpresa);
+    if (g.mUfFilial == "PR" || g.mUfFilial == "RO") {
+        // the first row of each origin, as the one-row look-up read it
+        db::Recordset rs = AbreConsulta(
+            "SELECT UF_ORIG, ALIQ_ICMS FROM EST_TRIB_ALIQ_ICMS WHERE UF_DEST = " + TextoSql(g.mUfFilial), true);
+        for (; !rs.eof(); rs.moveNext())
+            l.aliquotas.try_emplace(rs["UF_ORIG"].textoOu(""), rs["ALIQ_ICMS"].nulo()
+                                                                 ? std::nullopt
+                                                                 : std::optional<Decimal>(rs["ALIQ_ICMS"].decimal()));
+    } else if (regraMinasGeraisAplica(g)) {
+        l.dare = porDocumento("SELECT CD_FILIAL, CD_DOC, COD_ITEM, VLR_BASE_SUBS, VLR_ICMS_SUBS FROM #ENTRADAS_C100 "
+                              "WHERE CD_EMP = " + empresa + " AND POSSUI_DARE = 1 ORDER BY CD_FILIAL, CD_DOC");
+    } else if (regraSaoPauloAplica(g)) {
+        l.cfops = porDocumento(
+            "SELECT CD_FILIAL, CD_DOC, CFOP, SUM(VLR_IT * QT_IT - VLR_DESC_IT) AS VLR_OPERACAO, "
+            "SUM(VLR_ICMS_RET_IT) AS VLR_ICMS_RET, SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS, SUM(VLR_BASE_ICMS) AS "
+            "VLR_BASE_ICMS FROM #ENTRADAS_C100 WHERE CD_EMP = " + empresa +
+            " GROUP BY CD_FILIAL, CD_DOC, CFOP ORDER BY CD_FILIAL, CD_DOC, CFOP");
+    }
+    return l;
+}
+
 void AjustesEntrada(ContextoGeracao& g, const DocumentoEntrada& d,
-                    const std::optional<Decimal>& aliquotaInternaFilial)
+                    const std::optional<Decimal>& aliquotaInternaFilial, LeiturasAjustesEntrada& leituras)
 {
     if (g.mUfFilial == "PR" || g.mUfFilial == "RO") {
-        regraDifal(g, d, aliquotaInternaFilial);
+        regraDifal(g, d, aliquotaInternaFilial, leituras);
         regraSimples(g, d);
     } else if (g.mUfFilial == "MG") {
-        regraMinasGerais(g, d);
+        regraMinasGerais(g, d, leituras.dare);
     } else if (g.mUfFilial == "SP") {
-        regraSaoPaulo(g, d);
+        regraSaoPaulo(g, d, leituras.cfops);
     }
 }
 

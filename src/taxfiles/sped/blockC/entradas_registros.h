@@ -12,6 +12,7 @@
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,8 +117,17 @@ struct DocumentoEntrada {
 // DARE; SP: retained and substituted ICMS). `aliquotaInternaFilial` is the branch's internal rate, or
 // nullopt when EST_TRIB_ALIQ_ICMS has none: a DIFAL line that needs a missing rate, or an internal rate
 // of 100, stops the file naming the document and the two states.
+//
+// What the adjustments read from the database is read before the items' walk (LeAjustesEntrada), as
+// no statement may go while the items' rows are pending: the interstate rates into the branch's state
+// and, by document, the DARE items (MG) and the CFOP sums (SP), few rows a month.
+struct LeiturasAjustesEntrada {
+    std::map<std::string, std::optional<Decimal>> aliquotas; // by the origin state
+    LinhasPorDocumento dare, cfops;
+};
+LeiturasAjustesEntrada LeAjustesEntrada(const ContextoGeracao& g);
 void AjustesEntrada(ContextoGeracao& g, const DocumentoEntrada& d,
-                    const std::optional<Decimal>& aliquotaInternaFilial);
+                    const std::optional<Decimal>& aliquotaInternaFilial, LeiturasAjustesEntrada& leituras);
 
 // DIFAL of the PR and RO rule, exact: R_int/100 x (V - V x R_inter/100) / (1 - R_int/100) - R_inter/100 x V.
 Decimal DifalEntrada(const Decimal& v, const Decimal& aliquotaInterna, const Decimal& aliquotaInterestadual);
