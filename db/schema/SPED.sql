@@ -324,6 +324,9 @@ ALTER TABLE V_SPED_EST_NF_SAI ADD COLUMN VLR_PROD_FRETE REAL;
 ALTER TABLE V_SPED_EST_NF_SAI ADD COLUMN VLR_OUTRAS_DESPESAS REAL;
 ALTER TABLE V_SPED_EST_NF_SAI ADD COLUMN VLR_FECOP_ST REAL;
 ALTER TABLE V_SPED_EST_NF_SAI ADD COLUMN BUSCAR_C190 INTEGER;
+-- The participant's country (the Central Bank's code: 1058 Brazil), as the entry documents carry it.
+ALTER TABLE V_SPED_EST_NF_SAI ADD COLUMN CD_PAIS INTEGER;
+ALTER TABLE V_SPED_EST_NF_ENT ADD COLUMN CD_PAIS INTEGER;
 
 -- The month's rows of a branch: every writer that reads the output items asks for one branch list
 -- and period: by date, not by a scan of every branch's whole history.

@@ -68,7 +68,7 @@ CREATE TABLE #ENTRADAS_C100 (CD_EMP INT, CD_FILIAL INT, CD_DOC INT, IND_EMIT INT
   NOTA_DENEGADA INT, UF_DESTINATARIO VARCHAR(10), PART_FLAG_MICRO_EMPRESA INT, BASE_ICMS_SIMPLES MONEY NULL,
   ALIQ_SIMPLES MONEY NULL, VLR_ICMS_SIMPLES MONEY NULL, INUTILIZADO INT NULL, UN_MED VARCHAR(10),
   COD_ITEM INT NULL, TP_PROD INT NULL, COD_NCM VARCHAR(50) NULL, NR_CEST VARCHAR(20) NULL,
-  ALIQ_INTERNA_PROD MONEY NULL);
+  ALIQ_INTERNA_PROD MONEY NULL, CD_PAIS INT NULL);
 CREATE TABLE #REG_0460 (CD_OBS INT, DS_OBS VARCHAR(240), REGISTRO VARCHAR(4), COD_AJUSTE VARCHAR(15),
   VINC_CUPOM INT, DIFAL INT, DARE INT, DIFAL_ATIVO_PERMANENTE INT, DIFAL_USO_CONSUMO INT, ICMS_EMIT_SIMPLES INT);
 )SQL";
@@ -237,6 +237,10 @@ TEST_F(Bloco0Cadastros, UnitsOnceUnderTheDatabaseComparison)
     // April units do not; "UN" is the form every 0200 line names.
     EXPECT_EQ(l, (Linhas{"|0190|CX|CX|", "|0190|FD|FD|", "|0190|UN|UN|"}));
     EXPECT_EQ(g.mUltimaLinha, "|0190|UN|UN|");
+    // the unit fields of the other lines take the declared form of their unit
+    EXPECT_EQ(UnidadeDeclarada(g, "cx"), "CX");
+    EXPECT_EQ(UnidadeDeclarada(g, "Un "), "UN");
+    EXPECT_EQ(UnidadeDeclarada(g, "KG"), "KG");
 
     g.mEnviaNfeServicosEntC100 = 1;
     EXPECT_EQ(gera([&] { GeraReg_Sped_0190_Unidade_medida(g, o, "7"); }),
@@ -438,6 +442,19 @@ TEST(Participante0150, FieldRules)
     d.BAIRRO = "Centro";
     EXPECT_EQ(Registro0150(d).linha(),
               "|0150|FOR-1|" + std::string(99, 'N') + " |01058||||0530010|000000000|Rua A|||Centro|");
+
+    // a participant abroad: its country, no CNPJ, CPF, IE or municipality; an unrecorded country is Brazil
+    DadosParticipante0150 f;
+    f.ID_PARTICIPANTE = "FOR-2";
+    f.NOME_PART = "Pharma GmbH";
+    f.CGC_CPF = "11.222.333/0001-81";
+    f.INSC_EST = "123";
+    f.COD_IBGE = "9999999";
+    f.CD_PAIS = PaisParticipante(230);
+    EXPECT_EQ(Registro0150(f).linha(), "|0150|FOR-2|Pharma GmbH|00230|||||000000000|||||");
+    f.CD_PAIS = PaisParticipante(0);
+    EXPECT_EQ(Registro0150(f).linha(),
+              "|0150|FOR-2|Pharma GmbH|01058|11222333000181||123|9999999|000000000|||||");
 }
 
 } // namespace

@@ -57,6 +57,7 @@ TEST(ContextoGeracao, ZeraContadoresResetsWhatBelongsToAFile)
     g.mObsDifal = {12, "DIFAL", "MG10000"};
     g.mCodVersao = "017";
     g.mUfFilial = "MG";
+    g.mUnidades0190 = {"UN", "CX"};
 
     ZeraContadores(g);
 
@@ -68,6 +69,7 @@ TEST(ContextoGeracao, ZeraContadoresResetsWhatBelongsToAFile)
     EXPECT_EQ(g.qtdLinBloco('K'), 0);
     EXPECT_TRUE(g.mVlIcmsStDare.zero());
     EXPECT_TRUE(g.mVlTotalC197.zero());
+    EXPECT_TRUE(g.mUnidades0190.empty()); // the units a file declared are not the next file's
     EXPECT_EQ(g.mObsDifal.Cod, 12); // observation rules carry over between files
     EXPECT_EQ(g.mCodVersao, "017");
     EXPECT_EQ(g.mUfFilial, "MG");

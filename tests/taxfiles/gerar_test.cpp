@@ -618,6 +618,9 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         Saida s = gerar(tipos.at(tipo).args);
         EXPECT_EQ(s.codigo, 0) << s.texto;
         mantidos(tipo);
+    }
+}
+
 // Each kind of the guide's rules on what the fields say, broken by one value of a copy of the demo
 // database: the run stops, the earlier file stays byte for byte, and the message and the list of
 // inconsistencies name the line, the register, the field and the document (the file's name names the
@@ -675,5 +678,141 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
         const std::string linha = relatorio.substr(pos, relatorio.find('\r', pos) - pos);
         EXPECT_TRUE(contem(linha, "filial 1, ") && (contem(linha, "documento ") || contem(linha, "participante ")))
             << linha;
+    }
+}
+
+namespace {
+
+// A fresh root with the demo database after a first run of `args`, and a way to run again on a copy of
+// the database changed by one SQL text.
+struct DemoAlterada {
+    teste::PastaTemporaria raiz;
+    fs::path banco, original;
+
+    explicit DemoAlterada(const std::vector<std::string>& args)
+    {
+        Saida s = gerar(comRaiz(args));
+        EXPECT_EQ(s.codigo, 0) << s.texto;
+        banco = raiz.caminho() / "dados" / "demo.db";
+        original = raiz.caminho() / "demo_original.db";
+        fs::copy_file(banco, original);
+    }
+    std::vector<std::string> comRaiz(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> r = {"--root", raiz.caminho().string()};
+        r.insert(r.end(), args.begin(), args.end());
+        return r;
+    }
+    Saida geraCom(const std::string& sql, const std::vector<std::string>& args)
+    {
+        fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(banco.c_str(), &db), SQLITE_OK);
+        char* erro = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+        sqlite3_free(erro);
+        EXPECT_GT(sqlite3_changes(db), 0) << sql;
+        sqlite3_close(db);
+        return gerar(comRaiz(args));
+    }
+};
+
+// The fields `indice` of the lines of a register.
+std::set<std::string> camposDe(const std::vector<std::string>& linhas, const std::string& registro,
+                               size_t indice)
+{
+    std::set<std::string> r;
+    for (const std::string& l : linhas)
+        if (l.rfind("|" + registro + "|", 0) == 0) r.insert(teste::camposLinha(l).at(indice));
+    return r;
+}
+
+} // namespace
+
+// Sound data that the writers once turned into a file the official program refuses: units that differ
+// only in letter case, and a supplier abroad. Each run publishes a file that passes the whole check.
+TEST(GerarDemo, UnitsInAnyCaseAndASupplierAbroadArePublished)
+{
+    const std::vector<std::string> args = {"--tipo", "sped",     "--grupo",    "1",     "--filiais",
+                                           "1",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    DemoAlterada demo(args);
+    const fs::path arquivo = demo.raiz.caminho() / "C" / "SPED_FISCAL" /
+                             nomeArquivo("AMBRELCENTROOESTE", 1, "01/03/2025", "31/03/2025");
+    {
+        SCOPED_TRACE("units");
+        Saida s =
+            demo.geraCom("UPDATE EST_NF_ENT_IT_SPED SET UN_MED = LOWER(UN_MED) WHERE CD_FILIAL = 1 AND "
+                         "NUM_ITEM = 1; UPDATE EST_NF_ENT_IT_SPED SET UN_MED = 'Cx' WHERE CD_FILIAL = 1 "
+                         "AND NUM_ITEM = 2",
+                         args);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        const std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+        EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), std::vector<std::string>{});
+        const std::set<std::string> declaradas = camposDe(linhas, "0190", 1);
+        EXPECT_TRUE(declaradas.count("UN")) << s.texto; // the form every 0200 line names
+        for (const std::string& u : camposDe(linhas, "C170", 5))
+            EXPECT_TRUE(declaradas.count(u)) << u;
+        for (const std::string& u : camposDe(linhas, "0220", 1))
+            EXPECT_TRUE(declaradas.count(u)) << u;
+    }
+    {
+        SCOPED_TRACE("supplier abroad");
+        Saida s = demo.geraCom("UPDATE EST_NF_ENT_IT_SPED SET CD_PAIS = 1600, CGC_CPF = '', INSC_EST = '', "
+                               "COD_IBGE = '9999999', UF = 'EX' WHERE CD_FILIAL = 1 AND COD_PART = 901",
+                               args);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        const std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+        EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), std::vector<std::string>{});
+        const auto l = std::find_if(linhas.begin(), linhas.end(),
+                                    [](const std::string& x) { return x.rfind("|0150|FOR-901|", 0) == 0; });
+        ASSERT_NE(l, linhas.end());
+        const std::vector<std::string> c = teste::camposLinha(*l);
+        EXPECT_EQ(std::vector<std::string>(c.begin() + 3, c.begin() + 9),
+                  (std::vector<std::string>{"01600", "", "", "", "", "000000000"}))
+            << *l;
+        // the Brazilian supplier beside it keeps its country, CNPJ and municipality
+        const std::string brasileiro = *std::find_if(linhas.begin(), linhas.end(), [](const std::string& x) {
+            return x.rfind("|0150|FOR-900|", 0) == 0;
+        });
+        EXPECT_EQ(teste::camposLinha(brasileiro).at(3), "01058");
+        EXPECT_FALSE(teste::camposLinha(brasileiro).at(4).empty()) << brasileiro;
+    }
+}
+
+// The stops that once named no document: a document number longer than its field in the SPED file, a
+// negative quantity in the book's three-decimal fields, a negative amount of the GIA. Each names the
+// document; no file is published.
+TEST(GerarDemo, StopsNameTheDocument)
+{
+    struct Caso {
+        std::vector<std::string> args;
+        std::string sql;
+        std::vector<std::string> textos; // parts of the message
+    };
+    const std::vector<std::string> sped = {"--tipo", "sped",     "--grupo",    "1",     "--filiais",
+                                           "1",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    const std::vector<std::string> livro = {"--tipo", "livro",    "--grupo",    "1",     "--filiais",
+                                            "1",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    const std::vector<std::string> gia = {"--tipo", "gia",      "--grupo",    "2",     "--filiais",
+                                          "3",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    const Caso casos[] = {
+        {sped,
+         "UPDATE EST_NF_ENT_IT_SPED SET NR_DOC = 1234567890 WHERE CD_FILIAL = 1 AND CD_DOC = 101",
+         {"C100", "NUM_DOC", "documento de entrada 101 da filial 1"}},
+        {livro,
+         "UPDATE V_SPED_EST_NF_ENT SET QT_IT = -120 WHERE CD_FILIAL = 1 AND CD_DOC = 101 AND NUM_ITEM = 1",
+         {"Registro C300, campo 05", "CD_DOC 101 da filial 1", "-120,000"}},
+        {gia,
+         "UPDATE V_EST_ANALISE_CFOP SET VLR_ISENTO = 1500 WHERE CD_FILIAL = 3 AND NR_DOC = 1200",
+         {"CFOP 1.403", "campo OUTRAS", "documento de entrada 1200 da filial 003"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        DemoAlterada demo(c.args);
+        Saida s = demo.geraCom(c.sql, c.args);
+        EXPECT_NE(s.codigo, 0) << s.texto;
+        EXPECT_FALSE(contem(s.texto, "concluída com sucesso")) << s.texto;
+        for (const std::string& t : c.textos)
+            EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
     }
 }

@@ -124,6 +124,15 @@ TEST_F(LivroBloco0, OneParticipantPairPerCodeInTextOrder)
     EXPECT_EQ(tela.status.front(), "Registro: Participantes - Pesquisando... Filial  1");
 }
 
+// A participant abroad: its country, and neither CNPJ, CPF, IE nor municipality (the UF as stored).
+TEST_F(LivroBloco0, AParticipantAbroadHasItsCountryAndNoBrazilianCodes)
+{
+    gConexao.executa("UPDATE V_SPED_EST_NF_ENT SET CD_PAIS = 230 WHERE TIPO_PART = 'FOR' AND COD_PART = 2");
+    Linhas l = escreve([&] { GeraReg_Livro_0150_Participantes(g, o, "1", tela); });
+    EXPECT_NE(std::find(l.begin(), l.end(), "|0150|FOR2|Distribuidora Norte|00230|||||DF||||||"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "|0150|CLI2|Empresa Treze|01058|||||DF|||X|||"), l.end());
+}
+
 TEST_F(LivroBloco0, OneItemPerCodeWithItsGenre)
 {
     Linhas l = escreve([&] { GeraReg_Livro_0200_Produtos(g, o, "1", tela); });

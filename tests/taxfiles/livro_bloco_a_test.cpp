@@ -103,10 +103,12 @@ TEST_F(LivroBlocoA, DocumentsAndItems)
 TEST_F(LivroBlocoA, ValuesOfTheItemAndIssuedInvoicesWithoutAKey)
 {
     gConexao.executa("UPDATE V_SPED_EST_NF_SAI SET STS_NF = 0 WHERE CD_DOC = 12");
+    // a negative unit value has no sign in the book's layout: the file stops instead of losing it
+    EXPECT_THROW(escreve(), ErroSistema);
+    gConexao.executa("UPDATE V_SPED_EST_NF_SAI SET VLR_ITEM = 3 WHERE CD_DOC = 12");
     Linhas l = escreve();
-    EXPECT_NE(
-        std::find(l.begin(), l.end(), "|A200|1|0000000020|3,000|3,000|UN|-9,00|0,00|00|9,00|5,00|0,45|"),
-        l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "|A200|1|0000000020|3,000|3,000|UN|9,00|0,00|00|9,00|5,00|0,45|"),
+              l.end());
     // with the setting, issued electronic invoices need their key; received ones are not filtered
     gConexao.executa("UPDATE V_SPED_EST_NF_SAI SET TP_SR_NFE = 1 WHERE CD_DOC = 12");
     g.mBloqueiaNfSaiSemChave = "0";

@@ -326,6 +326,34 @@ TEST_F(LivroBlocoBDezembro, CancelledAndBaselessServiceInvoicesKeepTheBookCohere
     EXPECT_EQ(comPrefixo(livro, "|B020|0|1||01|02|1||3102|").size(), 1u);
 }
 
+// A received invoice of two rates whose items of one rate carry its tax but no base (the document's
+// header carries both): B440 lists that rate as B470, B480 and B490 count it.
+TEST_F(LivroBlocoBDezembro, ARateWhoseItemsCarryNoBaseIsInB440AsInTheTotals)
+{
+    gConexao.executa(
+        "INSERT INTO V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, IND_OPER, IND_EMIT, TIPO_PART, "
+        "COD_PART,"
+        " CD_ORIG, NOME_PART, CGC_CPF, UF, COD_IBGE, ENDERECO, COD_MOD, STS_NF, SERIE, DT_EMI_NF, DT_ENT_SAI,"
+        " VLR_NF, VLR_MERC, VLR_DESC, VLR_OUTRAS_DESP_CAB, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, CD_NT_OP, "
+        "TP_SR_NFE,"
+        " NUM_ITEM, COD_ITEM, TP_PROD, DS_PROD, QT_IT, VLR_ITEM, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, CFOP,"
+        " DS_NT_OP, TP_MOV) VALUES"
+        " (1, 1, 34, 9030, 0, 1, 'FOR', 902, 902, 'Duas Taxas', '33.444.555/0001-81', 'DF', '5300108', 'Q "
+        "9', '01',"
+        " 0, '1', '2025-12-16', '2025-12-16', 100, 100, 0, 0, 100, 3.5, 933, 0, 1, 13, 10, 'LIMPEZA', 1, 50, "
+        "50,"
+        " 2, 1, '1.933', 'AQUISICAO DE SERVICO', 32),"
+        " (1, 1, 34, 9030, 0, 1, 'FOR', 902, 902, 'Duas Taxas', '33.444.555/0001-81', 'DF', '5300108', 'Q "
+        "9', '01',"
+        " 0, '1', '2025-12-16', '2025-12-16', 100, 100, 0, 0, 100, 3.5, 933, 0, 2, 13, 10, 'LIMPEZA', 1, 50, "
+        "0,"
+        " 5, 2.5, '1.933', 'AQUISICAO DE SERVICO', 32)");
+    const Linhas livro = gera(1);
+    confereCoerencia(livro);
+    EXPECT_EQ(comPrefixo(livro, "|B440|0|FOR902|"),
+              (Linhas{"|B440|0|FOR902|50,00|50,00|2,00|1,00|", "|B440|0|FOR902|50,00|0,00|5,00|2,50|"}));
+}
+
 // Received invoices only: the totals hold the zero rate row, so no B420 and no B430 line; no tax on
 // services rendered, so no B490.
 TEST_F(LivroBlocoBDezembro, ReceivedInvoicesOnly)

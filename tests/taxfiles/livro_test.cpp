@@ -155,16 +155,20 @@ TEST_F(Livro, BlockHListsTheInventoryAndAddsItUp)
         const char* data;
         std::vector<std::string> blocoH;
     };
+    // a negative stock has no sign in the book's layout: the file stops instead of losing it
+    g.mDataInventario = "28/02/2025";
+    EXPECT_THROW(gera("1", 0), ErroSistema);
+    gConexao.executa("UPDATE EST_PROD_INVENTARIO SET QT_EST = 2 WHERE CD_PROD = 12");
     const Caso casos[] = {
         {"1",
          "28/02/2025",
-         {"|H001|0|", "|H020|28022025|-17,29|", "|H025|0||0|30049099|0000000007|1,235|3,000|UN|3,71||",
-          "|H025|0||0||0000000012|10,500|2,000|UN|-21,00||", "|H990|5|"}},
+         {"|H001|0|", "|H020|28022025|24,71|", "|H025|0||0|30049099|0000000007|1,235|3,000|UN|3,71||",
+          "|H025|0||0||0000000012|10,500|2,000|UN|21,00||", "|H990|5|"}},
         // a CNPJ group: each branch's row of a product is its own line, H020 adds them all
         {"1,2",
          "28/02/2025",
-         {"|H001|0|", "|H020|28022025|-15,29|", "|H025|0||0|30049099|0000000007|1,235|3,000|UN|3,71||",
-          "|H025|0||0||0000000012|10,500|2,000|UN|-21,00||",
+         {"|H001|0|", "|H020|28022025|26,71|", "|H025|0||0|30049099|0000000007|1,235|3,000|UN|3,71||",
+          "|H025|0||0||0000000012|10,500|2,000|UN|21,00||",
           "|H025|0||0|30049099|0000000007|2,000|1,000|UN|2,00||", "|H990|6|"}},
         {"1", "31/01/2025", {"|H001|0|", "|H020|31012025|0|", "|H990|3|"}},
     };

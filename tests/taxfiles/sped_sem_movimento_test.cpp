@@ -63,7 +63,8 @@ TEST_P(SemMovimento, MatchesExpectedFileAndStructure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versoes, SemMovimento,
-                         ::testing::Values(Caso{"v009.txt", "01/03/2015", "31/03/2015", false, true},
+                         ::testing::Values(Caso{"v005.txt", "01/03/2011", "31/03/2011", false, true},
+                                           Caso{"v009.txt", "01/03/2015", "31/03/2015", false, true},
                                            Caso{"v009_bloco_k.txt", "01/03/2015", "31/03/2015", true, true},
                                            Caso{"v014.txt", "01/03/2020", "31/03/2020", false, true},
                                            Caso{"v014_bloco_k.txt", "01/03/2020", "31/03/2020", true, true},

@@ -121,6 +121,33 @@ std::string SqlInsereRegCR07(const SelecaoGia& s)
            fonte + " AND TIPO = 'SAIDA' GROUP BY CGC) RS GROUP BY CGC";
 }
 
+std::string SqlDocumentoNegativoGia(const SelecaoGia& s, std::string_view cgc, std::string_view cfop)
+{
+    const std::string outras =
+        "SUM(VLR_CONTAB) - (SUM(VLR_BASE_ICMS) + SUM(VLR_ISENTO) + SUM(VLR_ICMS_SUBS) +"
+        " SUM(ISNULL(VLR_ICMS_RET, 0)))";
+    std::string negativo;
+    for (const char* c : {"VLR_CONTAB", "VLR_BASE_ICMS", "VLR_ICMS", "VLR_ISENTO", "VLR_ICMS_SUBS"})
+        negativo += std::string("SUM(") + c + ") < 0 OR ";
+    return "SELECT TOP 1 V.CD_FILIAL, V.TIPO, V.NR_DOC FROM V_EST_ANALISE_CFOP V INNER JOIN PRC_FILIAL F"
+           " ON V.CD_EMP = F.CD_EMP AND V.CD_FILIAL = F.CD_FILIAL WHERE " +
+           CondicaoGia(s) + " AND FLAG_NAO_GERA_GIA = 0 AND F.CGC = " + TextoSql(cgc) +
+           " AND V.CFOP = " + TextoSql(cfop) + " GROUP BY V.CD_FILIAL, V.TIPO, V.NR_DOC HAVING " + negativo +
+           "SUM(ISNULL(VLR_ICMS_RET, 0)) < 0 OR " + outras + " < 0 ORDER BY V.CD_FILIAL, V.TIPO, V.NR_DOC";
+}
+
+std::string DocumentoNegativoGia(const SelecaoGia& s, std::string_view cgc, std::string_view cfop)
+{
+    db::Recordset rs = AbreConsulta(SqlDocumentoNegativoGia(s, cgc, cfop));
+    if (rs.eof()) return {};
+    const std::string tipo = rs["TIPO"].textoOu("");
+    const char* nome = tipo == "ENTRADA" ? "documento de entrada"
+                       : tipo == "SAIDA" ? "documento de saída"
+                                         : "documento";
+    return std::string(nome) + " " + rs["NR_DOC"].textoOu("sem número") + " da filial " +
+           formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000");
+}
+
 std::string SqlQtdCnpjGia()
 {
     return " SELECT COUNT(distinct CGC )CGC FROM #CFOP  ";
@@ -395,8 +422,15 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         arquivo.conclui();
     } catch (const ErroCampoGia& erro) {
         naoGerado();
+        // The lines are sums by CFOP: the document whose own amounts are negative is named too.
+        std::string documento;
+        if (erro.motivo().starts_with("valor negativo")) {
+            documento = DocumentoNegativoGia(e.selecao, cgcAtual, cfopAtual);
+            if (!documento.empty()) documento = " (" + documento + ")";
+        }
         MostraAdvertencia("Registro CR" + erro.registro() + " do CNPJ " + cgcAtual + ", CFOP " + cfopAtual +
-                          ", campo " + erro.campo() + ": " + erro.motivo() + ". O arquivo não foi gerado.");
+                          ", campo " + erro.campo() + ": " + erro.motivo() + documento +
+                          ". O arquivo não foi gerado.");
         return false;
     } catch (const ErroJaMostrado&) {
         naoGerado();

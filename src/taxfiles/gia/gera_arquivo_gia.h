@@ -77,6 +77,11 @@ std::string SqlQtdCnpjGia();
 std::string SqlPrincipalGia();
 std::string SqlQtdCfopCnpj(std::string_view cgc);
 std::string SqlImpostoCR07(std::string_view cgc);
+// The first document (branch, kind, number) of a CNPJ and CFOP of the selection whose own amounts give a
+// negative field, as a stop names it ("documento de entrada 123 da filial 007"); "" when only the sum
+// is negative.
+std::string SqlDocumentoNegativoGia(const SelecaoGia& s, std::string_view cgc, std::string_view cfop);
+std::string DocumentoNegativoGia(const SelecaoGia& s, std::string_view cgc, std::string_view cfop);
 
 // Builds #REG_CR07 for the selection (status "Preparando Registros..."); false when it failed.
 bool CriaTabela_Reg_CR07(const SelecaoGia& s, TelaGia& tela);

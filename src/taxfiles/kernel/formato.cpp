@@ -129,6 +129,16 @@ std::string formataDigitos(std::string_view texto)
     return RetornaSomenteNumeros(texto);
 }
 
+long long PaisParticipante(long long cdPais)
+{
+    return cdPais > 0 ? cdPais : kPaisBrasil;
+}
+
+std::string formataPais(long long cdPais)
+{
+    return formataCodigo(cdPais, "00000");
+}
+
 Texto Texto::aparado() const
 {
     return Texto(Apara(s_));

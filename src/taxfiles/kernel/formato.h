@@ -41,6 +41,14 @@ std::string formataMes(const DataHora& d);
 // CNPJ, CPF, CEP, telephone, CFOP and other codes that may hold punctuation: digits only.
 std::string formataDigitos(std::string_view texto);
 
+// A participant's country as the database keeps it (CD_PAIS, the Central Bank's country code): 1058 is
+// Brazil, and a country not recorded (NULL, read as 0, or 0) is Brazil, the country of every participant
+// before the column was read.
+constexpr long long kPaisBrasil = 1058;
+long long PaisParticipante(long long cdPais);
+// COD_PAIS of a 0150 line: the country code in five digits ("01058").
+std::string formataPais(long long cdPais);
+
 // A free text and the steps that each writer applies to it, field by field and in the order its
 // layout gives: `Texto(ds).aparado().limpo().cortado(255)`.
 class Texto {

@@ -389,7 +389,7 @@ bool CabeNoLeiaute(const Registro& r, std::string_view codVer)
     return true;
 }
 
-void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial)
+void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial, std::string_view documento)
 {
     const std::vector<CampoLeiaute>* lista = camposComTamanho(r, codVer);
     if (!lista) return;
@@ -407,9 +407,11 @@ void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial)
         }
         throw ErroSistema(kErroBancoDados,
                           "Registro " + r.id() + ", campo " + std::to_string(c.indice) + " (" + c.codigo +
-                              ") da filial " + std::to_string(filial) + ": o valor \"" + valor + "\" tem " +
-                              std::to_string(tamanho) + " caracteres e o leiaute admite " +
-                              std::to_string(c.tamanho) + ". O arquivo não foi gerado.",
+                              ") da filial " + std::to_string(filial) +
+                              (documento.empty() ? std::string() : " (" + std::string(documento) + ")") +
+                              ": o valor \"" + valor + "\" tem " + std::to_string(tamanho) +
+                              " caracteres e o leiaute admite " + std::to_string(c.tamanho) +
+                              ". O arquivo não foi gerado.",
                           "AplicaTamanhosLeiaute");
     }
 }

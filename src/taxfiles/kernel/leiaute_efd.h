@@ -106,7 +106,8 @@ int TamanhoCampoEfd(std::string_view registro, int indice);
 // ErroSistema 9999 naming the register, the field, the branch and the value. A register whose field
 // list in `codVer` differs from the current layout's (older tables of changed registers) is left as
 // it is. The escreveLinha of a SPED file applies it to every line.
-void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial);
+// `documento`, when given, names the line's document in that message (its branch and code).
+void AplicaTamanhosLeiaute(Registro& r, std::string_view codVer, int filial, std::string_view documento = {});
 // True when AplicaTamanhosLeiaute has nothing to do on the line: no field has more bytes than its size
 // (the common case, told without copying the register).
 bool CabeNoLeiaute(const Registro& r, std::string_view codVer);

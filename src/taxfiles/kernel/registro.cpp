@@ -84,6 +84,18 @@ Registro::Registro(std::string_view id) : id_(id)
     if (!idValido(id)) throw ErroSistema(5, "Registro de arquivo fiscal inválido: \"" + id_ + "\"");
 }
 
+Registro& Registro::campoValor3(const Decimal& v, std::string_view onde)
+{
+    if (v.arredondado(3).negativo())
+        throw ErroSistema(kErroBancoDados,
+                          "Registro " + id() + ", campo " +
+                              formataCodigo(static_cast<long long>(campos().size()) + 2, "00") + " de " +
+                              std::string(onde) + ": o valor " + v.arredondado(3).textoFixo(3, ',') +
+                              " é negativo e o leiaute não admite sinal. O arquivo não pode ser gerado.",
+                          "campoValor3");
+    return campo(formataValor3(v));
+}
+
 Registro& Registro::campo(std::string_view valor)
 {
     campos_.emplace_back(valor);

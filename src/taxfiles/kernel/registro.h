@@ -48,7 +48,9 @@ class Registro {
     // An empty field.
     Registro& campoVazio() { return campo(std::string_view()); }
     Registro& campoValor(const Decimal& v) { return campo(formataValor(v)); }
-    Registro& campoValor3(const Decimal& v) { return campo(formataValor3(v)); }
+    // A three-decimal field of the electronic book, whose layout has no sign: a negative value stops
+    // the file, naming the register, the field and `onde` (the document or item it belongs to).
+    Registro& campoValor3(const Decimal& v, std::string_view onde);
     Registro& campoNumero(double v) { return campo(formataNumero(v)); }
     Registro& campoNumero(const Decimal& v) { return campo(formataNumero(v)); }
     Registro& campoCodigo(long long codigo, std::string_view mascara)

@@ -8,6 +8,7 @@
 
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/driver/tela_geracao.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/abertura.h"
 #include "taxfiles/sped/block0/contabilista.h"
 #include "taxfiles/sped/contexto_geracao.h"
@@ -41,6 +42,7 @@ void GeraReg_Livro_0100_Contabilista(ContextoGeracao& g);
 struct ParticipanteLivro {
     std::string COD_PART_LIVRO, NOME_PART, CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, BAIRRO, NUMERO, UF, CEP,
         TEL;
+    long long CD_PAIS = kPaisBrasil; // PaisParticipante of the row's country
 };
 Registro RegistroLivro0150(const ParticipanteLivro& p);
 Registro RegistroLivro0175(const ParticipanteLivro& p);

@@ -47,14 +47,15 @@ Decimal ValorItemInventarioLivro(const ItemInventarioLivro& item)
 
 Registro RegistroLivroH025(const ItemInventarioLivro& item)
 {
+    const std::string onde = "produto " + std::to_string(item.CD_PROD) + " do inventário";
     Registro r("H025");
     r.campo("0")
         .campoVazio()
         .campo("0")
         .campo(item.NR_NCM)
         .campoCodigo(item.CD_PROD, "0000000000")
-        .campoValor3(item.VLR_PROD)
-        .campoValor3(item.QT_EST)
+        .campoValor3(item.VLR_PROD, onde)
+        .campoValor3(item.QT_EST, onde)
         .campo("UN")
         .campoValor(ValorItemInventarioLivro(item))
         .campoVazio();

@@ -62,6 +62,7 @@ struct ValorServicoLivro {
     long long IND_OPER = 0, IND_EMIT = 0, CD_ORIG = 0;
     std::string TIPO_PART;
     Decimal aliquota, nota, base, iss;
+    Decimal baseDocumento; // the document's own base (its header), whatever its rates
 };
 std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
                                    const char* aliquotaSaidas);

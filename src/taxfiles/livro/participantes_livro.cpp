@@ -25,7 +25,7 @@ std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char
            " CAST(COD_PART AS VARCHAR) AS COD_PART_LIVRO, ISNULL(NOME_PART, '') AS NOME_PART,"
            " ISNULL(CGC_CPF, '') AS CGC_CPF, ISNULL(INSC_EST, '') AS INSC_EST,"
            " ISNULL(COD_IBGE, '') AS COD_IBGE, ISNULL(ENDERECO, '') AS ENDERECO,"
-           " ISNULL(BAIRRO, '') AS BAIRRO, ISNULL(NUMERO, '') AS NUMERO, '01058' AS CD_PAIS,"
+           " ISNULL(BAIRRO, '') AS BAIRRO, ISNULL(NUMERO, '') AS NUMERO, CD_PAIS,"
            " ISNULL(UF, '') AS UF, ISNULL(CEP, '') AS CEP, ISNULL(TEL, '') AS TEL, " +
            std::to_string(ordem) + " AS ORDEM_FONTE FROM " + visao + FiltroNotasLivro(o, filiais) +
            " AND STS_NF = 0" +
@@ -36,12 +36,14 @@ std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char
 
 Registro RegistroLivro0150(const ParticipanteLivro& p)
 {
-    const std::string doc = formataDigitos(p.CGC_CPF);
-    const std::string ie = formataDigitos(p.INSC_EST);
+    // A participant abroad has no CNPJ, CPF, state registration or Brazilian municipality.
+    const bool brasil = p.CD_PAIS == kPaisBrasil;
+    const std::string doc = brasil ? formataDigitos(p.CGC_CPF) : std::string();
+    const std::string ie = brasil ? formataDigitos(p.INSC_EST) : std::string();
     Registro r("0150");
     r.campo(p.COD_PART_LIVRO)
         .campo(Texto(p.NOME_PART).aparado().cortado(120))
-        .campo("01058")
+        .campo(formataPais(p.CD_PAIS))
         .campo(doc.size() == 14 ? doc : "")
         .campo(doc.size() == 11 ? doc : "")
         .campoVazio()
@@ -49,7 +51,7 @@ Registro RegistroLivro0150(const ParticipanteLivro& p)
         .campo(p.UF)
         .campo(ie.empty() ? ie : formataCodigo(ie, "00000000000000"))
         .campoVazio()
-        .campoCodigo(p.COD_IBGE, "0000000")
+        .campo(brasil ? formataCodigo(p.COD_IBGE, "0000000") : std::string())
         .campoVazio()
         .campoVazio();
     return r;
@@ -81,7 +83,7 @@ std::string SqlLivro0150(const OpcoesGeracao& o, std::string_view filiais)
     return "SELECT * FROM (" + s +
            ") P ORDER BY COD_PART_LIVRO, ORDEM_FONTE, NOME_PART, CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, "
            "BAIRRO,"
-           " NUMERO, UF, CEP, TEL";
+           " NUMERO, UF, CEP, TEL, CD_PAIS";
 }
 
 void GeraReg_Livro_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
@@ -110,6 +112,7 @@ void GeraReg_Livro_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o
         p.UF = rs["UF"].texto();
         p.CEP = rs["CEP"].texto();
         p.TEL = rs["TEL"].texto();
+        p.CD_PAIS = PaisParticipante(rs["CD_PAIS"].inteiroOu(0));
         escreveLinha(g, RegistroLivro0150(p));
         escreveLinha(g, RegistroLivro0175(p));
         g.mRsParticipantesLivro.acrescenta(p.COD_PART_LIVRO, p.UF);

@@ -69,6 +69,7 @@ std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const
         l.v.nota = rs["VLR_NF"].decimalOu(Decimal());
         l.v.base = rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal());
         l.v.iss = rs["VLR_ICMS_CAB"].decimalOu(Decimal());
+        l.v.baseDocumento = l.v.base;
         l.notaItens = rs["VLR_ITEM"].decimalOu(Decimal());
         l.baseItens = rs["VLR_BASE_ICMS"].decimalOu(Decimal());
         l.issItens = rs["VLR_ICMS_IT"].decimalOu(Decimal());
@@ -93,6 +94,7 @@ void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao&
     tela.LBL_STATUS("Registro: Notas Fiscais de Entrada/Saidas - Pesquisando... Filial(is) " + filiais);
     struct Soma {
         Decimal nota, base, iss;
+        bool comBase = false; // some document of the group carries a base
     };
     std::map<std::tuple<long long, long long, std::string, long long, Decimal>, Soma> somas;
     for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ISSQN")) {
@@ -100,10 +102,14 @@ void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao&
         s.nota += v.nota;
         s.base += v.base;
         s.iss += v.iss;
+        s.comBase = s.comBase || v.baseDocumento > Decimal();
     }
     for (const auto& [chave, s] : somas) {
         const Decimal& aliquota = std::get<4>(chave);
-        if (!(s.base > Decimal()) || !(aliquota > Decimal())) continue;
+        // A document with a base is listed at each of its rates, as B470, B480 and B490 count it, even
+        // where the items of one rate carry no base of their own.
+        const bool listada = s.base > Decimal() || (s.comBase && !s.iss.zero());
+        if (!listada || !(aliquota > Decimal())) continue;
         Registro r("B440");
         r.campo(std::to_string(std::get<0>(chave)))
             .campo(std::get<2>(chave) + std::to_string(std::get<3>(chave)))

@@ -60,14 +60,20 @@ void ZeraContadores(ContextoGeracao& g)
     g.mGeraSpedXml = 0;
     g.mCodObs0460Escritos.clear();
     g.mObs0460Fixas.clear();
+    g.mUnidades0190.clear();
 }
 
 void escreveLinha(ContextoGeracao& g, const Registro& original)
 {
+    escreveLinha(g, original, {});
+}
+
+void escreveLinha(ContextoGeracao& g, const Registro& original, std::string_view documento)
+{
     std::optional<Registro> ajustado;
     if (g.mTamanhosLeiauteEfd && !CabeNoLeiaute(original, g.mCodVersao)) {
         ajustado = original;
-        AplicaTamanhosLeiaute(*ajustado, g.mCodVersao, g.mFilialAtual);
+        AplicaTamanhosLeiaute(*ajustado, g.mCodVersao, g.mFilialAtual, documento);
     }
     const Registro& registro = ajustado ? *ajustado : original;
     if (!g.mNumArquivo)

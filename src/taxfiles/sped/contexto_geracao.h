@@ -132,6 +132,9 @@ struct ContextoGeracao {
     // The assembler's fixed 0460 lines written in the current file ("994", "993"; file, reset by
     // ZeraContadores): the C195 lines that name them are written only where they are declared.
     std::set<std::string, std::less<>> mObs0460Fixas;
+    // The units of the file's 0190 lines, in the form written there (file; reset by ZeraContadores):
+    // a unit field elsewhere writes that form of its unit (UnidadeDeclarada).
+    std::vector<std::string> mUnidades0190;
 
     // --- Rio Grande do Sul ICMS-ST sources (file) ---
     std::string mSqlC181;
@@ -191,6 +194,10 @@ void ZeraContadores(ContextoGeracao& g);
 // SPED file (mTamanhosLeiauteEfd) a free text longer than its layout field is cut and any other value
 // longer than its field stops the file (ErroSistema 9999 naming register, field, branch and value).
 void escreveLinha(ContextoGeracao& g, const Registro& registro);
+// The same for a document's header line (C100, D100, D500): a value too long for its field names the
+// document too (`documento`: its branch and code), since a document number says nothing where it
+// does not fit.
+void escreveLinha(ContextoGeracao& g, const Registro& registro, std::string_view documento);
 
 // Makes `arquivo` the open file of the context (mNumArquivo, mCaminhoArquivo) until the end of the
 // scope, whichever way the scope is left.

@@ -29,7 +29,9 @@ std::vector<Linha9900> Lista9900SemMovimento(const ArquivoFiscal& arquivo, std::
         for (const char* r : registros)
             lista.push_back({r, static_cast<int32_t>(arquivo.qtdRegistro(r))});
     };
-    lista_({"0000", "0001", "0005", "0100", "0990", "1001", "1010", "1990", "9001"});
+    lista_({"0000", "0001", "0005", "0100", "0990", "1001"});
+    if (versaoTem1010(codVersao)) lista_({"1010"});
+    lista_({"1990", "9001"});
     lista.push_back({"9990", 1});
     lista.push_back({"9999", 1});
     if (numeroVersao(codVersao) > 12) lista_({"B001", "B990"});
@@ -79,12 +81,18 @@ void GeraArquivo_Sped_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& opco
         escreve(g, "K001", {"1"});
         escreve(g, "K990", {"2"});
     }
-    escreve(g, "1001", {"0"});
-    Registro r1010("1010");
-    for (int i = 0, n = camposRegistro1010(g.mCodVersao); i < n; ++i)
-        r1010.campo("N");
-    escreveLinha(g, r1010);
-    escreve(g, "1990", {"3"});
+    // Block 1 has its 1010 from layout 006 on; before it the block is empty.
+    if (versaoTem1010(g.mCodVersao)) {
+        escreve(g, "1001", {"0"});
+        Registro r1010("1010");
+        for (int i = 0, n = camposRegistro1010(g.mCodVersao); i < n; ++i)
+            r1010.campo("N");
+        escreveLinha(g, r1010);
+        escreve(g, "1990", {"3"});
+    } else {
+        escreve(g, "1001", {"1"});
+        escreve(g, "1990", {"2"});
+    }
 
     // Block 9's list is taken after 9001 is written, so the file's own count of 9001 is in it.
     escreve(g, "9001", {"0"});

@@ -1,6 +1,7 @@
 // The child registers of a SPED 0200 line: description history 0205, unit conversion 0220 and item
 // correlation 0221.
 #include "taxfiles/sped/block0/itens_filhos.h"
+#include "taxfiles/sped/block0/unidades.h"
 
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -62,10 +63,13 @@ void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const OpcoesGeracao& o
 void GeraReg_Sped_0220_Fator_Conversao(ContextoGeracao& g, const std::optional<std::string>& UN_MED,
                                        std::vector<std::string>& unidadesItem)
 {
-    if (!UN_MED || *UN_MED == "UN") return;
-    if (std::find(unidadesItem.begin(), unidadesItem.end(), *UN_MED) != unidadesItem.end()) return;
-    escreveLinha(g, Registro("0220").campo(*UN_MED).campo("1").campoVazio());
-    unidadesItem.push_back(*UN_MED);
+    if (!UN_MED) return;
+    // "un" beside the inventory unit "UN" is that unit, not a conversion
+    const std::string unidade = UnidadeDeclarada(g, *UN_MED);
+    if (unidade == "UN") return;
+    if (std::find(unidadesItem.begin(), unidadesItem.end(), unidade) != unidadesItem.end()) return;
+    escreveLinha(g, Registro("0220").campo(unidade).campo("1").campoVazio());
+    unidadesItem.push_back(unidade);
 }
 
 void GeraReg_Sped_0221_Item_Atomico(ContextoGeracao& g, long long CD_PROD)

@@ -44,7 +44,7 @@ std::string fonteEntradas(const OpcoesGeracao& o, const std::string& filiais, bo
 {
     std::string s = "SELECT " + codigoDocumento() +
                     " AS ID_PARTICIPANTE, NOME_PART, ISNULL(CGC_CPF, '') AS CGC_CPF,"
-                    " ISNULL(INSC_EST, '') AS INSC_EST, COD_IBGE, ENDERECO, BAIRRO, '' AS NUMERO,";
+                    " ISNULL(INSC_EST, '') AS INSC_EST, COD_IBGE, ENDERECO, BAIRRO, '' AS NUMERO, CD_PAIS,";
     if (exportacao) s += " 0 AS CONS_FINAL,";
     s += " 1 AS ORDEM_FONTE FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
          " AND CD_FILIAL IN (" + filiais + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0";
@@ -65,7 +65,7 @@ std::string fonteSaidas(const ContextoGeracao& g, const OpcoesGeracao& o, const 
         " CASE WHEN END_DESTINATARIO IS NULL OR END_DESTINATARIO = '' THEN ENDERECO ELSE END_DESTINATARIO END"
         " AS ENDERECO,"
         " CASE WHEN BAIRRO_DESTINATARIO IS NULL OR BAIRRO_DESTINATARIO = '' THEN BAIRRO"
-        " ELSE BAIRRO_DESTINATARIO END AS BAIRRO, '' AS NUMERO,";
+        " ELSE BAIRRO_DESTINATARIO END AS BAIRRO, '' AS NUMERO, CD_PAIS,";
     if (exportacao) s += " 0 AS CONS_FINAL,";
     s += " 2 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
          " AND CD_FILIAL IN (" + filiais + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0";
@@ -86,7 +86,7 @@ std::string colunasCliente(bool exportacao)
     s += " ISNULL(RC_CLI.INSC_EST, '') AS INSC_EST,"
          " CAST(ISNULL(GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR) AS COD_IBGE,"
          " ISNULL(RC_CLI.END_CLI, '') AS ENDERECO, ISNULL(RC_CLI.BAIRRO, '') AS BAIRRO,"
-         " ISNULL(RC_CLI.NUMERO, '') AS NUMERO,";
+         " ISNULL(RC_CLI.NUMERO, '') AS NUMERO, GLB_CID.CD_PAIS,";
     if (exportacao) s += " ISNULL(RC_CLI.CONS_FINAL, 0) AS CONS_FINAL,";
     return s;
 }
@@ -127,7 +127,7 @@ std::string ordenada(const std::string& uniao)
 {
     return "SELECT * FROM (" + uniao +
            ") P ORDER BY ID_PARTICIPANTE COLLATE SQL_Latin1_General_CP1_CI_AS, ORDEM_FONTE, NOME_PART,"
-           " CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, BAIRRO, NUMERO";
+           " CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, BAIRRO, NUMERO, CD_PAIS";
 }
 
 DadosParticipante0150 leParticipante(const db::Leitor& rs)
@@ -146,6 +146,7 @@ DadosParticipante0150 leParticipante(const db::Leitor& rs)
     d.ENDERECO = rs["ENDERECO"].textoOu("");
     d.BAIRRO = rs["BAIRRO"].textoOu("");
     d.NUMERO = rs["NUMERO"].textoOu("");
+    d.CD_PAIS = PaisParticipante(rs["CD_PAIS"].inteiroOu(0));
     return d;
 }
 
@@ -169,16 +170,18 @@ template <class Passa> void escreveParticipantes(ContextoGeracao& g, const std::
 
 Registro Registro0150(const DadosParticipante0150& d)
 {
-    const std::string digitos = RetornaSomenteNumeros(d.CGC_CPF);
+    // A participant abroad has no CNPJ, CPF, state registration or Brazilian municipality.
+    const bool brasil = d.CD_PAIS == kPaisBrasil;
+    const std::string digitos = brasil ? RetornaSomenteNumeros(d.CGC_CPF) : std::string();
     Registro r("0150");
     // NOME holds at most 100 characters in the layout: a longer name makes the file invalid.
     r.campo(d.ID_PARTICIPANTE)
         .campo(Texto(d.NOME_PART).aparado().cortado(100))
-        .campo("01058")
+        .campo(formataPais(d.CD_PAIS))
         .campo(digitos.size() == 14 ? digitos : std::string())
         .campo(digitos.size() == 11 ? digitos : std::string())
-        .campo(RetornaSomenteNumeros(d.INSC_EST))
-        .campoCodigo(d.COD_IBGE, "0000000")
+        .campo(brasil ? RetornaSomenteNumeros(d.INSC_EST) : std::string())
+        .campo(brasil ? formataCodigo(d.COD_IBGE, "0000000") : std::string())
         .campo("000000000")
         .campo(Texto(d.ENDERECO).aparado().cortado(60).aparado())
         .campo(Texto(d.NUMERO).aparado())

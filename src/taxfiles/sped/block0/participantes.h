@@ -6,8 +6,9 @@
 // texts live in their own functions so that tests run them on the embedded engine.
 #pragma once
 
-#include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/kernel/formato.h"
+#include "taxfiles/sped/contexto_geracao.h"
 
 #include <string>
 #include <string_view>
@@ -24,9 +25,11 @@ struct DadosParticipante0150 {
     std::string ENDERECO;
     std::string BAIRRO;
     std::string NUMERO;
+    long long CD_PAIS = kPaisBrasil; // PaisParticipante of the row's country
 };
 
-// The 0150 line (13 fields): CNPJ only for exactly 14 digits, CPF only for exactly 11.
+// The 0150 line (13 fields): CNPJ only for exactly 14 digits, CPF only for exactly 11; a participant
+// abroad with its country and no CNPJ, CPF, IE or municipality.
 Registro Registro0150(const DadosParticipante0150& d);
 
 // The participant queries: the union of the participant sources, ordered by code and, within one code, by

@@ -85,9 +85,21 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
            ") U ORDER BY UN_MED COLLATE SQL_Latin1_General_CP1_CI_AS, ORDEM_FONTE";
 }
 
+std::string UnidadeDeclarada(const ContextoGeracao& g, std::string_view unidade)
+{
+    for (const std::string& u : g.mUnidades0190)
+        if (db::ComparaLatin1CiAs(u, unidade) == 0) return u;
+    return std::string(unidade);
+}
+
 void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
 {
     g.mUltimaLinha.clear();
+    g.mUnidades0190.clear();
+    auto escreve = [&](const std::string& u) {
+        escreveLinha(g, Registro0190(u));
+        g.mUnidades0190.push_back(u);
+    };
     const bool comUN = TemItem0200(g, o, std::string(filiais), g.mGeraExportacao, g.mGeraServicoReducaoZ);
     db::Leitor rs = AbreLeitor(Sql0190(g, o, filiais, comUN), true);
     // The rows of one unit come together; the winner of each group is written when the next begins.
@@ -100,11 +112,11 @@ void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o
             if (f == fonte && u < *unidade) unidade = u;
             continue;
         }
-        if (unidade) escreveLinha(g, Registro0190(*unidade));
+        if (unidade) escreve(*unidade);
         unidade = u;
         fonte = f;
     }
-    if (unidade) escreveLinha(g, Registro0190(*unidade));
+    if (unidade) escreve(*unidade);
 }
 
 } // namespace ambrel::fiscal

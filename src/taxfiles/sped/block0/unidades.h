@@ -24,6 +24,10 @@ std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, 
 std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
                     bool comUN = true);
 
+// The form the file's 0190 lines declare for a unit (equal under the database's comparison), so
+// that "un" in an item line reads as the "UN" declared; a unit not declared stays as given.
+std::string UnidadeDeclarada(const ContextoGeracao& g, std::string_view unidade);
+
 void GeraReg_Sped_0190_Unidade_medida(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
 
 } // namespace ambrel::fiscal

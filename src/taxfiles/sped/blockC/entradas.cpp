@@ -295,7 +295,8 @@ struct EscritorEntradas {
     void cabecalho(const db::Leitor& rs)
     {
         CabecalhoEntrada c = RegistroC100Entrada(rs, g, o, exportacao);
-        escreveLinha(g, c.c100);
+        escreveLinha(g, c.c100,
+                     "documento de entrada " + texto(rs, "CD_DOC") + " da filial " + texto(rs, "CD_FILIAL"));
         anterior.totalDocumento = c.totalDocumento;
         if (ConsultaC101(rs, g, c.documentoRegular)) {
             // The linked invoice's DAR to the destination, summed by the item query; the other value is 0.

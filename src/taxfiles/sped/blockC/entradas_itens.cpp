@@ -4,6 +4,7 @@
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/unidades.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 
 namespace ambrel::fiscal {
@@ -90,7 +91,7 @@ Registro RegistroC170Entrada(const db::Leitor& rs, const ContextoGeracao& g, boo
         r.campoVazio();
     else
         r.campoNumero(qt);
-    r.campo(Texto(textoOuVazio(rs, "UN_MED")).aparado())
+    r.campo(UnidadeDeclarada(g, Texto(textoOuVazio(rs, "UN_MED")).aparado().str()))
         .campoValor(qt * vlrIt + ipi + (exportacao ? Decimal(0) : st))
         .campoValor(valor("VLR_DESC_IT"))
         .campo("0")

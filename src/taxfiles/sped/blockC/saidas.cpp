@@ -415,7 +415,8 @@ struct EscritorSaidas {
     void cabecalho(const db::Leitor& rs)
     {
         CriaRecordset_C197(g);
-        escreveLinha(g, RegistroC100Saida(rs, g, exportacao));
+        escreveLinha(g, RegistroC100Saida(rs, g, exportacao),
+                     "documento de saída " + texto(rs, "CD_DOC") + " da filial " + texto(rs, "CD_FILIAL"));
         if (auto r = RegistroC101Saida(rs, g)) escreveLinha(g, *r);
         cupons(rs);
     }

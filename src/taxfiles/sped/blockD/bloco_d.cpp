@@ -321,7 +321,7 @@ void GeraReg_Sped_D100_Conhecimento_Frete(ContextoGeracao& g, const OpcoesGeraca
     porDocumento(
         g, SqlD100(o, filiais), "Exportando Conhecimento de frete... Aguarde!!!", false,
         [&](const CabecalhoDoc& c, const std::vector<ItemDoc>& itens) {
-            escreveLinha(g, RegistroD100(c, versao));
+            escreveLinha(g, RegistroD100(c, versao), c.documento);
             auto unico = [&] {
                 return std::vector<ValorAnalitico>{{c.vlrNf, false}, {c.base, false}, {c.icms, false}};
             };
@@ -346,7 +346,7 @@ void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeraca
                          cofins += it.cofins;
                          valor += it.valor;
                      }
-                     escreveLinha(g, RegistroD500(c, pis, cofins));
+                     escreveLinha(g, RegistroD500(c, pis, cofins), c.documento);
                      auto unico = [&] {
                          return std::vector<ValorAnalitico>{{valor, false}, {c.base, false}, {c.icms, false}};
                      };
