@@ -61,6 +61,7 @@
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/driver/tela_geracao.h"
 #include "taxfiles/kernel/conferencia.h"
+#include "taxfiles/kernel/confere_sped.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -125,6 +126,33 @@ void abreBanco(const fs::path& raiz)
     AbreConexao(gConexao);
 }
 
+// A copy's document keeps its access key only with the copy's number in it: the key's number (digits
+// 26 to 34 of an NF-e, NFC-e or CT-e key) becomes the document's (or the NFC-e sale's) and its check digit is made again, so
+// the file's check finds each key agreeing with its document, as in a real month.
+void renumeraChaves(const std::string& tabela, const std::string& colChave, const std::string& colNumero)
+{
+    db::Recordset rs = gConexao.consulta("SELECT DISTINCT " + colChave + ", " + colNumero + " FROM " + tabela +
+                                         " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND " + colChave + " IS NOT NULL");
+    struct Troca {
+        std::string chave, nova, numero;
+    };
+    std::vector<Troca> trocas;
+    for (; !rs.eof(); rs.moveNext()) {
+        const std::string chave = rs[colChave].textoOu("");
+        const std::string numero = rs[colNumero].textoOu("");
+        if (chave.size() != 44 || numero.empty() || numero.size() > 9) continue;
+        const std::string modelo = chave.substr(20, 2);
+        if (modelo != "55" && modelo != "57" && modelo != "65") continue;
+        std::string nova = chave.substr(0, 25) + std::string(9 - numero.size(), '0') + numero + chave.substr(34, 9);
+        nova += DigitoChaveAcesso(nova);
+        if (nova != chave) trocas.push_back({chave, nova, numero});
+    }
+    for (const Troca& t : trocas)
+        gConexao.executa("UPDATE " + tabela + " SET " + colChave + " = '" + t.nova +
+                         "' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND " + colChave + " = '" + t.chave + "' AND " +
+                         colNumero + " = " + t.numero);
+}
+
 // Copies branch 1's month `copias` times, a copy per key offset, through a table of copy numbers.
 void multiplicaMovimento(long copias)
 {
@@ -147,6 +175,8 @@ void multiplicaMovimento(long copias)
         }
         gConexao.executa(std::string("INSERT INTO ") + t.nome + " (" + colunas + ") SELECT " + valores +
                          " FROM " + t.nome + " T, BENCH_COPIA WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1");
+        if (rs.temCampo("CHAVE_NFE") && rs.temCampo("NR_DOC")) renumeraChaves(t.nome, "CHAVE_NFE", "NR_DOC");
+        if (rs.temCampo("CHV_NFCE") && rs.temCampo("NR_ECF")) renumeraChaves(t.nome, "CHV_NFCE", "NR_ECF");
     }
     gConexao.confirma();
 }

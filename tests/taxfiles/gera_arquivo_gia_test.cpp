@@ -195,8 +195,8 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
                  " VLR_OUTRAS_DESPESAS, VLR_BASE_SUBS, VLR_ICMS_SUBS) VALUES"
                  " (1, 7, '2025-03-20', 'SAIDA', '5.102', 'SP', 'SP', 0, 10, 0, 0, 20, 0, 0, 0)");
          },
-         "Registro CR10 do CNPJ 11.222.333/0007-77, CFOP 5.102, campo OUTRAS: valor negativo (-10,00). "
-         "O arquivo não foi gerado.",
+         "Registro CR10 do CNPJ 11.222.333/0007-77, CFOP 5.102, campo OUTRAS: valor negativo (-10,00) "
+         "(documento de saída sem número da filial 007). O arquivo não foi gerado.",
          ""},
         {"debit and credit table fails",
          [](GeraGia& t) { t.antesDeGerar = [] { gConexao.executa("DROP TABLE V_EST_ANALISE_CFOP"); }; },

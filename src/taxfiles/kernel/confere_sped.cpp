@@ -90,12 +90,7 @@ bool cpfValido(std::string_view v)
 // from the right.
 bool chaveValida(std::string_view v)
 {
-    if (v.size() != 44 || !digitos(v)) return false;
-    int soma = 0;
-    for (int i = 0; i < 43; ++i)
-        soma += (v[static_cast<std::size_t>(42 - i)] - '0') * (2 + i % 8);
-    int dv = 11 - soma % 11;
-    return (dv >= 10 ? 0 : dv) == v[43] - '0';
+    return v.size() == 44 && digitos(v) && DigitoChaveAcesso(v.substr(0, 43)) == v[43];
 }
 
 // The fields whose emptiness the official validator always refuses where the layout requires them: the
@@ -157,6 +152,15 @@ std::string moeda(const Decimal& d)
 }
 
 } // namespace
+
+char DigitoChaveAcesso(std::string_view primeiros43)
+{
+    int soma = 0;
+    for (int i = 0; i < 43; ++i)
+        soma += (primeiros43[static_cast<std::size_t>(42 - i)] - '0') * (2 + i % 8);
+    const int dv = 11 - soma % 11;
+    return static_cast<char>('0' + (dv >= 10 ? 0 : dv));
+}
 
 ConferenciaSped::ConferenciaSped() : leiaute_(LeiauteEfd::efd()) {}
 

@@ -41,6 +41,10 @@
 
 namespace ambrel::fiscal {
 
+// The check digit of a 44-digit access key (NF-e, CT-e, CF-e...) from its first 43 digits: modulo 11,
+// weights 2 to 9 from the right, 10 and 11 giving 0.
+char DigitoChaveAcesso(std::string_view primeiros43);
+
 class ConferenciaSped : public Conferencia {
   public:
     ConferenciaSped();
