@@ -483,6 +483,7 @@ struct EscritorSaidas {
         }
 
         mostraStatus(g, "Registro: Notas Fiscais de Saida - Pesquisando... Filial(is) " + filiais);
+        analiticos.lePeriodo(g, o, filiais, exportacao);
         const std::string sql = Sql_Saidas_C100(g, o, filiais, exportacao);
         db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) {
