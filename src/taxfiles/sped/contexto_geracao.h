@@ -152,6 +152,10 @@ struct ContextoGeracao {
     Decimal mVlUnitIcmsOpRS;
     Decimal mVlUnitIcmsStRS;
     Decimal mVlUnitBcIcmsStRS;
+    // The unit values above (ST, then ST base) of the branches' products on the reference date, read
+    // before the entries' walk; without them (mValoresUnitariosRSLidos false) each item queries its own.
+    std::map<std::pair<long long, long long>, std::pair<Decimal, Decimal>> mValoresUnitariosRS;
+    bool mValoresUnitariosRSLidos = false;
 
     // --- SQL texts one writer prepares for another (writer) ---
     std::string mSqlC190;

@@ -7,6 +7,8 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace ambrel::fiscal {
@@ -78,9 +80,38 @@ std::string SqlA100(const OpcoesGeracao& o, const std::string& filiais)
            "EST_NF_ENT_IT.CD_PROD";
 }
 
+namespace {
+
+// The access keys of the period's electronic service invoices, by branch and number: a first pass over
+// the documents collects their keys, then each situation is asked, before the walk opens (no statement
+// goes while the walk's rows are pending).
+std::map<std::pair<long long, long long>, std::string> ChavesNfeA100(const std::string& sql)
+{
+    std::vector<std::tuple<long long, long long, int16_t>> eletronicas;
+    {
+        db::Leitor rs = AbreLeitor(sql, true);
+        QuebraDocumento quebra;
+        for (; !rs.eof(); rs.moveNext()) {
+            const long long filial = rs["CD_FILIAL"].inteiro(), cdNf = rs["CD_NF"].inteiro();
+            const bool novo = quebra.novo(filial, cdNf);
+            quebra.avanca(filial, cdNf);
+            if (novo && rs["TP_SR_NFE"].inteiroOu(0) == 1)
+                eletronicas.emplace_back(filial, cdNf, static_cast<int16_t>(rs["IND_OPER"].inteiro()));
+        }
+    }
+    std::map<std::pair<long long, long long>, std::string> chaves;
+    for (const auto& [filial, cdNf, indOper] : eletronicas)
+        chaves[{filial, cdNf}] =
+            BuscaSituacaoNfe(static_cast<int32_t>(filial), static_cast<int32_t>(cdNf), indOper).second;
+    return chaves;
+}
+
+} // namespace
+
 void GeraReg_Sped_A100_NF_Servico(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string sql = SqlA100(o, filiais);
+    const auto chaves = ChavesNfeA100(sql);
     db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) {
         escreveLinha(g, Registro("A001").campo("1"));
@@ -97,10 +128,7 @@ void GeraReg_Sped_A100_NF_Servico(ContextoGeracao& g, const OpcoesGeracao& o, co
         if (!novo) continue;
         const std::string doc = "filial " + std::to_string(filial) + ", nota " + std::to_string(cdNf);
         std::string chave;
-        if (rs["TP_SR_NFE"].inteiroOu(0) == 1)
-            chave = BuscaSituacaoNfe(static_cast<int32_t>(filial), static_cast<int32_t>(cdNf),
-                                     static_cast<int16_t>(rs["IND_OPER"].inteiro()))
-                        .second;
+        if (rs["TP_SR_NFE"].inteiroOu(0) == 1) chave = chaves.at({filial, cdNf});
         auto numero = [&](const char* c) { return formataNumero(rs[c].decimalOu(Decimal(0))); };
         escreveLinha(g, Registro("A100")
                             .campo(rs["IND_OPER"].texto())

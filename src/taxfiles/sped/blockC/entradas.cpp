@@ -375,6 +375,7 @@ struct EscritorEntradas {
         leiturasAjustes = LeAjustesEntrada(g);
         if (g.mFilialNaoOptanteRotRS == 1 && g.mExisteC181 == 1)
             indiceC181 = IndiceChaves(g.mRsC181, "COD_CONTROLE");
+        if (g.mFilialNaoOptanteRotRS == 1) LeValoresUnitarios_RS(g, o, filiais);
 
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
@@ -401,6 +402,8 @@ struct EscritorEntradas {
         }
         if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
         zeraProgresso(g);
+        g.mValoresUnitariosRSLidos = false;
+        g.mValoresUnitariosRS.clear();
     }
 };
 

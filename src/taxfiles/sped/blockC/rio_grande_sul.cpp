@@ -297,15 +297,46 @@ void GeraReg_Sped_C186_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC186& v)
 
 // --- Lookup ---
 
+namespace {
+
+// The Rio Grande do Sul reference date of the item list, whatever inventory option is ticked.
+std::string dataReferenciaRS(const OpcoesGeracao& o)
+{
+    const DataHora referencia = LeData(o.MSK_DT2).primeiroDiaMes().maisMeses(-1).ultimoDiaMes();
+    return FormataDataSql(std::optional<DataHora>(referencia));
+}
+
+} // namespace
+
+void LeValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    g.mValoresUnitariosRS.clear();
+    db::Leitor rs = AbreLeitor(
+        "SELECT CD_FILIAL, CD_PROD, RS_VL_UNIT_ICMS_ST_ESTOQUE_CONV, COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST "
+        "FROM COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT WHERE CD_FILIAL IN (" +
+            FiliaisSql(filiais) + ") AND COMP_REST_RS_DT_CALC_VLR_MEDIO = " + dataReferenciaRS(o),
+        true);
+    for (; !rs.eof(); rs.moveNext())
+        g.mValoresUnitariosRS.try_emplace({rs["CD_FILIAL"].inteiro(), rs["CD_PROD"].inteiroOu(-1)},
+                                          zeroSeNulo(rs["RS_VL_UNIT_ICMS_ST_ESTOQUE_CONV"].valor()),
+                                          zeroSeNulo(rs["COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST"].valor()));
+    g.mValoresUnitariosRSLidos = true;
+}
+
 void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long produto)
 {
-    // The Rio Grande do Sul reference date of the item list, whatever inventory option is ticked.
-    const DataHora referencia = LeData(o.MSK_DT2).primeiroDiaMes().maisMeses(-1).ultimoDiaMes();
+    if (g.mValoresUnitariosRSLidos) {
+        auto it = g.mValoresUnitariosRS.find({filial, produto});
+        const bool achou = it != g.mValoresUnitariosRS.end();
+        g.mVlUnitIcmsStRS = achou ? it->second.first : Decimal(0);
+        g.mVlUnitBcIcmsStRS = achou ? it->second.second : Decimal(0);
+        return;
+    }
     db::Recordset rs = AbreConsulta(
         "SELECT RS_VL_UNIT_ICMS_ST_ESTOQUE_CONV, COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST FROM "
         "COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT WHERE CD_FILIAL = " +
             std::to_string(filial) + " AND CD_PROD = " + std::to_string(produto) +
-            " AND COMP_REST_RS_DT_CALC_VLR_MEDIO = " + FormataDataSql(std::optional<DataHora>(referencia)),
+            " AND COMP_REST_RS_DT_CALC_VLR_MEDIO = " + dataReferenciaRS(o),
         true);
     g.mVlUnitIcmsStRS = rs.eof() ? Decimal(0) : zeroSeNulo(rs["RS_VL_UNIT_ICMS_ST_ESTOQUE_CONV"].valor());
     g.mVlUnitBcIcmsStRS =

@@ -63,6 +63,9 @@ void GeraReg_Sped_C186_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC186& v);
 // mVlUnitIcmsStRS and mVlUnitBcIcmsStRS; 0 and 0 without a row.
 void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
                               long long produto);
+// Reads those values of every product of the branches into mValoresUnitariosRS (the first row of a
+// branch and product counts), so that BuscaValoresUnitarios_RS sends no statement.
+void LeValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 // COD_RESP_RET of an entry item: 1 direct sender, 2 indirect sender, 3 the declarant, 0 none.
 int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long long possuiDare,

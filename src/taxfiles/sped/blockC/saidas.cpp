@@ -17,6 +17,10 @@
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
+#include <map>
+#include <tuple>
+#include <vector>
+
 namespace ambrel::fiscal {
 
 namespace {
@@ -379,6 +383,7 @@ struct EscritorSaidas {
     IndiceChaves indiceC185, indiceC186;
     std::string ultimoC186;
     AcumuladorSaida acumulador;
+    std::map<std::pair<long long, long long>, db::Recordset> cuponsPorNota;
     // The finished document's values that its analytic lines need.
     long long filial = 0, documento = 0;
     int16_t stsNf = 0, indOper = 0, notaCupom = 0;
@@ -391,11 +396,36 @@ struct EscritorSaidas {
         return false;
     }
 
+    // The coupons of the period's valid coupon invoices in Paraná, by branch and number: the invoices'
+    // keys first, then each invoice's coupons, read before the outputs' walk opens.
+    void leCupons()
+    {
+        cuponsPorNota.clear();
+        if (g.mUfFilial != "PR") return;
+        std::vector<std::tuple<long long, long long, long long>> notas;
+        {
+            db::Leitor rs = AbreLeitor("SELECT CD_FILIAL, CD_DOC, COD_PED FROM V_SPED_EST_NF_SAI WHERE " +
+                                           CondicaoSaidasC100(g, o, filiais, exportacao, "") +
+                                           " AND STS_NF = 0 AND TP_MOV = 28 ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM",
+                                       true);
+            QuebraDocumento quebra;
+            for (; !rs.eof(); rs.moveNext()) {
+                const long long f = inteiro(rs, "CD_FILIAL"), d = inteiro(rs, "CD_DOC");
+                if (quebra.novo(f, d)) notas.emplace_back(f, d, inteiro(rs, "COD_PED"));
+                quebra.avanca(f, d);
+            }
+        }
+        for (const auto& [f, d, pedido] : notas)
+            cuponsPorNota[{f, d}] = AbreConsulta(Sql_Cupons_C114(f, d, pedido), true);
+    }
+
     void cupons(const db::Leitor& rs)
     {
         if (inteiro(rs, "STS_NF") != 0 || g.mUfFilial != "PR" || inteiro(rs, "NOTA_CUPOM") != 1) return;
-        db::Leitor c = AbreLeitor(
-            Sql_Cupons_C114(inteiro(rs, "CD_FILIAL"), inteiro(rs, "CD_DOC"), inteiro(rs, "COD_PED")), true);
+        auto lidos = cuponsPorNota.find({inteiro(rs, "CD_FILIAL"), inteiro(rs, "CD_DOC")});
+        if (lidos == cuponsPorNota.end()) return;
+        db::Leitor c(db::CursorDeRecordset(std::move(lidos->second)));
+        cuponsPorNota.erase(lidos);
         if (c.eof()) return;
         mostraStatus(g, "Registro: Cupom Fiscal referenciado - Gerando... Filial " +
                             formataCodigo(inteiro(rs, "CD_FILIAL"), "000"));
@@ -512,6 +542,8 @@ struct EscritorSaidas {
 
         mostraStatus(g, "Registro: Notas Fiscais de Saida - Pesquisando... Filial(is) " + filiais);
         ExigeSaidasLidas(g, o, filiais, exportacao);
+        analiticos.lePeriodo(g, o, filiais, exportacao);
+        leCupons();
         const std::string sql = Sql_Saidas_C100(g, o, filiais, exportacao);
         db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) {
@@ -549,7 +581,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida(ContextoGeracao& g, const OpcoesGer
                                              const std::string& filiais, int16_t mGeraExportacao,
                                              AnaliticosSaida& analiticos)
 {
-    EscritorSaidas e{g, o, filiais, mGeraExportacao, analiticos, {}, {}, {}, {}};
+    EscritorSaidas e{g, o, filiais, mGeraExportacao, analiticos, {}, {}, {}, {}, {}};
     e.executa();
 }
 

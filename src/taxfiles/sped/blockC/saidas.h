@@ -9,6 +9,7 @@
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -73,19 +74,32 @@ LinhaAnalitica LinhaC190SaidaSemPesquisa(const ContextoGeracao& g, const OpcoesG
 void GeraReg_Sped_C197_Ajustes(ContextoGeracao& g, const std::string& codAjuste,
                                const std::string& descricao);
 
+// The query of the period's analytic groups of one variant, for the valid documents of the outputs'
+// walk that are coupon invoices (`cupons`) or not: the per-invoice query's rows, with the invoice's
+// branch and number (FILIAL_C190, NF_C190) first, ordered by them.
+std::string Sql_Saidas_C190_Periodo(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                    bool cupons, int16_t exportacao);
+
 // The two analytic writers as the output-invoice writer calls them (a test may record the calls).
+// Once `lePeriodo` has read the period's groups, `pesquisa` takes an invoice's groups from them
+// (invoices in branch and number order) instead of querying them.
 struct AnaliticosSaida {
-    virtual ~AnaliticosSaida() = default;
+    virtual ~AnaliticosSaida();
+    virtual void lePeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                           int16_t exportacao);
     virtual void pesquisa(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long documento,
-                          int16_t indOper, int16_t notaCupom, int16_t exportacao)
-    {
-        GeraReg_Sped_C190_Registro_Analitico(g, o, filial, documento, indOper, notaCupom, exportacao);
-    }
+                          int16_t indOper, int16_t notaCupom, int16_t exportacao);
     virtual void semPesquisa(ContextoGeracao& g, const OpcoesGeracao& o, const AcumuladorSaida& a,
                              int16_t exportacao)
     {
         GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(g, o, a, exportacao);
     }
+
+  private:
+    struct Periodo {
+        LinhasPorDocumento cupons, outras;
+    };
+    std::unique_ptr<Periodo> periodo_;
 };
 void GeraReg_Sped_C100_MovimentoFiscal_Saida(ContextoGeracao& g, const OpcoesGeracao& o,
                                              const std::string& filiais, int16_t mGeraExportacao,

@@ -135,8 +135,13 @@ char VarianteC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16_t expo
     return g.mZeraIcmsDevCompras != 0 ? 'D' : 'E';
 }
 
-std::string Sql_Saidas_C190(const ContextoGeracao& g, long long filial, long long documento,
-                            int16_t notaCupom, int16_t exportacao)
+namespace {
+
+// The analytic groups query of one variant; `chave` goes before the other columns and the groups, and
+// the rows come ordered by it, then by CST, CFOP and rate.
+std::string MontaSqlC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16_t exportacao,
+                              const std::string& condicao, const std::string& chave,
+                              const std::string& grupoChave, const std::string& ordemChave)
 {
     const char variante = VarianteC190Saida(g, notaCupom, exportacao);
     const bool dar = variante == 'C' || variante == 'D' || variante == 'E';
@@ -168,7 +173,7 @@ std::string Sql_Saidas_C190(const ContextoGeracao& g, long long filial, long lon
     const std::string outras =
         proprios ? (exportacao == 1 ? "SUM(V.VLR_OUTROS_DESPESAS)" : "0") : "SUM(V.VLR_OUTROS_DESPESAS)";
     std::string s =
-        "SELECT " + std::string(cupom090 ? "'90'" : "V.CD_TRIB_FC") +
+        "SELECT " + chave + std::string(cupom090 ? "'90'" : "V.CD_TRIB_FC") +
         " AS CST_ICMS, V.CD_NT_OP_FC AS CFOP, " + (cupom090 ? "0" : "V.ALIQ_ICMS") + " AS ALIQ_ICMS, " +
         (proprios ? "SUM(V.VLR_TOT_IT + V.VLR_OUTROS_DESPESAS)" : "SUM(V.VLR_TOT_IT)") +
         " AS VLR_OPERACAO, " + (cupom090 ? "0" : "SUM(V.VLR_BASE_ICMS_IT)") + " AS VLR_BASE_ICMS, " +
@@ -188,8 +193,7 @@ std::string Sql_Saidas_C190(const ContextoGeracao& g, long long filial, long lon
              "V.CD_NF AND D.UF_DESTINO = 1"
              " LEFT JOIN EST_NF_SAI_DAR_IT DI ON DI.CD_EMP = D.CD_EMP AND DI.CD_FILIAL = D.CD_FILIAL AND "
              "DI.CD_NF = D.CD_NF AND DI.CD_DAR = D.CD_DAR AND DI.CD_PROD = V.CD_PROD";
-    s += " WHERE V.CD_EMP = " + std::to_string(gCodEmpresa) + " AND V.CD_FILIAL = " + std::to_string(filial) +
-         " AND V.CD_NF = " + std::to_string(documento);
+    s += " WHERE " + condicao;
     std::string grupo;
     switch (variante) {
     case 'A':
@@ -207,7 +211,34 @@ std::string Sql_Saidas_C190(const ContextoGeracao& g, long long filial, long lon
                 "V.ISENTO, " +
                 valorDar + (variante == 'D' ? ", V.VLR_OUTROS_DESPESAS" : "") + ", V.TP_MOV, " + flagR;
     }
-    return s + " GROUP BY " + grupo + " ORDER BY CST_ICMS, CFOP, ALIQ_ICMS";
+    return s + " GROUP BY " + grupoChave + grupo + " ORDER BY " + ordemChave + "CST_ICMS, CFOP, ALIQ_ICMS";
+}
+
+} // namespace
+
+std::string Sql_Saidas_C190(const ContextoGeracao& g, long long filial, long long documento,
+                            int16_t notaCupom, int16_t exportacao)
+{
+    return MontaSqlC190Saida(g, notaCupom, exportacao,
+                             "V.CD_EMP = " + std::to_string(gCodEmpresa) + " AND V.CD_FILIAL = " +
+                                 std::to_string(filial) + " AND V.CD_NF = " + std::to_string(documento),
+                             "", "", "");
+}
+
+std::string Sql_Saidas_C190_Periodo(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                    bool cupons, int16_t exportacao)
+{
+    // The valid documents of the outputs' walk, coupon invoices or the others.
+    const std::string documentos =
+        "EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI S WHERE S.CD_FILIAL = V.CD_FILIAL AND S.CD_DOC = V.CD_NF AND "
+        "S.STS_NF = 0 AND S.TP_MOV " +
+        std::string(cupons ? "= 28" : "<> 28") + " AND " + CondicaoSaidasC100(g, o, filiais, exportacao, "S.") +
+        ")";
+    return MontaSqlC190Saida(g, cupons ? 1 : 0, exportacao,
+                             "V.CD_EMP = " + std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN ( " +
+                                 FiliaisSql(filiais) + ") AND " + documentos,
+                             "V.CD_FILIAL AS FILIAL_C190, V.CD_NF AS NF_C190, ", "V.CD_FILIAL, V.CD_NF, ",
+                             "FILIAL_C190, NF_C190, ");
 }
 
 LinhaAnalitica LinhaC190Saida(const ContextoGeracao& g, const OpcoesGeracao& o, const GrupoC190Saida& c,
@@ -240,18 +271,21 @@ LinhaAnalitica LinhaC190Saida(const ContextoGeracao& g, const OpcoesGeracao& o, 
     return l;
 }
 
-void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
-                                          long long documento, int16_t indOper, int16_t notaCupom,
-                                          int16_t exportacao)
-{
-    const std::string nome =
-        "NF de saída " + std::to_string(documento) + " da filial " + std::to_string(filial);
-    db::Leitor rs = AbreLeitor(Sql_Saidas_C190(g, filial, documento, notaCupom, exportacao), true);
+namespace {
+
+// The C190 lines of one invoice from its groups, given row by row, then its closing lines.
+struct GruposDaNota {
+    ContextoGeracao& g;
+    const OpcoesGeracao& o;
+    int16_t indOper, notaCupom, exportacao;
+    std::string nome;
     MescladorAnalitico mesclador;
     TotaisSaoPaulo sp;
     int16_t difal = 0;
-    const Decimal zero(0);
-    for (; !rs.eof(); rs.moveNext()) {
+
+    void acrescenta(const db::Leitor& rs)
+    {
+        const Decimal zero(0);
         auto v = [&](std::string_view coluna) { return ValorExigido(rs[coluna], coluna, nome); };
         GrupoC190Saida c;
         c.cst = rs["CST_ICMS"].textoOu("");
@@ -281,9 +315,59 @@ void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeraca
         }
         mesclador.acrescenta(LinhaC190Saida(g, o, c, indOper, notaCupom, exportacao));
     }
-    if (!escreveLinhas(g, o, mesclador, notaCupom)) return;
-    fechamento(g, notaCupom, difal, sp);
+
+    void escreve()
+    {
+        if (!escreveLinhas(g, o, mesclador, notaCupom)) return;
+        fechamento(g, notaCupom, difal, sp);
+    }
+};
+
+std::string nomeNota(long long filial, long long documento)
+{
+    return "NF de saída " + std::to_string(documento) + " da filial " + std::to_string(filial);
 }
+
+} // namespace
+
+void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
+                                          long long documento, int16_t indOper, int16_t notaCupom,
+                                          int16_t exportacao)
+{
+    GruposDaNota nota{g, o, indOper, notaCupom, exportacao, nomeNota(filial, documento), {}, {}, 0};
+    db::Leitor rs = AbreLeitor(Sql_Saidas_C190(g, filial, documento, notaCupom, exportacao), true);
+    for (; !rs.eof(); rs.moveNext())
+        nota.acrescenta(rs);
+    nota.escreve();
+}
+
+void AnaliticosSaida::lePeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                int16_t exportacao)
+{
+    // Read whole before the outputs' walk and walked beside it: no statement goes while the items' rows
+    // are pending.
+    auto le = [&](bool cupons) {
+        return LinhasPorDocumento(
+            db::Leitor(db::CursorDeRecordset(AbreConsulta(Sql_Saidas_C190_Periodo(g, o, filiais, cupons, exportacao), true))),
+            "FILIAL_C190", "NF_C190");
+    };
+    periodo_ = std::make_unique<Periodo>(Periodo{le(true), le(false)});
+}
+
+void AnaliticosSaida::pesquisa(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long documento,
+                               int16_t indOper, int16_t notaCupom, int16_t exportacao)
+{
+    if (!periodo_) {
+        GeraReg_Sped_C190_Registro_Analitico(g, o, filial, documento, indOper, notaCupom, exportacao);
+        return;
+    }
+    GruposDaNota nota{g, o, indOper, notaCupom, exportacao, nomeNota(filial, documento), {}, {}, 0};
+    (notaCupom == 1 ? periodo_->cupons : periodo_->outras)
+        .paraCada(filial, documento, [&](const db::Leitor& rs) { nota.acrescenta(rs); });
+    nota.escreve();
+}
+
+AnaliticosSaida::~AnaliticosSaida() = default;
 
 LinhaAnalitica LinhaC190SaidaSemPesquisa(const ContextoGeracao& g, const OpcoesGeracao& o, AcumuladorSaida& a,
                                          int16_t exportacao)
