@@ -705,14 +705,7 @@ struct DemoAlterada {
     }
     Saida geraCom(const std::string& sql, const std::vector<std::string>& args)
     {
-        fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(banco.c_str(), &db), SQLITE_OK);
-        char* erro = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
-        sqlite3_free(erro);
-        EXPECT_GT(sqlite3_changes(db), 0) << sql;
-        sqlite3_close(db);
+        teste::alteraBanco(original, banco, sql);
         return gerar(comRaiz(args));
     }
 };
