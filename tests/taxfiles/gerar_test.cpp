@@ -579,6 +579,8 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         {"livro", "UPDATE EST_NF_SAI SET NF_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503", "NR_DOC", "1503", "1"},
         {"livro", "UPDATE EST_NF_SAI SET CD_CLI = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501", "CD_ORIG", "1501",
          "1"},
+        {"livro", "UPDATE V_SPED_EST_NF_ENT SET NR_DOC = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 101", "NR_DOC",
+         "101", "1"},
         {"livro", "UPDATE V_SPED_EST_NF_ENT SET STS_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 110", "STS_NF",
          "3101", "1"},
         {"livro", "UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = NULL WHERE CD_FILIAL = 2 AND CD_DOC = 2501",

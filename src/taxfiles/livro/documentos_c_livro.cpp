@@ -120,7 +120,7 @@ Registro RegistroLivroC020(const db::Leitor& rs)
         .campo(modelo(rs))
         .campo(sts == 1 ? "02" : "00")
         .campo(SerieLivro(rs["SERIE"].textoOu("")))
-        .campo(rs["NR_DOC"].textoOu(""))
+        .campo(ExigeValor(rs["NR_DOC"], onde).texto())
         .campoData(ExigeValor(rs["DT_EMI_NF"], onde).dataHora())
         .campoData(ExigeValor(rs["DT_ENT_SAI"], onde).dataHora())
         .campoDigitos(rs["CFOP"].textoOu(""));
