@@ -623,66 +623,6 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
     }
 }
 
-// Each kind of the guide's rules on what the fields say, broken by one value of a copy of the demo
-// database: the run stops, the earlier file stays byte for byte, and the message and the list of
-// inconsistencies name the line, the register, the field and the document (the file's name names the
-// branch).
-TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
-{
-    teste::PastaTemporaria raiz;
-    const fs::path pasta = raiz.caminho() / "C" / "SPED_FISCAL";
-    const std::vector<std::string> args = {"--root", raiz.caminho().string(), "--tipo", "sped", "--grupo", "1",
-                                           "--filiais", "1", "--inicio", "01/03/2025", "--fim", "31/03/2025"};
-    Saida boa = gerar(args);
-    ASSERT_EQ(boa.codigo, 0) << boa.texto;
-    const fs::path arquivo = pasta / nomeArquivo("AMBRELCENTROOESTE", 1, "01/03/2025", "31/03/2025");
-    const std::string anterior = teste::leBytes(arquivo);
-    ASSERT_FALSE(anterior.empty());
-    const fs::path banco = raiz.caminho() / "dados" / "demo.db";
-    const fs::path original = raiz.caminho() / "demo_original.db";
-    fs::copy_file(banco, original);
-
-    struct Caso {
-        std::string sql;
-        const char* registro;
-        const char* campo;
-    };
-    const std::string doc101 = " WHERE CD_FILIAL = 1 AND CD_DOC = 101";
-    const Caso casos[] = {
-        {"UPDATE EST_NF_ENT_IT_SPED SET CST_ICMS = '099'" + doc101, "C170", "CST_ICMS"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET CFOP = '1999'" + doc101, "C170", "CFOP"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET CFOP = '5102'" + doc101, "C170", "CFOP"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET QT_IT = 0" + doc101, "C170", "QTD"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET CHAVE_NFE = '53250344555666000181550010000077101100077108'" + doc101, "C100",
-         "CHV_NFE"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2025-04-02'" + doc101, "C100", "DT_DOC"},
-        {"UPDATE V_SPED_EST_NF_SAI SET INSC_EST = '100000001' WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "0150", "IE"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 10, VLR_ICMS_IT = 5 WHERE CD_FILIAL = 1 AND CD_DOC = 110 AND "
-         "NUM_ITEM = 2",
-         "B025", "ALIQ_ISS"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.sql.substr(0, 90));
-        teste::alteraBanco(original, banco, c.sql);
-
-        Saida s = gerar(args);
-        EXPECT_EQ(s.codigo, 1) << s.texto;
-        EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
-        EXPECT_EQ(teste::leBytes(arquivo), anterior);
-        const std::string onde = std::string("registro ") + c.registro + ", campo " + c.campo;
-        EXPECT_TRUE(contem(s.texto, onde) && contem(s.texto, "linha ")) << s.texto;
-        EXPECT_TRUE(contem(s.texto, "Filial_001")) << s.texto;
-        const fs::path lista = fiscal::CaminhoInconsistencias(arquivo);
-        ASSERT_TRUE(fs::exists(lista)) << s.texto;
-        const std::string relatorio = teste::leBytes(lista);
-        const auto pos = relatorio.find(onde);
-        ASSERT_NE(pos, std::string::npos) << relatorio;
-        const std::string linha = relatorio.substr(pos, relatorio.find('\r', pos) - pos);
-        EXPECT_TRUE(contem(linha, "filial 1, ") && (contem(linha, "documento ") || contem(linha, "participante ")))
-            << linha;
-    }
-}
-
 namespace {
 
 // A fresh root with the demo database after a first run of `args`, and a way to run again on a copy of
@@ -723,6 +663,59 @@ std::set<std::string> camposDe(const std::vector<std::string>& linhas, const std
 }
 
 } // namespace
+
+// Each kind of the guide's rules on what the fields say, broken by one value of a copy of the demo
+// database: the run stops, the earlier file stays byte for byte, and the message and the list of
+// inconsistencies name the line, the register, the field and the document (the file's name names the
+// branch).
+TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
+{
+    const std::vector<std::string> args = {"--tipo", "sped", "--grupo", "1", "--filiais", "1",
+                                           "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    DemoAlterada demo(args);
+    const fs::path arquivo = demo.raiz.caminho() / "C" / "SPED_FISCAL" /
+                             nomeArquivo("AMBRELCENTROOESTE", 1, "01/03/2025", "31/03/2025");
+    const std::string anterior = teste::leBytes(arquivo);
+    ASSERT_FALSE(anterior.empty());
+
+    struct Caso {
+        std::string sql;
+        const char* registro;
+        const char* campo;
+    };
+    const std::string doc101 = " WHERE CD_FILIAL = 1 AND CD_DOC = 101";
+    const Caso casos[] = {
+        {"UPDATE EST_NF_ENT_IT_SPED SET CST_ICMS = '099'" + doc101, "C170", "CST_ICMS"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET CFOP = '1999'" + doc101, "C170", "CFOP"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET CFOP = '5102'" + doc101, "C170", "CFOP"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET QT_IT = 0" + doc101, "C170", "QTD"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET CHAVE_NFE = '53250344555666000181550010000077101100077108'" + doc101, "C100",
+         "CHV_NFE"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2025-04-02'" + doc101, "C100", "DT_DOC"},
+        {"UPDATE V_SPED_EST_NF_SAI SET INSC_EST = '100000001' WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "0150", "IE"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 10, VLR_ICMS_IT = 5 WHERE CD_FILIAL = 1 AND CD_DOC = 110 AND "
+         "NUM_ITEM = 2",
+         "B025", "ALIQ_ISS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql.substr(0, 90));
+        Saida s = demo.geraCom(c.sql, args);
+        EXPECT_EQ(s.codigo, 1) << s.texto;
+        EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
+        EXPECT_EQ(teste::leBytes(arquivo), anterior);
+        const std::string onde = std::string("registro ") + c.registro + ", campo " + c.campo;
+        EXPECT_TRUE(contem(s.texto, onde) && contem(s.texto, "linha ")) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "Filial_001")) << s.texto;
+        const fs::path lista = fiscal::CaminhoInconsistencias(arquivo);
+        ASSERT_TRUE(fs::exists(lista)) << s.texto;
+        const std::string relatorio = teste::leBytes(lista);
+        const auto pos = relatorio.find(onde);
+        ASSERT_NE(pos, std::string::npos) << relatorio;
+        const std::string linha = relatorio.substr(pos, relatorio.find('\r', pos) - pos);
+        EXPECT_TRUE(contem(linha, "filial 1, ") && (contem(linha, "documento ") || contem(linha, "participante ")))
+            << linha;
+    }
+}
 
 // Sound data that the writers once turned into a file the official program refuses: units that differ
 // only in letter case, and a supplier abroad. Each run publishes a file that passes the whole check.
