@@ -2,6 +2,7 @@
 // from 0 to the row count while a writer walks its rows.
 #pragma once
 
+#include "platform/db/contagem_sql.h"
 #include "platform/db/leitor.h"
 
 #include <string>
@@ -20,7 +21,6 @@ long ContaLinhas(const std::string& sql, const db::Leitor& aberto);
 // on an engine that gives one), else ContaLinhas.
 long TotalLinhas(const std::string& sql, const db::Leitor& rs);
 
-// The statement without its final ORDER BY clause (one outside parentheses and quotes).
-std::string SemOrdenacaoSql(const std::string& sql);
+using db::SemOrdenacaoSql;
 
 } // namespace ambrel

@@ -4,6 +4,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/db/motor_sqlite.h"
+#include "platform/db/resultados_pendentes.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
@@ -201,6 +202,9 @@ TEST(Consultas, ContaLinhasCountsStatementsWithNamedColumns)
         EXPECT_EQ(SemOrdenacaoSql(sql), esperado) << sql;
 
     teste::BancoTeste banco(kFixture);
+    // The count beside its own open reader, as for an engine whose cursor gives none: a connection
+    // that allows several active result sets.
+    db::PermiteVariosResultados(gConexao, true);
     const std::pair<const char*, long> casos[] = {
         {"SELECT T.CD, NOME AS N, VLR FROM T ORDER BY CD", 2},
         {"SELECT CD FROM T WHERE CD > 1 UNION ALL SELECT CD FROM T ORDER BY CD", 3},
@@ -211,4 +215,5 @@ TEST(Consultas, ContaLinhasCountsStatementsWithNamedColumns)
         db::Leitor rs = AbreLeitor(sql);
         EXPECT_EQ(ContaLinhas(sql, rs), n) << sql;
     }
+    db::PermiteVariosResultados(gConexao, false);
 }

@@ -198,7 +198,9 @@ void PG_DESP_RAT::PesquisaSemRateio(const std::string& inicio, const std::string
 void PG_DESP_RAT::PesquisaDiferencas(const std::string& inicio, const std::string& fim)
 {
     const bool porMes = controle<QCheckBox>("ChkMesReferencia")->isChecked();
-    // One row per title, placed by its earliest issue date and compared with its whole apportionment.
+    // One row per title, compared with its whole apportionment: a row per issue date would set a part
+    // of the title against the whole apportionment. The title is in the period when any of its
+    // instalments' issue dates is.
     const std::string rat =
         "(SELECT PG_DESP_RAT_PG_CRED.CD_EMP, PG_DESP_RAT_PG_CRED.CD_FILIAL, PG_DESP_RAT_PG_CRED.NR_DP, "
         "PG_DESP_RAT_PG_CRED.ANO, SUM(PG_DESP_RAT.VLR_DESP) AS VLR_DESP FROM PG_DESP_RAT INNER JOIN "
@@ -209,8 +211,9 @@ void PG_DESP_RAT::PesquisaDiferencas(const std::string& inicio, const std::strin
         " GROUP BY PG_DESP_RAT_PG_CRED.CD_EMP, PG_DESP_RAT_PG_CRED.CD_FILIAL, PG_DESP_RAT_PG_CRED.NR_DP, "
         "PG_DESP_RAT_PG_CRED.ANO) RAT";
     const std::string pagar =
-        "(SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, MIN(DT_EMIS) AS DT_EMIS, SUM(VLR_DP) AS VLR_DP "
-        "FROM PG_CRED WHERE STS_DP <> 3 GROUP BY CD_EMP, CD_FILIAL, NR_DP, ANO) PAGAR";
+        "(SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, MAX(CASE WHEN DT_EMIS BETWEEN " + inicio + " AND " + fim +
+        " THEN 1 ELSE 0 END) AS NO_PERIODO, SUM(VLR_DP) AS VLR_DP FROM PG_CRED WHERE STS_DP <> 3 GROUP BY "
+        "CD_EMP, CD_FILIAL, NR_DP, ANO) PAGAR";
     db::Recordset rs = SelecionaFinanceiro(
         rat + " INNER JOIN " + pagar +
             " ON PAGAR.CD_EMP = RAT.CD_EMP AND PAGAR.CD_FILIAL = RAT.CD_FILIAL AND PAGAR.NR_DP = RAT.NR_DP "
@@ -219,7 +222,7 @@ void PG_DESP_RAT::PesquisaDiferencas(const std::string& inicio, const std::strin
         "PAGAR.CD_FILIAL, PAGAR.NR_DP, ISNULL(PAGAR.VLR_DP, 0) AS VLR_DP, ISNULL(RAT.VLR_DESP, 0) AS "
         "VLR_DESP",
         "PAGAR.CD_EMP = " + EmpSql() +
-            (porMes ? std::string() : " AND PAGAR.DT_EMIS BETWEEN " + inicio + " AND " + fim),
+            (porMes ? std::string() : " AND PAGAR.NO_PERIODO = 1"),
         "RAT.CD_FILIAL, RAT.NR_DP");
     if (rs.eof()) return;
     QTableWidget* grade = controle<QTableWidget>("MSHFlexGridAnalise");

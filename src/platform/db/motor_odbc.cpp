@@ -1,6 +1,7 @@
 // The ODBC engine: connection, statements, typed fetch, transactions and diagnostics.
 #include "platform/db/motor_odbc.h"
 
+#include "platform/db/contagem_sql.h"
 #include "platform/encoding.h"
 
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <sqlext.h>
 
 #include <memory>
+#include <optional>
 
 namespace ambrel::db {
 
@@ -241,8 +243,9 @@ Recordset leResultado(const Comando& c, SQLSMALLINT ncol)
 // with it).
 class CursorOdbc : public CursorMotor {
   public:
-    CursorOdbc(std::unique_ptr<Comando> c, SQLSMALLINT ncol, std::weak_ptr<void> conexao)
-        : c_(std::move(c)), conexao_(std::move(conexao))
+    CursorOdbc(std::unique_ptr<Comando> c, SQLSMALLINT ncol, std::weak_ptr<void> conexao,
+               std::optional<long long> total)
+        : c_(std::move(c)), conexao_(std::move(conexao)), total_(total)
     {
         campos_ = descreveColunas(*c_, ncol, tipos_);
     }
@@ -251,6 +254,7 @@ class CursorOdbc : public CursorMotor {
         if (conexao_.expired()) c_->h = SQL_NULL_HSTMT;
     }
     const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
+    std::optional<long long> totalLinhas() const override { return total_; }
     bool proxima(std::vector<Valor>& linha) override
     {
         if (conexao_.expired())
@@ -264,6 +268,7 @@ class CursorOdbc : public CursorMotor {
     std::weak_ptr<void> conexao_;
     std::vector<DefinicaoCampo> campos_;
     std::vector<SQLSMALLINT> tipos_;
+    std::optional<long long> total_;
 };
 
 } // namespace
@@ -321,6 +326,27 @@ SQLRETURN MotorOdbc::executaDireto(Comando& c, std::string_view sql)
 
 std::unique_ptr<CursorMotor> MotorOdbc::abreCursor(std::string_view sql)
 {
+    return cursor(sql, std::nullopt);
+}
+
+std::unique_ptr<CursorMotor> MotorOdbc::abreCursorContado(std::string_view sql)
+{
+    // The count is a statement of its own, sent before the cursor opens: while the cursor's rows are
+    // unread a server connection without several active result sets takes no other statement. A
+    // statement the server will not count (a derived table wants every column named, once; a batch
+    // or a procedure is no derived table) is walked without a count: the bar's busy form.
+    std::optional<long long> total;
+    try {
+        ResultadoLote r = executaLote(SqlContagem(std::string(sql)));
+        if (r.recordset && !r.recordset->eof()) total = (*r.recordset)["QTD_LINHAS"].inteiroOu(0);
+    } catch (const ErroBanco&) {
+        total.reset();
+    }
+    return cursor(sql, total);
+}
+
+std::unique_ptr<CursorMotor> MotorOdbc::cursor(std::string_view sql, std::optional<long long> total)
+{
     auto c = std::make_unique<Comando>();
     SQLRETURN rc = executaDireto(*c, sql);
     // The first result set of the batch is stepped (the counts of statements before it are passed).
@@ -328,7 +354,7 @@ std::unique_ptr<CursorMotor> MotorOdbc::abreCursor(std::string_view sql)
     for (;;) {
         SQLSMALLINT ncol = 0;
         if (!ok(SQLNumResultCols(c->h, &ncol))) c->falha();
-        if (ncol > 0) return std::make_unique<CursorOdbc>(std::move(c), ncol, vivo_);
+        if (ncol > 0) return std::make_unique<CursorOdbc>(std::move(c), ncol, vivo_, total);
         rc = SQLMoreResults(c->h);
         if (rc == SQL_NO_DATA) return nullptr;
         if (!ok(rc)) c->falha();

@@ -8,6 +8,7 @@
 #include "platform/db/conexao.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ambrel::db {
@@ -22,6 +23,8 @@ class MotorOdbc : public Motor {
     std::string nome() const override { return "odbc"; }
     ResultadoLote executaLote(std::string_view sql) override;
     std::unique_ptr<CursorMotor> abreCursor(std::string_view sql) override;
+    // Counts the statement's rows first (a statement of its own); no count when the server will not.
+    std::unique_ptr<CursorMotor> abreCursorContado(std::string_view sql) override;
     void iniciaTransacao() override;
     void confirmaTransacao() override;
     void desfazTransacao() override;
@@ -29,6 +32,7 @@ class MotorOdbc : public Motor {
 
   private:
     void fimTransacao(bool confirma);
+    std::unique_ptr<CursorMotor> cursor(std::string_view sql, std::optional<long long> total);
     // Allocates the statement and runs the text; raises on failure.
     short executaDireto(Comando& c, std::string_view sql);
 

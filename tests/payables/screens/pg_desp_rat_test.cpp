@@ -254,6 +254,18 @@ TEST_F(TelaDespRat, TheAnalysisListsTitlesAndOpensOne)
     EXPECT_EQ(CelulaFlex(analise, 1, 2), "1.000,00");
     EXPECT_EQ(CelulaFlex(analise, 1, 3), "950,00");
     EXPECT_EQ(CelulaFlex(analise, 1, 4), "50,00");
+    // A period that holds only the later instalment's issue date still lists the whole title.
+    tela->controle<CaixaMascara>("MSK_DTINI")->defineText("02/03/2024");
+    tela->Pesquisar();
+    ASSERT_EQ(analise->rowCount(), 2);
+    EXPECT_EQ(CelulaFlex(analise, 1, 1), "2400001");
+    EXPECT_EQ(CelulaFlex(analise, 1, 2), "1.000,00");
+    EXPECT_EQ(CelulaFlex(analise, 1, 4), "50,00");
+    tela->controle<CaixaMascara>("MSK_DTINI")->defineText("06/03/2024");
+    tela->Pesquisar();
+    EXPECT_EQ(rotulo("LBL_QTDE_REG"), "000000");
+    periodo();
+    tela->Pesquisar();
     analise->setCurrentCell(1, 1);
     tela->AnaliseDuploClique();
     EXPECT_EQ(campo("TxtAno"), "2024");

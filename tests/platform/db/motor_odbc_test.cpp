@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 using namespace ambrel;
@@ -149,4 +150,28 @@ TEST_F(MotorOdbcTest, ReaderFetchesOneRowAtATime)
     EXPECT_EQ(aberto["I"].inteiro(), 1);
     con.fecha();
     EXPECT_THROW(aberto.moveNext(), ErroBanco);
+}
+
+// The counted reader knows its rows before the walk from a count sent ahead of it, so the
+// connection never takes a statement while the reader's rows are pending (the rule is on for the
+// test run); a statement that cannot be a derived table is walked without a count.
+TEST_F(MotorOdbcTest, CountedReaderCountsBeforeItOpens)
+{
+    con.executa("CREATE TABLE T (I INTEGER, TX VARCHAR(20))");
+    con.executa("INSERT INTO T VALUES (1, 'um'), (2, 'dois'), (3, 'três')");
+    const std::pair<const char*, std::optional<long long>> casos[] = {
+        {"SELECT I, TX FROM T ORDER BY I DESC", 3},
+        {"SELECT I FROM T WHERE I > 1 UNION ALL SELECT I FROM T ORDER BY I", 5},
+        {"SELECT I FROM T WHERE I > 9", 0},
+        {"PRAGMA table_info(T)", std::nullopt},
+    };
+    for (auto [sql, total] : casos) {
+        Leitor rs(con.cursor(sql, true));
+        EXPECT_EQ(rs.totalLinhas(), total) << sql;
+        long long linhas = 0;
+        for (; !rs.eof(); rs.moveNext())
+            ++linhas;
+        EXPECT_EQ(linhas, total.value_or(2)) << sql;
+    }
+    EXPECT_FALSE(Leitor(con.cursor("SELECT I FROM T", false)).totalLinhas());
 }

@@ -431,6 +431,8 @@ TEST_F(MotorSqliteTest, CreatesADatabaseFromScripts)
 // which a buffered read could not do).
 TEST_F(MotorSqliteTest, ReaderStepsTheResultOneRowAtATime)
 {
+    // the engine's readers side by side: the connection allows several active result sets
+    PermiteVariosResultados(con, true);
     con.executa("CREATE TABLE T (I INTEGER, V REAL, TX TEXT)");
     con.executa("INSERT INTO T VALUES (1, 0.1, 'um'), (2, NULL, 'dois'), (3, 2.5, 'três')");
     const char* sql = "SELECT I, V, TX AS Texto, TX FROM T ORDER BY I";
@@ -573,6 +575,7 @@ TEST_F(MotorSqliteTest, ReaderOfABatchOrProcedureOrStatement)
 
     Leitor lote = con.leitor("CREATE TABLE U (A INTEGER); INSERT INTO U VALUES (4); SELECT A FROM U");
     EXPECT_EQ(lote["A"].inteiro(), 4);
+    lote.fecha();
 
     Leitor nada = con.leitor("INSERT INTO U VALUES (5)");
     EXPECT_FALSE(nada.aberto());
@@ -598,6 +601,8 @@ TEST_F(MotorSqliteTest, TextIsDecodedWhereItIsRead)
 // failure of the query is raised when the reader opens.
 TEST_F(MotorSqliteTest, CountedReaderKnowsItsRowsBeforeTheWalk)
 {
+    // the engine's readers side by side: the connection allows several active result sets
+    PermiteVariosResultados(con, true);
     con.executa("CREATE TABLE T (I INTEGER, V MONEY, D DATETIME, TX VARCHAR(10), N VARCHAR(5))");
     con.executa("INSERT INTO T VALUES (3, '2.50', '2025-03-31 00:00:00', '007', NULL),"
                 " (1, '0.10', '2025-03-01 00:00:00', 'um', 'x'), (2, NULL, NULL, '', NULL)");

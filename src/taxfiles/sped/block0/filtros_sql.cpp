@@ -11,7 +11,7 @@
 
 namespace ambrel::fiscal {
 
-std::string FiliaisSql(std::string_view filiais)
+std::vector<long long> CodigosFiliais(std::string_view filiais)
 {
     auto recusa = [&] {
         return ErroSistema(kErroBancoDados,
@@ -34,7 +34,12 @@ std::string FiliaisSql(std::string_view filiais)
         codigos.push_back(v);
         i = fim + 1;
     }
-    return ListaCodigosSql(codigos);
+    return codigos;
+}
+
+std::string FiliaisSql(std::string_view filiais)
+{
+    return ListaCodigosSql(CodigosFiliais(filiais));
 }
 
 std::string PeriodoSql(const OpcoesGeracao& o)

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -14,6 +15,9 @@ namespace ambrel::fiscal {
 // between the parentheses of an IN. Anything but branch codes separated by commas (blanks allowed),
 // or an empty list, raises ErroSistema 9999 naming the text: it never reaches the SQL.
 std::string FiliaisSql(std::string_view filiais);
+
+// The branch codes of that list, refused as FiliaisSql refuses it.
+std::vector<long long> CodigosFiliais(std::string_view filiais);
 
 // "BETWEEN <first date> AND <final date>" of the period: both ends included, a time on the last day
 // too.

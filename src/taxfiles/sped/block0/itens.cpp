@@ -541,13 +541,14 @@ void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, cons
     const bool danfe = g.mEntradasDadosDanfe == 1;
     std::vector<std::string> unidadesItem;
     bool itemAberto = false;
+    const HistoricoDescricoes0205 historico = LeHistorico0205(o);
     percorreItens(g, o, Filiais, FlagExport, Servico, [&](const ItemProduto0200& item, bool novo) {
         if (novo) {
             itemAberto = item.CD_PROD != 0;
             if (!itemAberto) return;
             unidadesItem.clear();
             escreveLinha(g, Registro0200(item, g.mCodVersao, g.mFilialNaoOptanteRotRS));
-            if (item.ALTERADO != 0) GeraReg_Sped_0205_Alteracao_Item(g, o, item);
+            if (item.ALTERADO != 0) GeraReg_Sped_0205_Alteracao_Item(g, historico, item);
             if (danfe) GeraReg_Sped_0220_Fator_Conversao(g, item.UN_MED, unidadesItem);
             if (TipoItem0200(item.TP_PROD) == "00" && g.mGeraReg0221 == 1)
                 GeraReg_Sped_0221_Item_Atomico(g, item.CD_PROD);

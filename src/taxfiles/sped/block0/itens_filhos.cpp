@@ -11,17 +11,30 @@
 
 namespace ambrel::fiscal {
 
-std::string Sql0205(long long CD_PROD, const OpcoesGeracao& o)
+std::string Sql0205(const OpcoesGeracao& o)
 {
     // The final date's whole day counts: an audit row with a time on that day is read. The trimmed
     // descriptions are compared under the columns' case-insensitive collation, which a function's result
     // does not carry on every engine: a change of letter case alone is no change.
-    return "SELECT DT_CAD_AUDIT, DS_PROD_ANT, DT_CAD_AUDIT AS DATA_AUDIT FROM EST_PROD_AUDIT WHERE CD_PROD "
-           "= " +
-           std::to_string(CD_PROD) +
-           " AND RTRIM(LTRIM(DS_PROD_ANT)) COLLATE SQL_Latin1_General_CP1_CI_AS <> RTRIM(LTRIM(DS_PROD))"
-           " COLLATE SQL_Latin1_General_CP1_CI_AS AND DT_CAD_AUDIT <= " +
-           FormataDataSql(o.MSK_DT2, false, false, true) + " ORDER BY DT_CAD_AUDIT";
+    const std::string dt2 = FormataDataSql(o.MSK_DT2, false, false, true);
+    return "SELECT CD_PROD, DT_CAD_AUDIT, DS_PROD_ANT, DT_CAD_AUDIT AS DATA_AUDIT FROM EST_PROD_AUDIT WHERE "
+           "CD_PROD IN (SELECT A.CD_PROD FROM EST_PROD_AUDIT A WHERE A.DT_ULT_ATU BETWEEN " +
+           FormataDataSql(o.MSK_DT1) + " AND " + dt2 +
+           " AND A.DS_PROD_ANT <> A.DS_PROD) AND RTRIM(LTRIM(DS_PROD_ANT)) COLLATE SQL_Latin1_General_CP1_CI_AS"
+           " <> RTRIM(LTRIM(DS_PROD)) COLLATE SQL_Latin1_General_CP1_CI_AS AND DT_CAD_AUDIT <= " +
+           dt2 + " ORDER BY CD_PROD, DT_CAD_AUDIT";
+}
+
+HistoricoDescricoes0205 LeHistorico0205(const OpcoesGeracao& o)
+{
+    HistoricoDescricoes0205 historico;
+    for (db::Leitor rs = AbreLeitor(Sql0205(o), true); !rs.eof(); rs.moveNext()) {
+        AuditoriaProduto0205 a;
+        a.DT_CAD_AUDIT = rs["DATA_AUDIT"].dataHora();
+        if (!rs["DS_PROD_ANT"].nulo()) a.DS_PROD_ANT = rs["DS_PROD_ANT"].texto();
+        historico[rs["CD_PROD"].inteiro()].push_back(std::move(a));
+    }
+    return historico;
 }
 
 Registro Registro0205(std::string_view dsProdAnt, const DataHora& data)
@@ -46,17 +59,12 @@ std::optional<AuditoriaProduto0205> Escolhe0205(const std::vector<AuditoriaProdu
     return validas[0];
 }
 
-void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const OpcoesGeracao& o, const ItemProduto0200& item)
+void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const HistoricoDescricoes0205& historico,
+                                      const ItemProduto0200& item)
 {
-    db::Recordset rs = AbreConsulta(Sql0205(item.CD_PROD, o), true);
-    std::vector<AuditoriaProduto0205> linhas;
-    for (; !rs.eof(); rs.moveNext()) {
-        AuditoriaProduto0205 a;
-        a.DT_CAD_AUDIT = rs["DATA_AUDIT"].dataHora();
-        if (!rs["DS_PROD_ANT"].nulo()) a.DS_PROD_ANT = rs["DS_PROD_ANT"].texto();
-        linhas.push_back(std::move(a));
-    }
-    if (std::optional<AuditoriaProduto0205> a = Escolhe0205(linhas, item.DS_PROD))
+    const auto linhas = historico.find(item.CD_PROD);
+    if (linhas == historico.end()) return;
+    if (std::optional<AuditoriaProduto0205> a = Escolhe0205(linhas->second, item.DS_PROD))
         escreveLinha(g, Registro0205(a->DS_PROD_ANT.value_or(""), a->DT_CAD_AUDIT));
 }
 

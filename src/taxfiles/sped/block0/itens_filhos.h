@@ -7,15 +7,17 @@
 #include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ambrel::fiscal {
 
-// The description audit rows of a product up to the final date (any company), trimmed earlier
-// description different from the trimmed new one, in date order.
-std::string Sql0205(long long CD_PROD, const OpcoesGeracao& o);
+// The description audit rows up to the final date (any company), trimmed earlier description
+// different from the trimmed new one, by product and in date order, of every product whose
+// description changed in the period (the products the item list marks ALTERADO).
+std::string Sql0205(const OpcoesGeracao& o);
 
 // One audit row as the history step reads it.
 struct AuditoriaProduto0205 {
@@ -33,8 +35,13 @@ Registro Registro0205(std::string_view dsProdAnt, const DataHora& data);
 std::optional<AuditoriaProduto0205> Escolhe0205(const std::vector<AuditoriaProduto0205>& linhas,
                                                 const std::optional<std::string>& dsProdItem);
 
-// Description history step: reads the item's audit rows and writes at most one 0205 line.
-void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const OpcoesGeracao& o,
+// The audit rows of Sql0205 by product. They are read before the item list: while the list's reader
+// is open its connection takes no other statement.
+using HistoricoDescricoes0205 = std::map<long long, std::vector<AuditoriaProduto0205>>;
+HistoricoDescricoes0205 LeHistorico0205(const OpcoesGeracao& o);
+
+// Description history step: writes at most one 0205 line from the item's audit rows.
+void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const HistoricoDescricoes0205& historico,
                                       const ItemProduto0200& item);
 
 // Unit conversion step (with mEntradasDadosDanfe = 1): a 0220 line for the row's unit when it is not

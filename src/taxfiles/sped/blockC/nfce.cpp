@@ -15,6 +15,9 @@
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
+#include <map>
+#include <vector>
+
 namespace ambrel::fiscal {
 
 // --- Documents of a selection ---
@@ -337,14 +340,19 @@ struct EscritorNFCe {
                 indiceC185 = IndiceChaves(g.mRsC185, "COD_CONTROLE");
             }
         }
+        // The service CST is the setting of the first row's branch; every branch's is read before the
+        // sales' reader holds the connection.
+        std::map<long long, long long> cstsServico;
+        for (long long filial : CodigosFiliais(filiais)) {
+            const std::string servico = BuscaConfiguracao("GLB_GERA_ARQ", "CST_PARA_PROD_TRIB_ISSQN_SPED_FISCAL",
+                                                          1, static_cast<int>(filial));
+            cstsServico[filial] =
+                Decimal::deTexto(Texto(servico).aparado().str()).value_or(Decimal(0)).paraInteiro();
+        }
         db::Leitor rs;
         if (!AbreVendasNFCe(g, rs, Sql_NFCe(g, o, filiais), filiais, kStatusGeraNFCe)) return;
-        // The service CST is the setting of the first row's branch.
-        const std::string servico = BuscaConfiguracao("GLB_GERA_ARQ", "CST_PARA_PROD_TRIB_ISSQN_SPED_FISCAL",
-                                                      1, static_cast<int>(inteiro(rs, "CD_FILIAL")));
-        const long long cst =
-            Decimal::deTexto(Texto(servico).aparado().str()).value_or(Decimal(0)).paraInteiro();
-        if (cst != 0) cstServico = cst;
+        const auto cst = cstsServico.find(inteiro(rs, "CD_FILIAL"));
+        if (cst != cstsServico.end() && cst->second != 0) cstServico = cst->second;
         PercorreDocumentosNFCe(g, rs, [&](const DocumentoNFCe& d) { documento(d); });
         zeraProgresso(g);
     }
@@ -400,10 +408,16 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(ContextoGeracao& g, const 
 void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const OpcoesGeracao& o,
                                                       const std::string& filiais)
 {
-    db::Leitor rs;
-    if (!AbreVendasNFCe(g, rs, Sql_NFCe_Xml(g, o, filiais), filiais, kStatusGeraNFCe)) return;
-    for (; !rs.eof(); rs.moveNext()) {
-        const DocumentoNFCe d = leCabecalho(rs);
+    // The sales are read whole before their items: each sale's items are a statement of their own,
+    // which the connection takes only once the sales' reader has given its last row.
+    std::vector<DocumentoNFCe> vendas;
+    {
+        db::Leitor rs;
+        if (!AbreVendasNFCe(g, rs, Sql_NFCe_Xml(g, o, filiais), filiais, kStatusGeraNFCe)) return;
+        for (; !rs.eof(); rs.moveNext())
+            vendas.push_back(leCabecalho(rs));
+    }
+    for (const DocumentoNFCe& d : vendas) {
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
         escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab));
         if (d.stsNf == 0 && !analiticasConsulta(g, Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS",
