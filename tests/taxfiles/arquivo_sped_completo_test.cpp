@@ -312,6 +312,10 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
     const std::string c170 = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|";
     const std::string b020 = "|B020|0|1|FOR-903|01|00|1|3101||08032025|4314902|350,00|0,00|0,00|0,00|0,00|350,00|"
                              "0,00|0,00|17,50||";
+    // an NFC-e of services of the branch naming a participant
+    const std::string b020Nfce = "|B020|0|0|FOR-903|65|00|001|3101|" +
+                                 comDv("4325031122233300042465001000003101100003101") +
+                                 "|08032025|4314902|35,00|0,00|0,00|0,00|0,00|35,00|0,00|0,00|1,75||";
     const Caso casos[] = {
         // codes in their tables
         {{{c170 + "060|", c170 + "099|", ""}}, c170, "C170", "CST_ICMS", "tabela 4.3.1"},
@@ -347,6 +351,7 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         // participants
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|", "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058||", ""}},
          "|0150|", "0150", "CNPJ", "sem CNPJ nem CPF"},
+        {{{"|B001|1|", "|B001|0|", b020Nfce}}, "|B020|", "B020", "COD_PART", "não tem participante"},
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|",
            "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181||0963012345|4314902|", ""}},
          "|0150|", "0150", "IE", "inválida para a UF RS"},

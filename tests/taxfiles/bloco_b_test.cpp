@@ -1,6 +1,6 @@
 // SPED block B of a Federal District branch: the service entries of the staging table and an NFC-e sale
 // of services (B020/B025), the simplified notes (B030/B035) and the retained totals (B440), with the
-// participants 0150 declares for them.
+// participants 0150 declares for them (none for the NFC-e, whose B020 names no participant).
 #include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/blockB/bloco_b.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -163,8 +163,8 @@ TEST_F(BlocoB, ServiceDocumentsAtEachLayout)
         "|B025|20|20|2|0,4|0|0702|",
         "|B020|0|1|FOR-20|55|00|2|107||01032024|5300108|50,00|0,00|0,00|0,00|0|50,00|0|0|0||",
         "|B025|50|50|2|1|0|0702|",
-        // the NFC-e sale: each item once, one row per service code and rate
-        "|B020|0|0|CLI-10|65|00|002|321|" + std::string(kK5) +
+        // the NFC-e sale: no participant (model 65); each item once, one row per service code and rate
+        "|B020|0|0||65|00|002|321|" + std::string(kK5) +
             "|09032024|5300108|105,00|0,00|0,00|20,00|0|85,00|0|0|0||",
         "|B025|75|75|2|1,5|0|0101|",
         "|B025|20|0|0|0|20|0102|",
@@ -290,7 +290,8 @@ TEST_F(BlocoB, EveryParticipantIsDeclaredIn0150)
             EXPECT_TRUE(declarados.count(part)) << part;
         }
     }
-    EXPECT_TRUE(declarados.count("CLI-10"));
+    // the NFC-e sale's customer is named by no register, so 0150 leaves it out
+    EXPECT_FALSE(declarados.count("CLI-10"));
 }
 
 TEST_F(BlocoB, ANullAmountStopsTheFileNamingTheDocument)

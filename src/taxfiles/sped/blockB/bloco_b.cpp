@@ -186,11 +186,13 @@ Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportaca
 {
     const LinhaB020& l = documento.front();
     const bool cancelado = CanceladoOuDenegado(l);
+    const std::string modelo = ModeloB020(l);
     Registro r("B020");
+    // an NFC-e (model 65) names no participant: the official validator refuses one
     r.campo(l.IND_OPER)
         .campo(l.IND_EMIT)
-        .campo(cancelado ? std::string() : l.TIPO_PART + "-" + l.COD_PART)
-        .campo(ModeloB020(l))
+        .campo(cancelado || modelo == "65" ? std::string() : l.TIPO_PART + "-" + l.COD_PART)
+        .campo(modelo)
         .campo(SituacaoB020(l, exportacao))
         .campo(SerieB020(l))
         .campo(l.NUM_DOC)
@@ -308,15 +310,6 @@ std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
            "VL_ISS_P,"
            " ROUND(SUM(I.ISENTO), 2) AS VL_ISNT_ISS_P, 0 AS FLAG_MOV_OP_NFE_CPL FROM (" +
            itens + ") I GROUP BY " + grupo + " ORDER BY I.CD_FILIAL, I.CD_VD, I.COD_SERV, I.ALIQ";
-}
-
-std::string Sql0150ClientesNfceServico(const OpcoesGeracao& o, const std::string& filiais,
-                                       const std::string& colunasCliente)
-{
-    const std::string c = Concat();
-    return "SELECT 'CLI' " + c + " '-' " + c +
-           " CAST(PDV_VD.CD_CLI AS VARCHAR) AS ID_PARTICIPANTE, RC_CLI.RZ_CLI AS NOME_PART," +
-           colunasCliente + " 5 AS ORDEM_FONTE" + FonteItensServicoNfce(o, filiais) + " AND PDV_VD.ST_VD = 0";
 }
 
 void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGeracao& o,

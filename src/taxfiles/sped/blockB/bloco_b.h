@@ -57,11 +57,8 @@ Registro RegistroB025(const LinhaB020& l);
 // The two parts of B020's source, each ordered by branch, code and row.
 std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais);
-// FROM/WHERE of the NFC-e service sale items (B020's part and 0150's NFC-e customers).
+// FROM/WHERE of the NFC-e service sale items.
 std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& filiais);
-// 0150's source of the NFC-e service sales' customers (not cancelled), in 0150's columns.
-std::string Sql0150ClientesNfceServico(const OpcoesGeracao& o, const std::string& filiais,
-                                       const std::string& colunasCliente);
 
 std::string SqlB030(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlB440(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
