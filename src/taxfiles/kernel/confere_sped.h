@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace ambrel::fiscal {
@@ -44,6 +45,9 @@ namespace ambrel::fiscal {
 // The check digit of a 44-digit access key (NF-e, CT-e, CF-e...) from its first 43 digits: modulo 11,
 // weights 2 to 9 from the right, 10 and 11 giving 0.
 char DigitoChaveAcesso(std::string_view primeiros43);
+
+struct RegraCst;   // confere_sped_cst.cpp
+struct RegraChave; // confere_sped_chaves.cpp
 
 class ConferenciaSped : public Conferencia {
   public:
@@ -70,6 +74,13 @@ class ConferenciaSped : public Conferencia {
         int chaveDoc = -1; // the key of the document the line is (C100 CHV_NFE, D100 CHV_CTE, ...)
         bool soSaidas = false; // a register of outputs only (its CFOP starts with 5, 6 or 7)
         bool documento = false; // a register that opens a document (level 2 with IND_OPER or COD_MOD)
+        // The rules by CST (confere_sped_cst.cpp) and the duplicate keys under the parent line
+        // (confere_sped_chaves.cpp): positions read, and the keys seen under the current parent.
+        const RegraCst* regraCst = nullptr;
+        std::vector<int> camposCst;
+        std::vector<int> camposChave, camposChaveProprio, camposChaveAviso;
+        long paiChaves = -1;
+        std::unordered_map<std::string, long> chavesVistas, chavesAviso;
     };
     struct Ancestral {
         const Registro* registro = nullptr;
@@ -96,6 +107,11 @@ class ConferenciaSped : public Conferencia {
     void confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc);
     void confereParticipante(long n, const Registro& r, const std::string& doc);
     void usosDoBloco0(long n, const Registro& r);
+    void preparaCst(Registro& r);
+    void regrasCst(long n, const Registro& r, const std::string& doc);
+    void preparaChaves(Registro& r);
+    void chavesRepetidas(long n, Registro& r, const std::string& doc);
+    void periodos0205(long n, const Registro& r, const std::string& doc);
     void codigosSemUso();
     void bloco0Fechado();
     void somas(long n, Registro& r, const std::string& doc);
@@ -147,6 +163,14 @@ class ConferenciaSped : public Conferencia {
     char digitoCfop_ = 0;
     long linhaCfop_ = 0;
     std::string item0200_; // the open 0200's code, used when it has 0205, 0220 or 0221
+    std::string cstAnalitico_; // CST_ICMS of the open C190/C590, which its C191/C591 read
+    std::string chave_;        // the key being looked up (its buffer is reused)
+    struct Periodo0205 {
+        int campo, ini, fim; // 0 former description, 1 former code; aaaammdd
+        long linha;
+    };
+    std::vector<Periodo0205> periodos0205_; // those of the open 0200
+    long pai0205_ = -1;
     // block 9
     std::vector<std::tuple<long, std::string, std::string>> linhas9900_;
     std::pair<long, std::string> q9990_{0, ""}, q9999_{0, ""};
