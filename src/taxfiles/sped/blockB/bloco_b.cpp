@@ -242,6 +242,37 @@ Registro RegistroB025(const LinhaB020& l)
         .campo(l.COD_SERV.empty() ? kServicoPadrao : l.COD_SERV);
 }
 
+std::vector<Registro> RegistrosB025(const std::vector<LinhaB020>& documento)
+{
+    // One B025 per rate and service code: the official validator refuses two of a B020 with the same
+    // pair, so the rows of a pair are summed, in the order each pair first comes.
+    std::vector<LinhaB020> pares;
+    for (const LinhaB020& l : documento) {
+        LinhaB020 x = l;
+        x.VL_CONT_P = exige(l.VL_CONT_P, l, "VL_CONT_P");
+        x.VL_BASE_ISS_P = exige(l.VL_BASE_ISS_P, l, "VL_BASE_ISS_P");
+        x.ALIQ_ISS = exige(l.ALIQ_ISS, l, "ALIQ_ISS");
+        x.VL_ISS_P = exige(l.VL_ISS_P, l, "VL_ISS_P");
+        x.VL_ISNT_ISS_P = exige(l.VL_ISNT_ISS_P, l, "VL_ISNT_ISS_P");
+        if (x.COD_SERV.empty()) x.COD_SERV = kServicoPadrao;
+        auto par = std::find_if(pares.begin(), pares.end(), [&](const LinhaB020& p) {
+            return *p.ALIQ_ISS == *x.ALIQ_ISS && p.COD_SERV == x.COD_SERV;
+        });
+        if (par == pares.end()) {
+            pares.push_back(std::move(x));
+            continue;
+        }
+        par->VL_CONT_P = *par->VL_CONT_P + *x.VL_CONT_P;
+        par->VL_BASE_ISS_P = *par->VL_BASE_ISS_P + *x.VL_BASE_ISS_P;
+        par->VL_ISS_P = *par->VL_ISS_P + *x.VL_ISS_P;
+        par->VL_ISNT_ISS_P = *par->VL_ISNT_ISS_P + *x.VL_ISNT_ISS_P;
+    }
+    std::vector<Registro> linhas;
+    for (const LinhaB020& p : pares)
+        linhas.push_back(RegistroB025(p));
+    return linhas;
+}
+
 std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     std::string s =
@@ -319,8 +350,8 @@ void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGerac
     g.mQtdReg["B025"] = 0;
     auto escreve = [&](const std::vector<LinhaB020>& documento) {
         escreveLinha(g, RegistroB020(documento, mGeraExportacao));
-        for (const LinhaB020& l : documento)
-            escreveLinha(g, RegistroB025(l));
+        for (const Registro& b025 : RegistrosB025(documento))
+            escreveLinha(g, b025);
     };
     porDocumento(g, SqlB020Entradas(g, o, filiais), SqlB020Nfce(o, filiais), filiais, escreve);
 }

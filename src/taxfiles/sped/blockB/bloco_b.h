@@ -53,6 +53,8 @@ std::string SerieB020(const LinhaB020& l);
 // accounting value of an NFC-e sale and the exempt value over all its rows, the base over every row).
 Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportacao);
 Registro RegistroB025(const LinhaB020& l);
+// The document's B025 lines: one per rate and service code, the rows of a pair summed.
+std::vector<Registro> RegistrosB025(const std::vector<LinhaB020>& documento);
 
 // The two parts of B020's source, each ordered by branch, code and row.
 std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
