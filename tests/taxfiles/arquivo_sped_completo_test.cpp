@@ -373,13 +373,13 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|C190|060|1403|", "|C190|060|1403|",
            kC100Terceiros + kChaveTerceiros + "|05032025|07032025|600,00|1|0,00|0,00|600,00|9|0,00|0|0,00|0,00|0,00|0|0|0|"
                                               "0,00|0,00|0|0|"}},
-         kC100Terceiros + kChaveTerceiros + "|05032025|", "C100", "", "repete a combinação de IND_OPER, IND_EMIT, COD_PART"},
+         kC100Terceiros + kChaveTerceiros + "|05032025|", "C100", "IND_OPER", "repete a combinação de IND_OPER, IND_EMIT, COD_PART"},
         {{{c170, c170, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|50|CX|300,00|0,00|0|060|1403|001|0,00|0,00|0,00|0|0|0|"
                        "|||0|0|0||0,00|0|||0,00||0,00|0,00|||0,00||0|"}},
-         "|C170|1|1002|PARACETAMOL 750MG 20 COMP|50|", "C170", "", "repete a combinação de NUM_ITEM da linha"},
+         "|C170|1|1002|PARACETAMOL 750MG 20 COMP|50|", "C170", "NUM_ITEM", "repete a combinação de NUM_ITEM da linha"},
         {{{"|C190|060|1403|", "|C190|060|1403|", c100Modelo01},
           {c100Modelo01, c100Modelo01, "|C100|0|1|FOR-903|04|" + c100Modelo01.substr(21)}},
-         "|C100|0|1|FOR-903|04|", "C100", "", "mesma combinação de IND_EMIT, COD_SIT, COD_PART, SER, NUM_DOC", true},
+         "|C100|0|1|FOR-903|04|", "C100", "IND_EMIT", "mesma combinação de IND_EMIT, COD_SIT, COD_PART, SER, NUM_DOC", true},
         {{{"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL 750|15012025|10022025||"},
           {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
          "|0205|PARACETAMOL 750|", "0205", "DT_INI", "sobrepõe o do 0205 da linha"},

@@ -149,7 +149,8 @@ std::string nomes(const std::vector<CampoLeiaute>& campos, const std::vector<int
 
 int aaaammdd(std::string_view s)
 {
-    if (s.size() != 8 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
+    if (s.size() != 8 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
     return std::stoi(std::string(s.substr(4, 4)) + std::string(s.substr(2, 2)) + std::string(s.substr(0, 2)));
 }
 
@@ -185,13 +186,20 @@ void ConferenciaSped::chavesRepetidas(long n, Registro& r, const std::string& do
             chave_ += '|';
         }
     };
-    const bool proprio = !r.camposChaveProprio.empty() && r.indEmit >= 0 && v_[static_cast<std::size_t>(r.indEmit)] == "0";
+    const bool proprio =
+        !r.camposChaveProprio.empty() && r.indEmit >= 0 && v_[static_cast<std::size_t>(r.indEmit)] == "0";
     const std::vector<int>& campos = proprio ? r.camposChaveProprio : r.camposChave;
     monta(campos);
     const auto [vista, nova] = r.chavesVistas.try_emplace(chave_, n);
+    // the problem names the key's first field
+    auto primeiro = [&](const std::vector<int>& c) -> const std::string& {
+        return (*r.campos)[static_cast<std::size_t>(c.front())].codigo;
+    };
     if (!nova) {
-        erro(n, r.codigo, "",
-             "repete a combinação de " + nomes(*r.campos, campos) + " da linha " + std::to_string(vista->second), doc);
+        erro(n, r.codigo, primeiro(campos),
+             "repete a combinação de " + nomes(*r.campos, campos) + " da linha " +
+                 std::to_string(vista->second),
+             doc);
         return;
     }
     if (r.camposChaveAviso.empty()) return;
@@ -200,8 +208,9 @@ void ConferenciaSped::chavesRepetidas(long n, Registro& r, const std::string& do
     monta(r.camposChaveAviso);
     const auto [outra, unica] = r.chavesAviso.try_emplace(chave_, n);
     if (!unica)
-        aviso(n, r.codigo, "",
-              "mesma combinação de " + nomes(*r.campos, r.camposChaveAviso) + " da linha " + std::to_string(outra->second),
+        aviso(n, r.codigo, primeiro(r.camposChaveAviso),
+              "mesma combinação de " + nomes(*r.campos, r.camposChaveAviso) + " da linha " +
+                  std::to_string(outra->second),
               doc);
 }
 
@@ -221,8 +230,8 @@ void ConferenciaSped::periodos0205(long n, const Registro& r, const std::string&
         for (const Periodo0205& p : periodos0205_)
             if (p.campo == campo && ini <= p.fim && p.ini <= fim)
                 erro(n, r.codigo, "DT_INI",
-                     std::string("o período sobrepõe o do 0205 da linha ") + std::to_string(p.linha) + " para o mesmo " +
-                         (campo == 0 ? "DESCR_ANT_ITEM" : "COD_ANT_ITEM"),
+                     std::string("o período sobrepõe o do 0205 da linha ") + std::to_string(p.linha) +
+                         " para o mesmo " + (campo == 0 ? "DESCR_ANT_ITEM" : "COD_ANT_ITEM"),
                      doc);
         periodos0205_.push_back({campo, ini, fim, n});
     }

@@ -15,13 +15,13 @@ namespace ambrel::fiscal {
 // two digits), separated by blanks; nullptr when the guide gives no such rule for the register.
 struct RegraCst {
     const char* registro;
-    bool soSaidas;          // applied only under an output document (C170)
-    const char* zero;       // base, rate and tax zero
-    const char* livre;      // base, rate and tax zero or above
-    const char* positivo;   // base, rate and tax above zero; "*" = every other situation of table 4.3.1
-    bool st;                // ST base, rate and tax zero unless the situation is 10, 30 or 70
-    bool origemZero;        // the CST's first character is 0
-    const char* reducao;    // VL_RED_BC may be filled only for these situations
+    bool soSaidas;            // applied only under an output document (C170)
+    const char* zero;         // base, rate and tax zero
+    const char* livre;        // base, rate and tax zero or above
+    const char* positivo;     // base, rate and tax above zero; "*" = every other situation of table 4.3.1
+    bool st;                  // ST base, rate and tax zero unless the situation is 10, 30 or 70
+    bool origemZero;          // the CST's first character is 0
+    const char* reducao;      // VL_RED_BC may be filled only for these situations
     const char* exigeReducao; // VL_RED_BC above zero for these situations
 };
 
@@ -29,31 +29,33 @@ namespace {
 
 constexpr const char* kIsentos = "30 40 41 50 60";
 
+// clang-format off
 constexpr RegraCst kRegrasCst[] = {
-    // register  outputs zero       free         above zero ST     orig0  reduction only  reduction required
-    {"C170", true,  kIsentos,        "20 51 90", "*",  true,  false, nullptr,    nullptr},
-    {"C190", false, nullptr,         nullptr,    nullptr, false, false, nullptr, "20 70"},
-    {"C320", false, nullptr,         nullptr,    nullptr, false, true,  nullptr, nullptr},
-    {"C390", false, nullptr,         nullptr,    nullptr, false, true,  nullptr, nullptr},
-    {"C490", false, kIsentos,        "51 90",    "*",  false, false, nullptr,    nullptr},
-    {"C510", false, kIsentos,        "51 90",    "*",  true,  false, nullptr,    nullptr},
-    {"C590", false, kIsentos,        "51 90",    "*",  true,  false, "20 70",    nullptr},
-    {"C610", false, kIsentos,        "51 90",    "*",  true,  false, nullptr,    nullptr},
-    {"C690", false, nullptr,         nullptr,    nullptr, false, false, "20 70", nullptr},
-    {"C790", false, nullptr,         nullptr,    nullptr, false, false, "20 70", nullptr},
-    {"C850", false, "40 41 50 60",   "20 90",    "00", false, false, nullptr,    nullptr},
-    {"D190", false, nullptr,         nullptr,    nullptr, false, true,  "20 70", nullptr},
-    {"D300", false, kIsentos,        "51 90",    "*",  false, true,  "20 70 90", nullptr},
-    {"D390", false, kIsentos,        "51 90",    "*",  false, true,  nullptr,    nullptr},
-    {"D410", false, nullptr,         nullptr,    nullptr, false, true,  nullptr, nullptr},
-    {"D510", false, nullptr,         nullptr,    nullptr, false, true,  nullptr, nullptr},
-    {"D590", false, nullptr,         nullptr,    nullptr, false, true,  nullptr, "20 70"},
-    {"D610", false, kIsentos,        "51 90",    "*",  false, true,  nullptr,    nullptr},
-    {"D690", false, kIsentos,        "51 90",    "*",  false, true,  nullptr,    "20 70"},
-    {"D696", false, kIsentos,        "51 90",    "*",  false, false, nullptr,    "20 70"},
-    {"D730", false, nullptr,         nullptr,    nullptr, false, false, nullptr, "20"},
-    {"D760", false, nullptr,         nullptr,    nullptr, false, false, nullptr, "20"},
+    // register outputs zero         free        above zero  ST     origin 0  reduction only  reduction required
+    {"C170", true,  kIsentos,      "20 51 90", "*",     true,  false,    nullptr,    nullptr},
+    {"C190", false, nullptr,       nullptr,    nullptr, false, false,    nullptr,    "20 70"},
+    {"C320", false, nullptr,       nullptr,    nullptr, false, true,     nullptr,    nullptr},
+    {"C390", false, nullptr,       nullptr,    nullptr, false, true,     nullptr,    nullptr},
+    {"C490", false, kIsentos,      "51 90",    "*",     false, false,    nullptr,    nullptr},
+    {"C510", false, kIsentos,      "51 90",    "*",     true,  false,    nullptr,    nullptr},
+    {"C590", false, kIsentos,      "51 90",    "*",     true,  false,    "20 70",    nullptr},
+    {"C610", false, kIsentos,      "51 90",    "*",     true,  false,    nullptr,    nullptr},
+    {"C690", false, nullptr,       nullptr,    nullptr, false, false,    "20 70",    nullptr},
+    {"C790", false, nullptr,       nullptr,    nullptr, false, false,    "20 70",    nullptr},
+    {"C850", false, "40 41 50 60", "20 90",    "00",    false, false,    nullptr,    nullptr},
+    {"D190", false, nullptr,       nullptr,    nullptr, false, true,     "20 70",    nullptr},
+    {"D300", false, kIsentos,      "51 90",    "*",     false, true,     "20 70 90", nullptr},
+    {"D390", false, kIsentos,      "51 90",    "*",     false, true,     nullptr,    nullptr},
+    {"D410", false, nullptr,       nullptr,    nullptr, false, true,     nullptr,    nullptr},
+    {"D510", false, nullptr,       nullptr,    nullptr, false, true,     nullptr,    nullptr},
+    {"D590", false, nullptr,       nullptr,    nullptr, false, true,     nullptr,    "20 70"},
+    {"D610", false, kIsentos,      "51 90",    "*",     false, true,     nullptr,    nullptr},
+    {"D690", false, kIsentos,      "51 90",    "*",     false, true,     nullptr,    "20 70"},
+    {"D696", false, kIsentos,      "51 90",    "*",     false, false,    nullptr,    "20 70"},
+    {"D730", false, nullptr,       nullptr,    nullptr, false, false,    nullptr,    "20"},
+    {"D760", false, nullptr,       nullptr,    nullptr, false, false,    nullptr,    "20"},
 };
+// clang-format on
 
 // The situations of table B of 4.3.1: a CST of origin and one of these is subject to the rules above;
 // a Simples Nacional code (101, 201, 900 ...) is not.
@@ -84,7 +86,8 @@ bool naLista(const char* lista, std::string_view codigo)
     while (!l.empty()) {
         const std::size_t fim = std::min(l.find(' '), l.size());
         std::string_view item = l.substr(0, fim);
-        if (item == codigo || (item.size() == 3 && item[0] == 'x' && codigo.size() == 3 && item.substr(1) == codigo.substr(1)))
+        if (item == codigo ||
+            (item.size() == 3 && item[0] == 'x' && codigo.size() == 3 && item.substr(1) == codigo.substr(1)))
             return true;
         l.remove_prefix(std::min(fim + 1, l.size()));
     }
@@ -133,7 +136,9 @@ void ConferenciaSped::regrasCst(long n, const Registro& r, const std::string& do
     if (r.camposCst.empty()) return;
     const std::string& reg = r.codigo;
     auto em = [&](int pos) { return pos >= 0 ? v_[static_cast<std::size_t>(pos)] : std::string_view(); };
-    auto nome = [&](int pos) -> const std::string& { return (*r.campos)[static_cast<std::size_t>(pos)].codigo; };
+    auto nome = [&](int pos) -> const std::string& {
+        return (*r.campos)[static_cast<std::size_t>(pos)].codigo;
+    };
 
     // C191/C591: the FCP amounts by the CST of their C190/C590
     if (!r.regraCst) {
@@ -142,8 +147,8 @@ void ConferenciaSped::regrasCst(long n, const Registro& r, const std::string& do
             std::string_view v = valor(r, f.campo);
             if (!nulo(v) && !naLista(f.csts, cstAnalitico_))
                 erro(n, reg, f.campo,
-                     ValorCitado(v) + ": só pode ser preenchido com CST_ICMS " + listaLegivel(f.csts) + " no registro pai (é " +
-                         ValorCitado(cstAnalitico_) + ")",
+                     ValorCitado(v) + ": só pode ser preenchido com CST_ICMS " + listaLegivel(f.csts) +
+                         " no registro pai (é " + ValorCitado(cstAnalitico_) + ")",
                      doc);
         }
         return;
@@ -162,16 +167,19 @@ void ConferenciaSped::regrasCst(long n, const Registro& r, const std::string& do
     const bool aplica = !regra.soSaidas || operacao_ == '1';
     if (tabelaB && aplica && regra.zero) {
         const bool zero = naLista(regra.zero, sit), livre = naLista(regra.livre, sit);
-        const bool positivo = !zero && !livre && (std::string_view(regra.positivo) == "*" || naLista(regra.positivo, sit));
+        const bool positivo =
+            !zero && !livre && (std::string_view(regra.positivo) == "*" || naLista(regra.positivo, sit));
         for (int k : {kBase, kAliquota, kImposto}) {
             const int pos = r.camposCst[static_cast<std::size_t>(k)];
             if (pos < 0) continue;
             std::string_view v = em(pos);
             if (zero && !nulo(v))
-                erro(n, reg, nome(pos), ValorCitado(v) + ": com CST_ICMS " + cstTexto + " deve ser zero", doc);
+                erro(n, reg, nome(pos), ValorCitado(v) + ": com CST_ICMS " + cstTexto + " deve ser zero",
+                     doc);
             // C170's rate above zero is the rule of its ALIQ_ICMS field (confere_sped_regras.cpp)
             else if (positivo && nulo(v) && !(reg == "C170" && k == kAliquota))
-                erro(n, reg, nome(pos), ValorCitado(v) + ": com CST_ICMS " + cstTexto + " deve ser maior que zero", doc);
+                erro(n, reg, nome(pos),
+                     ValorCitado(v) + ": com CST_ICMS " + cstTexto + " deve ser maior que zero", doc);
         }
     }
     if (tabelaB && aplica && regra.st && !naLista("10 30 70", sit)) {
@@ -179,7 +187,9 @@ void ConferenciaSped::regrasCst(long n, const Registro& r, const std::string& do
             const int pos = r.camposCst[static_cast<std::size_t>(k)];
             if (pos >= 0 && !nulo(em(pos)))
                 erro(n, reg, nome(pos),
-                     ValorCitado(em(pos)) + ": sem substituição tributária (CST_ICMS " + cstTexto + ") deve ser zero", doc);
+                     ValorCitado(em(pos)) + ": sem substituição tributária (CST_ICMS " + cstTexto +
+                         ") deve ser zero",
+                     doc);
         }
     }
     const int red = r.camposCst[kReducao];
@@ -187,13 +197,14 @@ void ConferenciaSped::regrasCst(long n, const Registro& r, const std::string& do
         std::string_view v = em(red);
         if (regra.reducao && !nulo(v) && !naLista(regra.reducao, sit))
             erro(n, reg, "VL_RED_BC",
-                 ValorCitado(v) + ": só pode ser preenchido com CST_ICMS terminado em " + listaLegivel(regra.reducao) +
-                     " (é " + cstTexto + ")",
+                 ValorCitado(v) + ": só pode ser preenchido com CST_ICMS terminado em " +
+                     listaLegivel(regra.reducao) + " (é " + cstTexto + ")",
                  doc);
         // C190: for a regular or extemporaneous document only
         const bool regular = reg != "C190" || sitDoc_ == "00" || sitDoc_ == "01";
         if (regra.exigeReducao && regular && nulo(v) && naLista(regra.exigeReducao, sit))
-            erro(n, reg, "VL_RED_BC", ValorCitado(v) + ": com CST_ICMS " + cstTexto + " deve ser maior que zero", doc);
+            erro(n, reg, "VL_RED_BC",
+                 ValorCitado(v) + ": com CST_ICMS " + cstTexto + " deve ser maior que zero", doc);
     }
 }
 
