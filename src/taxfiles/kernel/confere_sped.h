@@ -23,9 +23,12 @@
 //     it, its model, series, number, and for own issue the CNPJ base and the UF of 0000; dates within
 //     the period; "maior que zero" fields and B025's ISS rate at most 5; 0150's CNPJ or CPF for a
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
-//     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register.
+//     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register;
+//   - the ICMS amounts by CST_ICMS (confere_sped_cst.cpp) and the duplicate keys of each register under
+//     its parent line (confere_sped_chaves.cpp).
 // Warnings: C190 against its C100 (the DARE rule of the entries makes them differ by design), E116
-// against E110, a 9900 line with count 0 for an absent register, a period shorter than its month.
+// against E110, a 9900 line with count 0 for an absent register, a period shorter than its month, two
+// C100 of a model other than 55/65 with the same issuer, situation, participant, series and number.
 #pragma once
 
 #include "taxfiles/kernel/conferencia.h"
