@@ -383,6 +383,8 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL 750|15012025|10022025||"},
           {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
          "|0205|PARACETAMOL 750|", "0205", "DT_INI", "sobrepõe o do 0205 da linha"},
+        {{{"|E100|01032025|31032025|", "|E100|01032025|20032025|", ""}}, "|E100|", "E100", "DT_FIN",
+         "falta a apuração de 21/03/2025 a 31/03/2025"},
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|",
            "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181||0963012345|4314902|", ""}},
          "|0150|", "0150", "IE", "inválida para a UF RS"},

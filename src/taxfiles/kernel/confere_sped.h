@@ -115,6 +115,8 @@ class ConferenciaSped : public Conferencia {
     void preparaChaves(Registro& r);
     void chavesRepetidas(long n, Registro& r, const std::string& doc);
     void periodos0205(long n, const Registro& r, const std::string& doc);
+    void periodoDeApuracao(long n, const Registro& r);
+    void fechaPeriodosDeApuracao();
     void codigosSemUso();
     void bloco0Fechado();
     void somas(long n, Registro& r, const std::string& doc);
@@ -174,6 +176,12 @@ class ConferenciaSped : public Conferencia {
     };
     std::vector<Periodo0205> periodos0205_; // those of the open 0200
     long pai0205_ = -1;
+    struct PeriodoApuracao {
+        int ini, fim; // aaaammdd
+        long linha;
+    };
+    // E100, E200 and E300 by UF, 1910 by its 1900: the periods that together cover the file's
+    std::map<std::string, std::vector<PeriodoApuracao>, std::less<>> apuracoes_;
     // block 9
     std::vector<std::tuple<long, std::string, std::string>> linhas9900_;
     std::pair<long, std::string> q9990_{0, ""}, q9999_{0, ""};

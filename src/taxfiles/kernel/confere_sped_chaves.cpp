@@ -5,6 +5,7 @@
 // when it is new.
 #include "taxfiles/kernel/confere_sped.h"
 
+#include "platform/data_hora.h"
 #include "platform/encoding.h"
 
 #include <algorithm>
@@ -154,6 +155,20 @@ int aaaammdd(std::string_view s)
     return std::stoi(std::string(s.substr(4, 4)) + std::string(s.substr(2, 2)) + std::string(s.substr(0, 2)));
 }
 
+// The day after an aaaammdd date.
+int diaSeguinte(int d)
+{
+    const int dia = d % 100, mes = d / 100 % 100, ano = d / 10000;
+    if (dia < DataHora::diasNoMes(mes, ano)) return d + 1;
+    return mes < 12 ? ano * 10000 + (mes + 1) * 100 + 1 : (ano + 1) * 10000 + 101;
+}
+
+std::string ddmmaaaa(int d)
+{
+    const std::string s = std::to_string(d);
+    return s.size() == 8 ? s.substr(6, 2) + "/" + s.substr(4, 2) + "/" + s.substr(0, 4) : s;
+}
+
 } // namespace
 
 void ConferenciaSped::preparaChaves(Registro& r)
@@ -170,6 +185,8 @@ void ConferenciaSped::preparaChaves(Registro& r)
 void ConferenciaSped::chavesRepetidas(long n, Registro& r, const std::string& doc)
 {
     if (r.codigo == "0205") periodos0205(n, r, doc);
+    if (r.codigo == "E100" || r.codigo == "E200" || r.codigo == "E300" || r.codigo == "1910")
+        periodoDeApuracao(n, r);
     if (r.camposChave.empty()) return;
     const int nivel = r.info->nivel;
     const std::size_t nv = static_cast<std::size_t>(std::max(nivel, 1));
@@ -234,6 +251,46 @@ void ConferenciaSped::periodos0205(long n, const Registro& r, const std::string&
                          " para o mesmo " + (campo == 0 ? "DESCR_ANT_ITEM" : "COD_ANT_ITEM"),
                      doc);
         periodos0205_.push_back({campo, ini, fim, n});
+    }
+}
+
+// The apuração periods (E100; E200 and E300 of each UF; 1910 of each 1900) cover the file's period
+// without gaps or overlaps.
+void ConferenciaSped::periodoDeApuracao(long n, const Registro& r)
+{
+    const int ini = aaaammdd(valor(r, "DT_INI")), fim = aaaammdd(valor(r, "DT_FIN"));
+    if (ini == 0 || fim == 0 || fim < ini) return;
+    std::string grupo = r.codigo;
+    if (r.codigo == "E200" || r.codigo == "E300") grupo += "|" + std::string(valor(r, "UF"));
+    if (r.codigo == "1910")
+        grupo += "|" + std::to_string(pilha_.size() >= 3 && pilha_[2].registro ? pilha_[2].linha : 0);
+    apuracoes_[grupo].push_back({ini, fim, n});
+}
+
+void ConferenciaSped::fechaPeriodosDeApuracao()
+{
+    if (dtIni_ == 0 || dtFin_ < dtIni_) return;
+    for (auto& [grupo, periodos] : apuracoes_) {
+        const std::string reg = grupo.substr(0, 4);
+        std::sort(periodos.begin(), periodos.end(),
+                  [](const PeriodoApuracao& a, const PeriodoApuracao& b) { return a.ini < b.ini; });
+        int esperado = dtIni_; // the first day not yet covered
+        long anterior = 0;
+        for (const PeriodoApuracao& p : periodos) {
+            if (p.ini > esperado)
+                erro(p.linha, reg, "DT_INI",
+                     "falta a apuração de " + ddmmaaaa(esperado) + " até o dia anterior a " + ddmmaaaa(p.ini),
+                     "");
+            else if (anterior > 0 && p.ini < esperado)
+                erro(p.linha, reg, "DT_INI", "o período sobrepõe o da linha " + std::to_string(anterior), "");
+            esperado = std::max(esperado, diaSeguinte(p.fim));
+            anterior = p.linha;
+        }
+        if (!periodos.empty() && esperado <= dtFin_)
+            erro(periodos.back().linha, reg, "DT_FIN",
+                 "falta a apuração de " + ddmmaaaa(esperado) + " a " + ddmmaaaa(dtFin_) +
+                     " (DT_FIN do registro 0000)",
+                 "");
     }
 }
 
