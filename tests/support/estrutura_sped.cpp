@@ -20,7 +20,9 @@ bool ehRegraDeDados(const fiscal::Inconsistencia& i)
                               "documento de terceiros", "fim do período", "início do período", "fora do período",
                               "anterior à data do documento", "maior que zero", "no máximo 5", "sem CNPJ nem CPF",
                               "sem o código do município", "participante no exterior", "inscrição estadual",
-                              "não é usado", "só admite CFOP"})
+                              "não é usado", "só admite CFOP",
+                              // amounts by CST (the fixtures' made-up items)
+                              "deve ser zero", "só pode ser preenchido", "o primeiro caractere deve ser 0"})
         if (i.regra.find(regra) != std::string::npos) return true;
     return false;
 }

@@ -308,10 +308,22 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         const char* registro;
         const char* campo;
         const char* trecho; // part of the rule's text
+        bool aviso = false;
     };
     const std::string c170 = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|";
     const std::string b020 = "|B020|0|1|FOR-903|01|00|1|3101||08032025|4314902|350,00|0,00|0,00|0,00|0,00|350,00|"
                              "0,00|0,00|17,50||";
+    // the branch's own document as an output, its item with CST 000 (ICMS due)
+    const Mudanca saida = {kC100Proprio, "|C100|1|0|FOR-903|55|00|001|4402|", ""};
+    const std::string c170Saida = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|CX|24,00|0,00|0|000|5411|003|";
+    const Mudanca itemSaida = {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|CX|24,00|0,00|0|060|1411|003|", c170Saida, ""};
+    // two documents of model 01 of the same supplier, series and number
+    const std::string c100Modelo01 = "|C100|0|1|FOR-903|01|00|001|7001||06032025|07032025|10,00|1|0,00|0,00|10,00|9|"
+                                     "0,00|0|0,00|0,00|0,00|0|0|0|0,00|0,00|0|0|";
+    // an NFC-e of services of the branch naming a participant
+    const std::string b020Nfce = "|B020|0|0|FOR-903|65|00|001|3101|" +
+                                 comDv("4325031122233300042465001000003101100003101") +
+                                 "|08032025|4314902|35,00|0,00|0,00|0,00|0,00|35,00|0,00|0,00|1,75||";
     const Caso casos[] = {
         // codes in their tables
         {{{c170 + "060|", c170 + "099|", ""}}, c170, "C170", "CST_ICMS", "tabela 4.3.1"},
@@ -347,6 +359,32 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         // participants
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|", "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058||", ""}},
          "|0150|", "0150", "CNPJ", "sem CNPJ nem CPF"},
+        {{{"|B001|1|", "|B001|0|", b020Nfce}}, "|B020|", "B020", "COD_PART", "não tem participante"},
+        // amounts by CST: ICMS due on an output, no ST amounts without substitution, the base reduction of a
+        // reduced situation, FCP only where the analytic line's CST admits it
+        {{saida, itemSaida}, c170Saida, "C170", "VL_BC_ICMS", "com CST_ICMS 000 deve ser maior que zero"},
+        {{saida, itemSaida, {c170Saida + "0,00|0,00|0,00|0|", c170Saida + "24,00|17,00|4,08|24,00|", ""}}, c170Saida, "C170",
+         "VL_BC_ICMS_ST", "sem substituição tributária (CST_ICMS 000) deve ser zero"},
+        {{{"|C190|060|1403|", "|C190|020|1403|", ""}}, "|C190|020|1403|", "C190", "VL_RED_BC",
+         "com CST_ICMS 020 deve ser maior que zero"},
+        {{{"|C190|060|1403|", "|C190|060|1403|", "|C191|1,00|0|0|"}}, "|C191|", "C191", "VL_FCP_OP",
+         "só pode ser preenchido com CST_ICMS x00/x10/x20/x51/x70/x90"},
+        // duplicate keys: in the file, within a document, with a warning where the guide gives one, periods
+        {{{"|C190|060|1403|", "|C190|060|1403|",
+           kC100Terceiros + kChaveTerceiros + "|05032025|07032025|600,00|1|0,00|0,00|600,00|9|0,00|0|0,00|0,00|0,00|0|0|0|"
+                                              "0,00|0,00|0|0|"}},
+         kC100Terceiros + kChaveTerceiros + "|05032025|", "C100", "IND_OPER", "repete a combinação de IND_OPER, IND_EMIT, COD_PART"},
+        {{{c170, c170, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|50|CX|300,00|0,00|0|060|1403|001|0,00|0,00|0,00|0|0|0|"
+                       "|||0|0|0||0,00|0|||0,00||0,00|0,00|||0,00||0|"}},
+         "|C170|1|1002|PARACETAMOL 750MG 20 COMP|50|", "C170", "NUM_ITEM", "repete a combinação de NUM_ITEM da linha"},
+        {{{"|C190|060|1403|", "|C190|060|1403|", c100Modelo01},
+          {c100Modelo01, c100Modelo01, "|C100|0|1|FOR-903|04|" + c100Modelo01.substr(21)}},
+         "|C100|0|1|FOR-903|04|", "C100", "IND_EMIT", "mesma combinação de IND_EMIT, COD_SIT, COD_PART, SER, NUM_DOC", true},
+        {{{"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL 750|15012025|10022025||"},
+          {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
+         "|0205|PARACETAMOL 750|", "0205", "DT_INI", "sobrepõe o do 0205 da linha"},
+        {{{"|E100|01032025|31032025|", "|E100|01032025|20032025|", ""}}, "|E100|", "E100", "DT_FIN",
+         "falta a apuração de 21/03/2025 a 31/03/2025"},
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|",
            "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181||0963012345|4314902|", ""}},
          "|0150|", "0150", "IE", "inválida para a UF RS"},
@@ -361,9 +399,11 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         ASSERT_NE(linha, l.end());
         const long numero = static_cast<long>(linha - l.begin()) + 1;
         const fiscal::ResultadoConferencia r = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
-        EXPECT_FALSE(r.aprovado());
+        if (!c.aviso) {
+            EXPECT_FALSE(r.aprovado());
+        }
         const auto achado = std::find_if(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
-            return !i.aviso && i.linha == numero && i.registro == c.registro && i.campo == c.campo &&
+            return i.aviso == c.aviso && i.linha == numero && i.registro == c.registro && i.campo == c.campo &&
                    i.regra.find(c.trecho) != std::string::npos;
         });
         EXPECT_NE(achado, r.inconsistencias.end()) << ::testing::PrintToString(teste::textos(r));
@@ -400,6 +440,14 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|C181|", "", ""},
           {"|C190|060|1411|", "", ""},
           {"|0400|003|", "", ""}},
+         false},
+        // a reduced base with its reduction; the former description and the former code of one item over
+        // the same months (the periods overlap only for the same field)
+        {"redução da base", {{"|C190|060|1403|0|600,00|0,00|0,00|0|0|0|0|", "|C190|020|1403|0|600,00|0,00|0,00|0|0|100,00|0|", ""}},
+         false},
+        {"0205 de campos diferentes",
+         {{"|0200|1002|", "|0200|1002|", "|0205||01012025|28022025|1002A|"},
+          {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
          false},
         {"mês parcial",
          {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},

@@ -1,6 +1,6 @@
 // SPED block B of a Federal District branch: the service entries of the staging table and an NFC-e sale
 // of services (B020/B025), the simplified notes (B030/B035) and the retained totals (B440), with the
-// participants 0150 declares for them.
+// participants 0150 declares for them (none for the NFC-e, whose B020 names no participant).
 #include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/blockB/bloco_b.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -151,20 +151,19 @@ TEST_F(BlocoB, ServiceDocumentsAtEachLayout)
         "|B020|0|1|FOR-20|55|00|001|101|" + std::string(kK10) +
             "|03032024|5300108|300,00|0,00|0,00|0,00|0|300,00|0|0|0||",
         "|B025|100|100|2|2|0|0702|",
-        "|B025|100|100|2|2|0|0407|",
-        "|B025|100|100|2|2|0|0407|",
+        // two rows of the same rate and (default) service: one B025 with their sum
+        "|B025|200|200|2|4|0|0407|",
         "|B020|0|1|FOR-20|1B|00|123|102||05032024|5300108|150,00|0,00|0,00|0,00|0|140,00|0|0|0||",
         "|B025|100|100|2|2|0|0702|",
-        "|B025|40|40|5|2|0|0702|",
-        "|B025|10|0|5|0|0|0702|",
+        "|B025|50|40|5|2|0|0702|",
         "|B020|0|1||55|02|1|103||||||||||||||",
         "|B025|80|80|2|1,6|0|0702|",
         "|B020|1|1|FOR-20|01|00|U|106||15032024|5300108|20,00|0,00|0,00|0,00|0|20,00|0|0|0||",
         "|B025|20|20|2|0,4|0|0702|",
         "|B020|0|1|FOR-20|55|00|2|107||01032024|5300108|50,00|0,00|0,00|0,00|0|50,00|0|0|0||",
         "|B025|50|50|2|1|0|0702|",
-        // the NFC-e sale: each item once, one row per service code and rate
-        "|B020|0|0|CLI-10|65|00|002|321|" + std::string(kK5) +
+        // the NFC-e sale: no participant (model 65); each item once, one row per service code and rate
+        "|B020|0|0||65|00|002|321|" + std::string(kK5) +
             "|09032024|5300108|105,00|0,00|0,00|20,00|0|85,00|0|0|0||",
         "|B025|75|75|2|1,5|0|0101|",
         "|B025|20|0|0|0|20|0102|",
@@ -175,7 +174,7 @@ TEST_F(BlocoB, ServiceDocumentsAtEachLayout)
         g.mCodVersao = versao;
         EXPECT_EQ(b020(), esperado) << versao;
         EXPECT_EQ(g.qtdReg("B020"), 6);
-        EXPECT_EQ(g.qtdReg("B025"), 12);
+        EXPECT_EQ(g.qtdReg("B025"), 10);
     }
 }
 
@@ -290,7 +289,8 @@ TEST_F(BlocoB, EveryParticipantIsDeclaredIn0150)
             EXPECT_TRUE(declarados.count(part)) << part;
         }
     }
-    EXPECT_TRUE(declarados.count("CLI-10"));
+    // the NFC-e sale's customer is named by no register, so 0150 leaves it out
+    EXPECT_FALSE(declarados.count("CLI-10"));
 }
 
 TEST_F(BlocoB, ANullAmountStopsTheFileNamingTheDocument)

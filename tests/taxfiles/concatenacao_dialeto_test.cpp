@@ -53,7 +53,6 @@ TEST(ConcatenacaoDialeto, StatementsBuiltForSqlServerHoldNoDoublePipe)
         {"SqlLivroC700", [&] { return SqlLivroC700(o, filiais); }},
         {"Sql0150", [&] { return Sql0150(g, o, filiais); }},
         {"Sql0150Export", [&] { return Sql0150Export(g, o, filiais); }},
-        {"Sql0150ClientesNfceServico", [&] { return Sql0150ClientesNfceServico(o, filiais, "C.CD_CLI"); }},
         {"SqlB440", [&] { return SqlB440(g, o, filiais); }},
     };
     for (const auto& [nome, monta] : montagens) {

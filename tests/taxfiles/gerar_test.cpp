@@ -696,6 +696,9 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
         {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 10, VLR_ICMS_IT = 5 WHERE CD_FILIAL = 1 AND CD_DOC = 110 AND "
          "NUM_ITEM = 2",
          "B025", "ALIQ_ISS"},
+        // a reduced base without its reduction; two items with one number
+        {"UPDATE EST_NF_ENT_IT_SPED SET CST_ICMS = '020'" + doc101 + " AND NUM_ITEM = 1", "C190", "VL_RED_BC"},
+        {"UPDATE EST_NF_ENT_IT_SPED SET NUM_ITEM = 1" + doc101, "C170", "NUM_ITEM"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql.substr(0, 90));

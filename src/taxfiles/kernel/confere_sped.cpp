@@ -189,7 +189,11 @@ ConferenciaSped::Registro* ConferenciaSped::registro(std::string_view codigo)
             if (c.codigo.rfind("CHV_", 0) == 0 && c.codigo != "CHV_COD_DIG")
                 r.chaves.push_back(pos);
         }
-        if (r.info) preparaRegras(r);
+        if (r.info) {
+            preparaRegras(r);
+            preparaCst(r);
+            preparaChaves(r);
+        }
         it = registros_.emplace(r.codigo, std::move(r)).first;
     }
     ultimo_ = &it->second;
@@ -271,6 +275,8 @@ void ConferenciaSped::linha(long n, std::string_view l)
     confereCampos(n, r, documento);
     conteudo(n, r, documento);
     regrasDoGuia(n, r, documento);
+    regrasCst(n, r, documento);
+    chavesRepetidas(n, r, documento);
     somas(n, r, documento);
 }
 
@@ -665,6 +671,7 @@ void ConferenciaSped::fim()
     fechaAncestrais(0);
     bloco0Fechado();
     codigosSemUso();
+    fechaPeriodosDeApuracao();
     if (totalLinhas_ > 0 && ultimoReg_ != "9999") erro(ultimaLinha_, ultimoReg_, "", "a última linha deve ser o registro 9999");
     for (char bloco : vistos_) {
         if (fechados_.find(bloco) == std::string::npos)

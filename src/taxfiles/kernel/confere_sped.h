@@ -23,9 +23,12 @@
 //     it, its model, series, number, and for own issue the CNPJ base and the UF of 0000; dates within
 //     the period; "maior que zero" fields and B025's ISS rate at most 5; 0150's CNPJ or CPF for a
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
-//     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register.
+//     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register;
+//   - the ICMS amounts by CST_ICMS (confere_sped_cst.cpp) and the duplicate keys of each register under
+//     its parent line (confere_sped_chaves.cpp).
 // Warnings: C190 against its C100 (the DARE rule of the entries makes them differ by design), E116
-// against E110, a 9900 line with count 0 for an absent register, a period shorter than its month.
+// against E110, a 9900 line with count 0 for an absent register, a period shorter than its month, two
+// C100 of a model other than 55/65 with the same issuer, situation, participant, series and number.
 #pragma once
 
 #include "taxfiles/kernel/conferencia.h"
@@ -37,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace ambrel::fiscal {
@@ -44,6 +48,9 @@ namespace ambrel::fiscal {
 // The check digit of a 44-digit access key (NF-e, CT-e, CF-e...) from its first 43 digits: modulo 11,
 // weights 2 to 9 from the right, 10 and 11 giving 0.
 char DigitoChaveAcesso(std::string_view primeiros43);
+
+struct RegraCst;   // confere_sped_cst.cpp
+struct RegraChave; // confere_sped_chaves.cpp
 
 class ConferenciaSped : public Conferencia {
   public:
@@ -70,6 +77,13 @@ class ConferenciaSped : public Conferencia {
         int chaveDoc = -1; // the key of the document the line is (C100 CHV_NFE, D100 CHV_CTE, ...)
         bool soSaidas = false; // a register of outputs only (its CFOP starts with 5, 6 or 7)
         bool documento = false; // a register that opens a document (level 2 with IND_OPER or COD_MOD)
+        // The rules by CST (confere_sped_cst.cpp) and the duplicate keys under the parent line
+        // (confere_sped_chaves.cpp): positions read, and the keys seen under the current parent.
+        const RegraCst* regraCst = nullptr;
+        std::vector<int> camposCst;
+        std::vector<int> camposChave, camposChaveProprio, camposChaveAviso;
+        long paiChaves = -1;
+        std::unordered_map<std::string, long> chavesVistas, chavesAviso;
     };
     struct Ancestral {
         const Registro* registro = nullptr;
@@ -96,6 +110,13 @@ class ConferenciaSped : public Conferencia {
     void confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc);
     void confereParticipante(long n, const Registro& r, const std::string& doc);
     void usosDoBloco0(long n, const Registro& r);
+    void preparaCst(Registro& r);
+    void regrasCst(long n, const Registro& r, const std::string& doc);
+    void preparaChaves(Registro& r);
+    void chavesRepetidas(long n, Registro& r, const std::string& doc);
+    void periodos0205(long n, const Registro& r, const std::string& doc);
+    void periodoDeApuracao(long n, const Registro& r);
+    void fechaPeriodosDeApuracao();
     void codigosSemUso();
     void bloco0Fechado();
     void somas(long n, Registro& r, const std::string& doc);
@@ -147,6 +168,20 @@ class ConferenciaSped : public Conferencia {
     char digitoCfop_ = 0;
     long linhaCfop_ = 0;
     std::string item0200_; // the open 0200's code, used when it has 0205, 0220 or 0221
+    std::string cstAnalitico_; // CST_ICMS of the open C190/C590, which its C191/C591 read
+    std::string chave_;        // the key being looked up (its buffer is reused)
+    struct Periodo0205 {
+        int campo, ini, fim; // 0 former description, 1 former code; aaaammdd
+        long linha;
+    };
+    std::vector<Periodo0205> periodos0205_; // those of the open 0200
+    long pai0205_ = -1;
+    struct PeriodoApuracao {
+        int ini, fim; // aaaammdd
+        long linha;
+    };
+    // E100, E200 and E300 by UF, 1910 by its 1900: the periods that together cover the file's
+    std::map<std::string, std::vector<PeriodoApuracao>, std::less<>> apuracoes_;
     // block 9
     std::vector<std::tuple<long, std::string, std::string>> linhas9900_;
     std::pair<long, std::string> q9990_{0, ""}, q9999_{0, ""};

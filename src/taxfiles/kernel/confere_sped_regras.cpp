@@ -296,7 +296,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  doc);
         if (reg == "C100" && (sit == "04" || sit == "05") && mod != "55" && mod != "65")
             erro(n, reg, "COD_SIT", "situação " + std::string(sit) + " só existe para NF-e e NFC-e", doc);
-        if (reg == "C100" && mod == "65" && !valor(r, "COD_PART").empty())
+        if ((reg == "C100" || reg == "B020") && mod == "65" && !valor(r, "COD_PART").empty())
             erro(n, reg, "COD_PART", "a NFC-e (modelo 65) não tem participante", doc);
     }
 

@@ -13,7 +13,6 @@
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block1/cartoes_sql.h"
-#include "taxfiles/sped/blockB/bloco_b.h"
 
 namespace ambrel::fiscal {
 
@@ -201,8 +200,6 @@ std::string Sql0150(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     const std::string grupos = gruposSql(o);
     if (g.mCodVersao != "016" && o.OPT_IND_CART_SIM && !grupos.empty())
         s += " UNION " + fonteCartoes(o, lista, false);
-    // The customers that block B's NFC-e service sales name.
-    if (blocoB) s += " UNION " + Sql0150ClientesNfceServico(o, lista, colunasCliente(false));
     return ordenada(s);
 }
 
@@ -218,7 +215,6 @@ std::string Sql0150Export(const ContextoGeracao& g, const OpcoesGeracao& o, std:
         if (o.OPT_IND_CART_SIM) s += " UNION " + fonteCartoes(o, lista, true);
         s += " UNION " + fonteVendasPdv(o, lista, grupos);
     }
-    if (blocoB) s += " UNION " + Sql0150ClientesNfceServico(o, lista, colunasCliente(true));
     return ordenada(s);
 }
 

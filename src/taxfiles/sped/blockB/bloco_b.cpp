@@ -186,11 +186,13 @@ Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportaca
 {
     const LinhaB020& l = documento.front();
     const bool cancelado = CanceladoOuDenegado(l);
+    const std::string modelo = ModeloB020(l);
     Registro r("B020");
+    // an NFC-e (model 65) names no participant: the official validator refuses one
     r.campo(l.IND_OPER)
         .campo(l.IND_EMIT)
-        .campo(cancelado ? std::string() : l.TIPO_PART + "-" + l.COD_PART)
-        .campo(ModeloB020(l))
+        .campo(cancelado || modelo == "65" ? std::string() : l.TIPO_PART + "-" + l.COD_PART)
+        .campo(modelo)
         .campo(SituacaoB020(l, exportacao))
         .campo(SerieB020(l))
         .campo(l.NUM_DOC)
@@ -238,6 +240,37 @@ Registro RegistroB025(const LinhaB020& l)
         .campoNumero(exige(l.VL_ISS_P, l, "VL_ISS_P"))
         .campoNumero(exige(l.VL_ISNT_ISS_P, l, "VL_ISNT_ISS_P"))
         .campo(l.COD_SERV.empty() ? kServicoPadrao : l.COD_SERV);
+}
+
+std::vector<Registro> RegistrosB025(const std::vector<LinhaB020>& documento)
+{
+    // One B025 per rate and service code: the official validator refuses two of a B020 with the same
+    // pair, so the rows of a pair are summed, in the order each pair first comes.
+    std::vector<LinhaB020> pares;
+    for (const LinhaB020& l : documento) {
+        LinhaB020 x = l;
+        x.VL_CONT_P = exige(l.VL_CONT_P, l, "VL_CONT_P");
+        x.VL_BASE_ISS_P = exige(l.VL_BASE_ISS_P, l, "VL_BASE_ISS_P");
+        x.ALIQ_ISS = exige(l.ALIQ_ISS, l, "ALIQ_ISS");
+        x.VL_ISS_P = exige(l.VL_ISS_P, l, "VL_ISS_P");
+        x.VL_ISNT_ISS_P = exige(l.VL_ISNT_ISS_P, l, "VL_ISNT_ISS_P");
+        if (x.COD_SERV.empty()) x.COD_SERV = kServicoPadrao;
+        auto par = std::find_if(pares.begin(), pares.end(), [&](const LinhaB020& p) {
+            return *p.ALIQ_ISS == *x.ALIQ_ISS && p.COD_SERV == x.COD_SERV;
+        });
+        if (par == pares.end()) {
+            pares.push_back(std::move(x));
+            continue;
+        }
+        par->VL_CONT_P = *par->VL_CONT_P + *x.VL_CONT_P;
+        par->VL_BASE_ISS_P = *par->VL_BASE_ISS_P + *x.VL_BASE_ISS_P;
+        par->VL_ISS_P = *par->VL_ISS_P + *x.VL_ISS_P;
+        par->VL_ISNT_ISS_P = *par->VL_ISNT_ISS_P + *x.VL_ISNT_ISS_P;
+    }
+    std::vector<Registro> linhas;
+    for (const LinhaB020& p : pares)
+        linhas.push_back(RegistroB025(p));
+    return linhas;
 }
 
 std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -310,15 +343,6 @@ std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
            itens + ") I GROUP BY " + grupo + " ORDER BY I.CD_FILIAL, I.CD_VD, I.COD_SERV, I.ALIQ";
 }
 
-std::string Sql0150ClientesNfceServico(const OpcoesGeracao& o, const std::string& filiais,
-                                       const std::string& colunasCliente)
-{
-    const std::string c = Concat();
-    return "SELECT 'CLI' " + c + " '-' " + c +
-           " CAST(PDV_VD.CD_CLI AS VARCHAR) AS ID_PARTICIPANTE, RC_CLI.RZ_CLI AS NOME_PART," +
-           colunasCliente + " 5 AS ORDEM_FONTE" + FonteItensServicoNfce(o, filiais) + " AND PDV_VD.ST_VD = 0";
-}
-
 void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, int16_t mGeraExportacao)
 {
@@ -326,8 +350,8 @@ void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGerac
     g.mQtdReg["B025"] = 0;
     auto escreve = [&](const std::vector<LinhaB020>& documento) {
         escreveLinha(g, RegistroB020(documento, mGeraExportacao));
-        for (const LinhaB020& l : documento)
-            escreveLinha(g, RegistroB025(l));
+        for (const Registro& b025 : RegistrosB025(documento))
+            escreveLinha(g, b025);
     };
     porDocumento(g, SqlB020Entradas(g, o, filiais), SqlB020Nfce(o, filiais), filiais, escreve);
 }

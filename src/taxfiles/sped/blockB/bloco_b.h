@@ -53,15 +53,14 @@ std::string SerieB020(const LinhaB020& l);
 // accounting value of an NFC-e sale and the exempt value over all its rows, the base over every row).
 Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportacao);
 Registro RegistroB025(const LinhaB020& l);
+// The document's B025 lines: one per rate and service code, the rows of a pair summed.
+std::vector<Registro> RegistrosB025(const std::vector<LinhaB020>& documento);
 
 // The two parts of B020's source, each ordered by branch, code and row.
 std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais);
-// FROM/WHERE of the NFC-e service sale items (B020's part and 0150's NFC-e customers).
+// FROM/WHERE of the NFC-e service sale items.
 std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& filiais);
-// 0150's source of the NFC-e service sales' customers (not cancelled), in 0150's columns.
-std::string Sql0150ClientesNfceServico(const OpcoesGeracao& o, const std::string& filiais,
-                                       const std::string& colunasCliente);
 
 std::string SqlB030(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlB440(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
