@@ -507,6 +507,11 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          {{"--root", r, "--tipo", "gia", "--grupo", "2", "--filiais", "3", "--inicio", "01/03/2025", "--fim",
            "31/03/2025"},
           {raiz.caminho() / "C" / "GIA" / "03_2025.prf"}}},
+        {"sped-sp",
+         {{"--root", r, "--tipo", "sped", "--grupo", "2", "--filiais", "3", "--inicio", "01/03/2025", "--fim",
+           "31/03/2025"},
+          {raiz.caminho() / "C" / "SPED_FISCAL" /
+           nomeArquivo("AMBRELSULSUDESTE", 3, "01/03/2025", "31/03/2025", true)}}},
     };
     // The GIA's first line holds the moment of its generation.
     auto conteudo = [](const std::string& tipo, const fs::path& p) {
@@ -570,6 +575,20 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "1"},
         {"livro", "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 1e35 WHERE CD_FILIAL = 2", "VLR_TOT_CREDITO", "mês 3",
          "2"},
+        // the ST and the DIFAL/FCP apurações, the coupons' sums of the SPED file and of the book, the
+        // book's entry items (beyond any sum, or NULL)
+        {"sped-sp", "UPDATE CTB_APURA_ICMS_ST SET VLR_RETENCAO_ST = 1e35 WHERE CD_FILIAL = 3",
+         "VLR_RETENCAO_ST", "mês 3", "3"},
+        {"sped", "UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEB_FECOP = 1e35 WHERE VLR_TOT_DEBITO > 0",
+         "VLR_TOT_DEB_FECOP", "mês 3", "1"},
+        {"sped", "UPDATE PDV_VD_IT SET TOT_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_VD = 2", "TOT_IT", "venda 2",
+         "1"},
+        {"livro", "UPDATE PDV_VD_IT SET TOT_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_VD = 2", "TOT_IT", "venda 2",
+         "1"},
+        {"livro", "UPDATE EST_NF_ENT_IT SET VLR_ICMS_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_NF = 102",
+         "VLR_ICMS_IT", "102", "1"},
+        {"livro", "UPDATE EST_NF_ENT_IT SET QT_IT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 101 AND CD_IT = 1",
+         "QT_IT", "101", "1"},
         // the book: an output header without a date, a NULL rate, document number or customer, a service
         // invoice without a status, an output of the second branch without its date
         {"livro", "UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503", "DT_EMI_NF",
