@@ -303,6 +303,15 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
         "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
     ExigeColunasLidas(LidasItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
     ExigeColunasLidas(LidasVisaoItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
+    // the late sales of the NFC-e file, placed by their reference date
+    ColunasLidas atrasadas = LidasItensVenda();
+    atrasadas.fonte = "PDV_VD_IT_SPEED";
+    std::erase(atrasadas.opcionais, "TX_DESC"); // the late sales keep no discount rate
+    ExigeColunasLidas(atrasadas, filtro +
+                                     "CD_VD IN (SELECT S.CD_VD FROM PDV_VD_SPEED S WHERE S.CD_EMP ="
+                                     " PDV_VD_IT_SPEED.CD_EMP AND S.CD_FILIAL = PDV_VD_IT_SPEED.CD_FILIAL"
+                                     " AND S.DT_REF " +
+                                     PeriodoSql(o) + ")");
     ExigeColunasLidas(LidasMapasResumo(), filtro + "DT_ECF " + PeriodoSql(o));
     ExigeColunasLidas(LidasTaxasMapasResumo(),
                       filtro +
