@@ -507,6 +507,11 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          {{"--root", r, "--tipo", "gia", "--grupo", "2", "--filiais", "3", "--inicio", "01/03/2025", "--fim",
            "31/03/2025"},
           {raiz.caminho() / "C" / "GIA" / "03_2025.prf"}}},
+        {"sped-k",
+         {{"--root", r, "--tipo", "sped", "--grupo", "1", "--filiais", "2", "--inicio", "01/03/2025", "--fim",
+           "31/03/2025", "--inventario", "02/2025", "--opcao", "CHK_BLOCO_K=1"},
+          {raiz.caminho() / "C" / "SPED_FISCAL" /
+           nomeArquivo("AMBRELCENTROOESTE", 2, "01/03/2025", "31/03/2025")}}},
         {"sped-sp",
          {{"--root", r, "--tipo", "sped", "--grupo", "2", "--filiais", "3", "--inicio", "01/03/2025", "--fim",
            "31/03/2025"},
@@ -575,8 +580,8 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "1"},
         {"livro", "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 1e35 WHERE CD_FILIAL = 2", "VLR_TOT_CREDITO", "mês 3",
          "2"},
-        // the ST and the DIFAL/FCP apurações, the coupons' sums of the SPED file and of the book, the
-        // book's entry items (beyond any sum, or NULL)
+        // the ST and the DIFAL/FCP apurações, the coupons' sums of the SPED file and of the book, block
+        // K's stock of the month's last day, the book's entry items (beyond any sum, or NULL)
         {"sped-sp", "UPDATE CTB_APURA_ICMS_ST SET VLR_RETENCAO_ST = 1e35 WHERE CD_FILIAL = 3",
          "VLR_RETENCAO_ST", "mês 3", "3"},
         {"sped", "UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEB_FECOP = 1e35 WHERE VLR_TOT_DEBITO > 0",
@@ -585,6 +590,9 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "1"},
         {"livro", "UPDATE PDV_VD_IT SET TOT_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_VD = 2", "TOT_IT", "venda 2",
          "1"},
+        {"sped-k",
+         "UPDATE EST_PROD_INVENTARIO SET QT_EST = NULL WHERE CD_FILIAL = 2 AND DT_REF >= '2025-03-31'",
+         "QT_EST", "1001", "2"},
         {"livro", "UPDATE EST_NF_ENT_IT SET VLR_ICMS_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_NF = 102",
          "VLR_ICMS_IT", "102", "1"},
         {"livro", "UPDATE EST_NF_ENT_IT SET QT_IT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 101 AND CD_IT = 1",
