@@ -581,7 +581,8 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         {"livro", "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 1e35 WHERE CD_FILIAL = 2", "VLR_TOT_CREDITO", "mês 3",
          "2"},
         // the ST and the DIFAL/FCP apurações, the coupons' sums of the SPED file and of the book, block
-        // K's stock of the month's last day, the book's entry items (beyond any sum, or NULL)
+        // K's stock of the month's last day, the book's invoice amounts (beyond MONEY's range) and entry
+        // items (beyond any sum, or NULL)
         {"sped-sp", "UPDATE CTB_APURA_ICMS_ST SET VLR_RETENCAO_ST = 1e35 WHERE CD_FILIAL = 3",
          "VLR_RETENCAO_ST", "mês 3", "3"},
         {"sped", "UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEB_FECOP = 1e35 WHERE VLR_TOT_DEBITO > 0",
@@ -593,6 +594,8 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         {"sped-k",
          "UPDATE EST_PROD_INVENTARIO SET QT_EST = NULL WHERE CD_FILIAL = 2 AND DT_REF >= '2025-03-31'",
          "QT_EST", "1001", "2"},
+        {"livro", "UPDATE V_SPED_EST_NF_SAI SET VLR_NF = 1e27 WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         "VLR_NF", "1501", "1"},
         {"livro", "UPDATE EST_NF_ENT_IT SET VLR_ICMS_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_NF = 102",
          "VLR_ICMS_IT", "102", "1"},
         {"livro", "UPDATE EST_NF_ENT_IT SET QT_IT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 101 AND CD_IT = 1",

@@ -112,28 +112,48 @@ const ColunasLidas& LidasEntradasC100()
     return l;
 }
 
-// The service invoices' item amounts are summed per rate (B020, B440): their NULLs stop at the read.
+namespace {
+
+// The amounts the book reads from the invoice views (C020 and its items, the service invoices that B020
+// and B440 sum per rate): their NULLs stop at the read, a value beyond MONEY's range stops here.
+std::vector<std::string> montantesNotasLivro()
+{
+    return {"VLR_NF",
+            "VLR_DESC",
+            "VLR_MERC",
+            "VLR_FRETE",
+            "VLR_OUTRAS_DESP_CAB",
+            "VLR_BASE_ICMS_CAB",
+            "VLR_ICMS_CAB",
+            "VLR_BASE_ICMS_SUBS_CAB",
+            "VLR_ICMS_SUBS_CAB",
+            "VLR_IPI_CAB",
+            "QT_IT",
+            "VLR_IT",
+            "VLR_DESC_IT",
+            "VLR_BASE_ICMS",
+            "ALIQ_ICMS",
+            "VLR_ICMS_IT",
+            "VLR_BASE_SUBS",
+            "VLR_ICMS_SUBS",
+            "PERC_IPI",
+            "VLR_IPI_IT",
+            "VLR_ITEM"};
+}
+
+} // namespace
+
 const ColunasLidas& LidasEntradasLivro()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_ENT",
-                                "NF",
-                                "NR_DOC",
-                                {"DT_ENT_SAI"},
-                                {"STS_NF"},
-                                {"VLR_ITEM", "VLR_BASE_ICMS", "VLR_ICMS_IT"},
-                                {}};
+    static const ColunasLidas l{"V_SPED_EST_NF_ENT",   "NF", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"},
+                                montantesNotasLivro(), {}};
     return l;
 }
 
 const ColunasLidas& LidasSaidasLivro()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_SAI",
-                                "NF de saída",
-                                "NR_DOC",
-                                {"DT_ENT_SAI"},
-                                {"STS_NF"},
-                                {"VLR_ITEM", "VLR_BASE_ICMS", "VLR_ICMS_IT"},
-                                {}};
+    static const ColunasLidas l{"V_SPED_EST_NF_SAI", "NF de saída",         "NR_DOC", {"DT_ENT_SAI"},
+                                {"STS_NF"},          montantesNotasLivro(), {}};
     return l;
 }
 
@@ -207,8 +227,9 @@ const ColunasLidas& LidasMapasResumo()
                                 {},
                                 {},
                                 {},
-                                {"VLR_CANC", "VLR_CANCEL_ISSQN", "VLR_DESC", "VLR_DESC_ISSQN", "VLR_ISENTAS",
-                                 "VLR_N_TRIB", "VLR_BASE_ICMS_SUBS", "VLR_N_INCIDENCIA_ISSQN",
+                                {"VLR_GT_INI", "VLR_GT_FIN", "VLR_VEND_BRUTA", "VLR_CONTAB", "VLR_ICMS",
+                                 "VLR_ISSQN", "VLR_CANC", "VLR_CANCEL_ISSQN", "VLR_DESC", "VLR_DESC_ISSQN",
+                                 "VLR_ISENTAS", "VLR_N_TRIB", "VLR_BASE_ICMS_SUBS", "VLR_N_INCIDENCIA_ISSQN",
                                  "VLR_ISENTAS_ISSQN"},
                                 true};
     return l;
