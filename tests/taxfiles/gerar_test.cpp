@@ -580,11 +580,13 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "1"},
         {"livro", "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 1e35 WHERE CD_FILIAL = 2", "VLR_TOT_CREDITO", "mês 3",
          "2"},
-        // the ST and the DIFAL/FCP apurações, the coupons' sums of the SPED file and of the book, block
-        // K's stock of the month's last day, the book's invoice amounts (beyond MONEY's range) and entry
-        // items (beyond any sum, or NULL)
+        // the ST and the DIFAL/FCP apurações (a sum, an obligation's value), the coupons' sums of the
+        // SPED file and of the book, block K's stock of the month's last day, the book's invoice amounts
+        // (beyond MONEY's range) and entry items (beyond any sum, or NULL)
         {"sped-sp", "UPDATE CTB_APURA_ICMS_ST SET VLR_RETENCAO_ST = 1e35 WHERE CD_FILIAL = 3",
          "VLR_RETENCAO_ST", "mês 3", "3"},
+        {"sped-sp", "UPDATE CTB_APURA_ICMS_RECOLHER_ST SET VALOR = 1e27 WHERE CD_FILIAL = 3", "VALOR",
+         "mês 3", "3"},
         {"sped", "UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEB_FECOP = 1e35 WHERE VLR_TOT_DEBITO > 0",
          "VLR_TOT_DEB_FECOP", "mês 3", "1"},
         {"sped", "UPDATE PDV_VD_IT SET TOT_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_VD = 2", "TOT_IT", "venda 2",

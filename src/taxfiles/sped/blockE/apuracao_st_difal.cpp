@@ -142,6 +142,7 @@ void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, c
     ExigeColunasApuracao("CTB_APURA_ICMS_ST", kSomasE210,
                          FiltroApuracao("CTB_APURA_ICMS_ST", m, filiais, "MES_APURAC", "ANO_APURAC"),
                          "MES_APURAC");
+    ExigeValoresApuracao("CTB_APURA_ICMS_RECOLHER_ST", m, filiais);
     for (db::Recordset rs = AbreConsulta(SqlE200(m, filiais), true); !rs.eof(); rs.moveNext()) {
         ApuracaoSt a;
         a.UF = rs["UF"].textoOu("");
@@ -285,6 +286,8 @@ void GeraReg_Sped_E300_Difal(ContextoGeracao& g, const OpcoesGeracao& o, const s
         "CTB_APURA_ICMS_DIFAL", kSomasE310,
         FiltroApuracao("CTB_APURA_ICMS_DIFAL", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC"),
         "MES_APURAC");
+    ExigeValoresApuracao("CTB_APURA_ICMS_AJUSTES_DIFAL", MesApuracaoDe(o), filiais);
+    ExigeValoresApuracao("CTB_APURA_ICMS_DIFAL_RECOLHER", MesApuracaoDe(o), filiais);
     for (db::Recordset rs = AbreConsulta(SqlE300(MesApuracaoDe(o), filiais), true); !rs.eof();
          rs.moveNext()) {
         const std::string uf = rs["UF"].textoOu("");
