@@ -507,6 +507,16 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          {{"--root", r, "--tipo", "gia", "--grupo", "2", "--filiais", "3", "--inicio", "01/03/2025", "--fim",
            "31/03/2025"},
           {raiz.caminho() / "C" / "GIA" / "03_2025.prf"}}},
+        {"sped-k",
+         {{"--root", r, "--tipo", "sped", "--grupo", "1", "--filiais", "2", "--inicio", "01/03/2025", "--fim",
+           "31/03/2025", "--inventario", "02/2025", "--opcao", "CHK_BLOCO_K=1"},
+          {raiz.caminho() / "C" / "SPED_FISCAL" /
+           nomeArquivo("AMBRELCENTROOESTE", 2, "01/03/2025", "31/03/2025")}}},
+        {"sped-sp",
+         {{"--root", r, "--tipo", "sped", "--grupo", "2", "--filiais", "3", "--inicio", "01/03/2025", "--fim",
+           "31/03/2025"},
+          {raiz.caminho() / "C" / "SPED_FISCAL" /
+           nomeArquivo("AMBRELSULSUDESTE", 3, "01/03/2025", "31/03/2025", true)}}},
     };
     // The GIA's first line holds the moment of its generation.
     auto conteudo = [](const std::string& tipo, const fs::path& p) {
@@ -570,6 +580,28 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "1"},
         {"livro", "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 1e35 WHERE CD_FILIAL = 2", "VLR_TOT_CREDITO", "mês 3",
          "2"},
+        // the ST and the DIFAL/FCP apurações (a sum, an obligation's value), the coupons' sums of the
+        // SPED file and of the book, block K's stock of the month's last day, the book's invoice amounts
+        // (beyond MONEY's range) and entry items (beyond any sum, or NULL)
+        {"sped-sp", "UPDATE CTB_APURA_ICMS_ST SET VLR_RETENCAO_ST = 1e35 WHERE CD_FILIAL = 3",
+         "VLR_RETENCAO_ST", "mês 3", "3"},
+        {"sped-sp", "UPDATE CTB_APURA_ICMS_RECOLHER_ST SET VALOR = 1e27 WHERE CD_FILIAL = 3", "VALOR",
+         "mês 3", "3"},
+        {"sped", "UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEB_FECOP = 1e35 WHERE VLR_TOT_DEBITO > 0",
+         "VLR_TOT_DEB_FECOP", "mês 3", "1"},
+        {"sped", "UPDATE PDV_VD_IT SET TOT_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_VD = 2", "TOT_IT", "venda 2",
+         "1"},
+        {"livro", "UPDATE PDV_VD_IT SET TOT_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_VD = 2", "TOT_IT", "venda 2",
+         "1"},
+        {"sped-k",
+         "UPDATE EST_PROD_INVENTARIO SET QT_EST = NULL WHERE CD_FILIAL = 2 AND DT_REF >= '2025-03-31'",
+         "QT_EST", "1001", "2"},
+        {"livro", "UPDATE V_SPED_EST_NF_SAI SET VLR_NF = 1e27 WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         "VLR_NF", "1501", "1"},
+        {"livro", "UPDATE EST_NF_ENT_IT SET VLR_ICMS_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_NF = 102",
+         "VLR_ICMS_IT", "102", "1"},
+        {"livro", "UPDATE EST_NF_ENT_IT SET QT_IT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 101 AND CD_IT = 1",
+         "QT_IT", "101", "1"},
         // the book: an output header without a date, a NULL rate, document number or customer, a service
         // invoice without a status, an output of the second branch without its date
         {"livro", "UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503", "DT_EMI_NF",

@@ -149,6 +149,7 @@ void GeraReg_Livro_E330_Totalizadores(ContextoGeracao& g, const OpcoesGeracao&, 
 void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                 TelaGeracao& tela)
 {
+    ExigeValoresApuracao("CTB_APURA_ICMS_AJUSTES", MesApuracaoDe(o), filiais);
     db::Recordset rs = AbreConsulta(SqlLivro0450(o, filiais), true);
     if (!rs.eof())
         tela.LBL_STATUS("Registro: E340 - Ajustes de apuração do ICMS - Gerando... Filial " +

@@ -61,6 +61,39 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
                       filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"
                                " AND S.CD_FILIAL = EST_NF_SAI_IT.CD_FILIAL AND S.DT_EMI_NF " +
                           PeriodoSql(o) + ")");
+    // the entry items that E020 sums: those its two parts join (an invoice of the period of a series,
+    // of a movement other than services and energy, with an apuração row of entries; an item of a known
+    // operation and tax code), the ordinary items apart from the DAR part's
+    auto entradasDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento) {
+        const std::string n(notas);
+        return filtro + "CD_NF IN (SELECT N.CD_NF FROM " + n + " N WHERE N.CD_EMP = " + tabela +
+               ".CD_EMP AND N.CD_FILIAL = " + tabela + ".CD_FILIAL AND N.DT_ENT " + PeriodoSql(o) +
+               " AND N." + movimento +
+               " IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (32, 45))"
+               " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
+               " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0))";
+    };
+    const std::string operacaoConhecida = " AND CD_NT_OP IN (SELECT O.CD_NT_OP FROM GLB_NT_OP O)"
+                                          " AND CD_TRIB IN (SELECT T.CD_TRIB FROM EST_TRIB T)";
+    auto darDoItem = [](const std::string& tabela) {
+        return "EXISTS (SELECT 1 FROM EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = " + tabela +
+               ".CD_EMP AND D.CD_FILIAL = " + tabela + ".CD_FILIAL AND D.CD_NF = " + tabela +
+               ".CD_NF AND D.CD_PROD = " + tabela + ".CD_PROD)";
+    };
+    ExigeColunasLidas(LidasItensEntradaLivro(),
+                      entradasDoPeriodo("EST_NF_ENT_IT", "EST_NF_ENT", "CD_NT_MOV") + operacaoConhecida +
+                          " AND CD_NF IN (SELECT N.CD_NF FROM EST_NF_ENT N INNER JOIN EST_NF_SERIE S ON"
+                          " S.CD_EMP = N.CD_EMP AND S.CD_NF_SERIE = N.CD_NF_SERIE WHERE N.CD_EMP ="
+                          " EST_NF_ENT_IT.CD_EMP AND N.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL) AND NOT " +
+                          darDoItem("EST_NF_ENT_IT"));
+    ExigeColunasLidas(LidasItensDarLivro(),
+                      entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP") +
+                          operacaoConhecida);
+    ExigeColunasLidas(LidasEntradasDarLivro(),
+                      entradasDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
+                          darDoItem("V_EST_NF_ENT"));
+    // the coupons of blocks A and C
+    ExigeCuponsLidos(o, filiais);
 }
 
 } // namespace ambrel::fiscal

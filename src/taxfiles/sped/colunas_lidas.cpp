@@ -2,6 +2,7 @@
 #include "taxfiles/sped/colunas_lidas.h"
 
 #include "data/consultas.h"
+#include "data/globais.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
@@ -111,16 +112,133 @@ const ColunasLidas& LidasEntradasC100()
     return l;
 }
 
+namespace {
+
+// The amounts the book reads from the invoice views (C020 and its items, the service invoices that B020
+// and B440 sum per rate): their NULLs stop at the read, a value beyond MONEY's range stops here.
+std::vector<std::string> montantesNotasLivro()
+{
+    return {"VLR_NF",
+            "VLR_DESC",
+            "VLR_MERC",
+            "VLR_FRETE",
+            "VLR_OUTRAS_DESP_CAB",
+            "VLR_BASE_ICMS_CAB",
+            "VLR_ICMS_CAB",
+            "VLR_BASE_ICMS_SUBS_CAB",
+            "VLR_ICMS_SUBS_CAB",
+            "VLR_IPI_CAB",
+            "QT_IT",
+            "VLR_IT",
+            "VLR_DESC_IT",
+            "VLR_BASE_ICMS",
+            "ALIQ_ICMS",
+            "VLR_ICMS_IT",
+            "VLR_BASE_SUBS",
+            "VLR_ICMS_SUBS",
+            "PERC_IPI",
+            "VLR_IPI_IT",
+            "VLR_ITEM"};
+}
+
+} // namespace
+
 const ColunasLidas& LidasEntradasLivro()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_ENT", "NF", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"}, {}, {}};
+    static const ColunasLidas l{"V_SPED_EST_NF_ENT",   "NF", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"},
+                                montantesNotasLivro(), {}};
     return l;
 }
 
 const ColunasLidas& LidasSaidasLivro()
 {
+    static const ColunasLidas l{"V_SPED_EST_NF_SAI", "NF de saída",         "NR_DOC", {"DT_ENT_SAI"},
+                                {"STS_NF"},          montantesNotasLivro(), {}};
+    return l;
+}
+
+const ColunasLidas& LidasItensEntradaLivro()
+{
     static const ColunasLidas l{
-        "V_SPED_EST_NF_SAI", "NF de saída", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"}, {}, {}};
+        "EST_NF_ENT_IT",
+        "NF de entrada, documento",
+        "CD_NF",
+        {},
+        {},
+        {"ALIQ_ICMS", "QT_IT", "VLR_IT", "VLR_TOT_IT", "VLR_BASE_ICMS", "VLR_ICMS_IT", "VLR_ICMS_SUBS"},
+        {"VLR_DESC", "VLR_OUTRAS_DESPESAS", "VLR_ICMS_DESONERADO"},
+        true};
+    return l;
+}
+
+const ColunasLidas& LidasItensDarLivro()
+{
+    static const ColunasLidas l{"EST_NF_ENT_DAR_IT",
+                                "NF de entrada com DAR, documento",
+                                "CD_NF",
+                                {},
+                                {},
+                                {"PERC_ICMS", "VLR_BASE_ICMS", "VLR_ICMS", "VLR_ICMS_SUBS"},
+                                {},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasEntradasDarLivro()
+{
+    static const ColunasLidas l{"V_EST_NF_ENT",
+                                "NF de entrada com DAR, documento",
+                                "CD_NF",
+                                {},
+                                {},
+                                {"VLR_TOT_IT", "VLR_ISENTO_IT"},
+                                {"VLR_DESC_IT", "VLR_OUTRAS_DESPESAS", "VLR_ICMS_DESONERADO"},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasItensVenda()
+{
+    // read through ISNULL by the coupons' writers: only a value beyond MONEY's range stops
+    static const ColunasLidas l{"PDV_VD_IT",
+                                "venda",
+                                "CD_VD",
+                                {},
+                                {},
+                                {},
+                                {"QT_IT", "VLR_IT", "TOT_IT", "VLR_DESC_TOT_RAT", "TX_DESC", "TX_ICMS_IT",
+                                 "TX_RED_IT", "VLR_PIS", "VLR_COFINS"},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasVisaoItensVenda()
+{
+    static const ColunasLidas l{
+        "V_PDV_VD_IT", "venda", "CD_VD", {}, {}, {}, {"TOT_IT", "VLR_PIS", "VLR_COFINS"}, true};
+    return l;
+}
+
+const ColunasLidas& LidasMapasResumo()
+{
+    static const ColunasLidas l{"PDV_MAPA_RESUMO",
+                                "redução Z, controle",
+                                "CD_CTR",
+                                {},
+                                {},
+                                {},
+                                {"VLR_GT_INI", "VLR_GT_FIN", "VLR_VEND_BRUTA", "VLR_CONTAB", "VLR_ICMS",
+                                 "VLR_ISSQN", "VLR_CANC", "VLR_CANCEL_ISSQN", "VLR_DESC", "VLR_DESC_ISSQN",
+                                 "VLR_ISENTAS", "VLR_N_TRIB", "VLR_BASE_ICMS_SUBS", "VLR_N_INCIDENCIA_ISSQN",
+                                 "VLR_ISENTAS_ISSQN"},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasTaxasMapasResumo()
+{
+    static const ColunasLidas l{
+        "PDV_MAPA_RESUMO_CPL", "redução Z, controle", "CD_CTR", {}, {}, {}, {"TX_ICMS", "BASE_CALC"}, true};
     return l;
 }
 
@@ -167,6 +285,61 @@ std::string CondicaoPeriodoOuSemData(const std::string& data, const std::string&
     auto semData = [](const std::string& c) { return "(" + c + " IS NULL OR ISDATE(" + c + ") = 0)"; };
     return "(" + data + " " + periodo + " OR " + semData(data) + " AND (" + dataAlternativa + " " + periodo +
            " OR " + semData(dataAlternativa) + "))";
+}
+
+const ColunasLidas& LidasRestituicaoEntradasRS()
+{
+    // values above 0 only, each read through a CASE: only a value beyond MONEY's range stops
+    static const ColunasLidas l{"V_SPED_FISCAL_REG_C181",
+                                "C181, NF de entrada",
+                                "NR_NF_ENT",
+                                {},
+                                {},
+                                {},
+                                {"QUANT_CONV", "VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA",
+                                 "VL_UNIT_ICMS_ST_CONV_REST", "VL_UNIT_FCP_ST_CONV_REST",
+                                 "VL_UNIT_ICMS_ST_CONV_COMPL", "VL_UNIT_FCP_ST_CONV_COMPL"},
+                                true};
+    return l;
+}
+
+const ColunasLidas& LidasRestituicaoSaidasRS()
+{
+    static const ColunasLidas l{"V_SPED_FISCAL_REG_C185",
+                                "C185, controle",
+                                "COD_CONTROLE",
+                                {},
+                                {},
+                                {},
+                                {"QUANT_CONV", "VL_UNIT_ICMS_OP_ESTOQUE_CONV", "VL_UNIT_ICMS_ST_CONV_REST",
+                                 "VL_UNIT_FCP_ST_CONV_REST", "VL_UNIT_ICMS_ST_CONV_COMPL",
+                                 "VL_UNIT_FCP_ST_CONV_COMPL"},
+                                true};
+    return l;
+}
+
+void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string filtro =
+        "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
+    ExigeColunasLidas(LidasItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
+    ExigeColunasLidas(LidasVisaoItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
+    // the late sales of the NFC-e file, placed by their reference date
+    ColunasLidas atrasadas = LidasItensVenda();
+    atrasadas.fonte = "PDV_VD_IT_SPEED";
+    std::erase(atrasadas.opcionais, "TX_DESC"); // the late sales keep no discount rate
+    ExigeColunasLidas(atrasadas, filtro +
+                                     "CD_VD IN (SELECT S.CD_VD FROM PDV_VD_SPEED S WHERE S.CD_EMP ="
+                                     " PDV_VD_IT_SPEED.CD_EMP AND S.CD_FILIAL = PDV_VD_IT_SPEED.CD_FILIAL"
+                                     " AND S.DT_REF " +
+                                     PeriodoSql(o) + ")");
+    ExigeColunasLidas(LidasMapasResumo(), filtro + "DT_ECF " + PeriodoSql(o));
+    ExigeColunasLidas(LidasTaxasMapasResumo(),
+                      filtro +
+                          "CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
+                          " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
+                          " AND M.DT_ECF " +
+                          PeriodoSql(o) + ")");
 }
 
 Decimal ColunasLidas::montante(const db::Campo& c, std::string_view coluna, std::string_view documento) const

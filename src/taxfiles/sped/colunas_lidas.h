@@ -43,6 +43,20 @@ const ColunasLidas& LidasEntradasC100();
 const ColunasLidas& LidasEntradasLivro();
 const ColunasLidas& LidasSaidasLivro();
 const ColunasLidas& LidasItensSaidaLivro();
+// The entry items the book's E020 sums: the ordinary items (EST_NF_ENT_IT), the DAR rows
+// (EST_NF_ENT_DAR_IT) and the view's items of the DAR part (V_EST_NF_ENT).
+const ColunasLidas& LidasItensEntradaLivro();
+const ColunasLidas& LidasItensDarLivro();
+const ColunasLidas& LidasEntradasDarLivro();
+// The coupons' sums: sale items (PDV_VD_IT and its view V_PDV_VD_IT), the reductions Z
+// (PDV_MAPA_RESUMO) and their rate rows (PDV_MAPA_RESUMO_CPL).
+const ColunasLidas& LidasItensVenda();
+const ColunasLidas& LidasVisaoItensVenda();
+const ColunasLidas& LidasMapasResumo();
+const ColunasLidas& LidasTaxasMapasResumo();
+// The Rio Grande do Sul restitution rows that 1250 and 1255 sum (V_SPED_FISCAL_REG_C181, _C185).
+const ColunasLidas& LidasRestituicaoEntradasRS();
+const ColunasLidas& LidasRestituicaoSaidasRS();
 const ColunasLidas& LidasInventario();
 const ColunasLidas& LidasGia();
 
@@ -59,5 +73,10 @@ std::string ForaDoLimiteMoney(const std::string& coluna);
 // that is NULL or not a date, or an amount beyond MONEY's range stops the file (ErroSistema
 // kErroValorNulo, a date's own conversion error, or kErroEstouro), naming branch, document and column.
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
+
+// The coupon sources of the branches and period that the SPED file's and the book's writers sum
+// (sales, reductions Z and their rates): a value beyond MONEY's range stops naming branch, sale or
+// reduction, and column, before the engine's sum overflows.
+void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais);
 
 } // namespace ambrel::fiscal

@@ -18,6 +18,7 @@
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/bloco9.h"
+#include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/sequencia_sped.h"
 #include "taxfiles/sped/sped_sem_movimento.h"
@@ -254,6 +255,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
 
     SondasArquivo sondas;
     if (g.mSomenteReducaoZ == 0) sondas = sondaPeriodo(g, o, filiais);
+    ExigeCuponsLidos(o, filiais);
 
     if (g.mSomenteReducaoZ > 0) {
         db::Recordset p =

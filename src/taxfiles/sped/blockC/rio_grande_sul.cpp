@@ -12,6 +12,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 #include <array>
 
@@ -467,6 +468,10 @@ bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao
                                                                  const std::string& filiais)
 {
     if (!RegistroNoLeiaute(g, "1250")) return false;
+    const std::string lista = "CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
+    ExigeColunasLidas(LidasRestituicaoEntradasRS(),
+                      "CD_EMP = " + empresa() + " AND " + lista + "DT_ENT " + PeriodoSql(o));
+    ExigeColunasLidas(LidasRestituicaoSaidasRS(), lista + "DT_SAIDA " + PeriodoSql(o));
     Monta_Sql_1250(g, o, filiais);
     db::Recordset totais = AbreConsulta(g.mSql1250, true);
     if (!totais.eof()) {

@@ -138,6 +138,7 @@ void GeraReg_Sped_E111_Ajustes_Apuracao(ContextoGeracao& g, const OpcoesGeracao&
                                         const std::string& filiais)
 {
     // Unlike a trapped error, a failure here stops the file: a file without its adjustments is wrong.
+    ExigeValoresApuracao("CTB_APURA_ICMS_AJUSTES", MesApuracaoDe(o), filiais);
     PercorreRegistros(
         g, "E111 - Ajustes de apuração do ICMS", SqlE111(MesApuracaoDe(o), filiais),
         [&](const db::Leitor& rs) {
@@ -150,6 +151,7 @@ void GeraReg_Sped_E111_Ajustes_Apuracao(ContextoGeracao& g, const OpcoesGeracao&
 
 void GeraReg_Sped_E116_Obrigacoes(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
+    ExigeValoresApuracao("CTB_APURA_ICMS_RECOLHER", MesApuracaoDe(o), filiais);
     for (db::Recordset rs = AbreConsulta(SqlE116(MesApuracaoDe(o), filiais), true); !rs.eof();
          rs.moveNext()) {
         ObrigacaoIcms ob;

@@ -44,6 +44,11 @@ void ExigeColunasApuracao(const std::string& tabela, std::initializer_list<const
     ExigeColunasLidas(l, filtro);
 }
 
+void ExigeValoresApuracao(const std::string& tabela, const MesApuracao& m, const std::string& filiais)
+{
+    ExigeColunasApuracao(tabela, {"VALOR"}, FiltroApuracao(tabela, m, filiais), "MES");
+}
+
 std::string FiliaisStatus(const std::string& filiais)
 {
     return formataCodigo(filiais, "000");

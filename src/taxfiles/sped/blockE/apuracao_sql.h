@@ -21,6 +21,9 @@ std::string SomaColunas(const std::string& tabela, std::initializer_list<const c
 // FiltroApuracao of `tabela`.
 void ExigeColunasApuracao(const std::string& tabela, std::initializer_list<const char*> colunas,
                           const std::string& filtro, const char* colunaMes);
+// The VALOR of the month's adjustment or obligation rows of `tabela` (columns MES and ANO), written
+// one by one: a value beyond MONEY's range stops as above instead of taking more digits than its field.
+void ExigeValoresApuracao(const std::string& tabela, const MesApuracao& m, const std::string& filiais);
 
 // An adjustment row of E111 or E311 (COD_ARRECADACAO only where the query has it).
 template <class Linha> AjusteApuracao LeAjusteApuracao(const Linha& rs)

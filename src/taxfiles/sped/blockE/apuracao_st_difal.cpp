@@ -80,14 +80,23 @@ void escreveE310(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& 
 
 // --- ICMS-ST ---
 
+const std::initializer_list<const char*> kSomasE210 = {"VLR_SLD_CREDOR_ANT_ST",
+                                                       "VLR_DEVOL_ST",
+                                                       "VLR_RESSARC_ST",
+                                                       "VLR_OUT_CRED_ST",
+                                                       "VLR_AJ_CRED_ST",
+                                                       "VLR_RETENCAO_ST",
+                                                       "VLR_OUT_DEB_ST",
+                                                       "VLR_AJ_DEB_ST",
+                                                       "VLR_SLD_DEV_ANT_ST",
+                                                       "VLR_DEDUCOES_ST",
+                                                       "VLR_ICMS_RECOL_ST",
+                                                       "VLR_SLD_CRED_ST_TRANSPORTAR",
+                                                       "DEB_ESP_ST"};
+
 std::string SqlE200(const MesApuracao& m, const std::string& filiais)
 {
-    return "SELECT CTB_APURA_ICMS_ST.UF, " +
-           SomaColunas("CTB_APURA_ICMS_ST",
-                       {"VLR_SLD_CREDOR_ANT_ST", "VLR_DEVOL_ST", "VLR_RESSARC_ST", "VLR_OUT_CRED_ST",
-                        "VLR_AJ_CRED_ST", "VLR_RETENCAO_ST", "VLR_OUT_DEB_ST", "VLR_AJ_DEB_ST",
-                        "VLR_SLD_DEV_ANT_ST", "VLR_DEDUCOES_ST", "VLR_ICMS_RECOL_ST",
-                        "VLR_SLD_CRED_ST_TRANSPORTAR", "DEB_ESP_ST"}) +
+    return "SELECT CTB_APURA_ICMS_ST.UF, " + SomaColunas("CTB_APURA_ICMS_ST", kSomasE210) +
            " FROM CTB_APURA_ICMS_ST WHERE " +
            FiltroApuracao("CTB_APURA_ICMS_ST", m, filiais, "MES_APURAC", "ANO_APURAC") +
            " GROUP BY CTB_APURA_ICMS_ST.UF ORDER BY CTB_APURA_ICMS_ST.UF";
@@ -130,6 +139,10 @@ void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, c
 {
     const MesApuracao m = MesApuracaoDe(o);
     const DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
+    ExigeColunasApuracao("CTB_APURA_ICMS_ST", kSomasE210,
+                         FiltroApuracao("CTB_APURA_ICMS_ST", m, filiais, "MES_APURAC", "ANO_APURAC"),
+                         "MES_APURAC");
+    ExigeValoresApuracao("CTB_APURA_ICMS_RECOLHER_ST", m, filiais);
     for (db::Recordset rs = AbreConsulta(SqlE200(m, filiais), true); !rs.eof(); rs.moveNext()) {
         ApuracaoSt a;
         a.UF = rs["UF"].textoOu("");
@@ -163,14 +176,19 @@ std::string SqlE300(const MesApuracao& m, const std::string& filiais)
            " AND ISNULL(CTB_APURA_ICMS_DIFAL.UF, '') <> '' ORDER BY CTB_APURA_ICMS_DIFAL.UF";
 }
 
+const std::initializer_list<const char*> kSomasE310 = {"VLR_SLD_CREDOR_ANT",
+                                                       "VLR_TOT_DEBITO",
+                                                       "VLR_TOT_AJ_DEBITO AS VLR_AJ_DEBITO",
+                                                       "VLR_TOT_CREDITO",
+                                                       "VLR_TOT_AJ_CREDITO AS VLR_AJ_CREDITO",
+                                                       "VLR_TOT_DED",
+                                                       "VLR_SLD_CREDOR_TRANSPORTAR",
+                                                       "VLR_TOT_DEB_FECOP AS VLR_DEB_FECOP",
+                                                       "VLR_TOT_CRED_FECOP AS VLR_CRED_FECOP"};
+
 std::string SqlE310(const MesApuracao& m, const std::string& filiais, const std::string& uf)
 {
-    return "SELECT COUNT(*) AS QTD, " +
-           SomaColunas("CTB_APURA_ICMS_DIFAL",
-                       {"VLR_SLD_CREDOR_ANT", "VLR_TOT_DEBITO", "VLR_TOT_AJ_DEBITO AS VLR_AJ_DEBITO",
-                        "VLR_TOT_CREDITO", "VLR_TOT_AJ_CREDITO AS VLR_AJ_CREDITO", "VLR_TOT_DED",
-                        "VLR_SLD_CREDOR_TRANSPORTAR", "VLR_TOT_DEB_FECOP AS VLR_DEB_FECOP",
-                        "VLR_TOT_CRED_FECOP AS VLR_CRED_FECOP"}) +
+    return "SELECT COUNT(*) AS QTD, " + SomaColunas("CTB_APURA_ICMS_DIFAL", kSomasE310) +
            " FROM CTB_APURA_ICMS_DIFAL WHERE " +
            FiltroApuracao("CTB_APURA_ICMS_DIFAL", m, filiais, "MES_APURAC", "ANO_APURAC") +
            " AND CTB_APURA_ICMS_DIFAL.UF = " + TextoSql(uf);
@@ -264,6 +282,12 @@ void GeraReg_Sped_E300_Difal(ContextoGeracao& g, const OpcoesGeracao& o, const s
     const DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
     // The E310 layout follows the period's first date, not the layout version of its last date.
     const bool ate2016 = ini < DataHora{2017, 1, 1};
+    ExigeColunasApuracao(
+        "CTB_APURA_ICMS_DIFAL", kSomasE310,
+        FiltroApuracao("CTB_APURA_ICMS_DIFAL", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC"),
+        "MES_APURAC");
+    ExigeValoresApuracao("CTB_APURA_ICMS_AJUSTES_DIFAL", MesApuracaoDe(o), filiais);
+    ExigeValoresApuracao("CTB_APURA_ICMS_DIFAL_RECOLHER", MesApuracaoDe(o), filiais);
     for (db::Recordset rs = AbreConsulta(SqlE300(MesApuracaoDe(o), filiais), true); !rs.eof();
          rs.moveNext()) {
         const std::string uf = rs["UF"].textoOu("");

@@ -2,9 +2,12 @@
 #include "taxfiles/sped/blockK/bloco_k.h"
 
 #include "data/consultas.h"
+#include "data/data_sql.h"
 #include "data/datas.h"
+#include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockH/bloco_h.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -33,6 +36,12 @@ void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std:
     const DataHora fim = LeData(o.MSK_DT2);
     g.mMesReferencia = fim.mes;
     g.mDataInventario = fim.ultimoDiaMes().textoBr();
+    // the quantities K200 sums, checked as H005's are: the month's last day is its own inventory
+    ColunasLidas quantidades = LidasInventario();
+    quantidades.montantes = {"QT_EST"};
+    ExigeColunasLidas(quantidades, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
+                                       FiliaisSql(filiais) +
+                                       ") AND DT_REF = " + FormataDataSql(g.mDataInventario));
     db::Recordset rs = AbreConsulta(SqlEstoqueBlocoK(o, filiais, g.mDataInventario), true);
     g.mQtdLinBloco['K'] = 0;
     if (rs.eof()) {
