@@ -417,6 +417,8 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         // the apuração: adjustments, balances and obligations
         {{{"|E110|", "|E110|", "|E111|RS020001|CREDITO PRESUMIDO|100,00|"}}, "|E110|", "E110", "VL_TOT_AJ_CREDITOS",
          "0,00, a soma de VL_AJ_APUR dos E111 com código de ajuste deste campo é 100,00"},
+        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|5,00|0|0|0|0|0|0|0|5,00|0|", ""}}, "|E110|", "E110", "VL_TOT_CREDITOS",
+         "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00", true},
         {{{"|E110|", "|E110|", "|E200|RS|01032025|31032025|"},
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
          "|E210|", "E210", "VL_SLD_DEV_ANT_ST", "\"0,00\", a fórmula do leiaute"},

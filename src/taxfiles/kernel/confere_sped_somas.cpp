@@ -91,6 +91,22 @@ bool ajusteDo(std::string_view codigo, char terceiro, std::string_view quartos)
     return codigo.size() >= 4 && codigo[2] == terceiro && quartos.find(codigo[3]) != std::string_view::npos;
 }
 
+// ddmmaaaa as aaaammdd; 0 when it is not eight digits.
+int diaDe(std::string_view s)
+{
+    if (s.size() != 8) return 0;
+    int v = 0;
+    for (std::size_t i : {4u, 5u, 6u, 7u, 2u, 3u, 0u, 1u}) {
+        if (s[i] < '0' || s[i] > '9') return 0;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// The ICMS the documents carry into E110, by day of entry or output: VL_TOT_DEBITOS, VL_TOT_CREDITOS,
+// VL_AJ_DEBITOS, VL_AJ_CREDITOS and the documents' part of VL_TOT_DED.
+enum ParcelaE110 { kDebitos, kCreditos, kAjDebitos, kAjCreditos, kDeducoes, kParcelasE110 };
+
 // The totals a key has gathered (zeros when none), and the entry to add to (made when new).
 template <class Mapa>
 typename Mapa::mapped_type totalDe(const Mapa& m, const std::string& chave)
@@ -178,6 +194,16 @@ struct ConferenciaSped::Somas {
     } apuracao;
 
     std::string k100Fim;
+
+    // the documents' ICMS by day, for E110; a late document (COD_SIT 01, 07) counts its credits in the
+    // first apuração and its debits in none
+    std::map<int, std::array<Decimal, kParcelasE110>> porDia;
+    std::array<Decimal, kParcelasE110> extemporaneos{};
+    int diaDoc = 0;
+    bool docExtemporaneo = false;
+    int e100Ini = 0, e100Fin = 0;
+    bool primeiroE100 = true;
+    std::array<Decimal, kParcelasE110> e110Docs{};
 };
 
 void ConferenciaSped::ApagaSomas::operator()(Somas* s) const
@@ -275,6 +301,44 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             comparaCom("VL_BC_ICMS", c->valores[0], "a soma de VL_ITEM dos C470 da mesma combinação");
     }
 
+    // the documents' ICMS for E110: the date that books the document, then its analytic lines
+    if (reg == "C100" || reg == "C500" || reg == "D100" || reg == "D500" || reg == "C405" || reg == "C800") {
+        std::string_view dia = reg == "C405" || reg == "C800" ? valor(r, "DT_DOC")
+                               : reg[0] == 'D'                ? valor(r, "DT_A_P")
+                                                              : valor(r, "DT_E_S");
+        if (dia.empty()) dia = valor(r, "DT_DOC");
+        const std::string_view sit = valor(r, "COD_SIT");
+        s.diaDoc = semValores(sit) ? 0 : diaDe(dia);
+        s.docExtemporaneo = sit == "01" || sit == "07";
+    } else if (s.diaDoc && (reg == "C190" || reg == "C590" || reg == "D190" || reg == "D590" || reg == "C490" ||
+                            reg == "C850" || reg == "C197" || reg == "D197")) {
+        std::array<Decimal, kParcelasE110>& d = s.docExtemporaneo ? s.extemporaneos : s.porDia[s.diaDoc];
+        if (reg == "C197" || reg == "D197") {
+            const std::string_view codigo = valor(r, "COD_AJ");
+            const Decimal v = numero(r, "VL_ICMS");
+            if (s.docExtemporaneo) {
+                // a late document's adjustments go to DEB_ESP or the first apuração: left out here
+            } else if (ajusteDo(codigo, '3', "0345678") || ajusteDo(codigo, '4', "0345678") ||
+                       ajusteDo(codigo, '5', "0345678")) {
+                d[kAjDebitos] += v;
+            } else if (ajusteDo(codigo, '0', "0345678") || ajusteDo(codigo, '1', "0345678") ||
+                       ajusteDo(codigo, '2', "0345678")) {
+                d[kAjCreditos] += v;
+            } else if (ajusteDo(codigo, '6', "0")) {
+                d[kDeducoes] += v;
+            }
+        } else {
+            // the CFOP tells the direction; 1605 and 5605 (the transfer of a debit balance) swap sides
+            const std::string_view cfop = valor(r, "CFOP");
+            const bool debito = (!cfop.empty() && cfop[0] >= '5') != (cfop == "1605" || cfop == "5605");
+            if (!debito || !s.docExtemporaneo) d[debito ? kDebitos : kCreditos] += numero(r, "VL_ICMS");
+        }
+    }
+    if (reg == "E100") {
+        s.e100Ini = diaDe(valor(r, "DT_INI"));
+        s.e100Fin = diaDe(valor(r, "DT_FIN"));
+    }
+
     // block B: the keys of B440 (operation and participant) and B420 (rate and service)
     auto chave = [&](std::string_view primeiro, std::string_view segundo) -> const std::string& {
         s.chave.assign(primeiro);
@@ -353,9 +417,26 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         a.linha = n;
         a.registro = reg;
         if (reg == "E110") {
-            const char* campos[] = {"VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_TOT_AJ_CREDITOS", "VL_ESTORNOS_DEB"};
-            for (std::size_t i = 0; i < 4; ++i)
+            const char* campos[] = {"VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_TOT_AJ_CREDITOS", "VL_ESTORNOS_DEB",
+                                    "VL_TOT_DED"};
+            for (std::size_t i = 0; i < 5; ++i)
                 a.informado[i] = numero(r, campos[i]);
+            // the documents of the apuração's days; warnings: the apuração the program writes is the one
+            // saved by its screens, which the documents may not have produced
+            std::array<Decimal, kParcelasE110>& t = s.e110Docs;
+            t.fill(Decimal(0));
+            for (auto it = s.porDia.lower_bound(s.e100Ini); it != s.porDia.end() && it->first <= s.e100Fin; ++it)
+                for (std::size_t i = 0; i < t.size(); ++i)
+                    t[i] += it->second[i];
+            if (s.primeiroE100) t[kCreditos] += s.extemporaneos[kCreditos];
+            s.primeiroE100 = false;
+            const std::string origem = " dos documentos do período";
+            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída" + origem, true);
+            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada" + origem, true);
+            comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)" + origem,
+                       true);
+            comparaCom("VL_AJ_CREDITOS", t[kAjCreditos],
+                       "a soma do ICMS dos ajustes a crédito (C197, D197)" + origem, true);
         } else if (reg == "E210") {
             const Decimal devedor = numero(r, "VL_RETENCAO_ST") + numero(r, "VL_OUT_DEB_ST") +
                                     numero(r, "VL_AJ_DEBITOS_ST") -
@@ -400,8 +481,8 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         const std::string_view codigo = valor(r, "COD_AJ_APUR");
         const Decimal v = numero(r, "VL_AJ_APUR");
         if (reg == "E111") {
-            for (std::size_t i = 0; i < 4; ++i)
-                if (ajusteDo(codigo, '0', std::string_view("0123").substr(i, 1))) a.ajustes[i] += v;
+            for (std::size_t i = 0; i < 5; ++i)
+                if (ajusteDo(codigo, '0', std::string_view("01234").substr(i, 1))) a.ajustes[i] += v;
         } else if (reg == "E220") {
             if (ajusteDo(codigo, '1', "01")) a.ajustes[0] += v;
         } else {
@@ -467,6 +548,11 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
         const char* campos[] = {"VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_TOT_AJ_CREDITOS", "VL_ESTORNOS_DEB"};
         for (std::size_t i = 0; i < 4; ++i)
             confere(i, campos[i], "E111");
+        const Decimal deducoes = a.ajustes[4] + s.e110Docs[kDeducoes];
+        if (a.informado[4] != deducoes)
+            aviso(a.linha, reg, "VL_TOT_DED",
+                  moeda(a.informado[4]) + ", as deduções dos E111 e dos ajustes dos documentos do período somam " +
+                      moeda(deducoes));
         return;
     }
     if (reg == "E210") {
