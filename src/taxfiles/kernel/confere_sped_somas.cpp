@@ -188,7 +188,7 @@ struct ConferenciaSped::Somas {
     struct Apuracao {
         bool aberto = false;
         long linha = 0;
-        std::string registro, uf;
+        std::string registro;
         std::array<Decimal, 6> informado{}, ajustes{};
         Decimal recolher, obrigacoes;
     } apuracao;
@@ -217,11 +217,13 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
     Somas& s = *somas_;
     const std::string& reg = r.codigo;
 
-    auto comparaCom = [&](std::string_view campo, const Decimal& esperado, const std::string& origem,
-                          bool soAviso = false) {
+    // the field against what the file gives it; the text (origem + fim) is made only for a difference
+    auto comparaCom = [&](std::string_view campo, const Decimal& esperado, std::string_view origem,
+                          bool soAviso = false, std::string_view fim = {}) {
         std::string_view texto = valor(r, campo);
         if (lido(texto) == esperado) return;
-        std::string regra = ValorCitado(texto) + ", " + origem + " dá " + moeda(esperado);
+        std::string regra = ValorCitado(texto) + ", ";
+        regra.append(origem).append(fim).append(" dá ").append(moeda(esperado));
         if (soAviso)
             aviso(n, reg, campo, std::move(regra), doc);
         else
@@ -278,9 +280,10 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             erro(n, reg, "", "combinação de CST_ICMS, CFOP e ALIQ_ICMS sem item (C170) no documento", doc);
         } else {
             const char* campos[] = {"VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST"};
-            for (int i = 0; i < 4; ++i)
-                comparaCom(campos[i], c->valores[static_cast<std::size_t>(i)],
-                           std::string("a soma de ") + campos[i] + " dos C170 da mesma combinação");
+            const char* origens[] = {"a soma de VL_BC_ICMS", "a soma de VL_ICMS", "a soma de VL_BC_ICMS_ST",
+                                     "a soma de VL_ICMS_ST"};
+            for (std::size_t i = 0; i < 4; ++i)
+                comparaCom(campos[i], c->valores[i], origens[i], false, " dos C170 da mesma combinação");
         }
     } else if (reg == "C405") {
         s.itensC470.limpa();
@@ -367,22 +370,22 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         t[3] += numero(r, b350 ? "VL_ISS" : "VL_ISS_P");
     } else if (reg == "B420") {
         const std::array<Decimal, 4> t = totalDe(s.porServico, chaveServico());
-        const std::string origem = " dos B025 de prestação, B035 e B350 da mesma alíquota e item";
-        comparaCom("VL_CONT", t[0], "a soma do valor contábil" + origem);
-        comparaCom("VL_BC_ISS", t[1], "a soma da base do ISS" + origem);
-        comparaCom("VL_ISNT_ISS", t[2], "a soma do valor isento" + origem);
-        comparaCom("VL_ISS", t[3], "a soma do ISS" + origem);
+        const std::string_view origem = " dos B025 de prestação, B035 e B350 da mesma alíquota e item";
+        comparaCom("VL_CONT", t[0], "a soma do valor contábil", false, origem);
+        comparaCom("VL_BC_ISS", t[1], "a soma da base do ISS", false, origem);
+        comparaCom("VL_ISNT_ISS", t[2], "a soma do valor isento", false, origem);
+        comparaCom("VL_ISS", t[3], "a soma do ISS", false, origem);
         s.b420[0] += numero(r, "VL_CONT");
         s.b420[1] += numero(r, "VL_ISNT_ISS");
         s.b420[2] += numero(r, "VL_BC_ISS");
         s.b420[3] += numero(r, "VL_ISS");
     } else if (reg == "B440") {
         const std::array<Decimal, 3> t = totalDe(s.porParticipante, chaveParticipante());
-        const std::string origem = " dos B020 da mesma operação e participante";
-        comparaCom("VL_CONT_RT", t[0], "a soma de VL_CONT" + origem);
+        const std::string_view origem = " dos B020 da mesma operação e participante";
+        comparaCom("VL_CONT_RT", t[0], "a soma de VL_CONT", false, origem);
         // the retained amounts: warnings while the B020 writer writes them as 0
-        comparaCom("VL_BC_ISS_RT", t[1], "a soma de VL_BC_ISS_RT" + origem, true);
-        comparaCom("VL_ISS_RT", t[2], "a soma de VL_ISS_RT" + origem, true);
+        comparaCom("VL_BC_ISS_RT", t[1], "a soma de VL_BC_ISS_RT", true, origem);
+        comparaCom("VL_ISS_RT", t[2], "a soma de VL_ISS_RT", true, origem);
         if (valor(r, "IND_OPER") == "1") {
             s.b440Prestacao[0] += numero(r, "VL_BC_ISS_RT");
             s.b440Prestacao[1] += numero(r, "VL_ISS_RT");
@@ -430,13 +433,13 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                     t[i] += it->second[i];
             if (s.primeiroE100) t[kCreditos] += s.extemporaneos[kCreditos];
             s.primeiroE100 = false;
-            const std::string origem = " dos documentos do período";
-            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída" + origem, true);
-            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada" + origem, true);
-            comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)" + origem,
-                       true);
-            comparaCom("VL_AJ_CREDITOS", t[kAjCreditos],
-                       "a soma do ICMS dos ajustes a crédito (C197, D197)" + origem, true);
+            const std::string_view origem = " dos documentos do período";
+            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", true, origem);
+            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada", true, origem);
+            comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)", true,
+                       origem);
+            comparaCom("VL_AJ_CREDITOS", t[kAjCreditos], "a soma do ICMS dos ajustes a crédito (C197, D197)", true,
+                       origem);
         } else if (reg == "E210") {
             const Decimal devedor = numero(r, "VL_RETENCAO_ST") + numero(r, "VL_OUT_DEB_ST") +
                                     numero(r, "VL_AJ_DEBITOS_ST") -
@@ -458,7 +461,7 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             const Decimal fcp = numero(r, "VL_TOT_DEB_FCP") + numero(r, "VL_OUT_DEB_FCP") -
                                 (numero(r, "VL_SLD_CRED_ANT_FCP") + numero(r, "VL_TOT_CRED_FCP") +
                                  numero(r, "VL_OUT_CRED_FCP"));
-            const std::string formula = "a fórmula do leiaute (débitos menos créditos, se positivo)";
+            const std::string_view formula = "a fórmula do leiaute (débitos menos créditos, se positivo)";
             // warnings: the E310 writer's balance leaves the adjustments and the earlier credit out
             comparaCom("VL_SLD_DEV_ANT_DIFAL", positivo(difal), formula, true);
             comparaCom("VL_RECOL_DIFAL", positivo(numero(r, "VL_SLD_DEV_ANT_DIFAL") - numero(r, "VL_DEDUCOES_DIFAL")),
