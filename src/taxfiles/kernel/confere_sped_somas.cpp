@@ -5,6 +5,7 @@
 // block B's totals keep one entry per participant and per rate and service.
 #include "taxfiles/kernel/confere_sped.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ambrel::fiscal {
@@ -477,8 +478,11 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                                     "VL_OUT_DEB_FCP",   "VL_OUT_CRED_FCP",   "VL_DEDUCOES_FCP"};
             for (std::size_t i = 0; i < 6; ++i)
                 a.informado[i] = numero(r, campos[i]);
-            a.recolher = numero(r, "VL_RECOL_DIFAL") + numero(r, "DEB_ESP_DIFAL") + numero(r, "VL_RECOL_FCP") +
-                         numero(r, "DEB_ESP_FCP");
+            // the layouts up to 2016 name the amount to collect VL_RECOL
+            const bool recolDifal = std::any_of(r.campos->begin(), r.campos->end(),
+                                                [](const CampoLeiaute& c) { return c.codigo == "VL_RECOL_DIFAL"; });
+            a.recolher = numero(r, recolDifal ? "VL_RECOL_DIFAL" : "VL_RECOL") + numero(r, "DEB_ESP_DIFAL") +
+                         numero(r, "VL_RECOL_FCP") + numero(r, "DEB_ESP_FCP");
         }
     } else if (a.aberto && (reg == "E111" || reg == "E220" || reg == "E311")) {
         const std::string_view codigo = valor(r, "COD_AJ_APUR");
