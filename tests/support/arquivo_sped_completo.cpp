@@ -7,11 +7,14 @@ namespace ambrel::teste {
 
 namespace {
 
+// The E110 totals against the documents of the period stay warnings: the apuração written is the one its
+// screens saved (the demo's too), not one summed from the documents.
 bool ehSoma(const fiscal::Inconsistencia& i)
 {
     return (i.registro == "C100" && i.aviso && i.regra.find("a soma") != std::string::npos) ||
            (i.registro == "H005" && i.campo == "VL_INV") ||
-           (i.registro == "E110" && (i.aviso || i.regra.find("fórmula") != std::string::npos));
+           (i.registro == "E110" && ((i.aviso && i.campo == "VL_ICMS_RECOLHER") ||
+                                     i.regra.find("fórmula") != std::string::npos));
 }
 
 // The C100 document a problem names, by NUM_DOC.

@@ -291,6 +291,37 @@ std::vector<std::string> muda(const std::vector<Mudanca>& mudancas)
     return recontado(l);
 }
 
+// A reduction Z of a sound file, one coupon of one item: the lines after the last C190, each changed by
+// its beginning.
+const std::vector<std::string> kEcf = {
+    "|C400|2D|MP-4000 TH FI|BE091010100011200101|1|",   "|C405|05032025|1|41|2310|15062,80|12,90|",
+    "|C420|T1800|12,90|1||",                             "|C460|2D|00|1001|05032025|12,90|0,08|0,39|||",
+    "|C470|1002|1|0|UN|12,90|000|5102|18,00|0,08|0,39|", "|C490|000|5102|18,00|12,90|12,90|2,32||"};
+
+std::vector<Mudanca> ecf(const std::vector<std::pair<std::string, std::string>>& trocas = {})
+{
+    std::vector<Mudanca> m;
+    std::string depois = "|C190|060|1411|";
+    for (std::string l : kEcf) {
+        for (const auto& [de, para] : trocas)
+            if (l.rfind(de, 0) == 0) l = para;
+        m.push_back({depois, depois, l});
+        depois = l.substr(0, 6);
+    }
+    return m;
+}
+
+const std::string kC500 = "|C500|0|1|FOR-903|06|00|1||01|77321|15032025|17032025|300,00|0,00|300,00|0,00|0,00|0,00|"
+                          "300,00|48,00|0,00|0,00||1,95|9,00||||||||||||||||";
+const std::string kD100 = "|D100|0|1|FOR-903|57|00|001||5001|53250333444555000181570010000050011000050012|03032025|"
+                          "04032025|0||150,00|0,00|0|150,00|150,00|18,00||||4314902|4314902|";
+// An E310 with these debits, balance before deductions and amount to collect; the rest 0.
+std::string e310(const std::string& debitos, const std::string& saldo, const std::string& recolher)
+{
+    return "|E310|1|0,00|" + debitos + "|0,00|0,00|0,00|" + saldo + "|0,00|" + recolher +
+           "|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|";
+}
+
 const std::string kC100Terceiros = "|C100|0|1|FOR-903|55|00|001|4401|";
 const std::string kChaveTerceiros = "43250366777888000181550010000044011000044016";
 const std::string kC100Proprio = "|C100|0|0|FOR-903|55|00|001|4402|";
@@ -308,7 +339,7 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         const char* registro;
         const char* campo;
         const char* trecho; // part of the rule's text
-        bool aviso = false;
+        bool aviso = false; // a warning only (the file passes)
     };
     const std::string c170 = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|";
     const std::string b020 = "|B020|0|1|FOR-903|01|00|1|3101||08032025|4314902|350,00|0,00|0,00|0,00|0,00|350,00|"
@@ -391,6 +422,66 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         // codes declared and never used
         {{{"|0190|UN|", "|0190|UN|", "|0190|KG|QUILOGRAMA|"}}, "|0190|KG|", "0190", "UNID", "não é usado"},
         {{{"|0400|003|", "|0400|003|", "|0400|009|OUTRAS|"}}, "|0400|009|", "0400", "COD_NAT", "não é usado"},
+        // sums and totals: a document against its lines
+        {{{"|C190|060|1403|0|600,00|0,00|", "|C190|060|1403|0|600,00|5,00|", ""}}, "|C190|060|1403|", "C190",
+         "VL_BC_ICMS", "\"5,00\", a soma de VL_BC_ICMS dos C170 da mesma combinação dá 0,00"},
+        {{{"|C190|060|1403|0|", "|C190|060|1403|12|", ""}}, "|C190|060|1403|", "C190", "", "sem item (C170)"},
+        {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|9|0,00|0|0,00|0,00|",
+           kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|9|0,00|0|0,00|10,00|", ""}},
+         kC100Terceiros, "C100", "VL_BC_ICMS", "\"10,00\", a soma de VL_BC_ICMS dos C190 é 0,00", true},
+        {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|",
+           "|C100|0|1|FOR-903|01|00|001|4401||06032025|07032025|600,00|1|0,00|0,00|500,00|", ""}},
+         "|C100|0|1|FOR-903|01|", "C100", "VL_MERC", "\"500,00\", a soma de VL_ITEM dos C170 é 600,00"},
+        {ecf({{"|C405|", "|C405|05032025|1|41|2310|15062,80|20,00|"}}), "|C405|", "C405", "VL_BRT",
+         "\"20,00\", a soma de VLR_ACUM_TOT dos C420 é 12,90"},
+        {ecf({{"|C460|", "|C460|2D|00|1001|05032025|15,00|0,08|0,39|||"}}), "|C460|", "C460", "VL_DOC",
+         "a soma de VL_ITEM dos C470 é 12,90"},
+        {ecf({{"|C490|", "|C490|000|5102|18,00|12,90|10,00|2,32||"}}), "|C490|", "C490", "VL_BC_ICMS",
+         "a soma de VL_ITEM dos C470 da mesma combinação dá 12,90"},
+        {{{"|C190|060|1411|", "|C190|060|1411|", kC500},
+          {"|C500|", "|C500|", "|C590|000|1253|18|300,00|300,00|40,00|0,00|0,00|||"}},
+         "|C500|", "C500", "VL_ICMS", "a soma de VL_ICMS dos C590 é 40,00"},
+        {{{"|C190|060|1411|", "|C190|060|1411|",
+           "|C800|59|00|81|21032025|20,00||||900004321|" + comDv("4325031122233300042459900004321000081000008") +
+               "|0,00|20,00|0,00|3,60|||"},
+          {"|C800|", "|C800|", "|C850|000|5102|18|20,00|20,00|3,00||"}},
+         "|C800|", "C800", "VL_ICMS", "a soma de VL_ICMS dos C850 é 3,00"},
+        {{{"|D001|1|", "|D001|0|", kD100}, {"|D100|", "|D100|", "|D190|000|1353|12,00|150,00|150,00|10,00|0||"}},
+         "|D100|", "D100", "VL_ICMS", "a soma de VL_ICMS dos D190 é 10,00"},
+        // block B: its documents and its totals
+        {{{"|B001|1|", "|B001|0|", "|B025|300,00|350,00|5,00|17,50|0,00|1701|"}, {"|B001|0|", "|B001|0|", b020}},
+         "|B020|", "B020", "VL_CONT", "a soma de VL_CONT_P dos B025 é 300,00"},
+        {{{"|B001|1|", "|B001|0|", "|B440|0|FOR-903|300,00|0,00|0,00|"},
+          {"|B001|0|", "|B001|0|", "|B025|350,00|350,00|5,00|17,50|0,00|1701|"},
+          {"|B001|0|", "|B001|0|", b020}},
+         "|B440|", "B440", "VL_CONT_RT", "a soma de VL_CONT dos B020 da mesma operação e participante dá 350,00"},
+        {{{"|B001|1|", "|B001|0|", "|B420|100,00|100,00|5,00|0,00|5,00|1701|"}}, "|B420|", "B420", "VL_CONT",
+         "dos B025 de prestação, B035 e B350 da mesma alíquota e item dá 0,00"},
+        {{{"|B001|1|", "|B001|0|", "|B470|100,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+         "|B470|", "B470", "VL_CONT", "a soma de VL_CONT dos B420 dá 0,00"},
+        // the apuração: adjustments, balances and obligations
+        {{{"|E110|", "|E110|", "|E111|RS020001|CREDITO PRESUMIDO|100,00|"}}, "|E110|", "E110", "VL_TOT_AJ_CREDITOS",
+         "0,00, a soma de VL_AJ_APUR dos E111 com código de ajuste deste campo é 100,00"},
+        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|5,00|0|0|0|0|0|0|0|5,00|0|", ""}}, "|E110|", "E110", "VL_TOT_CREDITOS",
+         "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00", true},
+        {{{"|E110|", "|E110|", "|E200|RS|01032025|31032025|"},
+          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+         "|E210|", "E210", "VL_SLD_DEV_ANT_ST", "\"0,00\", a fórmula do leiaute"},
+        {{{"|E110|", "|E110|", "|E200|RS|01032025|31032025|"},
+          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|80,00|0,00|80,00|0,00|0,00|"},
+          {"|E210|", "|E210|", "|E250|001|70,00|09042025|063-2|||||032025|"}},
+         "|E210|", "E210", "VL_ICMS_RECOL_ST", "somam 80,00, a soma de VL_OR dos E250 é 70,00"},
+        {{{"|E110|", "|E110|", "|E300|SC|01032025|31032025|"},
+          {"|E300|", "|E300|", e310("0,00", "0,00", "0,00")},
+          {"|E310|", "|E310|", "|E316|000|10,00|15042025|10009|||||032025|"}},
+         "|E310|", "E310", "VL_RECOL_DIFAL", "a soma de VL_OR dos E316 é 10,00"},
+        {{{"|E110|", "|E110|", "|E300|SC|01032025|31032025|"},
+          {"|E300|", "|E300|", e310("45,00", "40,00", "40,00")},
+          {"|E310|", "|E310|", "|E316|000|40,00|15042025|10009|||||032025|"}},
+         "|E310|", "E310", "VL_SLD_DEV_ANT_DIFAL", "\"40,00\", a fórmula do leiaute", true},
+        {{{"|K001|1|", "|K001|0|", "|K010|0|"}, {"|K010|", "|K010|", "|K100|01032025|31032025|"},
+          {"|K100|", "|K100|", "|K200|30032025|1002|10|0||"}},
+         "|K200|", "K200", "DT_EST", "deve ser o fim do período do K100"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linha.substr(0, 60) + " " + c.campo);
@@ -399,9 +490,7 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         ASSERT_NE(linha, l.end());
         const long numero = static_cast<long>(linha - l.begin()) + 1;
         const fiscal::ResultadoConferencia r = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
-        if (!c.aviso) {
-            EXPECT_FALSE(r.aprovado());
-        }
+        EXPECT_NE(r.aprovado(), !c.aviso) << ::testing::PrintToString(teste::textos(r));
         const auto achado = std::find_if(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
             return i.aviso == c.aviso && i.linha == numero && i.registro == c.registro && i.campo == c.campo &&
                    i.regra.find(c.trecho) != std::string::npos;
@@ -449,6 +538,7 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
          {{"|0200|1002|", "|0200|1002|", "|0205||01012025|28022025|1002A|"},
           {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
          false},
+        {"cupom fiscal", ecf(), false},
         {"mês parcial",
          {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},
           {"|E100|01032025|31032025|", "|E100|01032025|20032025|", ""}},

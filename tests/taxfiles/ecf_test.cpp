@@ -95,9 +95,10 @@ TEST_F(Ecf, ProfileAWritesEachPrinterWithItsReductionsCouponsAndTotals)
                   "|C400|2D|0|BE000000001|1|",
                   "|C405|05032024|1|1|1|0,00|0,00|",
                   "|C410|0|0|",
-                  // model and trimmed serial; VL_BRT 1000 - (100 + 10 + 5); the NULL ISS amounts count 0
+                  // model and trimmed serial; VL_BRT 488,50 - (100 + 10 + 5), the sum of its C420; the NULL
+                  // ISS amounts count 0
                   "|C400|2D|MP-4000 TH FI|BE0123456789|5|",
-                  "|C405|05032024|1|7|1234|50000,00|885,00|",
+                  "|C405|05032024|1|7|1234|50000,00|373,50|",
                   "|C410|1,64|7,50|",
                   // a rate row with a NULL amount gives no line
                   "|C420|T0700|70,00|1||",
@@ -151,7 +152,7 @@ TEST_F(Ecf, ProfileBWritesTheItemsUnderEachTotalizer)
                              "|C400|2D|0|BE000000003|3|",
                              "|C405|06032024|1|1|1|0,00|0,00|",
                              "|C400|2D|ECF-IF|BE0000000025|5|",
-                             "|C405|05032024|1|12|4321|8000,00|223,55|",
+                             "|C405|05032024|1|12|4321|8000,00|197,55|",
                              "|C420|T1250|8,00|1||",
                              "|C425|708|1|01|8,00|0,00|0,00|",
                              "|C420|T1800|125,55|1||",
@@ -190,7 +191,7 @@ TEST_F(Ecf, ServicesWriteTheStoredGrossSalesAndTheIssTotalizers)
         l = c400("1", 1);
     }
     EXPECT_EQ(tela.status[1], "Exportando Mapa resumo Filial 001 Caixa: 5 dia 05/03/2024 Aguarde ...");
-    EXPECT_EQ(de(l, {"C405"})[1], "|C405|05032024|1|7|1234|50000,00|1000,00|");
+    EXPECT_EQ(de(l, {"C405"})[1], "|C405|05032024|1|7|1234|50000,00|488,50|");
     EXPECT_EQ(de(l, {"C420"}),
               (Linhas{"|C420|T0700|70,00|1||", "|C420|T1200|120,00|1||", "|C420|T1800|180,00|1||",
                       "|C420|DT|3,50|||", "|C420|S0500|100,00|1||", "|C420|DS|5,00|||",

@@ -278,6 +278,7 @@ void ConferenciaSped::linha(long n, std::string_view l)
     regrasCst(n, r, documento);
     chavesRepetidas(n, r, documento);
     somas(n, r, documento);
+    somasDoGuia(n, r, documento);
 }
 
 void ConferenciaSped::estrutura(long n, const std::string& reg)
@@ -574,6 +575,7 @@ void ConferenciaSped::fechaSomas(const Registro& r)
     if (c100_.aberto && fecha('C', 2)) fechaC100();
     if (h005_.aberto && fecha('H', 2)) fechaH005();
     if (e110_.aberto && fecha('E', 3)) fechaE110();
+    fechaSomasDoGuia(r);
 }
 
 void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
@@ -589,10 +591,8 @@ void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
         c100_.linha = n;
         c100_.documento = doc;
         c100_.doc = numero(r, "VL_DOC");
-        c100_.icms = numero(r, "VL_ICMS");
     } else if (reg == "C190" && c100_.aberto) {
         c100_.opr += numero(r, "VL_OPR");
-        c100_.icmsC190 += numero(r, "VL_ICMS");
         ++c100_.filhos;
     } else if (reg == "H005") {
         h005_ = GrupoH005{};
@@ -634,15 +634,13 @@ void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
 void ConferenciaSped::fechaC100()
 {
     c100_.aberto = false;
+    // the taxes against C190 are errors (confere_sped_somas.cpp); the total is the guide's warning
     if (c100_.filhos == 0) return;
     const Decimal tolerancia = Decimal::deTextoBr("0,01").value_or(Decimal(0)) * Decimal(c100_.filhos);
     auto difere = [&](const Decimal& a, const Decimal& b) { return (a > b ? a - b : b - a) > tolerancia; };
     if (difere(c100_.doc, c100_.opr))
         aviso(c100_.linha, "C100", "VL_DOC",
               moeda(c100_.doc) + ", a soma de VL_OPR dos C190 é " + moeda(c100_.opr), c100_.documento);
-    if (difere(c100_.icms, c100_.icmsC190))
-        aviso(c100_.linha, "C100", "VL_ICMS",
-              moeda(c100_.icms) + ", a soma de VL_ICMS dos C190 é " + moeda(c100_.icmsC190), c100_.documento);
 }
 
 void ConferenciaSped::fechaH005()
@@ -668,6 +666,7 @@ void ConferenciaSped::fim()
     if (c100_.aberto) fechaC100();
     if (h005_.aberto) fechaH005();
     if (e110_.aberto) fechaE110();
+    fimDasSomasDoGuia();
     fechaAncestrais(0);
     bloco0Fechado();
     codigosSemUso();

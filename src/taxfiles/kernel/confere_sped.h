@@ -16,7 +16,10 @@
 //   - codes: declared once in block 0 (0150, 0190, 0200, 0400, 0450, 0460) and every code named
 //     declared there; an item's conversion (0220) of another unit than its own, once per unit; one C190
 //     per CST, CFOP and rate of a document;
-//   - sums: H005 VL_INV against its H010 lines, E110's balance formulas.
+//   - sums: H005 VL_INV against its H010 lines, E110's balance formulas; the guide's sums and totals
+//     (confere_sped_somas.cpp): C100's taxes against its C190, C190 against its C170 by CST, CFOP and
+//     rate, C405/C420, C460/C470, C490/C470, C500/C590, C800/C850, D100/D190, B020/B025, B030/B035,
+//     B420, B440 and B470 against block B's documents, E110/E111, E210/E220/E250, E310/E316, K200/K100.
 //   - the guide's rules on what the fields say (confere_sped_regras.cpp): the "Valores válidos" lists,
 //     CST_ICMS and CFOP in their tables, the CFOP's first digit by the document's operation and the same
 //     for all items of a document; every access key's check digit and, for the document that carries
@@ -25,10 +28,14 @@
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
 //     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register;
 //   - the ICMS amounts by CST_ICMS (confere_sped_cst.cpp) and the duplicate keys of each register under
-//     its parent line (confere_sped_chaves.cpp).
-// Warnings: C190 against its C100 (the DARE rule of the entries makes them differ by design), E116
-// against E110, a 9900 line with count 0 for an absent register, a period shorter than its month, two
-// C100 of a model other than 55/65 with the same issuer, situation, participant, series and number.
+//     its parent line (confere_sped_chaves.cpp);
+//   - the sums across registers (confere_sped_somas.cpp).
+// Warnings: C100's tax fields against its C190 (the DARE rule of the entries makes them differ by
+// design; VL_DOC is the guide's own "Advertência"), E116 against E110, a 9900 line with count 0 for an
+// absent register, a period shorter than its month, two C100 of a model other than 55/65 with the same
+// issuer, situation, participant, series and number; B020's VL_ISS, B440's retained amounts, E310's
+// balances and E110's totals against the period's documents (the writers and the saved apuração differ
+// from the guide there).
 #pragma once
 
 #include "taxfiles/kernel/conferencia.h"
@@ -36,6 +43,7 @@
 #include "platform/decimal.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -124,6 +132,15 @@ class ConferenciaSped : public Conferencia {
     void fechaC100();
     void fechaH005();
     void fechaE110();
+    // the guide's sums and cross-register totals (confere_sped_somas.cpp)
+    struct Somas;
+    struct ApagaSomas {
+        void operator()(Somas* s) const;
+    };
+    std::unique_ptr<Somas, ApagaSomas> somas_;
+    void somasDoGuia(long n, const Registro& r, const std::string& doc);
+    void fechaSomasDoGuia(const Registro& r);
+    void fimDasSomasDoGuia();
     std::string_view valor(const Registro& r, std::string_view codigo) const;
     Decimal numero(const Registro& r, std::string_view codigo) const;
 
@@ -190,7 +207,7 @@ class ConferenciaSped : public Conferencia {
         bool aberto = false;
         long linha = 0;
         std::string documento;
-        Decimal doc, icms, opr, icmsC190;
+        Decimal doc, opr;
         long filhos = 0;
         bool legivel = true;
     } c100_;

@@ -1,0 +1,590 @@
+// The guide's sums and cross-register totals of a SPED Fiscal file that the file alone decides: a
+// document's amounts against its analytic or item lines, block B's totals against its documents, the
+// apuração fields against their adjustments and the balance formulas of E210 and E310. Read in the same
+// pass as the other rules: each group keeps a few amounts while it is open and is compared when it closes;
+// block B's totals keep one entry per participant and per rate and service.
+#include "taxfiles/kernel/confere_sped.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+constexpr int kMaxCampos = 5;
+
+// "The parent's field equals the sum of its children's field": the parent register, its child, the
+// field pairs (parent, child) it sums, and which of them only warn (bit i for pair i).
+struct RegraSoma {
+    const char* pai;
+    const char* filho;
+    std::array<std::pair<const char*, const char*>, kMaxCampos> campos;
+    unsigned avisos = 0;
+};
+
+const RegraSoma kRegras[] = {
+    // warnings: the writers make C100 and its C190 differ by design (an entry's DARE amounts in C100,
+    // movement type 58, an output's ICMS-ST and IPI written as 0 in C100)
+    {"C100", "C190",
+     {{{"VL_BC_ICMS", "VL_BC_ICMS"},
+       {"VL_ICMS", "VL_ICMS"},
+       {"VL_BC_ICMS_ST", "VL_BC_ICMS_ST"},
+       {"VL_ICMS_ST", "VL_ICMS_ST"},
+       {"VL_IPI", "VL_IPI"}}},
+     0x1F},
+    // only for a third party's document of another model than 55 (the guide's condition)
+    {"C100", "C170", {{{"VL_MERC", "VL_ITEM"}}}},
+    {"C405", "C420", {{{"VL_BRT", "VLR_ACUM_TOT"}}}},
+    {"C460", "C470", {{{"VL_DOC", "VL_ITEM"}}}},
+    {"C500", "C590", {{{"VL_ICMS", "VL_ICMS"}, {"VL_ICMS_ST", "VL_ICMS_ST"}}}},
+    {"C800", "C850", {{{"VL_CFE", "VL_OPR"}, {"VL_ICMS", "VL_ICMS"}}}},
+    {"D100", "D190", {{{"VL_BC_ICMS", "VL_BC_ICMS"}, {"VL_ICMS", "VL_ICMS"}}}},
+    // B020's VL_ISS is only a warning: the B020 writer writes it as 0 whatever its items carry
+    {"B020", "B025",
+     {{{"VL_CONT", "VL_CONT_P"}, {"VL_ISNT_ISS", "VL_ISNT_ISS_P"}, {"VL_BC_ISS", "VL_BC_ISS_P"}, {"VL_ISS", "VL_ISS_P"}}},
+     0x8},
+    {"B030", "B035",
+     {{{"VL_CONT", "VL_CONT_P"}, {"VL_ISNT_ISS", "VL_ISNT_ISS_P"}, {"VL_BC_ISS", "VL_BC_ISS_P"}, {"VL_ISS", "VL_ISS_P"}}}},
+};
+constexpr std::size_t kQtdRegras = std::size(kRegras);
+
+// The C420 totalizers the guide leaves out of C405's VL_BRT.
+bool foraDaVendaBruta(std::string_view totalizador)
+{
+    for (std::string_view t : {"AT", "AS", "OPNF", "DO", "AO", "Can-O", "IOF"})
+        if (totalizador == t) return true;
+    return false;
+}
+
+// A cancelled, denied or unused number carries no amounts.
+bool semValores(std::string_view codSit)
+{
+    return codSit == "02" || codSit == "03" || codSit == "04" || codSit == "05";
+}
+
+// ICMS situations without ICMS of their own operation: their base stays zero.
+bool semBaseIcms(std::string_view cst)
+{
+    if (cst.size() < 2) return false;
+    const std::string_view s = cst.substr(cst.size() - 2);
+    return s == "30" || s == "40" || s == "41" || s == "50" || s == "60";
+}
+
+std::string moeda(const Decimal& d)
+{
+    return d.textoFixo(2, ',');
+}
+
+Decimal lido(std::string_view s)
+{
+    return s.empty() ? Decimal(0) : Decimal::deTextoBr(s).value_or(Decimal(0));
+}
+
+Decimal positivo(const Decimal& d)
+{
+    return d > Decimal(0) ? d : Decimal(0);
+}
+
+// An adjustment code's third and fourth characters (E111, E220, E311: UF + kind + use + sequence).
+bool ajusteDo(std::string_view codigo, char terceiro, std::string_view quartos)
+{
+    return codigo.size() >= 4 && codigo[2] == terceiro && quartos.find(codigo[3]) != std::string_view::npos;
+}
+
+// ddmmaaaa as aaaammdd; 0 when it is not eight digits.
+int diaDe(std::string_view s)
+{
+    if (s.size() != 8) return 0;
+    int v = 0;
+    for (std::size_t i : {4u, 5u, 6u, 7u, 2u, 3u, 0u, 1u}) {
+        if (s[i] < '0' || s[i] > '9') return 0;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// The ICMS the documents carry into E110, by day of entry or output: VL_TOT_DEBITOS, VL_TOT_CREDITOS,
+// VL_AJ_DEBITOS, VL_AJ_CREDITOS and the documents' part of VL_TOT_DED.
+enum ParcelaE110 { kDebitos, kCreditos, kAjDebitos, kAjCreditos, kDeducoes, kParcelasE110 };
+
+// The totals a key has gathered (zeros when none), and the entry to add to (made when new).
+template <class Mapa>
+typename Mapa::mapped_type totalDe(const Mapa& m, const std::string& chave)
+{
+    auto it = m.find(chave);
+    return it == m.end() ? typename Mapa::mapped_type{} : it->second;
+}
+
+template <class Mapa>
+typename Mapa::mapped_type& entradaDe(Mapa& m, const std::string& chave)
+{
+    auto it = m.find(chave);
+    if (it == m.end()) it = m.emplace(chave, typename Mapa::mapped_type{}).first;
+    return it->second;
+}
+
+// The amounts of a (CST, CFOP, rate) combination of one document's items.
+struct Combinacao {
+    std::string cst, cfop; // short texts: kept in place, no allocation
+    Decimal aliquota;
+    std::array<Decimal, 4> valores{};
+};
+
+// The combinations of the open document, reused from one document to the next.
+struct Combinacoes {
+    std::vector<Combinacao> itens;
+    std::size_t qtd = 0;
+
+    void limpa() { qtd = 0; }
+    Combinacao* acha(std::string_view cst, std::string_view cfop, const Decimal& aliquota)
+    {
+        for (std::size_t i = 0; i < qtd; ++i)
+            if (itens[i].cst == cst && itens[i].cfop == cfop && itens[i].aliquota == aliquota) return &itens[i];
+        return nullptr;
+    }
+    Combinacao& obtem(std::string_view cst, std::string_view cfop, const Decimal& aliquota)
+    {
+        if (Combinacao* c = acha(cst, cfop, aliquota)) return *c;
+        if (qtd == itens.size()) itens.emplace_back();
+        Combinacao& c = itens[qtd++];
+        c.cst.assign(cst);
+        c.cfop.assign(cfop);
+        c.aliquota = aliquota;
+        c.valores.fill(Decimal(0));
+        return c;
+    }
+};
+
+} // namespace
+
+struct ConferenciaSped::Somas {
+    struct Grupo {
+        bool aberto = false;
+        long linha = 0;
+        int nivel = 0;
+        long filhos = 0;
+        std::string documento;
+        std::array<Decimal, kMaxCampos> informado{}, soma{};
+        std::array<std::string, kMaxCampos> texto{};
+    };
+    std::array<Grupo, kQtdRegras> grupos;
+
+    // C190 against the items of its C100; C490 against the C470 of its reduction Z
+    Combinacoes itensC170, itensC470;
+    bool docComItens = false, docComValores = false;
+    bool perfilA = false;
+
+    // block B: B020 by operation and participant (B440), the services by rate and item (B420), and the
+    // totals B470 sums
+    std::map<std::string, std::array<Decimal, 3>, std::less<>> porParticipante;
+    std::map<std::string, std::array<Decimal, 4>, std::less<>> porServico;
+    std::string chave;
+    char operacaoB020 = 0;
+    std::array<Decimal, 4> b420{};          // VL_CONT, VL_ISNT_ISS, VL_BC_ISS, VL_ISS
+    std::array<Decimal, 2> b440Prestacao{}; // VL_BC_ISS_RT, VL_ISS_RT of IND_OPER 1
+    Decimal b440AquisicaoRt, b460Proprio, b460St;
+
+    // the apuração being read: E110 with its E111, E210 with E220/E250, E310 with E311/E316
+    struct Apuracao {
+        bool aberto = false;
+        long linha = 0;
+        std::string registro;
+        std::array<Decimal, 6> informado{}, ajustes{};
+        Decimal recolher, obrigacoes;
+    } apuracao;
+
+    std::string k100Fim;
+
+    // the documents' ICMS by day, for E110; a late document (COD_SIT 01, 07) counts its credits in the
+    // first apuração and its debits in none
+    std::map<int, std::array<Decimal, kParcelasE110>> porDia;
+    std::array<Decimal, kParcelasE110> extemporaneos{};
+    int diaDoc = 0;
+    bool docExtemporaneo = false;
+    int e100Ini = 0, e100Fin = 0;
+    bool primeiroE100 = true;
+    std::array<Decimal, kParcelasE110> e110Docs{};
+};
+
+void ConferenciaSped::ApagaSomas::operator()(Somas* s) const
+{
+    delete s;
+}
+
+void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& doc)
+{
+    if (!somas_) somas_.reset(new Somas());
+    Somas& s = *somas_;
+    const std::string& reg = r.codigo;
+
+    // the field against what the file gives it; the text (origem + fim) is made only for a difference
+    auto comparaCom = [&](std::string_view campo, const Decimal& esperado, std::string_view origem,
+                          bool soAviso = false, std::string_view fim = {}) {
+        std::string_view texto = valor(r, campo);
+        if (lido(texto) == esperado) return;
+        std::string regra = ValorCitado(texto) + ", ";
+        regra.append(origem).append(fim).append(" dá ").append(moeda(esperado));
+        if (soAviso)
+            aviso(n, reg, campo, std::move(regra), doc);
+        else
+            erro(n, reg, campo, std::move(regra), doc);
+    };
+
+    // a parent opens its groups, a child adds to them
+    for (std::size_t i = 0; i < kQtdRegras; ++i) {
+        const RegraSoma& regra = kRegras[i];
+        Somas::Grupo& g = s.grupos[i];
+        if (reg == regra.pai) {
+            g.aberto = false;
+            const std::string_view sit = valor(r, "COD_SIT");
+            if (semValores(sit) || valor(r, regra.campos[0].first).empty()) continue;
+            if (reg == "C100" && regra.filho == std::string_view("C170") &&
+                (valor(r, "COD_MOD") == "55" || valor(r, "IND_EMIT") != "1" || (sit != "00" && sit != "01")))
+                continue;
+            g.aberto = true;
+            g.linha = n;
+            g.nivel = r.info->nivel;
+            g.filhos = 0;
+            g.documento = doc;
+            for (int c = 0; c < kMaxCampos && regra.campos[c].first; ++c) {
+                g.texto[c].assign(valor(r, regra.campos[c].first));
+                g.informado[c] = lido(g.texto[c]);
+                g.soma[c] = Decimal(0);
+            }
+        } else if (reg == regra.filho && g.aberto) {
+            if (reg == "C420" && foraDaVendaBruta(valor(r, "COD_TOT_PAR"))) continue;
+            ++g.filhos;
+            for (int c = 0; c < kMaxCampos && regra.campos[c].second; ++c)
+                g.soma[c] += numero(r, regra.campos[c].second);
+        }
+    }
+
+    if (reg == "0000") {
+        s.perfilA = valor(r, "IND_PERFIL") == "A";
+    } else if (reg == "C100") {
+        s.itensC170.limpa();
+        s.docComItens = false;
+        s.docComValores = !semValores(valor(r, "COD_SIT")) && !valor(r, "VL_DOC").empty();
+    } else if (reg == "C170") {
+        s.docComItens = true;
+        Combinacao& c = s.itensC170.obtem(valor(r, "CST_ICMS"), valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
+        c.valores[0] += numero(r, "VL_BC_ICMS");
+        c.valores[1] += numero(r, "VL_ICMS");
+        c.valores[2] += numero(r, "VL_BC_ICMS_ST");
+        c.valores[3] += numero(r, "VL_ICMS_ST");
+    } else if (reg == "C190" && s.docComItens && s.docComValores && !valor(r, "CST_ICMS").empty() &&
+               !valor(r, "CFOP").empty()) {
+        // the combination of CST, CFOP and rate must be the items' own, with their sums
+        const Combinacao* c = s.itensC170.acha(valor(r, "CST_ICMS"), valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
+        if (!c) {
+            erro(n, reg, "", "combinação de CST_ICMS, CFOP e ALIQ_ICMS sem item (C170) no documento", doc);
+        } else {
+            const char* campos[] = {"VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST"};
+            const char* origens[] = {"a soma de VL_BC_ICMS", "a soma de VL_ICMS", "a soma de VL_BC_ICMS_ST",
+                                     "a soma de VL_ICMS_ST"};
+            for (std::size_t i = 0; i < 4; ++i)
+                comparaCom(campos[i], c->valores[i], origens[i], false, " dos C170 da mesma combinação");
+        }
+    } else if (reg == "C405") {
+        s.itensC470.limpa();
+        const Decimal gt = numero(r, "GT_FIN"), bruto = numero(r, "VL_BRT");
+        if (gt < bruto)
+            aviso(n, reg, "GT_FIN", moeda(gt) + " menor que VL_BRT " + moeda(bruto) + " (só com reinício de operação)",
+                  doc);
+    } else if (reg == "C470") {
+        Combinacao& c = s.itensC470.obtem(valor(r, "CST_ICMS"), valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
+        c.valores[0] += numero(r, "VL_ITEM");
+    } else if (reg == "C490") {
+        const std::string_view cst = valor(r, "CST_ICMS");
+        const Combinacao* c = s.itensC470.acha(cst, valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
+        if (s.itensC470.qtd > 0 && !c)
+            erro(n, reg, "", "combinação de CST_ICMS, CFOP e ALIQ_ICMS sem item (C470) na redução Z", doc);
+        // a situation without ICMS keeps its base at zero (the CST rule), whatever the items sum
+        else if (c && s.perfilA && !semBaseIcms(cst))
+            comparaCom("VL_BC_ICMS", c->valores[0], "a soma de VL_ITEM dos C470 da mesma combinação");
+    }
+
+    // the documents' ICMS for E110: the date that books the document, then its analytic lines
+    if (reg == "C100" || reg == "C500" || reg == "D100" || reg == "D500" || reg == "C405" || reg == "C800") {
+        std::string_view dia = reg == "C405" || reg == "C800" ? valor(r, "DT_DOC")
+                               : reg[0] == 'D'                ? valor(r, "DT_A_P")
+                                                              : valor(r, "DT_E_S");
+        if (dia.empty()) dia = valor(r, "DT_DOC");
+        const std::string_view sit = valor(r, "COD_SIT");
+        s.diaDoc = semValores(sit) ? 0 : diaDe(dia);
+        s.docExtemporaneo = sit == "01" || sit == "07";
+    } else if (s.diaDoc && (reg == "C190" || reg == "C590" || reg == "D190" || reg == "D590" || reg == "C490" ||
+                            reg == "C850" || reg == "C197" || reg == "D197")) {
+        std::array<Decimal, kParcelasE110>& d = s.docExtemporaneo ? s.extemporaneos : s.porDia[s.diaDoc];
+        if (reg == "C197" || reg == "D197") {
+            const std::string_view codigo = valor(r, "COD_AJ");
+            const Decimal v = numero(r, "VL_ICMS");
+            if (s.docExtemporaneo) {
+                // a late document's adjustments go to DEB_ESP or the first apuração: left out here
+            } else if (ajusteDo(codigo, '3', "0345678") || ajusteDo(codigo, '4', "0345678") ||
+                       ajusteDo(codigo, '5', "0345678")) {
+                d[kAjDebitos] += v;
+            } else if (ajusteDo(codigo, '0', "0345678") || ajusteDo(codigo, '1', "0345678") ||
+                       ajusteDo(codigo, '2', "0345678")) {
+                d[kAjCreditos] += v;
+            } else if (ajusteDo(codigo, '6', "0")) {
+                d[kDeducoes] += v;
+            }
+        } else {
+            // the CFOP tells the direction; 1605 and 5605 (the transfer of a debit balance) swap sides
+            const std::string_view cfop = valor(r, "CFOP");
+            const bool debito = (!cfop.empty() && cfop[0] >= '5') != (cfop == "1605" || cfop == "5605");
+            if (!debito || !s.docExtemporaneo) d[debito ? kDebitos : kCreditos] += numero(r, "VL_ICMS");
+        }
+    }
+    if (reg == "E100") {
+        s.e100Ini = diaDe(valor(r, "DT_INI"));
+        s.e100Fin = diaDe(valor(r, "DT_FIN"));
+    }
+
+    // block B: the keys of B440 (operation and participant) and B420 (rate and service)
+    auto chave = [&](std::string_view primeiro, std::string_view segundo) -> const std::string& {
+        s.chave.assign(primeiro);
+        s.chave += '|';
+        s.chave.append(segundo);
+        return s.chave;
+    };
+    auto chaveServico = [&] { return chave(numero(r, "ALIQ_ISS").textoFixo(2, ','), valor(r, "COD_SERV")); };
+    auto chaveParticipante = [&] { return chave(valor(r, "IND_OPER"), valor(r, "COD_PART")); };
+    if (reg == "B020") {
+        s.operacaoB020 = valor(r, "IND_OPER").empty() ? 0 : valor(r, "IND_OPER").front();
+        std::array<Decimal, 3>& t = entradaDe(s.porParticipante, chaveParticipante());
+        t[0] += numero(r, "VL_CONT");
+        t[1] += numero(r, "VL_BC_ISS_RT");
+        t[2] += numero(r, "VL_ISS_RT");
+    } else if (reg == "B030") {
+        s.operacaoB020 = 0;
+    } else if ((reg == "B025" && s.operacaoB020 == '1') || reg == "B035" || reg == "B350") {
+        const bool b350 = reg == "B350";
+        std::array<Decimal, 4>& t = entradaDe(s.porServico, chaveServico());
+        const Decimal cont = numero(r, b350 ? "VL_CONT" : "VL_CONT_P");
+        const Decimal base = numero(r, b350 ? "VL_BC_ISS" : "VL_BC_ISS_P");
+        t[0] += cont;
+        t[1] += base;
+        t[2] += b350 ? cont - base : numero(r, "VL_ISNT_ISS_P");
+        t[3] += numero(r, b350 ? "VL_ISS" : "VL_ISS_P");
+    } else if (reg == "B420") {
+        const std::array<Decimal, 4> t = totalDe(s.porServico, chaveServico());
+        const std::string_view origem = " dos B025 de prestação, B035 e B350 da mesma alíquota e item";
+        comparaCom("VL_CONT", t[0], "a soma do valor contábil", false, origem);
+        comparaCom("VL_BC_ISS", t[1], "a soma da base do ISS", false, origem);
+        comparaCom("VL_ISNT_ISS", t[2], "a soma do valor isento", false, origem);
+        comparaCom("VL_ISS", t[3], "a soma do ISS", false, origem);
+        s.b420[0] += numero(r, "VL_CONT");
+        s.b420[1] += numero(r, "VL_ISNT_ISS");
+        s.b420[2] += numero(r, "VL_BC_ISS");
+        s.b420[3] += numero(r, "VL_ISS");
+    } else if (reg == "B440") {
+        const std::array<Decimal, 3> t = totalDe(s.porParticipante, chaveParticipante());
+        const std::string_view origem = " dos B020 da mesma operação e participante";
+        comparaCom("VL_CONT_RT", t[0], "a soma de VL_CONT", false, origem);
+        // the retained amounts: warnings while the B020 writer writes them as 0
+        comparaCom("VL_BC_ISS_RT", t[1], "a soma de VL_BC_ISS_RT", true, origem);
+        comparaCom("VL_ISS_RT", t[2], "a soma de VL_ISS_RT", true, origem);
+        if (valor(r, "IND_OPER") == "1") {
+            s.b440Prestacao[0] += numero(r, "VL_BC_ISS_RT");
+            s.b440Prestacao[1] += numero(r, "VL_ISS_RT");
+        } else if (valor(r, "IND_OPER") == "0") {
+            s.b440AquisicaoRt += numero(r, "VL_ISS_RT");
+        }
+    } else if (reg == "B460") {
+        if (valor(r, "IND_OBR") == "0") s.b460Proprio += numero(r, "VL_DED");
+        if (valor(r, "IND_OBR") == "1") s.b460St += numero(r, "VL_DED");
+    } else if (reg == "B470") {
+        comparaCom("VL_CONT", s.b420[0], "a soma de VL_CONT dos B420");
+        comparaCom("VL_ISNT", s.b420[1], "a soma de VL_ISNT_ISS dos B420");
+        comparaCom("VL_BC_ISS", s.b420[2], "a soma de VL_BC_ISS dos B420");
+        comparaCom("VL_ISS", s.b420[3], "a soma de VL_ISS dos B420");
+        comparaCom("VL_BC_ISS_RT", s.b440Prestacao[0], "a soma de VL_BC_ISS_RT dos B440 de prestação");
+        comparaCom("VL_ISS_RT", s.b440Prestacao[1], "a soma de VL_ISS_RT dos B440 de prestação");
+        comparaCom("VL_DED", s.b460Proprio, "a soma de VL_DED dos B460 do ISS próprio");
+        comparaCom("VL_DED_BC",
+                   numero(r, "VL_MAT_TERC") + numero(r, "VL_MAT_PROP") + numero(r, "VL_SUB") + numero(r, "VL_ISNT"),
+                   "VL_MAT_TERC + VL_MAT_PROP + VL_SUB + VL_ISNT");
+        comparaCom("VL_ISS_REC", positivo(numero(r, "VL_ISS") - numero(r, "VL_ISS_RT") - numero(r, "VL_DED")),
+                   "VL_ISS - VL_ISS_RT - VL_DED, se positivo,");
+        comparaCom("VL_ISS_ST", positivo(s.b440AquisicaoRt - s.b460St),
+                   "o ISS retido dos B440 de aquisição menos as deduções do ISS substituto (B460), se positivo,");
+    }
+
+    // the apuração: formulas on the line, adjustments and obligations summed until it closes
+    auto& a = s.apuracao;
+    if (reg == "E110" || reg == "E210" || reg == "E310") {
+        a = Somas::Apuracao{};
+        a.aberto = true;
+        a.linha = n;
+        a.registro = reg;
+        if (reg == "E110") {
+            const char* campos[] = {"VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_TOT_AJ_CREDITOS", "VL_ESTORNOS_DEB",
+                                    "VL_TOT_DED"};
+            for (std::size_t i = 0; i < 5; ++i)
+                a.informado[i] = numero(r, campos[i]);
+            // the documents of the apuração's days; warnings: the apuração the program writes is the one
+            // saved by its screens, which the documents may not have produced
+            std::array<Decimal, kParcelasE110>& t = s.e110Docs;
+            t.fill(Decimal(0));
+            for (auto it = s.porDia.lower_bound(s.e100Ini); it != s.porDia.end() && it->first <= s.e100Fin; ++it)
+                for (std::size_t i = 0; i < t.size(); ++i)
+                    t[i] += it->second[i];
+            if (s.primeiroE100) t[kCreditos] += s.extemporaneos[kCreditos];
+            s.primeiroE100 = false;
+            const std::string_view origem = " dos documentos do período";
+            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", true, origem);
+            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada", true, origem);
+            comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)", true,
+                       origem);
+            comparaCom("VL_AJ_CREDITOS", t[kAjCreditos], "a soma do ICMS dos ajustes a crédito (C197, D197)", true,
+                       origem);
+        } else if (reg == "E210") {
+            const Decimal devedor = numero(r, "VL_RETENCAO_ST") + numero(r, "VL_OUT_DEB_ST") +
+                                    numero(r, "VL_AJ_DEBITOS_ST") -
+                                    (numero(r, "VL_SLD_CRED_ANT_ST") + numero(r, "VL_DEVOL_ST") +
+                                     numero(r, "VL_RESSARC_ST") + numero(r, "VL_OUT_CRED_ST") +
+                                     numero(r, "VL_AJ_CREDITOS_ST"));
+            const Decimal deducoes = numero(r, "VL_DEDUCOES_ST");
+            comparaCom("VL_SLD_DEV_ANT_ST", positivo(devedor), "a fórmula do leiaute (débitos menos créditos, se positivo)");
+            comparaCom("VL_ICMS_RECOL_ST", positivo(numero(r, "VL_SLD_DEV_ANT_ST") - deducoes),
+                       "VL_SLD_DEV_ANT_ST - VL_DEDUCOES_ST");
+            comparaCom("VL_SLD_CRED_ST_TRANSPORTAR", positivo(deducoes - devedor),
+                       "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)");
+            a.informado[0] = numero(r, "VL_OUT_DEB_ST");
+            a.recolher = numero(r, "VL_ICMS_RECOL_ST") + numero(r, "DEB_ESP_ST");
+        } else {
+            const Decimal difal = numero(r, "VL_TOT_DEBITOS_DIFAL") + numero(r, "VL_OUT_DEB_DIFAL") -
+                                  (numero(r, "VL_SLD_CRED_ANT_DIFAL") + numero(r, "VL_TOT_CREDITOS_DIFAL") +
+                                   numero(r, "VL_OUT_CRED_DIFAL"));
+            const Decimal fcp = numero(r, "VL_TOT_DEB_FCP") + numero(r, "VL_OUT_DEB_FCP") -
+                                (numero(r, "VL_SLD_CRED_ANT_FCP") + numero(r, "VL_TOT_CRED_FCP") +
+                                 numero(r, "VL_OUT_CRED_FCP"));
+            const std::string_view formula = "a fórmula do leiaute (débitos menos créditos, se positivo)";
+            // warnings: the E310 writer's balance leaves the adjustments and the earlier credit out
+            comparaCom("VL_SLD_DEV_ANT_DIFAL", positivo(difal), formula, true);
+            comparaCom("VL_RECOL_DIFAL", positivo(numero(r, "VL_SLD_DEV_ANT_DIFAL") - numero(r, "VL_DEDUCOES_DIFAL")),
+                       "VL_SLD_DEV_ANT_DIFAL - VL_DEDUCOES_DIFAL, se positivo,", true);
+            comparaCom("VL_SLD_CRED_TRANSPORTAR_DIFAL", positivo(numero(r, "VL_DEDUCOES_DIFAL") - difal),
+                       "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)", true);
+            comparaCom("VL_SLD_DEV_ANT_FCP", positivo(fcp), formula, true);
+            comparaCom("VL_RECOL_FCP", positivo(numero(r, "VL_SLD_DEV_ANT_FCP") - numero(r, "VL_DEDUCOES_FCP")),
+                       "VL_SLD_DEV_ANT_FCP - VL_DEDUCOES_FCP, se positivo,", true);
+            comparaCom("VL_SLD_CRED_TRANSPORTAR_FCP", positivo(numero(r, "VL_DEDUCOES_FCP") - fcp),
+                       "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)", true);
+            const char* campos[] = {"VL_OUT_DEB_DIFAL", "VL_OUT_CRED_DIFAL", "VL_DEDUCOES_DIFAL",
+                                    "VL_OUT_DEB_FCP",   "VL_OUT_CRED_FCP",   "VL_DEDUCOES_FCP"};
+            for (std::size_t i = 0; i < 6; ++i)
+                a.informado[i] = numero(r, campos[i]);
+            // the layouts up to 2016 name the amount to collect VL_RECOL
+            const bool recolDifal = std::any_of(r.campos->begin(), r.campos->end(),
+                                                [](const CampoLeiaute& c) { return c.codigo == "VL_RECOL_DIFAL"; });
+            a.recolher = numero(r, recolDifal ? "VL_RECOL_DIFAL" : "VL_RECOL") + numero(r, "DEB_ESP_DIFAL") +
+                         numero(r, "VL_RECOL_FCP") + numero(r, "DEB_ESP_FCP");
+        }
+    } else if (a.aberto && (reg == "E111" || reg == "E220" || reg == "E311")) {
+        const std::string_view codigo = valor(r, "COD_AJ_APUR");
+        const Decimal v = numero(r, "VL_AJ_APUR");
+        if (reg == "E111") {
+            for (std::size_t i = 0; i < 5; ++i)
+                if (ajusteDo(codigo, '0', std::string_view("01234").substr(i, 1))) a.ajustes[i] += v;
+        } else if (reg == "E220") {
+            if (ajusteDo(codigo, '1', "01")) a.ajustes[0] += v;
+        } else {
+            const std::string_view usos[] = {"01", "23", "4"};
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (ajusteDo(codigo, '2', usos[i])) a.ajustes[i] += v;
+                if (ajusteDo(codigo, '3', usos[i])) a.ajustes[3 + i] += v;
+            }
+        }
+    } else if (a.aberto && (reg == "E250" || reg == "E316")) {
+        a.obrigacoes += numero(r, "VL_OR");
+    }
+
+    if (reg == "K100") {
+        s.k100Fim.assign(valor(r, "DT_FIN"));
+    } else if (reg == "K200" && !s.k100Fim.empty() && valor(r, "DT_EST") != s.k100Fim) {
+        erro(n, reg, "DT_EST", ValorCitado(valor(r, "DT_EST")) + ", deve ser o fim do período do K100 (" +
+                                   ValorCitado(s.k100Fim) + ")",
+             doc);
+    }
+}
+
+void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
+{
+    if (!somas_) return;
+    Somas& s = *somas_;
+    const int nivel = r.info->nivel;
+    for (std::size_t i = 0; i < kQtdRegras; ++i) {
+        Somas::Grupo& g = s.grupos[i];
+        const RegraSoma& regra = kRegras[i];
+        if (!g.aberto || (r.codigo[0] == regra.pai[0] && (nivel < 0 || nivel > g.nivel))) continue;
+        g.aberto = false;
+        if (g.filhos == 0) continue; // a missing child is the hierarchy's to report
+        for (int c = 0; c < kMaxCampos && regra.campos[c].first; ++c) {
+            if (g.informado[c] == g.soma[c]) continue;
+            std::string texto = ValorCitado(g.texto[c]) + ", a soma de " + regra.campos[c].second + " dos " +
+                                regra.filho + " é " + moeda(g.soma[c]);
+            if (regra.avisos & (1u << c))
+                aviso(g.linha, regra.pai, regra.campos[c].first, std::move(texto), g.documento);
+            else
+                erro(g.linha, regra.pai, regra.campos[c].first, std::move(texto), g.documento);
+        }
+    }
+
+    auto& a = s.apuracao;
+    if (!a.aberto || (r.codigo[0] == 'E' && nivel > 3)) return;
+    a.aberto = false;
+    const std::string_view reg = a.registro;
+    // E310 only warns (see above)
+    auto registra = [&](std::string_view campo, std::string texto) {
+        if (reg == "E310")
+            aviso(a.linha, reg, campo, std::move(texto));
+        else
+            erro(a.linha, reg, campo, std::move(texto));
+    };
+    // the adjustments below the apuração, summed by the kind their code's third and fourth characters give
+    auto confere = [&](std::size_t i, const char* campo, const char* ajustes) {
+        if (a.informado[i] != a.ajustes[i])
+            registra(campo, moeda(a.informado[i]) + ", a soma de VL_AJ_APUR dos " + ajustes +
+                                " com código de ajuste deste campo é " + moeda(a.ajustes[i]));
+    };
+    if (reg == "E110") {
+        const char* campos[] = {"VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_TOT_AJ_CREDITOS", "VL_ESTORNOS_DEB"};
+        for (std::size_t i = 0; i < 4; ++i)
+            confere(i, campos[i], "E111");
+        const Decimal deducoes = a.ajustes[4] + s.e110Docs[kDeducoes];
+        if (a.informado[4] != deducoes)
+            aviso(a.linha, reg, "VL_TOT_DED",
+                  moeda(a.informado[4]) + ", as deduções dos E111 e dos ajustes dos documentos do período somam " +
+                      moeda(deducoes));
+        return;
+    }
+    if (reg == "E210") {
+        confere(0, "VL_OUT_DEB_ST", "E220");
+    } else {
+        const char* campos[] = {"VL_OUT_DEB_DIFAL", "VL_OUT_CRED_DIFAL", "VL_DEDUCOES_DIFAL",
+                                "VL_OUT_DEB_FCP",   "VL_OUT_CRED_FCP",   "VL_DEDUCOES_FCP"};
+        for (std::size_t i = 0; i < 6; ++i)
+            confere(i, campos[i], "E311");
+    }
+    if (a.obrigacoes != a.recolher)
+        erro(a.linha, reg, reg == "E210" ? "VL_ICMS_RECOL_ST" : "VL_RECOL_DIFAL",
+             std::string(reg == "E210" ? "VL_ICMS_RECOL_ST + DEB_ESP_ST" : "VL_RECOL_DIFAL + DEB_ESP_DIFAL + VL_RECOL_FCP + DEB_ESP_FCP") +
+                 " somam " + moeda(a.recolher) + ", a soma de VL_OR dos " + (reg == "E210" ? "E250" : "E316") +
+                 " é " + moeda(a.obrigacoes));
+}
+
+void ConferenciaSped::fimDasSomasDoGuia()
+{
+    // the end of the file closes what is open, as a register of another block would
+    static const RegistroLeiaute semNivel{};
+    Registro fim;
+    fim.codigo = "9999";
+    fim.info = &semNivel;
+    fechaSomasDoGuia(fim);
+}
+
+} // namespace ambrel::fiscal
