@@ -532,7 +532,10 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
          false},
         // a reduced base with its reduction; the former description and the former code of one item over
         // the same months (the periods overlap only for the same field)
-        {"redução da base", {{"|C190|060|1403|0|600,00|0,00|0,00|0|0|0|0|", "|C190|020|1403|0|600,00|0,00|0,00|0|0|100,00|0|", ""}},
+        {"redução da base",
+         {{"|C190|060|1403|0|600,00|0,00|0,00|0|0|0|0|", "|C190|020|1403|0|600,00|0,00|0,00|0|0|100,00|0|", ""},
+          {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|060|",
+           "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|020|", ""}},
          false},
         {"0205 de campos diferentes",
          {{"|0200|1002|", "|0200|1002|", "|0205||01012025|28022025|1002A|"},

@@ -40,10 +40,8 @@ const RegraSoma kRegras[] = {
     {"C500", "C590", {{{"VL_ICMS", "VL_ICMS"}, {"VL_ICMS_ST", "VL_ICMS_ST"}}}},
     {"C800", "C850", {{{"VL_CFE", "VL_OPR"}, {"VL_ICMS", "VL_ICMS"}}}},
     {"D100", "D190", {{{"VL_BC_ICMS", "VL_BC_ICMS"}, {"VL_ICMS", "VL_ICMS"}}}},
-    // B020's VL_ISS is only a warning: the B020 writer writes it as 0 whatever its items carry
     {"B020", "B025",
-     {{{"VL_CONT", "VL_CONT_P"}, {"VL_ISNT_ISS", "VL_ISNT_ISS_P"}, {"VL_BC_ISS", "VL_BC_ISS_P"}, {"VL_ISS", "VL_ISS_P"}}},
-     0x8},
+     {{{"VL_CONT", "VL_CONT_P"}, {"VL_ISNT_ISS", "VL_ISNT_ISS_P"}, {"VL_BC_ISS", "VL_BC_ISS_P"}, {"VL_ISS", "VL_ISS_P"}}}},
     {"B030", "B035",
      {{{"VL_CONT", "VL_CONT_P"}, {"VL_ISNT_ISS", "VL_ISNT_ISS_P"}, {"VL_BC_ISS", "VL_BC_ISS_P"}, {"VL_ISS", "VL_ISS_P"}}}},
 };
@@ -384,9 +382,8 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         const std::array<Decimal, 3> t = totalDe(s.porParticipante, chaveParticipante());
         const std::string_view origem = " dos B020 da mesma operação e participante";
         comparaCom("VL_CONT_RT", t[0], "a soma de VL_CONT", false, origem);
-        // the retained amounts: warnings while the B020 writer writes them as 0
-        comparaCom("VL_BC_ISS_RT", t[1], "a soma de VL_BC_ISS_RT", true, origem);
-        comparaCom("VL_ISS_RT", t[2], "a soma de VL_ISS_RT", true, origem);
+        comparaCom("VL_BC_ISS_RT", t[1], "a soma de VL_BC_ISS_RT", false, origem);
+        comparaCom("VL_ISS_RT", t[2], "a soma de VL_ISS_RT", false, origem);
         if (valor(r, "IND_OPER") == "1") {
             s.b440Prestacao[0] += numero(r, "VL_BC_ISS_RT");
             s.b440Prestacao[1] += numero(r, "VL_ISS_RT");

@@ -203,10 +203,12 @@ Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportaca
         return r;
     }
     if (!l.DT_DOC) nulo(l.CD_FILIAL, l.CD_DOC, "DT_DOC", "GeraReg_Sped_B020_Nota_Fiscal_Servico");
-    // An entry carries its document value; a sale the sum of its rows. The base is that of every row.
-    Decimal contabil, isento, base;
+    // An entry carries its document value; a sale the sum of its rows. The base and the ISS are those of
+    // every row, as the B025 lines carry them.
+    Decimal contabil, isento, base, iss;
     for (const LinhaB020& x : documento) {
         base = base + exige(x.VL_BASE_ISS_P, x, "VL_BASE_ISS_P");
+        iss = iss + exige(x.VL_ISS_P, x, "VL_ISS_P");
         if (l.parte == 1) {
             contabil = contabil + exige(x.VL_CONT_P, x, "VL_CONT_P");
             isento = isento + exige(x.VL_ISNT_ISS_P, x, "VL_ISNT_ISS_P");
@@ -223,11 +225,14 @@ Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportaca
         .campoValor(Decimal())
         .campoValor(isento)
         .campo("0")
-        .campoValor(base)
-        .campo("0")
-        .campo("0")
-        .campo("0")
-        .campoVazio();
+        .campoValor(base);
+    // B440 totals the ISS of every service entry as retained, so the entry's B020 carries it as retained
+    // too (the official validator compares the two)
+    if (l.parte == 0)
+        r.campoValor(base).campoValor(iss);
+    else
+        r.campo("0").campo("0");
+    r.campoValor(iss).campoVazio();
     return r;
 }
 
