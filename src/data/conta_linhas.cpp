@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <set>
-#include <string_view>
 
 namespace ambrel {
 
