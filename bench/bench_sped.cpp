@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,6 +182,63 @@ void multiplicaMovimento(long copias)
     gConexao.confirma();
 }
 
+// Branch 1's month of March 2025.
+OpcoesGeracao opcoesDoMes()
+{
+    OpcoesGeracao o;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    return o;
+}
+
+bool geraFilial1(const OpcoesGeracao& o, TelaMuda& tela)
+{
+    ContextoGeracao g;
+    g.mNomeGrupoEconomico = "BENCH";
+    return GeraArquivos(g, o, {1}, tela);
+}
+
+// The amount the check gives an E110 field in its list of problems ("... dá 3632,69 (filial 1)"); nullopt
+// when it names no such field.
+std::optional<Decimal> totalDoConferido(const std::string& lista, const std::string& campo)
+{
+    const std::size_t p = lista.find("campo " + campo + ":");
+    if (p == std::string::npos) return std::nullopt;
+    const std::size_t fim = lista.find(" (filial", p);
+    const std::size_t ini = fim == std::string::npos ? fim : lista.rfind(' ', fim - 1);
+    if (ini == std::string::npos) return std::nullopt;
+    return Decimal::deTextoBr(std::string_view(lista).substr(ini + 1, fim - ini - 1));
+}
+
+// The copies multiply the month's documents, so branch 1's saved apuração is made again from them, as
+// its screen would: a first generation is refused naming the debits and credits the documents give, and
+// the apuração takes them, with the month's other credit (100,00) and a balance to carry forward.
+bool refazApuracao()
+{
+    TelaMuda tela;
+    if (geraFilial1(opcoesDoMes(), tela)) return true; // the documents already agree
+    std::string lista;
+    const fs::path pasta = MapeiaCaminhoWindows("C:\\SPED_FISCAL");
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().filename().string().ends_with(".inconsistencias.txt")) {
+            std::ifstream f(e.path(), std::ios::binary);
+            lista.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+    fs::remove_all(pasta);
+    const std::optional<Decimal> debitos = totalDoConferido(lista, "VL_TOT_DEBITOS");
+    const std::optional<Decimal> creditos = totalDoConferido(lista, "VL_TOT_CREDITOS");
+    const Decimal credor = creditos.value_or(Decimal()) + Decimal(100) - debitos.value_or(Decimal());
+    if ((!debitos && !creditos) || credor < Decimal(0)) {
+        std::fprintf(stderr, "the apuração of the copies cannot be made again: %s\n", tela.status.c_str());
+        return false;
+    }
+    gConexao.executa("UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = " + debitos.value_or(Decimal()).textoFixo(2, '.') +
+                     ", VLR_TOT_CREDITO = " + creditos.value_or(Decimal()).textoFixo(2, '.') +
+                     ", VLR_SLD_CREDOR_TRANSPORTAR = " + credor.textoFixo(2, '.') +
+                     " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = 2025");
+    return true;
+}
+
 // The floor's query of a movement table: its rows of the month and branch, every column.
 std::string sqlPiso(const TabelaCopiada& t)
 {
@@ -288,18 +346,14 @@ void mostraPerfil()
 
 bool geraMes()
 {
-    ContextoGeracao g;
-    g.mNomeGrupoEconomico = "BENCH";
-    OpcoesGeracao o;
-    o.MSK_DT1 = "01/03/2025";
-    o.MSK_DT2 = "31/03/2025";
+    OpcoesGeracao o = opcoesDoMes();
     o.CHK_INVENT = true;
     o.MSK_DT_INVENT = "02/2025";
     o.CHK_BLOCO_K = true;
     o.LST_TP_RELA = {1, 2}; // the demo's inventory sections
     o.OPT_IND_CART_SIM = true; // card payments (1010 "S", 1601), as the window sets it for the demo's branches
     TelaMuda tela;
-    bool ok = GeraArquivos(g, o, {1}, tela);
+    bool ok = geraFilial1(o, tela);
     if (!ok) std::fprintf(stderr, "generation stopped: %s\n", tela.status.c_str());
     return ok;
 }
@@ -479,7 +533,7 @@ int main(int argc, char** argv)
     bool ok = kept || emFilho([&] {
         abreBanco(raiz);
         multiplicaMovimento(copias);
-        return true;
+        return refazApuracao();
     });
     std::printf("build database: %.2f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
 

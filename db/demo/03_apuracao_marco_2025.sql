@@ -1,11 +1,13 @@
--- Demo ICMS apuração of March 2025, as the suite's apuração screens save it: branch 1 (DF) with an
--- other-credit adjustment, an obligation and a DIFAL apuração for GO; branch 2 (DF) with a credit balance
--- to carry forward; branch 3 (SP) with its obligation and an ICMS-ST apuração for SP. Each E110 "ICMS
--- to collect" equals the obligations of its file. Runs after 02_movimento_marco_2025.sql.
+-- Demo ICMS apuração of March 2025, as the suite's apuração screens save it from the month's documents:
+-- branch 1 (DF) with an other-credit adjustment and a DIFAL apuração for GO; branch 2 (DF) and branch 3
+-- (SP, whose entry's ST credit comes from its C197) with a credit balance to carry forward, and an
+-- ICMS-ST apuração for SP. The debits and credits are the ICMS of each branch's documents (C190, C490,
+-- C590, C850, D190), so the files' E110 agree with them; each "ICMS to collect" equals the obligations
+-- of its file. Runs after 02_movimento_marco_2025.sql.
 
 INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF, DS_AJUSTE) VALUES
     (901, 'DF020001', 'DF', 'Outros créditos - crédito presumido'),
-    (902, 'GO000001', 'GO', 'Outros débitos DIFAL - ajuste de alíquota');
+    (902, 'GO200001', 'GO', 'Outros débitos DIFAL - ajuste de alíquota');
 INSERT INTO TBL_ICMS_RECEITA (CD_CTR, COD_RECEITA, DS_RECEITA) VALUES
     (901, '1314', 'ICMS - Comércio'),
     (902, '063-2', 'ICMS Substituição Tributária - operações internas'),
@@ -14,18 +16,14 @@ INSERT INTO TBL_ICMS_RECEITA (CD_CTR, COD_RECEITA, DS_RECEITA) VALUES
 INSERT INTO CTB_APURA_ICMS (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, TIPO, VLR_TOT_DEBITO, VLR_TOT_CREDITO,
     VLR_SLD_CREDOR_ANT, VLR_SLD_APURADO, VLR_ICMS_RECOLHER, VLR_SLD_CREDOR_TRANSPORTAR, VLR_TOT_DED,
     VLR_ESTORNO_DEB, VLR_ESTORNO_CRED, VLR_OUT_DEB, VLR_OUT_CRED, VLR_DEB_ESP) VALUES
-    (1, 1, 3, 2025, 0, 1500.00, 800.00, 0, 600.00, 600.00, 0, 0, 0, 0, 0, 100.00, 0),
-    (1, 2, 3, 2025, 0, 300.00, 400.00, 0, 0, 0, 100.00, 0, 0, 0, 0, 0, 0),
-    (1, 3, 3, 2025, 0, 200.00, 50.00, 0, 150.00, 150.00, 0, 0, 0, 0, 0, 0, NULL);
+    (1, 1, 3, 2025, 0, 50.45, 288.24, 0, 0, 0, 337.79, 0, 0, 0, 0, 100.00, 0),
+    (1, 2, 3, 2025, 0, 22.32, 115.02, 0, 0, 0, 92.70, 0, 0, 0, 0, 0, 0),
+    (1, 3, 3, 2025, 0, 3.60, 0, 0, 0, 0, 104.40, 0, 0, 0, 0, 0, NULL);
 
 INSERT INTO CTB_APURA_ICMS_AJUSTES (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, CD_CTR_AJUSTE, OBS, TIPO, VALOR,
     COD_ARRECADACAO) VALUES
     (1, 1, 1, 3, 2025, 901, 'Crédito presumido de março de 2025', 2, 100.00, NULL);
 
-INSERT INTO CTB_APURA_ICMS_RECOLHER (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, COD_OBRIGACAO, VALOR, DT_VENCTO,
-    CD_CTR_RECEITA) VALUES
-    (1, 1, 1, 3, 2025, '000', 600.00, '2025-04-10', 901),
-    (1, 3, 1, 3, 2025, '000', 150.00, '2025-04-20', 901);
 
 INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT_ST,
     VLR_DEVOL_ST, VLR_RESSARC_ST, VLR_OUT_CRED_ST, VLR_AJ_CRED_ST, VLR_RETENCAO_ST, VLR_OUT_DEB_ST, VLR_AJ_DEB_ST,
@@ -38,10 +36,10 @@ INSERT INTO CTB_APURA_ICMS_RECOLHER_ST (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF,
 INSERT INTO CTB_APURA_ICMS_DIFAL (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT,
     VLR_TOT_DEBITO, VLR_TOT_AJ_DEBITO, VLR_TOT_DEB_FECOP, VLR_TOT_CREDITO, VLR_TOT_CRED_FECOP, VLR_TOT_AJ_CREDITO,
     VLR_TOT_DED, VLR_SLD_CREDOR_TRANSPORTAR) VALUES
-    (1, 1, 3, 2025, 'GO', 0, 45.00, 5.00, 4.00, 0, 0, 0, 0, 0);
+    (1, 1, 3, 2025, 'GO', 0, 10.50, 5.00, 4.00, 0, 0, 0, 0, 0);
 INSERT INTO CTB_APURA_ICMS_AJUSTES_DIFAL (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, CD_CTR_AJUSTE, VALOR) VALUES
     (1, 1, 1, 3, 2025, 'GO', 902, 5.00);
 INSERT INTO CTB_APURA_ICMS_DIFAL_RECOLHER (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, COD_OBRIGACAO, VALOR,
     DT_VENCTO, CD_CTR_RECEITA) VALUES
-    (1, 1, 1, 3, 2025, 'GO', 0, 45.00, '2025-04-15', 903),
+    (1, 1, 1, 3, 2025, 'GO', 0, 15.50, '2025-04-15', 903),
     (1, 1, 2, 3, 2025, 'GO', 6, 4.00, '2025-04-15', 903);

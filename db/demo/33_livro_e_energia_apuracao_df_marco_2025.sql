@@ -23,13 +23,13 @@ INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, CD_NF, NR_DOC, DT_ENT, TIPO, 
     VLR_BASE_SUBS, VLR_ICMS_SUBS, VLR_ICMS_RET) VALUES
     (1, 1, 120, 88120, '2025-03-31', 'ENTRADA', '1.253', 'DF', 'DF', 0, 412.30, 412.30, 21, 86.58, 0, 0, 0, 0, 0);
 
--- Branch 2 reverses 20,00 of its credits: its balance to carry forward falls from 100,00 to 80,00.
+-- Branch 2 reverses 20,00 of its credits: its balance to carry forward falls from 92,70 to 72,70.
 INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF, DS_AJUSTE) VALUES
     (910, 'DF010001', 'DF', 'Estorno de crédito - mercadoria furtada');
 INSERT INTO CTB_APURA_ICMS_AJUSTES (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, CD_CTR_AJUSTE, OBS, TIPO, VALOR,
     COD_ARRECADACAO) VALUES
     (1, 2, 1, 3, 2025, 910, 'Furto de mercadorias', 1, 20.00, NULL);
-UPDATE CTB_APURA_ICMS SET VLR_ESTORNO_CRED = 20.00, VLR_SLD_CREDOR_TRANSPORTAR = 80.00
+UPDATE CTB_APURA_ICMS SET VLR_ESTORNO_CRED = 20.00, VLR_SLD_CREDOR_TRANSPORTAR = 72.70
  WHERE CD_EMP = 1 AND CD_FILIAL = 2 AND MES_APURAC = 3 AND ANO_APURAC = 2025 AND TIPO = 0;
 
 -- The month's ICMS-ST on entries of both branches and branch 1's DIFAL for GO.

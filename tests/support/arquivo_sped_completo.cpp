@@ -7,8 +7,8 @@ namespace ambrel::teste {
 
 namespace {
 
-// The E110 totals against the documents of the period stay warnings: the apuração written is the one its
-// screens saved (the demo's too), not one summed from the documents.
+// The sums a test may leave out: C100 against its C190 lines (warnings), H005's VL_INV and E110's
+// formulas and obligations.
 bool ehSoma(const fiscal::Inconsistencia& i)
 {
     return (i.registro == "C100" && i.aviso && i.regra.find("a soma") != std::string::npos) ||

@@ -22,7 +22,9 @@ bool ehRegraDeDados(const fiscal::Inconsistencia& i)
                               "sem o código do município", "participante no exterior", "inscrição estadual",
                               "não é usado", "só admite CFOP",
                               // amounts by CST (the fixtures' made-up items)
-                              "deve ser zero", "só pode ser preenchido", "o primeiro caractere deve ser 0"})
+                              "deve ser zero", "só pode ser preenchido", "o primeiro caractere deve ser 0",
+                              // E110 against the documents (a writer's fixture saves no apuração of them)
+                              "dos documentos do período"})
         if (i.regra.find(regra) != std::string::npos) return true;
     return false;
 }

@@ -463,7 +463,7 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|E110|", "|E110|", "|E111|RS020001|CREDITO PRESUMIDO|100,00|"}}, "|E110|", "E110", "VL_TOT_AJ_CREDITOS",
          "0,00, a soma de VL_AJ_APUR dos E111 com código de ajuste deste campo é 100,00"},
         {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|5,00|0|0|0|0|0|0|0|5,00|0|", ""}}, "|E110|", "E110", "VL_TOT_CREDITOS",
-         "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00", true},
+         "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00"},
         {{{"|E110|", "|E110|", "|E200|RS|01032025|31032025|"},
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
          "|E210|", "E210", "VL_SLD_DEV_ANT_ST", "\"0,00\", a fórmula do leiaute"},
@@ -478,7 +478,7 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|E110|", "|E110|", "|E300|SC|01032025|31032025|"},
           {"|E300|", "|E300|", e310("45,00", "40,00", "40,00")},
           {"|E310|", "|E310|", "|E316|000|40,00|15042025|10009|||||032025|"}},
-         "|E310|", "E310", "VL_SLD_DEV_ANT_DIFAL", "\"40,00\", a fórmula do leiaute", true},
+         "|E310|", "E310", "VL_SLD_DEV_ANT_DIFAL", "\"40,00\", a fórmula do leiaute"},
         {{{"|K001|1|", "|K001|0|", "|K010|0|"}, {"|K010|", "|K010|", "|K100|01032025|31032025|"},
           {"|K100|", "|K100|", "|K200|30032025|1002|10|0||"}},
          "|K200|", "K200", "DT_EST", "deve ser o fim do período do K100"},
@@ -511,6 +511,9 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
         std::vector<Mudanca> mudancas;
         bool aviso;
     };
+    // the coupons' ICMS in E110, met by the credit of the month before
+    std::vector<Mudanca> cupomComApuracao = ecf();
+    cupomComApuracao.push_back({"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,32|0|0|0|0|0|0|0|2,32|0|0|0|0|0|", ""});
     const Caso casos[] = {
         {"exterior", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639||||9999999|", ""}}, false},
         {"exterior sem município", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639|||||", ""}}, false},
@@ -541,7 +544,7 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
          {{"|0200|1002|", "|0200|1002|", "|0205||01012025|28022025|1002A|"},
           {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
          false},
-        {"cupom fiscal", ecf(), false},
+        {"cupom fiscal", cupomComApuracao, false},
         {"mês parcial",
          {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},
           {"|E100|01032025|31032025|", "|E100|01032025|20032025|", ""}},

@@ -53,7 +53,7 @@ TEST(ContextoGeracao, ZeraContadoresResetsWhatBelongsToAFile)
     g.mQtdLinBloco['0'] = 7;
     g.mQtdLinBloco['K'] = 2;
     g.mVlIcmsStDare = Decimal(15);
-    g.mVlTotalC197 = Decimal(7);
+    g.mAjustesDocumentos = {Decimal(7), Decimal(3), "00"};
     g.mObsDifal = {12, "DIFAL", "MG10000"};
     g.mCodVersao = "017";
     g.mUfFilial = "MG";
@@ -68,9 +68,40 @@ TEST(ContextoGeracao, ZeraContadoresResetsWhatBelongsToAFile)
     EXPECT_EQ(g.qtdLinBloco('0'), 0);
     EXPECT_EQ(g.qtdLinBloco('K'), 0);
     EXPECT_TRUE(g.mVlIcmsStDare.zero());
-    EXPECT_TRUE(g.mVlTotalC197.zero());
+    EXPECT_TRUE(g.mAjustesDocumentos.debitos.zero() && g.mAjustesDocumentos.creditos.zero());
     EXPECT_TRUE(g.mUnidades0190.empty()); // the units a file declared are not the next file's
     EXPECT_EQ(g.mObsDifal.Cod, 12); // observation rules carry over between files
     EXPECT_EQ(g.mCodVersao, "017");
     EXPECT_EQ(g.mUfFilial, "MG");
+}
+
+// E110's adjustment fields follow the file's own C197 and D197 lines, by the kind their code names; a
+// late or cancelled document's adjustments count in neither.
+TEST(ContextoGeracao, DocumentAdjustmentsAreSummedByTheirCodesKind)
+{
+    teste::PastaTemporaria pasta;
+    ArquivoFiscal arquivo(pasta / "f.txt");
+    ContextoGeracao g;
+    g.mNumArquivo = &arquivo;
+    auto documento = [&](const char* reg, const char* codSit) {
+        escreveLinha(g, Registro(reg).campo("0").campo("1").campo("FOR-1").campo("55").campo(codSit));
+    };
+    auto ajuste = [&](const char* reg, const char* codigo, const char* icms) {
+        escreveLinha(g, Registro(reg).campo(codigo).campo("").campo("").campo("").campo("").campo(icms).campo(""));
+    };
+    documento("C100", "00");
+    ajuste("C197", "SP10090719", "108,00"); // kind 1, use 0: a credit
+    ajuste("C197", "PR50000001", "3,60");   // kind 5: a debit
+    ajuste("C197", "SP10090721", "");       // other amounts only
+    ajuste("C197", "MG70000001", "38,88");  // kind 7: informative
+    ajuste("C197", "SP11090001", "9,00");   // use 1: ICMS-ST, not E110
+    ajuste("C197", "DF60000001", "2,00");   // kind 6: a deduction, not these fields
+    documento("D100", "08");
+    ajuste("D197", "DF20000001", "1,50");
+    documento("C100", "01"); // extemporaneous: DEB_ESP or the first apuração
+    ajuste("C197", "SP40000001", "50,00");
+    documento("C100", "02");
+    ajuste("C197", "SP00000001", "50,00");
+    EXPECT_EQ(g.mAjustesDocumentos.creditos, *Decimal::deTexto("109.5"));
+    EXPECT_EQ(g.mAjustesDocumentos.debitos, *Decimal::deTexto("3.6"));
 }

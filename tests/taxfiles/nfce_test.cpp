@@ -468,9 +468,10 @@ class NFCeArquivos : public ::testing::Test {
                     if (p.rfind("C170", 0) == 0 || p.find("documento 1001") != std::string::npos ||
                         p.find("documento 200") != std::string::npos)
                         continue;
-                    // (nor are its IEs, its units and its CF-e keys made for the guide's content rules)
+                    // (nor are its IEs, its units and its CF-e keys made for the guide's content rules, nor
+                    // does it save an apuração of its documents)
                     if (p.find("inscrição estadual") != std::string::npos || p.find("não é usado") != std::string::npos ||
-                        p.find("a chave ") != std::string::npos)
+                        p.find("a chave ") != std::string::npos || p.find("dos documentos do período") != std::string::npos)
                         continue;
                     ADD_FAILURE() << e.path() << ": " << p;
                 }

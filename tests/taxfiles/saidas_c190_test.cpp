@@ -216,7 +216,7 @@ TEST_F(SaidasC190, ParanaCouponInvoiceObservationAndOneAdjustmentPerProduct)
     EXPECT_EQ(linhas[3], "|C195|000005|CUPONS VINCULADOS|");
     EXPECT_EQ(linhas[4], "|C197|PR50000001|DEVOLUCAO CUPOM FISCAL|500|20,00|18,00|3,60|0,00|");
     EXPECT_EQ(linhas[6], "|C197|PR50000001|DEVOLUCAO CUPOM FISCAL|502|30,00|12,00|3,60|0,00|");
-    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "7,20");
+    EXPECT_EQ(g.mAjustesDocumentos.debitos.textoFixo(2, ','), "7,20"); // kind 5: a debit
 
     // an export file: own values, the same closing once
     linhas = analiticas(gera(1), "6022");
@@ -226,7 +226,7 @@ TEST_F(SaidasC190, ParanaCouponInvoiceObservationAndOneAdjustmentPerProduct)
     EXPECT_EQ(analiticas(gera(), "6022").size(), 3u);
     g.mObsVincCupom = {};
     EXPECT_EQ(analiticas(gera(), "6022").size(), 3u);
-    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "0,00");
+    EXPECT_EQ(g.mAjustesDocumentos.debitos.textoFixo(2, ','), "0,00");
 }
 
 TEST_F(SaidasC190, MinasGeraisDifalPairWhicheverGroupCarriesTheDar)
@@ -243,7 +243,7 @@ TEST_F(SaidasC190, MinasGeraisDifalPairWhicheverGroupCarriesTheDar)
         "|C197|MG10000001|Debito da diferença entre as alíquotas Operações interestaduais|500|100,00|18,00|"
         "6,00|0,00|");
     EXPECT_EQ(teste::camposLinha(linhas[4])[3], "501");
-    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "25,20"); // every DIFAL adjustment of the file
+    EXPECT_EQ(g.mAjustesDocumentos.creditos.textoFixo(2, ','), "25,20"); // kind 1: every adjustment of the file
     // an invoice without DAR items gets no pair
     EXPECT_EQ(analiticas(gera(), "6021").size(), 2u);
 }
@@ -264,8 +264,8 @@ TEST_F(SaidasC190, SaoPauloTotalsFromTheGroupsAndFromTheSummedValues)
     EXPECT_EQ(analiticas(gera(), "6024"), esperado);
     ExecutaComando("UPDATE V_SPED_EST_NF_SAI SET BUSCAR_C190 = 1 WHERE CD_DOC = 24");
     EXPECT_EQ(analiticas(gera(), "6024"), esperado);
-    // C197 VL_ICMS of these lines is not an adjustment of the DIFAL set
-    EXPECT_EQ(g.mVlTotalC197.textoFixo(2, ','), "0,00");
+    // SP10090719 (kind 1, use 0) is a credit of E110; SP10090721 carries no ICMS
+    EXPECT_EQ(g.mAjustesDocumentos.creditos.textoFixo(2, ','), "30,00");
 }
 
 TEST_F(SaidasC190, SummedValuesInvoiceThroughTheWriter)

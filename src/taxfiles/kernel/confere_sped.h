@@ -19,7 +19,8 @@
 //   - sums: H005 VL_INV against its H010 lines, E110's balance formulas; the guide's sums and totals
 //     (confere_sped_somas.cpp): C100's taxes against its C190, C190 against its C170 by CST, CFOP and
 //     rate, C405/C420, C460/C470, C490/C470, C500/C590, C800/C850, D100/D190, B020/B025, B030/B035,
-//     B420, B440 and B470 against block B's documents, E110/E111, E210/E220/E250, E310/E316, K200/K100.
+//     B420, B440 and B470 against block B's documents, E110's totals against the period's documents
+//     and adjustments, E110/E111, E210/E220/E250, E310's balances and E310/E311/E316, K200/K100.
 //   - the guide's rules on what the fields say (confere_sped_regras.cpp): the "Valores válidos" lists,
 //     CST_ICMS and CFOP in their tables, the CFOP's first digit by the document's operation and the same
 //     for all items of a document; every access key's check digit and, for the document that carries
@@ -33,9 +34,7 @@
 // Warnings: C100's tax fields against its C190 (the DARE rule of the entries makes them differ by
 // design; VL_DOC is the guide's own "Advertência"), E116 against E110, a 9900 line with count 0 for an
 // absent register, a period shorter than its month, two C100 of a model other than 55/65 with the same
-// issuer, situation, participant, series and number; B020's VL_ISS, B440's retained amounts, E310's
-// balances and E110's totals against the period's documents (the writers and the saved apuração differ
-// from the guide there).
+// issuer, situation, participant, series and number.
 #pragma once
 
 #include "taxfiles/kernel/conferencia.h"

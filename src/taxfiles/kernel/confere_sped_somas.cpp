@@ -4,6 +4,7 @@
 // pass as the other rules: each group keeps a few amounts while it is open and is compared when it closes;
 // block B's totals keep one entry per participant and per rate and service.
 #include "taxfiles/kernel/confere_sped.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 
 #include <algorithm>
 #include <array>
@@ -318,16 +319,14 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         if (reg == "C197" || reg == "D197") {
             const std::string_view codigo = valor(r, "COD_AJ");
             const Decimal v = numero(r, "VL_ICMS");
-            if (s.docExtemporaneo) {
-                // a late document's adjustments go to DEB_ESP or the first apuração: left out here
-            } else if (ajusteDo(codigo, '3', "0345678") || ajusteDo(codigo, '4', "0345678") ||
-                       ajusteDo(codigo, '5', "0345678")) {
-                d[kAjDebitos] += v;
-            } else if (ajusteDo(codigo, '0', "0345678") || ajusteDo(codigo, '1', "0345678") ||
-                       ajusteDo(codigo, '2', "0345678")) {
-                d[kAjCreditos] += v;
-            } else if (ajusteDo(codigo, '6', "0")) {
-                d[kDeducoes] += v;
+            // a late document's adjustments go to DEB_ESP or the first apuração: left out here
+            if (!s.docExtemporaneo) {
+                switch (ParcelaDoAjusteE110(codigo)) {
+                case ParcelaAjusteE110::Debito: d[kAjDebitos] += v; break;
+                case ParcelaAjusteE110::Credito: d[kAjCreditos] += v; break;
+                case ParcelaAjusteE110::Deducao: d[kDeducoes] += v; break;
+                case ParcelaAjusteE110::Nenhuma: break;
+                }
             }
         } else {
             // the CFOP tells the direction; 1605 and 5605 (the transfer of a debit balance) swap sides
@@ -422,8 +421,8 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                                     "VL_TOT_DED"};
             for (std::size_t i = 0; i < 5; ++i)
                 a.informado[i] = numero(r, campos[i]);
-            // the documents of the apuração's days; warnings: the apuração the program writes is the one
-            // saved by its screens, which the documents may not have produced
+            // the documents of the apuração's days: the apuração saved by the screens must be the one
+            // the file's documents make
             std::array<Decimal, kParcelasE110>& t = s.e110Docs;
             t.fill(Decimal(0));
             for (auto it = s.porDia.lower_bound(s.e100Ini); it != s.porDia.end() && it->first <= s.e100Fin; ++it)
@@ -432,11 +431,11 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             if (s.primeiroE100) t[kCreditos] += s.extemporaneos[kCreditos];
             s.primeiroE100 = false;
             const std::string_view origem = " dos documentos do período";
-            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", true, origem);
-            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada", true, origem);
-            comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)", true,
+            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", false, origem);
+            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada", false, origem);
+            comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)", false,
                        origem);
-            comparaCom("VL_AJ_CREDITOS", t[kAjCreditos], "a soma do ICMS dos ajustes a crédito (C197, D197)", true,
+            comparaCom("VL_AJ_CREDITOS", t[kAjCreditos], "a soma do ICMS dos ajustes a crédito (C197, D197)", false,
                        origem);
         } else if (reg == "E210") {
             const Decimal devedor = numero(r, "VL_RETENCAO_ST") + numero(r, "VL_OUT_DEB_ST") +
@@ -460,17 +459,16 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                                 (numero(r, "VL_SLD_CRED_ANT_FCP") + numero(r, "VL_TOT_CRED_FCP") +
                                  numero(r, "VL_OUT_CRED_FCP"));
             const std::string_view formula = "a fórmula do leiaute (débitos menos créditos, se positivo)";
-            // warnings: the E310 writer's balance leaves the adjustments and the earlier credit out
-            comparaCom("VL_SLD_DEV_ANT_DIFAL", positivo(difal), formula, true);
+            comparaCom("VL_SLD_DEV_ANT_DIFAL", positivo(difal), formula);
             comparaCom("VL_RECOL_DIFAL", positivo(numero(r, "VL_SLD_DEV_ANT_DIFAL") - numero(r, "VL_DEDUCOES_DIFAL")),
-                       "VL_SLD_DEV_ANT_DIFAL - VL_DEDUCOES_DIFAL, se positivo,", true);
+                       "VL_SLD_DEV_ANT_DIFAL - VL_DEDUCOES_DIFAL, se positivo,");
             comparaCom("VL_SLD_CRED_TRANSPORTAR_DIFAL", positivo(numero(r, "VL_DEDUCOES_DIFAL") - difal),
-                       "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)", true);
-            comparaCom("VL_SLD_DEV_ANT_FCP", positivo(fcp), formula, true);
+                       "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)");
+            comparaCom("VL_SLD_DEV_ANT_FCP", positivo(fcp), formula);
             comparaCom("VL_RECOL_FCP", positivo(numero(r, "VL_SLD_DEV_ANT_FCP") - numero(r, "VL_DEDUCOES_FCP")),
-                       "VL_SLD_DEV_ANT_FCP - VL_DEDUCOES_FCP, se positivo,", true);
+                       "VL_SLD_DEV_ANT_FCP - VL_DEDUCOES_FCP, se positivo,");
             comparaCom("VL_SLD_CRED_TRANSPORTAR_FCP", positivo(numero(r, "VL_DEDUCOES_FCP") - fcp),
-                       "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)", true);
+                       "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)");
             const char* campos[] = {"VL_OUT_DEB_DIFAL", "VL_OUT_CRED_DIFAL", "VL_DEDUCOES_DIFAL",
                                     "VL_OUT_DEB_FCP",   "VL_OUT_CRED_FCP",   "VL_DEDUCOES_FCP"};
             for (std::size_t i = 0; i < 6; ++i)
@@ -535,17 +533,10 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
     if (!a.aberto || (r.codigo[0] == 'E' && nivel > 3)) return;
     a.aberto = false;
     const std::string_view reg = a.registro;
-    // E310 only warns (see above)
-    auto registra = [&](std::string_view campo, std::string texto) {
-        if (reg == "E310")
-            aviso(a.linha, reg, campo, std::move(texto));
-        else
-            erro(a.linha, reg, campo, std::move(texto));
-    };
     // the adjustments below the apuração, summed by the kind their code's third and fourth characters give
     auto confere = [&](std::size_t i, const char* campo, const char* ajustes) {
         if (a.informado[i] != a.ajustes[i])
-            registra(campo, moeda(a.informado[i]) + ", a soma de VL_AJ_APUR dos " + ajustes +
+            erro(a.linha, reg, campo, moeda(a.informado[i]) + ", a soma de VL_AJ_APUR dos " + ajustes +
                                 " com código de ajuste deste campo é " + moeda(a.ajustes[i]));
     };
     if (reg == "E110") {
@@ -554,7 +545,7 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
             confere(i, campos[i], "E111");
         const Decimal deducoes = a.ajustes[4] + s.e110Docs[kDeducoes];
         if (a.informado[4] != deducoes)
-            aviso(a.linha, reg, "VL_TOT_DED",
+            erro(a.linha, reg, "VL_TOT_DED",
                   moeda(a.informado[4]) + ", as deduções dos E111 e dos ajustes dos documentos do período somam " +
                       moeda(deducoes));
         return;

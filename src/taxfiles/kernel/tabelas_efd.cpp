@@ -124,4 +124,15 @@ const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std
     return it == v.end() ? nullptr : &it->second;
 }
 
+ParcelaAjusteE110 ParcelaDoAjusteE110(std::string_view codigo)
+{
+    if (codigo.size() < 4) return ParcelaAjusteE110::Nenhuma;
+    const char tipo = codigo[2], uso = codigo[3];
+    if (tipo == '6') return uso == '0' ? ParcelaAjusteE110::Deducao : ParcelaAjusteE110::Nenhuma;
+    if (uso != '0' && (uso < '3' || uso > '8')) return ParcelaAjusteE110::Nenhuma;
+    if (tipo >= '0' && tipo <= '2') return ParcelaAjusteE110::Credito;
+    if (tipo >= '3' && tipo <= '5') return ParcelaAjusteE110::Debito;
+    return ParcelaAjusteE110::Nenhuma;
+}
+
 } // namespace ambrel::fiscal

@@ -5,6 +5,7 @@
 #include "platform/erro.h"
 #include "taxfiles/driver/tela_geracao.h"
 #include "taxfiles/kernel/leiaute_efd.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 
 #include <array>
 #include <filesystem>
@@ -55,13 +56,38 @@ void ZeraContadores(ContextoGeracao& g)
     g.mQtdLinBloco.clear();
     std::erase_if(g.mQtdReg, [](const auto& par) { return !contadorProprio(par.first); });
     g.mVlIcmsStDare = Decimal();
-    g.mVlTotalC197 = Decimal();
+    g.mAjustesDocumentos = {};
     // The XML flag belongs to the file: only the assembly of a file without export layout sets it.
     g.mGeraSpedXml = 0;
     g.mCodObs0460Escritos.clear();
     g.mObs0460Fixas.clear();
     g.mUnidades0190.clear();
 }
+
+namespace {
+
+// Keeps the E110 fields of the documents' adjustments in step with the lines the file holds.
+void somaAjusteDocumento(ContextoGeracao::AjustesDocumentos& a, const Registro& r)
+{
+    const std::string& id = r.id();
+    const std::vector<std::string>& c = r.campos();
+    if ((id == "C100" || id == "D100") && c.size() > 4) {
+        a.codSitDocumento = c[4];
+        return;
+    }
+    if ((id != "C197" && id != "D197") || c.size() < 6) return;
+    const std::string& sit = a.codSitDocumento;
+    if (sit != "00" && sit != "06" && sit != "08") return;
+    const Decimal v = Decimal::deTextoBr(c[5]).value_or(Decimal());
+    switch (ParcelaDoAjusteE110(c[0])) {
+    case ParcelaAjusteE110::Debito: a.debitos += v; break;
+    case ParcelaAjusteE110::Credito: a.creditos += v; break;
+    case ParcelaAjusteE110::Deducao:
+    case ParcelaAjusteE110::Nenhuma: break;
+    }
+}
+
+} // namespace
 
 void escreveLinha(ContextoGeracao& g, const Registro& original)
 {
@@ -89,6 +115,7 @@ void escreveLinha(ContextoGeracao& g, const Registro& original, std::string_view
     g.mNumArquivo->escreve(registro, g.mUltimaLinha);
     g.mQtdReg[registro.id()] = reg;
     g.mQtdLinBloco[registro.bloco()] = bloco;
+    somaAjusteDocumento(g.mAjustesDocumentos, registro);
 }
 
 ArquivoDaGeracao::ArquivoDaGeracao(ContextoGeracao& g, ArquivoFiscal& arquivo) : g_(g)

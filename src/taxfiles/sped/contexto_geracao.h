@@ -116,9 +116,15 @@ struct ContextoGeracao {
     std::string mCodAjusteIsentoSai;
     std::string mCodAjusteStRetidoSai;
     int16_t mExisteObsDifal = 0;
-    // ICMS of the C197 lines the output documents wrote into the current file (reset by
-    // ZeraContadores); E110 field 7.
-    Decimal mVlTotalC197;
+    // ICMS of the document adjustments (C197, D197) written into the current file, in the E110 field
+    // each code names (reset by ZeraContadores), and the situation (COD_SIT) of the document being
+    // written: a late (01, 07) or cancelled document's adjustments count in neither field.
+    struct AjustesDocumentos {
+        Decimal debitos;  // E110 VL_AJ_DEBITOS
+        Decimal creditos; // E110 VL_AJ_CREDITOS
+        std::string codSitDocumento;
+    };
+    AjustesDocumentos mAjustesDocumentos;
 
     // --- Observation rules (set by the 0460 writer; not reset between files) ---
     RegraObservacao mObsDifalAtivo;
@@ -189,7 +195,7 @@ struct ContextoGeracao {
 
 // Resets what belongs to one file before it is written: every block counter, every register counter
 // (except those of the electronic book's blocks A and B that the SPED file never writes, which their
-// own writers reset), mVlIcmsStDare, mVlTotalC197, mGeraSpedXml and mCodObs0460Escritos. Leaves every other
+// own writers reset), mVlIcmsStDare, mAjustesDocumentos, mGeraSpedXml and mCodObs0460Escritos. Leaves every other
 // field. Cannot fail.
 void ZeraContadores(ContextoGeracao& g);
 

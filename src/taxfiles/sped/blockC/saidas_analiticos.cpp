@@ -450,7 +450,6 @@ void GeraReg_Sped_C197_Ajustes(ContextoGeracao& g, const std::string& codAjuste,
             .campoValor(l.percIcms)
             .campoValor(l.vlIcms)
             .campoValor(l.vlOutIcms);
-        g.mVlTotalC197 += l.vlIcms;
         escreveLinha(g, r);
     }
 }

@@ -55,7 +55,7 @@ std::string SqlE111(const MesApuracao& m, const std::string& filiais);
 std::string SqlE116(const MesApuracao& m, const std::string& filiais);
 
 // The E110 of the saved apuração; without one (QTD 0) fourteen "0".
-Registro RegistroE110(const ApuracaoIcms& a, const Decimal& vlTotalC197);
+Registro RegistroE110(const ApuracaoIcms& a, const ContextoGeracao::AjustesDocumentos& ajustes);
 Registro RegistroE111(const AjusteApuracao& a);
 // E112 only for the code "RO020003" with a collection document number.
 std::optional<Registro> RegistroE112(const AjusteApuracao& a);
@@ -105,8 +105,9 @@ std::string SqlE310(const MesApuracao& m, const std::string& filiais, const std:
 std::string SqlE311(const MesApuracao& m, const std::string& filiais, const std::string& uf);
 std::string SqlE316(const MesApuracao& m, const std::string& filiais, const std::string& uf);
 
-// The DIFAL balance: debits less credits, 0 when not positive.
-Decimal SaldoDifal(const ApuracaoDifal& a);
+// The DIFAL balance owed: debits and other debits less the earlier credit, credits and other credits (and,
+// in the layout up to 2016, the FCP's debits less its credits), 0 when not positive.
+Decimal SaldoDifal(const ApuracaoDifal& a, bool comFcp);
 // E310 from 01/01/2017 (22 fields) and before (14 fields), with `vlDifalUf` from SaldoDifal.
 Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf);
 Registro RegistroE310Ate2016(const ApuracaoDifal& a, const Decimal& vlDifalUf);

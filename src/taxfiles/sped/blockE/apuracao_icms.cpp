@@ -51,7 +51,7 @@ std::string SqlE116(const MesApuracao& m, const std::string& filiais)
            " CTB_APURA_ICMS_RECOLHER.CD_FILIAL, CTB_APURA_ICMS_RECOLHER.CD_CTR";
 }
 
-Registro RegistroE110(const ApuracaoIcms& a, const Decimal& vlTotalC197)
+Registro RegistroE110(const ApuracaoIcms& a, const ContextoGeracao::AjustesDocumentos& ajustes)
 {
     Registro r("E110");
     if (a.QTD == 0) {
@@ -63,12 +63,13 @@ Registro RegistroE110(const ApuracaoIcms& a, const Decimal& vlTotalC197)
     // deductions field itself stays "0".
     Decimal devedor = a.VLR_SLD_APURADO + a.VLR_TOT_DED;
     if (devedor < Decimal(0)) devedor = Decimal(0);
+    // VL_AJ_DEBITOS and VL_AJ_CREDITOS are the file's own document adjustments, by their codes
     r.campoValor(a.VLR_TOT_DEBITO)
-        .campo("0")
+        .campoValor(ajustes.debitos)
         .campoValor(a.VLR_AJ_DEBITO)
         .campoValor(a.VLR_ESTORNO_CRED)
         .campoValor(a.VLR_TOT_CREDITO)
-        .campoValor(vlTotalC197)
+        .campoValor(ajustes.creditos)
         .campoValor(a.VLR_AJ_CREDITO)
         .campoValor(a.VLR_ESTORNO_DEB)
         .campoValor(a.VLR_SLD_CREDOR_ANT)
@@ -131,7 +132,7 @@ void GeraReg_Sped_E100_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, cons
         a.VLR_AJ_CREDITO = rs["VLR_AJ_CREDITO"].decimal();
         a.DEB_ESP = rs["DEB_ESP"].decimal();
     }
-    escreveLinha(g, RegistroE110(a, g.mVlTotalC197));
+    escreveLinha(g, RegistroE110(a, g.mAjustesDocumentos));
 }
 
 void GeraReg_Sped_E111_Ajustes_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o,

@@ -68,7 +68,7 @@ void escreveE310(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& 
     a.VLR_AJ_CREDITO = rs["VLR_AJ_CREDITO"].decimal();
     a.VLR_TOT_DED = rs["VLR_TOT_DED"].decimal();
     a.VLR_SLD_CREDOR_TRANSPORTAR = rs["VLR_SLD_CREDOR_TRANSPORTAR"].decimal();
-    g.mVlDifalUf = SaldoDifal(a);
+    g.mVlDifalUf = SaldoDifal(a, ate2016);
     escreveLinha(g, ate2016 ? RegistroE310Ate2016(a, g.mVlDifalUf) : RegistroE310(a, g.mVlDifalUf));
     GeraReg_Sped_E311_Ajustes_Difal(g, o, filiais, uf);
     // One E316 per obligation: a state's DIFAL and its FCP are two obligations.
@@ -215,15 +215,26 @@ std::string SqlE316(const MesApuracao& m, const std::string& filiais, const std:
                          m, filiais, uf);
 }
 
-Decimal SaldoDifal(const ApuracaoDifal& a)
+namespace {
+
+Decimal positivo(const Decimal& d)
 {
-    Decimal saldo = a.VLR_TOT_DEBITO - a.VLR_TOT_CREDITO;
-    return saldo > Decimal(0) ? saldo : Decimal(0);
+    return d > Decimal(0) ? d : Decimal(0);
+}
+
+} // namespace
+
+Decimal SaldoDifal(const ApuracaoDifal& a, bool comFcp)
+{
+    Decimal saldo = a.VLR_TOT_DEBITO + a.VLR_AJ_DEBITO - (a.VLR_SLD_CREDOR_ANT + a.VLR_TOT_CREDITO + a.VLR_AJ_CREDITO);
+    if (comFcp) saldo += a.VLR_DEB_FECOP - a.VLR_CRED_FECOP;
+    return positivo(saldo);
 }
 
 Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf)
 {
     const Decimal zero;
+    const Decimal fcp = a.VLR_DEB_FECOP - a.VLR_CRED_FECOP;
     return Registro("E310")
         .campo("1")
         .campoValor(a.VLR_SLD_CREDOR_ANT)
@@ -241,10 +252,10 @@ Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf)
         .campoValor(zero)
         .campoValor(a.VLR_CRED_FECOP)
         .campoValor(zero)
-        .campoValor(a.VLR_DEB_FECOP)
+        .campoValor(positivo(fcp))
         .campoValor(zero)
-        .campoValor(a.VLR_DEB_FECOP)
-        .campoValor(zero)
+        .campoValor(positivo(fcp))
+        .campoValor(positivo(-fcp))
         .campoValor(zero);
 }
 
@@ -261,7 +272,7 @@ Registro RegistroE310Ate2016(const ApuracaoDifal& a, const Decimal& vlDifalUf)
         .campoValor(a.VLR_AJ_CREDITO)
         .campoValor(vlDifalUf)
         .campoValor(a.VLR_TOT_DED)
-        .campoValor(vlDifalUf)
+        .campoValor(positivo(vlDifalUf - a.VLR_TOT_DED))
         .campoValor(a.VLR_SLD_CREDOR_TRANSPORTAR)
         .campoValor(Decimal());
 }
