@@ -585,8 +585,10 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         // (beyond MONEY's range) and entry items (beyond any sum, or NULL)
         {"sped-sp", "UPDATE CTB_APURA_ICMS_ST SET VLR_RETENCAO_ST = 1e35 WHERE CD_FILIAL = 3",
          "VLR_RETENCAO_ST", "mês 3", "3"},
-        {"sped-sp", "UPDATE CTB_APURA_ICMS_RECOLHER_ST SET VALOR = 1e27 WHERE CD_FILIAL = 3", "VALOR",
-         "mês 3", "3"},
+        {"sped-sp",
+         "INSERT INTO CTB_APURA_ICMS_RECOLHER_ST (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, COD_OBRIGACAO, VALOR, "
+         "DT_VENCTO, CD_CTR_RECEITA) VALUES (1, 3, 1, 3, 2025, 'SP', '001', 1e27, '2025-04-09', 902)",
+         "VALOR", "mês 3", "3"},
         {"sped", "UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEB_FECOP = 1e35 WHERE VLR_TOT_DEBITO > 0",
          "VLR_TOT_DEB_FECOP", "mês 3", "1"},
         {"sped", "UPDATE PDV_VD_IT SET TOT_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_VD = 2", "TOT_IT", "venda 2",

@@ -4,10 +4,13 @@
 // pass as the other rules: each group keeps a few amounts while it is open and is compared when it closes;
 // block B's totals keep one entry per participant and per rate and service.
 #include "taxfiles/kernel/confere_sped.h"
+#include "taxfiles/kernel/inscricao_estadual.h"
 #include "taxfiles/kernel/tabelas_efd.h"
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 
 namespace ambrel::fiscal {
 
@@ -107,6 +110,22 @@ int diaDe(std::string_view s)
 // VL_AJ_DEBITOS, VL_AJ_CREDITOS and the documents' part of VL_TOT_DED.
 enum ParcelaE110 { kDebitos, kCreditos, kAjDebitos, kAjCreditos, kDeducoes, kParcelasE110 };
 
+// The ICMS-ST the documents carry into E210: VL_DEVOL_ST, VL_RESSARC_ST, the documents' part of
+// VL_OUT_CRED_ST, VL_AJ_CREDITOS_ST, VL_RETENCAO_ST, VL_AJ_DEBITOS_ST and the documents' part of
+// VL_DEDUCOES_ST.
+enum ParcelaE210 { kDevolSt, kRessarcSt, kOutCredSt, kAjCredSt, kRetencaoSt, kAjDebSt, kDedSt, kParcelasE210 };
+const char* const kCamposE210[kParcelasE210] = {"VL_DEVOL_ST",      "VL_RESSARC_ST",   "VL_OUT_CRED_ST",
+                                                "VL_AJ_CREDITOS_ST", "VL_RETENCAO_ST", "VL_AJ_DEBITOS_ST",
+                                                "VL_DEDUCOES_ST"};
+
+// The CFOPs whose ICMS-ST is a return of goods under substitution (E210 VL_DEVOL_ST).
+bool devolucaoSt(std::string_view cfop)
+{
+    static const std::set<std::string_view> kCfops = {"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                                      "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
+    return kCfops.count(cfop) > 0;
+}
+
 // The totals a key has gathered (zeros when none), and the entry to add to (made when new).
 template <class Mapa>
 typename Mapa::mapped_type totalDe(const Mapa& m, const std::string& chave)
@@ -204,11 +223,68 @@ struct ConferenciaSped::Somas {
     int e100Ini = 0, e100Fin = 0;
     bool primeiroE100 = true;
     std::array<Decimal, kParcelasE110> e110Docs{};
+
+    // the documents' ICMS-ST by UF (the participant's, or the informant's without one) and day, for E210;
+    // a late document counts its credits in the UF's first E200 and its debits in none
+    using ParcelasSt = std::array<Decimal, kParcelasE210>;
+    std::map<std::string, std::string, std::less<>> ufParticipante; // 0150: COD_PART -> UF
+    std::map<std::pair<std::string, int>, ParcelasSt> stPorUfDia;
+    std::map<std::string, ParcelasSt, std::less<>> stExtemporaneos;
+    std::set<std::string, std::less<>> ufsComE200;
+    std::string ufDoc, ufE200;
+    int e200Ini = 0, e200Fin = 0;
+    long linhaE001 = 0;
+    ParcelasSt e210Docs{};
 };
 
 void ConferenciaSped::ApagaSomas::operator()(Somas* s) const
 {
     delete s;
+}
+
+// A document's analytic line or adjustment in the ICMS-ST of its UF (E210).
+void ConferenciaSped::somaSt(Somas& s, const Registro& r)
+{
+    const std::string& reg = r.codigo;
+    Decimal v;
+    ParcelaE210 p = kParcelasE210;
+    if (reg == "C197" || reg == "D197") {
+        v = numero(r, "VL_ICMS");
+        switch (ParcelaDoAjusteE210(valor(r, "COD_AJ"))) {
+        case ParcelaAjuste::Credito: p = kAjCredSt; break;
+        case ParcelaAjuste::Debito: p = kAjDebSt; break;
+        case ParcelaAjuste::Deducao: p = kDedSt; break;
+        case ParcelaAjuste::Nenhuma: return;
+        }
+    } else {
+        const std::string_view cfop = valor(r, "CFOP");
+        if (cfop.empty()) return;
+        if (reg == "C190" || reg == "C590") {
+            v = numero(r, "VL_ICMS_ST");
+        } else if (reg == "D590") {
+            v = numero(r, "VL_ICMS_UF");
+        } else {
+            return;
+        }
+        if (cfop[0] == '5' || cfop[0] == '6')
+            p = kRetencaoSt;
+        else if (reg != "C190")
+            return;
+        else if (devolucaoSt(cfop))
+            p = kDevolSt;
+        else if (cfop == "1603" || cfop == "2603")
+            p = kRessarcSt;
+        else if (cfop[0] == '1' || cfop[0] == '2')
+            p = kOutCredSt;
+        else
+            return;
+    }
+    if (v == Decimal(0)) return;
+    const bool debito = p == kRetencaoSt || p == kAjDebSt;
+    if (!s.docExtemporaneo)
+        s.stPorUfDia[{s.ufDoc, s.diaDoc}][p] += v;
+    else if (!debito)
+        s.stExtemporaneos[s.ufDoc][p] += v;
 }
 
 void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& doc)
@@ -313,8 +389,11 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         const std::string_view sit = valor(r, "COD_SIT");
         s.diaDoc = semValores(sit) ? 0 : diaDe(dia);
         s.docExtemporaneo = sit == "01" || sit == "07";
+        const auto part = s.ufParticipante.find(valor(r, "COD_PART"));
+        s.ufDoc = part != s.ufParticipante.end() && !part->second.empty() ? part->second : uf0000_;
     } else if (s.diaDoc && (reg == "C190" || reg == "C590" || reg == "D190" || reg == "D590" || reg == "C490" ||
                             reg == "C850" || reg == "C197" || reg == "D197")) {
+        somaSt(s, r);
         std::array<Decimal, kParcelasE110>& d = s.docExtemporaneo ? s.extemporaneos : s.porDia[s.diaDoc];
         if (reg == "C197" || reg == "D197") {
             const std::string_view codigo = valor(r, "COD_AJ");
@@ -322,10 +401,10 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             // a late document's adjustments go to DEB_ESP or the first apuração: left out here
             if (!s.docExtemporaneo) {
                 switch (ParcelaDoAjusteE110(codigo)) {
-                case ParcelaAjusteE110::Debito: d[kAjDebitos] += v; break;
-                case ParcelaAjusteE110::Credito: d[kAjCreditos] += v; break;
-                case ParcelaAjusteE110::Deducao: d[kDeducoes] += v; break;
-                case ParcelaAjusteE110::Nenhuma: break;
+                case ParcelaAjuste::Debito: d[kAjDebitos] += v; break;
+                case ParcelaAjuste::Credito: d[kAjCreditos] += v; break;
+                case ParcelaAjuste::Deducao: d[kDeducoes] += v; break;
+                case ParcelaAjuste::Nenhuma: break;
                 }
             }
         } else {
@@ -338,6 +417,14 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
     if (reg == "E100") {
         s.e100Ini = diaDe(valor(r, "DT_INI"));
         s.e100Fin = diaDe(valor(r, "DT_FIN"));
+    } else if (reg == "E200") {
+        s.ufE200.assign(valor(r, "UF"));
+        s.e200Ini = diaDe(valor(r, "DT_INI"));
+        s.e200Fin = diaDe(valor(r, "DT_FIN"));
+    } else if (reg == "0150") {
+        s.ufParticipante[std::string(valor(r, "COD_PART"))] = std::string(UfDoCodigoIbge(valor(r, "COD_MUN")));
+    } else if (reg == "E001") {
+        s.linhaE001 = n;
     }
 
     // block B: the keys of B440 (operation and participant) and B420 (rate and service)
@@ -450,7 +537,28 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             comparaCom("VL_SLD_CRED_ST_TRANSPORTAR", positivo(deducoes - devedor),
                        "a fórmula do leiaute (créditos e deduções menos débitos, se positivo)");
             a.informado[0] = numero(r, "VL_OUT_DEB_ST");
+            a.informado[1] = numero(r, kCamposE210[kOutCredSt]);
+            a.informado[2] = deducoes;
             a.recolher = numero(r, "VL_ICMS_RECOL_ST") + numero(r, "DEB_ESP_ST");
+            // the documents of the UF and days of the E200
+            Somas::ParcelasSt& t = s.e210Docs;
+            t.fill(Decimal(0));
+            for (auto it = s.stPorUfDia.lower_bound({s.ufE200, s.e200Ini});
+                 it != s.stPorUfDia.end() && it->first.first == s.ufE200 && it->first.second <= s.e200Fin; ++it)
+                for (std::size_t i = 0; i < t.size(); ++i)
+                    t[i] += it->second[i];
+            if (s.ufsComE200.insert(s.ufE200).second) {
+                const auto late = s.stExtemporaneos.find(s.ufE200);
+                if (late != s.stExtemporaneos.end())
+                    for (std::size_t i = 0; i < t.size(); ++i)
+                        t[i] += late->second[i];
+            }
+            const std::string origem = " da UF " + s.ufE200 + " dos documentos do período";
+            for (const ParcelaE210 p : {kDevolSt, kRessarcSt, kAjCredSt, kRetencaoSt, kAjDebSt})
+                comparaCom(kCamposE210[p], t[p],
+                           p == kAjCredSt || p == kAjDebSt ? "a soma do ICMS dos ajustes de ICMS-ST (C197, D197)"
+                                                           : "a soma do ICMS-ST dos analíticos",
+                           false, origem);
         } else {
             const Decimal difal = numero(r, "VL_TOT_DEBITOS_DIFAL") + numero(r, "VL_OUT_DEB_DIFAL") -
                                   (numero(r, "VL_SLD_CRED_ANT_DIFAL") + numero(r, "VL_TOT_CREDITOS_DIFAL") +
@@ -487,6 +595,8 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                 if (ajusteDo(codigo, '0', std::string_view("01234").substr(i, 1))) a.ajustes[i] += v;
         } else if (reg == "E220") {
             if (ajusteDo(codigo, '1', "01")) a.ajustes[0] += v;
+            if (ajusteDo(codigo, '1', "23")) a.ajustes[1] += v;
+            if (ajusteDo(codigo, '1', "4")) a.ajustes[2] += v;
         } else {
             const std::string_view usos[] = {"01", "23", "4"};
             for (std::size_t i = 0; i < 3; ++i) {
@@ -552,6 +662,15 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
     }
     if (reg == "E210") {
         confere(0, "VL_OUT_DEB_ST", "E220");
+        // other credits and deductions: the E220 of their kind and the documents' ICMS-ST
+        const std::pair<std::size_t, ParcelaE210> partes[] = {{1, kOutCredSt}, {2, kDedSt}};
+        for (const auto& [i, p] : partes) {
+            const Decimal esperado = a.ajustes[i] + s.e210Docs[p];
+            if (a.informado[i] != esperado)
+                erro(a.linha, reg, kCamposE210[p],
+                     moeda(a.informado[i]) + ", os E220 deste campo e o ICMS-ST da UF dos documentos do período somam " +
+                         moeda(esperado));
+        }
     } else {
         const char* campos[] = {"VL_OUT_DEB_DIFAL", "VL_OUT_CRED_DIFAL", "VL_DEDUCOES_DIFAL",
                                 "VL_OUT_DEB_FCP",   "VL_OUT_CRED_FCP",   "VL_DEDUCOES_FCP"};
@@ -573,6 +692,15 @@ void ConferenciaSped::fimDasSomasDoGuia()
     fim.codigo = "9999";
     fim.info = &semNivel;
     fechaSomasDoGuia(fim);
+    if (!somas_) return;
+    // E200 is required for a UF whose documents carry ICMS-ST
+    Somas& s = *somas_;
+    std::map<std::string_view, Decimal> semE200;
+    for (const auto& [chave, t] : s.stPorUfDia)
+        if (!s.ufsComE200.count(chave.first)) semE200[chave.first] += t[kRetencaoSt] + t[kDevolSt] + t[kRessarcSt] + t[kOutCredSt];
+    for (const auto& [uf, v] : semE200)
+        if (v != Decimal(0))
+            erro(s.linhaE001, "E001", "", "falta o E200 da UF " + std::string(uf) + ": o ICMS-ST dos analíticos dos documentos do período soma " + moeda(v));
 }
 
 } // namespace ambrel::fiscal

@@ -124,15 +124,30 @@ const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std
     return it == v.end() ? nullptr : &it->second;
 }
 
-ParcelaAjusteE110 ParcelaDoAjusteE110(std::string_view codigo)
+namespace {
+
+// `usos`: the fourth characters of credits and debits; a deduction's is `usoDeducao`.
+ParcelaAjuste parcelaDoAjuste(std::string_view codigo, std::string_view usos, char usoDeducao)
 {
-    if (codigo.size() < 4) return ParcelaAjusteE110::Nenhuma;
+    if (codigo.size() < 4) return ParcelaAjuste::Nenhuma;
     const char tipo = codigo[2], uso = codigo[3];
-    if (tipo == '6') return uso == '0' ? ParcelaAjusteE110::Deducao : ParcelaAjusteE110::Nenhuma;
-    if (uso != '0' && (uso < '3' || uso > '8')) return ParcelaAjusteE110::Nenhuma;
-    if (tipo >= '0' && tipo <= '2') return ParcelaAjusteE110::Credito;
-    if (tipo >= '3' && tipo <= '5') return ParcelaAjusteE110::Debito;
-    return ParcelaAjusteE110::Nenhuma;
+    if (tipo == '6') return uso == usoDeducao ? ParcelaAjuste::Deducao : ParcelaAjuste::Nenhuma;
+    if (usos.find(uso) == std::string_view::npos) return ParcelaAjuste::Nenhuma;
+    if (tipo >= '0' && tipo <= '2') return ParcelaAjuste::Credito;
+    if (tipo >= '3' && tipo <= '5') return ParcelaAjuste::Debito;
+    return ParcelaAjuste::Nenhuma;
+}
+
+} // namespace
+
+ParcelaAjuste ParcelaDoAjusteE110(std::string_view codigo)
+{
+    return parcelaDoAjuste(codigo, "0345678", '0');
+}
+
+ParcelaAjuste ParcelaDoAjusteE210(std::string_view codigo)
+{
+    return parcelaDoAjuste(codigo, "1", '1');
 }
 
 } // namespace ambrel::fiscal

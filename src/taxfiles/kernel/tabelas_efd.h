@@ -29,10 +29,13 @@ bool CstIcmsValido(std::string_view cst);
 // The values the guide admits in a field; nullptr when it lists none.
 const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std::string_view campo);
 
-// The E110 field that takes the ICMS of a document's adjustment (C197, D197) by its code (table 5.3, UF +
-// kind + use + sequence): kind 0, 1 or 2 a credit (VL_AJ_CREDITOS), 3, 4 or 5 a debit (VL_AJ_DEBITOS),
-// each with use 0 or 3 to 8; kind 6 with use 0 a deduction (VL_TOT_DED). ST and informative codes: none.
-enum class ParcelaAjusteE110 { Nenhuma, Debito, Credito, Deducao };
-ParcelaAjusteE110 ParcelaDoAjusteE110(std::string_view codigo);
+// The apuração field that takes the ICMS of a document's adjustment (C197, D197) by its code (table 5.3,
+// UF + kind + use + sequence): kind 0, 1 or 2 a credit (E110 VL_AJ_CREDITOS), 3, 4 or 5 a debit
+// (VL_AJ_DEBITOS), each with use 0 or 3 to 8; kind 6 with use 0 a deduction (VL_TOT_DED). Informative
+// codes: none. ParcelaDoAjusteE210: the same kinds with use 1 (ICMS-ST), for E210's VL_AJ_CREDITOS_ST,
+// VL_AJ_DEBITOS_ST and VL_DEDUCOES_ST.
+enum class ParcelaAjuste { Nenhuma, Debito, Credito, Deducao };
+ParcelaAjuste ParcelaDoAjusteE110(std::string_view codigo);
+ParcelaAjuste ParcelaDoAjusteE210(std::string_view codigo);
 
 } // namespace ambrel::fiscal

@@ -80,10 +80,10 @@ void somaAjusteDocumento(ContextoGeracao::AjustesDocumentos& a, const Registro& 
     if (sit != "00" && sit != "06" && sit != "08") return;
     const Decimal v = Decimal::deTextoBr(c[5]).value_or(Decimal());
     switch (ParcelaDoAjusteE110(c[0])) {
-    case ParcelaAjusteE110::Debito: a.debitos += v; break;
-    case ParcelaAjusteE110::Credito: a.creditos += v; break;
-    case ParcelaAjusteE110::Deducao:
-    case ParcelaAjusteE110::Nenhuma: break;
+    case ParcelaAjuste::Debito: a.debitos += v; break;
+    case ParcelaAjuste::Credito: a.creditos += v; break;
+    case ParcelaAjuste::Deducao:
+    case ParcelaAjuste::Nenhuma: break;
     }
 }
 
