@@ -471,6 +471,8 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|80,00|0,00|80,00|0,00|0,00|"},
           {"|E210|", "|E210|", "|E250|001|70,00|09042025|063-2|||||032025|"}},
          "|E210|", "E210", "VL_ICMS_RECOL_ST", "somam 80,00, a soma de VL_OR dos E250 é 70,00"},
+        {{{"|C100|0|1|FOR-903|55|00|001|4401|", "|C100|0|1|FOR-903|55|00|1|4401|", ""}}, "|C100|0|1|FOR-903|55|00|1|",
+         "C100", "SER", "\"1\": a série do modelo 55 tem três posições"},
         // the ICMS-ST of the UF's documents: an entry's is another credit; an output's a retention; a UF
         // whose documents carry it has its E200
         {{{"|C190|060|1403|0|600,00|0,00|0,00|0|0|", "|C190|060|1403|0|600,00|0,00|0,00|600,00|108,00|", ""},

@@ -89,11 +89,10 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "02032024|"
             "0||150,00|0,00|0|150,00|150,00|18,00||||5300108||",
             "|D190|090|1353|12,00|150,00|150,00|18,00|0||",
-            // cancelled: no participant, CHV_CTE_REF empty, "0" in VL_DOC and VL_DESC
-            "|D100|0|1||57|02|||||||||0|0||||||||||",
-            "|D190|090|1353|12,00|80,00|80,00|9,60|0||",
-            // without key: model 57, no series; TP_FRETE 2
-            "|D100|0|1|FOR-900|57|00|||1003||04032024|05032024|0||60,00|0,00|1|60,00|0,00|0,00||||||",
+            // cancelled: the short form (series, number and key) without analytic lines
+            "|D100|0|1||57|02|002||1002|53240333444555000181570020000010021000010022||||||||||||||||",
+            // without key: model 57, series "000"; TP_FRETE 2
+            "|D100|0|1|FOR-900|57|00|000||1003||04032024|05032024|0||60,00|0,00|1|60,00|0,00|0,00||||||",
             "|D190|040|1353|0,00|60,00|0,00|0,00|0||",
             // two items, one document; TP_FRETE 5
             "|D100|0|1|FOR-900|57|00|001||1004|53240333444555000181570010000010041000010047|06032024|"
@@ -114,7 +113,7 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "|D590|041|1303|0,00|20,00|0,00|0,00|0|0|0||",
             "|D590|090|1303|25,00|50,00|35,00|7,01|0|0|0||",
         }));
-    EXPECT_EQ(g.qtdLinBloco('D'), 20);
+    EXPECT_EQ(g.qtdLinBloco('D'), 19);
 
     // version 011: D100 without the municipalities
     g.mCodVersao = "011";

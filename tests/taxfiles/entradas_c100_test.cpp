@@ -160,7 +160,7 @@ TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
         "|C190|000|1102|18|50,00|50,00|9,00|0|0|0|0||",
         "|C190|060|1403|0|20,00|0,00|0,00|0|0|0|0||",
         // cancelled without a key: 05, short, no participant, no C190
-        "|C100|0|1||55|05|1|1002||||||||||||||||||||||",
+        "|C100|0|1||55|05|001|1002||||||||||||||||||||||",
         // denied: 04, short (its status is 0, so its groups are written)
         "|C100|0|1||55|04|001|1003|53240333444555000181550010000010161000010164|||||||||||||||||||||",
         "|C190|000|1102|18|30,00|30,00|5,40|0|0|0|0||",
@@ -264,7 +264,7 @@ TEST_F(Entradas, Version017LeavesOutDeniedAndShortensOnlyCancelled)
     g.mCodVersao = "017";
     std::vector<std::string> linhas = gera("1,2");
     EXPECT_EQ(so(doc(linhas, "1002"), {"C100"}),
-              std::vector<std::string>{"|C100|0|1||55|02|1|1002||||||||||||||||||||||"});
+              std::vector<std::string>{"|C100|0|1||55|02|001|1002||||||||||||||||||||||"});
     EXPECT_TRUE(doc(linhas, "1003").empty());
     // from 017 on VL_MERC holds the discount, IPI and ST of the document
     EXPECT_EQ(teste::camposLinha(doc(linhas, "1013").at(0))[15], "225,00");
@@ -284,7 +284,7 @@ TEST_F(Entradas, ExportFileWritesFullLinesWithStAndIpi)
     // a cancelled document gets the full line, without participant
     EXPECT_EQ(so(doc(linhas, "1002"), {"C100"}),
               std::vector<std::string>{
-                  "|C100|0|1||55|05|1|1002||02032024|03032024|40,00|0|0,00|0,00|40,00|9|0,00|0|0,"
+                  "|C100|0|1||55|05|001|1002||02032024|03032024|40,00|0|0,00|0,00|40,00|9|0,00|0|0,"
                   "00|40,00|7,20|0,00|0,00|0,00|0,00|0,00|0|0|"});
     EXPECT_EQ(so(doc(linhas, "1013"), {"C100", "C190"}),
               (std::vector<std::string>{

@@ -298,6 +298,14 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
             erro(n, reg, "COD_SIT", "situação " + std::string(sit) + " só existe para NF-e e NFC-e", doc);
         if ((reg == "C100" || reg == "B020") && mod == "65" && !valor(r, "COD_PART").empty())
             erro(n, reg, "COD_PART", "a NFC-e (modelo 65) não tem participante", doc);
+        // NF-e, NF3-e, NFC-e of own issue, CT-e and CT-e OS: a series of three positions, "000" without one
+        const bool serieDeTres = mod == "55" || (mod == "65" && valor(r, "IND_EMIT") == "0") ||
+                                 (reg == "B020" && mod == "66") || (reg == "D100" && (mod == "57" || mod == "67"));
+        const std::string_view ser = valor(r, "SER");
+        if (serieDeTres && ser.size() != 3)
+            erro(n, reg, "SER",
+                 ValorCitado(ser) + ": a série do modelo " + std::string(mod) + " tem três posições (000 sem série)",
+                 doc);
     }
 
     // access keys against their own document

@@ -120,6 +120,8 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
     std::string serie = !chave.empty()
                             ? formataCodigo(chave.size() > 22 ? chave.substr(22, 3) : std::string(), "000")
                             : serieSemChave(texto(rs, "SERIE"));
+    // an NF-e's series has three positions, "000" without one
+    if (codMod == "55" && serie != "U") serie = serie.empty() ? std::string("000") : formataCodigo(serie, "000");
 
     c.c100.campo(texto(rs, "IND_OPER"))
         .campo(texto(rs, "IND_EMIT"))

@@ -31,7 +31,7 @@ struct EscritorNFCeExport {
         return ValorExigido(rs[coluna], coluna, nome(rs));
     }
 
-    // SER of a regular sale: characters 23 to 25 of its key as a whole number.
+    // SER of a regular sale: characters 23 to 25 of its key (the layout's three positions).
     static std::string serieDaChave(const db::Leitor& rs, const std::string& chave)
     {
         const std::string s = chave.size() >= 25 ? chave.substr(22, 3) : "";
@@ -41,7 +41,7 @@ struct EscritorNFCeExport {
         if (!numero)
             throw ErroSistema(13, "Chave de acesso sem série nas posições 23 a 25 (" + nome(rs) + ", chave " +
                                       chave + "): o arquivo não pode ser gerado.");
-        return std::to_string(std::stoi(s));
+        return s;
     }
 
     Registro c100(const db::Leitor& rs) const
@@ -57,7 +57,7 @@ struct EscritorNFCeExport {
         } else {
             const std::string s = Texto(rs["SERIE"].textoOu("")).aparado().str();
             const auto n = Decimal::deTexto(s);
-            serie = formataCodigo(n ? n->paraInteiro() : 0, "00");
+            serie = formataCodigo(n ? n->paraInteiro() : 0, "000");
         }
         const DataHora data = DataExigida(rs["DT_EMI_NF"].valor(), "DT_EMI_NF", nome(rs));
         Registro r("C100");

@@ -215,7 +215,9 @@ Registro RegistroC100Saida(const db::Leitor& rs, const ContextoGeracao& g, int16
                    : texto(rs, "TIPO_PART") + "-" + texto(rs, "CD_ORIG"))
         .campo(tpSrNfe == 1 ? std::string("55") : formataCodigo(texto(rs, "COD_MOD"), "00"))
         .campo(codSit)
-        .campo(SerieSaida(texto(rs, "SERIE")))
+        // an NF-e without a series writes "000", the layout's three positions
+        .campo(tpSrNfe == 1 && SerieSaida(texto(rs, "SERIE")).empty() ? std::string("000")
+                                                                      : SerieSaida(texto(rs, "SERIE")))
         .campo(texto(rs, "NR_DOC"))
         .campo(chave);
 

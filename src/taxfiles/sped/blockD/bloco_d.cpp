@@ -188,17 +188,17 @@ Registro RegistroD100(const CabecalhoDoc& c, int versao)
     r.campo("0").campo("1").campo(c.cancelado ? "" : c.participante);
     r.campo(k.size() >= 22 ? formataCodigo(k.substr(20, 2), "00") : std::string("57"));
     r.campo(c.codSit);
+    // the CT-e's series has three positions, "000" without one
+    r.campo(k.size() >= 25 ? formataCodigo(k.substr(22, 3), "000") : std::string("000"));
     if (c.cancelado) {
-        for (int i = 7; i <= 13; ++i)
-            r.campoVazio();
-        r.campoVazio().campo("0").campo("0"); // CHV_CTE_REF holds a key or nothing
-        for (int i = 17; i <= 23; ++i)
+        // the short form of a cancelled CT-e: series, number and key, every other field empty
+        r.campoVazio().campo(c.nrDoc).campo(k);
+        for (int i = 11; i <= 23; ++i)
             r.campoVazio();
         if (versao >= 12) r.campoVazio().campoVazio();
         return r;
     }
-    r.campo(k.size() >= 25 ? formataCodigo(k.substr(22, 3), "000") : std::string())
-        .campoVazio()
+    r.campoVazio()
         .campo(c.nrDoc)
         .campo(k)
         .campoData(c.emissao)
@@ -322,6 +322,7 @@ void GeraReg_Sped_D100_Conhecimento_Frete(ContextoGeracao& g, const OpcoesGeraca
         g, SqlD100(o, filiais), "Exportando Conhecimento de frete... Aguarde!!!", false,
         [&](const CabecalhoDoc& c, const std::vector<ItemDoc>& itens) {
             escreveLinha(g, RegistroD100(c, versao), c.documento);
+            if (c.cancelado) return; // a cancelled CT-e has no analytic lines
             auto unico = [&] {
                 return std::vector<ValorAnalitico>{{c.vlrNf, false}, {c.base, false}, {c.icms, false}};
             };
