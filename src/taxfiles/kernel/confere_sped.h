@@ -29,7 +29,8 @@
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
 //     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register;
 //   - the ICMS amounts by CST_ICMS (confere_sped_cst.cpp) and the duplicate keys of each register under
-//     its parent line (confere_sped_chaves.cpp);
+//     its parent line (confere_sped_chaves.cpp); ranges of document numbers in order, not overlapping
+//     within a model and series, and holding their cancelled numbers (confere_sped_intervalos.cpp);
 //   - the sums across registers (confere_sped_somas.cpp).
 // Warnings: C100's tax fields against its C190 (the DARE rule of the entries makes them differ by
 // design; VL_DOC is the guide's own "Advertência"), E116 against E110, a 9900 line with count 0 for an
@@ -58,6 +59,7 @@ char DigitoChaveAcesso(std::string_view primeiros43);
 
 struct RegraCst;   // confere_sped_cst.cpp
 struct RegraChave; // confere_sped_chaves.cpp
+struct RegraIntervalo; // confere_sped_intervalos.cpp
 
 class ConferenciaSped : public Conferencia {
   public:
@@ -91,6 +93,11 @@ class ConferenciaSped : public Conferencia {
         std::vector<int> camposChave, camposChaveProprio, camposChaveAviso;
         long paiChaves = -1;
         std::unordered_map<std::string, long> chavesVistas, chavesAviso;
+        // ranges of document numbers (confere_sped_intervalos.cpp): the series' fields, the first and
+        // last number; a cancelled number of a range
+        const RegraIntervalo* regraIntervalo = nullptr;
+        std::vector<int> camposSerie;
+        int intervaloIni = -1, intervaloFim = -1, numCancelado = -1;
     };
     struct Ancestral {
         const Registro* registro = nullptr;
@@ -122,6 +129,9 @@ class ConferenciaSped : public Conferencia {
     void preparaChaves(Registro& r);
     void chavesRepetidas(long n, Registro& r, const std::string& doc);
     void periodos0205(long n, const Registro& r, const std::string& doc);
+    void preparaIntervalos(Registro& r);
+    void intervalos(long n, const Registro& r, const std::string& doc);
+    void fechaIntervalos();
     void periodoDeApuracao(long n, const Registro& r);
     void fechaPeriodosDeApuracao();
     void codigosSemUso();
@@ -198,6 +208,22 @@ class ConferenciaSped : public Conferencia {
     };
     // E100, E200 and E300 by UF, 1910 by its 1900: the periods that together cover the file's
     std::map<std::string, std::vector<PeriodoApuracao>, std::less<>> apuracoes_;
+    // the ranges that must not overlap, by register and series, and the last range read (the parent of
+    // the cancelled numbers that follow it)
+    struct Intervalo {
+        long long ini, fim;
+        long linha;
+    };
+    struct Intervalos {
+        std::string registro, serie;
+        std::vector<Intervalo> lista;
+    };
+    std::map<std::string, Intervalos, std::less<>> intervalos_;
+    struct IntervaloPai {
+        long linha = 0;
+        long long ini = 0, fim = 0;
+        std::string registro;
+    } intervaloPai_;
     // block 9
     std::vector<std::tuple<long, std::string, std::string>> linhas9900_;
     std::pair<long, std::string> q9990_{0, ""}, q9999_{0, ""};
