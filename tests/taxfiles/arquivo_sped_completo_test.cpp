@@ -447,6 +447,11 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "a soma de VL_ITEM dos C470 é 12,90"},
         {ecf({{"|C490|", "|C490|000|5102|18,00|12,90|10,00|2,32||"}}), "|C490|", "C490", "VL_BC_ICMS",
          "a soma de VL_ITEM dos C470 da mesma combinação dá 12,90"},
+        // amounts that are a base times a rate, or at most that
+        {ecf({{"|C490|", "|C490|000|5102|18,00|12,90|12,90|2,50||"}}), "|C490|", "C490", "VL_ICMS",
+         "\"2,50\", o produto VL_BC_ICMS x ALIQ_ICMS / 100 dá 2,32"},
+        {{{"|1255|RS800|", "|1255|RS800|", "|1960|01|10,00|0|100,00|0|50,00|40,00|0|40,00|4,50|4,50|45,50|"}}, "|1960|",
+         "1960", "G1_09", "deve ser no máximo o produto G1_08 x G1_01 / 100, que dá 4,00"},
         {{{"|C190|060|1411|", "|C190|060|1411|", kC500},
           {"|C500|", "|C500|", "|C590|000|1253|18|300,00|300,00|40,00|0,00|0,00|||"}},
          "|C500|", "C500", "VL_ICMS", "a soma de VL_ICMS dos C590 é 40,00"},
@@ -523,6 +528,9 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
     // the coupons' ICMS in E110, met by the credit of the month before
     std::vector<Mudanca> cupomComApuracao = ecf();
     cupomComApuracao.push_back({"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,32|0|0|0|0|0|0|0|2,32|0|0|0|0|0|", ""});
+    // a C490 whose ICMS is a cent off its base times its rate (the coupons' taxes rounded one by one)
+    std::vector<Mudanca> cupomArredondado = ecf({{"|C490|", "|C490|000|5102|18,00|12,90|12,90|2,33||"}});
+    cupomArredondado.push_back({"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,33|0|0|0|0|0|0|0|2,33|0|0|0|0|0|", ""});
     const Caso casos[] = {
         {"exterior", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639||||9999999|", ""}}, false},
         {"exterior sem município", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639|||||", ""}}, false},
@@ -554,6 +562,7 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
          false},
         {"cupom fiscal", cupomComApuracao, false},
+        {"produto arredondado", cupomArredondado, false},
         // ranges that meet without overlapping, of another series, a cancelled number within its range
         {"intervalos",
          {{"|C190|060|1411|", "|C190|060|1411|", "|C300|02|2||1005|1011|05032025|70,00|0,00|0,00||"},

@@ -28,6 +28,9 @@
 //     the period; "maior que zero" fields and B025's ISS rate at most 5; 0150's CNPJ or CPF for a
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
 //     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register;
+//   - amounts that are a base times a rate: B035 and B350's ISS, C490's ICMS, C176's unit credit and
+//     refund, G110's appropriated ICMS, and the ceilings of 1960, 1970, 1975 and 1980
+//     (confere_sped_produtos.cpp);
 //   - the ICMS amounts by CST_ICMS (confere_sped_cst.cpp) and the duplicate keys of each register under
 //     its parent line (confere_sped_chaves.cpp); ranges of document numbers in order, not overlapping
 //     within a model and series, and holding their cancelled numbers (confere_sped_intervalos.cpp);
@@ -60,6 +63,7 @@ char DigitoChaveAcesso(std::string_view primeiros43);
 struct RegraCst;   // confere_sped_cst.cpp
 struct RegraChave; // confere_sped_chaves.cpp
 struct RegraIntervalo; // confere_sped_intervalos.cpp
+struct RegraProduto;   // confere_sped_produtos.cpp
 
 class ConferenciaSped : public Conferencia {
   public:
@@ -98,6 +102,8 @@ class ConferenciaSped : public Conferencia {
         const RegraIntervalo* regraIntervalo = nullptr;
         std::vector<int> camposSerie;
         int intervaloIni = -1, intervaloFim = -1, numCancelado = -1;
+        // amounts that are a base times a rate (confere_sped_produtos.cpp)
+        std::vector<const RegraProduto*> regrasProduto;
     };
     struct Ancestral {
         const Registro* registro = nullptr;
@@ -132,6 +138,8 @@ class ConferenciaSped : public Conferencia {
     void preparaIntervalos(Registro& r);
     void intervalos(long n, const Registro& r, const std::string& doc);
     void fechaIntervalos();
+    void preparaProdutos(Registro& r);
+    void produtos(long n, const Registro& r, const std::string& doc);
     void periodoDeApuracao(long n, const Registro& r);
     void fechaPeriodosDeApuracao();
     void codigosSemUso();

@@ -161,6 +161,7 @@ void ConferenciaSped::preparaRegras(Registro& r)
     }
     r.documento = r.info && r.info->nivel == 2 && (r.indOper >= 0 || r.codMod >= 0);
     r.soSaidas = soSaidas(r.codigo);
+    preparaProdutos(r);
 }
 
 void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
@@ -320,6 +321,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         if (!ie.empty() && !InscricaoEstadualValida(uf, ie))
             erro(n, reg, "IE_ST", "inscrição estadual " + ValorCitado(ie) + " inválida para a UF " + ValorCitado(uf), doc);
     }
+    produtos(n, r, doc);
 }
 
 void ConferenciaSped::confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc)
