@@ -563,6 +563,11 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
          false},
         {"cupom fiscal", cupomComApuracao, false},
         {"produto arredondado", cupomArredondado, false},
+        // a summary of tickets of series 9999, whose first number is 0
+        {"série 9999",
+         {{"|D001|1|", "|D001|0|", "|D400|FOR-903|18|00|1||1|10032025|10,00|0,00|10,00|0,00|0,00|0,00|0,00||"},
+          {"|D400|", "|D400|", "|D410|13|9999||0|5|10032025|040|5357|0|10,00|0,00|10,00|0,00|0,00|"}},
+         false},
         // ranges that meet without overlapping, of another series, a cancelled number within its range
         {"intervalos",
          {{"|C190|060|1411|", "|C190|060|1411|", "|C300|02|2||1005|1011|05032025|70,00|0,00|0,00||"},
