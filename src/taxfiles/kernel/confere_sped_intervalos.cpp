@@ -37,8 +37,8 @@ constexpr RegraIntervalo kRegrasIntervalo[] = {
     {"D695", "COD_MOD SER", "NRO_ORD_INI", "NRO_ORD_FIN", true, false},
 };
 
-// A cancelled number and the register whose range holds it.
-constexpr std::pair<const char*, const char*> kCanceladosNoIntervalo[] = {{"C310", "C300"}, {"D411", "D410"}};
+// Cancelled numbers, within the range of their parent (C300, D410).
+constexpr const char* kCancelados[] = {"C310", "D411"};
 
 int posicao(const std::vector<CampoLeiaute>& campos, std::string_view nome)
 {
@@ -50,7 +50,8 @@ int posicao(const std::vector<CampoLeiaute>& campos, std::string_view nome)
 // A document number of the file; nullopt when it is not one (the form check reports that).
 std::optional<long long> numeroDoc(std::string_view s)
 {
-    if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (s.empty() || s.size() > 18 ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     long long v = 0;
     for (char c : s)
@@ -75,7 +76,7 @@ std::string enumera(std::string_view lista)
 
 void ConferenciaSped::preparaIntervalos(Registro& r)
 {
-    for (const auto& [cancelado, pai] : kCanceladosNoIntervalo)
+    for (const char* cancelado : kCancelados)
         if (r.codigo == cancelado) r.numCancelado = posicao(*r.campos, "NUM_DOC_CANC");
     const auto regra = std::find_if(std::begin(kRegrasIntervalo), std::end(kRegrasIntervalo),
                                     [&](const RegraIntervalo& c) { return r.codigo == c.registro; });
@@ -102,9 +103,9 @@ void ConferenciaSped::intervalos(long n, const Registro& r, const std::string& d
         if (num && pai > 0 && pai == intervaloPai_.linha &&
             (*num < intervaloPai_.ini || *num > intervaloPai_.fim))
             erro(n, r.codigo, "NUM_DOC_CANC",
-                 ValorCitado(em(r.numCancelado)) + " fora do intervalo " + std::to_string(intervaloPai_.ini) + " a " +
-                     std::to_string(intervaloPai_.fim) + " do " + intervaloPai_.registro + " da linha " +
-                     std::to_string(pai),
+                 ValorCitado(em(r.numCancelado)) + " fora do intervalo " + std::to_string(intervaloPai_.ini) +
+                     " a " + std::to_string(intervaloPai_.fim) + " do " + intervaloPai_.registro +
+                     " da linha " + std::to_string(pai),
                  doc);
         return;
     }
@@ -119,18 +120,17 @@ void ConferenciaSped::intervalos(long n, const Registro& r, const std::string& d
                  std::string(em(r.intervaloIni)) + ")",
              doc);
     if (!regra.semSobreposicao) return;
-    const int codMod = posicao(*r.campos, "COD_MOD");
-    if (r.codigo == "C700" && codMod >= 0 && em(codMod) == "66") return; // the guide's exception
+    if (r.codigo == "C700" && r.codMod >= 0 && em(r.codMod) == "66") return; // the guide's exception
     chave_ = r.codigo;
     for (int p : r.camposSerie) {
         chave_ += '|';
         chave_ += em(p);
     }
     auto it = intervalos_.find(chave_);
-    if (it == intervalos_.end()) {
-        const int ser = posicao(*r.campos, "SER");
-        it = intervalos_.emplace(chave_, Intervalos{r.codigo, std::string(ser >= 0 ? em(ser) : ""), {}}).first;
-    }
+    if (it == intervalos_.end())
+        it = intervalos_
+                 .emplace(chave_, Intervalos{r.codigo, std::string(r.serie >= 0 ? em(r.serie) : ""), {}})
+                 .first;
     it->second.lista.push_back({std::min(*ini, *fim), std::max(*ini, *fim), n});
 }
 
@@ -152,8 +152,9 @@ void ConferenciaSped::fechaIntervalos()
                 const Intervalo& antes = i.linha > maior->linha ? *maior : i;
                 erro(depois.linha, reg, regra.inicio,
                      "o intervalo " + std::to_string(depois.ini) + " a " + std::to_string(depois.fim) +
-                         " sobrepõe o intervalo " + std::to_string(antes.ini) + " a " + std::to_string(antes.fim) +
-                         " da linha " + std::to_string(antes.linha) + " (mesmos " + enumera(regra.serie) + ")",
+                         " sobrepõe o intervalo " + std::to_string(antes.ini) + " a " +
+                         std::to_string(antes.fim) + " da linha " + std::to_string(antes.linha) +
+                         " (mesmos " + enumera(regra.serie) + ")",
                      "documentos " + std::to_string(depois.ini) + " a " + std::to_string(depois.fim) +
                          (grupo.serie.empty() ? std::string() : " série " + enc::deCp1252(grupo.serie)));
             }

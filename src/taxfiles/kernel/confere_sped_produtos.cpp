@@ -50,7 +50,8 @@ void ConferenciaSped::preparaProdutos(Registro& r)
 {
     for (const RegraProduto& p : kRegrasProduto)
         if (r.codigo == p.registro &&
-            std::any_of(r.campos->begin(), r.campos->end(), [&](const CampoLeiaute& c) { return c.codigo == p.resultado; }))
+            std::any_of(r.campos->begin(), r.campos->end(),
+                        [&](const CampoLeiaute& c) { return c.codigo == p.resultado; }))
             r.regrasProduto.push_back(&p);
 }
 
@@ -69,14 +70,15 @@ void ConferenciaSped::produtos(long n, const Registro& r, const std::string& doc
         const Decimal diferenca = *resultado - produto;
         if (p->teto ? diferenca <= margem : diferenca.abs() <= margem) continue;
         const std::string conta = std::string("o produto ") + p->base + " x " + p->fator +
-                                  (p->percentual ? " / 100" : "") + (p->menos ? std::string(" - ") + p->menos : "");
+                                  (p->percentual ? " / 100" : "") +
+                                  (p->menos ? std::string(" - ") + p->menos : "");
         const auto campo = std::find_if(r.campos->begin(), r.campos->end(),
                                         [&](const CampoLeiaute& c) { return c.codigo == p->resultado; });
         const int casas = campo->casasValor > 0 ? campo->casasValor : 2;
         const std::string esperado = produto.arredondado(casas).textoFixo(casas, ',');
         erro(n, r.codigo, p->resultado,
-             ValorCitado(texto) + (p->teto ? ": deve ser no máximo " + conta + ", que dá " : ", " + conta + " dá ") +
-                 esperado,
+             ValorCitado(texto) +
+                 (p->teto ? ": deve ser no máximo " + conta + ", que dá " : ", " + conta + " dá ") + esperado,
              doc);
     }
 }
