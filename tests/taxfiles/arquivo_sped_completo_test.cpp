@@ -416,6 +416,15 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "|0205|PARACETAMOL 750|", "0205", "DT_INI", "sobrepõe o do 0205 da linha"},
         {{{"|E100|01032025|31032025|", "|E100|01032025|20032025|", ""}}, "|E100|", "E100", "DT_FIN",
          "falta a apuração de 21/03/2025 a 31/03/2025"},
+        // ranges of document numbers: in order, not overlapping in a series, holding their cancelled numbers
+        {{{"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1008|1020|06032025|100,00|0,00|0,00||"},
+          {"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1001|1010|05032025|100,00|0,00|0,00||"}},
+         "|C300|02|1||1008|", "C300", "NUM_DOC_INI", "sobrepõe o intervalo 1001 a 1010 da linha"},
+        {{{"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1010|1001|05032025|100,00|0,00|0,00||"}},
+         "|C300|", "C300", "NUM_DOC_FIN", "deve ser maior ou igual a NUM_DOC_INI"},
+        {{{"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1001|1010|05032025|100,00|0,00|0,00||"},
+          {"|C300|", "|C300|", "|C310|1011|"}},
+         "|C310|", "C310", "NUM_DOC_CANC", "fora do intervalo 1001 a 1010 do C300"},
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|",
            "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181||0963012345|4314902|", ""}},
          "|0150|", "0150", "IE", "inválida para a UF RS"},
@@ -438,6 +447,11 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "a soma de VL_ITEM dos C470 é 12,90"},
         {ecf({{"|C490|", "|C490|000|5102|18,00|12,90|10,00|2,32||"}}), "|C490|", "C490", "VL_BC_ICMS",
          "a soma de VL_ITEM dos C470 da mesma combinação dá 12,90"},
+        // amounts that are a base times a rate, or at most that
+        {ecf({{"|C490|", "|C490|000|5102|18,00|12,90|12,90|2,50||"}}), "|C490|", "C490", "VL_ICMS",
+         "\"2,50\", o produto VL_BC_ICMS x ALIQ_ICMS / 100 dá 2,32"},
+        {{{"|1255|RS800|", "|1255|RS800|", "|1960|01|10,00|0|100,00|0|50,00|40,00|0|40,00|4,50|4,50|45,50|"}}, "|1960|",
+         "1960", "G1_09", "deve ser no máximo o produto G1_08 x G1_01 / 100, que dá 4,00"},
         {{{"|C190|060|1411|", "|C190|060|1411|", kC500},
           {"|C500|", "|C500|", "|C590|000|1253|18|300,00|300,00|40,00|0,00|0,00|||"}},
          "|C500|", "C500", "VL_ICMS", "a soma de VL_ICMS dos C590 é 40,00"},
@@ -528,6 +542,9 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
     // the coupons' ICMS in E110, met by the credit of the month before
     std::vector<Mudanca> cupomComApuracao = ecf();
     cupomComApuracao.push_back({"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,32|0|0|0|0|0|0|0|2,32|0|0|0|0|0|", ""});
+    // a C490 whose ICMS is a cent off its base times its rate (the coupons' taxes rounded one by one)
+    std::vector<Mudanca> cupomArredondado = ecf({{"|C490|", "|C490|000|5102|18,00|12,90|12,90|2,33||"}});
+    cupomArredondado.push_back({"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,33|0|0|0|0|0|0|0|2,33|0|0|0|0|0|", ""});
     const Caso casos[] = {
         {"exterior", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639||||9999999|", ""}}, false},
         {"exterior sem município", {{participante, "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|00639|||||", ""}}, false},
@@ -559,6 +576,19 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|0200|1002|", "|0200|1002|", "|0205|PARACETAMOL|01012025|31012025||"}},
          false},
         {"cupom fiscal", cupomComApuracao, false},
+        {"produto arredondado", cupomArredondado, false},
+        // a summary of tickets of series 9999, whose first number is 0
+        {"série 9999",
+         {{"|D001|1|", "|D001|0|", "|D400|FOR-903|18|00|1||1|10032025|10,00|0,00|10,00|0,00|0,00|0,00|0,00||"},
+          {"|D400|", "|D400|", "|D410|13|9999||0|5|10032025|040|5357|0|10,00|0,00|10,00|0,00|0,00|"}},
+         false},
+        // ranges that meet without overlapping, of another series, a cancelled number within its range
+        {"intervalos",
+         {{"|C190|060|1411|", "|C190|060|1411|", "|C300|02|2||1005|1011|05032025|70,00|0,00|0,00||"},
+          {"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1011|1020|06032025|100,00|0,00|0,00||"},
+          {"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1001|1010|05032025|100,00|0,00|0,00||"},
+          {"|C300|02|1||1001|", "|C300|02|1||1001|", "|C310|1010|"}},
+         false},
         {"mês parcial",
          {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},
           {"|E100|01032025|31032025|", "|E100|01032025|20032025|", ""}},

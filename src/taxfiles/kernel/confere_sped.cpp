@@ -671,6 +671,7 @@ void ConferenciaSped::fim()
     bloco0Fechado();
     codigosSemUso();
     fechaPeriodosDeApuracao();
+    fechaIntervalos();
     if (totalLinhas_ > 0 && ultimoReg_ != "9999") erro(ultimaLinha_, ultimoReg_, "", "a última linha deve ser o registro 9999");
     for (char bloco : vistos_) {
         if (fechados_.find(bloco) == std::string::npos)

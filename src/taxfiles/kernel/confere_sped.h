@@ -29,8 +29,12 @@
 //     the period; "maior que zero" fields and B025's ISS rate at most 5; 0150's CNPJ or CPF for a
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
 //     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register;
+//   - amounts that are a base times a rate: B035 and B350's ISS, C490's ICMS, C176's unit credit and
+//     refund, G110's appropriated ICMS, and the ceilings of 1960, 1970, 1975 and 1980
+//     (confere_sped_produtos.cpp);
 //   - the ICMS amounts by CST_ICMS (confere_sped_cst.cpp) and the duplicate keys of each register under
-//     its parent line (confere_sped_chaves.cpp);
+//     its parent line (confere_sped_chaves.cpp); ranges of document numbers in order, not overlapping
+//     within a model and series, and holding their cancelled numbers (confere_sped_intervalos.cpp);
 //   - the sums across registers (confere_sped_somas.cpp).
 // Warnings: C100's tax fields against its C190 (the DARE rule of the entries makes them differ by
 // design; VL_DOC is the guide's own "Advertência"), E116 against E110, a 9900 line with count 0 for an
@@ -59,6 +63,8 @@ char DigitoChaveAcesso(std::string_view primeiros43);
 
 struct RegraCst;   // confere_sped_cst.cpp
 struct RegraChave; // confere_sped_chaves.cpp
+struct RegraIntervalo; // confere_sped_intervalos.cpp
+struct RegraProduto;   // confere_sped_produtos.cpp
 
 class ConferenciaSped : public Conferencia {
   public:
@@ -92,6 +98,13 @@ class ConferenciaSped : public Conferencia {
         std::vector<int> camposChave, camposChaveProprio, camposChaveAviso;
         long paiChaves = -1;
         std::unordered_map<std::string, long> chavesVistas, chavesAviso;
+        // ranges of document numbers (confere_sped_intervalos.cpp): the series' fields, the first and
+        // last number; a cancelled number of a range
+        const RegraIntervalo* regraIntervalo = nullptr;
+        std::vector<int> camposSerie;
+        int intervaloIni = -1, intervaloFim = -1, numCancelado = -1;
+        // amounts that are a base times a rate (confere_sped_produtos.cpp)
+        std::vector<const RegraProduto*> regrasProduto;
     };
     struct Ancestral {
         const Registro* registro = nullptr;
@@ -123,6 +136,11 @@ class ConferenciaSped : public Conferencia {
     void preparaChaves(Registro& r);
     void chavesRepetidas(long n, Registro& r, const std::string& doc);
     void periodos0205(long n, const Registro& r, const std::string& doc);
+    void preparaIntervalos(Registro& r);
+    void intervalos(long n, const Registro& r, const std::string& doc);
+    void fechaIntervalos();
+    void preparaProdutos(Registro& r);
+    void produtos(long n, const Registro& r, const std::string& doc);
     void periodoDeApuracao(long n, const Registro& r);
     void fechaPeriodosDeApuracao();
     void codigosSemUso();
@@ -200,6 +218,22 @@ class ConferenciaSped : public Conferencia {
     };
     // E100, E200 and E300 by UF, 1910 by its 1900: the periods that together cover the file's
     std::map<std::string, std::vector<PeriodoApuracao>, std::less<>> apuracoes_;
+    // the ranges that must not overlap, by register and series, and the last range read (the parent of
+    // the cancelled numbers that follow it)
+    struct Intervalo {
+        long long ini, fim;
+        long linha;
+    };
+    struct Intervalos {
+        std::string registro, serie;
+        std::vector<Intervalo> lista;
+    };
+    std::map<std::string, Intervalos, std::less<>> intervalos_;
+    struct IntervaloPai {
+        long linha = 0;
+        long long ini = 0, fim = 0;
+        std::string registro;
+    } intervaloPai_;
     // block 9
     std::vector<std::tuple<long, std::string, std::string>> linhas9900_;
     std::pair<long, std::string> q9990_{0, ""}, q9999_{0, ""};

@@ -175,6 +175,7 @@ void ConferenciaSped::preparaChaves(Registro& r)
 {
     const auto regra = std::find_if(std::begin(kRegrasChave), std::end(kRegrasChave),
                                     [&](const RegraChave& c) { return r.codigo == c.registro; });
+    preparaIntervalos(r);
     if (regra == std::end(kRegrasChave)) return;
     r.camposChave = posicoes(*r.campos, regra->campos);
     if (regra->camposProprio) r.camposChaveProprio = posicoes(*r.campos, regra->camposProprio);
@@ -187,6 +188,7 @@ void ConferenciaSped::chavesRepetidas(long n, Registro& r, const std::string& do
     if (r.codigo == "0205") periodos0205(n, r, doc);
     if (r.codigo == "E100" || r.codigo == "E200" || r.codigo == "E300" || r.codigo == "1910")
         periodoDeApuracao(n, r);
+    intervalos(n, r, doc);
     if (r.camposChave.empty()) return;
     const int nivel = r.info->nivel;
     const std::size_t nv = static_cast<std::size_t>(std::max(nivel, 1));

@@ -161,6 +161,7 @@ void ConferenciaSped::preparaRegras(Registro& r)
     }
     r.documento = r.info && r.info->nivel == 2 && (r.indOper >= 0 || r.codMod >= 0);
     r.soSaidas = soSaidas(r.codigo);
+    preparaProdutos(r);
 }
 
 void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
@@ -190,9 +191,15 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
             erro(n, reg, nome(pos), ValorCitado(v) + " fora dos valores válidos (" + lista(*valores) + ")", doc);
     }
 
+    // D410 of series "9999": the guide wants its first number zero instead
+    const bool semSerie = reg == "D410" && em(r.serie) == "9999";
     for (int pos : r.maiorQueZero) {
         std::string_view v = em(pos);
-        if (!v.empty() && sinal(v) <= 0) erro(n, reg, nome(pos), ValorCitado(v) + ": deve ser maior que zero", doc);
+        if (semSerie && nome(pos) == "NUM_DOC_INI") {
+            if (sinal(v) != 0) erro(n, reg, nome(pos), ValorCitado(v) + ": com SER 9999 deve ser zero", doc);
+        } else if (!v.empty() && sinal(v) <= 0) {
+            erro(n, reg, nome(pos), ValorCitado(v) + ": deve ser maior que zero", doc);
+        }
     }
 
     // codes in their tables
@@ -328,6 +335,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         if (!ie.empty() && !InscricaoEstadualValida(uf, ie))
             erro(n, reg, "IE_ST", "inscrição estadual " + ValorCitado(ie) + " inválida para a UF " + ValorCitado(uf), doc);
     }
+    produtos(n, r, doc);
 }
 
 void ConferenciaSped::confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc)
