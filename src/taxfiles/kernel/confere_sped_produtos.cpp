@@ -1,6 +1,8 @@
 // The guide's rules on amounts that are a base times a rate ("igual ao produto da base de cálculo pela
 // alíquota", "corresponde à multiplicação", "menor ou igual ao produto"). The guide gives no rounding
-// margin: a result may differ from the product by 0,01, the rounding of one written amount.
+// margin: a result may differ from the product by 0,01, the rounding of one written amount, plus what
+// the rate's own rounding to two decimals moves it (half a hundredth of a point on the base: the ECF's
+// effective rate of a reduced base, 18 x 33,33 %, is written 6,00).
 #include "taxfiles/kernel/confere_sped.h"
 
 #include <algorithm>
@@ -57,7 +59,8 @@ void ConferenciaSped::preparaProdutos(Registro& r)
 
 void ConferenciaSped::produtos(long n, const Registro& r, const std::string& doc)
 {
-    static const Decimal cem(100), margem = Decimal::deTextoBr("0,01").value_or(Decimal(0));
+    static const Decimal cem(100), centavo = Decimal::deTextoBr("0,01").value_or(Decimal(0)),
+                         meioCentesimo = Decimal::deTextoBr("0,005").value_or(Decimal(0));
     for (const RegraProduto* p : r.regrasProduto) {
         const std::string_view texto = valor(r, p->resultado);
         const std::optional<Decimal> resultado = montante(texto), base = montante(valor(r, p->base)),
@@ -68,6 +71,7 @@ void ConferenciaSped::produtos(long n, const Registro& r, const std::string& doc
         if (p->percentual) produto = produto / cem;
         produto -= *menos;
         const Decimal diferenca = *resultado - produto;
+        const Decimal margem = p->percentual ? centavo + base->abs() * meioCentesimo / cem : centavo;
         if (p->teto ? diferenca <= margem : diferenca.abs() <= margem) continue;
         const std::string conta = std::string("o produto ") + p->base + " x " + p->fator +
                                   (p->percentual ? " / 100" : "") +
