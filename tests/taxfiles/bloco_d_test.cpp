@@ -245,8 +245,9 @@ TEST_F(BlocoD, BillsWithTheirAnalyticLines)
     EXPECT_EQ(
         l,
         (Linhas{
-            // series "A-1234" -> 123; VL_BC_ICMS, PIS and COFINS summed over the items
-            "|C500|0|1|FOR-900|06|00|123||01|3001|15032024|16032024|200,00|0,00|200,00|3,00|0,00|0,00|"
+            // series "A-1234" -> 123; VL_BC_ICMS, PIS and COFINS summed over the items; VL_FORN the bill
+            // less its untaxed services, so that VL_DOC is VL_FORN + VL_SERV_NT
+            "|C500|0|1|FOR-900|06|00|123||01|3001|15032024|16032024|200,00|0,00|197,00|3,00|0,00|0,00|"
             "150,00|24,00|0,00|0,00||1,30|6,00||||||||||||||||",
             "|C510|1|1||1|01|100,00|0,00|000|1253|100,00|18,00|24,00|0,00||0,00||FOR-900|0,65|3,00||",
             "|C510|2|2||1|01|100,00|0,00|000|1253|50,00|12,00|24,00|0,00||0,00||FOR-900|0,65|3,00||",

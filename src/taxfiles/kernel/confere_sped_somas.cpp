@@ -381,6 +381,11 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
     }
 
     // the documents' ICMS for E110: the date that books the document, then its analytic lines
+    if (reg == "C500" && !semValores(valor(r, "COD_SIT")) && !valor(r, "VL_DOC").empty())
+        comparaCom("VL_DOC",
+                   numero(r, "VL_FORN") + numero(r, "VL_DA") + numero(r, "VL_SERV_NT") + numero(r, "VL_TERC") -
+                       numero(r, "VL_DESC") - numero(r, "ENER_INJET") - numero(r, "OUTRAS_DED"),
+                   "VL_FORN + VL_DA + VL_SERV_NT + VL_TERC - VL_DESC - ENER_INJET - OUTRAS_DED");
     if (reg == "C100" || reg == "C500" || reg == "D100" || reg == "D500" || reg == "C405" || reg == "C800") {
         std::string_view dia = reg == "C405" || reg == "C800" ? valor(r, "DT_DOC")
                                : reg[0] == 'D'                ? valor(r, "DT_A_P")
