@@ -469,9 +469,11 @@ class NFCeArquivos : public ::testing::Test {
                         p.find("documento 200") != std::string::npos)
                         continue;
                     // (nor are its IEs, its units and its CF-e keys made for the guide's content rules, nor
-                    // does it save an apuração of its documents)
+                    // does it save an apuração of its documents; branch 3's coupon 301, a SAT coupon rung on an
+                    // NFC-e till, is also read as an NFC-e without items)
                     if (p.find("inscrição estadual") != std::string::npos || p.find("não é usado") != std::string::npos ||
-                        p.find("a chave ") != std::string::npos || p.find("dos documentos do período") != std::string::npos)
+                        p.find("a chave ") != std::string::npos || p.find("dos documentos do período") != std::string::npos ||
+                        p.find("falta o registro analítico C190 do documento (documento 301 ") != std::string::npos)
                         continue;
                     ADD_FAILURE() << e.path() << ": " << p;
                 }

@@ -44,6 +44,14 @@ const std::map<std::string, std::string, std::less<>>& filhosObrigatorios()
     return f;
 }
 
+// The analytic register every document with values has below it.
+const std::map<std::string, std::string, std::less<>>& analiticosObrigatorios()
+{
+    static const std::map<std::string, std::string, std::less<>> f = {
+        {"C100", "C190"}, {"C500", "C590"}, {"C800", "C850"}, {"D100", "D190"}, {"D500", "D590"}};
+    return f;
+}
+
 bool digitos(std::string_view s)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -340,6 +348,13 @@ void ConferenciaSped::fechaAncestrais(std::size_t nivel)
             if (o != filhosObrigatorios().end() && !a.filhos.count(o->second))
                 erro(a.linha, a.registro->codigo, "", "falta o registro " + o->second + " deste período",
                      a.documento);
+            // a document with values has its analytic lines; a cancelled, denied or unused one has none
+            auto d = analiticosObrigatorios().find(a.registro->codigo);
+            const std::string& sit = a.codSit;
+            if (d != analiticosObrigatorios().end() && !a.filhos.count(d->second) && sit != "02" && sit != "03" &&
+                sit != "04" && sit != "05")
+                erro(a.linha, a.registro->codigo, "", "falta o registro analítico " + d->second + " do documento",
+                     a.documento);
         }
         pilha_.pop_back();
     }
@@ -354,7 +369,7 @@ std::string ConferenciaSped::hierarquia(long n, Registro& r, const std::string& 
         if (nivel == 1 && r.codigo.compare(1, 3, "001") == 0) {
             fechaAncestrais(1);
             pilha_.resize(2);
-            pilha_[1] = Ancestral{&r, n, {}, {}};
+            pilha_[1] = Ancestral{&r, n, {}, {}, {}};
         }
         return documentoProprio;
     }
@@ -383,7 +398,7 @@ std::string ConferenciaSped::hierarquia(long n, Registro& r, const std::string& 
     }
     fechaAncestrais(nv);
     pilha_.resize(nv);
-    pilha_.push_back(Ancestral{&r, n, documento, {}});
+    pilha_.push_back(Ancestral{&r, n, documento, {}, std::string(valor(r, "COD_SIT"))});
     return documento;
 }
 

@@ -12,7 +12,8 @@
 //   - blocks in order, each once, opened by X001 (indicator 0 with data, 1 without) and closed by X990
 //     with its line count; the blocks every file has; 9900 counts, 9990 and 9999;
 //   - hierarchy: a register under its parent register, a "1" or "1:1" register once per parent, an
-//     apuração period with its apuração (E100 with E110, ...);
+//     apuração period with its apuração (E100 with E110, ...), a document with values with its analytic
+//     lines (C100/C190, C500/C590, C800/C850, D100/D190, D500/D590);
 //   - codes: declared once in block 0 (0150, 0190, 0200, 0400, 0450, 0460) and every code named
 //     declared there; an item's conversion (0220) of another unit than its own, once per unit; one C190
 //     per CST, CFOP and rate of a document;
@@ -111,6 +112,7 @@ class ConferenciaSped : public Conferencia {
         long linha = 0;
         std::string documento;
         std::map<std::string, int, std::less<>> filhos;
+        std::string codSit; // a document's situation (COD_SIT), when the register has one
     };
     struct Referencia {
         long linha;
