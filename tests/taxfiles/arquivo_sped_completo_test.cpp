@@ -494,6 +494,16 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "|E210|", "E210", "VL_ICMS_RECOL_ST", "somam 80,00, a soma de VL_OR dos E250 é 70,00"},
         {{{"|C190|060|1411|", "", ""}}, "|C100|0|0|FOR-903|55|00|001|4402|", "C100", "",
          "falta o registro analítico C190 do documento"},
+        // required fields of the documents, the inventory and the obligations
+        {{{"|C190|060|1403|", "|C190|060||", ""}}, "|C190|060||", "C190", "CFOP", "campo obrigatório vazio numa linha"},
+        {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|", kC100Terceiros + kChaveTerceiros + "|06032025||",
+           ""}},
+         kC100Terceiros + kChaveTerceiros + "|06032025||", "C100", "DT_E_S", "campo obrigatório vazio numa entrada"},
+        {{{"|H005|28022025|", "|H005|01042025|", ""}}, "|H005|", "H005", "DT_INV", "depois do fim do período"},
+        {{{"|H005|28022025|708,00|06|", "|H005|28022025|708,00|01|", ""}}, "|C180|", "C180", "",
+         "deve ter o inventário (H005) de MOT_INV 06 com DT_INV no dia anterior ao início do período"},
+        {{{"|E110|", "|E110|", "|E116|000|0,00|10042025|X|||||042025|"}}, "|E116|", "E116", "MES_REF",
+         "\"042025\": depois do mês do início do período"},
         {{{"|C100|0|1|FOR-903|55|00|001|4401|", "|C100|0|1|FOR-903|55|00|1|4401|", ""}}, "|C100|0|1|FOR-903|55|00|1|",
          "C100", "SER", "\"1\": a série do modelo 55 tem três posições"},
         // the ICMS-ST of the UF's documents: an entry's is another credit; an output's a retention; a UF

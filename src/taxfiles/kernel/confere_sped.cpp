@@ -687,6 +687,10 @@ void ConferenciaSped::fim()
     codigosSemUso();
     fechaPeriodosDeApuracao();
     fechaIntervalos();
+    if (linhaRestituicao_ && !inventario06_)
+        erro(linhaRestituicao_, regRestituicao_, "",
+             "um arquivo com registros de ressarcimento ou complemento do ICMS-ST deve ter o inventário (H005) de "
+             "MOT_INV 06 com DT_INV no dia anterior ao início do período");
     if (totalLinhas_ > 0 && ultimoReg_ != "9999") erro(ultimaLinha_, ultimoReg_, "", "a última linha deve ser o registro 9999");
     for (char bloco : vistos_) {
         if (fechados_.find(bloco) == std::string::npos)

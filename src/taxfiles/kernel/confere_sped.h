@@ -29,7 +29,10 @@
 //     it, its model, series, number, and for own issue the CNPJ base and the UF of 0000; dates within
 //     the period; "maior que zero" fields and B025's ISS rate at most 5; 0150's CNPJ or CPF for a
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
-//     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register;
+//     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register; the CST and CFOP of every
+//     document line and an entry's DT_E_S filled; the series of three positions of the electronic
+//     documents; H005's DT_INV within the period and the inventory of motive 06 a file with ICMS-ST
+//     restitution registers (C180 to C186, ...) needs; MES_REF not after the period's month;
 //   - amounts that are a base times a rate: B035 and B350's ISS, C490's ICMS, C176's unit credit and
 //     refund, G110's appropriated ICMS, and the ceilings of 1960, 1970, 1975 and 1980
 //     (confere_sped_produtos.cpp);
@@ -57,6 +60,10 @@
 #include <vector>
 
 namespace ambrel::fiscal {
+
+// The day after an aaaammdd date (as the check reads the file's ddmmaaaa dates).
+int DiaSeguinteAaaammdd(int d);
+
 
 // The check digit of a 44-digit access key (NF-e, CT-e, CF-e...) from its first 43 digits: modulo 11,
 // weights 2 to 9 from the right, 10 and 11 giving 0.
@@ -200,6 +207,10 @@ class ConferenciaSped : public Conferencia {
     std::set<std::string, std::less<>> analiticasDoc_;
     // the guide's content rules: the period and the informant of 0000, the document being read
     int dtIni_ = 0, dtFin_ = 0; // aaaammdd; 0 when 0000 has no readable date
+    // an ICMS-ST restitution register (its first line) and an inventory of motive 06 the day before DT_INI
+    long linhaRestituicao_ = 0;
+    std::string regRestituicao_;
+    bool inventario06_ = false;
     std::string cnpj0000_, uf0000_;
     char operacao_ = 0;  // IND_OPER of the open document ('0' entry, '1' output)
     std::string modDoc_, sitDoc_; // its COD_MOD and COD_SIT

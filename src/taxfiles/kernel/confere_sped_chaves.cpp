@@ -155,14 +155,6 @@ int aaaammdd(std::string_view s)
     return std::stoi(std::string(s.substr(4, 4)) + std::string(s.substr(2, 2)) + std::string(s.substr(0, 2)));
 }
 
-// The day after an aaaammdd date.
-int diaSeguinte(int d)
-{
-    const int dia = d % 100, mes = d / 100 % 100, ano = d / 10000;
-    if (dia < DataHora::diasNoMes(mes, ano)) return d + 1;
-    return mes < 12 ? ano * 10000 + (mes + 1) * 100 + 1 : (ano + 1) * 10000 + 101;
-}
-
 std::string ddmmaaaa(int d)
 {
     const std::string s = std::to_string(d);
@@ -170,6 +162,13 @@ std::string ddmmaaaa(int d)
 }
 
 } // namespace
+
+int DiaSeguinteAaaammdd(int d)
+{
+    const int dia = d % 100, mes = d / 100 % 100, ano = d / 10000;
+    if (dia < DataHora::diasNoMes(mes, ano)) return d + 1;
+    return mes < 12 ? ano * 10000 + (mes + 1) * 100 + 1 : (ano + 1) * 10000 + 101;
+}
 
 void ConferenciaSped::preparaChaves(Registro& r)
 {
@@ -285,7 +284,7 @@ void ConferenciaSped::fechaPeriodosDeApuracao()
                      "");
             else if (anterior > 0 && p.ini < esperado)
                 erro(p.linha, reg, "DT_INI", "o período sobrepõe o da linha " + std::to_string(anterior), "");
-            esperado = std::max(esperado, diaSeguinte(p.fim));
+            esperado = std::max(esperado, DiaSeguinteAaaammdd(p.fim));
             anterior = p.linha;
         }
         if (!periodos.empty() && esperado <= dtFin_)

@@ -125,6 +125,14 @@ std::string_view semZeros(std::string_view s)
     return s;
 }
 
+// The registers of the ICMS-ST restitution and complement, which ask for an inventory of motive 06.
+bool restituicaoSt(std::string_view reg)
+{
+    for (const char* r : {"C180", "C181", "C185", "C186", "C330", "C380", "C430", "C480", "C815", "C870"})
+        if (reg == r) return true;
+    return false;
+}
+
 std::string lista(const std::vector<std::string>& v)
 {
     std::string t;
@@ -202,6 +210,11 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         }
     }
 
+    // the tax situation and the operation of an analytic or item line are never empty
+    for (const int pos : {r.cst, r.cfop})
+        if (pos >= 0 && em(pos).empty() && r.info->nivel >= 3)
+            erro(n, reg, nome(pos), "campo obrigatório vazio numa linha de documento", doc);
+
     // codes in their tables
     std::string_view cst = em(r.cst);
     if (!cst.empty() && !CstIcmsValido(cst))
@@ -278,6 +291,23 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                 erro(n, reg, nome(pos),
                      dataBr(d) + " fora do período " + dataBr(dtIni_) + " a " + dataBr(dtFin_) + " do registro 0000", doc);
         }
+        if (reg == "H005") {
+            const int inv = aaaammdd(valor(r, "DT_INV"));
+            if (inv > dtFin_)
+                erro(n, reg, "DT_INV", dataBr(inv) + " depois do fim do período (DT_FIN " + dataBr(dtFin_) + ")", doc);
+            if (valor(r, "MOT_INV") == "06" && inv > 0 && DiaSeguinteAaaammdd(inv) == dtIni_) inventario06_ = true;
+        } else if (restituicaoSt(reg) && !linhaRestituicao_) {
+            linhaRestituicao_ = n;
+            regRestituicao_ = reg;
+        } else if (reg == "E116" || reg == "E250" || reg == "E316") {
+            // the month of reference (mmaaaa) is not after the period's first month
+            const std::string_view mes = valor(r, "MES_REF");
+            if (mes.size() == 6 && digitos(mes)) {
+                const int aaaamm = std::stoi(std::string(mes.substr(2))) * 100 + std::stoi(std::string(mes.substr(0, 2)));
+                if (aaaamm > dtIni_ / 100)
+                    erro(n, reg, "MES_REF", ValorCitado(mes) + ": depois do mês do início do período", doc);
+            }
+        }
         if (reg == "0205") {
             const int fim = aaaammdd(valor(r, "DT_FIM"));
             if (fim >= dtFin_)
@@ -285,6 +315,9 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                      doc);
         }
     }
+    if (reg == "C100" && em(r.indOper) == "0" && em(r.dtES).empty() && !sitDoc_.empty() && sitDoc_ != "02" &&
+        sitDoc_ != "03" && sitDoc_ != "04" && sitDoc_ != "05")
+        erro(n, reg, "DT_E_S", "campo obrigatório vazio numa entrada", doc);
     const int dtDoc = aaaammdd(em(r.dtDoc)), dtES = aaaammdd(em(r.dtES));
     if (dtDoc > 0 && dtES > 0 && dtES < dtDoc)
         erro(n, reg, "DT_E_S", dataBr(dtES) + " anterior à data do documento (DT_DOC " + dataBr(dtDoc) + ")", doc);
