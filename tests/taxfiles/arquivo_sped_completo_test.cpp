@@ -494,7 +494,9 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "|E210|", "E210", "VL_ICMS_RECOL_ST", "somam 80,00, a soma de VL_OR dos E250 é 70,00"},
         {{{"|C190|060|1411|", "", ""}}, "|C100|0|0|FOR-903|55|00|001|4402|", "C100", "",
          "falta o registro analítico C190 do documento"},
-        // required fields of the documents, the inventory and the obligations
+        // required fields of the documents, the inventory and the obligations; a coupon item not all cancelled
+        {ecf({{"|C470|", "|C470|1002|1|1|UN|12,90|000|5102|18,00|0,08|0,39|"}}), "|C470|", "C470", "QTD_CANC",
+         "deve ser menor que QTD"},
         {{{"|C190|060|1403|", "|C190|060||", ""}}, "|C190|060||", "C190", "CFOP", "campo obrigatório vazio numa linha"},
         {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|", kC100Terceiros + kChaveTerceiros + "|06032025||",
            ""}},
@@ -516,6 +518,8 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|30,00|0,00|0,00|30,00|0,00|30,00|0,00|0,00|"},
           {"|E210|", "|E210|", "|E250|001|30,00|09042025|063-2|||||032025|"}},
          "|E210|", "E210", "VL_RETENCAO_ST", "a soma do ICMS-ST dos analíticos da UF RS dos documentos do período dá 0,00"},
+        {{{"|C190|060|1403|0|600,00|", "|C190|060|1403|0|600,00|", "|C197|RS01000001||1002|||5,00||"}}, "|E001|",
+         "E001", "", "falta o E200 da UF RS: há ajustes de ICMS-ST (C197, D197)"},
         {{{"|C190|060|1411|0|24,00|0,00|0,00|0|0|", "|C190|060|1411|0|24,00|0,00|0,00|24,00|4,32|", ""}}, "|E001|", "E001", "",
          "falta o E200 da UF RS: o ICMS-ST dos analíticos dos documentos do período soma 4,32"},
         {{{"|E110|", "|E110|", "|E300|SC|01032025|31032025|"},

@@ -260,6 +260,17 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  ValorCitado(aliq) + ": numa saída com CST_ICMS " + std::string(cst) + " a alíquota deve ser maior que zero",
                  doc);
     }
+    if (reg == "C112" && valor(r, "NUM_DA").empty() && valor(r, "COD_AUT").empty()) {
+        erro(n, reg, "COD_AUT", "campo obrigatório quando NUM_DA está vazio", doc);
+    } else if (reg == "C470") {
+        const auto qtd = Decimal::deTextoBr(valor(r, "QTD")), canc = Decimal::deTextoBr(valor(r, "QTD_CANC"));
+        if (qtd && canc && !(*canc < *qtd))
+            erro(n, reg, "QTD_CANC",
+                 ValorCitado(valor(r, "QTD_CANC")) + ": deve ser menor que QTD (" + std::string(valor(r, "QTD")) + ")",
+                 doc);
+    } else if (reg == "C800" && !valor(r, "CNPJ_CPF").empty()) {
+        erro(n, reg, "CNPJ_CPF", ValorCitado(valor(r, "CNPJ_CPF")) + ": este campo não deve ser informado", doc);
+    }
     if (reg == "B025") {
         std::string_view aliq = em(r.aliquota);
         if (acimaDe(aliq, 5)) erro(n, reg, "ALIQ_ISS", ValorCitado(aliq) + ": a alíquota do ISS é no máximo 5", doc);

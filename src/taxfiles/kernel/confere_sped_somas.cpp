@@ -230,7 +230,7 @@ struct ConferenciaSped::Somas {
     std::map<std::string, std::string, std::less<>> ufParticipante; // 0150: COD_PART -> UF
     std::map<std::pair<std::string, int>, ParcelasSt> stPorUfDia;
     std::map<std::string, ParcelasSt, std::less<>> stExtemporaneos;
-    std::set<std::string, std::less<>> ufsComE200;
+    std::set<std::string, std::less<>> ufsComE200, ufsComAjusteSt;
     std::string ufDoc, ufE200;
     int e200Ini = 0, e200Fin = 0;
     long linhaE001 = 0;
@@ -250,6 +250,9 @@ void ConferenciaSped::somaSt(Somas& s, const Registro& r)
     ParcelaE210 p = kParcelasE210;
     if (reg == "C197" || reg == "D197") {
         v = numero(r, "VL_ICMS");
+        // any adjustment of ICMS-ST asks for its UF's E200, whatever its amount
+        const std::string_view codigo = valor(r, "COD_AJ");
+        if (codigo.size() >= 4 && codigo[3] == '1') s.ufsComAjusteSt.insert(s.ufDoc);
         switch (ParcelaDoAjusteE210(valor(r, "COD_AJ"))) {
         case ParcelaAjuste::Credito: p = kAjCredSt; break;
         case ParcelaAjuste::Debito: p = kAjDebSt; break;
@@ -703,8 +706,12 @@ void ConferenciaSped::fimDasSomasDoGuia()
     std::map<std::string_view, Decimal> semE200;
     for (const auto& [chave, t] : s.stPorUfDia)
         if (!s.ufsComE200.count(chave.first)) semE200[chave.first] += t[kRetencaoSt] + t[kDevolSt] + t[kRessarcSt] + t[kOutCredSt];
+    for (const std::string& uf : s.ufsComAjusteSt)
+        if (!s.ufsComE200.count(uf)) semE200.try_emplace(uf, Decimal(0));
     for (const auto& [uf, v] : semE200)
-        if (v != Decimal(0))
+        if (s.ufsComAjusteSt.count(uf))
+            erro(s.linhaE001, "E001", "", "falta o E200 da UF " + std::string(uf) + ": há ajustes de ICMS-ST (C197, D197) dos documentos do período");
+        else if (v != Decimal(0))
             erro(s.linhaE001, "E001", "", "falta o E200 da UF " + std::string(uf) + ": o ICMS-ST dos analíticos dos documentos do período soma " + moeda(v));
 }
 
