@@ -494,6 +494,9 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "|E210|", "E210", "VL_ICMS_RECOL_ST", "somam 80,00, a soma de VL_OR dos E250 é 70,00"},
         {{{"|C190|060|1411|", "", ""}}, "|C100|0|0|FOR-903|55|00|001|4402|", "C100", "",
          "falta o registro analítico C190 do documento"},
+        {{{"|E110|", "|E110|", "|E200|XX|01032025|31032025|"},
+          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+         "|E200|", "E200", "UF", "\"XX\" não é a sigla de uma UF"},
         // required fields of the documents, the inventory and the obligations; a coupon item not all cancelled
         {ecf({{"|C470|", "|C470|1002|1|1|UN|12,90|000|5102|18,00|0,08|0,39|"}}), "|C470|", "C470", "QTD_CANC",
          "deve ser menor que QTD"},

@@ -260,6 +260,11 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  ValorCitado(aliq) + ": numa saída com CST_ICMS " + std::string(cst) + " a alíquota deve ser maior que zero",
                  doc);
     }
+    // the UF of the informant, of a collection document and of the ST and DIFAL apurações
+    if (reg == "0000" || reg == "C112" || reg == "E200" || reg == "E300") {
+        const std::string_view uf = valor(r, "UF");
+        if (!uf.empty() && !UfValida(uf)) erro(n, reg, "UF", ValorCitado(uf) + " não é a sigla de uma UF", doc);
+    }
     if (reg == "C112" && valor(r, "NUM_DA").empty() && valor(r, "COD_AUT").empty()) {
         erro(n, reg, "COD_AUT", "campo obrigatório quando NUM_DA está vazio", doc);
     } else if (reg == "C470") {

@@ -288,4 +288,11 @@ std::string_view UfDoCodigoIbge(std::string_view codigo)
     return {};
 }
 
+bool UfValida(std::string_view uf)
+{
+    for (const Estado& e : estados)
+        if (uf == e.uf) return true;
+    return false;
+}
+
 } // namespace ambrel

@@ -20,4 +20,7 @@ bool InscricaoEstadualValida(std::string_view uf, std::string_view ie);
 // is "DF". Empty when the code does not start with a state's digits.
 std::string_view UfDoCodigoIbge(std::string_view codigo);
 
+// True for the abbreviation of one of the 27 states ("SP", "DF", ...).
+bool UfValida(std::string_view uf);
+
 } // namespace ambrel
