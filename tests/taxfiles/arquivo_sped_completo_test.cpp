@@ -497,6 +497,10 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|E110|", "|E110|", "|E200|XX|01032025|31032025|"},
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
          "|E200|", "E200", "UF", "\"XX\" não é a sigla de uma UF"},
+        // units: the inventory's is the item's stock unit; a document's other unit wants its conversion
+        {{{"|H010|1002|UN|", "|H010|1002|CX|", ""}}, "|H010|", "H010", "UNID", "deve ser a unidade de estoque do item"},
+        {{{"|0001|0|", "|0001|0|", ""}}, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|", "C170", "UNID",
+         "\"CX\": o item 1002 tem a unidade de estoque UN e nenhuma conversão (0220) para esta unidade", true},
         // required fields of the documents, the inventory and the obligations; a coupon item not all cancelled
         {ecf({{"|C470|", "|C470|1002|1|1|UN|12,90|000|5102|18,00|0,08|0,39|"}}), "|C470|", "C470", "QTD_CANC",
          "deve ser menor que QTD"},

@@ -208,6 +208,14 @@ class ConferenciaSped : public Conferencia {
     // the guide's content rules: the period and the informant of 0000, the document being read
     int dtIni_ = 0, dtFin_ = 0; // aaaammdd; 0 when 0000 has no readable date
     // an ICMS-ST restitution register (its first line) and an inventory of motive 06 the day before DT_INI
+    // each item's stock unit (0200 UNID_INV) and the units its 0220 convert; the item of the last C170
+    struct UnidadesItem {
+        std::string estoque;
+        std::set<std::string, std::less<>> convertidas;
+    };
+    std::map<std::string, UnidadesItem, std::less<>> unidadesItem_;
+    std::string itemC170_;
+    void confereUnidade(long n, const Registro& r, std::string_view item, const std::string& doc);
     long linhaRestituicao_ = 0;
     std::string regRestituicao_;
     bool inventario06_ = false;

@@ -289,6 +289,23 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
     } else if (reg == "0200") {
         item0200_ = v_.empty() ? std::string() : std::string(v_[0]);
     }
+    if (reg == "0200") {
+        unidadesItem_[item0200_].estoque.assign(valor(r, "UNID_INV"));
+    } else if (reg == "0220") {
+        unidadesItem_[item0200_].convertidas.emplace(valor(r, "UNID_CONV"));
+    } else if (reg == "C170" || reg == "C425") {
+        if (reg == "C170") itemC170_.assign(valor(r, "COD_ITEM"));
+        confereUnidade(n, r, valor(r, "COD_ITEM"), doc);
+    } else if (reg == "C180" || reg == "C181" || reg == "C185" || reg == "C186") {
+        confereUnidade(n, r, itemC170_, doc);
+    } else if (reg == "H010") {
+        const auto it = unidadesItem_.find(valor(r, "COD_ITEM"));
+        if (it != unidadesItem_.end() && valor(r, "UNID") != it->second.estoque)
+            erro(n, reg, "UNID",
+                 ValorCitado(valor(r, "UNID")) + ": deve ser a unidade de estoque do item no 0200 (" +
+                     it->second.estoque + ")",
+                 doc);
+    }
 
     // dates against the period
     if (dtFin_ > 0) {
@@ -428,6 +445,22 @@ void ConferenciaSped::confereChaveDoDocumento(long n, const Registro& r, std::st
             problema("de emissão própria é da UF de código " + std::string(chave.substr(0, 2)) +
                      ", o registro 0000 é da UF " + uf0000_);
     }
+}
+
+// A document's unit other than the item's stock unit needs the item's conversion (0220) to it. A warning
+// for now, though the guide refuses it: the item register writes one conversion, of the unit its row
+// names, while the documents may carry others whose factors the database does not hold.
+void ConferenciaSped::confereUnidade(long n, const Registro& r, std::string_view item, const std::string& doc)
+{
+    const std::string_view unid = valor(r, "UNID");
+    const auto it = unidadesItem_.find(item);
+    if (unid.empty() || it == unidadesItem_.end() || unid == it->second.estoque ||
+        it->second.convertidas.count(unid))
+        return;
+    aviso(n, r.codigo, "UNID",
+          ValorCitado(unid) + ": o item " + std::string(item) + " tem a unidade de estoque " + it->second.estoque +
+              " e nenhuma conversão (0220) para esta unidade",
+          doc);
 }
 
 void ConferenciaSped::confereParticipante(long n, const Registro& r, const std::string& doc)
