@@ -639,10 +639,11 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         mantidos(c.tipo);
     }
 
-    // One optional amount per kind of file: NULL writes what 0 writes.
+    // One optional amount per kind of file: NULL writes what 0 writes (invoice 1502's FCP is the one its
+    // DIFAL apuração declares: not an amount that is 0).
     const std::pair<const char*, std::string> opcionais[] = {
         {"sped", "UPDATE EST_NF_ENT_IT_SPED SET VLR_FECOP = NULL, VLR_ICMS_DESONERADO = NULL WHERE CD_FILIAL = 1; "
-                 "UPDATE V_SPED_EST_NF_SAI SET VLR_FECOP = NULL WHERE CD_FILIAL = 1"},
+                 "UPDATE V_SPED_EST_NF_SAI SET VLR_FECOP = NULL WHERE CD_FILIAL = 1 AND CD_DOC <> 1502"},
         {"livro", "UPDATE EST_NF_SAI_IT SET VLR_OUTROS_DESPESAS = NULL WHERE CD_FILIAL IN (1, 2)"},
         {"gia", "UPDATE V_EST_ANALISE_CFOP SET VLR_ICMS_RET = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 4410"},
     };
