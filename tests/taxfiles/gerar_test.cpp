@@ -732,6 +732,9 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
         // a reduced base without its reduction; two items with one number
         {"UPDATE EST_NF_ENT_IT_SPED SET CST_ICMS = '020'" + doc101 + " AND NUM_ITEM = 1", "C190", "VL_RED_BC"},
         {"UPDATE EST_NF_ENT_IT_SPED SET NUM_ITEM = 1" + doc101, "C170", "NUM_ITEM"},
+        // the consumer of the sale to Goiás moved to Santa Catarina: its DIFAL has no apuração of that UF
+        {"UPDATE V_SPED_EST_NF_SAI SET COD_IBGE = '4205407', UF = 'SC' WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "C101",
+         "VL_ICMS_UF_DEST"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql.substr(0, 90));
