@@ -8,7 +8,8 @@
 // COD_MUN_ORIG to that of COD_MUN_DEST. VL_ICMS_UF_REM belongs to the origin, VL_ICMS_UF_DEST to the
 // destination, and VL_FCP_UF_DEST to the destination of an output and to the origin of an entry (the UF
 // that receives a returned sale). A late document (COD_SIT 01, 07) counts only in the first period of
-// each UF: an output in DEB_ESP_DIFAL / DEB_ESP_FCP, an entry in the credits.
+// each UF: an output in DEB_ESP_DIFAL / DEB_ESP_FCP, an entry in the credits. A later period of a UF
+// starts with the FCP credit the period before carries.
 #include "taxfiles/kernel/confere_sped.h"
 #include "taxfiles/kernel/inscricao_estadual.h"
 
@@ -29,6 +30,11 @@ int diaDoTexto(std::string_view s)
     return std::stoi(std::string(s.substr(4, 4)) + std::string(s.substr(2, 2)) + std::string(s.substr(0, 2)));
 }
 
+Decimal lido(std::string_view s)
+{
+    return s.empty() ? Decimal(0) : Decimal::deTextoBr(s).value_or(Decimal(0));
+}
+
 bool temCampo(const std::vector<CampoLeiaute>& campos, std::string_view codigo)
 {
     return std::any_of(campos.begin(), campos.end(), [&](const CampoLeiaute& c) { return c.codigo == codigo; });
@@ -47,6 +53,7 @@ struct ConferenciaSped::Difal {
         std::map<int, Parcelas> porDia; // aaaammdd of the date that books the document
         Parcelas extemporaneos{};       // COD_SIT 01, 07: the first period's
         bool temE300 = false;
+        std::string transporteFcp; // VL_SLD_CRED_TRANSPORTAR_FCP of its last E310, for the next period's
         // the first amount that makes the UF's E300 required
         long linha = 0;
         std::string registro, campo, texto, documento;
@@ -153,16 +160,14 @@ void ConferenciaSped::difalDoGuia(long n, const Registro& r, const std::string& 
         u.temE300 = true;
     } else if (reg == "E310" && d.e300Aberto && d.ini > 0 && d.fin > 0) {
         // the documents of the E300's days, and the late ones in the UF's first period
+        Difal::PorUf& u = d.ufs[d.uf];
         Parcelas t{};
-        auto u = d.ufs.find(d.uf);
-        if (u != d.ufs.end()) {
-            for (auto it = u->second.porDia.lower_bound(d.ini); it != u->second.porDia.end() && it->first <= d.fin; ++it)
-                for (std::size_t i = 0; i < t.size(); ++i)
-                    t[i] += it->second[i];
-            if (d.primeiroPeriodo)
-                for (std::size_t i = 0; i < t.size(); ++i)
-                    t[i] += u->second.extemporaneos[i];
-        }
+        for (auto it = u.porDia.lower_bound(d.ini); it != u.porDia.end() && it->first <= d.fin; ++it)
+            for (std::size_t i = 0; i < t.size(); ++i)
+                t[i] += it->second[i];
+        if (d.primeiroPeriodo)
+            for (std::size_t i = 0; i < t.size(); ++i)
+                t[i] += u.extemporaneos[i];
         const std::string uf = " que cabe à UF " + d.uf + " nos C101 e D101 de ";
         auto confere = [&](const char* campo, ParcelaDifal parcela, const std::string& origem) {
             if (!temCampo(*r.campos, campo) || numero(r, campo) == t[parcela]) return;
@@ -174,6 +179,13 @@ void ConferenciaSped::difalDoGuia(long n, const Registro& r, const std::string& 
         confere("VL_TOT_CREDITOS_DIFAL", kCredDifal, "VL_ICMS_UF_DEST e VL_ICMS_UF_REM" + uf + "entrada");
         confere("VL_TOT_DEB_FCP", kDebFcp, "VL_FCP_UF_DEST" + uf + "saída");
         confere("VL_TOT_CRED_FCP", kCredFcp, "VL_FCP_UF_DEST" + uf + "entrada");
+        // the FCP credit carried from the UF's period before, when the file has it
+        if (!d.primeiroPeriodo && temCampo(*r.campos, "VL_SLD_CRED_ANT_FCP") &&
+            numero(r, "VL_SLD_CRED_ANT_FCP") != lido(u.transporteFcp))
+            erro(n, reg, "VL_SLD_CRED_ANT_FCP",
+                 ValorCitado(valor(r, "VL_SLD_CRED_ANT_FCP")) + ", o período anterior da UF " + d.uf +
+                     " transporta VL_SLD_CRED_TRANSPORTAR_FCP " + ValorCitado(u.transporteFcp));
+        u.transporteFcp = std::string(valor(r, "VL_SLD_CRED_TRANSPORTAR_FCP"));
         // DEB_ESP waits for the E311 of special debits
         Difal::E310& e = d.e310;
         e = Difal::E310{};
@@ -202,8 +214,7 @@ void ConferenciaSped::fechaDifal(const Registro& r)
     const char* origens[] = {"VL_ICMS_UF_REM e VL_ICMS_UF_DEST", "VL_FCP_UF_DEST"};
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string& texto = e.informado[i];
-        const Decimal informado = texto.empty() ? Decimal(0) : Decimal::deTextoBr(texto).value_or(Decimal(0));
-        if (!e.existe[i] || informado == e.esperado[i]) continue;
+        if (!e.existe[i] || lido(texto) == e.esperado[i]) continue;
         erro(e.linha, "E310", campos[i],
              ValorCitado(texto) + ", a soma de VL_AJ_APUR dos E311 de débito especial e, no primeiro período da UF " +
                  e.uf + ", de " + origens[i] + " dos C101 e D101 de saída extemporâneos (COD_SIT 01, 07) dos "
