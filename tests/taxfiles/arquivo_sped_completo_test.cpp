@@ -601,8 +601,8 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|E310|", "|E310|", "|E300|RS|07032025|31032025|"},
           {"|E300|RS|07032025|", "|E300|RS|07032025|", "|E310|1|0,00|0,00|0,00|10,00|0,00|0,00|0,00|0,00|10,00|" + fcpZero}},
          false},
-        // a late entry (COD_SIT 01) credited in the UF's first period whatever its date, and a special debit
-        // (E311 of kind 25) in DEB_ESP_DIFAL with its obligation
+        // a late entry (COD_SIT 01) credited in the UF's first period whatever its date, and a debit outside
+        // the apuração (E311 of kind 25) in DEB_ESP_DIFAL with its obligation
         {"DIFAL extemporâneo",
          {{kC100Terceiros, "|C100|0|1|FOR-903|55|01|001|4401|", "|C101|0,00|0,00|10,00|"},
           {"|E110|", "|E110|", "|E300|RS|01032025|06032025|"},

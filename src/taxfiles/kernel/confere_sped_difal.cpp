@@ -40,7 +40,7 @@ bool temCampo(const std::vector<CampoLeiaute>& campos, std::string_view codigo)
     return std::any_of(campos.begin(), campos.end(), [&](const CampoLeiaute& c) { return c.codigo == codigo; });
 }
 
-// E311's COD_AJ_APUR: UF, then 2 (DIFAL) or 3 (FCP), then 5 for a special debit.
+// E311's COD_AJ_APUR: UF, then 2 (DIFAL) or 3 (FCP), then 5 for a debit outside the apuração (DEB_ESP).
 bool debitoEspecial(std::string_view codigo, char tributo)
 {
     return codigo.size() >= 4 && codigo[2] == tributo && codigo[3] == '5';
@@ -186,7 +186,7 @@ void ConferenciaSped::difalDoGuia(long n, const Registro& r, const std::string& 
                  ValorCitado(valor(r, "VL_SLD_CRED_ANT_FCP")) + ", o período anterior da UF " + d.uf +
                      " transporta VL_SLD_CRED_TRANSPORTAR_FCP " + ValorCitado(u.transporteFcp));
         u.transporteFcp = std::string(valor(r, "VL_SLD_CRED_TRANSPORTAR_FCP"));
-        // DEB_ESP waits for the E311 of special debits
+        // DEB_ESP waits for the E311 of debits outside the apuração
         Difal::E310& e = d.e310;
         e = Difal::E310{};
         e.aberto = true;
