@@ -212,7 +212,9 @@ std::optional<Decimal> totalDoConferido(const std::string& lista, const std::str
 
 // The copies multiply the month's documents, so branch 1's saved apuração is made again from them, as
 // its screen would: a first generation is refused naming the debits and credits the documents give, and
-// the apuração takes them, with the month's other credit (100,00) and a balance to carry forward.
+// the apuração takes them, with the month's other credit (100,00) and a balance to carry forward; its
+// DIFAL apuração for GO takes the DIFAL and FCP debits of the copies' sales to Goiás, with the month's
+// other debit (5,00), and its two obligations what they make to collect.
 bool refazApuracao()
 {
     TelaMuda tela;
@@ -227,15 +229,31 @@ bool refazApuracao()
     fs::remove_all(pasta);
     const std::optional<Decimal> debitos = totalDoConferido(lista, "VL_TOT_DEBITOS");
     const std::optional<Decimal> creditos = totalDoConferido(lista, "VL_TOT_CREDITOS");
+    const std::optional<Decimal> difal = totalDoConferido(lista, "VL_TOT_DEBITOS_DIFAL");
+    const std::optional<Decimal> fcp = totalDoConferido(lista, "VL_TOT_DEB_FCP");
     const Decimal credor = creditos.value_or(Decimal()) + Decimal(100) - debitos.value_or(Decimal());
-    if ((!debitos && !creditos) || credor < Decimal(0)) {
+    if ((!debitos && !creditos && !difal && !fcp) || credor < Decimal(0)) {
         std::fprintf(stderr, "the apuração of the copies cannot be made again: %s\n", tela.status.c_str());
         return false;
     }
-    gConexao.executa("UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = " + debitos.value_or(Decimal()).textoFixo(2, '.') +
-                     ", VLR_TOT_CREDITO = " + creditos.value_or(Decimal()).textoFixo(2, '.') +
-                     ", VLR_SLD_CREDOR_TRANSPORTAR = " + credor.textoFixo(2, '.') +
-                     " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = 2025");
+    const std::string mes = " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES = 3 AND ANO = 2025";
+    if (debitos || creditos)
+        gConexao.executa("UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = " + debitos.value_or(Decimal()).textoFixo(2, '.') +
+                         ", VLR_TOT_CREDITO = " + creditos.value_or(Decimal()).textoFixo(2, '.') +
+                         ", VLR_SLD_CREDOR_TRANSPORTAR = " + credor.textoFixo(2, '.') +
+                         " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = 2025");
+    if (difal) {
+        gConexao.executa("UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEBITO = " + difal->textoFixo(2, '.') +
+                         " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = 2025 AND UF = 'GO'");
+        gConexao.executa("UPDATE CTB_APURA_ICMS_DIFAL_RECOLHER SET VALOR = " + (*difal + Decimal(5)).textoFixo(2, '.') +
+                         mes + " AND UF = 'GO' AND COD_OBRIGACAO = 0");
+    }
+    if (fcp) {
+        gConexao.executa("UPDATE CTB_APURA_ICMS_DIFAL SET VLR_TOT_DEB_FECOP = " + fcp->textoFixo(2, '.') +
+                         " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = 2025 AND UF = 'GO'");
+        gConexao.executa("UPDATE CTB_APURA_ICMS_DIFAL_RECOLHER SET VALOR = " + fcp->textoFixo(2, '.') + mes +
+                         " AND UF = 'GO' AND COD_OBRIGACAO = 6");
+    }
     return true;
 }
 

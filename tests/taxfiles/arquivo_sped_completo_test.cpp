@@ -355,6 +355,21 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
     const std::string b020Nfce = "|B020|0|0|FOR-903|65|00|001|3101|" +
                                  comDv("4325031122233300042465001000003101100003101") +
                                  "|08032025|4314902|35,00|0,00|0,00|0,00|0,00|35,00|0,00|0,00|1,75||";
+    // DIFAL: the participant moved to Santa Catarina, the branch's output to it with its C101, and an
+    // E300 of a UF with an E310 of zeros
+    const Mudanca participanteSc = {"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|",
+                                    "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4205407|", ""};
+    auto saidaComC101 = [&](const std::string& sit, const std::string& c101) {
+        return Mudanca{kC100Proprio, "|C100|1|0|FOR-903|55|" + sit + "|001|4402|", c101};
+    };
+    auto e300 = [](const std::string& uf) {
+        return std::vector<Mudanca>{{"|E110|", "|E110|", "|E300|" + uf + "|01032025|31032025|"},
+                                    {"|E300|", "|E300|", e310("0,00", "0,00", "0,00")}};
+    };
+    auto com = [](std::vector<Mudanca> m, const std::vector<Mudanca>& mais) {
+        m.insert(m.end(), mais.begin(), mais.end());
+        return m;
+    };
     const Caso casos[] = {
         // codes in their tables
         {{{c170 + "060|", c170 + "099|", ""}}, c170, "C170", "CST_ICMS", "tabela 4.3.1"},
@@ -537,6 +552,34 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
           {"|E300|", "|E300|", e310("45,00", "40,00", "40,00")},
           {"|E310|", "|E310|", "|E316|000|40,00|15042025|10009|||||032025|"}},
          "|E310|", "E310", "VL_SLD_DEV_ANT_DIFAL", "\"40,00\", a fórmula do leiaute"},
+        // E310 against the period's C101 and D101 of its UF: an output's DIFAL to the participant's UF, an
+        // entry's FCP to the UF that returns the sale, a transport to its COD_MUN_DEST, a late output in
+        // DEB_ESP; an E300 for each UF the documents give DIFAL or FCP, and for a UF of 0015
+        {com({participanteSc, saidaComC101("00", "|C101|0,00|10,00|0,00|"), itemSaida}, e300("SC")), "|E310|",
+         "E310", "VL_TOT_DEBITOS_DIFAL",
+         "\"0,00\", a soma de VL_ICMS_UF_REM e VL_ICMS_UF_DEST que cabe à UF SC nos C101 e D101 de saída dos "
+         "documentos do período dá 10,00"},
+        {com({participanteSc, {kC100Terceiros, kC100Terceiros, "|C101|2,00|0,00|3,00|"}}, e300("SC")), "|E310|", "E310",
+         "VL_TOT_CRED_FCP", "a soma de VL_FCP_UF_DEST que cabe à UF SC nos C101 e D101 de entrada dos documentos do "
+                            "período dá 2,00"},
+        {com({{"|D001|1|", "|D001|0|", kD100.substr(0, kD100.size() - 8) + "4205407|"},
+              {"|D100|", "|D100|", "|D190|000|1353|12,00|150,00|150,00|18,00|0||"},
+              {"|D100|", "|D100|", "|D101|0,00|5,00|0,00|"}},
+             e300("SC")),
+         "|E310|", "E310", "VL_TOT_CREDITOS_DIFAL", "que cabe à UF SC nos C101 e D101 de entrada dos documentos do período dá 5,00"},
+        {com({saidaComC101("01", "|C101|0,00|10,00|0,00|"), itemSaida}, e300("RS")), "|E310|", "E310", "DEB_ESP_DIFAL",
+         "no primeiro período da UF RS, de VL_ICMS_UF_REM e VL_ICMS_UF_DEST dos C101 e D101 de saída extemporâneos "
+         "(COD_SIT 01, 07) dos documentos do período dá 10,00"},
+        {{participanteSc, saidaComC101("00", "|C101|1,00|10,00|0,00|"), itemSaida}, "|C101|", "C101", "VL_ICMS_UF_DEST",
+         "\"10,00\" cabe à UF SC, que não tem apuração do DIFAL e do FCP (E300)"},
+        {{{"|E110|", "|E110|", "|E300|RS|01032025|15032025|"},
+          {"|E300|", "|E300|", "|E310|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|5,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|5,00|0,00|"},
+          {"|E310|", "|E310|", "|E300|RS|16032025|31032025|"},
+          {"|E300|RS|16032025|", "|E300|RS|16032025|", e310("0,00", "0,00", "0,00")}},
+         "|E310|1|", "E310", "VL_SLD_CRED_ANT_FCP",
+         "o período anterior da UF RS transporta VL_SLD_CRED_TRANSPORTAR_FCP \"5,00\""},
+        {{{"|0005|", "|0005|", "|0015|SC|251040275|"}}, "|0015|", "0015", "UF_ST",
+         "a UF SC tem inscrição de substituto (0015) e não tem apuração do DIFAL e do FCP (E300)"},
         {{{"|K001|1|", "|K001|0|", "|K010|0|"}, {"|K010|", "|K010|", "|K100|01032025|31032025|"},
           {"|K100|", "|K100|", "|K200|30032025|1002|10|0||"}},
          "|K200|", "K200", "DT_EST", "deve ser o fim do período do K100"},
@@ -569,6 +612,10 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
         std::vector<Mudanca> mudancas;
         bool aviso;
     };
+    // DEB_ESP_DIFAL and the FCP fields of an E310
+    std::string fcpZero;
+    for (int i = 0; i < 11; ++i)
+        fcpZero += "0,00|";
     // the coupons' ICMS in E110, met by the credit of the month before
     std::vector<Mudanca> cupomComApuracao = ecf();
     cupomComApuracao.push_back({"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,32|0|0|0|0|0|0|0|2,32|0|0|0|0|0|", ""});
@@ -618,6 +665,26 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1011|1020|06032025|100,00|0,00|0,00||"},
           {"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1001|1010|05032025|100,00|0,00|0,00||"},
           {"|C300|02|1||1001|", "|C300|02|1||1001|", "|C310|1010|"}},
+         false},
+        // a returned sale's DIFAL credited in the second of two DIFAL periods of the UF, by its date of entry
+        // (07/03)
+        {"DIFAL em dois períodos",
+         {{kC100Terceiros, kC100Terceiros, "|C101|0,00|0,00|10,00|"},
+          {"|E110|", "|E110|", "|E300|RS|01032025|06032025|"},
+          {"|E300|", "|E300|", "|E310|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|" + fcpZero},
+          {"|E310|", "|E310|", "|E300|RS|07032025|31032025|"},
+          {"|E300|RS|07032025|", "|E300|RS|07032025|", "|E310|1|0,00|0,00|0,00|10,00|0,00|0,00|0,00|0,00|10,00|" + fcpZero}},
+         false},
+        // a late entry (COD_SIT 01) credited in the UF's first period whatever its date, and a debit outside
+        // the apuração (E311 of kind 25) in DEB_ESP_DIFAL with its obligation
+        {"DIFAL extemporâneo",
+         {{kC100Terceiros, "|C100|0|1|FOR-903|55|01|001|4401|", "|C101|0,00|0,00|10,00|"},
+          {"|E110|", "|E110|", "|E300|RS|01032025|06032025|"},
+          {"|E300|", "|E300|", "|E310|1|0,00|0,00|0,00|10,00|0,00|0,00|0,00|0,00|10,00|5,00|" + fcpZero.substr(5)},
+          {"|E310|", "|E310|", "|E316|000|5,00|15042025|10009|||||032025|"},
+          {"|E310|", "|E310|", "|E311|RS250001|DEBITO ESPECIAL|5,00|"},
+          {"|E316|", "|E316|", "|E300|RS|07032025|31032025|"},
+          {"|E300|RS|07032025|", "|E300|RS|07032025|", "|E310|0|10,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|10,00|" + fcpZero}},
          false},
         {"mês parcial",
          {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},

@@ -641,10 +641,11 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         mantidos(c.tipo);
     }
 
-    // One optional amount per kind of file: NULL writes what 0 writes.
+    // One optional amount per kind of file: NULL writes what 0 writes (invoice 1502's FCP is the one its
+    // DIFAL apuração declares: not an amount that is 0).
     const std::pair<const char*, std::string> opcionais[] = {
         {"sped", "UPDATE EST_NF_ENT_IT_SPED SET VLR_FECOP = NULL, VLR_ICMS_DESONERADO = NULL WHERE CD_FILIAL = 1; "
-                 "UPDATE V_SPED_EST_NF_SAI SET VLR_FECOP = NULL WHERE CD_FILIAL = 1"},
+                 "UPDATE V_SPED_EST_NF_SAI SET VLR_FECOP = NULL WHERE CD_FILIAL = 1 AND CD_DOC <> 1502"},
         {"livro", "UPDATE EST_NF_SAI_IT SET VLR_OUTROS_DESPESAS = NULL WHERE CD_FILIAL IN (1, 2)"},
         {"gia", "UPDATE V_EST_ANALISE_CFOP SET VLR_ICMS_RET = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 4410"},
     };
@@ -733,6 +734,9 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
         // a reduced base without its reduction; two items with one number
         {"UPDATE EST_NF_ENT_IT_SPED SET CST_ICMS = '020'" + doc101 + " AND NUM_ITEM = 1", "C190", "VL_RED_BC"},
         {"UPDATE EST_NF_ENT_IT_SPED SET NUM_ITEM = 1" + doc101, "C170", "NUM_ITEM"},
+        // the consumer of the sale to Goiás moved to Santa Catarina: its DIFAL has no apuração of that UF
+        {"UPDATE V_SPED_EST_NF_SAI SET COD_IBGE = '4205407', UF = 'SC' WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "C101",
+         "VL_ICMS_UF_DEST"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql.substr(0, 90));

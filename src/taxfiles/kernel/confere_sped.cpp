@@ -287,6 +287,7 @@ void ConferenciaSped::linha(long n, std::string_view l)
     chavesRepetidas(n, r, documento);
     somas(n, r, documento);
     somasDoGuia(n, r, documento);
+    difalDoGuia(n, r, documento);
 }
 
 void ConferenciaSped::estrutura(long n, const std::string& reg)
@@ -591,6 +592,7 @@ void ConferenciaSped::fechaSomas(const Registro& r)
     if (h005_.aberto && fecha('H', 2)) fechaH005();
     if (e110_.aberto && fecha('E', 3)) fechaE110();
     fechaSomasDoGuia(r);
+    fechaDifal(r);
 }
 
 void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
@@ -682,6 +684,7 @@ void ConferenciaSped::fim()
     if (h005_.aberto) fechaH005();
     if (e110_.aberto) fechaE110();
     fimDasSomasDoGuia();
+    fimDoDifal();
     fechaAncestrais(0);
     bloco0Fechado();
     codigosSemUso();

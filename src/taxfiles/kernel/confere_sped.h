@@ -22,7 +22,10 @@
 //     rate, C405/C420, C460/C470, C490/C470, C500/C590, C800/C850, D100/D190, B020/B025, B030/B035,
 //     B420, B440 and B470 against block B's documents, E110's totals against the period's documents
 //     and adjustments, E110/E111, E210's ICMS-ST against the documents of its UF (and an E200 for every
-//     UF whose documents carry it), E210/E220/E250, E310's balances and E310/E311/E316, K200/K100.
+//     UF whose documents carry it), E210/E220/E250, E310's balances and E310/E311/E316, K200/K100;
+//     E310's totals and DEB_ESP against the period's C101 and D101 by the E300's UF, its FCP credit
+//     carried from the UF's period before, and an E300 for each UF the documents give DIFAL or FCP or a
+//     0015 names (confere_sped_difal.cpp).
 //   - the guide's rules on what the fields say (confere_sped_regras.cpp): the "Valores válidos" lists,
 //     CST_ICMS and CFOP in their tables, the CFOP's first digit by the document's operation and the same
 //     for all items of a document; every access key's check digit and, for the document that carries
@@ -169,6 +172,15 @@ class ConferenciaSped : public Conferencia {
     void somaSt(Somas& s, const Registro& r);
     void fechaSomasDoGuia(const Registro& r);
     void fimDasSomasDoGuia();
+    // E310's totals against the period's C101 and D101 by the E300's UF (confere_sped_difal.cpp)
+    struct Difal;
+    struct ApagaDifal {
+        void operator()(Difal* d) const;
+    };
+    std::unique_ptr<Difal, ApagaDifal> difal_;
+    void difalDoGuia(long n, const Registro& r, const std::string& doc);
+    void fechaDifal(const Registro& r);
+    void fimDoDifal();
     std::string_view valor(const Registro& r, std::string_view codigo) const;
     Decimal numero(const Registro& r, std::string_view codigo) const;
 
