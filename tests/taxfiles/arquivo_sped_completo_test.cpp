@@ -599,6 +599,25 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "|C590|", "C590", "VL_BC_ICMS", "a soma de VL_BC_ICMS dos C510 da mesma combinação dá 250,00"},
         {{{"|1250|10,20|5,10|", "|1250|10,20|6,10|", ""}}, "|1250|", "1250", "VL_ICMS_ST_REST",
          "\"6,10\", a soma de VL_ICMS_ST_REST_MOT dos 1255 é 5,10"},
+        // field rules: a buyer's CPF or CNPJ, a receipt not after its invoice, a kit's contents, the third
+        // party of a stock, a taxed totalizer's number
+        {ecf({{"|C460|", "|C460|2D|00|1001|05032025|12,90|0,08|0,39|123456789|FULANO|"}}), "|C460|", "C460", "CPF_CNPJ",
+         "deve ter 11 dígitos (CPF) ou 14 (CNPJ)"},
+        {{{kC100Terceiros, kC100Terceiros, "|C110|1|INFORMACAO|"},
+          {"|C110|", "|C110|", "|C114|2D|BE091010100011200101|1|1001|08032025|"}},
+         "|C114|", "C114", "DT_DOC", "08/03/2025 depois da data do documento (DT_DOC 06/03/2025 do C100)"},
+        {{{"|0200|1002|", "|0200|1002|", "|0221|1002|2|"}}, "|0221|", "0221", "QTD_CONTIDA",
+         "deve ser 1 quando o item atômico é o próprio item"},
+        {{{"|0200|1002|", "|0200|1002|", "|0221|1003|0,5|"}}, "|0221|", "0221", "QTD_CONTIDA", "maior ou igual a 1"},
+        {{{"|H010|1002|UN|120|5,90|708,00|0|||", "|H010|1002|UN|120|5,90|708,00|2|||", ""}}, "|H010|", "H010",
+         "COD_PART", "campo obrigatório com IND_PROP 2"},
+        {{{"|K001|1|", "|K001|0|", "|K010|0|"}, {"|K010|", "|K010|", "|K100|01032025|31032025|"},
+          {"|K100|", "|K100|", "|K200|31032025|1002|10|1||"}},
+         "|K200|", "K200", "COD_PART", "campo obrigatório com IND_EST 1"},
+        {ecf({{"|C420|", "|C420|02T1800|12,90|1||"}}), "|C420|", "C420", "NR_TOT", "deve ser o número 2 do totalizador"},
+        {ecf({{"|C420|", "|C420|T1800|12,90||ALIQUOTA 18|"}}), "|C420|", "C420", "NR_TOT", "campo obrigatório"},
+        {ecf({{"|C420|", "|C420|F1|0,00||SUBSTITUICAO|"}, {"|C405|", "|C405|05032025|1|41|2310|15062,80|0,00|"}}),
+         "|C420|", "C420", "DESCR_NR_TOT", "só deve ser informado com NR_TOT preenchido"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linha.substr(0, 60) + " " + c.campo);
@@ -701,6 +720,24 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|E310|", "|E310|", "|E311|RS250001|DEBITO ESPECIAL|5,00|"},
           {"|E316|", "|E316|", "|E300|RS|07032025|31032025|"},
           {"|E300|RS|07032025|", "|E300|RS|07032025|", "|E310|0|10,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|10,00|" + fcpZero}},
+         false},
+        // a consumer-invoice summary whose items make its totals, an energy bill's two items of one
+        // combination, a receipt of the invoice's day, a kit holding one unit of its own item, goods held by
+        // a named third party, a totalizer with its number
+        {"totais dos itens e campos condicionais",
+         {{"|C190|060|1411|", "|C190|060|1411|", "|C300|02|1||1001|1010|05032025|90,00|0,00|0,00||"},
+          {"|C300|", "|C300|", "|C320|000|5102|18,00|90,00|90,00|16,20|0,00||"},
+          {"|C320|", "|C320|", "|C321|1002|10|UN|90,00|0,00|90,00|16,20|0,00|0,00|"},
+          {"|C190|060|1411|", "|C190|060|1411|", kC500},
+          {"|C500|", "|C500|", "|C590|000|1253|18|300,00|300,00|48,00|0,00|0,00|||"},
+          {"|C500|", "|C500|", "|C510|1|1002||1|UN|100,00|0,00|000|1253|100,00|18,00|16,00|0,00||0,00|0|||||"},
+          {"|C500|", "|C500|", "|C510|2|1002||1|UN|200,00|0,00|000|1253|200,00|18,00|32,00|0,00||0,00|0|||||"},
+          {"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|48,00|0|0|0|0|0|0|0|48,00|0|", ""},
+          {kC100Terceiros, kC100Terceiros, "|C110|1|INFORMACAO|"},
+          {"|C110|", "|C110|", "|C114|2D|BE091010100011200101|1|1001|06032025|"},
+          {"|0400|003|", "|0400|003|", "|0450|1|INFORMACAO|"},
+          {"|0200|1002|", "|0200|1002|", "|0221|1002|1|"},
+          {"|H010|1002|UN|120|5,90|708,00|0|||", "|H010|1002|UN|120|5,90|708,00|1|FOR-903||", ""}},
          false},
         {"mês parcial",
          {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},
