@@ -234,6 +234,7 @@ class ConferenciaSped : public Conferencia {
     std::string cnpj0000_, uf0000_;
     char operacao_ = 0;  // IND_OPER of the open document ('0' entry, '1' output)
     std::string modDoc_, sitDoc_; // its COD_MOD and COD_SIT
+    int dtDocDoc_ = 0;            // its DT_DOC (aaaammdd), which a C114's may not pass
     char digitoCfop_ = 0;
     long linhaCfop_ = 0;
     std::string item0200_; // the open 0200's code, used when it has 0205, 0220 or 0221

@@ -43,6 +43,7 @@ constexpr CampoDoRegistro kMaioresQueZero[] = {
     {"K291", "QTD"},           {"K292", "QTD"},            {"K301", "QTD"},           {"K302", "QTD"},
     {"1105", "NUM_DOC"},       {"1110", "NUM_DOC"},        {"1110", "QTD"},           {"1400", "VALOR"},
     {"1500", "NUM_DOC"},       {"1500", "VL_DOC"},         {"1500", "VL_FORN"},       {"1923", "NUM_DOC"},
+    {"C420", "NR_TOT"},
 };
 
 // Dates the guide wants within DT_INI .. DT_FIN of 0000.
@@ -185,11 +186,13 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         modDoc_.clear();
         sitDoc_.clear();
         digitoCfop_ = 0;
+        dtDocDoc_ = 0;
         if (r.documento) {
             std::string_view op = em(r.indOper);
             operacao_ = op.size() == 1 ? op[0] : 0;
             modDoc_ = std::string(em(r.codMod));
             sitDoc_ = std::string(r.codSit >= 0 ? em(r.codSit) : std::string_view());
+            dtDocDoc_ = aaaammdd(em(r.dtDoc));
         }
     }
 
@@ -275,6 +278,50 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  doc);
     } else if (reg == "C800" && !valor(r, "CNPJ_CPF").empty()) {
         erro(n, reg, "CNPJ_CPF", ValorCitado(valor(r, "CNPJ_CPF")) + ": este campo não deve ser informado", doc);
+    } else if (reg == "C460") {
+        // 14 digits are a CNPJ, 11 a CPF (their check digits are checked with every CNPJ and CPF)
+        const std::string_view adquirente = valor(r, "CPF_CNPJ");
+        if (!adquirente.empty() && (!digitos(adquirente) || (adquirente.size() != 11 && adquirente.size() != 14)))
+            erro(n, reg, "CPF_CNPJ", ValorCitado(adquirente) + ": deve ter 11 dígitos (CPF) ou 14 (CNPJ)", doc);
+    } else if (reg == "C114") {
+        const int dia = aaaammdd(valor(r, "DT_DOC"));
+        if (dia > 0 && dtDocDoc_ > 0 && dia > dtDocDoc_)
+            erro(n, reg, "DT_DOC", dataBr(dia) + " depois da data do documento (DT_DOC " + dataBr(dtDocDoc_) + " do C100)",
+                 doc);
+    } else if (reg == "C420") {
+        // a taxed totalizer ("xxTnnnn", "xxSnnnn") carries its number xx in NR_TOT, 1 when it has none
+        const std::string_view tot = valor(r, "COD_TOT_PAR"), nr = valor(r, "NR_TOT");
+        const std::size_t letra = tot.find_first_of("TS");
+        const bool tributado = letra != std::string_view::npos && letra <= 2 && tot.size() == letra + 5 &&
+                               digitos(tot.substr(letra + 1)) && (letra == 0 || digitos(tot.substr(0, letra)));
+        const std::string_view numero = letra == 0 ? std::string_view("1") : tot.substr(0, letra);
+        if (tributado && nr.empty())
+            erro(n, reg, "NR_TOT", "campo obrigatório para o totalizador tributado " + ValorCitado(tot), doc);
+        else if (tributado && letra > 0 && semZeros(nr) != semZeros(numero))
+            erro(n, reg, "NR_TOT",
+                 ValorCitado(nr) + ": deve ser o número " + std::string(semZeros(numero)) + " do totalizador " +
+                     ValorCitado(tot),
+                 doc);
+        if (nr.empty() && !valor(r, "DESCR_NR_TOT").empty())
+            erro(n, reg, "DESCR_NR_TOT", "só deve ser informado com NR_TOT preenchido", doc);
+    } else if (reg == "0221") {
+        // at least 1 item; exactly 1 when the atomic item is the 0200's own
+        const std::string_view qtd = valor(r, "QTD_CONTIDA");
+        const auto q = Decimal::deTextoBr(qtd);
+        if (q && *q < Decimal(1))
+            erro(n, reg, "QTD_CONTIDA", ValorCitado(qtd) + ": deve ser maior ou igual a 1", doc);
+        else if (q && *q != Decimal(1) && valor(r, "COD_ITEM_ATOMICO") == item0200_)
+            erro(n, reg, "QTD_CONTIDA",
+                 ValorCitado(qtd) + ": deve ser 1 quando o item atômico é o próprio item do 0200", doc);
+    } else if ((reg == "K200" && (valor(r, "IND_EST") == "1" || valor(r, "IND_EST") == "2")) ||
+               (reg == "H010" && (valor(r, "IND_PROP") == "1" || valor(r, "IND_PROP") == "2"))) {
+        // goods held by or owned by a third party name that party
+        const char* indicador = reg == "K200" ? "IND_EST" : "IND_PROP";
+        if (valor(r, "COD_PART").empty())
+            erro(n, reg, "COD_PART",
+                 std::string("campo obrigatório com ") + indicador + " " + std::string(valor(r, indicador)) +
+                     " (estoque de ou com terceiros)",
+                 doc);
     }
     if (reg == "B025") {
         std::string_view aliq = em(r.aliquota);

@@ -40,10 +40,18 @@ const RegraSoma kRegras[] = {
     // only for a third party's document of another model than 55 (the guide's condition)
     {"C100", "C170", {{{"VL_MERC", "VL_ITEM"}}}},
     {"C405", "C420", {{{"VL_BRT", "VLR_ACUM_TOT"}}}},
+    {"C300", "C321", {{{"VL_DOC", "VL_ITEM"}}}},
+    {"C320", "C321", {{{"VL_BC_ICMS", "VL_BC_ICMS"}, {"VL_ICMS", "VL_ICMS"}}}},
     {"C460", "C470", {{{"VL_DOC", "VL_ITEM"}}}},
     {"C500", "C590", {{{"VL_ICMS", "VL_ICMS"}, {"VL_ICMS_ST", "VL_ICMS_ST"}}}},
     {"C800", "C850", {{{"VL_CFE", "VL_OPR"}, {"VL_ICMS", "VL_ICMS"}}}},
     {"D100", "D190", {{{"VL_BC_ICMS", "VL_BC_ICMS"}, {"VL_ICMS", "VL_ICMS"}}}},
+    {"1250", "1255",
+     {{{"VL_CREDITO_ICMS_OP", "VL_CREDITO_ICMS_OP_MOT"},
+       {"VL_ICMS_ST_REST", "VL_ICMS_ST_REST_MOT"},
+       {"VL_FCP_ST_REST", "VL_FCP_ST_REST_MOT"},
+       {"VL_ICMS_ST_COMPL", "VL_ICMS_ST_COMPL_MOT"},
+       {"VL_FCP_ST_COMPL", "VL_FCP_ST_COMPL_MOT"}}}},
     {"B020", "B025",
      {{{"VL_CONT", "VL_CONT_P"}, {"VL_ISNT_ISS", "VL_ISNT_ISS_P"}, {"VL_BC_ISS", "VL_BC_ISS_P"}, {"VL_ISS", "VL_ISS_P"}}}},
     {"B030", "B035",
@@ -188,7 +196,8 @@ struct ConferenciaSped::Somas {
     };
     std::array<Grupo, kQtdRegras> grupos;
 
-    // C190 against the items of its C100; C490 against the C470 of its reduction Z
+    // C190 against the items of its C100 (C590 against the C510 of its bill); C490 against the C470 of
+    // its reduction Z
     Combinacoes itensC170, itensC470;
     bool docComItens = false, docComValores = false;
     bool perfilA = false;
@@ -340,29 +349,35 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
 
     if (reg == "0000") {
         s.perfilA = valor(r, "IND_PERFIL") == "A";
-    } else if (reg == "C100") {
+    } else if (reg == "C100" || reg == "C500") {
         s.itensC170.limpa();
         s.docComItens = false;
         s.docComValores = !semValores(valor(r, "COD_SIT")) && !valor(r, "VL_DOC").empty();
-    } else if (reg == "C170") {
+    } else if (reg == "C170" || reg == "C510") {
         s.docComItens = true;
         Combinacao& c = s.itensC170.obtem(valor(r, "CST_ICMS"), valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
         c.valores[0] += numero(r, "VL_BC_ICMS");
         c.valores[1] += numero(r, "VL_ICMS");
         c.valores[2] += numero(r, "VL_BC_ICMS_ST");
         c.valores[3] += numero(r, "VL_ICMS_ST");
-    } else if (reg == "C190" && s.docComItens && s.docComValores && !valor(r, "CST_ICMS").empty() &&
-               !valor(r, "CFOP").empty()) {
-        // the combination of CST, CFOP and rate must be the items' own, with their sums
+    } else if ((reg == "C190" || reg == "C590") && s.docComItens && s.docComValores &&
+               !valor(r, "CST_ICMS").empty() && !valor(r, "CFOP").empty()) {
+        // the combination of CST, CFOP and rate must be the items' own (C170, or C510 where an energy or
+        // water bill has them), with their sums
+        const bool c190 = reg == "C190";
         const Combinacao* c = s.itensC170.acha(valor(r, "CST_ICMS"), valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
         if (!c) {
-            erro(n, reg, "", "combinação de CST_ICMS, CFOP e ALIQ_ICMS sem item (C170) no documento", doc);
+            erro(n, reg, "",
+                 std::string("combinação de CST_ICMS, CFOP e ALIQ_ICMS sem item (") + (c190 ? "C170" : "C510") +
+                     ") no documento",
+                 doc);
         } else {
             const char* campos[] = {"VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST"};
             const char* origens[] = {"a soma de VL_BC_ICMS", "a soma de VL_ICMS", "a soma de VL_BC_ICMS_ST",
                                      "a soma de VL_ICMS_ST"};
             for (std::size_t i = 0; i < 4; ++i)
-                comparaCom(campos[i], c->valores[i], origens[i], false, " dos C170 da mesma combinação");
+                comparaCom(campos[i], c->valores[i], origens[i], false,
+                           c190 ? " dos C170 da mesma combinação" : " dos C510 da mesma combinação");
         }
     } else if (reg == "C405") {
         s.itensC470.limpa();

@@ -29,7 +29,8 @@ std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais)
            " TEMP.VLR_BASE_ICMS_SUBS_CAB AS VLR_BASE_ICMS_SUBS, TEMP.VLR_ICMS_SUBS_CAB AS VLR_ICMS_SUBS,"
            " TEMP.VLR_PIS, TEMP.VLR_COFINS, TEMP.CST_ICMS, TEMP.CFOP, TEMP.ALIQ_ICMS, TEMP.TIPO_PART,"
            " TEMP.COD_PART, TEMP.CD_FILIAL, TEMP.NUM_ITEM, TEMP.COD_ITEM, TEMP.QT_IT, TEMP.VLR_ITEM,"
-           " TEMP.VLR_DESC_IT, TEMP.CD_DOC, TEMP.COD_IBGE_MUNICIPIO_DESTINATARIO, TEMP.CHAVE_NFE,"
+           " TEMP.VLR_DESC_IT, TEMP.VLR_ICMS_IT, TEMP.VLR_BASE_SUBS, TEMP.VLR_ICMS_SUBS AS VLR_ICMS_SUBS_IT,"
+           " TEMP.CD_DOC, TEMP.COD_IBGE_MUNICIPIO_DESTINATARIO, TEMP.CHAVE_NFE,"
            " PRC_FILIAL.CONTRIBUINTE"
            " FROM #ENTRADAS_C100 TEMP INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = TEMP.CD_EMP AND"
            " PRC_FILIAL.CD_FILIAL = TEMP.CD_FILIAL WHERE TEMP.CD_EMP = " +
@@ -57,6 +58,7 @@ namespace {
 struct ItemConta {
     std::string NUM_ITEM, COD_ITEM, CST_ICMS, CFOP;
     Decimal QT_IT, VLR_ITEM, VLR_DESC_IT, VLR_BASE_ICMS, ALIQ_ICMS, VLR_PIS, VLR_COFINS;
+    Decimal VLR_ICMS_IT, VLR_BASE_SUBS, VLR_ICMS_SUBS;
 };
 
 struct Conta {
@@ -108,6 +110,9 @@ ItemConta leItem(const db::Leitor& rs, const std::string& doc)
     it.ALIQ_ICMS = ValorExigido(rs["ALIQ_ICMS"], "ALIQ_ICMS", doc);
     it.VLR_PIS = ValorExigido(rs["VLR_PIS"], "VLR_PIS", doc);
     it.VLR_COFINS = ValorExigido(rs["VLR_COFINS"], "VLR_COFINS", doc);
+    it.VLR_ICMS_IT = ValorExigido(rs["VLR_ICMS_IT"], "VLR_ICMS_IT", doc);
+    it.VLR_BASE_SUBS = ValorExigido(rs["VLR_BASE_SUBS"], "VLR_BASE_SUBS", doc);
+    it.VLR_ICMS_SUBS = ValorExigido(rs["VLR_ICMS_SUBS_IT"], "VLR_ICMS_SUBS", doc);
     return it;
 }
 
@@ -162,6 +167,7 @@ Registro registroC500(const Conta& c, std::string_view codVersao)
     return r;
 }
 
+// The item's own ICMS and ICMS-ST: its C590 sums them by combination.
 Registro registroC510(const Conta& c, const ItemConta& it)
 {
     return Registro("C510")
@@ -176,10 +182,10 @@ Registro registroC510(const Conta& c, const ItemConta& it)
         .campo(it.CFOP)
         .campoValor(it.VLR_BASE_ICMS)
         .campoValor(it.ALIQ_ICMS)
-        .campoValor(c.VLR_ICMS)
-        .campoValor(c.VLR_BASE_ICMS_SUBS)
+        .campoValor(it.VLR_ICMS_IT)
+        .campoValor(it.VLR_BASE_SUBS)
         .campoVazio()
-        .campoValor(c.VLR_ICMS_SUBS)
+        .campoValor(it.VLR_ICMS_SUBS)
         .campoVazio()
         .campo(c.participante)
         .campoValor(it.VLR_PIS)
