@@ -36,6 +36,9 @@ Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal&
 
 // C181 of an entry item, from one row of the C181 source and the entry's model.
 Registro RegistroC181(const db::Recordset& rs, std::string_view codMod);
+// A returned output of an electronic model (55, 59, 60, 65) is named by its key: a row without one
+// stops the file, naming the entry document and its branch.
+void ExigeChaveDaSaidaDevolvida(const db::Recordset& rs, std::string_view codMod, std::string_view documento);
 
 // The values of a C185 or C186 line, as the output writers read them from the sources' rows.
 struct ValoresC185 {
