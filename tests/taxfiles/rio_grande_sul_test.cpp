@@ -276,7 +276,7 @@ TEST_F(RioGrandeDoSul, AReturnedNfeWithoutItsKeyStopsNamingDocumentAndBranch)
         ADD_FAILURE() << "a C181 of model 55 without its key was written";
     } catch (const ErroSistema& e) {
         EXPECT_NE(e.descricao().find("CHV_DFE_SAIDA"), std::string::npos) << e.descricao();
-        EXPECT_NE(e.descricao().find("NF 8300 da filial 4, modelo 55"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("modelo 55, na NF 8300 da filial 4"), std::string::npos) << e.descricao();
     }
 }
 

@@ -136,15 +136,16 @@ Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal&
     return r;
 }
 
-void ExigeChaveDaSaidaDevolvida(const db::Recordset& rs, std::string_view codMod, std::string_view documento)
+void ExigeChaveDoDevolvido(std::string_view chave, std::string_view codMod, std::string_view registro,
+                           std::string_view coluna, std::string_view documento)
 {
     const std::string modelo = Apara(codMod);
     if (modelo != "55" && modelo != "59" && modelo != "60" && modelo != "65") return;
-    if (!Apara(rs["CHV_DFE_SAIDA"].textoOu("")).empty()) return;
-    throw ErroSistema(kErroValorNulo,
-                      "Falta a chave de acesso (coluna CHV_DFE_SAIDA de V_SPED_FISCAL_REG_C181, campo "
-                      "CHV_DFE_SAIDA do C181) da saída devolvida pela " +
-                          std::string(documento) + ", modelo " + modelo + ": o arquivo não pode ser gerado.");
+    if (!Apara(chave).empty()) return;
+    throw ErroSistema(kErroValorNulo, "Falta a chave de acesso (coluna " + std::string(coluna) + ", campo " +
+                                          std::string(coluna) + " do " + std::string(registro) +
+                                          ") do documento devolvido modelo " + modelo + ", na " +
+                                          std::string(documento) + ": o arquivo não pode ser gerado.");
 }
 
 Registro RegistroC181(const db::Recordset& rs, std::string_view codMod)
@@ -432,7 +433,7 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
     if (caminhoB) GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
     const std::string codMod = rs["COD_MOD"].textoOu("");
     ParaCadaLinhaDaChave(g.mRsC181, c181, chave, [&](const db::Recordset& linha) {
-        ExigeChaveDaSaidaDevolvida(linha, codMod, doc);
+        ExigeChaveDoDevolvido(linha["CHV_DFE_SAIDA"].textoOu(""), codMod, "C181", "CHV_DFE_SAIDA", doc);
         escreveLinha(g, RegistroC181(linha, codMod));
     });
 }
