@@ -609,6 +609,8 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "\"1,68\": não deve ser preenchido com o motivo \"RS500\""},
         {restituicaoSaida, "|C185|", "C185", "VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV",
          "campo obrigatório vazio com o motivo \"RS000\""},
+        {com(restituicaoSaida, {{"|C185|1|1002|", "|C185|1|1001|", ""}}), "|C185|", "C185", "COD_ITEM",
+         "\"1001\": não é item (C170) do documento"},
         {{{"|C181|RS800|4|01|55||||", "|C181|RS800|4|01|55|||4301|", ""}}, "|C181|", "C181", "NUM_DOC_SAIDA",
          "só é preenchido com COD_MOD_SAIDA 01, 1B, 02, 2D ou 04"},
         {com(restituicaoSaida, {{"|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros,

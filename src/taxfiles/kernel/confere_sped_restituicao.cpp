@@ -43,6 +43,10 @@ bool umDe(std::string_view v, std::initializer_list<std::string_view> lista)
 void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& doc)
 {
     const std::string& reg = r.codigo;
+    if (r.info->nivel <= 2)
+        itensDoDocumento_.clear();
+    else if (reg == "C170")
+        itensDoDocumento_.emplace(valor(r, "COD_ITEM"));
     const bool c181 = reg == "C181", c185 = reg == "C185", c186 = reg == "C186";
     if (!c181 && !c185 && !c186) return;
     // a field by its number in the guide (01 is REG); empty beyond the line
@@ -84,6 +88,10 @@ void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& 
                          doc);
         }
     }
+
+    // C185's item is one of its document's, when the document lists its items (C170)
+    if (c185 && !itensDoDocumento_.empty() && !itensDoDocumento_.count(valor(r, "COD_ITEM")))
+        erro(n, reg, "COD_ITEM", ValorCitado(valor(r, "COD_ITEM")) + ": não é item (C170) do documento", doc);
 
     // the returned document: its identification by model, its date not after the period
     if (c181) {
