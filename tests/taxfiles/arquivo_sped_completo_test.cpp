@@ -331,6 +331,18 @@ const std::string kChaveProprio = "43250311222333000424550010000044021000044020"
 
 // The guide's rules on what the fields say, one case per kind of rule: each bad value is refused (or
 // warned about where the guide says "Advertência") naming its line, register and field.
+// The branch's own document as an output of its item (CFOP 5411) with the item's C185 and a C186, in
+// place of the entry's C181.
+std::vector<Mudanca> restituicaoNaSaida(const std::string& c185, const std::string& c186)
+{
+    const std::string c170 = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|CX|24,00|0,00|0|060|";
+    return {{kC100Proprio, "|C100|1|0|FOR-903|55|00|001|4402|", ""},
+            {c170 + "1411|", c170 + "5411|", c186},
+            {c170, c170, c185},
+            {"|C181|", "", ""},
+            {"|C190|060|1411|", "|C190|060|5411|", ""}};
+}
+
 TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
 {
     struct Caso {
@@ -370,6 +382,12 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         m.insert(m.end(), mais.begin(), mais.end());
         return m;
     };
+    // the ICMS-ST restitution: the entry's C181 (motive 8), and the branch's document as an output with
+    // its item's C185 and the C186 of a returned entry
+    const std::string c181 = "|C181|RS800|4|01|55||||43250211222333000424550010000043011000043019|20022025|";
+    const std::vector<Mudanca> restituicaoSaida = restituicaoNaSaida(
+        "|C185|1|1002|060|5405|RS000|4|01|6,00|||1,02|1,43||||||",
+        "|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros + "|06032025|1|6,00|1,02|8,40|1,43|0,00|");
     const Caso casos[] = {
         // codes in their tables
         {{{c170 + "060|", c170 + "099|", ""}}, c170, "C170", "CST_ICMS", "tabela 4.3.1"},
@@ -618,6 +636,23 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {ecf({{"|C420|", "|C420|T1800|12,90||ALIQUOTA 18|"}}), "|C420|", "C420", "NR_TOT", "campo obrigatório"},
         {ecf({{"|C420|", "|C420|F1|0,00||SUBSTITUICAO|"}, {"|C405|", "|C405|05032025|1|41|2310|15062,80|0,00|"}}),
          "|C420|", "C420", "DESCR_NR_TOT", "só deve ser informado com NR_TOT preenchido"},
+        // the ICMS-ST restitution: the motive's third character, the unit values it asks for and forbids,
+        // the returned document's fields by its model, its date
+        {{{"|C181|RS800|", "|C181|RS900|", ""}}, "|C181|", "C181", "COD_MOT_REST_COMPL",
+         "\"RS900\": o terceiro caractere do motivo no C181 deve ser 5, 6, 7, 8"},
+        {{{"|C181|RS800|", "|C181|RS500|", ""}}, "|C181|", "C181", "VL_UNIT_ICMS_NA_OPERACAO_CONV_SAIDA",
+         "\"1,68\": não deve ser preenchido com o motivo \"RS500\""},
+        {restituicaoSaida, "|C185|", "C185", "VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV",
+         "campo obrigatório vazio com o motivo \"RS000\""},
+        {com(restituicaoSaida, {{"|C185|1|1002|", "|C185|1|1001|", ""}}), "|C185|", "C185", "COD_ITEM",
+         "\"1001\": não é item (C170) do documento"},
+        {{{"|C181|RS800|4|01|55||||", "|C181|RS800|4|01|55|||4301|", ""}}, "|C181|", "C181", "NUM_DOC_SAIDA",
+         "só é preenchido com COD_MOD_SAIDA 01, 1B, 02, 2D ou 04"},
+        {com(restituicaoSaida, {{"|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros,
+                                 "|C186|1|1002|060|5411|RS400|4|01|55|||", ""}}),
+         "|C186|", "C186", "CHV_DFE_ENTRADA", "campo obrigatório vazio com COD_MOD_ENTRADA 55"},
+        {{{c181, c181.substr(0, c181.size() - 9) + "01042025|", ""}}, "|C181|", "C181", "DT_DOC_SAIDA",
+         "depois do fim do período"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linha.substr(0, 60) + " " + c.campo);
@@ -738,6 +773,12 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|0400|003|", "|0400|003|", "|0450|1|INFORMACAO|"},
           {"|0200|1002|", "|0200|1002|", "|0221|1002|1|"},
           {"|H010|1002|UN|120|5,90|708,00|0|||", "|H010|1002|UN|120|5,90|708,00|1|FOR-903||", ""}},
+         false},
+        // an output's C185 of motive 0 with the stock's unit values only, and its C186 of a returned NF-e
+        {"restituição na saída",
+         restituicaoNaSaida("|C185|1|1002|060|5405|RS000|4|01|6,00|||1,02|1,43|0,00|||||",
+                            "|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros +
+                                "|06032025|1|6,00|1,02|8,40|1,43|0,00|"),
          false},
         {"mês parcial",
          {{"|0000|019|0|01032025|31032025|", "|0000|019|0|01032025|20032025|", ""},

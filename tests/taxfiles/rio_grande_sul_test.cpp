@@ -144,7 +144,7 @@ TEST(RioGrandeDoSulLinhas, C180C185C186)
         const char* valores; // fields 9 to 18
     };
     for (const Caso& c :
-         {Caso{"RS000", "12,3456||||||||||"}, Caso{"RS100", "12,3456|1,00||3,00|4,00|5,00|0,00|7,00|||"},
+         {Caso{"RS000", "12,3456|||3,00|4,00|5,00|||||"}, Caso{"RS100", "12,3456|1,00||3,00|4,00|5,00|0,00|7,00|||"},
           Caso{"RS200", "12,3456||2,00|3,00|4,00|5,00|0,00|7,00|||"},
           Caso{"RS300", "12,3456|1,00||3,00|4,00|5,00|||8,00|9,00|"}, Caso{"RS400", "12,3456||||||||||"}}) {
         v.motivo = c.motivo;
@@ -207,10 +207,12 @@ TEST(RioGrandeDoSulLinhas, C181ByMotiveAndModel)
     for (const Caso& c : {Caso{"5", "55", "||||||"}, Caso{"6", "55", "3,00||||7,00|8,00|"},
                           Caso{"7", "55", "3,00|4,00|||7,00|8,00|"}, Caso{"8", "55", "3,00||0,00|6,00|||"},
                           Caso{"9", "01", "3,00|4,00|0,00|6,00|7,00|8,00|"},
-                          Caso{"9", "1B", "3,00|4,00|0,00|6,00|7,00|8,00|"}}) {
+                          Caso{"9", "1B", "3,00|4,00|0,00|6,00|7,00|8,00|"}, Caso{"5", "65", "||||||"},
+                          Caso{"5", "02", "||||||"}}) {
         linha[0] = std::string("RS") + c.digito + "00";
         db::Recordset rs(campos, {linha});
-        const std::string numero = std::string(c.modelo) == "55" ? "" : "701";
+        // the number only for the paper and fiscal-printer models
+        const std::string numero = std::string(c.modelo) == "55" || std::string(c.modelo) == "65" ? "" : "701";
         EXPECT_EQ(RegistroC181(rs, c.modelo).linha(), std::string("|C181|RS") + c.digito + "00|2|01|" +
                                                           c.modelo + "|||" + numero +
                                                           "|K|10022024|3|-10,00|1,00|2,00|0,10|" + c.fim)
@@ -266,6 +268,18 @@ TEST_F(RioGrandeDoSul, EntryItemPathsAandBAndTheTotals)
     EXPECT_EQ(so(linhas, {"C170"}).size(), 5u);
 }
 
+TEST_F(RioGrandeDoSul, AReturnedNfeWithoutItsKeyStopsNamingDocumentAndBranch)
+{
+    executa("UPDATE V_SPED_FISCAL_REG_C181 SET CHV_DFE_SAIDA = NULL WHERE NR_NF_SAI = 702");
+    try {
+        gera();
+        ADD_FAILURE() << "a C181 of model 55 without its key was written";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("CHV_DFE_SAIDA"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("modelo 55, na NF 8300 da filial 4"), std::string::npos) << e.descricao();
+    }
+}
+
 TEST_F(RioGrandeDoSul, InventoryDateDoesNotChangeTheAverages)
 {
     const std::vector<std::string> antes = so(gera(), {"C180"});
@@ -314,6 +328,8 @@ TEST_F(RioGrandeDoSul, OnlyTheRegistersOfTheFilesLayout)
 TEST_F(RioGrandeDoSul, WholeFilesPassTheStructuralAndBlockCChecks)
 {
     teste::UIRoteirizada ui;
+    // a C181 motive's third character is 5 to 8: the row of the writer's other motives is refused
+    executa("UPDATE V_SPED_FISCAL_REG_C181 SET COD_MOT_REST_COMPL = 'RS700' WHERE COD_MOT_REST_COMPL = 'RS900'");
     g = ContextoGeracao();
     g.mNomeGrupoEconomico = "GRUPO";
     ASSERT_TRUE(GeraArquivos(g, o, {4}, tela));

@@ -245,6 +245,23 @@ TEST_F(Saidas, RioGrandeDoSulEveryC185RowOfTheItemAndOneC186)
     }
 }
 
+TEST_F(Saidas, RioGrandeDoSulC186WithoutTheEntrysKeyStops)
+{
+    g.mCodVersao = "015";
+    g.mFilialNaoOptanteRotRS = 1;
+    ExecutaComando("UPDATE V_SPED_FISCAL_REG_C186 SET CHV_DFE_ENTRADA = ''");
+    Monta_Sql_C186(g, o, "7");
+    g.mRsC186 = AbreConsulta(g.mSqlC186, true);
+    g.mExisteC186 = g.mRsC186.eof() ? 0 : 1;
+    try {
+        gera();
+        ADD_FAILURE() << "a C186 of model 55 without the entry's key was written";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("CHV_DFE_ENTRADA do C186"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("NF de saída 5011 da filial 7"), std::string::npos) << e.descricao();
+    }
+}
+
 TEST(SerieSaida, Rules)
 {
     const std::pair<const char*, const char*> casos[] = {{"U1", "U"},     {"1", "001"}, {"A-12", "012"},

@@ -283,6 +283,7 @@ void ConferenciaSped::linha(long n, std::string_view l)
     confereCampos(n, r, documento);
     conteudo(n, r, documento);
     regrasDoGuia(n, r, documento);
+    restituicao(n, r, documento);
     regrasCst(n, r, documento);
     chavesRepetidas(n, r, documento);
     somas(n, r, documento);

@@ -36,6 +36,9 @@
 //     document line and an entry's DT_E_S filled; the series of three positions of the electronic
 //     documents; H005's DT_INV within the period and the inventory of motive 06 a file with ICMS-ST
 //     restitution registers (C180 to C186, ...) needs; MES_REF not after the period's month;
+//   - C181, C185 and C186 (confere_sped_restituicao.cpp): the motive's third character and the unit
+//     values it asks for or forbids; the returned document's series, number and key by its model, its
+//     date not after the period; C185's item among its document's C170;
 //   - amounts that are a base times a rate: B035 and B350's ISS, C490's ICMS, C176's unit credit and
 //     refund, G110's appropriated ICMS, and the ceilings of 1960, 1970, 1975 and 1980
 //     (confere_sped_produtos.cpp);
@@ -140,6 +143,8 @@ class ConferenciaSped : public Conferencia {
     void confereReferencia(const Referencia& ref);
     void preparaRegras(Registro& r);
     void regrasDoGuia(long n, Registro& r, const std::string& doc);
+    void restituicao(long n, const Registro& r, const std::string& doc); // confere_sped_restituicao.cpp
+    std::set<std::string, std::less<>> itensDoDocumento_; // the C170 items of the open document
     void confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc);
     void confereParticipante(long n, const Registro& r, const std::string& doc);
     void usosDoBloco0(long n, const Registro& r);

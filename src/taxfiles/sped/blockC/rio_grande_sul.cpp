@@ -7,9 +7,11 @@
 #include "data/datas.h"
 #include "data/globais.h"
 #include "data/texto.h"
+#include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/colunas_lidas.h"
@@ -134,6 +136,18 @@ Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal&
     return r;
 }
 
+void ExigeChaveDoDevolvido(std::string_view chave, std::string_view codMod, std::string_view registro,
+                           std::string_view coluna, std::string_view documento)
+{
+    const std::string modelo = Apara(codMod);
+    if (modelo != "55" && modelo != "59" && modelo != "60" && modelo != "65") return;
+    if (!Apara(chave).empty()) return;
+    throw ErroSistema(kErroValorNulo, "Falta a chave de acesso (coluna " + std::string(coluna) + ", campo " +
+                                          std::string(coluna) + " do " + std::string(registro) +
+                                          ") do documento devolvido modelo " + modelo + ", na " +
+                                          std::string(documento) + ": o arquivo não pode ser gerado.");
+}
+
 Registro RegistroC181(const db::Recordset& rs, std::string_view codMod)
 {
     auto v = [&](std::string_view c) { return zeroSeNulo(rs[c].valor()); };
@@ -144,7 +158,11 @@ Registro RegistroC181(const db::Recordset& rs, std::string_view codMod)
                   fcpRest = v("VL_UNIT_FCP_ST_CONV_REST").abs(),
                   stCompl = naoNegativo(v("VL_UNIT_ICMS_ST_CONV_COMPL")),
                   fcpCompl = v("VL_UNIT_FCP_ST_CONV_COMPL").abs();
-    const std::optional<Decimal> modelo = Decimal::deTexto(Apara(codMod));
+    // The returned output's number is written for the paper and fiscal-printer models only; the
+    // electronic ones are named by their key.
+    const std::string modelo = Apara(codMod);
+    const bool comNumero =
+        modelo == "01" || modelo == "1B" || modelo == "02" || modelo == "2D" || modelo == "04";
     Registro r("C181");
     r.campo(motivo)
         .campo(std::to_string(InteiroPar(v("QUANT_CONV"))))
@@ -152,7 +170,7 @@ Registro RegistroC181(const db::Recordset& rs, std::string_view codMod)
         .campo(codMod)
         .campoVazio()
         .campoVazio()
-        .campo(modelo && *modelo == Decimal(55) ? std::string() : rs["NR_NF_SAI"].textoOu(""))
+        .campo(comNumero ? rs["NR_NF_SAI"].textoOu("") : std::string())
         .campo(rs["CHV_DFE_SAIDA"].textoOu(""))
         .campoData(dataOuNada(rs["DT_DOC_SAIDA"].valor()))
         .campo(std::to_string(InteiroPar(v("CD_IT_SAI"))))
@@ -232,6 +250,9 @@ Registro RegistroC185(const ValoresC185& v)
         break;
     case '3':
         f = {naOp, n, opEst, stEst, fcpEst, n, n, stCompl, fcpCompl};
+        break;
+    case '0': // the stock's unit values only
+        f = {n, n, opEst, stEst, fcpEst, n, n, n, n};
         break;
     default:
         break;
@@ -411,8 +432,10 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
     if (c181.posicoes(chave).empty()) return;
     if (caminhoB) GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
     const std::string codMod = rs["COD_MOD"].textoOu("");
-    ParaCadaLinhaDaChave(g.mRsC181, c181, chave,
-                         [&](const db::Recordset& linha) { escreveLinha(g, RegistroC181(linha, codMod)); });
+    ParaCadaLinhaDaChave(g.mRsC181, c181, chave, [&](const db::Recordset& linha) {
+        ExigeChaveDoDevolvido(linha["CHV_DFE_SAIDA"].textoOu(""), codMod, "C181", "CHV_DFE_SAIDA", doc);
+        escreveLinha(g, RegistroC181(linha, codMod));
+    });
 }
 
 // --- Block 1 totals ---

@@ -36,6 +36,10 @@ Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal&
 
 // C181 of an entry item, from one row of the C181 source and the entry's model.
 Registro RegistroC181(const db::Recordset& rs, std::string_view codMod);
+// The returned document of a C181 or C186 of an electronic model (55, 59, 60, 65) is named by its key:
+// a row without one stops the file, naming the column and the document with its branch.
+void ExigeChaveDoDevolvido(std::string_view chave, std::string_view codMod, std::string_view registro,
+                           std::string_view coluna, std::string_view documento);
 
 // The values of a C185 or C186 line, as the output writers read them from the sources' rows.
 struct ValoresC185 {

@@ -467,7 +467,9 @@ struct EscritorSaidas {
         const std::string chaveDoc = filialDoc + texto(rs, "CD_DOC");
         if (g.mExisteC186 == 1 && chaveDoc != ultimoC186 && cfopEm(rs, {"5209", "6411", "5411"})) {
             ParaCadaLinhaDaChave(g.mRsC186, indiceC186, chaveDoc, [&](const db::Recordset& r) {
-                GeraReg_Sped_C186_Compl_ICMS_ST(g, LeC186(r));
+                const ValoresC186 v = LeC186(r);
+                ExigeChaveDoDevolvido(v.chaveEntrada, "55", "C186", "CHV_DFE_ENTRADA", nomeDocumento(rs));
+                GeraReg_Sped_C186_Compl_ICMS_ST(g, v);
                 ultimoC186 = chaveDoc;
             });
         }
