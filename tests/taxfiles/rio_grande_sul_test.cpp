@@ -296,6 +296,15 @@ TEST_F(RioGrandeDoSul, R2WithZeroQuantityFallsBackToConvertedValues)
     EXPECT_EQ(so(gera(), {"C180"}).at(0), "|C180|2|0|01|0,00|0,00|7,00|1,26|0,00|1||");
 }
 
+// An entry item of operation 0 whose CST gives no party responsible for the retention is no ST entry: it
+// gets no C180 (COD_RESP_RET has no "0").
+TEST_F(RioGrandeDoSul, AnItemWithoutAResponsibleForTheRetentionHasNoC180)
+{
+    const std::vector<std::string> antes = so(gera(), {"C180"});
+    executa("UPDATE EST_NF_ENT_IT_SPED SET CD_MOV_OP = 0 WHERE CD_DOC = 81 AND NUM_ITEM = 2");
+    EXPECT_EQ(so(gera(), {"C180"}), antes);
+}
+
 TEST_F(RioGrandeDoSul, TotalsOfZeroWriteNeitherLine)
 {
     executa("DELETE FROM V_SPED_FISCAL_REG_C185 WHERE COD_MOT_REST_COMPL = 'RS100'");

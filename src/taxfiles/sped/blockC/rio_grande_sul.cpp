@@ -402,6 +402,8 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
     if (!devolucao) {
         if (!RegistroNoLeiaute(g, "C180")) return;
         if (!(inteiro("CD_MOV_OP") == 0 || (r > 0 && grupoCfop))) return;
+        // an item without a party responsible for the ST retention is no ST entry: COD_RESP_RET has no "0"
+        if (r == 0) return;
         Decimal base(0), st(0);
         if (caminhoB && (cfop == 1409 || cfop == 2409)) {
             BuscaValoresUnitarios_RS(g, o, inteiro("CD_FILIAL"), inteiro("COD_ITEM"));
