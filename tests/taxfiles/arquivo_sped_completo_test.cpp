@@ -530,6 +530,7 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|E110|", "|E110|", "|E200|XX|01032025|31032025|"},
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
          "|E200|", "E200", "UF", "\"XX\" não é a sigla de uma UF"},
+        {{{"|1010|", "", ""}}, "|1001|", "1001", "", "falta o registro 1010, que o bloco 1 sempre tem"},
         // units: the inventory's is the item's stock unit; a document's other unit wants its conversion
         {{{"|H010|1002|UN|", "|H010|1002|CX|", ""}}, "|H010|", "H010", "UNID", "deve ser a unidade de estoque do item"},
         {{{"|0001|0|", "|0001|0|", ""}}, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|", "C170", "UNID",

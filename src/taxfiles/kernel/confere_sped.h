@@ -13,7 +13,7 @@
 //     with its line count; the blocks every file has; 9900 counts, 9990 and 9999;
 //   - hierarchy: a register under its parent register, a "1" or "1:1" register once per parent, an
 //     apuração period with its apuração (E100 with E110, ...), a document with values with its analytic
-//     lines (C100/C190, C500/C590, C800/C850, D100/D190, D500/D590);
+//     lines (C100/C190, C500/C590, C800/C850, D100/D190, D500/D590), block 1 with its 1010;
 //   - codes: declared once in block 0 (0150, 0190, 0200, 0400, 0450, 0460) and every code named
 //     declared there; an item's conversion (0220) of another unit than its own, once per unit; one C190
 //     per CST, CFOP and rate of a document;
