@@ -233,6 +233,10 @@ class ConferenciaSped : public Conferencia {
     std::map<std::string, UnidadesItem, std::less<>> unidadesItem_;
     std::string itemC170_;
     void confereUnidade(long n, const Registro& r, std::string_view item, const std::string& doc);
+    // each participant's UF (0150 COD_PART -> the UF of its COD_MUN), for the apurações by UF
+    std::map<std::string, std::string, std::less<>> ufParticipante_;
+    // empty for a participant without a UF of its own (abroad, no municipality) or not declared
+    std::string_view ufDoParticipante(std::string_view codPart) const;
     long linhaRestituicao_ = 0;
     std::string regRestituicao_;
     bool inventario06_ = false;

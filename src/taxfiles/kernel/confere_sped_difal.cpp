@@ -59,7 +59,6 @@ struct ConferenciaSped::Difal {
         std::string registro, campo, texto, documento;
     };
     std::map<std::string, PorUf, std::less<>> ufs;
-    std::map<std::string, std::string, std::less<>> ufParticipante; // 0150 COD_PART -> UF of its COD_MUN
     std::map<std::string, long, std::less<>> ufs0015;               // 0015 UF_ST -> its line
 
     // the document being read
@@ -97,10 +96,7 @@ void ConferenciaSped::difalDoGuia(long n, const Registro& r, const std::string& 
         if (reg != "E300") d.e300Aberto = false;
     }
 
-    if (reg == "0150") {
-        const std::string_view uf = UfDoCodigoIbge(valor(r, "COD_MUN"));
-        if (!uf.empty()) d.ufParticipante.emplace(std::string(valor(r, "COD_PART")), std::string(uf));
-    } else if (reg == "0015") {
+    if (reg == "0015") {
         d.ufs0015.emplace(std::string(valor(r, "UF_ST")), n);
     } else if (reg == "C100" || reg == "D100") {
         const std::string_view sit = valor(r, "COD_SIT"), oper = valor(r, "IND_OPER");
@@ -112,8 +108,7 @@ void ConferenciaSped::difalDoGuia(long n, const Registro& r, const std::string& 
         std::string_view dia = valor(r, reg == "C100" ? "DT_E_S" : "DT_A_P");
         d.dia = diaDoTexto(dia.empty() ? valor(r, "DT_DOC") : dia);
         if (reg == "C100") {
-            auto p = d.ufParticipante.find(valor(r, "COD_PART"));
-            const std::string participante = p == d.ufParticipante.end() ? std::string() : p->second;
+            const std::string participante(ufDoParticipante(valor(r, "COD_PART")));
             d.origem = d.saida ? uf0000_ : participante;
             d.destino = d.saida ? participante : uf0000_;
         } else {

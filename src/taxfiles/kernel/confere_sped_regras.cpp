@@ -510,9 +510,17 @@ void ConferenciaSped::confereUnidade(long n, const Registro& r, std::string_view
           doc);
 }
 
+std::string_view ConferenciaSped::ufDoParticipante(std::string_view codPart) const
+{
+    const auto p = ufParticipante_.find(codPart);
+    return p == ufParticipante_.end() ? std::string_view() : std::string_view(p->second);
+}
+
 void ConferenciaSped::confereParticipante(long n, const Registro& r, const std::string& doc)
 {
     std::string_view pais = valor(r, "COD_PAIS"), mun = valor(r, "COD_MUN"), ie = valor(r, "IE");
+    const std::string_view uf = UfDoCodigoIbge(mun);
+    if (!uf.empty()) ufParticipante_.emplace(std::string(valor(r, "COD_PART")), std::string(uf));
     const bool brasil = pais == "01058" || pais == "1058";
     if (brasil) {
         if (valor(r, "CNPJ").empty() && valor(r, "CPF").empty())
@@ -525,7 +533,6 @@ void ConferenciaSped::confereParticipante(long n, const Registro& r, const std::
              doc);
     }
     if (ie.empty()) return;
-    const std::string_view uf = UfDoCodigoIbge(mun);
     if (uf.empty())
         erro(n, "0150", "IE", "inscrição estadual " + ValorCitado(ie) + " sem um município (COD_MUN) de um estado", doc);
     else if (!InscricaoEstadualValida(uf, ie))

@@ -4,7 +4,6 @@
 // pass as the other rules: each group keeps a few amounts while it is open and is compared when it closes;
 // block B's totals keep one entry per participant and per rate and service.
 #include "taxfiles/kernel/confere_sped.h"
-#include "taxfiles/kernel/inscricao_estadual.h"
 #include "taxfiles/kernel/tabelas_efd.h"
 
 #include <algorithm>
@@ -236,7 +235,6 @@ struct ConferenciaSped::Somas {
     // the documents' ICMS-ST by UF (the participant's, or the informant's without one) and day, for E210;
     // a late document counts its credits in the UF's first E200 and its debits in none
     using ParcelasSt = std::array<Decimal, kParcelasE210>;
-    std::map<std::string, std::string, std::less<>> ufParticipante; // 0150: COD_PART -> UF
     std::map<std::pair<std::string, int>, ParcelasSt> stPorUfDia;
     std::map<std::string, ParcelasSt, std::less<>> stExtemporaneos;
     std::set<std::string, std::less<>> ufsComE200, ufsComAjusteSt;
@@ -412,8 +410,8 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         const std::string_view sit = valor(r, "COD_SIT");
         s.diaDoc = semValores(sit) ? 0 : diaDe(dia);
         s.docExtemporaneo = sit == "01" || sit == "07";
-        const auto part = s.ufParticipante.find(valor(r, "COD_PART"));
-        s.ufDoc = part != s.ufParticipante.end() && !part->second.empty() ? part->second : uf0000_;
+        const std::string_view part = ufDoParticipante(valor(r, "COD_PART"));
+        s.ufDoc = part.empty() ? uf0000_ : std::string(part);
     } else if (s.diaDoc && (reg == "C190" || reg == "C590" || reg == "D190" || reg == "D590" || reg == "C490" ||
                             reg == "C850" || reg == "C197" || reg == "D197")) {
         somaSt(s, r);
@@ -444,8 +442,6 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         s.ufE200.assign(valor(r, "UF"));
         s.e200Ini = diaDe(valor(r, "DT_INI"));
         s.e200Fin = diaDe(valor(r, "DT_FIN"));
-    } else if (reg == "0150") {
-        s.ufParticipante[std::string(valor(r, "COD_PART"))] = std::string(UfDoCodigoIbge(valor(r, "COD_MUN")));
     } else if (reg == "E001") {
         s.linhaE001 = n;
     }
