@@ -533,8 +533,9 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|1010|", "", ""}}, "|1001|", "1001", "", "falta o registro 1010, que o bloco 1 sempre tem"},
         // units: the inventory's is the item's stock unit; a document's other unit wants its conversion
         {{{"|H010|1002|UN|", "|H010|1002|CX|", ""}}, "|H010|", "H010", "UNID", "deve ser a unidade de estoque do item"},
-        {{{"|0001|0|", "|0001|0|", ""}}, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|", "C170", "UNID",
-         "\"CX\": o item 1002 tem a unidade de estoque UN e nenhuma conversão (0220) para esta unidade", true},
+        {{{"|0220|CX|", "", ""}}, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|", "C170", "UNID",
+         "\"CX\": o item 1002 tem a unidade de estoque UN e nenhuma conversão (0220) para esta unidade"},
+        {{{"|0220|01|", "", ""}}, "|C180|", "C180", "UNID", "\"01\": o item 1002 tem a unidade de estoque UN"},
         // required fields of the documents, the inventory and the obligations; a coupon item not all cancelled
         {ecf({{"|C470|", "|C470|1002|1|1|UN|12,90|000|5102|18,00|0,08|0,39|"}}), "|C470|", "C470", "QTD_CANC",
          "deve ser menor que QTD"},
@@ -718,6 +719,11 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
          {{"|C190|060|1403|0|600,00|0,00|0,00|0|0|0|0|", "|C190|020|1403|0|600,00|0,00|0,00|0|0|100,00|0|", ""},
           {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|060|",
            "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|020|", ""}},
+         false},
+        // an item for use and consumption bought in boxes needs no conversion in its C170
+        {"uso e consumo",
+         {{"|0200|1002|PARACETAMOL 750MG 20 COMP|||UN|00|", "|0200|1002|PARACETAMOL 750MG 20 COMP|||UN|07|", ""},
+          {"|0220|CX|", "", ""}},
          false},
         {"0205 de campos diferentes",
          {{"|0200|1002|", "|0200|1002|", "|0205||01012025|28022025|1002A|"},

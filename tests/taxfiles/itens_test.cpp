@@ -207,6 +207,9 @@ TEST_F(Itens, GoldenLinesVersion011)
         "|0200|700|X4|||UN|99|||||||",
         "|0205|X2|01022024|01022024||",
         "|0200|800|LUVA NITRILICA|||UN|07|11111111||||||",
+        // the units its entry lines write, each once (the entry C170 writes them whatever the setting)
+        "|0220|CX|1||",
+        "|0220|FD|1||",
         // a document with a time on the final day belongs to the period
         "|0200|960|ULTIMO DIA|||UN|07|||||||",
         "|0200|970|" + a98 + "|||UN|07|||||||",
@@ -217,8 +220,8 @@ TEST_F(Itens, GoldenLinesVersion011)
     EXPECT_EQ(g.qtdReg("0200"), 12);
     EXPECT_EQ(g.qtdReg("0205"), 3);
     EXPECT_EQ(g.qtdReg("0221"), 2);
-    EXPECT_EQ(g.qtdReg("0220"), 0);
-    EXPECT_EQ(g.qtdLinBloco('0'), 17);
+    EXPECT_EQ(g.qtdReg("0220"), 2);
+    EXPECT_EQ(g.qtdLinBloco('0'), 19);
     confereLeiaute(linhas);
 }
 
@@ -247,6 +250,25 @@ TEST_F(Itens, InvoiceUnitsGiveConversionsAndTheCorrelationFollowsItsSetting)
     EXPECT_TRUE(doRegistro(linhas, "0221").empty());
     EXPECT_EQ(codigosItem(linhas).size(), 12u);
     confereLeiaute(linhas);
+
+    // A file whose 0190 declares "01" (the unit the output and coupon lines write) converts it for
+    // every item, first after its 0205.
+    linhas = escreve([&] {
+        g.mUnidades0190 = {"01", "CX", "FD", "UN"};
+        GeraReg_Sped_0200_Produtos(g, op, "7", 0, 0);
+    });
+    for (auto l = linhas.begin(); l != linhas.end(); ++l)
+        if (l->rfind("|0200|", 0) == 0) {
+            auto filho = l + 1;
+            if (filho != linhas.end() && filho->rfind("|0205|", 0) == 0) ++filho;
+            ASSERT_NE(filho, linhas.end());
+            EXPECT_EQ(*filho, "|0220|01|1||") << *l;
+        }
+    i = std::find(linhas.begin(), linhas.end(), "|0200|800|LUVA NITRILICA|||UN|07|11111111||||||");
+    ASSERT_NE(i, linhas.end());
+    EXPECT_EQ(std::vector<std::string>(i + 1, i + 4),
+              (std::vector<std::string>{"|0220|01|1||", "|0220|CX|1||", "|0220|FD|1||"}));
+    EXPECT_EQ(doRegistro(linhas, "0220").size(), 14u);
 }
 
 TEST_F(Itens, RatesOfTheRioGrandeDoSulRule)

@@ -13,6 +13,9 @@
 // period from --inicio and --fim, the CR07 due date from --vencimento (the server's date by default),
 // then "Pesquisar" and "Gerar Arquivo".
 //
+//   gerar --conferir FILE --tipo sped|livro|gia
+// checks a file already written and prints every problem the check lists, warnings included.
+//
 // Exit status: 0 when the run went to its end (every file written; for the GIA, "Arquivo Gerado com
 // sucesso." shown); 1 when a check, a No answer or an error stopped it, or the window cannot run the
 // file type; 2 for a usage error.
@@ -377,8 +380,29 @@ int executa(const Argumentos& a)
 
 } // namespace
 
+// --conferir: the check of a written file, every problem it lists (warnings too), one per line.
+int confere(const std::string& arquivo, const std::string& tipo)
+{
+    const fiscal::TipoArquivoFiscal t = tipo == "livro" ? fiscal::TipoArquivoFiscal::Livro
+                                        : tipo == "gia" ? fiscal::TipoArquivoFiscal::Gia
+                                                        : fiscal::TipoArquivoFiscal::Sped;
+    const fiscal::ResultadoConferencia r = fiscal::ConfereArquivoFiscal(arquivo, t);
+    for (const fiscal::Inconsistencia& i : r.inconsistencias)
+        std::cout << (i.aviso ? "aviso: " : "erro: ") << i.texto() << '\n';
+    std::cout << r.erros << " erro(s), " << r.avisos << " aviso(s), " << r.naoListadas << " não listado(s)\n";
+    return r.aprovado() ? kConcluiu : kParou;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--conferir" && std::string(argv[3]) == "--tipo") {
+        try {
+            return confere(argv[2], argv[4]);
+        } catch (const std::exception& e) {
+            std::cout << "falha: " << e.what() << '\n';
+            return kParou;
+        }
+    }
     // The runs on the writers' fixture roots (not the demo's) leave the check of the files out.
     if (std::getenv("AMBREL_GERAR_SEM_CONFERENCIA")) fiscal::DefineConferenciaAntesDePublicar(false);
     Argumentos a;

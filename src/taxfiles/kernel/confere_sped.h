@@ -227,7 +227,7 @@ class ConferenciaSped : public Conferencia {
     // an ICMS-ST restitution register (its first line) and an inventory of motive 06 the day before DT_INI
     // each item's stock unit (0200 UNID_INV) and the units its 0220 convert; the item of the last C170
     struct UnidadesItem {
-        std::string estoque;
+        std::string estoque, tipo;
         std::set<std::string, std::less<>> convertidas;
     };
     std::map<std::string, UnidadesItem, std::less<>> unidadesItem_;

@@ -338,6 +338,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
     }
     if (reg == "0200") {
         unidadesItem_[item0200_].estoque.assign(valor(r, "UNID_INV"));
+        unidadesItem_[item0200_].tipo.assign(valor(r, "TIPO_ITEM"));
     } else if (reg == "0220") {
         unidadesItem_[item0200_].convertidas.emplace(valor(r, "UNID_CONV"));
     } else if (reg == "C170" || reg == "C425") {
@@ -494,17 +495,16 @@ void ConferenciaSped::confereChaveDoDocumento(long n, const Registro& r, std::st
     }
 }
 
-// A document's unit other than the item's stock unit needs the item's conversion (0220) to it. A warning
-// for now, though the guide refuses it: the item register writes one conversion, of the unit its row
-// names, while the documents may carry others whose factors the database does not hold.
+// A document's unit other than the item's stock unit needs the item's conversion (0220) to it; a C170
+// of an item for use and consumption (TIPO_ITEM 07) is spared.
 void ConferenciaSped::confereUnidade(long n, const Registro& r, std::string_view item, const std::string& doc)
 {
     const std::string_view unid = valor(r, "UNID");
     const auto it = unidadesItem_.find(item);
     if (unid.empty() || it == unidadesItem_.end() || unid == it->second.estoque ||
-        it->second.convertidas.count(unid))
+        it->second.convertidas.count(unid) || (r.codigo == "C170" && it->second.tipo == "07"))
         return;
-    aviso(n, r.codigo, "UNID",
+    erro(n, r.codigo, "UNID",
           ValorCitado(unid) + ": o item " + std::string(item) + " tem a unidade de estoque " + it->second.estoque +
               " e nenhuma conversão (0220) para esta unidade",
           doc);

@@ -126,14 +126,14 @@ std::string primeiroCodigoBarra(const std::string& empresa, const std::string& p
            " ORDER BY EST_PROD_CD_BARRA.CD_BARRA), '')";
 }
 
-std::string selecao(const Fonte& f, const std::string& dt1, const std::string& dt2, bool danfe)
+std::string selecao(const Fonte& f, const std::string& dt1, const std::string& dt2)
 {
     std::string s = "SELECT " + std::to_string(f.origem) + " AS ORIGEM, " + f.tpProd + " AS TP_PROD, " +
                     f.cdProd + " AS CD_PROD, " + f.dsProd + " AS DS_PROD, " + f.barra + " AS BARRA_PROD, " +
                     f.ncm + " AS COD_NCM, ISNULL(" + f.cest +
                     ", '') AS NR_CEST, ISNULL(EST_PROD_AUDIT.CD_EMP, 0) AS ALTERADO, ISNULL(" + f.aliquota +
                     ", 0) AS ALIQ_INTERNA_PROD, 0 AS APRES_QT_CP";
-    if (danfe) s += ", " + f.unidade + " AS UN_MED";
+    s += ", " + f.unidade + " AS UN_MED";
     s += " FROM " + f.from + " LEFT JOIN EST_PROD_AUDIT ON EST_PROD_AUDIT.CD_EMP = " + f.empresa +
          " AND EST_PROD_AUDIT.CD_PROD = " + f.cdProd + " AND EST_PROD_AUDIT.DT_ULT_ATU BETWEEN " + dt1 +
          " AND " + dt2 + " AND EST_PROD_AUDIT.DS_PROD_ANT <> EST_PROD_AUDIT.DS_PROD" + f.auditoriaExtra;
@@ -246,7 +246,7 @@ std::string empresaFiliais(const std::string& prefixo, const std::string& filiai
            filiais + ")";
 }
 
-ItemProduto0200 leItem(const db::Leitor& rs, bool danfe)
+ItemProduto0200 leItem(const db::Leitor& rs)
 {
     ItemProduto0200 i;
     i.TP_PROD = rs["TP_PROD"].inteiroOu(-1);
@@ -257,7 +257,7 @@ ItemProduto0200 leItem(const db::Leitor& rs, bool danfe)
     i.NR_CEST = rs["NR_CEST"].textoOu("");
     i.ALTERADO = rs["ALTERADO"].inteiroOu(0);
     i.ALIQ_INTERNA_PROD = rs["ALIQ_INTERNA_PROD"].decimalOu(Decimal());
-    if (danfe && !rs["UN_MED"].nulo()) i.UN_MED = rs["UN_MED"].texto();
+    if (!rs["UN_MED"].nulo()) i.UN_MED = rs["UN_MED"].texto();
     return i;
 }
 
@@ -267,11 +267,10 @@ void percorreItens(ContextoGeracao& g, const OpcoesGeracao& o, const std::string
                    int16_t Servico, F item)
 {
     CalculaInventario0200(g, o, FlagExport);
-    const bool danfe = g.mEntradasDadosDanfe == 1;
     long long anterior = 0;
     PercorreRegistros(g, "Produtos", Sql0200Produtos(g, o, Filiais, FlagExport, Servico),
                       [&](const db::Leitor& rs) {
-                          ItemProduto0200 linha = leItem(rs, danfe);
+                          ItemProduto0200 linha = leItem(rs);
                           bool novo = linha.CD_PROD != anterior;
                           item(linha, novo);
                           anterior = linha.CD_PROD;
@@ -382,7 +381,6 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     // The period ends with its last day: a document with a time on that day belongs to it.
     const std::string dt2 = FormataDataSql(o.MSK_DT2, false, false, true);
     const std::string periodo = " BETWEEN " + dt1 + " AND " + dt2;
-    const bool danfe = g.mEntradasDadosDanfe == 1;
     const DatasInventario datas = calculaDatas(g, o, FlagExport);
 
     const std::string movimento = g.mEnviaNfeServicosEntC100 == 1
@@ -438,6 +436,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     if (FlagExport == 0 && g.mUfFilial == "MG") {
         Fonte dare = fonteEntradas(kEntradaDareMg);
         dare.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.POSSUI_DARE = 1" + movimento + denegada;
+        dare.unidade = "'UN'"; // the C197 lines name no unit, and own-issued entries have no C170
         fontes.push_back(dare);
     }
     if (g.mUfFilial == "PR") {
@@ -513,13 +512,12 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     std::string sql;
     for (const Fonte& f : fontes) {
         if (!sql.empty()) sql += existencia ? " UNION ALL " : " UNION ";
-        sql += selecao(f, dt1, dt2, danfe);
+        sql += selecao(f, dt1, dt2);
     }
     if (existencia) return sql;
     // Product code first, so that every row of a product is adjacent; then the source order and the
     // values, so that the row that decides the 0200 line is always the same.
-    sql += " ORDER BY CD_PROD, ORIGEM, DS_PROD, COD_NCM, NR_CEST, BARRA_PROD, ALIQ_INTERNA_PROD, ALTERADO";
-    if (danfe) sql += ", UN_MED";
+    sql += " ORDER BY CD_PROD, ORIGEM, DS_PROD, COD_NCM, NR_CEST, BARRA_PROD, ALIQ_INTERNA_PROD, ALTERADO, UN_MED";
     return sql;
 }
 
@@ -538,7 +536,6 @@ void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, cons
     g.mQtdReg["0200"] = 0;
     g.mQtdReg["0220"] = 0;
     g.mQtdReg["0221"] = 0;
-    const bool danfe = g.mEntradasDadosDanfe == 1;
     std::vector<std::string> unidadesItem;
     bool itemAberto = false;
     const HistoricoDescricoes0205 historico = LeHistorico0205(o);
@@ -549,10 +546,11 @@ void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, cons
             unidadesItem.clear();
             escreveLinha(g, Registro0200(item, g.mCodVersao, g.mFilialNaoOptanteRotRS));
             if (item.ALTERADO != 0) GeraReg_Sped_0205_Alteracao_Item(g, historico, item);
-            if (danfe) GeraReg_Sped_0220_Fator_Conversao(g, item.UN_MED, unidadesItem);
+            GeraReg_Sped_0220_Unidade01(g, unidadesItem);
+            GeraReg_Sped_0220_Fator_Conversao(g, item.UN_MED, unidadesItem);
             if (TipoItem0200(item.TP_PROD) == "00" && g.mGeraReg0221 == 1)
                 GeraReg_Sped_0221_Item_Atomico(g, item.CD_PROD);
-        } else if (itemAberto && danfe) {
+        } else if (itemAberto) {
             GeraReg_Sped_0220_Fator_Conversao(g, item.UN_MED, unidadesItem);
         }
     });
@@ -562,14 +560,14 @@ std::vector<std::string> UnidadesItens0200(ContextoGeracao& g, const OpcoesGerac
                                            const std::string& Filiais, int16_t FlagExport, int16_t Servico)
 {
     std::vector<std::string> unidades;
-    const bool danfe = g.mEntradasDadosDanfe == 1;
     auto acrescenta = [&](const std::string& u) {
         if (std::find(unidades.begin(), unidades.end(), u) == unidades.end()) unidades.push_back(u);
     };
     percorreItens(g, o, Filiais, FlagExport, Servico, [&](const ItemProduto0200& item, bool) {
         if (item.CD_PROD == 0) return;
         acrescenta("UN");
-        if (danfe && item.UN_MED && *item.UN_MED != "UN") acrescenta(*item.UN_MED);
+        if (Unidade01Declarada(g)) acrescenta("01");
+        if (item.UN_MED && *item.UN_MED != "UN") acrescenta(*item.UN_MED);
     });
     return unidades;
 }

@@ -29,7 +29,7 @@ struct ItemProduto0200 {
     std::string NR_CEST;               // empty text when missing
     long long ALTERADO = 0;            // 1: the description changed in the period
     Decimal ALIQ_INTERNA_PROD;         // 0 when missing
-    std::optional<std::string> UN_MED; // only with mEntradasDadosDanfe = 1; nullopt for a NULL unit
+    std::optional<std::string> UN_MED; // the unit the entry lines write ("UN" for other sources); nullopt for NULL
 };
 
 // TIPO_ITEM from the product type: 0 "00", 7 "07", 6 "08", 10 "09", anything else "99".

@@ -80,6 +80,16 @@ void GeraReg_Sped_0220_Fator_Conversao(ContextoGeracao& g, const std::optional<s
     unidadesItem.push_back(unidade);
 }
 
+bool Unidade01Declarada(const ContextoGeracao& g)
+{
+    return std::find(g.mUnidades0190.begin(), g.mUnidades0190.end(), "01") != g.mUnidades0190.end();
+}
+
+void GeraReg_Sped_0220_Unidade01(ContextoGeracao& g, std::vector<std::string>& unidadesItem)
+{
+    if (Unidade01Declarada(g)) GeraReg_Sped_0220_Fator_Conversao(g, std::string("01"), unidadesItem);
+}
+
 void GeraReg_Sped_0221_Item_Atomico(ContextoGeracao& g, long long CD_PROD)
 {
     escreveLinha(g, Registro("0221").campo(std::to_string(CD_PROD)).campo("1"));

@@ -44,11 +44,22 @@ HistoricoDescricoes0205 LeHistorico0205(const OpcoesGeracao& o);
 void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const HistoricoDescricoes0205& historico,
                                       const ItemProduto0200& item);
 
-// Unit conversion step (with mEntradasDadosDanfe = 1): a 0220 line for the row's unit when it is not
-// NULL, not "UN" and not yet written for the item (exact text); `unidadesItem` holds the units
-// written for the current item and is emptied by the caller at each new item.
+// Unit conversion step: a 0220 line for the row's unit when it is not NULL, not "UN" and not yet
+// written for the item (in the form 0190 declares); `unidadesItem` holds the units written for the
+// current item and is emptied by the caller at each new item. The entry lines write the staging unit
+// whatever ENTRADAS_SPED_FISCAL_DADOS_DANFE says, so the step runs with it off too.
+// Factor 1: with the invoice's own units the system keeps no other factor; without them the staging
+// unit is the stock's own, which 0200 names "UN".
 void GeraReg_Sped_0220_Fator_Conversao(ContextoGeracao& g, const std::optional<std::string>& UN_MED,
                                        std::vector<std::string>& unidadesItem);
+
+// Whether 0190 declares "01": the unit the output, coupon, bill and Rio Grande do Sul item lines write,
+// one stock unit.
+bool Unidade01Declarada(const ContextoGeracao& g);
+// The conversion of "01" (factor 1) for an item, when the file declares that unit: any of the lines
+// that write it may name the item, and the official validator wants a 0220 for a unit other than
+// UNID_INV.
+void GeraReg_Sped_0220_Unidade01(ContextoGeracao& g, std::vector<std::string>& unidadesItem);
 
 // Correlation step: the item as its own atomic item, quantity 1.
 void GeraReg_Sped_0221_Item_Atomico(ContextoGeracao& g, long long CD_PROD);

@@ -5,7 +5,6 @@
 // one from the earliest source wins ("UN" itself for that unit), and among those the smallest by
 // plain byte order ("CX" before "cx"), so the written form never depends on the server.
 #include "taxfiles/sped/block0/unidades.h"
-#include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
@@ -66,15 +65,9 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
                     // with the Rio Grande do Sul rules the own-issued electronic entries get C170 lines too
                     (g.mFilialNaoOptanteRotRS == 1 ? "IN (0, 1)" : "= 1") +
                     " UNION ALL SELECT UN_MED, 2 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 0";
-    // The export file's item list takes every staging row of the period, and with the invoice's own
-    // units their units reach its 0220 lines.
-    if (g.mGeraExportacao == 1 && g.mEntradasDadosDanfe == 1)
-        s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE" + periodo;
-    // The export file writes a C170 for every entry row the entry writer reads, cancelled ones and
-    // own-issued ones included: their units too.
-    else if (g.mGeraExportacao == 1)
-        s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE FROM #ENTRADAS_C100 SPED WHERE " +
-             CondicaoEntradasC100(g, o, std::string(filiais), 1, "SPED.") + " AND SPED.UN_MED IS NOT NULL";
+    // The export file's item list takes every staging row of the period, and their units reach its
+    // 0220 lines (which covers the C170 of every entry row the entry writer reads).
+    if (g.mGeraExportacao == 1) s += " UNION ALL SELECT UN_MED, 3 AS ORDEM_FONTE" + periodo;
     // Every 0200 line names "UN" as its inventory unit: a file with a 0200 line declares it, in exactly
     // that form.
     // The unit "01" where a block C line may name it.
