@@ -349,8 +349,8 @@ TEST_F(NFCe, AnalyticLinesOfOneSaleFromItsItems)
 TEST_F(NFCe, SatCouponGoldenLines)
 {
     const Linhas l = cupons();
-    // key from CHAVE_PDV: NR_SAT empty; the inactive item and the NULL tax kind share the active line
-    EXPECT_EQ(l, (Linhas{"|C800|59|00|550|05032025|30,00|||||" + kSat505 + "|0,00|30,00|0,00|3,60|||",
+    // key from CHAVE_PDV: NR_SAT from it too; the inactive item and the NULL tax kind share the active line
+    EXPECT_EQ(l, (Linhas{"|C800|59|00|550|05032025|30,00||||900001234|" + kSat505 + "|0,00|30,00|0,00|3,60|0,00|0,00|",
                          "|C850|000|5102|18|20,00|20,00|3,60||", "|C850|060|5405|0|10,00|0,00|0,00||"}));
     EXPECT_EQ(g.qtdReg("C800"), 1);
     EXPECT_EQ(g.qtdReg("C850"), 2);
@@ -403,7 +403,7 @@ TEST_F(NFCe, SatCouponItemRulesAndSelection)
             " (1, 7, 505, 4, '2025-03-05', 1001, 1, 100, 0, '20', 18, 60, 0),"
             " (1, 7, 505, 5, '2025-03-05', 2001, 1, 7, 0, '000', 5, 0, 1)");
     Linhas l = cupons();
-    EXPECT_EQ(l, (Linhas{"|C800|59|00|550|05032025|30,00|||||" + kSat505 + "|0,00|30,00|0,00|3,60|||",
+    EXPECT_EQ(l, (Linhas{"|C800|59|00|550|05032025|30,00||||900001234|" + kSat505 + "|0,00|30,00|0,00|3,60|0,00|0,00|",
                          "|C850|000|5102|18|20,00|20,00|3,60||", "|C850|000|5933|0|7,00|0,00|0,00||",
                          "|C850|020|5102|18|100,00|100,00|10,80||", "|C850|060|5405|0|10,00|0,00|0,00||"}));
     // never written, one change at a time (undone after)
@@ -470,10 +470,10 @@ class NFCeArquivos : public ::testing::Test {
                         continue;
                     // (nor are its IEs, its units and its CF-e keys made for the guide's content rules, nor
                     // does it save an apuração of its documents; branch 3's coupon 301, a SAT coupon rung on an
-                    // NFC-e till, is also read as an NFC-e without items)
+                    // NFC-e till, is also read as an NFC-e without items or date)
                     if (p.find("inscrição estadual") != std::string::npos || p.find("não é usado") != std::string::npos ||
                         p.find("a chave ") != std::string::npos || p.find("dos documentos do período") != std::string::npos ||
-                        p.find("falta o registro analítico C190 do documento (documento 301 ") != std::string::npos)
+                        p.find("(documento 301 série 900)") != std::string::npos)
                         continue;
                     ADD_FAILURE() << e.path() << ": " << p;
                 }

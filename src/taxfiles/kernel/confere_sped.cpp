@@ -101,18 +101,6 @@ bool chaveValida(std::string_view v)
     return v.size() == 44 && digitos(v) && DigitoChaveAcesso(v.substr(0, 43)) == v[43];
 }
 
-// The fields whose emptiness the official validator always refuses where the layout requires them: the
-// codes and descriptions of block 0's declarations and the items they name. Other required fields (a
-// document's participant, absent for a consumer) may be left empty in cases the guide lists apart, so
-// their emptiness is a warning.
-bool codigoOuDescricao(std::string_view codigo)
-{
-    for (std::string_view c : {"COD_ITEM", "DESCR_ITEM", "NOME", "UNID", "DESCR", "COD_NAT",
-                               "DESCR_NAT", "COD_INF", "TXT", "COD_OBS"})
-        if (codigo == c) return true;
-    return false;
-}
-
 bool branco(char c)
 {
     return c == ' ' || c == '\t' || static_cast<unsigned char>(c) == 0xA0;
@@ -426,15 +414,25 @@ void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
 {
     // A document that is not a regular one (cancelled, denied, unused numbers, complementary, special
     // regime...) leaves fields empty that the layout otherwise requires: only a warning there.
-    const std::string_view sit = r.codSit >= 0 ? v_[static_cast<std::size_t>(r.codSit)] : std::string_view();
+    // A document's lines take its situation and its direction (IND_OPER), which says which of the
+    // layout's columns (entries, outputs) requires a field. COD_PART is left out of the errors: the
+    // guide spares it for consumers, NFC-e, BP-e and more.
+    const bool filho = !r.documento && r.info->nivel >= 3;
+    const std::string_view sit =
+        r.codSit >= 0 ? v_[static_cast<std::size_t>(r.codSit)] : filho ? std::string_view(sitDoc_) : std::string_view();
     const bool regular = sit.empty() || sit == "00" || sit == "01";
+    char op = filho ? operacao_ : 0;
+    if (r.documento && r.indOper >= 0 && v_[static_cast<std::size_t>(r.indOper)].size() == 1)
+        op = v_[static_cast<std::size_t>(r.indOper)][0];
+    if (r.soSaidas || r.leiauteDeSaidas) op = '1';
     for (std::size_t i = 0; i < v_.size(); ++i) {
         const CampoLeiaute& c = (*r.campos)[i];
         std::string_view v = v_[i];
         if (v.empty()) {
-            if (c.exigidoSempre && regular && codigoOuDescricao(c.codigo))
+            const bool exigido = op == '0' ? c.exigidoEntrada : op == '1' ? c.exigidoSaida : c.exigidoSempre;
+            if (exigido && regular && c.codigo != "COD_PART")
                 erro(n, r.codigo, c.codigo, "campo obrigatório vazio", doc);
-            else if (c.obrigatorio)
+            else if (exigido || (c.obrigatorio && op != '0' && op != '1'))
                 aviso(n, r.codigo, c.codigo, "campo obrigatório vazio", doc);
             continue;
         }

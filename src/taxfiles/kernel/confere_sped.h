@@ -104,6 +104,7 @@ class ConferenciaSped : public Conferencia {
         int quantidade = -1, aliquota = -1; // QTD; ALIQ_ICMS or ALIQ_ISS
         int chaveDoc = -1; // the key of the document the line is (C100 CHV_NFE, D100 CHV_CTE, ...)
         bool soSaidas = false; // a register of outputs only (its CFOP starts with 5, 6 or 7)
+        bool leiauteDeSaidas = false; // the layout requires its fields only of outputs (C400, C800...)
         bool documento = false; // a register that opens a document (level 2 with IND_OPER or COD_MOD)
         // The rules by CST (confere_sped_cst.cpp) and the duplicate keys under the parent line
         // (confere_sped_chaves.cpp): positions read, and the keys seen under the current parent.

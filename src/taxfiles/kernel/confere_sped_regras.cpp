@@ -170,6 +170,9 @@ void ConferenciaSped::preparaRegras(Registro& r)
     }
     r.documento = r.info && r.info->nivel == 2 && (r.indOper >= 0 || r.codMod >= 0);
     r.soSaidas = soSaidas(r.codigo);
+    r.leiauteDeSaidas =
+        std::none_of(r.campos->begin(), r.campos->end(), [](const CampoLeiaute& c) { return c.exigidoEntrada; }) &&
+        std::any_of(r.campos->begin(), r.campos->end(), [](const CampoLeiaute& c) { return c.exigidoSaida; });
     preparaProdutos(r);
 }
 

@@ -204,9 +204,10 @@ CampoLeiaute campoDe(const Tabela& t, const Linha& l)
     c.obrigatorio = celula(l, t.coluna("spec_required")) == "O" || celula(l, t.coluna("spec_in")) == "O" ||
                     celula(l, t.coluna("spec_out")) == "O";
     regraDoValor(c, tipo, tamanho, celula(l, t.coluna("spec_type")), celula(l, t.coluna("decimal")));
-    c.exigidoSempre = semBrancos(celula(l, t.coluna("spec_required"))) == "O" ||
-                      (semBrancos(celula(l, t.coluna("spec_in"))) == "O" &&
-                       semBrancos(celula(l, t.coluna("spec_out"))) == "O");
+    const bool todas = semBrancos(celula(l, t.coluna("spec_required"))) == "O";
+    c.exigidoEntrada = todas || semBrancos(celula(l, t.coluna("spec_in"))) == "O";
+    c.exigidoSaida = todas || semBrancos(celula(l, t.coluna("spec_out"))) == "O";
+    c.exigidoSempre = c.exigidoEntrada && c.exigidoSaida;
     return c;
 }
 

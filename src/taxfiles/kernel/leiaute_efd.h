@@ -42,6 +42,7 @@ struct CampoLeiaute {
     int casasValor = -1;        // maximum decimals of a number; -1 = no limit
     bool negativoPermitido = false;
     bool exigidoSempre = false; // the guide's "O" for every line (or for entries and outputs alike)
+    bool exigidoEntrada = false, exigidoSaida = false; // "O" for the lines of an entry, of an output
 };
 
 // A register of the register tables: its level (0000 is 0, the openers 1), its card ("1", "1:1",

@@ -10,13 +10,10 @@ namespace ambrel::fiscal {
 
 Registro RegistroC800(const DocumentoNFCe& d, int16_t exportacao)
 {
-    std::string chave, nrSat;
-    if (d.chave.empty()) {
-        chave = formataDigitos(d.chavePdv);
-    } else {
-        chave = formataDigitos(d.chave);
-        nrSat = chave.size() > 22 ? chave.substr(22, 9) : "";
-    }
+    // The key of the linked document, else the sale's own; either holds the SAT's serial number in its
+    // characters 23 to 31 (NR_SAT, required of every CF-e).
+    std::string chave = formataDigitos(d.chave.empty() ? d.chavePdv : d.chave);
+    const std::string nrSat = chave.size() > 22 ? chave.substr(22, 9) : "";
     std::string codSit = "00";
     if (d.stsNf == 1) {
         codSit = "02";
@@ -42,8 +39,9 @@ Registro RegistroC800(const DocumentoNFCe& d, int16_t exportacao)
         .campoValor(merc + desc)
         .campo("0,00")
         .campoValor(d.icmsCab)
-        .campoVazio()
-        .campoVazio();
+        // the retained PIS and COFINS: required of every CF-e by the layout, none retained on a sale
+        .campo("0,00")
+        .campo("0,00");
     return r;
 }
 
