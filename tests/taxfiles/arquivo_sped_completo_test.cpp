@@ -199,9 +199,12 @@ TEST(ArquivoSpedCompleto, TheProgramsCheckNamesLineRegisterAndFieldOfEachBadValu
             const auto e110 = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("|E110|", 0) == 0; });
             l.insert(e110 + 1, "|E116|000|1,00|10042025|X|||||032025|");
         }
+        // a document's VL_DOC against its analytic lines warns; the obligations against the balance
+        // to pay refuse the file, as the guide makes them
         const fiscal::ResultadoConferencia r = teste::confereLinhas(recontado(l), fiscal::TipoArquivoFiscal::Sped);
-        EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(teste::textos(r));
-        EXPECT_GT(r.avisos, 0) << de;
+        const bool e110 = std::string(de) == "|E110|";
+        EXPECT_EQ(r.aprovado(), !e110) << ::testing::PrintToString(teste::textos(r));
+        EXPECT_EQ(e110 ? r.erros : r.avisos, 1) << de;
     }
 }
 

@@ -672,7 +672,7 @@ void ConferenciaSped::fechaE110()
 {
     e110_.aberto = false;
     if (e110_.esperado != e110_.e116)
-        aviso(e110_.linha, "E110", "VL_ICMS_RECOLHER",
+        erro(e110_.linha, "E110", "VL_ICMS_RECOLHER",
               "VL_ICMS_RECOLHER + DEB_ESP somam " + moeda(e110_.esperado) + ", a soma de VL_OR dos E116 é " +
                   moeda(e110_.e116));
 }
