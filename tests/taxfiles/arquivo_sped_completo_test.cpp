@@ -543,6 +543,9 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {ecf({{"|C470|", "|C470|1002|1|1|UN|12,90|000|5102|18,00|0,08|0,39|"}}), "|C470|", "C470", "QTD_CANC",
          "deve ser menor que QTD"},
         {{{"|C190|060|1403|", "|C190|060||", ""}}, "|C190|060||", "C190", "CFOP", "campo obrigatório vazio numa linha"},
+        {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|9|",
+           kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|5|", ""}},
+         kC100Terceiros, "C100", "IND_FRT", "\"5\" fora dos valores válidos (0, 1, 2, 3, 4, 9)"},
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|000000000|AV FARRAPOS 1000|",
            "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|000000000||", ""}}, "|0150|", "0150", "END",
          "campo obrigatório vazio"},
@@ -725,6 +728,11 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
          {{"|C190|060|1403|0|600,00|0,00|0,00|0|0|0|0|", "|C190|020|1403|0|600,00|0,00|0,00|0|0|100,00|0|", ""},
           {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|060|",
            "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|020|", ""}},
+         false},
+        // own transport by the sender, a freight kind since 2018
+        {"transporte próprio",
+         {{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|9|",
+           kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|3|", ""}},
          false},
         // an item for use and consumption bought in boxes needs no conversion in its C170
         {"uso e consumo",

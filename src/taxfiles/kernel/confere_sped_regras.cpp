@@ -199,8 +199,11 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         }
     }
 
-    for (const auto& [pos, valores] : r.valoresValidos) {
+    // The guide's list for C100 IND_FRT predates 2018; its field table adds own transport (3, 4) from then.
+    static const std::vector<std::string> kFrete2018 = {"0", "1", "2", "3", "4", "9"};
+    for (auto [pos, valores] : r.valoresValidos) {
         std::string_view v = em(pos);
+        if (reg == "C100" && nome(pos) == "IND_FRT" && dtIni_ >= 20180101) valores = &kFrete2018;
         if (!v.empty() && std::find(valores->begin(), valores->end(), v) == valores->end())
             erro(n, reg, nome(pos), ValorCitado(v) + " fora dos valores válidos (" + lista(*valores) + ")", doc);
     }
