@@ -505,6 +505,13 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "|C800|", "C800", "VL_ICMS", "a soma de VL_ICMS dos C850 é 3,00"},
         {{{"|D001|1|", "|D001|0|", kD100}, {"|D100|", "|D100|", "|D190|000|1353|12,00|150,00|150,00|10,00|0||"}},
          "|D100|", "D100", "VL_ICMS", "a soma de VL_ICMS dos D190 é 10,00"},
+        // a cancelled CT-e keeps only its identification, and no analytic line
+        {{{"|D001|1|", "|D001|0|", kD100}, {"|D100|0|1|FOR-903|57|00|", "|D100|0|1|FOR-903|57|02|", ""}},
+         "|D100|", "D100", "VL_DOC", "\"150,00\": deve ficar vazio com COD_SIT 02"},
+        {{{"|D001|1|", "|D001|0|", "|D100|0|1||57|02|001||5001|53250333444555000181570010000050011000050012|" +
+                                       std::string(15, '|')},
+          {"|D100|", "|D100|", "|D190|000|1353|12,00|150,00|150,00|18,00|0||"}},
+         "|D190|", "D190", "", "o documento de COD_SIT 02 (D100) não tem registros filhos"},
         // block B: its documents and its totals
         {{{"|B001|1|", "|B001|0|", "|B025|300,00|350,00|5,00|17,50|0,00|1701|"}, {"|B001|0|", "|B001|0|", b020}},
          "|B020|", "B020", "VL_CONT", "a soma de VL_CONT_P dos B025 é 300,00"},
