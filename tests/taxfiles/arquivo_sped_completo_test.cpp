@@ -503,6 +503,11 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
                "|0,00|20,00|0,00|3,60|||"},
           {"|C800|", "|C800|", "|C850|000|5102|18|20,00|20,00|3,00||"}},
          "|C800|", "C800", "VL_ICMS", "a soma de VL_ICMS dos C850 é 3,00"},
+        {{{"|C190|060|1411|", "|C190|060|1411|",
+           "|C800|59|00|81|21032025|20,00||||900004321|" + comDv("3525031122233300042459900004321000081000008") +
+               "|0,00|20,00|0,00|3,60|0,00|0,00|"},
+          {"|C800|", "|C800|", "|C850|000|5102|18|20,00|20,00|3,60||"}},
+         "|C800|", "C800", "CHV_CFE", "é da UF de código 35, o registro 0000 é da UF RS"},
         {{{"|D001|1|", "|D001|0|", kD100}, {"|D100|", "|D100|", "|D190|000|1353|12,00|150,00|150,00|10,00|0||"}},
          "|D100|", "D100", "VL_ICMS", "a soma de VL_ICMS dos D190 é 10,00"},
         // a cancelled CT-e keeps only its identification, and no analytic line

@@ -487,10 +487,13 @@ void ConferenciaSped::confereChaveDoDocumento(long n, const Registro& r, std::st
         problema("é de um documento modelo " + std::string(chave.substr(20, 2)) + ", o registro diz COD_MOD " +
                  ValorCitado(mod));
     if (reg == "C800") {
-        // CF-e SAT: the informant's whole CNPJ, the SAT's serial number, the coupon number and the month
+        // CF-e SAT: the informant's whole CNPJ and UF, the SAT's serial number, the coupon number and the
+        // month
         std::string_view num = valor(r, "NUM_CFE"), sat = valor(r, "NR_SAT"), dt = valor(r, "DT_DOC");
         if (!cnpj0000_.empty() && chave.substr(6, 14) != cnpj0000_)
             problema("tem o CNPJ " + std::string(chave.substr(6, 14)) + ", o do registro 0000 é " + cnpj0000_);
+        if (!uf0000_.empty() && UfDoCodigoIbge(chave.substr(0, 2)) != uf0000_)
+            problema("é da UF de código " + std::string(chave.substr(0, 2)) + ", o registro 0000 é da UF " + uf0000_);
         if (!num.empty() && semZeros(chave.substr(31, 6)) != semZeros(num))
             problema("tem o número " + std::string(chave.substr(31, 6)) + ", o registro diz NUM_CFE " + ValorCitado(num));
         if (!sat.empty() && semZeros(chave.substr(22, 9)) != semZeros(sat))
