@@ -427,6 +427,13 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|", "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058||", ""}},
          "|0150|", "0150", "CNPJ", "sem CNPJ nem CPF"},
         {{{"|B001|1|", "|B001|0|", b020Nfce}}, "|B020|", "B020", "COD_PART", "não tem participante"},
+        {{{"|B001|1|", "|B001|0|",
+           "|B020|0|0||65|00|001|3101|" + comDv("4325031122233300042465001000003101100003101") +
+               "|08032025|4314902|35,00|0,00|0,00|0,00|0,00|35,00|35,00|1,75|1,75||"}},
+         "|B020|", "B020", "VL_ISS_RT", "deve ser zero numa NFC-e"},
+        {{{"|C190|060|1411|", "|C190|060|1411|", "|C500|0|1|FOR-903|66|" + kC500.substr(21)},
+          {"|C500|", "|C500|", "|C510|1|1002|0601|1|01|300,00|0,00|000|1253|300,00|16,00|48,00|0,00|0|0,00|0||0,00|0,00||"}},
+         "|C510|", "C510", "", "não tem registros de itens"},
         // amounts by CST: ICMS due on an output, no ST amounts without substitution, the base reduction of a
         // reduced situation, FCP only where the analytic line's CST admits it
         {{saida, itemSaida}, c170Saida, "C170", "VL_BC_ICMS", "com CST_ICMS 000 deve ser maior que zero"},
