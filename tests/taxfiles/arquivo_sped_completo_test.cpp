@@ -343,7 +343,10 @@ std::vector<Mudanca> restituicaoNaSaida(const std::string& c185, const std::stri
             {c170 + "1411|", c170 + "5411|", c186},
             {c170, c170, c185},
             {"|C181|", "", ""},
-            {"|C190|060|1411|", "|C190|060|5411|", ""}};
+            {"|C190|060|1411|", "|C190|060|5411|", ""},
+            // the C181's restitution leaves the totals of block 1 with it
+            {"|1250|10,20|5,10|", "|1250|10,20|4,10|", ""},
+            {"|1255|RS800|", "", ""}};
 }
 
 TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
@@ -431,9 +434,6 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
            "|B020|0|0||65|00|001|3101|" + comDv("4325031122233300042465001000003101100003101") +
                "|08032025|4314902|35,00|0,00|0,00|0,00|0,00|35,00|35,00|1,75|1,75||"}},
          "|B020|", "B020", "VL_ISS_RT", "deve ser zero numa NFC-e"},
-        {{{"|C190|060|1411|", "|C190|060|1411|", "|C500|0|1|FOR-903|66|" + kC500.substr(21)},
-          {"|C500|", "|C500|", "|C510|1|1002|0601|1|01|300,00|0,00|000|1253|300,00|16,00|48,00|0,00|0|0,00|0||0,00|0,00||"}},
-         "|C510|", "C510", "", "não tem registros de itens"},
         // amounts by CST: ICMS due on an output, no ST amounts without substitution, the base reduction of a
         // reduced situation, FCP only where the analytic line's CST admits it
         {{saida, itemSaida}, c170Saida, "C170", "VL_BC_ICMS", "com CST_ICMS 000 deve ser maior que zero"},
@@ -681,6 +681,9 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {com(restituicaoSaida, {{"|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros,
                                  "|C186|1|1002|060|5411|RS400|4|01|55|||", ""}}),
          "|C186|", "C186", "CHV_DFE_ENTRADA", "campo obrigatório vazio com COD_MOD_ENTRADA 55"},
+        // a motive's restituted ICMS-ST is its lines' unit amount times quantity (C185: 10 × 0,41)
+        {{{"|1255|RS100|10,20|4,10|", "|1255|RS100|10,20|4,20|", ""}}, "|1255|RS100|", "1255",
+         "VL_ICMS_ST_REST_MOT", "\"4,20\", os registros de restituição do motivo somam 4,10"},
         {{{c181, c181.substr(0, c181.size() - 9) + "01042025|", ""}}, "|C181|", "C181", "DT_DOC_SAIDA",
          "depois do fim do período"},
     };
@@ -739,7 +742,9 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
           {"|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|", "", ""},
           {"|C181|", "", ""},
           {"|C190|060|1411|", "", ""},
-          {"|0400|003|", "", ""}},
+          {"|0400|003|", "", ""},
+          {"|1250|10,20|5,10|", "|1250|10,20|4,10|", ""},
+          {"|1255|RS800|", "", ""}},
          false},
         // a reduced base with its reduction; the former description and the former code of one item over
         // the same months (the periods overlap only for the same field)

@@ -339,6 +339,10 @@ TEST_F(RioGrandeDoSul, WholeFilesPassTheStructuralAndBlockCChecks)
     teste::UIRoteirizada ui;
     // a C181 motive's third character is 5 to 8: the row of the writer's other motives is refused
     executa("UPDATE V_SPED_FISCAL_REG_C181 SET COD_MOT_REST_COMPL = 'RS700' WHERE COD_MOT_REST_COMPL = 'RS900'");
+    // a 1255 sums its motive's restitution lines of the file: the C185 rows of outputs the file does not
+    // carry go, and the renamed row leaves the restituted ICMS-ST that motive 7 does not write
+    executa("DELETE FROM V_SPED_FISCAL_REG_C185");
+    executa("UPDATE V_SPED_FISCAL_REG_C181 SET VL_UNIT_ICMS_ST_CONV_REST = NULL WHERE COD_MOT_REST_COMPL = 'RS700'");
     g = ContextoGeracao();
     g.mNomeGrupoEconomico = "GRUPO";
     ASSERT_TRUE(GeraArquivos(g, o, {4}, tela));
@@ -347,7 +351,7 @@ TEST_F(RioGrandeDoSul, WholeFilesPassTheStructuralAndBlockCChecks)
     std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
     EXPECT_EQ(so(linhas, {"C180"}).size(), 2u);
     EXPECT_EQ(so(linhas, {"C181"}).size(), 4u);
-    EXPECT_EQ(so(linhas, {"1255"}).size(), 5u);
+    EXPECT_EQ(so(linhas, {"1255"}).size(), 3u); // RS600, RS800 and RS999
     EXPECT_EQ(so(linhas, {"0190"}).at(0), "|0190|01|01|");
     for (const std::string& p : teste::confereArquivoSped(arquivo)) {
         bool pendente = false; // the openers and lines of blocks still written by stand-ins

@@ -56,6 +56,7 @@
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "platform/decimal.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -146,6 +147,13 @@ class ConferenciaSped : public Conferencia {
     void regrasDoGuia(long n, Registro& r, const std::string& doc);
     void restituicao(long n, const Registro& r, const std::string& doc); // confere_sped_restituicao.cpp
     std::set<std::string, std::less<>> itensDoDocumento_; // the C170 items of the open document
+    // by motive (COD_MOT_REST_COMPL): the restitution lines' unit amounts times QUANT_CONV, which its
+    // 1255 sums (ICMS-ST and FCP restituted, ICMS-ST and FCP complemented), and how many lines
+    struct SomaMotivo {
+        std::array<Decimal, 4> valores{};
+        long linhas = 0;
+    };
+    std::map<std::string, SomaMotivo, std::less<>> somaMotivos_;
     void confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc);
     void confereParticipante(long n, const Registro& r, const std::string& doc);
     void usosDoBloco0(long n, const Registro& r);

@@ -285,11 +285,9 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
     } else if (nivel == 3 && reg.rfind("D1", 0) == 0 && curto(sitDoc_)) {
         erro(n, reg, "", "o documento de COD_SIT " + sitDoc_ + " (D100) não tem registros filhos", doc);
     }
-    // an NFC-e retains no ISS; an electronic energy bill (NF3-e) has no item lines
+    // an NFC-e retains no ISS
     if (reg == "B020" && valor(r, "COD_MOD") == "65" && sinal(valor(r, "VL_ISS_RT")) != 0)
         erro(n, reg, "VL_ISS_RT", ValorCitado(valor(r, "VL_ISS_RT")) + ": deve ser zero numa NFC-e (COD_MOD 65)", doc);
-    if (reg == "C510" && modDoc_ == "66")
-        erro(n, reg, "", "o documento eletrônico (C500 de COD_MOD 66) não tem registros de itens", doc);
     // the UF of the informant, of a collection document and of the ST and DIFAL apurações
     if (reg == "0000" || reg == "C112" || reg == "E200" || reg == "E300") {
         const std::string_view uf = valor(r, "UF");

@@ -47,7 +47,37 @@ void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& 
         itensDoDocumento_.clear();
     else if (reg == "C170")
         itensDoDocumento_.emplace(valor(r, "COD_ITEM"));
+    static constexpr const char* kValores1255[] = {"VL_ICMS_ST_REST_MOT", "VL_FCP_ST_REST_MOT",
+                                                   "VL_ICMS_ST_COMPL_MOT", "VL_FCP_ST_COMPL_MOT"};
+    static constexpr const char* kUnitarios[] = {"VL_UNIT_ICMS_ST_CONV_REST", "VL_UNIT_FCP_ST_CONV_REST",
+                                                 "VL_UNIT_ICMS_ST_CONV_COMPL", "VL_UNIT_FCP_ST_CONV_COMPL"};
+    if (reg == "1255") {
+        // each amount of a motive: the sum of its restitution lines' unit amount times quantity, within a
+        // cent per line (each line's unit amount is rounded on its own)
+        const auto soma = somaMotivos_.find(valor(r, "COD_MOT_REST_COMPL"));
+        const SomaMotivo vazia;
+        const SomaMotivo& s = soma == somaMotivos_.end() ? vazia : soma->second;
+        const Decimal margem = Decimal::deTextoBr("0,01").value_or(Decimal(0)) * Decimal(std::max(1L, s.linhas));
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::optional<Decimal> informado = Decimal::deTextoBr(valor(r, kValores1255[i]));
+            if (informado && (*informado - s.valores[i]).abs() > margem)
+                erro(n, reg, kValores1255[i],
+                     ValorCitado(valor(r, kValores1255[i])) + ", os registros de restituição do motivo somam " +
+                         s.valores[i].textoFixo(2, ','),
+                     doc);
+        }
+        return;
+    }
     const bool c181 = reg == "C181", c185 = reg == "C185", c186 = reg == "C186";
+    if (c181 || c185 || reg == "C330" || reg == "C380" || reg == "C430" || reg == "C480" || reg == "C815" ||
+        reg == "C880") {
+        const std::optional<Decimal> qtd = Decimal::deTextoBr(valor(r, "QUANT_CONV"));
+        SomaMotivo& s = somaMotivos_[std::string(valor(r, "COD_MOT_REST_COMPL"))];
+        ++s.linhas;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (const std::optional<Decimal> unit = Decimal::deTextoBr(valor(r, kUnitarios[i])); unit && qtd)
+                s.valores[i] += *unit * *qtd;
+    }
     if (!c181 && !c185 && !c186) return;
     // a field by its number in the guide (01 is REG); empty beyond the line
     auto campo = [&](int numero) {
