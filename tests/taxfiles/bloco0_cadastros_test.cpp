@@ -192,8 +192,9 @@ TEST_F(Bloco0Cadastros, ParticipantsFollowTheFileOptions)
             c.push_back(l.substr(6, l.find('|', 6) - 6));
         return c;
     };
-    g.mCodVersao = "016"; // no card clients, denied documents kept
-    EXPECT_EQ(codigos(), (Linhas{"CLI-10", "CLI-2", "FIL-7", "FOR-20", "FOR-3", "FOR-55"}));
+    // no card clients in 016; a denied document's C100 names no participant, in any layout
+    g.mCodVersao = "016";
+    EXPECT_EQ(codigos(), (Linhas{"CLI-10", "CLI-2", "FIL-7", "FOR-20", "FOR-3"}));
     g.mCodVersao = "017";
     g.mGeraBlocoB = 1; // services come in
     o.OPT_IND_CART_SIM = false;

@@ -806,6 +806,24 @@ TEST(GerarDemo, UnitsInAnyCaseAndASupplierAbroadArePublished)
         EXPECT_EQ(teste::camposLinha(brasileiro).at(3), "01058");
         EXPECT_FALSE(teste::camposLinha(brasileiro).at(4).empty()) << brasileiro;
     }
+    {
+        // a denied NF-e names no participant (COD_SIT 04), so its one-off customer is not declared; the
+        // saved apuração leaves out its ICMS
+        SCOPED_TRACE("denied NF-e");
+        Saida s = demo.geraCom("UPDATE V_SPED_EST_NF_SAI SET NOTA_DENEGADA = 1 WHERE CD_FILIAL = 1 AND CD_DOC = 1501; "
+                               "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 28.85, VLR_SLD_CREDOR_TRANSPORTAR = 359.39 "
+                               "WHERE CD_FILIAL = 1 AND MES_APURAC = 3",
+                               args);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), std::vector<std::string>{});
+        const std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+        for (const std::string& l : linhas) {
+            EXPECT_NE(l.rfind("|0150|CLI-50|", 0), 0u) << l;
+            if (l.rfind("|C100|", 0) == 0 && teste::camposLinha(l).at(8) == "1501") {
+                EXPECT_EQ(l.rfind("|C100|1|0||55|04|", 0), 0u) << l;
+            }
+        }
+    }
 }
 
 // The stops that once named no document: a document number longer than its field in the SPED file, a

@@ -194,9 +194,9 @@ std::string Sql0150(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     const std::string lista = FiliaisSql(filiais);
     const bool exportacao = g.mGeraExportacao == 1;
     const bool blocoB = g.mGeraBlocoB == 1;
-    std::string s = fonteEntradas(o, lista, exportacao || blocoB || g.mEnviaNfeServicosEntC100 == 1,
-                                  NumeroVersao(g.mCodVersao) > 16, false) +
-                    " UNION " + fonteSaidas(g, o, lista, exportacao || blocoB, false, false);
+    // A denied or unused document's C100 names no participant (COD_SIT 04, 05), so it declares none.
+    std::string s = fonteEntradas(o, lista, exportacao || blocoB || g.mEnviaNfeServicosEntC100 == 1, true, false) +
+                    " UNION " + fonteSaidas(g, o, lista, exportacao || blocoB, true, false);
     const std::string grupos = gruposSql(o);
     if (g.mCodVersao != "016" && o.OPT_IND_CART_SIM && !grupos.empty())
         s += " UNION " + fonteCartoes(o, lista, false);
