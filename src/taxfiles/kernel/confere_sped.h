@@ -101,6 +101,7 @@ class ConferenciaSped : public Conferencia {
         // Positions the guide's content rules read (-1 = the register has no such field).
         std::vector<std::pair<int, const std::vector<std::string>*>> valoresValidos;
         std::vector<int> maiorQueZero, ateFim, noPeriodo;
+        std::vector<int> municipios; // COD_MUN fields: an IBGE code, its first two digits a UF's
         int cfop = -1, cst = -1, indOper = -1, indEmit = -1, codMod = -1, dtDoc = -1, dtES = -1;
         int quantidade = -1, aliquota = -1; // QTD; ALIQ_ICMS or ALIQ_ISS
         int chaveDoc = -1; // the key of the document the line is (C100 CHV_NFE, D100 CHV_CTE, ...)

@@ -156,6 +156,7 @@ void ConferenciaSped::preparaRegras(Registro& r)
         else if (c == "DT_DOC" || c == "DT_E_S" || c == "DT_A_P" ||
                  ((r.codigo == "0500" || r.codigo == "0600") && c == "DT_ALT"))
             r.ateFim.push_back(pos);
+        if (c.rfind("COD_MUN", 0) == 0) r.municipios.push_back(pos);
         if (c == "CFOP") r.cfop = pos;
         if (c == "CST_ICMS") r.cst = pos;
         if (c == "IND_OPER") r.indOper = pos;
@@ -284,6 +285,14 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         }
     } else if (nivel == 3 && reg.rfind("D1", 0) == 0 && curto(sitDoc_)) {
         erro(n, reg, "", "o documento de COD_SIT " + sitDoc_ + " (D100) não tem registros filhos", doc);
+    }
+    // a municipality's IBGE code starts with its UF's code ("9999999" is abroad)
+    for (int pos : r.municipios) {
+        const std::string_view m = em(pos);
+        if (m.size() == 7 && digitos(m) && m != "9999999" && UfDoCodigoIbge(m.substr(0, 2)).empty())
+            erro(n, reg, nome(pos),
+                 ValorCitado(m) + ": não é um município do IBGE (não há UF de código " + std::string(m.substr(0, 2)) + ")",
+                 doc);
     }
     // an NFC-e retains no ISS
     if (reg == "B020" && valor(r, "COD_MOD") == "65" && sinal(valor(r, "VL_ISS_RT")) != 0)
