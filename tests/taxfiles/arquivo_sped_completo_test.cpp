@@ -161,6 +161,7 @@ TEST(ArquivoSpedCompleto, TheProgramsCheckNamesLineRegisterAndFieldOfEachBadValu
          "QTD", "documento 4401"},
         {"|E110|0|", "|E110|5|", "E110", "VL_SLD_APURADO", ""},
         {"|0200|1002|PARACETAMOL 750MG 20 COMP|", "|0200|1002||", "0200", "DESCR_ITEM", "item 1002"},
+        {"|H010|1002|UN|120|", "|H010|1002|UN|120,1234|", "H010", "QTD", "item 1002"},
         {"|0005|Ambrel Moinhos|90570000|RUA PADRE CHAGAS 200|",
          "|0005|Ambrel Moinhos|90570000|RUA PADRE CHAGAS 200 |", "0005", "END", ""},
         {"|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|",

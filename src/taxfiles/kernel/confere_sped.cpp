@@ -258,6 +258,8 @@ void ConferenciaSped::linha(long n, std::string_view l)
         documento = "item " + textoDe(v_[0]);
     else if (r.codigo == "0150" && !v_.empty())
         documento = "participante " + textoDe(v_[0]);
+    else if ((r.codigo == "H010" || r.codigo == "K200") && !v_.empty())
+        documento = "item " + textoDe(r.codigo == "H010" ? v_[0] : v_[1]); // the stock lines name their item
     else if (r.numDoc >= 0 && static_cast<std::size_t>(r.numDoc) < v_.size() && !v_[r.numDoc].empty())
         documento = "documento " + textoDe(v_[r.numDoc]) +
                     (r.serie >= 0 && static_cast<std::size_t>(r.serie) < v_.size() && !v_[r.serie].empty()
