@@ -162,8 +162,9 @@ TEST_F(BlocoB, ServiceDocumentsAtEachLayout)
         "|B025|20|20|2|0,4|0|0702|",
         "|B020|0|1|FOR-20|55|00|2|107||01032024|5300108|50,00|0,00|0,00|0,00|0|50,00|50,00|1,00|1,00||",
         "|B025|50|50|2|1|0|0702|",
-        // the NFC-e sale: no participant (model 65); each item once, one row per service code and rate
-        "|B020|0|0||65|00|002|321|" + std::string(kK5) +
+        // the NFC-e sale, a service the branch renders (IND_OPER 1): no participant (model 65); each item
+        // once, one row per service code and rate
+        "|B020|1|0||65|00|002|321|" + std::string(kK5) +
             "|09032024|5300108|105,00|0,00|0,00|20,00|0|85,00|0|0|2,00||",
         "|B025|75|75|2|1,5|0|0101|",
         "|B025|20|0|0|0|20|0102|",

@@ -337,7 +337,7 @@ std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
     const std::string grupo =
         "I.CD_VD, I.CD_FILIAL, I.CD_CLI, I.ST_VD, I.SER, I.NR_ECF, I.CHV_NFE, I.DT_VD, I.COD_MUN,"
         " I.COD_SERV, I.ALIQ";
-    return "SELECT I.CD_VD AS CD_DOC, I.CD_FILIAL, 0 AS IND_OPER, 0 AS IND_EMIT, I.CD_CLI AS COD_PART,"
+    return "SELECT I.CD_VD AS CD_DOC, I.CD_FILIAL, 1 AS IND_OPER, 0 AS IND_EMIT, I.CD_CLI AS COD_PART,"
            " 'CLI' AS TIPO_PART, '65' AS COD_MOD, I.ST_VD AS COD_SIT, I.SER, 1 AS TP_SR_NFE, I.NR_ECF AS "
            "NUM_DOC,"
            " 0 AS NOTA_DENEGADA, I.CHV_NFE, I.DT_VD AS DT_DOC, I.COD_MUN AS COD_MUN_SERV, NULL AS VL_CONT,"
