@@ -456,6 +456,9 @@ TEST(Participante0150, FieldRules)
     f.CD_PAIS = PaisParticipante(0);
     EXPECT_EQ(Registro0150(f).linha(),
               "|0150|FOR-2|Pharma GmbH|01058|11222333000181||123|9999999|000000000|||||");
+    // a São Paulo rural producer's registration keeps its "P"
+    f.INSC_EST = " p-01100424.3/002";
+    EXPECT_EQ(teste::camposLinha(Registro0150(f).linha()).at(6), "P011004243002");
 }
 
 } // namespace

@@ -165,6 +165,15 @@ template <class Passa> void escreveParticipantes(ContextoGeracao& g, const std::
     });
 }
 
+// The state registration's digits; a São Paulo rural producer's keeps its leading "P" ("P-01100424.3/002"
+// is "P011004243002"), without which its check digits fail.
+std::string inscricaoEstadual(std::string_view ie)
+{
+    const std::string aparada = Apara(ie);
+    const bool produtorRural = !aparada.empty() && (aparada[0] == 'P' || aparada[0] == 'p');
+    return (produtorRural ? "P" : "") + RetornaSomenteNumeros(aparada);
+}
+
 } // namespace
 
 Registro Registro0150(const DadosParticipante0150& d)
@@ -179,7 +188,7 @@ Registro Registro0150(const DadosParticipante0150& d)
         .campo(formataPais(d.CD_PAIS))
         .campo(digitos.size() == 14 ? digitos : std::string())
         .campo(digitos.size() == 11 ? digitos : std::string())
-        .campo(brasil ? RetornaSomenteNumeros(d.INSC_EST) : std::string())
+        .campo(brasil ? inscricaoEstadual(d.INSC_EST) : std::string())
         .campo(brasil ? formataCodigo(d.COD_IBGE, "0000000") : std::string())
         .campo("000000000")
         .campo(Texto(d.ENDERECO).aparado().cortado(60).aparado())
