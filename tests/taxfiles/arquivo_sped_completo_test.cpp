@@ -562,6 +562,13 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         // required fields of the documents, the inventory and the obligations; a coupon item not all cancelled
         {ecf({{"|C470|", "|C470|1002|1|1|UN|12,90|000|5102|18,00|0,08|0,39|"}}), "|C470|", "C470", "QTD_CANC",
          "deve ser menor que QTD"},
+        // a coupon of value without its items (every item cancelled, the coupon not)
+        {[] {
+             std::vector<Mudanca> m = ecf();
+             m.push_back({"|C470|", "", ""});
+             return m;
+         }(),
+         "|C460|", "C460", "", "falta o registro de itens C470 do documento"},
         {{{"|C190|060|1403|", "|C190|060||", ""}}, "|C190|060||", "C190", "CFOP", "campo obrigatório vazio numa linha"},
         {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|9|",
            kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|0,00|0,00|600,00|5|", ""}},

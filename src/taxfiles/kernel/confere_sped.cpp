@@ -48,7 +48,7 @@ const std::map<std::string, std::string, std::less<>>& filhosObrigatorios()
 const std::map<std::string, std::string, std::less<>>& analiticosObrigatorios()
 {
     static const std::map<std::string, std::string, std::less<>> f = {
-        {"C100", "C190"}, {"C500", "C590"}, {"C800", "C850"}, {"D100", "D190"}, {"D500", "D590"}};
+        {"C100", "C190"}, {"C460", "C470"}, {"C500", "C590"}, {"C800", "C850"}, {"D100", "D190"}, {"D500", "D590"}};
     return f;
 }
 
@@ -340,12 +340,15 @@ void ConferenciaSped::fechaAncestrais(std::size_t nivel)
             if (o != filhosObrigatorios().end() && !a.filhos.count(o->second))
                 erro(a.linha, a.registro->codigo, "", "falta o registro " + o->second + " deste período",
                      a.documento);
-            // a document with values has its analytic lines; a cancelled, denied or unused one has none
+            // a document with values has its analytic lines (a coupon its items); a cancelled, denied or
+            // unused one has none
             auto d = analiticosObrigatorios().find(a.registro->codigo);
             const std::string& sit = a.codSit;
             if (d != analiticosObrigatorios().end() && !a.filhos.count(d->second) && sit != "02" && sit != "03" &&
                 sit != "04" && sit != "05")
-                erro(a.linha, a.registro->codigo, "", "falta o registro analítico " + d->second + " do documento",
+                erro(a.linha, a.registro->codigo, "",
+                     std::string("falta o registro ") + (d->second == "C470" ? "de itens " : "analítico ") +
+                         d->second + " do documento",
                      a.documento);
         }
         pilha_.pop_back();
