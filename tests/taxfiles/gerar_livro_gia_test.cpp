@@ -151,6 +151,8 @@ TEST(GerarDemo, TheBookCheckFindsCodesTotalsAndDatesThatDisagree)
         {trocaCampo(bom, "|B490|01|", 3, "1,00"), "registro B490, campo VL_OR"},
         {trocaCampo(bom, "|B430|", 3, "1,00"), "registro B430, campo VL_CONT"},
         {trocaCampo(bom, "|0000|", 7, "31022025"), "registro 0000, campo DT_FIN"},
+        {trocaCampo(bom, "|0150|", 12, "0530010"),
+         "registro 0150, campo COD_MUN: \"0530010\": não é um município do IBGE"},
         {datas, "registro E020, campo DT_DOC"},
     };
     for (const Bytes& c : casos) {

@@ -326,7 +326,11 @@ void ConferenciaLivro::cadastros(long n, const std::string& reg)
         documentos(4, 5, quem);
         inscricao(8, 9, quem);
         const std::string_view ufMunicipio = UfDoCodigoIbge(f_[11]);
-        if (f_[11].size() == 7 && !ufMunicipio.empty() && !f_[8].empty() && ufMunicipio != f_[8])
+        if (f_[11].size() == 7 && ufMunicipio.empty() && f_[11] != "9999999")
+            erro(n, reg, "COD_MUN",
+                 ValorCitado(f_[11]) + ": não é um município do IBGE (não há UF de código " + f_[11].substr(0, 2) + ")",
+                 quem);
+        else if (f_[11].size() == 7 && !ufMunicipio.empty() && !f_[8].empty() && ufMunicipio != f_[8])
             erro(n, reg, "COD_MUN", "município " + ValorCitado(f_[11]) + " fora da UF " + ValorCitado(f_[8]),
                  quem);
     }
