@@ -624,19 +624,24 @@ TEST_F(Entradas, WholeFilesPassTheStructuralAndBlockCChecks)
 
 TEST_F(Entradas, ComplementsGroupsInOrderAndOnlyWhereTheyApply)
 {
+    // no C111 without a process (the late cancellation without its protocol, the DARE); an unpaid
+    // DARE's payment date is its due date
     const std::vector<std::string> ambos = {
-        "|C110|CANNFE|CANCELAMENTO EXTEMPORANEO DE NOTA FISCAL ELETRONICA|", "|C111||0|",
-        "|C110|DARE|ICMS SUBSTITUICAO OPERACAO POSTERIOR|", "|C111||0|",
-        "|C112|1|DF|123||1234,50|10032024||"};
+        "|C110|CANNFE|CANCELAMENTO EXTEMPORANEO DE NOTA FISCAL ELETRONICA|",
+        "|C110|DARE|ICMS SUBSTITUICAO OPERACAO POSTERIOR|", "|C112|1|DF|123||1234,50|10032024|10032024|"};
     o.CHK_NF_COMPL_DARE = true;
     EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}), ambos);
     // in MG the DARE goes to the adjustments; without the box there is no DARE group
     g.mUfFilial = "MG";
     EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}),
-              std::vector<std::string>(ambos.begin(), ambos.begin() + 2));
+              std::vector<std::string>(ambos.begin(), ambos.begin() + 1));
     g.mUfFilial = "DF";
     o.CHK_NF_COMPL_DARE = false;
-    EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}).size(), 2u);
+    EXPECT_EQ(so(doc(gera("1"), "1014"), {"C110", "C111", "C112"}).size(), 1u);
+    // the cancellation's protocol is the process of its C111
+    executa("UPDATE EST_NF_ENT_IT_SPED SET PROTOCOLO_CANCEL = '353240000012345' WHERE CD_DOC = 14");
+    EXPECT_EQ(so(doc(gera("1"), "1014"), {"C111"}), std::vector<std::string>{"|C111|353240000012345|0|"});
+    executa("UPDATE EST_NF_ENT_IT_SPED SET PROTOCOLO_CANCEL = NULL WHERE CD_DOC = 14");
 
     // VALOR_DARE is a Brazilian number; anything else stops the file naming the document
     o.CHK_NF_COMPL_DARE = true;

@@ -420,22 +420,26 @@ void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
     // A document that is not a regular one (cancelled, denied, unused numbers, complementary, special
     // regime...) leaves fields empty that the layout otherwise requires: only a warning there.
     // A document's lines take its situation and its direction (IND_OPER), which says which of the
-    // layout's columns (entries, outputs) requires a field. COD_PART is left out of the errors: the
-    // guide spares it for consumers, NFC-e, BP-e and more.
+    // layout's columns (entries, outputs) requires a field; a line without one is an output where the
+    // layout requires its fields only of outputs. Only a regular document's empty required field is an
+    // error (a late one, 01, may stand for a complementary or cancelled one). COD_PART is left out of
+    // the errors (the guide spares it for consumers, NFC-e, BP-e and more), as are a BP-e's SUB and
+    // IND_FRT, which it must leave empty.
     const bool filho = !r.documento && r.info->nivel >= 3;
     const std::string_view sit =
         r.codSit >= 0 ? v_[static_cast<std::size_t>(r.codSit)] : filho ? std::string_view(sitDoc_) : std::string_view();
-    const bool regular = sit.empty() || sit == "00" || sit == "01";
+    const bool regular = sit.empty() || sit == "00";
     char op = filho ? operacao_ : 0;
     if (r.documento && r.indOper >= 0 && v_[static_cast<std::size_t>(r.indOper)].size() == 1)
         op = v_[static_cast<std::size_t>(r.indOper)][0];
-    if (r.soSaidas || r.leiauteDeSaidas) op = '1';
+    if (op == 0 && (r.soSaidas || r.leiauteDeSaidas)) op = '1';
+    const bool bpe = r.codigo == "D100" && r.codMod >= 0 && v_[static_cast<std::size_t>(r.codMod)] == "63";
     for (std::size_t i = 0; i < v_.size(); ++i) {
         const CampoLeiaute& c = (*r.campos)[i];
         std::string_view v = v_[i];
         if (v.empty()) {
             const bool exigido = op == '0' ? c.exigidoEntrada : op == '1' ? c.exigidoSaida : c.exigidoSempre;
-            if (exigido && regular && c.codigo != "COD_PART")
+            if (exigido && regular && c.codigo != "COD_PART" && !(bpe && (c.codigo == "SUB" || c.codigo == "IND_FRT")))
                 erro(n, r.codigo, c.codigo, "campo obrigatório vazio", doc);
             else if (exigido || (c.obrigatorio && op != '0' && op != '1'))
                 aviso(n, r.codigo, c.codigo, "campo obrigatório vazio", doc);

@@ -153,6 +153,7 @@ class ConferenciaSped : public Conferencia {
     struct SomaMotivo {
         std::array<Decimal, 4> valores{};
         long linhas = 0;
+        Decimal quantidade; // Σ |QUANT_CONV|
     };
     std::map<std::string, SomaMotivo, std::less<>> somaMotivos_;
     void confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc);

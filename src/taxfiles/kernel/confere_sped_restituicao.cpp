@@ -52,12 +52,14 @@ void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& 
     static constexpr const char* kUnitarios[] = {"VL_UNIT_ICMS_ST_CONV_REST", "VL_UNIT_FCP_ST_CONV_REST",
                                                  "VL_UNIT_ICMS_ST_CONV_COMPL", "VL_UNIT_FCP_ST_CONV_COMPL"};
     if (reg == "1255") {
-        // each amount of a motive: the sum of its restitution lines' unit amount times quantity, within a
-        // cent per line (each line's unit amount is rounded on its own)
+        // each amount of a motive: the sum of its restitution lines' unit amount times quantity, within
+        // what rounding each line's unit amount to the cent moves it (half a cent per unit) and a cent per
+        // line
         const auto soma = somaMotivos_.find(valor(r, "COD_MOT_REST_COMPL"));
         const SomaMotivo vazia;
         const SomaMotivo& s = soma == somaMotivos_.end() ? vazia : soma->second;
-        const Decimal margem = Decimal::deTextoBr("0,01").value_or(Decimal(0)) * Decimal(std::max(1L, s.linhas));
+        const Decimal margem = Decimal::deTextoBr("0,01").value_or(Decimal(0)) * Decimal(std::max(1L, s.linhas)) +
+                               Decimal::deTextoBr("0,005").value_or(Decimal(0)) * s.quantidade;
         for (std::size_t i = 0; i < 4; ++i) {
             const std::optional<Decimal> informado = Decimal::deTextoBr(valor(r, kValores1255[i]));
             if (informado && (*informado - s.valores[i]).abs() > margem)
@@ -74,6 +76,7 @@ void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& 
         const std::optional<Decimal> qtd = Decimal::deTextoBr(valor(r, "QUANT_CONV"));
         SomaMotivo& s = somaMotivos_[std::string(valor(r, "COD_MOT_REST_COMPL"))];
         ++s.linhas;
+        if (qtd) s.quantidade += qtd->abs();
         for (std::size_t i = 0; i < 4; ++i)
             if (const std::optional<Decimal> unit = Decimal::deTextoBr(valor(r, kUnitarios[i])); unit && qtd)
                 s.valores[i] += *unit * *qtd;

@@ -39,7 +39,9 @@ std::vector<Registro> RegistrosComplementoEntrada(const db::Leitor& rs, const Co
     if (inteiro(rs, "CANCEL_FORA_PRAZO") == 1) {
         r.push_back(
             Registro("C110").campo("CANNFE").campo("CANCELAMENTO EXTEMPORANEO DE NOTA FISCAL ELETRONICA"));
-        r.push_back(Registro("C111").campo(textoOuVazio(rs, "PROTOCOLO_CANCEL")).campo("0"));
+        // the process is the cancellation's protocol: without one there is no C111 (NUM_PROC is required)
+        if (const std::string protocolo = Apara(textoOuVazio(rs, "PROTOCOLO_CANCEL")); !protocolo.empty())
+            r.push_back(Registro("C111").campo(protocolo).campo("0"));
     }
     if (g.mUfFilial != "MG" && o.CHK_NF_COMPL_DARE && inteiro(rs, "POSSUI_DARE") == 1) {
         const std::string valorTexto = Apara(textoOuVazio(rs, "VALOR_DARE"));
@@ -48,16 +50,19 @@ std::vector<Registro> RegistrosComplementoEntrada(const db::Leitor& rs, const Co
         if (!valor)
             throw ErroSistema(13, "Valor do DARE \"" + valorTexto + "\" não é um número no documento " +
                                       NomeDocumentoEntrada(rs) + ": o arquivo não pode ser gerado.");
+        // No C111: the DARE names no process, and NUM_PROC is required. DT_PGTO of a DARE not yet paid is
+        // its due date, as the layout says for ICMS paid in advance.
+        const std::string vencimento = textoOuVazio(rs, "DT_VENCTO_DARE");
+        const std::string pagamento = textoOuVazio(rs, "DT_RECOLHIMENTO_DARE");
         r.push_back(Registro("C110").campo("DARE").campo("ICMS SUBSTITUICAO OPERACAO POSTERIOR"));
-        r.push_back(Registro("C111").campoVazio().campo("0"));
         r.push_back(Registro("C112")
                         .campo("1")
                         .campo(textoOuVazio(rs, "UF"))
                         .campo(textoOuVazio(rs, "NUM_DARE"))
                         .campoVazio()
                         .campoValor(*valor)
-                        .campo(textoOuVazio(rs, "DT_VENCTO_DARE"))
-                        .campo(textoOuVazio(rs, "DT_RECOLHIMENTO_DARE")));
+                        .campo(vencimento)
+                        .campo(Apara(pagamento).empty() ? vencimento : pagamento));
     }
     return r;
 }
