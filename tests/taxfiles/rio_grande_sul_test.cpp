@@ -266,6 +266,11 @@ TEST_F(RioGrandeDoSul, EntryItemPathsAandBAndTheTotals)
 
     // the item of path B's return without C181 rows gets nothing, not even its C170
     EXPECT_EQ(so(linhas, {"C170"}).size(), 5u);
+
+    // a restituted amount that the motive (6: complement) does not write stays out of its 1255
+    executa("UPDATE V_SPED_FISCAL_REG_C181 SET VL_UNIT_ICMS_ST_CONV_REST = 4 WHERE COD_MOT_REST_COMPL = 'RS600'");
+    const std::vector<std::string> rs600 = so(gera(), {"1255"});
+    EXPECT_NE(std::find(rs600.begin(), rs600.end(), "|1255|RS600|0,00|0,00|0,00|3,00|0,50|"), rs600.end());
 }
 
 TEST_F(RioGrandeDoSul, AReturnedNfeWithoutItsKeyStopsNamingDocumentAndBranch)
@@ -340,9 +345,8 @@ TEST_F(RioGrandeDoSul, WholeFilesPassTheStructuralAndBlockCChecks)
     // a C181 motive's third character is 5 to 8: the row of the writer's other motives is refused
     executa("UPDATE V_SPED_FISCAL_REG_C181 SET COD_MOT_REST_COMPL = 'RS700' WHERE COD_MOT_REST_COMPL = 'RS900'");
     // a 1255 sums its motive's restitution lines of the file: the C185 rows of outputs the file does not
-    // carry go, and the renamed row leaves the restituted ICMS-ST that motive 7 does not write
+    // carry go (the renamed row's restituted ICMS-ST, which motive 7 does not write, is left out of its 1255)
     executa("DELETE FROM V_SPED_FISCAL_REG_C185");
-    executa("UPDATE V_SPED_FISCAL_REG_C181 SET VL_UNIT_ICMS_ST_CONV_REST = NULL WHERE COD_MOT_REST_COMPL = 'RS700'");
     g = ContextoGeracao();
     g.mNomeGrupoEconomico = "GRUPO";
     ASSERT_TRUE(GeraArquivos(g, o, {4}, tela));

@@ -449,22 +449,36 @@ std::string positivo(const std::string& coluna)
     return "CASE WHEN " + coluna + " > 0 THEN " + coluna + " ELSE 0 END";
 }
 
+// A restitution or complement amount only where the motive's third character lets its line write it
+// (RegistroC181, RegistroC185), so that each 1255 sums what its motive's lines say.
+std::string doMotivo(const std::string& coluna, const char* terceiros)
+{
+    return "CASE WHEN SUBSTRING(COD_MOT_REST_COMPL, 3, 1) IN (" + std::string(terceiros) + ") THEN " +
+           positivo(coluna) + " ELSE 0 END";
+}
+
 // The C181 and C185 rows of the period side by side, every value 0 unless above 0.
 std::string fonteTotaisRS(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string lista = FiliaisSql(filiais);
+    // C181: restitution but for 5, 6 and 7; complement but for 5 and 8. C185: restitution with 1 and 2,
+    // complement with 3.
+    const char* restituiC181 = "'0', '1', '2', '3', '4', '8', '9'";
+    const char* complementaC181 = "'0', '1', '2', '3', '4', '6', '7', '9'";
     return "SELECT COD_MOT_REST_COMPL, " + positivo("VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA") + " AS A1, " +
-           positivo("QUANT_CONV") + " AS Q1, " + positivo("VL_UNIT_ICMS_ST_CONV_REST") + " AS R1, " +
-           positivo("VL_UNIT_FCP_ST_CONV_REST") + " AS F1, " + positivo("VL_UNIT_ICMS_ST_CONV_COMPL") +
-           " AS C1, " + positivo("VL_UNIT_FCP_ST_CONV_COMPL") +
+           positivo("QUANT_CONV") + " AS Q1, " + doMotivo("VL_UNIT_ICMS_ST_CONV_REST", restituiC181) +
+           " AS R1, " + doMotivo("VL_UNIT_FCP_ST_CONV_REST", restituiC181) + " AS F1, " +
+           doMotivo("VL_UNIT_ICMS_ST_CONV_COMPL", complementaC181) + " AS C1, " +
+           doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", complementaC181) +
            " AS G1, 0 AS A2, 0 AS Q2, 0 AS R2, 0 AS F2, 0 AS C2, 0 AS G2 FROM V_SPED_FISCAL_REG_C181 WHERE "
            "CD_EMP = " +
            empresa() + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT " + PeriodoSql(o) +
            " UNION ALL SELECT COD_MOT_REST_COMPL, 0, 0, 0, 0, 0, 0, " +
            positivo("VL_UNIT_ICMS_OP_ESTOQUE_CONV") + ", " + positivo("QUANT_CONV") + ", " +
-           positivo("VL_UNIT_ICMS_ST_CONV_REST") + ", " + positivo("VL_UNIT_FCP_ST_CONV_REST") + ", " +
-           positivo("VL_UNIT_ICMS_ST_CONV_COMPL") + ", " + positivo("VL_UNIT_FCP_ST_CONV_COMPL") +
-           " FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" + lista + ") AND DT_SAIDA " + PeriodoSql(o);
+           doMotivo("VL_UNIT_ICMS_ST_CONV_REST", "'1', '2'") + ", " +
+           doMotivo("VL_UNIT_FCP_ST_CONV_REST", "'1', '2'") + ", " + doMotivo("VL_UNIT_ICMS_ST_CONV_COMPL", "'3'") +
+           ", " + doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") + " FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" +
+           lista + ") AND DT_SAIDA " + PeriodoSql(o);
 }
 
 const char* kTotaisRS =
