@@ -417,12 +417,11 @@ bool ConferenciaSped::confereQtdCampos(long n, Registro& r)
 
 void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
 {
-    // A document that is not a regular one (cancelled, denied, unused numbers, complementary, special
-    // regime...) leaves fields empty that the layout otherwise requires: only a warning there.
     // A document's lines take its situation and its direction (IND_OPER), which says which of the
     // layout's columns (entries, outputs) requires a field; a line without one is an output where the
     // layout requires its fields only of outputs. Only a regular document's empty required field is an
-    // error (a late one, 01, may stand for a complementary or cancelled one). COD_PART is left out of
+    // error: one that is not (cancelled, denied, unused, complementary, special regime, or late, 01,
+    // which may stand for any of those) leaves required fields empty, a warning. COD_PART is left out of
     // the errors (the guide spares it for consumers, NFC-e, BP-e and more), as are a BP-e's SUB and
     // IND_FRT, which it must leave empty.
     const bool filho = !r.documento && r.info->nivel >= 3;
