@@ -425,6 +425,8 @@ TEST(Itens0200, FieldRules)
     EXPECT_EQ(TipoItem0200(10), "09");
     EXPECT_EQ(Ncm0200(std::string("3004.90 99")), "30049099");
     EXPECT_EQ(Ncm0200(std::nullopt), "");
+    EXPECT_EQ(Ncm0200(std::string("00")), ""); // a service's
+    EXPECT_EQ(Ncm0200(std::string("0000.00.00")), "");
     EXPECT_EQ(Cest0200(""), "");
     EXPECT_EQ(Cest0200("0"), "");
     EXPECT_EQ(Cest0200("1234"), "0001234");

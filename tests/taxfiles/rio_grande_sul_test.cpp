@@ -211,9 +211,9 @@ TEST(RioGrandeDoSulLinhas, C181ByMotiveAndModel)
                           Caso{"5", "02", "||||||"}}) {
         linha[0] = std::string("RS") + c.digito + "00";
         db::Recordset rs(campos, {linha});
-        // the number only for the paper and fiscal-printer models
+        // the number only for the paper and fiscal-printer models; the quantity as held (2,5)
         const std::string numero = std::string(c.modelo) == "55" || std::string(c.modelo) == "65" ? "" : "701";
-        EXPECT_EQ(RegistroC181(rs, c.modelo).linha(), std::string("|C181|RS") + c.digito + "00|2|01|" +
+        EXPECT_EQ(RegistroC181(rs, c.modelo).linha(), std::string("|C181|RS") + c.digito + "00|2,5|01|" +
                                                           c.modelo + "|||" + numero +
                                                           "|K|10022024|3|-10,00|1,00|2,00|0,10|" + c.fim)
             << c.digito << " " << c.modelo;
@@ -247,7 +247,7 @@ TEST_F(RioGrandeDoSul, EntryItemPathsAandBAndTheTotals)
                   "750MG|2|UN|20,00|0,00|0|060|1411|001|0,00|0,00|0,00|0|0|0||||0|0|0||0,00|0|||"
                   "0,00||0,00|0,00|||0,00||0|",
                   "|C181|RS800|1|01|55||||" + k1 + "|10022024|1|10,00|1,70|2,50|0,00|1,80||2,50|0,20|||",
-                  "|C181|RS800|0|01|55||||" + k2 + "|11022024|2|10,00|1,70|2,50|0,00|1,80||0,00|0,20|||",
+                  "|C181|RS800|0,5|01|55||||" + k2 + "|11022024|2|10,00|1,70|2,50|0,00|1,80||0,00|0,20|||",
                   "|C181|RS900|1|01|55||||" + k4 +
                       "|13022024|3|10,00|1,70|2,50|0,00|1,80|1,70|1,00|0,00|0,00|0,00|",
                   // path A return
@@ -255,11 +255,12 @@ TEST_F(RioGrandeDoSul, EntryItemPathsAandBAndTheTotals)
                   "500MG|1|UN|10,00|0,00|0|060|1411|001|0,00|0,00|0,00|0|0|0||||0|0|0||0,00|0|||0,"
                   "00||0,00|0,00|||0,00||0|",
                   "|C181|RS600|1|01|55||||" + k3 + "|12022024|1|10,00|1,70|2,50|0,00|1,80||||3,00|0,50|",
-                  // totals: a C181 row never adds credit; the all-negative motive still gets its 1255
-                  "|1250|6,00|5,50|0,20|3,00|0,50|",
+                  // totals: a C181 row never adds credit; the all-negative motive still gets its 1255; the
+                  // FCP as the lines write it (the second RS800 row's -0,20 written 0,20, times 0,5)
+                  "|1250|6,00|5,50|0,30|3,00|0,50|",
                   "|1255|RS100|6,00|2,00|0,00|0,00|0,00|",
                   "|1255|RS600|0,00|0,00|0,00|3,00|0,50|",
-                  "|1255|RS800|0,00|2,50|0,20|0,00|0,00|",
+                  "|1255|RS800|0,00|2,50|0,30|0,00|0,00|",
                   "|1255|RS900|0,00|1,00|0,00|0,00|0,00|",
                   "|1255|RS999|0,00|0,00|0,00|0,00|0,00|",
               }));

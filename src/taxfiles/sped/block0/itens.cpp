@@ -300,6 +300,8 @@ std::string Ncm0200(const std::optional<std::string>& ncm)
     if (!ncm) return {};
     std::string s = *ncm;
     std::erase_if(s, [](char c) { return c == ' ' || c == '.'; });
+    // "00" (or all zeros) is what an invoice carries for a service, which has no NCM: nothing is written
+    if (std::all_of(s.begin(), s.end(), [](char c) { return c == '0'; })) return {};
     return Texto(s).cortado(8).str();
 }
 

@@ -34,7 +34,7 @@ struct ItemProduto0200 {
 
 // TIPO_ITEM from the product type: 0 "00", 7 "07", 6 "08", 10 "09", anything else "99".
 std::string TipoItem0200(long long tpProd);
-// COD_NCM: without blanks and points, its first 8 characters; empty for none.
+// COD_NCM: without blanks and points, its first 8 characters; empty for none and for all zeros (a service).
 std::string Ncm0200(const std::optional<std::string>& ncm);
 // CEST: empty for an empty text or a value equal to 0, else at least 7 digits ("1234" -> "0001234").
 std::string Cest0200(std::string_view cest);

@@ -165,7 +165,9 @@ Registro RegistroC181(const db::Recordset& rs, std::string_view codMod)
         modelo == "01" || modelo == "1B" || modelo == "02" || modelo == "2D" || modelo == "04";
     Registro r("C181");
     r.campo(motivo)
-        .campo(std::to_string(InteiroPar(v("QUANT_CONV"))))
+        // the quantity with the layout's six decimals at most: a whole number rounded away a fraction
+        // (0,4 written "0") that the 1255 totals count
+        .campoNumero(v("QUANT_CONV").arredondado(6))
         .campo("01")
         .campo(codMod)
         .campoVazio()
@@ -206,7 +208,7 @@ ValoresC185 LeC185(const db::Recordset& rs)
     ValoresC185 x;
     x.item = InteiroPar(v("NUM_ITEM"));
     x.produto = InteiroPar(v("CD_PROD"));
-    x.quantidade = InteiroPar(v("QUANT_CONV"));
+    x.quantidade = v("QUANT_CONV");
     x.cst = rs["CST_ICMS"].texto();
     x.cfop = rs["CFOP"].texto();
     x.motivo = rs["COD_MOT_REST_COMPL"].texto();
@@ -236,7 +238,7 @@ Registro RegistroC185(const ValoresC185& v)
         .campo(v.cst)
         .campo(v.cfop)
         .campo(v.motivo)
-        .campo(std::to_string(v.quantidade))
+        .campoNumero(v.quantidade.arredondado(6))
         .campo("01")
         .campoNumero(v.unitConv.abs().arredondado(6));
     const std::optional<Decimal> n;
@@ -450,11 +452,13 @@ std::string positivo(const std::string& coluna)
 }
 
 // A restitution or complement amount only where the motive's third character lets its line write it
-// (RegistroC181, RegistroC185), so that each 1255 sums what its motive's lines say.
+// (RegistroC181, RegistroC185), and as the line writes it (the ICMS-ST not below 0, the FCP without its
+// sign), so that each 1255 sums what its motive's lines say.
 std::string doMotivo(const std::string& coluna, const char* terceiros)
 {
+    const bool fcp = coluna.find("_FCP_") != std::string::npos;
     return "CASE WHEN SUBSTRING(COD_MOT_REST_COMPL, 3, 1) IN (" + std::string(terceiros) + ") THEN " +
-           positivo(coluna) + " ELSE 0 END";
+           (fcp ? "ABS(" + coluna + ")" : positivo(coluna)) + " ELSE 0 END";
 }
 
 // The C181 and C185 rows of the period side by side, every value 0 unless above 0.

@@ -43,7 +43,8 @@ void ExigeChaveDoDevolvido(std::string_view chave, std::string_view codMod, std:
 
 // The values of a C185 or C186 line, as the output writers read them from the sources' rows.
 struct ValoresC185 {
-    long long item = 0, produto = 0, quantidade = 0;
+    long long item = 0, produto = 0;
+    Decimal quantidade; // QUANT_CONV as the database holds it (the layout takes 6 decimals)
     std::string cst, cfop, motivo;
     Decimal unitConv, icmsNaOperacao, icmsOperacao, icmsOpEstoque, icmsStEstoque, fecopStEstoque, icmsStRest,
         fecopStRest, icmsStCompl, fecopStCompl;
