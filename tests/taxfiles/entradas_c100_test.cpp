@@ -202,8 +202,8 @@ TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
         "0,00|100,00|9|0,00|0|0,00|100,00|18,00|0|0|0|0,00|0,00|0|0|",
         "|C101|1,50|0,00|12,50|",
         "|C190|000|1202|18|100,00|100,00|18,00|0|0|0|0||",
-        // extemporaneous 02 -> 01: no C101
-        "|C100|0|1||01|01|1|1012||||||||||||||||||||||",
+        // a cancelled document written late: 02 -> 03 (cancelled extemporaneous); no C101
+        "|C100|0|1||01|03|1|1012||||||||||||||||||||||",
         // ICMS-ST and IPI: "0" in a normal file, counted in VL_DOC and VL_OPR; the DARE ICMS leaves VL_OPR
         "|C100|0|1|FOR-900|55|00|001|1013|53240333444555000181550010000013001000013003|09032024|10032024|224,"
         "00|0|2,00|"

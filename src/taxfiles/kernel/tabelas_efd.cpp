@@ -114,6 +114,14 @@ bool CstIcmsValido(std::string_view cst)
     return t.origens.count(cst.substr(0, 1)) && t.situacoes.count(cst.substr(1));
 }
 
+std::string SituacaoExtemporanea(std::string_view codSit)
+{
+    if (codSit == "00") return "01";
+    if (codSit == "02") return "03";
+    if (codSit == "06") return "07";
+    return std::string(codSit);
+}
+
 const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std::string_view campo)
 {
     std::string chave;

@@ -26,6 +26,10 @@ char DirecaoCfop(std::string_view cfop);
 // An ICMS CST of three characters: origin (table A) and situation (table B), or a Simples Nacional code.
 bool CstIcmsValido(std::string_view cst);
 
+// A document's situation (table 4.1.2, COD_SIT) when it is written late: regular 00 becomes 01, cancelled
+// 02 becomes 03, complementary 06 becomes 07; the others have no late form.
+std::string SituacaoExtemporanea(std::string_view codSit);
+
 // The values the guide admits in a field; nullptr when it lists none.
 const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std::string_view campo);
 

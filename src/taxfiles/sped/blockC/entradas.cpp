@@ -11,6 +11,7 @@
 #include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
@@ -115,7 +116,8 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
             codSit = "02";
         }
     }
-    if (mesesEntre(LeData(o.MSK_DT1), entrada) != 0 && mesesEntre(emissao, entrada) >= 2) codSit = "01";
+    if (mesesEntre(LeData(o.MSK_DT1), entrada) != 0 && mesesEntre(emissao, entrada) >= 2)
+        codSit = SituacaoExtemporanea(codSit);
 
     std::string serie = !chave.empty()
                             ? formataCodigo(chave.size() > 22 ? chave.substr(22, 3) : std::string(), "000")

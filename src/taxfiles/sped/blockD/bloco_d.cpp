@@ -7,6 +7,7 @@
 // D590 lines share out the ICMS-ST base and value of its D500 over the groups that carry a tax base,
 // so that they add up to it (RateiaIcmsD590).
 #include "taxfiles/sped/blockD/bloco_d.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 
 #include "data/conta_linhas.h"
 #include "data/consultas.h"
@@ -134,7 +135,8 @@ CabecalhoDoc leCabecalho(const db::Leitor& rs, bool comunicacao)
     c.cancelado = rs["STS_NF"].inteiroOu(0) == 1;
     c.emissao = DataExigida(rs["DT_EMI_NF"], "DT_EMI_NF", c.documento);
     c.entrada = DataExigida(rs["DT_ENT_SAI"], "DT_ENT_SAI", c.documento);
-    c.codSit = EntradaExtemporanea(c.emissao, c.entrada) ? "01" : rs["COD_SIT"].texto();
+    c.codSit = rs["COD_SIT"].texto();
+    if (EntradaExtemporanea(c.emissao, c.entrada)) c.codSit = SituacaoExtemporanea(c.codSit);
     c.participante = participante(rs);
     c.nrDoc = rs["NR_DOC"].textoOu("");
     c.vlrNf = ValorExigido(rs["VLR_NF"], "VLR_NF", c.documento);
