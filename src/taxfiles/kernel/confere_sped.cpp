@@ -419,15 +419,16 @@ void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
 {
     // A document's lines take its situation and its direction (IND_OPER), which says which of the
     // layout's columns (entries, outputs) requires a field; a line without one is an output where the
-    // layout requires its fields only of outputs. Only a regular document's empty required field is an
-    // error: one that is not (cancelled, denied, unused, complementary, special regime, or late, 01,
-    // which may stand for any of those) leaves required fields empty, a warning. COD_PART is left out of
+    // layout requires its fields only of outputs. Only a regular document's (COD_SIT 00, or 01, a regular
+    // document written late: the late cancelled and complementary ones are 03 and 07) empty required
+    // field is an error: one that is not (cancelled, denied, unused, complementary, special regime)
+    // leaves required fields empty, a warning. COD_PART is left out of
     // the errors (the guide spares it for consumers, NFC-e, BP-e and more), as are a BP-e's SUB and
     // IND_FRT, which it must leave empty.
     const bool filho = !r.documento && r.info->nivel >= 3;
     const std::string_view sit =
         r.codSit >= 0 ? v_[static_cast<std::size_t>(r.codSit)] : filho ? std::string_view(sitDoc_) : std::string_view();
-    const bool regular = sit.empty() || sit == "00";
+    const bool regular = sit.empty() || sit == "00" || sit == "01";
     char op = filho ? operacao_ : 0;
     if (r.documento && r.indOper >= 0 && v_[static_cast<std::size_t>(r.indOper)].size() == 1)
         op = v_[static_cast<std::size_t>(r.indOper)][0];
@@ -633,9 +634,13 @@ void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
         const Decimal creditos = numero(r, "VL_TOT_CREDITOS") + numero(r, "VL_AJ_CREDITOS") +
                                  numero(r, "VL_TOT_AJ_CREDITOS") + numero(r, "VL_ESTORNOS_DEB") +
                                  numero(r, "VL_SLD_CREDOR_ANT");
+        // the guide's fields 11, 13 and 14: the deductions lower the ICMS to collect down to zero, and what
+        // they exceed it by is carried forward with the credit balance (as E210 and E310 do)
         const Decimal zero(0);
+        const Decimal deducoes = numero(r, "VL_TOT_DED");
         const Decimal apurado = debitos > creditos ? debitos - creditos : zero;
-        const Decimal transportar = creditos > debitos ? creditos - debitos : zero;
+        const Decimal recolher = apurado > deducoes ? apurado - deducoes : zero;
+        const Decimal transportar = creditos + deducoes > debitos ? creditos + deducoes - debitos : zero;
         auto exige = [&](std::string_view campo, const Decimal& esperado, const char* formula) {
             if (numero(r, campo) != esperado)
                 erro(n, reg, campo,
@@ -643,8 +648,8 @@ void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
                      doc);
         };
         exige("VL_SLD_APURADO", apurado, "débitos menos créditos, se positivo");
-        exige("VL_ICMS_RECOLHER", apurado - numero(r, "VL_TOT_DED"), "VL_SLD_APURADO - VL_TOT_DED");
-        exige("VL_SLD_CREDOR_TRANSPORTAR", transportar, "créditos menos débitos, se positivo");
+        exige("VL_ICMS_RECOLHER", recolher, "VL_SLD_APURADO - VL_TOT_DED, se positivo");
+        exige("VL_SLD_CREDOR_TRANSPORTAR", transportar, "créditos e deduções menos débitos, se positivo");
         e110_ = GrupoE110{};
         e110_.aberto = true;
         e110_.linha = n;

@@ -255,6 +255,8 @@ class ConferenciaSped : public Conferencia {
     char operacao_ = 0;  // IND_OPER of the open document ('0' entry, '1' output)
     std::string modDoc_, sitDoc_; // its COD_MOD and COD_SIT
     int dtDocDoc_ = 0;            // its DT_DOC (aaaammdd), which a C114's may not pass
+    std::string freteDoc_;        // its IND_FRT (D130's amounts are above zero unless it is 9)
+    char emitenteDoc_ = 0;        // its IND_EMIT
     char digitoCfop_ = 0;
     long linhaCfop_ = 0;
     std::string item0200_; // the open 0200's code, used when it has 0205, 0220 or 0221

@@ -53,6 +53,23 @@ constexpr CampoDoRegistro kNoPeriodo[] = {
     {"E500", "DT_FIN"}, {"K100", "DT_INI"}, {"K100", "DT_FIN"},
 };
 
+// Dates the guide wants not after DT_FIN of 0000 ("menor ou igual ao valor do campo DT_FIN"): only the
+// registers whose field text says so (a D100's DT_A_P, a C113's or E113's DT_DOC have no such rule).
+constexpr CampoDoRegistro kAteFim[] = {
+    {"0500", "DT_ALT"},     {"0600", "DT_ALT"}, {"B020", "DT_DOC"}, {"C100", "DT_DOC"},     {"C100", "DT_E_S"},
+    {"C300", "DT_DOC"},     {"C405", "DT_DOC"}, {"C500", "DT_DOC"}, {"C500", "DT_E_S"},     {"C600", "DT_DOC"},
+    {"C700", "DT_DOC_FIN"}, {"C800", "DT_DOC"}, {"C860", "DT_DOC"}, {"D100", "DT_DOC"},     {"D162", "DT_DOC"},
+    {"D180", "DT_DOC"},     {"D300", "DT_DOC"}, {"D355", "DT_DOC"}, {"D400", "DT_DOC"},     {"D410", "DT_DOC"},
+    {"D500", "DT_DOC"},     {"D530", "DT_INI_SERV"}, {"D530", "DT_FIN_SERV"}, {"D600", "DT_DOC"},
+    {"D695", "DT_DOC_INI"}, {"D695", "DT_DOC_FIN"}, {"D700", "DT_DOC"}, {"D700", "DT_E_S"},  {"1100", "DT_DE"},
+    {"1100", "DT_RE"},      {"1100", "DT_CHC"}, {"1100", "DT_AVB"}, {"1105", "DT_DOC"},     {"1391", "DT_REGISTRO"},
+    {"1500", "DT_DOC"},
+};
+
+// The item registers whose CFOP's first digit is the same for all the items of a document (the guide
+// says it of C170, C185, C510, D510, D610 and 1510, not of the analytic lines).
+constexpr const char* kMesmoDigitoCfop[] = {"C170", "C185", "C510", "D510", "D610", "1510"};
+
 // Registers of outputs only, whose CFOP starts with 5, 6 or 7 (C185: the guide's outputs of C180's
 // items; the ECF, CF-e and their analytics: 5 only, checked as outputs).
 constexpr const char* kSoSaidas[] = {"C185", "C320", "C321", "C390", "C470", "C490", "C850", "C870", "C890",
@@ -153,8 +170,7 @@ void ConferenciaSped::preparaRegras(Registro& r)
         if (tem(std::begin(kMaioresQueZero), std::end(kMaioresQueZero), r.codigo, c)) r.maiorQueZero.push_back(pos);
         if (tem(std::begin(kNoPeriodo), std::end(kNoPeriodo), r.codigo, c))
             r.noPeriodo.push_back(pos);
-        else if (c == "DT_DOC" || c == "DT_E_S" || c == "DT_A_P" ||
-                 ((r.codigo == "0500" || r.codigo == "0600") && c == "DT_ALT"))
+        else if (tem(std::begin(kAteFim), std::end(kAteFim), r.codigo, c))
             r.ateFim.push_back(pos);
         if (c.rfind("COD_MUN", 0) == 0) r.municipios.push_back(pos);
         if (c == "CFOP") r.cfop = pos;
@@ -191,7 +207,12 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         sitDoc_.clear();
         digitoCfop_ = 0;
         dtDocDoc_ = 0;
+        freteDoc_.clear();
+        emitenteDoc_ = 0;
         if (r.documento) {
+            freteDoc_.assign(valor(r, "IND_FRT"));
+            const std::string_view emit = em(r.indEmit);
+            emitenteDoc_ = emit.size() == 1 ? emit[0] : 0;
             std::string_view op = em(r.indOper);
             operacao_ = op.size() == 1 ? op[0] : 0;
             modDoc_ = std::string(em(r.codMod));
@@ -215,6 +236,8 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         std::string_view v = em(pos);
         if (semSerie && nome(pos) == "NUM_DOC_INI") {
             if (sinal(v) != 0) erro(n, reg, nome(pos), ValorCitado(v) + ": com SER 9999 deve ser zero", doc);
+        } else if (reg == "D130" && freteDoc_ == "9") {
+            continue; // without freight (D100 IND_FRT 9) the guide asks nothing of D130's amounts
         } else if (!v.empty() && sinal(v) <= 0) {
             erro(n, reg, nome(pos), ValorCitado(v) + ": deve ser maior que zero", doc);
         }
@@ -245,14 +268,16 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  doc);
         else if (modDoc_ == "65" && reg == "C190" && cfop[0] != '5')
             erro(n, reg, "CFOP", ValorCitado(cfop) + ": a NFC-e só admite CFOP iniciado por 5", doc);
-        else if ((entrada || saida) && operacao_) {
+        else if ((entrada || saida) && operacao_ &&
+                 std::any_of(std::begin(kMesmoDigitoCfop), std::end(kMesmoDigitoCfop),
+                             [&](const char* item) { return reg == item; })) {
             if (!digitoCfop_) {
                 digitoCfop_ = cfop[0];
                 linhaCfop_ = n;
             } else if (cfop[0] != digitoCfop_) {
                 erro(n, reg, "CFOP",
-                     ValorCitado(cfop) + ": o primeiro dígito difere do CFOP da linha " + std::to_string(linhaCfop_) +
-                         " do mesmo documento (" + std::string(1, digitoCfop_) + "...)",
+                     ValorCitado(cfop) + ": o primeiro dígito difere do CFOP do item da linha " +
+                         std::to_string(linhaCfop_) + " do mesmo documento (" + std::string(1, digitoCfop_) + "...)",
                      doc);
             }
         }
@@ -430,12 +455,21 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                      doc);
         }
     }
-    if (reg == "C100" && em(r.indOper) == "0" && em(r.dtES).empty() && !sitDoc_.empty() && sitDoc_ != "02" &&
-        sitDoc_ != "03" && sitDoc_ != "04" && sitDoc_ != "05")
+    // an entry's date of entry: required of a regular document (00, 01); a complementary one's (06, 07)
+    // only where the UF books by that date, a special regime's (08) optional (Exceções 3 and 4), which
+    // the required fields' rule warns about
+    if (reg == "C100" && em(r.indOper) == "0" && em(r.dtES).empty() && (sitDoc_ == "00" || sitDoc_ == "01"))
         erro(n, reg, "DT_E_S", "campo obrigatório vazio numa entrada", doc);
     const int dtDoc = aaaammdd(em(r.dtDoc)), dtES = aaaammdd(em(r.dtES));
-    if (dtDoc > 0 && dtES > 0 && dtES < dtDoc)
-        erro(n, reg, "DT_E_S", dataBr(dtES) + " anterior à data do documento (DT_DOC " + dataBr(dtDoc) + ")", doc);
+    if (dtDoc > 0 && dtES > 0 && dtES < dtDoc) {
+        // a document of a special regime (COD_SIT 08) may be issued after its entry or output: the
+        // guide's "Advertência" (C100, Exceção 5)
+        std::string texto = dataBr(dtES) + " anterior à data do documento (DT_DOC " + dataBr(dtDoc) + ")";
+        if (sitDoc_ == "08")
+            aviso(n, reg, "DT_E_S", std::move(texto) + ", admitida com COD_SIT 08 (regime especial)", doc);
+        else
+            erro(n, reg, "DT_E_S", std::move(texto), doc);
+    }
 
     // the document's own fields
     if (reg == "C100" || reg == "B020" || reg == "C113") {

@@ -122,9 +122,15 @@ void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& 
         }
     }
 
-    // C185's item is one of its document's, when the document lists its items (C170)
-    if (c185 && !itensDoDocumento_.empty() && !itensDoDocumento_.count(valor(r, "COD_ITEM")))
-        erro(n, reg, "COD_ITEM", ValorCitado(valor(r, "COD_ITEM")) + ": não é item (C170) do documento", doc);
+    // C185's item is one of its document's, when the document lists its items (C170); an own-issued NF-e
+    // or an NFC-e lists only some (C100's Exceções 2 and 9), so there the file cannot tell: a warning
+    if (c185 && !itensDoDocumento_.empty() && !itensDoDocumento_.count(valor(r, "COD_ITEM"))) {
+        std::string texto = ValorCitado(valor(r, "COD_ITEM")) + ": não é item (C170) do documento";
+        if (modDoc_ == "65" || (modDoc_ == "55" && emitenteDoc_ == '0'))
+            aviso(n, reg, "COD_ITEM", std::move(texto), doc);
+        else
+            erro(n, reg, "COD_ITEM", std::move(texto), doc);
+    }
 
     // the returned document: its identification by model, its date not after the period
     if (c181) {

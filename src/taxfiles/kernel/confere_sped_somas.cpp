@@ -199,6 +199,9 @@ struct ConferenciaSped::Somas {
     // its reduction Z
     Combinacoes itensC170, itensC470;
     bool docComItens = false, docComValores = false;
+    // an own-issued NF-e or an NFC-e lists only some of its items (those with C176, C177, C180, C181 or
+    // C185: C100's Exceções 2, 6, 9 and 10); any other document of COD_SIT 00 or 01 lists them all
+    bool itensParciais = false, itensExigidos = false;
     bool perfilA = false;
 
     // block B: B020 by operation and participant (B440), the services by rate and item (B420), and the
@@ -351,6 +354,9 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         s.itensC170.limpa();
         s.docComItens = false;
         s.docComValores = !semValores(valor(r, "COD_SIT")) && !valor(r, "VL_DOC").empty();
+        const std::string_view sit = valor(r, "COD_SIT"), mod = valor(r, "COD_MOD");
+        s.itensParciais = reg == "C100" && (mod == "65" || (mod == "55" && valor(r, "IND_EMIT") == "0"));
+        s.itensExigidos = reg == "C500" || (!s.itensParciais && (sit == "00" || sit == "01"));
     } else if (reg == "C170" || reg == "C510") {
         s.docComItens = true;
         Combinacao& c = s.itensC170.obtem(valor(r, "CST_ICMS"), valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
@@ -361,20 +367,24 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
     } else if ((reg == "C190" || reg == "C590") && s.docComItens && s.docComValores &&
                !valor(r, "CST_ICMS").empty() && !valor(r, "CFOP").empty()) {
         // the combination of CST, CFOP and rate must be the items' own (C170, or C510 where an energy or
-        // water bill has them), with their sums
+        // water bill has them), where the document must list its items ("quando este registro for
+        // exigido"), with the sums of the items it lists; where it lists only some, a combination or a
+        // sum of items the document leaves out only warns
         const bool c190 = reg == "C190";
         const Combinacao* c = s.itensC170.acha(valor(r, "CST_ICMS"), valor(r, "CFOP"), numero(r, "ALIQ_ICMS"));
         if (!c) {
-            erro(n, reg, "",
-                 std::string("combinação de CST_ICMS, CFOP e ALIQ_ICMS sem item (") + (c190 ? "C170" : "C510") +
-                     ") no documento",
-                 doc);
+            std::string texto = std::string("combinação de CST_ICMS, CFOP e ALIQ_ICMS sem item (") +
+                                (c190 ? "C170" : "C510") + ") no documento";
+            if (!s.itensExigidos)
+                aviso(n, reg, "", std::move(texto), doc);
+            else
+                erro(n, reg, "", std::move(texto), doc);
         } else {
             const char* campos[] = {"VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST"};
             const char* origens[] = {"a soma de VL_BC_ICMS", "a soma de VL_ICMS", "a soma de VL_BC_ICMS_ST",
                                      "a soma de VL_ICMS_ST"};
             for (std::size_t i = 0; i < 4; ++i)
-                comparaCom(campos[i], c->valores[i], origens[i], false,
+                comparaCom(campos[i], c->valores[i], origens[i], s.itensParciais,
                            c190 ? " dos C170 da mesma combinação" : " dos C510 da mesma combinação");
         }
     } else if (reg == "C405") {
@@ -419,14 +429,15 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         if (reg == "C197" || reg == "D197") {
             const std::string_view codigo = valor(r, "COD_AJ");
             const Decimal v = numero(r, "VL_ICMS");
-            // a late document's adjustments go to DEB_ESP or the first apuração: left out here
-            if (!s.docExtemporaneo) {
-                switch (ParcelaDoAjusteE110(codigo)) {
-                case ParcelaAjuste::Debito: d[kAjDebitos] += v; break;
-                case ParcelaAjuste::Credito: d[kAjCreditos] += v; break;
-                case ParcelaAjuste::Deducao: d[kDeducoes] += v; break;
-                case ParcelaAjuste::Nenhuma: break;
-                }
+            // a late document's debit adjustments go to DEB_ESP (left out here), its credit adjustments and
+            // deductions to the first apuração (E110 fields 07 and 12)
+            switch (ParcelaDoAjusteE110(codigo)) {
+            case ParcelaAjuste::Debito:
+                if (!s.docExtemporaneo) d[kAjDebitos] += v;
+                break;
+            case ParcelaAjuste::Credito: d[kAjCreditos] += v; break;
+            case ParcelaAjuste::Deducao: d[kDeducoes] += v; break;
+            case ParcelaAjuste::Nenhuma: break;
             }
         } else {
             // the CFOP tells the direction; 1605 and 5605 (the transfer of a debit balance) swap sides
@@ -534,7 +545,9 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             for (auto it = s.porDia.lower_bound(s.e100Ini); it != s.porDia.end() && it->first <= s.e100Fin; ++it)
                 for (std::size_t i = 0; i < t.size(); ++i)
                     t[i] += it->second[i];
-            if (s.primeiroE100) t[kCreditos] += s.extemporaneos[kCreditos];
+            if (s.primeiroE100)
+                for (const ParcelaE110 p : {kCreditos, kAjCreditos, kDeducoes})
+                    t[p] += s.extemporaneos[p];
             s.primeiroE100 = false;
             const std::string_view origem = " dos documentos do período";
             comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", false, origem);
