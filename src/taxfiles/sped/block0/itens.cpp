@@ -1,6 +1,7 @@
 // SPED item register 0200: the item-list statement, the row-to-line mapping and the writer loop that
 // hands each item to its child registers.
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/percorre_registros.h"
@@ -388,10 +389,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     const std::string movimento = g.mEnviaNfeServicosEntC100 == 1
                                       ? " AND TEMP.TP_MOV NOT IN (47,45,46,29,63)"
                                       : " AND TEMP.TP_MOV NOT IN (47,45,46,29,63,32)";
-    const std::string denegada =
-        (numeroVersao(g.mCodVersao) > 16 || g.mBloqueiaDenegadaInutilizada == 1)
-            ? " AND ISNULL(TEMP.NOTA_DENEGADA, 0) = 0 AND ISNULL(TEMP.INUTILIZADO, 0) = 0"
-            : "";
+    const std::string denegada = FiltroDenegadasEntradas(g, 0, "TEMP.");
     const std::string entradas = empresaFiliais("TEMP", filiais) + " AND TEMP.DT_ENT_SAI" + periodo;
     const std::string saidas = empresaFiliais("TEMP", filiais) + " AND TEMP.DT_ENT_SAI" + periodo;
 
@@ -399,8 +397,9 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     if (FlagExport == 0) {
         Fonte e1 = fonteEntradas(kEntradaEletronica);
         // With the Rio Grande do Sul rules the own-issued electronic entries get C170 lines too.
-        e1.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.TP_SR_NFE = 1 AND TEMP.IND_EMIT " +
-                   (g.mFilialNaoOptanteRotRS == 1 ? "IN (0, 1)" : "= 1") + movimento + denegada;
+        e1.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.TP_SR_NFE = 1 AND " +
+                   (g.mFilialNaoOptanteRotRS == 1 ? CondicaoItemListadoRS(g, o, "TEMP.") : "TEMP.IND_EMIT = 1") +
+                   movimento + denegada;
         fontes.push_back(e1);
         Fonte e2 = fonteEntradas(kEntradaPapel);
         e2.where = entradas + " AND TEMP.STS_NF = 0 AND TEMP.TP_SR_NFE = 0" + movimento + denegada;

@@ -30,8 +30,7 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     const std::string lista = FiliaisSql(filiais);
     const std::string empresa = std::to_string(gCodEmpresa);
     const std::string servicos = g.mEnviaNfeServicosEntC100 == 1 ? "" : " AND TEMP.TP_MOV <> 32";
-    const std::string denegadas =
-        NumeroVersao(g.mCodVersao) > 16 ? " AND TEMP.NOTA_DENEGADA = 0 AND TEMP.INUTILIZADO = 0" : "";
+    const std::string denegadas = FiltroDenegadasEntradas(g, 0, "TEMP.");
     const std::string staging = " WHERE TEMP.CD_EMP = " + empresa + " AND TEMP.CD_FILIAL IN (" + lista +
                                 ") AND TEMP.DT_ENT_SAI " + PeriodoSql(o) + " AND TEMP.STS_NF = 0";
     std::string s;
@@ -45,9 +44,11 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
             " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF CTR ON CTR.CD_EMP = TEMP.CD_EMP AND CTR.CD_FILIAL = "
             "TEMP.CD_FILIAL"
             " AND CTR.CD_NF_ENT = TEMP.CD_DOC" +
-            staging + " AND TEMP.TP_MOV NOT IN (45, 29, 47, 63)" + servicos + " AND TEMP.TP_SR_NFE = 1" +
+            // (movement 46, written in C500, names no nature)
+            staging + " AND TEMP.TP_MOV NOT IN (45, 46, 29, 47, 63)" + servicos + " AND TEMP.TP_SR_NFE = 1" +
             // with the Rio Grande do Sul rules the own-issued ones get C170 lines too
-            (g.mFilialNaoOptanteRotRS == 1 ? std::string() : std::string(" AND CTR.CD_NF_ENT IS NULL")) +
+            (g.mFilialNaoOptanteRotRS == 1 ? " AND " + CondicaoItemListadoRS(g, o, "TEMP.")
+                                          : std::string(" AND CTR.CD_NF_ENT IS NULL")) +
             denegadas);
     } else {
         // An export file writes a C170 for every entry row the entry writer reads, whatever its status

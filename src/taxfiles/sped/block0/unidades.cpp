@@ -5,6 +5,7 @@
 // one from the earliest source wins ("UN" itself for that unit), and among those the smallest by
 // plain byte order ("CX" before "cx"), so the written form never depends on the server.
 #include "taxfiles/sped/block0/unidades.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
@@ -56,14 +57,16 @@ std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, 
 std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais, bool comUN)
 {
     const std::string lista = FiliaisSql(filiais);
-    const std::string periodo = " FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
+    const std::string periodo = " FROM #ENTRADAS_C100 TEMP WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
                                 " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " + PeriodoSql(o) +
                                 " AND UN_MED IS NOT NULL";
-    std::string entradas = periodo + " AND STS_NF = 0 AND TP_MOV NOT IN (47, 45, 46, 29, 63)";
+    // the entries whose C170 lines the entry writer writes: no denied or unused one it leaves out
+    std::string entradas = periodo + " AND STS_NF = 0 AND TP_MOV NOT IN (47, 45, 46, 29, 63)" +
+                           FiltroDenegadasEntradas(g, 0, "");
     if (g.mEnviaNfeServicosEntC100 != 1) entradas += " AND TP_MOV <> 32";
-    std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND IND_EMIT " +
+    std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND " +
                     // with the Rio Grande do Sul rules the own-issued electronic entries get C170 lines too
-                    (g.mFilialNaoOptanteRotRS == 1 ? "IN (0, 1)" : "= 1") +
+                    (g.mFilialNaoOptanteRotRS == 1 ? CondicaoItemListadoRS(g, o, "TEMP.") : "IND_EMIT = 1") +
                     " UNION ALL SELECT UN_MED, 2 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 0";
     // The export file's item list takes every staging row of the period, and their units reach its
     // 0220 lines (which covers the C170 of every entry row the entry writer reads).

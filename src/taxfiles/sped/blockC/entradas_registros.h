@@ -137,4 +137,9 @@ Decimal DifalEntrada(const Decimal& v, const Decimal& aliquotaInterna, const Dec
 std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  int16_t exportacao, const std::string& alias);
 
+// The denied and unused entries the entry writer leaves out (from layout 017 outside the export file, or
+// when the branch setting asks it), as " AND ..." on the staging table under `alias`; empty when it
+// writes them. Block 0 applies it too, so that no code only such a document names is declared.
+std::string FiltroDenegadasEntradas(const ContextoGeracao& g, int16_t exportacao, const std::string& alias);
+
 } // namespace ambrel::fiscal

@@ -153,10 +153,14 @@ std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& 
     std::string s = alias + "CD_EMP = " + empresa() + " AND " + alias + "CD_FILIAL IN (" +
                     FiliaisSql(filiais) + ") AND " + alias + "DT_ENT_SAI " + PeriodoSql(o);
     if (exportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND " + alias + "STS_NF = 0";
-    s += tiposExcluidos(g, alias, exportacao);
+    return s + tiposExcluidos(g, alias, exportacao) + FiltroDenegadasEntradas(g, exportacao, alias);
+}
+
+std::string FiltroDenegadasEntradas(const ContextoGeracao& g, int16_t exportacao, const std::string& alias)
+{
     if ((exportacao == 0 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
-        s += " AND ISNULL(" + alias + "NOTA_DENEGADA, 0) = 0 AND ISNULL(" + alias + "INUTILIZADO, 0) = 0";
-    return s;
+        return " AND ISNULL(" + alias + "NOTA_DENEGADA, 0) = 0 AND ISNULL(" + alias + "INUTILIZADO, 0) = 0";
+    return {};
 }
 
 std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

@@ -16,6 +16,7 @@
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ambrel::fiscal {
@@ -383,6 +384,35 @@ int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long l
     return 0;
 }
 
+namespace {
+
+constexpr long long kDevolucoesRS[] = {11, 15, 16, 18, 19, 20, 31};
+
+} // namespace
+
+bool DevolucaoRS(long long tpMov)
+{
+    return std::find(std::begin(kDevolucoesRS), std::end(kDevolucoesRS), tpMov) != std::end(kDevolucoesRS);
+}
+
+std::string CondicaoItemListadoRS(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& alias)
+{
+    std::string devolucoes;
+    for (long long t : kDevolucoesRS)
+        devolucoes += (devolucoes.empty() ? "" : ", ") + std::to_string(t);
+    std::string c = "(" + alias + "IND_EMIT = 1 OR " + alias + "TP_MOV NOT IN (" + devolucoes + ")";
+    if (RegistroNoLeiaute(g, "C181")) {
+        // the key the writer looks C181 up by: company, branch, document and item
+        const std::string mais = " " + Concat() + " ";
+        auto texto = [&](const char* coluna) { return "CAST(" + alias + coluna + " AS VARCHAR(12))"; };
+        c += " OR EXISTS (SELECT 1 FROM V_SPED_FISCAL_REG_C181 C181 WHERE C181.CD_EMP = " + alias +
+             "CD_EMP AND C181.CD_FILIAL = " + alias + "CD_FILIAL AND C181.DT_ENT " + PeriodoSql(o) +
+             " AND C181.COD_CONTROLE = " + texto("CD_EMP") + mais + "'-'" + mais + texto("CD_FILIAL") + mais +
+             "'-'" + mais + texto("CD_DOC") + mais + "'-'" + mais + texto("COD_ITEM") + ")";
+    }
+    return c + ")";
+}
+
 void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs,
                         const IndiceChaves& c181, bool caminhoB)
 {
@@ -393,9 +423,7 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
                                       inteiro("POSSUI_DARE"), valor("VLR_BASE_SUBS"));
     const Decimal qt = valor("QT_IT");
     const Decimal v = qt * valor("VLR_IT") - valor("VLR_DESC_IT");
-    const long long tpMov = inteiro("TP_MOV");
-    const bool devolucao =
-        tpMov == 11 || tpMov == 15 || tpMov == 16 || tpMov == 18 || tpMov == 19 || tpMov == 20 || tpMov == 31;
+    const bool devolucao = DevolucaoRS(inteiro("TP_MOV"));
     const long long cfop =
         Decimal::deTexto(formataDigitos(rs["CFOP"].textoOu(""))).value_or(Decimal(0)).paraInteiro();
     const bool grupoCfop =

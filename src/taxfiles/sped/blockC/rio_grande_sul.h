@@ -82,4 +82,13 @@ int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long l
 void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Leitor& rs,
                         const IndiceChaves& c181, bool caminhoB);
 
+// A return among the entry movements (TP_MOV): its own-issued items get a C170 only with C181 lines.
+bool DevolucaoRS(long long tpMov);
+
+// The condition, on the staging table under `alias` ("TEMP."), of an electronic entry row whose item
+// ItemRioGrandeDoSul lists in C170: a third party's, an own-issued one that is no return, or a returned
+// item with its C181 lines in the period. The other returned items are in C190 only, so block 0
+// declares no code for them alone.
+std::string CondicaoItemListadoRS(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& alias);
+
 } // namespace ambrel::fiscal

@@ -34,7 +34,7 @@ std::string SqlE111(const MesApuracao& m, const std::string& filiais)
            " FROM CTB_APURA_ICMS_AJUSTES INNER JOIN TBL_ICMS_AJUSTES"
            " ON TBL_ICMS_AJUSTES.CD_CTR = CTB_APURA_ICMS_AJUSTES.CD_CTR_AJUSTE WHERE " +
            FiltroApuracao("CTB_APURA_ICMS_AJUSTES", m, filiais) +
-           " AND CTB_APURA_ICMS_AJUSTES.TIPO <> 4"
+           // every kind, the deductions (kind 4) too: E110 writes their total in VL_TOT_DED
            " ORDER BY CTB_APURA_ICMS_AJUSTES.CD_FILIAL, CTB_APURA_ICMS_AJUSTES.CD_CTR";
 }
 
@@ -59,10 +59,10 @@ Registro RegistroE110(const ApuracaoIcms& a, const ContextoGeracao::AjustesDocum
             r.campo("0");
         return r;
     }
-    // The saved deductions are added back into the balance owed and the ICMS to collect; the
-    // deductions field itself stays "0".
-    Decimal devedor = a.VLR_SLD_APURADO + a.VLR_TOT_DED;
-    if (devedor < Decimal(0)) devedor = Decimal(0);
+    // The saved balance, deductions, ICMS to collect and credit to carry are written as saved: the
+    // deductions in VL_TOT_DED, beside their adjustments' E111 lines, so that the guide's formulas
+    // (VL_ICMS_RECOLHER = VL_SLD_APURADO - VL_TOT_DED, floored at zero, the excess carried forward)
+    // hold as the apuração screens computed them.
     // VL_AJ_DEBITOS and VL_AJ_CREDITOS are the file's own document adjustments, by their codes
     r.campoValor(a.VLR_TOT_DEBITO)
         .campoValor(ajustes.debitos)
@@ -73,9 +73,9 @@ Registro RegistroE110(const ApuracaoIcms& a, const ContextoGeracao::AjustesDocum
         .campoValor(a.VLR_AJ_CREDITO)
         .campoValor(a.VLR_ESTORNO_DEB)
         .campoValor(a.VLR_SLD_CREDOR_ANT)
-        .campoValor(devedor)
-        .campo("0")
-        .campoValor(a.VLR_ICMS_RECOLHER + a.VLR_TOT_DED)
+        .campoValor(a.VLR_SLD_APURADO)
+        .campoValor(a.VLR_TOT_DED)
+        .campoValor(a.VLR_ICMS_RECOLHER)
         .campoValor(a.VLR_SLD_CREDOR_TRANSPORTAR)
         .campoValor(a.DEB_ESP);
     return r;
