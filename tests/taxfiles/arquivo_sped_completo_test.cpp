@@ -4,6 +4,7 @@
 
 #include "support/conferencia_teste.h"
 #include "support/layout_efd.h"
+#include "support/sped_alterado.h"
 
 #include <gtest/gtest.h>
 
@@ -16,42 +17,13 @@ namespace {
 
 std::vector<std::string> exemplo()
 {
-    return teste::leLinhasFiscais(std::filesystem::path(AMBREL_TEST_DIR) /
-                                  "fixtures/sped/completo/filial_rs.txt");
+    return teste::exemploSpedRs();
 }
 
-// The closers, the 9900 lines, 9990 and 9999 made again from the data lines, as a sound writer would.
-std::vector<std::string> recontado(const std::vector<std::string>& linhas)
-{
-    std::vector<std::string> dados;
-    for (const std::string& l : linhas) {
-        std::string reg = l.substr(1, 4);
-        if (reg[0] != '9' && reg.substr(1) != "990") dados.push_back(l);
-    }
-    std::vector<std::string> r;
-    std::map<char, long> porBloco;
-    std::map<std::string, long> qtd;
-    auto fecha = [&](char b) {
-        std::string fecho = std::string("|") + b + "990|" + std::to_string(porBloco[b] + 1) + "|";
-        r.push_back(fecho);
-        ++qtd[std::string(1, b) + "990"];
-    };
-    for (std::size_t i = 0; i < dados.size(); ++i) {
-        char b = dados[i][1];
-        r.push_back(dados[i]);
-        ++porBloco[b];
-        ++qtd[dados[i].substr(1, 4)];
-        if (i + 1 == dados.size() || dados[i + 1][1] != b) fecha(b);
-    }
-    qtd["9001"] = qtd["9990"] = qtd["9999"] = 1;
-    qtd["9900"] = static_cast<long>(qtd.size()) + 1;
-    r.push_back("|9001|0|");
-    for (const auto& [reg, n] : qtd)
-        r.push_back("|9900|" + reg + "|" + std::to_string(n) + "|");
-    r.push_back("|9990|" + std::to_string(qtd.size() + 3) + "|");
-    r.push_back("|9999|" + std::to_string(r.size() + 1) + "|");
-    return r;
-}
+using teste::comDv;
+using teste::muda;
+using teste::Mudanca;
+using teste::recontado;
 
 void troca(std::vector<std::string>& linhas, const std::string& de, const std::string& para)
 {
@@ -263,38 +235,6 @@ TEST(Conferencia, AFloodOfWarningsIsCountedAndNeverHidesAnError)
 
 namespace {
 
-// A 44-digit access key from its first 43 digits, with its check digit.
-std::string comDv(const std::string& k43)
-{
-    int soma = 0;
-    for (int i = 0; i < 43; ++i)
-        soma += (k43[static_cast<std::size_t>(42 - i)] - '0') * (2 + i % 8);
-    const int dv = 11 - soma % 11;
-    return k43 + std::to_string(dv >= 10 ? 0 : dv);
-}
-
-struct Mudanca {
-    std::string de;         // beginning of the line to change
-    std::string para;       // its new beginning ("" = the line goes)
-    std::string acrescenta; // a line added after it ("" = none)
-};
-
-std::vector<std::string> muda(const std::vector<Mudanca>& mudancas)
-{
-    std::vector<std::string> l = exemplo();
-    for (const Mudanca& m : mudancas) {
-        auto it = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(m.de, 0) == 0; });
-        EXPECT_NE(it, l.end()) << m.de;
-        if (it == l.end()) continue;
-        if (!m.acrescenta.empty()) it = l.insert(it + 1, m.acrescenta) - 1;
-        if (m.para.empty())
-            l.erase(it);
-        else
-            *it = m.para + it->substr(m.de.size());
-    }
-    return recontado(l);
-}
-
 // A reduction Z of a sound file, one coupon of one item: the lines after the last C190, each changed by
 // its beginning.
 const std::vector<std::string> kEcf = {
@@ -400,7 +340,12 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
         {{{c170 + "060|", c170 + "099|", ""}}, c170, "C170", "CST_ICMS", "tabela 4.3.1"},
         {{{"|C190|060|1403|", "|C190|060|1999|", ""}}, "|C190|060|1999|", "C190", "CFOP", "fora da tabela de CFOP"},
         {{{"|C190|060|1403|", "|C190|060|5403|", ""}}, "|C190|060|5403|", "C190", "CFOP", "de saída num documento de entrada"},
-        {{{"|C190|060|1403|", "|C190|060|2403|", ""}}, "|C190|060|2403|", "C190", "CFOP", "o primeiro dígito difere"},
+        // the same first digit for all the items of a document (the item lines: C170 and the like)
+        {{{"|C180|", "|C180|",
+           "|C170|2|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0|060|2403|001|0,00|0,00|0,00|0|0|0||||0|0|"
+           "0||0,00|0|||0,00||0,00|0,00|||0,00||0|"},
+          {"|C190|060|1403|", "|C190|060|1403|", "|C190|060|2403|0|600,00|0,00|0,00|0|0|0|0||"}},
+         "|C170|2|", "C170", "CFOP", "o primeiro dígito difere"},
         {{{kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|1|",
            kC100Terceiros + kChaveTerceiros + "|06032025|07032025|600,00|7|", ""}},
          kC100Terceiros, "C100", "IND_PGTO", "fora dos valores válidos (0, 1, 2, 9)"},
@@ -685,8 +630,14 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "\"1,68\": não deve ser preenchido com o motivo \"RS500\""},
         {restituicaoSaida, "|C185|", "C185", "VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV",
          "campo obrigatório vazio com o motivo \"RS000\""},
-        {com(restituicaoSaida, {{"|C185|1|1002|", "|C185|1|1001|", ""}}), "|C185|", "C185", "COD_ITEM",
-         "\"1001\": não é item (C170) do documento"},
+        // an own NF-e lists only the items it must (C100's Exceção 2): another item's C185 only warns
+        {com(restituicaoNaSaida("|C185|1|1002|060|5405|RS000|4|01|6,00|||1,02|1,43|0,00|||||",
+                                "|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros +
+                                    "|06032025|1|6,00|1,02|8,40|1,43|0,00|"),
+             {{"|C185|1|1002|", "|C185|1|1001|", ""},
+                                {"|0220|CX|", "|0220|CX|", "|0200|1001|DIPIRONA 500MG 10 COMP|||UN|00|30049099||||17||"},
+                                {"|0200|1001|", "|0200|1001|", "|0220|CX|1||"}}),
+         "|C185|", "C185", "COD_ITEM", "\"1001\": não é item (C170) do documento", true},
         {{{"|C181|RS800|4|01|55||||", "|C181|RS800|4|01|55|||4301|", ""}}, "|C181|", "C181", "NUM_DOC_SAIDA",
          "só é preenchido com COD_MOD_SAIDA 01, 1B, 02, 2D ou 04"},
         {com(restituicaoSaida, {{"|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros,

@@ -119,12 +119,14 @@ TEST_F(BlocoE, OneBranchWithEveryGroup)
         (Linhas{
             "|E001|0|",
             "|E100|01032024|31032024|",
-            // field 11: 100 + 30; field 13: 70 + 30; fields 3 and 7 the file's C197; null DEB_ESP
-            "|E110|1000,00|2,00|3,00|2,00|400,00|12,50|4,00|1,00|6,00|130,00|0|100,00|5,00|0,00|",
+            // fields 11 to 14 as saved, the deductions in field 12; fields 3 and 7 the file's C197; null
+            // DEB_ESP
+            "|E110|1000,00|2,00|3,00|2,00|400,00|12,50|4,00|1,00|6,00|100,00|30,00|70,00|5,00|0,00|",
             "|E111|RO020003|Crédito presumido|10,00|",
             "|E111|RO020003|Crédito presumido|20,00|",
             "|E112|12345||0|||",
             "|E111|DF010001|Estorno de crédito|30,00|",
+            "|E111|DF010001|Estorno de crédito|40,00|", // kind 4 too
             "|E116|006|5,00|05042024|1314||||ICMS Comércio São Paulo|032024|",
             "|E116|000|100,00|10042024|1314||||ICMS Comércio São Paulo|032024|",
             "|E200|RJ|01032024|31032024|",
@@ -146,7 +148,7 @@ TEST_F(BlocoE, OneBranchWithEveryGroup)
             "|E316|006|4,00|15042024|1314|||||032024|",
             "|E316|090|60,00|15042024|1314|||||032024|",
         }));
-    EXPECT_EQ(g.qtdLinBloco('E'), 22);
+    EXPECT_EQ(g.qtdLinBloco('E'), 23);
     EXPECT_EQ(g.qtdReg("E110"), 1);
     EXPECT_EQ(g.qtdReg("E112"), 1);
     EXPECT_EQ(g.qtdReg("E316"), 2);
@@ -155,10 +157,10 @@ TEST_F(BlocoE, OneBranchWithEveryGroup)
 
 TEST_F(BlocoE, NegativeBalanceAndNoApuracao)
 {
-    // SLD -50 + DED 20 is floored at 0; the ICMS to collect -40 + 20 keeps its sign
+    // a negative balance and ICMS to collect are written as saved, with their sign (the check refuses them)
     Linhas l = blocoE("8");
     ASSERT_GE(l.size(), 3u);
-    EXPECT_EQ(l[2], "|E110|12,50|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0|-20,00|0,00|1,50|");
+    EXPECT_EQ(l[2], "|E110|12,50|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|-50,00|20,00|-40,00|0,00|1,50|");
 
     EXPECT_EQ(blocoE("9"),
               (Linhas{"|E001|0|", "|E100|01032024|31032024|", "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|"}));
@@ -173,10 +175,10 @@ TEST_F(BlocoE, CnpjGroupSumsEachStateOnce)
             if (x.rfind(std::string("|") + reg + "|", 0) == 0) r.push_back(x);
         return r;
     };
-    // 100 - 50 and 30 + 20 summed before the floor; 70 - 40 + 50
+    // the branches' saved fields summed: 100 - 50, 30 + 20, 70 - 40
     EXPECT_EQ(de("E110"),
-              Linhas{"|E110|1012,50|0,00|3,00|2,00|400,00|0,00|4,00|1,00|6,00|100,00|0|80,00|5,00|1,50|"});
-    EXPECT_EQ(de("E111").size(), 4u); // branch 8's adjustment after branch 7's
+              Linhas{"|E110|1012,50|0,00|3,00|2,00|400,00|0,00|4,00|1,00|6,00|50,00|50,00|30,00|5,00|1,50|"});
+    EXPECT_EQ(de("E111").size(), 5u); // branch 8's adjustment after branch 7's
     EXPECT_EQ(de("E111").back(), "|E111|DF010001|Estorno de crédito|5,00|");
     EXPECT_EQ(de("E200"), (Linhas{"|E200|RJ|01032024|31032024|", "|E200|SP|01032024|31032024|"}));
     EXPECT_EQ(de("E210")[1],
