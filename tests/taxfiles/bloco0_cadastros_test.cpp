@@ -234,9 +234,10 @@ TEST_F(Bloco0Cadastros, ParticipantsOfAnExportFile)
 TEST_F(Bloco0Cadastros, UnitsOnceUnderTheDatabaseComparison)
 {
     Linhas l = gera([&] { GeraReg_Sped_0190_Unidade_medida(g, o, "7"); });
-    // "UN"/"un" and "cx"/"CX" collapse; the denied document's unit counts; service, own-issued and
-    // April units do not; "UN" is the form every 0200 line names.
-    EXPECT_EQ(l, (Linhas{"|0190|CX|CX|", "|0190|FD|FD|", "|0190|UN|UN|"}));
+    // "UN"/"un" and "cx"/"CX" collapse; the denied document's unit does not count (from layout 017 the
+    // entry writer leaves the document out), nor do service, own-issued and April units; "UN" is the
+    // form every 0200 line names.
+    EXPECT_EQ(l, (Linhas{"|0190|CX|CX|", "|0190|UN|UN|"}));
     EXPECT_EQ(g.mUltimaLinha, "|0190|UN|UN|");
     // the unit fields of the other lines take the declared form of their unit
     EXPECT_EQ(UnidadeDeclarada(g, "cx"), "CX");
@@ -245,7 +246,7 @@ TEST_F(Bloco0Cadastros, UnitsOnceUnderTheDatabaseComparison)
 
     g.mEnviaNfeServicosEntC100 = 1;
     EXPECT_EQ(gera([&] { GeraReg_Sped_0190_Unidade_medida(g, o, "7"); }),
-              (Linhas{"|0190|CX|CX|", "|0190|FD|FD|", "|0190|SRV|SRV|", "|0190|UN|UN|"}));
+              (Linhas{"|0190|CX|CX|", "|0190|SRV|SRV|", "|0190|UN|UN|"}));
 
     // a month without items has no 0200 line, so no "UN" either (and here no 0190 line at all)
     o.MSK_DT1 = "01/01/2001";
