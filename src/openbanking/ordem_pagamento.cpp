@@ -318,8 +318,11 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
                 throw ErroSistema(13, "Data de pagamento inválida: " + finalizada);
             dtPagamento = data.dataHora();
             nomes.insert(nomes.end(), {"VLR_AMOUNT", "DT_PGTO"});
+            // Style 120 names the literal's order: a session under SET DATEFORMAT dmy (MSDE) would read a
+            // plain 'yyyy-mm-dd' as year, day, month.
             valores.insert(valores.end(),
-                           {valorSql(pago), TextoSql(ConverteDataServidor(finalizada, true).texto())});
+                           {valorSql(pago), "CONVERT(DATETIME, " +
+                                                TextoSql(ConverteDataServidor(finalizada, true).texto()) + ", 120)"});
             evento = "ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " REALIZADA - " + status->texto;
         } else {
             evento = "STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " - " + status->texto;

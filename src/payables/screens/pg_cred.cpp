@@ -59,7 +59,7 @@ QPointer<PG_CRED> gPgCred;
 const char* kColunasTitulo =
     "PG_CRED.CD_FILIAL, PG_CRED.CD_PG_CRED, PG_CRED.ANO, PG_CRED.NR_DP, PG_CRED.PARC, PG_CRED.CD_FORN, "
     "PG_FORN.NM_FANT, PG_CRED.NR_TIT, PG_CRED.VLR_DP, PG_CRED.DT_VENCTO, V_PG_CRED_VLR_PGTO.VLR_SLD, "
-    "PG_CRED.STS_DP, PG_CRED.COB, PG_CRED.NR_BOLETA, ISNULL(PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA, '') AS "
+    "PG_CRED.STS_DP, PG_CRED.SLD_DP, PG_CRED.COB, PG_CRED.NR_BOLETA, ISNULL(PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA, '') AS "
     "CD_BARRAS_BOLETA, PG_CRED.ORIG_LANC, PG_CRED.CD_HIST, CTB_HIST.DS_HIST, PG_CRED.HIST, PG_CRED.NR_DOC, "
     "PG_CRED.CD_BC, PG_CRED.DT_CAD, PG_CRED.DT_ULT_ALT, PG_CRED.CD_USU, PG_CRED.TP_DP, PG_CRED.DT_EMIS, "
     "PG_CRED.VLR_JUROS, ISNULL(PG_CRED.VLR_DESC, 0) AS VLR_DESC, PG_CRED.VLR_DESP_OUTR, "
@@ -506,6 +506,7 @@ void PG_CRED::Limpar()
     controle<QLabel>("LBL_INF_IMP")->hide();
     limpaPainelReplicacao();
     limpaPainelImportacao();
+    escondePaineis();
     controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor());
     controle<QWidget>("picFrame3")->setEnabled(true);
     controle<QWidget>("picBackgroundCodigoBarras")->setEnabled(true);
@@ -524,7 +525,9 @@ void PG_CRED::Limpar()
     controle<QTabWidget>("SSTab2")->setCurrentIndex(0);
     saiDaFilial();
     mCdPgCred = 0;
-    mFilialCarregada = mAnoCarregado = mNrDpCarregado = mCdPgCredCarregado = 0;
+    mFilialCarregada = mAnoCarregado = mNrDpCarregado = mParcCarregada = mCdPgCredCarregado = 0;
+    mStsDpCarregado.reset();
+    mSaldoCarregado.reset();
     controle<QLabel>("StatusBar1_1")->setText(u(hoje.textoBr()));
     controle<QLabel>("StatusBar1_2")->clear();
     controle<QLabel>("StatusBar1_3")->clear();
@@ -583,7 +586,7 @@ void PG_CRED::Acao_momento()
     switch (AcaoDoModo(mEstado)) {
     case AcaoMomento::AbreInclusao:
         // A title still on the screen is cleared first: a new entry never rewrites it.
-        if (mCdPgCred != 0) Limpar();
+        if (mCdPgCred != 0 || mCdPgCredCarregado != 0) Limpar();
         mEstado = kModoInclusao;
         Libera_Frm();
         break;
@@ -679,8 +682,16 @@ bool PG_CRED::carregaTitulo(const std::string& condicao)
     if (!gRecordset.aberto() || gRecordset.eof()) return false;
     mCdPgCredLocalizado = static_cast<long>(gRecordset["CD_PG_CRED"].inteiro());
     controle<QPushButton>("CMD_DUPL")->setEnabled(false);
+    // A panel belongs to the title it was opened on: none stays over the title now shown.
+    escondePaineis();
     Mostra_Dados();
     return true;
+}
+
+void PG_CRED::escondePaineis()
+{
+    for (const char* n : {"PIC_GERAR_DUP_IMPOSTOS", "PFProvisionamento", "PFImportacao"})
+        controle<QWidget>(n)->hide();
 }
 
 void PG_CRED::BuscaPgCred(long cdPgCred)
@@ -783,6 +794,9 @@ void PG_CRED::Mostra_Dados()
         mFilialCarregada = static_cast<long>(r["CD_FILIAL"].inteiro());
         mAnoCarregado = numeroTexto(u(r["ANO"].textoOu("")));
         mNrDpCarregado = static_cast<long>(r["NR_DP"].inteiroOu(0));
+        mParcCarregada = parc;
+        mStsDpCarregado = r["STS_DP"].nulo() ? std::nullopt : std::optional(r["STS_DP"].inteiro());
+        mSaldoCarregado = r["SLD_DP"].nulo() ? std::nullopt : std::optional(r["SLD_DP"].decimal());
 
         controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(r["CD_FILIAL"].inteiro(), 3)));
         controle<QLabel>("LBL_FILIAL")
@@ -941,6 +955,7 @@ void PG_CRED::BuscaCredDuplicata()
         controle<QLabel>("LBL_TOTAL_PAGAMENTO")->setText("0,00");
         if (controle<QLabel>("LBL_SIT")->text().toUpper() == u("LIQUIDADA PARCIALMENTE")) {
             AtualizaPares("PG_CRED", {{"STS_DP", "0"}}, chave);
+            mStsDpCarregado = 0;
             controle<QLabel>("LBL_SIT")->setText(u("NÃO LIQUIDADA"));
             Libera_Frm();
             mEstado = kModoAlteracao;

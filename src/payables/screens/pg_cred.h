@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "payables/screens/pg_cred_gravacao.h"
@@ -203,12 +204,17 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     int mEstado = 1;
     long mCdPgCred = 0;
     long mCdPgCredLocalizado = 0;
-    // Branch, year and duplicate number of the shown title as loaded: a re-save deletes and writes
-    // that title, whatever the header's boxes hold by then.
-    long mFilialCarregada = 0, mAnoCarregado = 0, mNrDpCarregado = 0;
-    // The key of the title as loaded (0 when none is): a search whose load fails leaves mCdPgCred on
-    // the searched key while the screen still shows the earlier title.
+    // The title shown, as its load returned it: branch, year, duplicate number, instalment and key. Set
+    // only when a load returns its row and cleared by Limpar (all 0: no title loaded). Every write,
+    // delete or screen opened for the shown title takes its keys from here, whatever the header's
+    // boxes hold by then; a search whose load fails leaves mCdPgCred on the searched key while the
+    // screen still shows the earlier title, and every write refuses while the two differ.
+    long mFilialCarregada = 0, mAnoCarregado = 0, mNrDpCarregado = 0, mParcCarregada = 0;
     long mCdPgCredCarregado = 0;
+    // The status (after the load's repair of a partly settled title without payments) and the balance
+    // SLD_DP the title was shown with: a save or cancel goes on only while the row still has them.
+    std::optional<long long> mStsDpCarregado;
+    std::optional<Decimal> mSaldoCarregado;
     bool mContaDigitalHabilitada = false;
     std::string mUsuarioContaDigital;
     bool mParcelaUnica = true;
@@ -260,7 +266,19 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // The shown title's key as loaded, for the deletes of a re-save.
     std::string condicaoTituloCarregado(const char* tabela) const;
     std::string condicaoDuplicataCarregada(const char* tabela) const;
-    long filialCarregada() const; // the loaded title's branch; TXT_FILIAL when none is loaded
+    long filialCarregada() const; // the loaded title's branch; 0 when none is loaded
+    // The branch, year and duplicate number a save writes: the loaded title's for a stored title, the
+    // header's as typed for a new one.
+    long filialGravacao() const;
+    long anoGravacao() const;
+    long nrDpGravacao() const;
+    // Inside the caller's transaction: holds the loaded title's row while it is still stored under its
+    // branch and key with the status and balance it was shown with. Otherwise (another workstation
+    // changed or removed it) shows kTituloAlterado and gives false; false without a message when no
+    // title is loaded.
+    bool reservaTituloCarregado();
+    // The panels over a title (withheld-tax payables, forecast replication, import) hidden.
+    void escondePaineis();
     // A header box of a stored title typed over: names it with its message ("" when none).
     std::string chaveAlterada(std::string& mensagem, const char* acao) const;
     // Shows chaveAlterada's message and puts the focus on its box; true when the action must stop.

@@ -165,17 +165,16 @@ std::string PG_CRED::condicaoTitulo(const char* tabela) const
            "CD_PG_CRED = " + Sql(mCdPgCred);
 }
 
+// With no title loaded both keys are 0, which no row has: the fallbacks match nothing.
 std::string PG_CRED::condicaoTituloCarregado(const char* tabela) const
 {
-    if (mFilialCarregada == 0) return condicaoTitulo(tabela);
     const std::string t = std::string(tabela) + ".";
     return t + "CD_EMP = " + EmpSql() + " AND " + t + "CD_FILIAL = " + Sql(mFilialCarregada) + " AND " + t +
-           "CD_PG_CRED = " + Sql(mCdPgCred);
+           "CD_PG_CRED = " + Sql(mCdPgCredCarregado);
 }
 
 std::string PG_CRED::condicaoDuplicataCarregada(const char* tabela) const
 {
-    if (mFilialCarregada == 0) return condicaoDuplicata(tabela);
     const std::string t = std::string(tabela) + ".";
     return t + "CD_EMP = " + EmpSql() + " AND " + t + "CD_FILIAL = " + Sql(mFilialCarregada) + " AND " + t +
            "NR_DP = " + Sql(mNrDpCarregado) + " AND " + t + "ANO = " + Sql(mAnoCarregado);
@@ -184,19 +183,20 @@ std::string PG_CRED::condicaoDuplicataCarregada(const char* tabela) const
 std::string PG_CRED::chaveAlterada(std::string& mensagem, const char* acao) const
 {
     // A search whose load found nothing (or failed) left its key behind the title still shown.
-    if (mCdPgCred > 0 && mCdPgCred != mCdPgCredCarregado) {
+    if (mCdPgCred != mCdPgCredCarregado) {
         mensagem = std::string("O título da tela não é o título pesquisado.\r\nLocalize o título novamente "
                                "antes de ") + acao + ".";
         return "TxtDUP";
     }
-    if (mCdPgCred <= 0 || mFilialCarregada == 0) return "";
+    if (mCdPgCredCarregado == 0) return "";
     const struct {
         const char* campo;
         long carregado;
         const char* texto;
     } campos[] = {{"TXT_FILIAL", mFilialCarregada, "A filial"},
                   {"TXT_ANO", mAnoCarregado, "O ano"},
-                  {"TxtDUP", mNrDpCarregado, "O controle interno"}};
+                  {"TxtDUP", mNrDpCarregado, "O controle interno"},
+                  {"TxtParc", mParcCarregada, "A parcela"}};
     for (const auto& c : campos)
         if (numeroTexto(controle<QLineEdit>(c.campo)->text()) != c.carregado) {
             mensagem = std::string(c.texto) +

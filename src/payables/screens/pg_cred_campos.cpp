@@ -409,13 +409,17 @@ void PG_CRED::CMD_PESQ_HIST_Click()
 
 void PG_CRED::StatusBar1_DblClick()
 {
+    // The date is written into the title shown, by its keys as loaded (with none loaded the update
+    // meets no row): a header typed over it, or a search whose load failed, is refused first.
+    if (recusaChaveAlterada("alterar a data de cadastro")) return;
     const std::string resposta = UI().mostraEntrada(
         "Informe nova data de lancto do título (data contábil), ou digite 0(zero) para nenhum.",
         "Ambrel contábil", "");
     auto data = DataHora::deTextoBr(Apara(resposta));
     if (!data) return;
     // The title's own branch is the one checked and written.
-    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    const long filial =
+        mCdPgCredCarregado != 0 ? mFilialCarregada : numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
     ChecagensDataMovimento c;
     c.naoAnteriorHoje = c.exportacaoFiscal = c.exportacaoContabil = c.conciliacao = c.vencimentoPagar = true;
     c.inicioFilial = 1;
@@ -426,8 +430,7 @@ void PG_CRED::StatusBar1_DblClick()
             return;
         }
         AtualizaPares("PG_CRED", {{"DT_CAD", FormataDataSql(*data)}, {"CD_USU", Sql(gCodUsuario)}},
-                      "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) +
-                          " AND CD_PG_CRED = " + Sql(mCdPgCred));
+                      condicaoTituloCarregado("PG_CRED"));
         controle<QLabel>("StatusBar1_1")->setText(u(data->textoBr()));
     } catch (const ProgramaEncerrado&) {
         throw;

@@ -18,6 +18,7 @@
 #include "payables/engines/vinculos.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
+#include "payables/screens/pg_cred_regras.h"
 #include "platform/caixa_mascara.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
@@ -28,7 +29,41 @@ using namespace pgcred;
 
 long PG_CRED::filialCarregada() const
 {
-    return mFilialCarregada != 0 ? mFilialCarregada : numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    return mFilialCarregada;
+}
+
+long PG_CRED::filialGravacao() const
+{
+    return mCdPgCredCarregado != 0 ? mFilialCarregada : numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+}
+
+long PG_CRED::anoGravacao() const
+{
+    return mCdPgCredCarregado != 0 ? mAnoCarregado : numeroTexto(controle<QLineEdit>("TXT_ANO")->text());
+}
+
+long PG_CRED::nrDpGravacao() const
+{
+    return mCdPgCredCarregado != 0 ? mNrDpCarregado : numeroTexto(controle<QLineEdit>("TxtDUP")->text());
+}
+
+bool PG_CRED::reservaTituloCarregado()
+{
+    if (mCdPgCredCarregado == 0) return false;
+    // Read with an update lock: on the server the row is held until the transaction ends, so no other
+    // workstation changes it between this check and the writes that follow. The balance is compared
+    // within half a hundredth: a money column read back through a double may differ from its exact
+    // value in the last places.
+    const std::string status =
+        mStsDpCarregado ? " AND PG_CRED.STS_DP = " + Sql(*mStsDpCarregado) : " AND PG_CRED.STS_DP IS NULL";
+    const std::string saldo = mSaldoCarregado
+                                  ? " AND ABS(PG_CRED.SLD_DP - (" + NumeroSql(*mSaldoCarregado) + ")) < 0.005"
+                                  : " AND PG_CRED.SLD_DP IS NULL";
+    db::Recordset rs = SelecionaFinanceiro("PG_CRED WITH (UPDLOCK, ROWLOCK)", "PG_CRED.CD_PG_CRED",
+                                           condicaoTituloCarregado("PG_CRED") + status + saldo);
+    if (rs.aberto() && rs.recordCount() == 1) return true;
+    MostraInconsistencia(kTituloAlterado);
+    return false;
 }
 
 bool PG_CRED::possuiBaixaDuplicata()
@@ -139,6 +174,8 @@ void PG_CRED::Excluir()
         // The title is cancelled where it was loaded: a branch, year or number typed over it would
         // cancel another title.
         if (recusaChaveAlterada("cancelar")) return;
+        // A title being typed is no stored title: there is nothing to cancel.
+        if (mCdPgCredCarregado == 0) return;
         AbreConexao(gConexao);
         if (MostraPergunta("Confirma cancelamento desta duplicata?") != vbYes) {
             Limpar();
@@ -169,9 +206,11 @@ void PG_CRED::Excluir()
         gConexao.iniciaTransacao();
         mTransacaoOk = false;
         try {
+            // Each way holds the title as it was shown before it writes (after any question, so the row
+            // is not held while a box waits): changed or removed elsewhere, nothing of the cancel runs.
             if (soParcela) {
                 if (controle<QLabel>("LBL_SIT")->text() == u("NÃO LIQUIDADA"))
-                    mTransacaoOk = cancelaParcela();
+                    mTransacaoOk = reservaTituloCarregado() && cancelaParcela();
             } else {
                 bool limpa = false;
                 db::Recordset nota = SelecionaFinanceiro("PG_CRED_EST_NF_ENT", "CD_NF",
@@ -179,11 +218,12 @@ void PG_CRED::Excluir()
                 if (nota.aberto() && !nota.eof()) {
                     if (MostraPergunta(
                             "Duplicata gerada por uma entrada de mercadoria,\r\nDeseja continuar com a "
-                            "operação?") == vbYes) {
+                            "operação?") == vbYes &&
+                        reservaTituloCarregado()) {
                         mTransacaoOk = cancelaDuplicataNotaEntrada();
                         limpa = true;
                     }
-                } else if (cancelaParcela()) {
+                } else if (reservaTituloCarregado() && cancelaParcela()) {
                     mTransacaoOk = cancelaDuplicatasImpostosRetidos();
                     limpa = true;
                 }
@@ -193,7 +233,7 @@ void PG_CRED::Excluir()
                     if (!ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO",
                                         condicaoTituloCarregado("STONE_BANKING_TITULO_DDA_VINCULO")))
                         mTransacaoOk = false;
-                    if (!excluiDebitosFornecedor(filial, mCdPgCred)) mTransacaoOk = false;
+                    if (!excluiDebitosFornecedor(filial, mCdPgCredCarregado)) mTransacaoOk = false;
                 }
             }
         } catch (...) {

@@ -249,7 +249,7 @@ bool PG_CRED::ExcluiRateioDespesas()
         "PG_DESP_RAT.CD_EMP AND PG_DESP_RAT_PG_CRED.CD_RAT_DESP = PG_DESP_RAT.CD_RAT_DESP LEFT JOIN "
         "PG_DESP_RAT_CTB_CENTRO_CUSTO ON PG_DESP_RAT.CD_EMP = PG_DESP_RAT_CTB_CENTRO_CUSTO.CD_EMP AND "
         "PG_DESP_RAT.CD_RAT_DESP = PG_DESP_RAT_CTB_CENTRO_CUSTO.CD_RAT_DESP WHERE " +
-        condicaoDuplicata("PG_DESP_RAT_PG_CRED"));
+        condicaoDuplicataCarregada("PG_DESP_RAT_PG_CRED"));
     for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
         const std::string condicao =
             "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + Sql(rs["CD_RAT_DESP"].inteiroOu(0));
@@ -261,6 +261,9 @@ bool PG_CRED::ExcluiRateioDespesas()
 
 void PG_CRED::CmdExcluirDespesas_Click()
 {
+    // The apportionment deleted, and the one the apportionment screen then opens, are the loaded
+    // title's duplicate's: a header typed over it is refused before anything is sent.
+    if (recusaChaveAlterada("excluir as despesas")) return;
     if (MostraPergunta("Confirma exclusão deste registro?") != vbYes) return;
     MostraAmpulheta();
     AtualizaBarraFerramentas(0, false);
@@ -275,10 +278,10 @@ void PG_CRED::CmdExcluirDespesas_Click()
     if (excluido) {
         PG_DESP_RAT& rateio = AbrePgDespRat(parentWidget());
         rateio.Limpar();
-        rateio.controle<QLineEdit>("TXT_FILIAL")->setText(controle<QLineEdit>("TXT_FILIAL")->text());
-        rateio.controle<QLineEdit>("TxtDUP")->setText(controle<QLineEdit>("TxtDUP")->text());
+        rateio.controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(mFilialCarregada, 3)));
+        rateio.controle<QLineEdit>("TxtDUP")->setText(u(zeros(mNrDpCarregado, 4)));
         rateio.controle<QLabel>("LBL_PARC_TOT")->setText(controle<QLabel>("LBL_PARC_TOT")->text());
-        rateio.controle<QLineEdit>("TxtAno")->setText(controle<QLineEdit>("TXT_ANO")->text());
+        rateio.controle<QLineEdit>("TxtAno")->setText(u(std::to_string(mAnoCarregado)));
         rateio.TxtAno_LostFocus();
         rateio.show();
         Limpar();

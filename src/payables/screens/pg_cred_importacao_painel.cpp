@@ -443,7 +443,7 @@ bool PG_CRED::GravaTituloImportado(long fornecedor, long portador, long filial, 
                                    const Decimal& desconto, const std::string& numero,
                                    const std::string& observacao, const Decimal& tarifa)
 {
-    if (mCdPgCred > 0 && !ExcluiDependenciasDuplicata()) return false;
+    // Each imported row is a new title: nothing shown on the screen (nor behind the panel) is deleted.
     db::Recordset titulos = CriaMatrizTitulos(), despesas = CriaMatrizDespesas(),
                   documentos = CriaMatrizDocumentos(), impostos = CriaMatrizImpostos();
     std::string nota;
@@ -488,7 +488,7 @@ bool PG_CRED::GravaTituloImportado(long fornecedor, long portador, long filial, 
     a.cdBanco = portador;
     a.nrDp = 0;
     a.anoDp = emissao.ano;
-    a.blnNumeroInformado = mCdPgCred > 0 ? 1 : 0;
+    a.blnNumeroInformado = 0;
     a.tipoFatura = 0;
     a.blnSemRateio = 1;
     mCdPgCredGravado = 0;

@@ -217,6 +217,9 @@ void PG_CRED::GeraGridDupPagarImpostos()
 void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
 {
     if (gravandoDupImpostos_ || controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isHidden()) return;
+    // The panel's own button saves the title shown, as the toolbar's save does: a header typed over a
+    // stored title, or a search whose load failed, is refused before anything is sent.
+    if (recusaChaveAlterada("gravar")) return;
     // One save at a time; the toolbar is off while it runs.
     const bool ocupado = mOcupado;
     gravandoDupImpostos_ = mOcupado = true;
@@ -290,7 +293,7 @@ bool PG_CRED::GravaDuplicatasImpostos(std::string& mensagem)
     bool resultado = false;
     // The payables are linked to a title written by this save.
     if (mCdPgCredGravado <= 0) return false;
-    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    const long filial = filialGravacao();
     const auto emissao = DataHora::deTextoBr(Apara(controle<CaixaMascara>("MSK_DTEMISSAO")->Text()));
     const std::string numeroNota = PegaNumeroPrimeiraNotaFiscal();
     const std::string historico = Apara(controle<QTextEdit>("TXT_HIST")->toPlainText().toStdString());
@@ -357,8 +360,8 @@ bool PG_CRED::GravaDuplicatasImpostos(std::string& mensagem)
         a.tpCobranca = controle<QComboBox>("CboForma_cob")->currentIndex();
         a.tpDuplicata = kTpProvisao;
         a.cdBanco = static_cast<long>(banco.nulo() ? 0 : ValorExibidoOuZero(banco.texto()).paraInteiro());
-        a.nrDp = numeroTexto(controle<QLineEdit>("TxtDUP")->text());
-        a.anoDp = static_cast<int>(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
+        a.nrDp = nrDpGravacao();
+        a.anoDp = static_cast<int>(anoGravacao());
         a.blnNumeroInformado = 0;
         // Every false of the writer undoes the whole save: no title goes without its tax payable.
         if (!GeraContasPagar(titulos, despesas, documentos, impostos, a)) return false;
@@ -375,7 +378,7 @@ bool PG_CRED::GeraAssociacaoDuplicatasDupImpRetidos(long lCdDpDup, long lCdDpImp
 {
     return IncluiPares("PG_CRED_PG_CRED_IMP_RETIDO",
                        {{"CD_EMP", EmpSql()},
-                        {"CD_FILIAL", Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()))},
+                        {"CD_FILIAL", Sql(filialGravacao())},
                         {"CD_PG_CRED", Sql(lCdDpDup)},
                         {"CD_PG_CRED_IMP", Sql(lCdDpImposto)},
                         {"CD_IMPOSTO", Sql(codImposto)}});
@@ -415,7 +418,8 @@ void PG_CRED::cancelaDupImpostoMenu()
     QTableWidgetItem* it = linha > 0 ? g->item(linha, 7) : nullptr;
     const long chave = it ? numeroTexto(it->text()) : 0;
     if (chave <= 0) return;
-    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    // The payable belongs to the title as loaded (the caller refused a header typed over it).
+    const long filial = mFilialCarregada;
     mOcupado = true;
     mTransacaoOk = false;
     gConexao.iniciaTransacao();
@@ -442,8 +446,12 @@ bool PG_CRED::CancelaDuplicataImposto(long filial, long chave)
 {
     const std::string cond =
         "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) + " AND CD_PG_CRED = " + Sql(chave);
-    // The tab may be old: only a payable still open is cancelled.
-    db::Recordset rs = SelecionaFinanceiro("PG_CRED", "NR_TIT, HIST, STS_DP", cond);
+    // The tab may be old: only a payable still open, and still linked to the title shown, is cancelled.
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_CRED", "NR_TIT, HIST, STS_DP",
+        cond + " AND EXISTS (SELECT 1 FROM PG_CRED_PG_CRED_IMP_RETIDO V WHERE V.CD_EMP = PG_CRED.CD_EMP AND "
+               "V.CD_FILIAL = PG_CRED.CD_FILIAL AND V.CD_PG_CRED_IMP = PG_CRED.CD_PG_CRED AND V.CD_PG_CRED = " +
+            Sql(mCdPgCredCarregado) + ")");
     if (!rs.aberto() || rs.eof() || rs["STS_DP"].inteiroOu(-1) != 0) return false;
     const std::string nrTit = rs["NR_TIT"].textoOu(""), hist = rs["HIST"].textoOu("");
     if (!AtualizaPares("PG_CRED",
@@ -464,12 +472,12 @@ bool PG_CRED::ExcluiVinculoDupImposto(long filial, long chave)
     if (!ExcluiRegistro("PG_CRED_PG_CRED_IMP_RETIDO", daFilial + " AND CD_PG_CRED_IMP = " + Sql(chave)))
         return false;
     db::Recordset resta = SelecionaFinanceiro("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED_IMP",
-                                              daFilial + " AND CD_PG_CRED = " + Sql(mCdPgCred), "", true);
+                                              daFilial + " AND CD_PG_CRED = " + Sql(mCdPgCredCarregado), "",
+                                              true);
     if (resta.aberto() && !resta.eof()) return true;
     // The title's last tax payable is gone: its retention is pending again.
-    return GravaRetencaoImpostoPendente(
-        gCodEmpresa, static_cast<int>(filial), numeroTexto(controle<QLineEdit>("TxtDUP")->text()),
-        static_cast<int>(numeroTexto(controle<QLineEdit>("TXT_ANO")->text())));
+    return GravaRetencaoImpostoPendente(gCodEmpresa, static_cast<int>(filial), mNrDpCarregado,
+                                        static_cast<int>(mAnoCarregado));
 }
 
 bool PG_CRED::RegistraCancelamentoDupImposto(long filial)
@@ -482,7 +490,7 @@ bool PG_CRED::RegistraCancelamentoDupImposto(long filial)
                              "-" + inicio(nome, 12);
     return AtualizaPares("PG_CRED", {{"HIST", TextoSql(nota)}},
                          "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) +
-                             " AND CD_PG_CRED = " + Sql(mCdPgCred));
+                             " AND CD_PG_CRED = " + Sql(mCdPgCredCarregado));
 }
 
 } // namespace ambrel

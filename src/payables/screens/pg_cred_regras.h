@@ -25,6 +25,8 @@ enum ModoTela : int {
 };
 
 inline constexpr const char* kSitBloqueada = "DUPLICATA BLOQUEADA";
+// A save or cancel of a title that another workstation changed or removed since this screen loaded it.
+inline constexpr const char* kTituloAlterado = "O título foi alterado por outro usuário. Localize-o novamente.";
 
 // The status line by STS_DP: caption, whether the entry groups open, and the mode. An unknown status
 // leaves caption and mode as they were (conhecida false).

@@ -175,6 +175,8 @@ void PG_CRED::preencheReplicacao(const std::vector<VencimentoReplicacao>& lista,
 
 void PG_CRED::CMD_DUPL_Click()
 {
+    // The forecast replicated is the one shown, as loaded.
+    if (recusaChaveAlterada("replicar a previsão")) return;
     try {
         // The duplicate's expense lines whose account asks for a cost-centre split, with what is split.
         db::Recordset rs =
@@ -187,7 +189,7 @@ void PG_CRED::CMD_DUPL_Click()
                          "LEFT OUTER JOIN PG_DESP_RAT_CTB_CENTRO_CUSTO ON PG_DESP_RAT.CD_EMP = "
                          "PG_DESP_RAT_CTB_CENTRO_CUSTO.CD_EMP AND PG_DESP_RAT.CD_RAT_DESP = "
                          "PG_DESP_RAT_CTB_CENTRO_CUSTO.CD_RAT_DESP WHERE " +
-                         condicaoDuplicata("PG_DESP_RAT_PG_CRED") +
+                         condicaoDuplicataCarregada("PG_DESP_RAT_PG_CRED") +
                          " AND GLB_DESP_REC.RATEIO_CENTRO_CUSTO = 1 GROUP BY PG_DESP_RAT.CD_RAT_DESP "
                          "ORDER BY PG_DESP_RAT.CD_RAT_DESP");
         std::vector<std::string> linhas;
@@ -269,13 +271,12 @@ bool PG_CRED::ExisteProvisaoTitulo()
     // The forecasts carry the title's text, "-" and their position; the title itself is set apart.
     db::Recordset rs = SelecionaFinanceiro(
         "PG_CRED", "PG_CRED.NR_TIT",
-        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " +
-            Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())) + " AND NR_TIT LIKE " +
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialGravacao()) + " AND NR_TIT LIKE " +
             TextoSql(PadraoReplicas(controle<QLineEdit>("Txt_Titulo")->text().toStdString())) +
-            " ESCAPE '\\' AND ANO = " + Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text())) +
+            " ESCAPE '\\' AND ANO = " + Sql(anoGravacao()) +
             " AND CD_FORN = " + Sql(numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text())) +
             " AND TP_DP = 5 AND VLR_DP = " + NumeroSql(valorTela(controle<QLineEdit>("Txt_Valor")->text())) +
-            " AND CD_PG_CRED <> " + Sql(mCdPgCred),
+            " AND CD_PG_CRED <> " + Sql(mCdPgCredCarregado),
         "", true);
     for (; rs.aberto() && !rs.eof(); rs.moveNext())
         if (rs["NR_TIT"].textoOu("").find('-') != std::string::npos) return true;
@@ -290,7 +291,7 @@ void PG_CRED::CMD_GRV_Click()
     // The forecasts are written from the title as loaded: a branch, year or number typed over it would
     // write them for another title.
     if (recusaChaveAlterada("gravar")) return;
-    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    const long filial = filialGravacao();
     if (MostraPergunta("Deseja Gravar as previsões de contas a pagar para a Filial: " + zeros(filial, 3)) !=
         vbYes)
         return;
@@ -299,7 +300,7 @@ void PG_CRED::CMD_GRV_Click()
     painel->setEnabled(false);
     MostraAmpulheta();
     try {
-        if (mCdPgCred > 0 && ExisteProvisaoTitulo()) {
+        if (mCdPgCredCarregado > 0 && ExisteProvisaoTitulo()) {
             MostraInformacao("Já existe provisão gerada para o Título N° " +
                              controle<QLineEdit>("Txt_Titulo")->text().toStdString() + ", Verifique!");
         } else {
@@ -405,7 +406,7 @@ bool PG_CRED::GravaReplicacaoPrevisao()
             documentos["NR_NF"] = db::Valor(ValorExibidoOuZero(celula(mArrayNotasFiscais, l, 1)));
             documentos["DT_EMI_NF"] = db::Valor(*vencimento);
             documentos["VLR_NF"] = db::Valor(ValorExibidoOuZero(celula(mArrayNotasFiscais, l, 3)));
-            documentos["CD_DOC"] = db::Valor(Decimal(mCdPgCred));
+            documentos["CD_DOC"] = db::Valor(Decimal(mCdPgCredCarregado));
             documentos["PARC"] = db::Valor(Decimal(1));
             documentos.update();
         }
@@ -413,13 +414,13 @@ bool PG_CRED::GravaReplicacaoPrevisao()
             if (rs->recordCount() > 0) rs->moveFirst();
 
         ArgumentosContasPagar a;
-        a.cdFilial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+        a.cdFilial = filialGravacao();
         a.cdForn = numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text());
         a.tpCobranca = controle<QComboBox>("CboForma_cob")->currentIndex();
         a.tpDuplicata = 5;
         a.cdBanco = static_cast<long>(banco.nulo() ? 0 : ValorExibidoOuZero(banco.texto()).paraInteiro());
-        a.nrDp = numeroTexto(controle<QLineEdit>("TxtDUP")->text());
-        a.anoDp = static_cast<int>(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
+        a.nrDp = nrDpGravacao();
+        a.anoDp = static_cast<int>(anoGravacao());
         a.blnNumeroInformado = 0;
         if (!GeraContasPagar(titulos, despesas, documentos, impostos, a)) return false;
         if (mCdPgCredGravado == 0) mCdPgCredGravado = a.cdPgCredParc1;

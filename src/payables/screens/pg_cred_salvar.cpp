@@ -25,6 +25,7 @@
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
 #include "payables/screens/pg_cred_gravacao.h"
+#include "payables/screens/pg_cred_regras.h"
 #include "payables/screens/pg_deb.h"
 #include "platform/caixa_mascara.h"
 #include "shell/barra_ferramentas.h"
@@ -138,10 +139,8 @@ void PG_CRED::Gravar()
             return;
         }
         // A stored title is written again under a new key: one with settlements or a payment order
-        // would lose them.
-        if (const std::string motivo =
-                ImpedimentoRegravacao(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()), mCdPgCred);
-            !motivo.empty()) {
+        // would lose them (asked here before the tax panel, and again inside the save's transaction).
+        if (const std::string motivo = ImpedimentoRegravacao(filialGravacao(), mCdPgCred); !motivo.empty()) {
             MostraInconsistencia(motivo);
             return;
         }
@@ -210,10 +209,16 @@ void PG_CRED::GravarDuplicatas()
 
 bool PG_CRED::MontaGravacaoDuplicata()
 {
-    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
-    const std::string chave = "CD_EMP = " + EmpSql() +
-                              " AND CD_FILIAL = " + Sql(mFilialCarregada != 0 ? mFilialCarregada : filial) +
-                              " AND CD_PG_CRED = " + Sql(mCdPgCred);
+    const long filial = filialGravacao();
+    if (mCdPgCred > 0) {
+        // The stored title as it was shown, held for this transaction: changed or removed by another
+        // workstation since its load, it is not written over.
+        if (mCdPgCred != mCdPgCredCarregado || !reservaTituloCarregado()) return false;
+        if (const std::string motivo = ImpedimentoRegravacao(filial, mCdPgCred); !motivo.empty()) {
+            MostraInconsistencia(motivo);
+            return false;
+        }
+    }
     // A forecast saved as a provision: the forecast stays, cancelled, and a new provision is written.
     if (mTituloPrevisao && controle<QRadioButton>("OptProvisao")->isChecked()) {
         if (mCdPgCred == 0) return false;
@@ -222,9 +227,10 @@ bool PG_CRED::MontaGravacaoDuplicata()
                             {"DT_ULT_ALT", FormataDataSql()},
                             {"CD_USU", Sql(gCodUsuario)},
                             {"HIST", TextoSql("TRANSF. EM PROVISAO")}},
-                           chave) ||
-            !ExcluiRegistro("PG_CRED_CD_BARRAS", chave) ||
-            !ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO", chave))
+                           condicaoTituloCarregado("PG_CRED")) ||
+            !ExcluiRegistro("PG_CRED_CD_BARRAS", condicaoTituloCarregado("PG_CRED_CD_BARRAS")) ||
+            !ExcluiRegistro("STONE_BANKING_TITULO_DDA_VINCULO",
+                            condicaoTituloCarregado("STONE_BANKING_TITULO_DDA_VINCULO")))
             return false;
         mCdPgCred = 0;
     }
@@ -251,8 +257,8 @@ bool PG_CRED::MontaGravacaoDuplicata()
     a.tpDuplicata = controle<QRadioButton>("OptProvisao")->isChecked() ? 2 : 5;
     a.cdBanco =
         static_cast<long>(dados.banco.nulo() ? 0 : ValorExibidoOuZero(dados.banco.texto()).paraInteiro());
-    a.nrDp = numeroTexto(controle<QLineEdit>("TxtDUP")->text());
-    a.anoDp = static_cast<int>(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
+    a.nrDp = nrDpGravacao();
+    a.anoDp = static_cast<int>(anoGravacao());
     a.blnNumeroInformado = mCdPgCred > 0 ? 1 : 0;
     a.tipoFatura = dados.tipoFatura;
     mCdPgCredGravado = 0;
@@ -270,12 +276,9 @@ bool PG_CRED::MontaGravacaoDuplicata()
 
 bool PG_CRED::ExcluiDependenciasDuplicata()
 {
-    // The title as loaded (the header's boxes when nothing was).
-    auto carregado = [this](long valor, const char* campo) {
-        return Sql(mFilialCarregada != 0 ? valor : numeroTexto(controle<QLineEdit>(campo)->text()));
-    };
-    const std::string emp = EmpSql(), filial = carregado(mFilialCarregada, "TXT_FILIAL"),
-                      dup = carregado(mNrDpCarregado, "TxtDUP"), ano = carregado(mAnoCarregado, "TXT_ANO");
+    // The title as loaded; with none loaded every condition has branch and key 0 and matches nothing.
+    const std::string emp = EmpSql(), filial = Sql(mFilialCarregada), dup = Sql(mNrDpCarregado),
+                      ano = Sql(mAnoCarregado);
     auto daDuplicata = [&](const char* t, const std::string& nrDp) {
         const std::string p = std::string(t) + ".";
         return p + "CD_EMP = " + emp + " AND " + p + "CD_FILIAL = " + filial + " AND " + p +
@@ -359,39 +362,45 @@ void PG_CRED::ExecutaComandoMenu(int comando)
 
 void PG_CRED::ExecutaAcaoMenu(int comando)
 {
-    if (mOcupado) return;
-    const std::string filial = Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text()));
+    if (mOcupado || comando < 1 || comando > 4) return;
+    // Every command acts on the title shown, by its keys as loaded: a header typed over it, or a search
+    // whose load failed, is refused before anything is sent; with no title loaded nothing runs.
+    const char* acao = comando == 1   ? "cancelar a duplicata de imposto"
+                       : comando == 2 ? "visualizar a baixa"
+                                      : "alterar o título";
+    if (recusaChaveAlterada(acao) || mCdPgCredCarregado == 0) return;
     if (comando == 1) {
         cancelaDupImpostoMenu();
         return;
     }
     if (comando == 2) {
         PG_DEB& baixas = AbrePgDeb(parentWidget());
-        baixas.controle<QLineEdit>("TXT_FILIAL")->setText(controle<QLineEdit>("TXT_FILIAL")->text());
+        baixas.controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(mFilialCarregada, 3)));
         baixas.TXT_FILIAL_LostFocus();
-        baixas.BuscaDadosDuplicata(mCdPgCred);
+        baixas.BuscaDadosDuplicata(mCdPgCredCarregado);
         baixas.show();
         baixas.raise();
         return;
     }
-    if (comando != 3 && comando != 4) return;
     QTableWidget* g = controle<QTableWidget>("MSHFlexGridPagamentos");
     const int linha = g->currentRow();
     auto texto = [&](int c) {
         QTableWidgetItem* it = linha > 0 ? g->item(linha, c) : nullptr;
         return it ? it->text() : QString();
     };
-    const std::string chave = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + filial +
-                              " AND CD_PG_CRED = " + Sql(mCdPgCredLocalizado);
+    const std::string chave = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(mFilialCarregada) +
+                              " AND CD_PG_CRED = " + Sql(mCdPgCredCarregado);
     bool ok = false;
     {
-        // Both corrections run in one transaction and every write is checked.
+        // Both corrections run in one transaction and every write is checked; the title must still be
+        // as it was shown (its balance is what command 4 writes from).
         Ocupado ocupado(*this);
         gConexao.iniciaTransacao();
         try {
             if (comando == 3) {
-                ok = AtualizaPares("PG_CRED", {{"VLR_DESC", NumeroSql(valorTela(texto(6)))}}, chave);
-            } else {
+                ok = reservaTituloCarregado() &&
+                     AtualizaPares("PG_CRED", {{"VLR_DESC", NumeroSql(valorTela(texto(6)))}}, chave);
+            } else if (reservaTituloCarregado()) {
                 const Decimal saldo = valorTela(controle<QLineEdit>("Txt_Saldo")->text());
                 ok = AtualizaPares("PG_CRED", {{"VLR_JUROS", NumeroSql(-saldo)}}, chave) &&
                      AtualizaPares(
@@ -416,7 +425,7 @@ void PG_CRED::ExecutaAcaoMenu(int comando)
             MostraTransacaoNaoEfetuada();
         }
     }
-    if (ok) BuscaPgCred(mCdPgCredLocalizado);
+    if (ok) BuscaPgCred(mCdPgCredCarregado);
 }
 
 } // namespace ambrel

@@ -99,6 +99,10 @@ TEST_F(Traducao, FunctionsAndLooseSpellings)
          "CAST('12' AS INT) + 1, CAST(10 AS DECIMAL(19,10)) / 4, CONVERT(MONEY, 1.23456), "
          "CONVERT(DATETIME, '31/12/2023', 103)",
          {"2024-02-29 14:05:09|2024-02-29|13|2.5|1.2346|2023-12-31"}},
+        // style 120 reads year, month, day whatever the session's date order (a day above 12 too)
+        {"SELECT CONVERT(DATETIME, '2024-03-05 14:05:09', 120), CONVERT(DATETIME, '2024-03-13 08:00:00', 120), "
+         "CONVERT(DATETIME, '2024-03-13', 120)",
+         {"2024-03-05 14:05:09|2024-03-13 08:00:00|2024-03-13"}},
         // the branch label of the branch list: code in four digits, the CNPJ, else the trade name
         {"SELECT ISNULL((DBO.F_PAD_STRING(convert(varchar,PRC_FILIAL.CD_FILIAL,10),'0',4,0)|| ' / ' || "
          "PRC_FILIAL.CGC),NM_FANT) NM_FANT FROM PRC_FILIAL ORDER BY CD_FILIAL",
