@@ -248,6 +248,8 @@ std::optional<Decimal> totalDoConferido(const std::string& lista, const std::str
 bool refazApuracao()
 {
     TelaMuda tela;
+    std::printf("the copies' apuração: a first generation is refused naming the totals of their documents\n");
+    std::fflush(stdout);
     if (geraFilial1(opcoesDoMes(), tela)) return true; // the documents already agree
     std::string lista;
     const fs::path pasta = MapeiaCaminhoWindows("C:\\SPED_FISCAL");
