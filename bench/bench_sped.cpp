@@ -128,58 +128,88 @@ void abreBanco(const fs::path& raiz)
 }
 
 // A copy's document keeps its access key only with the copy's number in it: the key's number (digits
-// 26 to 34 of an NF-e, NFC-e or CT-e key) becomes the document's (or the NFC-e sale's) and its check digit is made again, so
-// the file's check finds each key agreeing with its document, as in a real month.
-void renumeraChaves(const std::string& tabela, const std::string& colChave, const std::string& colNumero)
+// 26 to 34 of an NF-e, NFC-e or CT-e key) becomes the copied document's (or the NFC-e sale's) and its
+// check digit is made again, so the file's check finds each key agreeing with its document, as in a
+// real month. The key is built in the INSERT that copies the rows (one statement per table, whatever
+// the copies): `chave` is the copied row's key column, `numero` the copy's number as an expression.
+// The check digit is the file check's own (DigitoChaveAcesso): modulo 11 of the 43 digits, weights 2 to
+// 9 from the right, 10 and 11 giving 0; the number's digits are taken from the integer by division.
+std::string chaveRenumerada(const std::string& chave, const std::string& numero)
 {
-    db::Recordset rs = gConexao.consulta("SELECT DISTINCT " + colChave + ", " + colNumero + " FROM " + tabela +
-                                         " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND " + colChave + " IS NOT NULL");
-    struct Troca {
-        std::string chave, nova, numero;
-    };
-    std::vector<Troca> trocas;
-    for (; !rs.eof(); rs.moveNext()) {
-        const std::string chave = rs[colChave].textoOu("");
-        const std::string numero = rs[colNumero].textoOu("");
-        if (chave.size() != 44 || numero.empty() || numero.size() > 9) continue;
-        const std::string modelo = chave.substr(20, 2);
-        if (modelo != "55" && modelo != "57" && modelo != "65") continue;
-        std::string nova = chave.substr(0, 25) + std::string(9 - numero.size(), '0') + numero + chave.substr(34, 9);
-        nova += DigitoChaveAcesso(nova);
-        if (nova != chave) trocas.push_back({chave, nova, numero});
+    auto peso = [](int posicao) { return std::to_string(2 + (43 - posicao) % 8); }; // 1-based position
+    std::string soma;
+    for (int i = 1; i <= 43; ++i) {
+        std::string digito;
+        if (i >= 26 && i <= 34) {
+            long divisor = 1;
+            for (int k = i; k < 34; ++k)
+                divisor *= 10;
+            digito = "(" + numero + " / " + std::to_string(divisor) + " % 10)";
+        } else {
+            digito = "CAST(SUBSTRING(" + chave + ", " + std::to_string(i) + ", 1) AS INT)";
+        }
+        soma += (soma.empty() ? "" : " + ") + digito + " * " + peso(i);
     }
-    for (const Troca& t : trocas)
-        gConexao.executa("UPDATE " + tabela + " SET " + colChave + " = '" + t.nova +
-                         "' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND " + colChave + " = '" + t.chave + "' AND " +
-                         colNumero + " = " + t.numero);
+    const std::string& mais = gOperadorConcat;
+    const std::string nova = "LEFT(" + chave + ", 25) " + mais + " RIGHT(CAST(1000000000 + " + numero +
+                             " AS VARCHAR(10)), 9) " + mais + " SUBSTRING(" + chave + ", 35, 9) " + mais +
+                             " CAST((11 - (" + soma + ") % 11) % 11 % 10 AS VARCHAR(1))";
+    return "CASE WHEN LEN(" + chave + ") = 44 AND SUBSTRING(" + chave + ", 21, 2) IN ('55', '57', '65') AND " +
+           numero + " BETWEEN 0 AND 999999999 THEN " + nova + " ELSE " + chave + " END";
 }
 
-// Copies branch 1's month `copias` times, a copy per key offset, through a table of copy numbers.
-void multiplicaMovimento(long copias)
+// Copies branch 1's month `copias` times, a copy per key offset, through a table of copy numbers: one
+// INSERT ... SELECT per movement table (per block of copies, so that no statement nears the query
+// time-out on a month of a million lines), the copies' access keys built in it. Returns the seconds of
+// its slowest statement.
+double multiplicaMovimento(long copias)
 {
-    gConexao.executa("CREATE TABLE BENCH_COPIA (K INT)");
+    constexpr long kCopiasPorInstrucao = 2000;
+    gConexao.executa("CREATE TABLE BENCH_COPIA (K INT PRIMARY KEY)");
     gConexao.iniciaTransacao();
-    for (long k = 1; k <= copias; ++k)
-        gConexao.executa("INSERT INTO BENCH_COPIA (K) VALUES (" + std::to_string(k) + ")");
+    // the copy numbers, a thousand a statement (the most one VALUES list holds)
+    for (long k = 1; k <= copias;) {
+        std::string sql = "INSERT INTO BENCH_COPIA (K) VALUES ";
+        for (long n = 0; n < 1000 && k <= copias; ++n, ++k)
+            sql += (n ? ", (" : "(") + std::to_string(k) + ")";
+        gConexao.executa(sql);
+    }
+    double maisLenta = 0;
     for (const TabelaCopiada& t : tabelasCopiadas()) {
         db::Recordset rs = gConexao.consulta(std::string("SELECT * FROM ") + t.nome + " WHERE 1 = 0");
-        std::string colunas, valores;
-        for (size_t i = 0; i < rs.numCampos(); ++i) {
-            const std::string& c = rs.campo(i).nome();
+        auto copiado = [&](const std::string& c) {
             bool chave = false;
             for (const char* k : t.chaves)
                 chave = chave || c == k;
             const long passo = c.rfind("NR_", 0) == 0 ? kDeslocamentoNumero : kDeslocamentoCodigo;
+            return chave ? "(T." + c + " + BENCH_COPIA.K * " + std::to_string(passo) + ")" : "T." + c;
+        };
+        std::string colunas, valores;
+        for (size_t i = 0; i < rs.numCampos(); ++i) {
+            const std::string& c = rs.campo(i).nome();
+            std::string valor = copiado(c);
+            if (c == "CHAVE_NFE" && rs.temCampo("NR_DOC")) valor = chaveRenumerada("T." + c, copiado("NR_DOC"));
+            if (c == "CHV_NFCE" && rs.temCampo("NR_ECF")) valor = chaveRenumerada("T." + c, copiado("NR_ECF"));
             colunas += (i ? ", " : "") + c;
-            valores += (i ? ", " : "") +
-                       (chave ? "T." + c + " + BENCH_COPIA.K * " + std::to_string(passo) : "T." + c);
+            valores += (i ? ", " : "") + valor;
         }
-        gConexao.executa(std::string("INSERT INTO ") + t.nome + " (" + colunas + ") SELECT " + valores +
-                         " FROM " + t.nome + " T, BENCH_COPIA WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1");
-        if (rs.temCampo("CHAVE_NFE") && rs.temCampo("NR_DOC")) renumeraChaves(t.nome, "CHAVE_NFE", "NR_DOC");
-        if (rs.temCampo("CHV_NFCE") && rs.temCampo("NR_ECF")) renumeraChaves(t.nome, "CHV_NFCE", "NR_ECF");
+        // the month's own rows, those of codes below the first copy's (the later blocks of copies must
+        // not copy the earlier ones)
+        const std::string filial = " WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1";
+        const std::string proprias = filial + " AND T." + t.chaves.front() + " < " + std::to_string(kDeslocamentoCodigo);
+        const std::string contagem = std::string("SELECT COUNT(*) AS N FROM ") + t.nome + " T";
+        if (gConexao.consulta(contagem + filial)["N"].inteiro() != gConexao.consulta(contagem + proprias)["N"].inteiro())
+            throw std::runtime_error(std::string("a row of ") + t.nome + " has a copy's code before the copies");
+        for (long k = 1; k <= copias; k += kCopiasPorInstrucao) {
+            const auto t0 = Relogio::now();
+            gConexao.executa(std::string("INSERT INTO ") + t.nome + " (" + colunas + ") SELECT " + valores +
+                             " FROM " + t.nome + " T, BENCH_COPIA" + proprias + " AND BENCH_COPIA.K BETWEEN " +
+                             std::to_string(k) + " AND " + std::to_string(std::min(copias, k + kCopiasPorInstrucao - 1)));
+            maisLenta = std::max(maisLenta, std::chrono::duration<double>(Relogio::now() - t0).count());
+        }
     }
     gConexao.confirma();
+    return maisLenta;
 }
 
 // Branch 1's month of March 2025.
@@ -218,6 +248,8 @@ std::optional<Decimal> totalDoConferido(const std::string& lista, const std::str
 bool refazApuracao()
 {
     TelaMuda tela;
+    std::printf("the copies' apuração: a first generation is refused naming the totals of their documents\n");
+    std::fflush(stdout);
     if (geraFilial1(opcoesDoMes(), tela)) return true; // the documents already agree
     std::string lista;
     const fs::path pasta = MapeiaCaminhoWindows("C:\\SPED_FISCAL");
@@ -547,13 +579,28 @@ int main(int argc, char** argv)
     const fs::path figuras = raiz / "figuras.txt", comandos = raiz / "comandos.sql";
 
     std::printf("lines asked for: %ld (%ld copies of the demo branch's month)\n", alvo, copias);
+    // The set-up: the database, the copies (one statement per table and block of copies) and the
+    // copies' apuração made again from their documents.
     auto t0 = Relogio::now();
     bool ok = kept || emFilho([&] {
         abreBanco(raiz);
-        multiplicaMovimento(copias);
-        return refazApuracao();
+        auto t = Relogio::now();
+        const double maisLenta = multiplicaMovimento(copias);
+        const double copiar = std::chrono::duration<double>(Relogio::now() - t).count();
+        t = Relogio::now();
+        const bool refeita = refazApuracao();
+        devolve(figuras, {{"copiar", copiar},
+                          {"maisLenta", maisLenta},
+                          {"apuracao", std::chrono::duration<double>(Relogio::now() - t).count()}});
+        return refeita;
     });
-    std::printf("build database: %.2f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
+    const double segundosPreparo = std::chrono::duration<double>(Relogio::now() - t0).count();
+    if (!kept) {
+        const std::map<std::string, double> preparo = recebe(figuras);
+        auto figura = [&](const char* nome) { return preparo.count(nome) ? preparo.at(nome) : 0.0; };
+        std::printf("set-up: %.2f s (copies %.2f s, their slowest statement %.2f s; apuração made again %.2f s)\n",
+                    segundosPreparo, figura("copiar"), figura("maisLenta"), figura("apuracao"));
+    }
 
     // The timed phases run AMBREL_BENCH_VEZES times each (3 by default; once when profiling).
     const char* vezesPedidas = std::getenv("AMBREL_BENCH_VEZES");
@@ -570,13 +617,24 @@ int main(int argc, char** argv)
              if (std::getenv("AMBREL_BENCH_PERFIL")) mostraPerfil();
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
              const double cpu = segundosCpu() - c0;
+             // the file is published when it passed its check: a refused one leaves only its list of problems
              long linhas = 0;
-             for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL")))
+             bool publicado = false;
+             for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+                 if (e.path().filename().string().ends_with(".inconsistencias.txt")) {
+                     std::ifstream f(e.path(), std::ios::binary);
+                     std::string l;
+                     for (int k = 0; k < 8 && std::getline(f, l); ++k)
+                         std::printf("%s %s\n", k ? " " : "file refused by its check:", l.c_str());
+                     continue;
+                 }
                  linhas += linhasDe(e.path());
+                 publicado = true;
+             }
              devolve(figuras,
                      {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())},
                       {"conferencia", fiscal::TempoConferencias()}});
-             return gerado;
+             return gerado && publicado;
          }, medidaGeracao);
     const auto& geracao = medidaGeracao.figuras;
     if (ok && (kept || std::getenv("AMBREL_BENCH_SO_GERACAO"))) { // profiling the generation alone
@@ -689,6 +747,13 @@ int main(int argc, char** argv)
         std::printf("generation / scan: %.2f (cpu %.2f)\ngeneration / floor: %.2f (cpu %.2f)\n"
                     "scan / floor: %.2f (cpu %.2f)\n",
                     razao(sg, ss), razao(cg, cs), razao(sg, sp), razao(cg, cp), razao(ss, sp), razao(cs, cp));
+        std::printf("file published: yes\n");
+        std::printf("summary at %.0f lines: set-up %.1f s, generation %.2f s, bare scan %.2f s, floor %.2f s, "
+                    "check %.2f s, peak memory of the generation %.1f MB, file published\n",
+                    geracao.at("linhas"), segundosPreparo, sg, ss, sp, geracao.at("conferencia"),
+                    geracao.at("pico") / 1024.0);
+    } else {
+        std::printf("file published: no (or a phase stopped: see above)\n");
     }
     if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
     return ok ? 0 : 1;

@@ -370,11 +370,13 @@ db::Recordset AbreConsulta(const std::string& sql, bool semTempoLimite)
 
 namespace {
 
-db::Leitor abreLeitor(const std::string& sql, bool semTempoLimite, bool contado)
+db::Leitor abreLeitor(const std::string& sql, bool semTempoLimite, bool contado, bool guardado = false)
 {
     return daGeracao(sql, semTempoLimite, [&] {
         std::unique_ptr<db::CursorMotor> c = gConexao.cursor(sql, contado);
-        return c ? db::Leitor(std::make_unique<CursorDaGeracao>(std::move(c))) : db::Leitor();
+        if (!c) return db::Leitor();
+        c = std::make_unique<CursorDaGeracao>(std::move(c));
+        return db::Leitor(guardado ? db::CursorGuardado(std::move(c)) : std::move(c));
     });
 }
 
@@ -388,6 +390,11 @@ db::Leitor AbreLeitor(const std::string& sql, bool semTempoLimite)
 db::Leitor AbreLeitorContado(const std::string& sql, bool semTempoLimite)
 {
     return abreLeitor(sql, semTempoLimite, true);
+}
+
+db::Leitor AbreLeitorGuardado(const std::string& sql, bool semTempoLimite)
+{
+    return abreLeitor(sql, semTempoLimite, false, true);
 }
 
 long long ExecutaComando(const std::string& sql, bool semTempoLimite)

@@ -80,6 +80,10 @@ db::Leitor AbreLeitor(const std::string& sql, bool semTempoLimite = false);
 // The same for a walk that shows its row count first (a progress bar's maximum): where the engine can
 // set the result apart, the reader's totalLinhas() has it and TotalLinhas needs no second query.
 db::Leitor AbreLeitorContado(const std::string& sql, bool semTempoLimite = false);
+// The same read to the end at once and kept in a temporary file, then walked from there: for a result
+// whose size grows with the month and that is walked beside another query (no statement may go while
+// a reader's rows are pending), with one row in memory.
+db::Leitor AbreLeitorGuardado(const std::string& sql, bool semTempoLimite = false);
 // A statement of a generation (temporary tables, flags), with the same failure rule.
 long long ExecutaComando(const std::string& sql, bool semTempoLimite = false);
 

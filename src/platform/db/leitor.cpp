@@ -4,6 +4,8 @@
 #include "platform/erro.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace ambrel::db {
 
@@ -36,7 +38,137 @@ class CursorMemoria : public CursorMotor {
     long long total_ = 0;
 };
 
+// The rows of a result kept in a temporary file (deleted when closed): each value its kind's byte, then
+// its content (integers and dates as their words, decimals as their 128 bits, texts and binaries with
+// their length).
+class CursorEmArquivo : public CursorMotor {
+  public:
+    explicit CursorEmArquivo(std::unique_ptr<CursorMotor> origem) : campos_(origem->campos())
+    {
+        arquivo_.reset(std::tmpfile());
+        if (!arquivo_) falha("criar");
+        std::setvbuf(arquivo_.get(), nullptr, _IOFBF, 1 << 16);
+        std::vector<Valor> linha;
+        while (origem->proxima(linha)) {
+            for (const Valor& v : linha)
+                grava(v);
+            ++total_;
+        }
+        origem.reset(); // the statement ends here, before the walk
+        if (std::fflush(arquivo_.get()) != 0 || std::fseek(arquivo_.get(), 0, SEEK_SET) != 0) falha("gravar");
+    }
+
+    const std::vector<DefinicaoCampo>& campos() const override { return campos_; }
+    std::optional<long long> totalLinhas() const override { return total_; }
+    bool proxima(std::vector<Valor>& linha) override
+    {
+        if (lidas_ == total_) return false;
+        linha.resize(campos_.size());
+        for (Valor& v : linha)
+            v = le();
+        ++lidas_;
+        return true;
+    }
+
+  private:
+    [[noreturn]] static void falha(const char* acao)
+    {
+        throw ErroSistema(kErroBancoDados, std::string("Não foi possível ") + acao +
+                                               " o arquivo temporário das linhas de uma consulta.");
+    }
+    void escreve(const void* p, std::size_t n)
+    {
+        if (n && std::fwrite(p, 1, n, arquivo_.get()) != n) falha("gravar");
+    }
+    void leia(void* p, std::size_t n)
+    {
+        if (n && std::fread(p, 1, n, arquivo_.get()) != n) falha("ler");
+    }
+    template <class T> void escreveBruto(const T& v) { escreve(&v, sizeof v); }
+    template <class T> T leBruto()
+    {
+        T v;
+        leia(&v, sizeof v);
+        return v;
+    }
+    void escreveTexto(std::string_view t)
+    {
+        escreveBruto(static_cast<std::uint64_t>(t.size()));
+        escreve(t.data(), t.size());
+    }
+
+    void grava(const Valor& v)
+    {
+        escreveBruto(static_cast<std::uint8_t>(v.tipo()));
+        switch (v.tipo()) {
+        case TipoValor::Nulo:
+            break;
+        case TipoValor::Inteiro:
+            escreveBruto(v.inteiro());
+            break;
+        case TipoValor::Decimal:
+            escreveBruto(v.decimal().bruto());
+            break;
+        case TipoValor::Texto:
+            escreveTexto(v.texto());
+            break;
+        case TipoValor::DataHora: {
+            const DataHora d = v.dataHora();
+            for (int parte : {d.ano, d.mes, d.dia, d.hora, d.minuto, d.segundo})
+                escreveBruto(static_cast<std::int32_t>(parte));
+            break;
+        }
+        case TipoValor::Binario: {
+            const Bytes& b = v.binario();
+            escreveTexto(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+            break;
+        }
+        }
+    }
+
+    Valor le()
+    {
+        switch (static_cast<TipoValor>(leBruto<std::uint8_t>())) {
+        case TipoValor::Nulo:
+            return Valor();
+        case TipoValor::Inteiro:
+            return Valor(leBruto<long long>());
+        case TipoValor::Decimal:
+            return Valor(Decimal::bruto(leBruto<__int128>()));
+        case TipoValor::Texto: {
+            std::string t(leBruto<std::uint64_t>(), '\0');
+            leia(t.data(), t.size());
+            return Valor(std::move(t));
+        }
+        case TipoValor::DataHora: {
+            DataHora d;
+            for (int* parte : {&d.ano, &d.mes, &d.dia, &d.hora, &d.minuto, &d.segundo})
+                *parte = leBruto<std::int32_t>();
+            return Valor(d);
+        }
+        case TipoValor::Binario: {
+            Bytes b(leBruto<std::uint64_t>());
+            leia(b.data(), b.size());
+            return Valor(std::move(b));
+        }
+        }
+        falha("ler");
+    }
+
+    std::vector<DefinicaoCampo> campos_;
+    struct Fecha {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Fecha> arquivo_;
+    long long total_ = 0, lidas_ = 0;
+};
+
 } // namespace
+
+std::unique_ptr<CursorMotor> CursorGuardado(std::unique_ptr<CursorMotor> origem)
+{
+    return std::make_unique<CursorEmArquivo>(std::move(origem));
+}
 
 std::unique_ptr<CursorMotor> CursorDeRecordset(Recordset rs)
 {

@@ -44,6 +44,13 @@ class CursorMotor {
 // several statements, a stored procedure) and the tests' fabricated rows.
 std::unique_ptr<CursorMotor> CursorDeRecordset(Recordset rs);
 
+// A cursor that reads its source to the end at once, keeping the rows in a temporary file, and gives
+// them back one at a time: the source's statement is over before the walk starts (so others may run
+// while it is walked, on any engine), and memory holds one row however many the result has. For a
+// month-sized result walked beside another query. Raises ErroSistema when the temporary file cannot
+// be written or read.
+std::unique_ptr<CursorMotor> CursorGuardado(std::unique_ptr<CursorMotor> origem);
+
 class Leitor : private LinhaCampos {
   public:
     // A closed reader (a statement that returned no result set).

@@ -219,15 +219,7 @@ void ConferenciaSped::linha(long n, std::string_view l)
         erro(n, "", "", "linha fora da forma |REG|...|: " + ValorCitado(l));
         return;
     }
-    v_.clear();
-    std::string_view miolo = l.substr(1, l.size() - 2);
-    std::size_t barra = miolo.find('|');
-    reg_ = miolo.substr(0, barra);
-    while (barra != std::string_view::npos) {
-        std::size_t proxima = miolo.find('|', barra + 1);
-        v_.push_back(miolo.substr(barra + 1, proxima == std::string_view::npos ? proxima : proxima - barra - 1));
-        barra = proxima;
-    }
+    separa(l);
     ++totalLinhas_;
     const bool formaRegistro =
         reg_.size() == 4 && std::all_of(reg_.begin(), reg_.end(), [](char c) {
@@ -279,6 +271,19 @@ void ConferenciaSped::linha(long n, std::string_view l)
     somas(n, r, documento);
     somasDoGuia(n, r, documento);
     difalDoGuia(n, r, documento);
+}
+
+void ConferenciaSped::separa(std::string_view l)
+{
+    v_.clear();
+    std::string_view miolo = l.substr(1, l.size() - 2);
+    std::size_t barra = miolo.find('|');
+    reg_ = miolo.substr(0, barra);
+    while (barra != std::string_view::npos) {
+        std::size_t proxima = miolo.find('|', barra + 1);
+        v_.push_back(miolo.substr(barra + 1, proxima == std::string_view::npos ? proxima : proxima - barra - 1));
+        barra = proxima;
+    }
 }
 
 void ConferenciaSped::estrutura(long n, const std::string& reg)
@@ -697,6 +702,7 @@ void ConferenciaSped::fim()
     if (e110_.aberto) fechaE110();
     fimDasSomasDoGuia();
     fimDoDifal();
+    fechaChaves();
     fechaAncestrais(0);
     bloco0Fechado();
     codigosSemUso();

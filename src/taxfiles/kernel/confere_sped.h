@@ -52,6 +52,7 @@
 // issuer, situation, participant, series and number.
 #pragma once
 
+#include "taxfiles/kernel/chaves_repetidas.h"
 #include "taxfiles/kernel/conferencia.h"
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "platform/decimal.h"
@@ -86,6 +87,10 @@ class ConferenciaSped : public Conferencia {
     ConferenciaSped();
     void linha(long numero, std::string_view bytes) override;
     void fim() override;
+    // the second reading settles the keys the first could only suspect repeated (chaves_repetidas.h)
+    bool releitura() const override;
+    void linhaRelida(long numero, std::string_view bytes) override;
+    void fimDaReleitura() override;
 
   private:
     // What the checker keeps of a register: its layout and its count in the file.
@@ -113,8 +118,7 @@ class ConferenciaSped : public Conferencia {
         const RegraCst* regraCst = nullptr;
         std::vector<int> camposCst;
         std::vector<int> camposChave, camposChaveProprio, camposChaveAviso;
-        long paiChaves = -1;
-        std::unordered_map<std::string, long> chavesVistas, chavesAviso;
+        ChavesDoRegistro chavesVistas; // the keys seen under the current parent (chaves_repetidas.h)
         // ranges of document numbers (confere_sped_intervalos.cpp): the series' fields, the first and
         // last number; a cancelled number of a range
         const RegraIntervalo* regraIntervalo = nullptr;
@@ -163,6 +167,10 @@ class ConferenciaSped : public Conferencia {
     void regrasCst(long n, const Registro& r, const std::string& doc);
     void preparaChaves(Registro& r);
     void chavesRepetidas(long n, Registro& r, const std::string& doc);
+    bool chavesDaLinha(const Registro& r, bool& proprio); // fills chave_ and chaveAviso_
+    void chaveRepetida(const Registro& r, const ChaveRepetida& p);
+    void fechaChaves();
+    void separa(std::string_view linha); // reg_ and v_ of a |REG|...| line
     void periodos0205(long n, const Registro& r, const std::string& doc);
     void preparaIntervalos(Registro& r);
     void intervalos(long n, const Registro& r, const std::string& doc);
@@ -262,6 +270,8 @@ class ConferenciaSped : public Conferencia {
     std::string item0200_; // the open 0200's code, used when it has 0205, 0220 or 0221
     std::string cstAnalitico_; // CST_ICMS of the open C190/C590, which its C191/C591 read
     std::string chave_;        // the key being looked up (its buffer is reused)
+    std::string chaveAviso_;   // the warning key of the same line
+    FiltroChaves filtroChaves_; // the hashes of the large key sets
     struct Periodo0205 {
         int campo, ini, fim; // 0 former description, 1 former code; aaaammdd
         long linha;

@@ -1,8 +1,9 @@
 // The guide's duplicate-key rules: "não podem ser informados dois ou mais registros com a mesma
 // combinação de valores dos campos ...". A key is unique under its parent line: for a register of
 // level 2 that is the block's opening (the whole file), for a document's child the document. The
-// sets are cleared when the parent changes, so the children's sets stay small; a key is copied only
-// when it is new.
+// sets are cleared when the parent changes, so the children's sets stay small; a set that grows with
+// the file keeps only its keys' hashes, and the keys it may have seen are settled by a second reading
+// (chaves_repetidas.h).
 #include "taxfiles/kernel/confere_sped.h"
 
 #include "platform/data_hora.h"
@@ -176,6 +177,7 @@ void ConferenciaSped::preparaChaves(Registro& r)
                                     [&](const RegraChave& c) { return r.codigo == c.registro; });
     preparaIntervalos(r);
     if (regra == std::end(kRegrasChave)) return;
+    r.chavesVistas = ChavesDoRegistro(filtroChaves_);
     r.camposChave = posicoes(*r.campos, regra->campos);
     if (regra->camposProprio) r.camposChaveProprio = posicoes(*r.campos, regra->camposProprio);
     // C100: the guide's warning on the same issuer, situation, participant, series and number
@@ -192,44 +194,81 @@ void ConferenciaSped::chavesRepetidas(long n, Registro& r, const std::string& do
     const int nivel = r.info->nivel;
     const std::size_t nv = static_cast<std::size_t>(std::max(nivel, 1));
     const long pai = pilha_.size() >= nv && pilha_[nv - 1].registro ? pilha_[nv - 1].linha : 0;
-    if (pai != r.paiChaves) {
-        r.chavesVistas.clear();
-        r.chavesAviso.clear();
-        r.paiChaves = pai;
-    }
-    auto monta = [&](const std::vector<int>& campos) {
-        chave_.clear();
+    bool proprio = false;
+    const bool comAviso = chavesDaLinha(r, proprio);
+    const ChaveRepetida p = r.chavesVistas.linha(n, pai, chave_, comAviso ? &chaveAviso_ : nullptr, proprio, doc);
+    if (p.anterior) chaveRepetida(r, p);
+}
+
+// The line's key in chave_ (for own issue the guide's other list, where it gives one) and, where the
+// register has one and the document's model asks for it (none of 55 and 65), its warning key in
+// chaveAviso_: true when it has one.
+bool ConferenciaSped::chavesDaLinha(const Registro& r, bool& proprio)
+{
+    auto monta = [&](const std::vector<int>& campos, std::string& chave) {
+        chave.clear();
         for (int p : campos) {
-            chave_ += v_[static_cast<std::size_t>(p)];
-            chave_ += '|';
+            chave += v_[static_cast<std::size_t>(p)];
+            chave += '|';
         }
     };
-    const bool proprio =
-        !r.camposChaveProprio.empty() && r.indEmit >= 0 && v_[static_cast<std::size_t>(r.indEmit)] == "0";
-    const std::vector<int>& campos = proprio ? r.camposChaveProprio : r.camposChave;
-    monta(campos);
-    const auto [vista, nova] = r.chavesVistas.try_emplace(chave_, n);
-    // the problem names the key's first field
-    auto primeiro = [&](const std::vector<int>& c) -> const std::string& {
-        return (*r.campos)[static_cast<std::size_t>(c.front())].codigo;
-    };
-    if (!nova) {
-        erro(n, r.codigo, primeiro(campos),
-             "repete a combinação de " + nomes(*r.campos, campos) + " da linha " +
-                 std::to_string(vista->second),
-             doc);
-        return;
-    }
-    if (r.camposChaveAviso.empty()) return;
+    proprio = !r.camposChaveProprio.empty() && r.indEmit >= 0 && v_[static_cast<std::size_t>(r.indEmit)] == "0";
+    monta(proprio ? r.camposChaveProprio : r.camposChave, chave_);
+    if (r.camposChaveAviso.empty()) return false;
     const std::string_view mod = r.codMod >= 0 ? v_[static_cast<std::size_t>(r.codMod)] : std::string_view();
-    if (mod == "55" || mod == "65") return;
-    monta(r.camposChaveAviso);
-    const auto [outra, unica] = r.chavesAviso.try_emplace(chave_, n);
-    if (!unica)
-        aviso(n, r.codigo, primeiro(r.camposChaveAviso),
-              "mesma combinação de " + nomes(*r.campos, r.camposChaveAviso) + " da linha " +
-                  std::to_string(outra->second),
-              doc);
+    if (mod == "55" || mod == "65") return false;
+    monta(r.camposChaveAviso, chaveAviso_);
+    return true;
+}
+
+// A repeated key, an error, or a repeated warning key, a warning; the problem names the key's first field.
+void ConferenciaSped::chaveRepetida(const Registro& r, const ChaveRepetida& p)
+{
+    const std::vector<int>& campos = p.aviso ? r.camposChaveAviso : p.proprio ? r.camposChaveProprio : r.camposChave;
+    const std::string& primeiro = (*r.campos)[static_cast<std::size_t>(campos.front())].codigo;
+    if (p.aviso)
+        aviso(p.linha, r.codigo, primeiro,
+              "mesma combinação de " + nomes(*r.campos, campos) + " da linha " + std::to_string(p.anterior),
+              p.documento);
+    else
+        erro(p.linha, r.codigo, primeiro,
+             "repete a combinação de " + nomes(*r.campos, campos) + " da linha " + std::to_string(p.anterior),
+             p.documento);
+}
+
+void ConferenciaSped::fechaChaves()
+{
+    for (auto& [codigo, r] : registros_)
+        r.chavesVistas.fim();
+}
+
+bool ConferenciaSped::releitura() const
+{
+    return std::any_of(registros_.begin(), registros_.end(), [](const auto& r) { return r.second.chavesVistas.emDuvida(); });
+}
+
+// The second reading: the lines of the registers with keys in doubt, each read as the first reading read
+// it (a line whose fields the first reading did not check has no key).
+void ConferenciaSped::linhaRelida(long n, std::string_view l)
+{
+    if (l.size() < 2 || l.front() != '|' || l.back() != '|') return;
+    separa(l);
+    const auto it = registros_.find(reg_);
+    if (it == registros_.end() || !it->second.info || !it->second.chavesVistas.emDuvida()) return;
+    Registro& r = it->second;
+    const std::optional<int> esperado =
+        codVer_.empty() ? leiaute_.numCampos(r.codigo) : leiaute_.numCampos(r.codigo, codVer_);
+    if (!esperado || v_.size() != static_cast<std::size_t>(*esperado) || v_.size() != r.campos->size()) return;
+    bool proprio = false;
+    const bool comAviso = chavesDaLinha(r, proprio);
+    r.chavesVistas.relida(n, chave_, comAviso ? &chaveAviso_ : nullptr);
+}
+
+void ConferenciaSped::fimDaReleitura()
+{
+    for (auto& [codigo, r] : registros_)
+        for (const ChaveRepetida& p : r.chavesVistas.resolvidas())
+            chaveRepetida(r, p);
 }
 
 // 0205: the periods of the former descriptions (field 02) and those of the former codes (field 05) of

@@ -20,11 +20,12 @@ namespace {
 std::atomic<long long> gNanossegundos{0};
 std::atomic<bool> gConferenciaAtiva{true};
 
-// Feeds the lines of a file's bytes to a checker, checking the line ends and the code page on the way.
-// Bytes arrive in chunks; a line split between two chunks is joined before it is checked.
+// Feeds the lines of a file's bytes to a checker, checking the line ends and the code page on the way
+// (on the second reading, which the checker may ask for, only the lines). Bytes arrive in chunks; a line
+// split between two chunks is joined before it is checked.
 class Leitor {
   public:
-    explicit Leitor(Conferencia& c) : c_(c) {}
+    explicit Leitor(Conferencia& c, bool releitura = false) : c_(c), releitura_(releitura) {}
 
     void bytes(std::string_view b)
     {
@@ -48,6 +49,10 @@ class Leitor {
     void fim()
     {
         if (!resto_.empty()) linha(resto_, false);
+        if (releitura_) {
+            c_.fimDaReleitura();
+            return;
+        }
         if (numero_ == 0) erro(0, "arquivo vazio");
         c_.fim();
         c_.resultado().linhas = numero_;
@@ -57,6 +62,11 @@ class Leitor {
     void linha(std::string_view l, bool comLf)
     {
         ++numero_;
+        if (releitura_) {
+            if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+            c_.linhaRelida(numero_, l);
+            return;
+        }
         if (!comLf)
             erro(numero_, "a última linha não termina em CR LF");
         else if (l.empty() || l.back() != '\r')
@@ -89,6 +99,7 @@ class Leitor {
     }
 
     Conferencia& c_;
+    bool releitura_;
     std::string resto_;
     long numero_ = 0;
 };
@@ -101,6 +112,11 @@ ResultadoConferencia confere(TipoArquivoFiscal tipo, Alimenta alimenta)
     Leitor leitor(*c);
     alimenta(leitor);
     leitor.fim();
+    if (c->releitura()) {
+        Leitor outra(*c, true);
+        alimenta(outra);
+        outra.fim();
+    }
     ResultadoConferencia r = std::move(c->resultado());
     std::stable_sort(r.inconsistencias.begin(), r.inconsistencias.end(),
                      [](const Inconsistencia& a, const Inconsistencia& b) { return a.linha < b.linha; });
@@ -180,6 +196,7 @@ ResultadoConferencia ConfereArquivoFiscal(const std::filesystem::path& arquivo, 
         ~Fecha() { std::fclose(f); }
     } fecha{f};
     return confere(tipo, [&](Leitor& leitor) {
+        std::rewind(f); // a second reading starts again from the top
         std::string buffer(1 << 16, '\0');
         for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;)
             leitor.bytes(std::string_view(buffer.data(), n));

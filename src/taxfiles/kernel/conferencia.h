@@ -56,6 +56,11 @@ class Conferencia {
     virtual void linha(long numero, std::string_view bytes) = 0;
     // After the last line.
     virtual void fim() = 0;
+    // A second reading of the file, when the first one leaves something it can settle only so (a key
+    // that may repeat an earlier line's): the lines again, in order, then fimDaReleitura().
+    virtual bool releitura() const { return false; }
+    virtual void linhaRelida(long /*numero*/, std::string_view /*bytes*/) {}
+    virtual void fimDaReleitura() {}
 
     ResultadoConferencia& resultado() { return resultado_; }
     // Records a problem.

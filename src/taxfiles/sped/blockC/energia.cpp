@@ -200,8 +200,9 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
 {
     Monta_Sql_C190_Energia_Agua(g, o, filiais);
     // The analytic rows come ordered by branch and document, as the bills do: they are walked forward
-    // beside them, from memory (few rows; no statement may go while the bills' rows are pending).
-    LinhasPorDocumento analiticas(db::Leitor(db::CursorDeRecordset(AbreConsulta(g.mSqlC590, true))), "CD_FILIAL", "CD_DOC");
+    // beside them, read whole first and kept on disk (no statement may go while the bills' rows are
+    // pending).
+    LinhasPorDocumento analiticas(AbreLeitorGuardado(g.mSqlC590, true), "CD_FILIAL", "CD_DOC");
     if (analiticas.vazio()) return;
     const std::string sql = SqlC500(o, filiais);
     db::Leitor rs = AbreLeitorContado(sql, true);

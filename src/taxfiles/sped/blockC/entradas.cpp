@@ -372,8 +372,9 @@ struct EscritorEntradas {
     {
         Monta_Sql_C190_Entrada(g, o, filiais);
         // The pre-aggregated rows come in the items' order (branch, document) and are walked beside them,
-        // from memory: no statement goes while the items' rows are pending, nor before they end.
-        c190 = LinhasPorDocumento(db::Leitor(db::CursorDeRecordset(AbreConsulta(g.mSqlC190, true))), "CD_FILIAL", "CD_DOC");
+        // read whole first and kept on disk: no statement goes while the items' rows are pending, nor
+        // before they end, and memory holds one row of each.
+        c190 = LinhasPorDocumento(AbreLeitorGuardado(g.mSqlC190, true), "CD_FILIAL", "CD_DOC");
         if (c190.vazio()) return;
         aliquotaInternaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial);
         leiturasAjustes = LeAjustesEntrada(g);

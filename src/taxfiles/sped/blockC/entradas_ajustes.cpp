@@ -142,10 +142,10 @@ void regraSaoPaulo(ContextoGeracao& g, const DocumentoEntrada& d, LinhasPorDocum
     });
 }
 
-// A buffered result walked document by document: its rows are few, and read whole before the items.
+// A result read whole before the items (kept on disk) and walked document by document.
 LinhasPorDocumento porDocumento(const std::string& sql)
 {
-    return LinhasPorDocumento(db::Leitor(db::CursorDeRecordset(AbreConsulta(sql, true))), "CD_FILIAL", "CD_DOC");
+    return LinhasPorDocumento(AbreLeitorGuardado(sql, true), "CD_FILIAL", "CD_DOC");
 }
 
 } // namespace

@@ -344,12 +344,11 @@ void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeraca
 void AnaliticosSaida::lePeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                 int16_t exportacao)
 {
-    // Read whole before the outputs' walk and walked beside it: no statement goes while the items' rows
-    // are pending.
+    // Read whole before the outputs' walk (kept on disk, one row in memory) and walked beside it: no
+    // statement goes while the items' rows are pending.
     auto le = [&](bool cupons) {
-        return LinhasPorDocumento(
-            db::Leitor(db::CursorDeRecordset(AbreConsulta(Sql_Saidas_C190_Periodo(g, o, filiais, cupons, exportacao), true))),
-            "FILIAL_C190", "NF_C190");
+        return LinhasPorDocumento(AbreLeitorGuardado(Sql_Saidas_C190_Periodo(g, o, filiais, cupons, exportacao), true),
+                                  "FILIAL_C190", "NF_C190");
     };
     periodo_ = std::make_unique<Periodo>(Periodo{le(true), le(false)});
 }
