@@ -99,7 +99,7 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "07032024|"
             "0||100,00|0,00|9|100,00|100,00|12,00||||5300108|5300108|",
             "|D190|090|1353|12,00|100,00|100,00|12,00|0||",
-            // three items, one bill: PIS and COFINS summed, VL_OPR the items' sum; ten digits -> nine
+            // three items, one bill: PIS and COFINS summed, VL_OPR the items' sum; nine digits whole
             "|D500|0|1|FOR-900|22|00|||234567890|10032024|11032024|89,90|0,00|0|0|0|0,00|0,00|0,00||0,59|2,"
             "70||1|",
             "|D590|090|1303|25,00|89,90|0,00|0,00|0|0|0||",

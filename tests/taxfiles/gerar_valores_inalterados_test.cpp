@@ -136,7 +136,7 @@ TEST(GerarValoresInalterados, SeriesAndNumbersAreWrittenWholeOrStop)
                [](const Linhas& l) {
                    const auto c500 = linhasDe(l, "C500");
                    ASSERT_EQ(c500.size(), 1u);
-                   EXPECT_EQ(c500[0].at(7), "1234");
+                   EXPECT_EQ(c500[0].at(6), "1234");
                }}}});
     executa({"book",
              argumentos({"--tipo", "livro", "--grupo", "1", "--filiais", "1"}),
@@ -160,7 +160,7 @@ TEST(GerarValoresInalterados, ANegativeStockStopsAndAZeroStockIsLeftOut)
                    const auto h010 = linhasDe(l, "H010");
                    EXPECT_EQ(h010.size(), 2u);
                    for (const Linhas& c : h010)
-                       EXPECT_NE(c.at(2), "1003");
+                       EXPECT_NE(c.at(1), "1003");
                }}}});
     executa({"block K",
              argumentos({"--tipo", "sped", "--grupo", "1", "--filiais", "2"},
@@ -204,8 +204,8 @@ TEST(GerarValoresInalterados, C180WritesAFractionalQuantityAsHeld)
                [](const Linhas& l) {
                    const auto c180 = linhasDe(l, "C180");
                    ASSERT_EQ(c180.size(), 1u);
-                   EXPECT_EQ(c180[0].at(3), "2,5");
-                   EXPECT_EQ(c180[0].at(5), "240,00"); // the unit value over the quantity held
+                   EXPECT_EQ(c180[0].at(2), "2,5");
+                   EXPECT_EQ(c180[0].at(4), "240,00"); // the unit value over the quantity held
                }}}});
 }
 

@@ -178,9 +178,9 @@ TEST(RioGrandeDoSulLinhas, C180C185C186)
               "|C186|2|501|060|5411|RS800|3|01|55|||K|09022024|1|10,00|1,70|14,00|-2,50|0,00|");
     // 0,4 kg is 0,4 (once "0", which stopped the month); six decimals at most
     e.quantidadeSaida = d("0.4");
-    EXPECT_EQ(teste::camposLinha(RegistroC186(e).linha())[7], "0,4");
+    EXPECT_EQ(teste::camposLinha(RegistroC186(e).linha())[6], "0,4");
     e.quantidadeSaida = d("1.23456789");
-    EXPECT_EQ(teste::camposLinha(RegistroC186(e).linha())[7], "1,234568");
+    EXPECT_EQ(teste::camposLinha(RegistroC186(e).linha())[6], "1,234568");
 }
 
 TEST(RioGrandeDoSulLinhas, C181ByMotiveAndModel)

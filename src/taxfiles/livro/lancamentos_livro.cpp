@@ -299,9 +299,8 @@ ValoresE025 ValoresLivroE025(const db::Recordset& rs)
                   desonerado = soma(rs, "VL_ICMS_DESON_P");
     ValoresE025 v;
     // never 0,00 beside an ICMS
-    v.aliquota = ExigeAliquota(rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs))
-                                                      : soma(rs, "ALIQ_ICMS"),
-                               "ALIQ_ICMS", ondeDocumento(rs));
+    v.aliquota = rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)) : soma(rs, "ALIQ_ICMS");
+    if (v.aliquota.negativo() || v.aliquota > Decimal(100)) ExigeAliquota(v.aliquota, "ALIQ_ICMS", ondeDocumento(rs));
     // the DAR part's substitution is paid apart and stays out of the accounting value
     v.contabil = centavos(cont + (dare ? Decimal() : st) + outras - desonerado);
     v.base = centavos(base);
