@@ -3,7 +3,7 @@
 --
 -- The entry and output invoices of the month with their items, natures and tax codes: branch 1's
 -- purchases 101, 102 and 103, a purchase of an ordinary item beside one with DAR values (106), a purchase
--- under substitution (type 11, series "NFE - 12345") and a cancelled one (series "U - 1"); its sale 1501, a
+-- under substitution (type 11, series "NFE - 123") and a cancelled one (series "U - 1"); its sale 1501, a
 -- sale of one CFOP at 18 % and 12 % with a substitution item (series "NF - 1") and a cancelled sale;
 -- branch 2's purchase 201 and sale 2501. Each invoice has its apuração totals (V_APURA_ICMS).
 
@@ -12,10 +12,10 @@ UPDATE GLB_MOV_OP SET TP_MOV = 1, DEST_ORIG = 1 WHERE CD_MOV_OP = 1;
 UPDATE GLB_MOV_OP SET TP_MOV = 2, DEST_ORIG = 0 WHERE CD_MOV_OP = 2;
 INSERT INTO GLB_MOV_OP (CD_MOV_OP, POSSUI_PROD, TP_MOV, DEST_ORIG) VALUES (311, 1, 11, 1);
 
--- Series: the electronic series 1 of the chain, and "U - 1", "NF - 1", "NFE - 12345", "NF - A1".
+-- Series: the electronic series 1 of the chain, and "U - 1", "NF - 1", "NFE - 123", "NF - A1".
 UPDATE EST_NF_SERIE SET ESPC = 'NFE', SERIE = '1', TP_SR_NFE = 1 WHERE CD_EMP = 1 AND CD_NF_SERIE = 1;
 INSERT INTO EST_NF_SERIE (CD_EMP, CD_NF_SERIE, ESPC, SERIE, TP_SR_NFE) VALUES
-    (1, 41, 'U', '1', 0), (1, 42, 'NF', '1', 0), (1, 43, 'NFE', '12345', 1), (1, 44, 'NF', 'A1', 0);
+    (1, 41, 'U', '1', 0), (1, 42, 'NF', '1', 0), (1, 43, 'NFE', '123', 1), (1, 44, 'NF', 'A1', 0);
 
 -- Natures of operation and the tax codes of the items (taxed, substitution, exempt).
 INSERT INTO GLB_NT_OP (CD_NT_OP, CD_NT_OP_FC, DS_NT_OP)

@@ -99,7 +99,7 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "07032024|"
             "0||100,00|0,00|9|100,00|100,00|12,00||||5300108|5300108|",
             "|D190|090|1353|12,00|100,00|100,00|12,00|0||",
-            // three items, one bill: PIS and COFINS summed, VL_OPR the items' sum; ten digits -> nine
+            // three items, one bill: PIS and COFINS summed, VL_OPR the items' sum; nine digits whole
             "|D500|0|1|FOR-900|22|00|||234567890|10032024|11032024|89,90|0,00|0|0|0|0,00|0,00|0,00||0,59|2,"
             "70||1|",
             "|D590|090|1303|25,00|89,90|0,00|0,00|0|0|0||",
@@ -207,14 +207,21 @@ TEST(BlocoDLinhas, D590SharesFollowTheTax)
         std::vector<GrupoRateioD590> grupos;
         std::vector<const char*> partes; // "base icms" per group
     } casos[] = {
-        // x41, x60 and a rate of 0 take nothing; the last taxed group takes what rounding leaves
+        // x41, x60 and a rate of 0 take nothing; the tax goes by base times rate (9 and 12,5 of 21,5)
         {"untaxed groups",
          "100",
          "20.01",
          {{"041", d("0"), d("10")}, {"060", d("18"), d("10")}, {"090", d("0"), d("10")}, {"000", d("18"),
                                                                                            d("30")},
           {"020", d("25"), d("30")}},
-         {"0 0", "0 0", "0 0", "50 9", "50 11.01"}},
+         {"0 0", "0 0", "0 0", "50 8.38", "50 11.63"}},
+        // a bill whose tax is less than its groups' base times rate: shares, never a negative rest
+        // (12,50 and -7,50 once)
+        {"tax below base times rate", "100", "5", {{"090", d("25"), d("50")}, {"090", d("12"), d("50")}},
+         {"50 3.38", "50 1.62"}},
+        // a bill whose tax is its groups' base times rate: each group its own
+        {"tax as its groups'", "80", "15.38", {{"090", d("12"), d("40")}, {"090", d("25"), d("50")}},
+         {"35.56 4.27", "44.44 11.11"}},
         // a single taxed group takes the whole bill
         {"one taxed group", "35", "7.01", {{"041", d("0"), d("20")}, {"090", d("25"), d("50")}}, {"0 0", "35 7.01"}},
         // no group carries a base: shared by item value, as the bill's values must go somewhere
@@ -222,7 +229,9 @@ TEST(BlocoDLinhas, D590SharesFollowTheTax)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const std::vector<ParteRateioD590> partes = RateiaIcmsD590(d(c.base), d(c.icms), c.grupos);
+        const std::optional<std::vector<ParteRateioD590>> rateio = RateiaIcmsD590(d(c.base), d(c.icms), c.grupos);
+        ASSERT_TRUE(rateio.has_value());
+        const std::vector<ParteRateioD590>& partes = *rateio;
         ASSERT_EQ(partes.size(), c.partes.size());
         Decimal base, icms;
         for (std::size_t i = 0; i < partes.size(); ++i) {
@@ -238,6 +247,26 @@ TEST(BlocoDLinhas, D590SharesFollowTheTax)
     }
 }
 
+// Where no share can be made without a part below zero, there is none: the writer stops naming the bill.
+TEST(BlocoDLinhas, D590SharesThatCannotBeMadeAreNone)
+{
+    auto d = [](const char* t) { return *Decimal::deTexto(t); };
+    const std::vector<GrupoRateioD590> dois = {{"090", d("25"), d("50")}, {"090", d("12"), d("50")}};
+    struct Caso {
+        const char* nome;
+        const char *base, *icms;
+        std::vector<GrupoRateioD590> grupos;
+    } casos[] = {
+        {"negative tax", "100", "-5", dois},
+        {"negative base", "-100", "5", dois},
+        {"tax without a base", "0", "5", dois},
+        {"negative item value", "100", "5", {{"090", d("25"), d("150")}, {"090", d("12"), d("-50")}}},
+        {"base without item values", "100", "5", {{"090", d("25"), d("0")}, {"090", d("12"), d("0")}}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_FALSE(RateiaIcmsD590(d(c.base), d(c.icms), c.grupos).has_value()) << c.nome;
+}
+
 TEST_F(BlocoD, BillsWithTheirAnalyticLines)
 {
     g.mCodVersao = "016";
@@ -245,9 +274,9 @@ TEST_F(BlocoD, BillsWithTheirAnalyticLines)
     EXPECT_EQ(
         l,
         (Linhas{
-            // series "A-1234" -> 123; VL_BC_ICMS, PIS and COFINS summed over the items; VL_FORN the bill
-            // less its untaxed services, so that VL_DOC is VL_FORN + VL_SERV_NT
-            "|C500|0|1|FOR-900|06|00|123||01|3001|15032024|16032024|200,00|0,00|197,00|3,00|0,00|0,00|"
+            // series "A-1234" -> 1234 (C500's field takes four); VL_BC_ICMS, PIS and COFINS summed over
+            // the items; VL_FORN the bill less its untaxed services, so that VL_DOC is VL_FORN + VL_SERV_NT
+            "|C500|0|1|FOR-900|06|00|1234||01|3001|15032024|16032024|200,00|0,00|197,00|3,00|0,00|0,00|"
             "150,00|24,00|0,00|0,00||1,30|6,00||||||||||||||||",
             // each C510 with its item's own ICMS, which its C590 sums
             "|C510|1|1||1|01|100,00|0,00|000|1253|100,00|18,00|18,00|0,00||0,00||FOR-900|0,65|3,00||",

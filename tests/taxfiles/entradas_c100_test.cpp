@@ -169,7 +169,7 @@ TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
         "0|0|0|0,00|"
         "0,00|0|0|",
         "|C190|000|1102|18|20,00|20,00|3,60|0|0|0|0||",
-        // series U2, A-1, 1234, u2; IND_PAGTO 2 from July 2012 on
+        // series U2, A-1, S-123, u2; IND_PAGTO 2 from July 2012 on
         "|C100|0|1|FOR-900|01|00|U|1005||05032024|06032024|10,00|2|0,00|0,00|10,00|9|0,00|0|0,00|10,00|1,80|"
         "0|0|0|0,00|"
         "0,00|0|0|",

@@ -41,7 +41,7 @@ INSERT INTO V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, TI
   NR_DOC, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_DESC, VLR_MERC, VLR_OUTRAS_DESP_CAB, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, CD_NT_OP,
   POSSUI_DUPL, TP_SR_NFE, CHAVE_NFE, TP_MOV, NUM_ITEM, COD_ITEM, QT_IT, VLR_DESC_IT, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT,
   VLR_ITEM, CFOP) VALUES
- (1, 1, 10, 0, 1, 'FOR', 50, 50, '1', 0, '12345', 9001, '2025-04-05', '2025-04-06', 100, 2, 98, 0, 100, 2, 1933, 0, 1, 'K', 32, 1, 13, 1, 0, 100, 2, 2, 100, '1.933');
+ (1, 1, 10, 0, 1, 'FOR', 50, 50, '1', 0, 'S-123', 9001, '2025-04-05', '2025-04-06', 100, 2, 98, 0, 100, 2, 1933, 0, 1, 'K', 32, 1, 13, 1, 0, 100, 2, 2, 100, '1.933');
 )";
 
 class LivroBlocoA : public ::testing::Test {
@@ -93,7 +93,8 @@ TEST_F(LivroBlocoA, DocumentsAndItems)
             "|A020|1|0|CLI2|01|00|12||503|04042025|9101|5300108|933|9,00|0|0,00|0,00|0,00|0,00|0,00|0,00|9,"
             "00|"
             "0,45|9,00|0,00||",
-            // the received invoice of the same CD_DOC 10 is a document of its own
+            // the received invoice of the same CD_DOC 10 is a document of its own; its series "S-123" is
+            // written as its digits
             "|A020|0|1|FOR50|55|00|123||9001|05042025|8001|5300108|1933|100,00|0|0,00|2,00|0,00|0,00|0,00|"
             "0,00|100,00|2,00|100,00|0,00||",
             "|A200|1|0000000013|100,000|1,000|UN|100,00|0,00|00|100,00|2,00|2,00|",

@@ -67,8 +67,9 @@ TEST(LivroEnergia, OneLinePerDocument)
             // three items, one line; a NULL discount reads 0
             "|C700|0|1|FOR60|06|00|U||99|7001|01042025|03042025|1253|250,50|0,00|250,50|50,50|0|1,00|200,00|"
             "50,00||",
-            // cancelled: no participant, "02", every amount "0"; the series keeps three of its digits
-            "|C700|0|1||06|02|123||99|7002|02042025|04042025|1253|0|0|0|0|0|0|0|0||",
+            // cancelled: no participant, "02", every amount "0"; the series its digits, the four the field
+            // takes
+            "|C700|0|1||06|02|1234||99|7002|02042025|04042025|1253|0|0|0|0|0|0|0|0||",
             // another status: no participant, "00" and its amounts; a series without digits is empty
             "|C700|0|1||06|00|||99|7003|02042025|05042025|1253|10,00|1,00|11,00|11,00|0|0,00|0,00|0,00||",
         }));

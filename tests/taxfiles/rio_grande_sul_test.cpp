@@ -122,6 +122,9 @@ TEST(RioGrandeDoSulLinhas, C180C185C186)
     // a whole quantity of 0: no division, unit value 0,00
     EXPECT_EQ(RegistroC180(0, 0, Decimal(10), Decimal(0), Decimal(0), Decimal(0), Decimal(0), "").linha(),
               "|C180|0|0|01|0,00|0,00|0,00|0,00|0,00|1||");
+    // a fractional quantity as held (2,5 kg, once written "2"), the unit value over it
+    EXPECT_EQ(RegistroC180(1, d("2.5"), Decimal(10), Decimal(0), Decimal(0), Decimal(0), Decimal(0), "").linha(),
+              "|C180|1|2,5|01|4,00|0,00|0,00|0,00|0,00|1||");
 
     ValoresC185 v;
     v.item = 1;
@@ -173,6 +176,11 @@ TEST(RioGrandeDoSulLinhas, C180C185C186)
     e.fecopSt = Decimal(0);
     EXPECT_EQ(RegistroC186(e).linha(),
               "|C186|2|501|060|5411|RS800|3|01|55|||K|09022024|1|10,00|1,70|14,00|-2,50|0,00|");
+    // 0,4 kg is 0,4 (once "0", which stopped the month); six decimals at most
+    e.quantidadeSaida = d("0.4");
+    EXPECT_EQ(teste::camposLinha(RegistroC186(e).linha())[6], "0,4");
+    e.quantidadeSaida = d("1.23456789");
+    EXPECT_EQ(teste::camposLinha(RegistroC186(e).linha())[6], "1,234568");
 }
 
 TEST(RioGrandeDoSulLinhas, C181ByMotiveAndModel)

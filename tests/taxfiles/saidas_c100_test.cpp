@@ -265,7 +265,7 @@ TEST_F(Saidas, RioGrandeDoSulC186WithoutTheEntrysKeyStops)
 TEST(SerieSaida, Rules)
 {
     const std::pair<const char*, const char*> casos[] = {{"U1", "U"},     {"1", "001"}, {"A-12", "012"},
-                                                         {"1234", "123"}, {"ABC", ""},  {"u2", "002"}};
+                                                         {"1234", "1234"}, {"ABC", ""},  {"u2", "002"}};
     for (const auto& [serie, esperado] : casos)
         EXPECT_EQ(SerieSaida(serie), esperado) << serie;
 }

@@ -294,6 +294,17 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
             erro(n, reg, "ALIQ_ICMS",
                  ValorCitado(aliq) + ": numa saída com CST_ICMS " + std::string(cst) + " a alíquota deve ser maior que zero",
                  doc);
+        // the tax is its base times its rate, to the cent: a warning, as the guide gives no rule
+        const std::string_view base = valor(r, "VL_BC_ICMS"), icms = valor(r, "VL_ICMS");
+        if (!base.empty() && !aliq.empty() && !icms.empty()) {
+            const Decimal calculado = numero(r, "VL_BC_ICMS") * numero(r, "ALIQ_ICMS") / Decimal(100);
+            const Decimal diferenca = numero(r, "VL_ICMS") - calculado;
+            if (diferenca.abs() > *Decimal::deTexto("0.01"))
+                aviso(n, reg, "VL_ICMS",
+                      ValorCitado(icms) + ": VL_BC_ICMS " + ValorCitado(base) + " vezes ALIQ_ICMS " + ValorCitado(aliq) +
+                          " dá " + calculado.arredondado(2).textoFixo(2, ','),
+                      doc);
+        }
     }
     // A cancelled, denied or unused CT-e (D100 of COD_SIT 02 to 05) has only its identification, and no
     // child line; an unused number has no key either.

@@ -129,6 +129,14 @@ std::string formataDigitos(std::string_view texto)
     return RetornaSomenteNumeros(texto);
 }
 
+std::string formataSerie(std::string_view serie, bool unica)
+{
+    if (unica && !serie.empty() && serie.front() == 'U') return "U";
+    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
+    std::erase(s, ' ');
+    return s;
+}
+
 long long PaisParticipante(long long cdPais)
 {
     return cdPais > 0 ? cdPais : kPaisBrasil;

@@ -40,6 +40,10 @@ std::string formataData(const DataHora& d);
 std::string formataMes(const DataHora& d);
 // CNPJ, CPF, CEP, telephone, CFOP and other codes that may hold punctuation: digits only.
 std::string formataDigitos(std::string_view texto);
+// A document's series as the writers clean it: its digits alone, blanks and symbols removed, and "U"
+// for a series that starts with the capital U where the writer keeps that rule (`unica`). Never cut:
+// a series longer than its field stops the file where the field's size is checked.
+std::string formataSerie(std::string_view serie, bool unica = true);
 
 // A participant's country as the database keeps it (CD_PAIS, the Central Bank's country code): 1058 is
 // Brazil, and a country not recorded (NULL, read as 0, or 0) is Brazil, the country of every participant

@@ -65,7 +65,7 @@ Registro RegistroLivroA020(const db::Recordset& rs, const std::string& codMunici
         .campo(cancelada ? "" : rs["TIPO_PART"].textoOu("") + rs["CD_ORIG"].textoOu(""))
         .campo(rs["TP_SR_NFE"].inteiroOu(0) == 1 ? "55" : formataCodigo(rs["COD_MOD"].textoOu(""), "00"))
         .campo(cancelada ? "02" : "00")
-        .campo(SerieLivro(rs["SERIE"].textoOu("")))
+        .campo(SerieLivro(rs["SERIE"].textoOu(""), onde + " da filial " + rs["CD_FILIAL"].textoOu("")))
         .campoVazio()
         .campo(rs["NR_DOC"].textoOu(""))
         .campoData(ExigeValor(rs["DT_EMI_NF"], onde).dataHora())

@@ -5,6 +5,8 @@
 #include "data/data_sql.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -29,11 +31,18 @@ std::vector<ItemInventarioLivro> LeItensInventarioLivro(const std::string& filia
     std::vector<ItemInventarioLivro> itens;
     db::Recordset rs = AbreConsulta(SqlLivroH025(filiais, dataRef), true);
     for (; !rs.eof(); rs.moveNext()) {
-        const std::string onde = "inventário do produto " + rs["CD_PROD"].textoOu("");
+        const std::string onde =
+            "inventário da filial " + rs["CD_FILIAL"].textoOu("") + ", produto " + rs["CD_PROD"].textoOu("");
         ItemInventarioLivro it;
         it.CD_PROD = ExigeValor(rs["CD_PROD"], onde).inteiro();
         it.NR_NCM = rs["NR_NCM"].textoOu("");
         it.QT_EST = DecimalExigido(rs, "QT_EST", onde);
+        // a stock below 0 is no stock the book can state
+        if (it.QT_EST.negativo())
+            throw ErroSistema(kErroBancoDados,
+                              "Livro Eletrônico: estoque negativo no " + onde + ", coluna QT_EST " +
+                                  formataNumero(it.QT_EST) + ". O arquivo não foi gerado.",
+                              "GeraReg_Livro_Bloco_H");
         it.VLR_PROD = DecimalExigido(rs, "VLR_PROD", onde);
         itens.push_back(std::move(it));
     }

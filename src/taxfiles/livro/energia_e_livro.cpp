@@ -16,6 +16,7 @@
 #include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <optional>
 #include <utility>
@@ -48,7 +49,7 @@ Registro registroE105(const db::Recordset& rs, const std::string& onde, std::str
     r.campo(cfop)
         .campoValor(contabil)
         .campoValor(base)
-        .campoValor(vl("ALIQ_ICMS"))
+        .campoValor(ExigeAliquota(vl("ALIQ_ICMS"), "ALIQ_ICMS", onde))
         .campoValor(icms)
         .campoValor(isento)
         .campoValor(outras);
@@ -134,7 +135,8 @@ Registro RegistroLivroE100(const db::Recordset& rs)
         .campo(sts == 0 ? rs["TIPO_PART"].textoOu("") + rs["CD_ORIG"].textoOu("") : std::string())
         .campo("06")
         .campo(cancelada ? "02" : "00")
-        .campo(SerieLivro(rs["SERIE"].textoOu("")))
+        .campo(SerieLivro(rs["SERIE"].textoOu(""), onde + " da filial " + rs["CD_FILIAL"].textoOu(""),
+                          kTamanhoSerieEnergiaLivro))
         .campoVazio()
         .campo("99")
         .campo(rs["NR_DOC"].textoOu(""))

@@ -14,6 +14,7 @@
 #include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <optional>
 #include <utility>
@@ -299,6 +300,7 @@ ValoresE025 ValoresLivroE025(const db::Recordset& rs)
     ValoresE025 v;
     // never 0,00 beside an ICMS
     v.aliquota = rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)) : soma(rs, "ALIQ_ICMS");
+    if (v.aliquota.negativo() || v.aliquota > Decimal(100)) ExigeAliquota(v.aliquota, "ALIQ_ICMS", ondeDocumento(rs));
     // the DAR part's substitution is paid apart and stays out of the accounting value
     v.contabil = centavos(cont + (dare ? Decimal() : st) + outras - desonerado);
     v.base = centavos(base);
@@ -375,7 +377,7 @@ Registro RegistroLivroE020(const db::Recordset& rs, const TotaisDocumentoE020& t
         .campo(sts == 0 ? rs["TIPO_PART"].textoOu("") + TextoExigido(rs, "CD_ORIG", onde) : std::string())
         .campo(modelo(rs))
         .campo(cancelado ? "02" : "00")
-        .campo(SerieLivro(rs["SERIE"].textoOu("")))
+        .campo(SerieLivro(rs["SERIE"].textoOu(""), onde))
         .campo(TextoExigido(rs, "NR_DOC", onde))
         .campoData(ExigeValor(rs["DT_EMI_NF"], onde).dataHora())
         .campoVazio()

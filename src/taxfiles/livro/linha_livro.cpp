@@ -7,6 +7,7 @@
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/cnpj_cpf.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
 namespace ambrel::fiscal {
@@ -83,12 +84,16 @@ void BlocosAeBSemConteudo(ContextoGeracao& g, const std::string& dt1, const std:
     LinhaLivro(g, "B990", {"4"});
 }
 
-std::string SerieLivro(std::string_view serie)
+std::string SerieLivro(std::string_view serie, std::string_view documento, std::size_t tamanho)
 {
-    if (!serie.empty() && serie.front() == 'U') return "U";
-    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
-    std::erase(s, ' ');
-    return Texto(s).cortado(3).str();
+    std::string s = formataSerie(serie);
+    if (s.size() > tamanho)
+        throw ErroSistema(kErroBancoDados,
+                          "Livro Eletrônico: " + std::string(documento) + ", campo SER (coluna SERIE): a série \"" +
+                              s + "\" tem " + std::to_string(s.size()) + " caracteres e o leiaute admite " +
+                              std::to_string(tamanho) + ". O arquivo não foi gerado.",
+                          "SerieLivro");
+    return s;
 }
 
 Registro RegistroCupomLivro(const char* id, const CupomLivro& c)

@@ -47,9 +47,14 @@ FontesNotasLivro(const OpcoesGeracao& o,
 // Blocks A and B without content: the eight fixed lines.
 void BlocosAeBSemConteudo(ContextoGeracao& g, const std::string& dt1, const std::string& dt2);
 
-// The series of a document as the book writes it: "U" when it starts with an upper-case U, else the
-// first three of its digits.
-std::string SerieLivro(std::string_view serie);
+// The series of a document as the book writes it: "U" when it starts with an upper-case U, else its
+// digits. A series longer than its field (`tamanho`: three characters for the invoices, four for the
+// electricity bills, as the SPED file's C100 and C500 that follow them) stops the file naming the
+// document (`documento`: its number and branch) and the field, never cut to another series.
+inline constexpr std::size_t kTamanhoSerieLivro = 3;
+inline constexpr std::size_t kTamanhoSerieEnergiaLivro = 4;
+std::string SerieLivro(std::string_view serie, std::string_view documento,
+                       std::size_t tamanho = kTamanhoSerieLivro);
 
 // The fields 2 to 11 that a coupon's line (A350, C600) takes from its sale: the buyer's document as
 // the CPF (field 2) or the CNPJ (field 3) when it passes the CNPJ/CPF check (whose message goes

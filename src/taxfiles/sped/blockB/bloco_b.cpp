@@ -6,6 +6,7 @@
 #include "data/globais.h"
 #include "data/texto.h"
 #include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
 #include "taxfiles/sped/percorre_registros.h"
@@ -176,10 +177,7 @@ std::string SerieB020(const LinhaB020& l)
 {
     const std::string chave = ChaveB020(l);
     if (!chave.empty()) return formataCodigo(chave.size() >= 25 ? chave.substr(22, 3) : std::string(), "000");
-    if (!l.SER.empty() && l.SER.front() == 'U') return "U";
-    std::string serie = Texto(RetornaSomenteNumeros(l.SER)).limpo().str();
-    serie.erase(std::remove(serie.begin(), serie.end(), ' '), serie.end());
-    return serie.substr(0, 3);
+    return formataSerie(l.SER);
 }
 
 Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportacao)
@@ -354,7 +352,9 @@ void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGerac
     g.mQtdReg["B020"] = 0;
     g.mQtdReg["B025"] = 0;
     auto escreve = [&](const std::vector<LinhaB020>& documento) {
-        escreveLinha(g, RegistroB020(documento, mGeraExportacao));
+        const LinhaB020& l = documento.front();
+        escreveLinha(g, RegistroB020(documento, mGeraExportacao),
+                     "filial " + std::to_string(l.CD_FILIAL) + ", documento " + std::to_string(l.CD_DOC));
         for (const Registro& b025 : RegistrosB025(documento))
             escreveLinha(g, b025);
     };
@@ -395,7 +395,8 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
     auto escreve = [&](const Nota& n) {
         if (!n.data) nulo(n.filial, n.doc, "DT_DOC", "GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada");
         const std::string numero = std::to_string(n.doc);
-        escreveLinha(g, Registro("B030")
+        escreveLinha(g,
+                     Registro("B030")
                             .campo("3A")
                             .campo(n.serie)
                             .campo(numero)
@@ -406,7 +407,8 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
                             .campoNumero(n.isento)
                             .campoNumero(n.base)
                             .campoNumero(n.imposto)
-                            .campoVazio());
+                            .campoVazio(),
+                     "filial " + std::to_string(n.filial) + ", documento " + numero);
         // One B035 per rate, the document's exempt value on the first.
         for (size_t i = 0; i < n.aliquotas.size(); ++i) {
             const Aliquota& a = n.aliquotas[i];

@@ -79,6 +79,20 @@ std::string TextoExigido(const db::Valor& v, std::string_view coluna, std::strin
     return v.texto();
 }
 
+const Decimal& ExigeAliquota(const Decimal& aliquota, std::string_view coluna, std::string_view documento)
+{
+    if (aliquota.negativo() || aliquota > Decimal(100))
+        throw ErroSistema(kErroBancoDados, "Alíquota " + formataNumero(aliquota) + " na coluna " + std::string(coluna) +
+                                               " do documento " + std::string(documento) +
+                                               ": uma alíquota de ICMS vai de 0 a 100. O arquivo não pode ser gerado.");
+    return aliquota;
+}
+
+Decimal AliquotaExigida(const db::Valor& v, std::string_view coluna, std::string_view documento)
+{
+    return ExigeAliquota(ValorExigido(v, coluna, documento), coluna, documento);
+}
+
 long long FlagNuloZero(const db::Valor& v)
 {
     return v.nulo() ? 0 : v.decimal().paraInteiro();

@@ -124,6 +124,13 @@ DataHora DataExigida(const db::Valor& v, std::string_view coluna, std::string_vi
 std::string TextoExigido(const db::Valor& v, std::string_view coluna, std::string_view documento);
 long long FlagNuloZero(const db::Valor& v);
 
+// An ICMS or ICMS-ST rate (a percentage) as a line writes it: below 0 or above 100 it is no rate the
+// database can mean, and the file stops naming the document and the column (`coluna`: the column
+// read, or the field and the columns it is computed from) instead of publishing it. The IPI's rates
+// are not tested: the TIPI has rates above 100 %.
+const Decimal& ExigeAliquota(const Decimal& aliquota, std::string_view coluna, std::string_view documento);
+Decimal AliquotaExigida(const db::Valor& v, std::string_view coluna, std::string_view documento);
+
 // The date that places a document of the run in the period, NULL or not a date: the document would
 // leave the file without a word, so the file stops naming the column, the document and the value read.
 // Returns normally when the value reads as a date.

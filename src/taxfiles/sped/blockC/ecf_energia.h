@@ -16,7 +16,8 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
                                        int16_t mGeraExportacao);
 
 // The bill rows of C500/C510 (one per item, ordered by branch, document and item); the C500 field
-// count of a layout version (27, 33 or 40); the C500 series (its digits, at most three).
+// count of a layout version (27, 33 or 40); the C500 series (its digits, uncut: the layout's four
+// characters are checked when the line is written).
 std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais);
 int CamposC500(std::string_view codVersao);
 std::string SerieC500(std::string_view serie);

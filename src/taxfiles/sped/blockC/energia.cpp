@@ -10,6 +10,7 @@
 #include "data/conta_linhas.h"
 #include "data/globais.h"
 #include "data/texto.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/entradas.h"
@@ -47,9 +48,7 @@ int CamposC500(std::string_view codVersao)
 
 std::string SerieC500(std::string_view serie)
 {
-    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-    return s.substr(0, 3);
+    return formataSerie(serie, false);
 }
 
 namespace {
@@ -107,7 +106,7 @@ ItemConta leItem(const db::Leitor& rs, const std::string& doc)
     it.VLR_ITEM = ValorExigido(rs["VLR_ITEM"], "VLR_ITEM", doc);
     it.VLR_DESC_IT = ValorExigido(rs["VLR_DESC_IT"], "VLR_DESC_IT", doc);
     it.VLR_BASE_ICMS = ValorExigido(rs["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc);
-    it.ALIQ_ICMS = ValorExigido(rs["ALIQ_ICMS"], "ALIQ_ICMS", doc);
+    it.ALIQ_ICMS = AliquotaExigida(rs["ALIQ_ICMS"].valor(), "ALIQ_ICMS", doc);
     it.VLR_PIS = ValorExigido(rs["VLR_PIS"], "VLR_PIS", doc);
     it.VLR_COFINS = ValorExigido(rs["VLR_COFINS"], "VLR_COFINS", doc);
     it.VLR_ICMS_IT = ValorExigido(rs["VLR_ICMS_IT"], "VLR_ICMS_IT", doc);
@@ -210,7 +209,7 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
     iniciaProgresso(g, TotalLinhas(sql, rs));
     mostraStatus(g, "Exportando Notas Fiscais/Contas de Energia Elétrica e Água Canalizada... Aguarde!!!");
     auto escreve = [&](const Conta& c) {
-        escreveLinha(g, registroC500(c, g.mCodVersao));
+        escreveLinha(g, registroC500(c, g.mCodVersao), c.documento);
         if (mGeraExportacao == 1)
             for (const ItemConta& it : c.itens)
                 escreveLinha(g, registroC510(c, it));
@@ -220,7 +219,9 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
                 g, Registro("C590")
                        .campo(a["CST_ICMS"].textoOu(""))
                        .campo(RetornaSomenteNumeros(a["CFOP"].textoOu("")))
-                       .campo(a["ALIQ_ICMS"].nulo() ? std::string() : formataNumero(a["ALIQ_ICMS"].decimal()))
+                       .campo(a["ALIQ_ICMS"].nulo()
+                                  ? std::string()
+                                  : formataNumero(ExigeAliquota(a["ALIQ_ICMS"].decimal(), "ALIQ_ICMS", doc)))
                        .campoValor(ValorExigido(a["VLR_OPERACAO"], "VLR_OPERACAO", doc))
                        .campoValor(ValorExigido(a["VLR_BASE_ICMS"], "VLR_BASE_ICMS", doc))
                        .campoValor(ValorExigido(a["VLR_ICMS_IT"], "VLR_ICMS_IT", doc))

@@ -38,18 +38,6 @@ int mesesEntre(const DataHora& de, const DataHora& ate)
     return (ate.ano * 12 + ate.mes) - (de.ano * 12 + de.mes);
 }
 
-// SER of a document without a key: "U" for a series that starts with the capital U, else its digits
-// (at most three).
-std::string serieSemChave(const std::string& serie)
-{
-    if (!serie.empty() && serie.front() == 'U') return "U";
-    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
-    std::string semBrancos;
-    for (char c : s)
-        if (c != ' ') semBrancos += c;
-    return Corta(semBrancos, 3);
-}
-
 } // namespace
 
 std::string NomeDocumentoEntrada(const db::Leitor& rs)
@@ -121,7 +109,7 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
 
     std::string serie = !chave.empty()
                             ? formataCodigo(chave.size() > 22 ? chave.substr(22, 3) : std::string(), "000")
-                            : serieSemChave(texto(rs, "SERIE"));
+                            : formataSerie(texto(rs, "SERIE"));
     // an NF-e's series has three positions, "000" without one
     if (codMod == "55" && serie != "U") serie = serie.empty() ? std::string("000") : formataCodigo(serie, "000");
 
@@ -220,7 +208,7 @@ EntradaC190 LeEntradaC190(const db::Leitor& rs, int16_t indOper, int16_t flagDes
     EntradaC190 e;
     e.cst = rs["CST_ICMS"].textoOu("");
     e.cfop = rs["CFOP"].textoOu("");
-    e.aliquota = v("ALIQ_ICMS");
+    e.aliquota = ExigeAliquota(v("ALIQ_ICMS"), "ALIQ_ICMS", documento);
     e.vlrOperacao = v("VLR_OPERACAO");
     e.vlrOutrasDespesas = v("VLR_OUTRAS_DESPESAS");
     e.vlrBaseIcms = v("VLR_BASE_ICMS");

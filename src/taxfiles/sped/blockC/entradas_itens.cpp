@@ -77,7 +77,7 @@ Registro RegistroC170Entrada(const db::Leitor& rs, const ContextoGeracao& g, boo
     const Decimal baseSt = dare ? Decimal(0) : valor("VLR_BASE_SUBS");
     const Decimal st = dare ? Decimal(0) : valor("VLR_ICMS_SUBS");
     const Decimal base = valor("VLR_BASE_ICMS");
-    const Decimal aliquota = valor("ALIQ_ICMS");
+    const Decimal aliquota = AliquotaExigida(rs["ALIQ_ICMS"].valor(), "ALIQ_ICMS", doc);
     const Decimal percIpi = valor("PERC_IPI");
     const bool cst60 = !exportacao && inteiro(rs, "FLAG_CST_60_PARA_SPED") == 1;
     const long long cst =
@@ -123,7 +123,8 @@ Registro RegistroC170Entrada(const db::Leitor& rs, const ContextoGeracao& g, boo
             .campo(base > zeroDec ? formataValor(aliquota) : "0")
             .campoValor(valor("VLR_ICMS_IT"))
             .campoValor(baseSt)
-            .campoValor(st > zeroDec && baseSt > zeroDec ? st / baseSt * Decimal(100) : zeroDec)
+            .campoValor(ExigeAliquota(st > zeroDec && baseSt > zeroDec ? st / baseSt * Decimal(100) : zeroDec,
+                                      "ALIQ_ST (VLR_ICMS_SUBS sobre VLR_BASE_SUBS)", doc))
             .campoValor(valor("VLR_FECOP_ST_IT") + st)
             .campoVazio()
             .campoVazio()

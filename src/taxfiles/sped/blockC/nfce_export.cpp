@@ -109,7 +109,7 @@ struct EscritorNFCeExport {
             // no nature of operation is declared for these items
             .campoVazio()
             .campoValor(valor(rs, "VLR_BASE_ICMS"))
-            .campoValor(valor(rs, "ALIQ_ICMS"))
+            .campoValor(ExigeAliquota(valor(rs, "ALIQ_ICMS"), "ALIQ_ICMS", nome(rs)))
             .campoValor(valor(rs, "VLR_ICMS_IT"))
             .campoValor(valor(rs, "VLR_BASE_SUBS"))
             .campo("0,00")

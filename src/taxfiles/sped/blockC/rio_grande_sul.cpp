@@ -117,15 +117,16 @@ void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
 
 // --- Lines ---
 
-Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq,
+Registro RegistroC180(long long codRespRet, const Decimal& quantidade, const Decimal& vlrItemLiq,
                       const Decimal& vlrIcmsOp, const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt,
                       const Decimal& vlrFecopSt, std::string_view nrDare)
 {
     // A quantity of 0 has no unit value: 0,00 and the file goes on.
-    const Decimal unitario = quantidade == 0 ? Decimal(0) : vlrItemLiq / Decimal(quantidade);
+    const Decimal unitario = quantidade.zero() ? Decimal(0) : vlrItemLiq / quantidade;
     Registro r("C180");
     r.campo(std::to_string(codRespRet))
-        .campo(std::to_string(quantidade))
+        // the quantity as held, with the layout's six decimals at most, as C181 and C185 write it
+        .campoNumero(quantidade.arredondado(6))
         .campo("01")
         .campoValor(unitario)
         .campoValor(vlrIcmsOp)
@@ -276,7 +277,7 @@ ValoresC186 LeC186(const db::Recordset& rs)
     ValoresC186 x;
     x.itemSaida = InteiroPar(v("CD_IT_SAI"));
     x.produtoSaida = InteiroPar(v("CD_PROD_SAI"));
-    x.quantidadeSaida = InteiroPar(v("QUANT_CONV_SAI"));
+    x.quantidadeSaida = v("QUANT_CONV_SAI");
     x.itemEntrada = InteiroPar(v("CD_IT_ENTRADA"));
     x.cstSaida = rs["CST_ICMS_SAI"].texto();
     x.cfopSaida = rs["CFOP_SAI"].texto();
@@ -299,7 +300,7 @@ Registro RegistroC186(const ValoresC186& v)
         .campo(v.cstSaida)
         .campo(v.cfopSaida)
         .campo(v.motivo)
-        .campo(std::to_string(v.quantidadeSaida))
+        .campoNumero(v.quantidadeSaida.arredondado(6))
         .campo("01")
         .campo("55")
         .campoVazio()
@@ -453,7 +454,7 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
             caminhoB ? valor("VLR_ICMS_OP_IT") : v * valor("ALIQ_INTERNA_PROD") / Decimal(100);
         // The layout puts C180 under its item's C170: path B writes it first.
         if (caminhoB) GeraReg_Sped_C170_Itens_Entrada(g, rs, false);
-        escreveLinha(g, RegistroC180(r, InteiroPar(qt), v, icmsOp, base, st, valor("VLR_FECOP_ST_IT"),
+        escreveLinha(g, RegistroC180(r, qt, v, icmsOp, base, st, valor("VLR_FECOP_ST_IT"),
                                      rs["NUM_DARE"].textoOu("")));
         return;
     }

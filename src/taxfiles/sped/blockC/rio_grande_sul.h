@@ -28,9 +28,9 @@ bool RegistroNoLeiaute(const ContextoGeracao& g, std::string_view registro);
 // 64 bits (40000 stays 40000).
 long long InteiroPar(const Decimal& v);
 
-// C180: the entry item's ST data; the unit value is the net value over the whole quantity ("0,00"
-// for a quantity of 0).
-Registro RegistroC180(long long codRespRet, long long quantidade, const Decimal& vlrItemLiq,
+// C180: the entry item's ST data; QUANT_CONV as held (six decimals at most); the unit value is the net
+// value over that quantity ("0,00" for a quantity of 0).
+Registro RegistroC180(long long codRespRet, const Decimal& quantidade, const Decimal& vlrItemLiq,
                       const Decimal& vlrIcmsOp, const Decimal& vlrBaseIcmsSt, const Decimal& vlrIcmsSt,
                       const Decimal& vlrFecopSt, std::string_view nrDare);
 
@@ -54,7 +54,8 @@ Registro RegistroC185(const ValoresC185& v);
 void GeraReg_Sped_C185_Compl_ICMS_ST(ContextoGeracao& g, const ValoresC185& v);
 
 struct ValoresC186 {
-    long long itemSaida = 0, produtoSaida = 0, quantidadeSaida = 0, itemEntrada = 0;
+    long long itemSaida = 0, produtoSaida = 0, itemEntrada = 0;
+    Decimal quantidadeSaida; // QUANT_CONV as the database holds it (the layout takes 6 decimals)
     std::string cstSaida, cfopSaida, motivo, chaveEntrada;
     std::optional<DataHora> dataEntrada;
     Decimal unitConv, icmsOp, baseIcmsSt, icmsSt, fecopSt;

@@ -45,6 +45,11 @@ Decimal valor(const db::Leitor& rs, std::string_view coluna)
     return LidasSaidasSped().montante(rs[coluna], coluna, nomeDocumento(rs));
 }
 
+Decimal aliquota(const db::Leitor& rs, std::string_view coluna)
+{
+    return ExigeAliquota(valor(rs, coluna), coluna, nomeDocumento(rs));
+}
+
 // The item's code as a number: a code that is not one stops naming the document and the column.
 long long codigoItem(const db::Leitor& rs)
 {
@@ -178,13 +183,8 @@ std::string Sql_Cupons_C114(long long filial, long long documento, long long cod
 
 std::string SerieSaida(const std::string& serie)
 {
-    if (!serie.empty() && serie.front() == 'U') return "U";
-    std::string s = RemoveCaracteresEspeciais(RetornaSomenteNumeros(serie));
-    std::string semBrancos;
-    for (char c : s)
-        if (c != ' ') semBrancos += c;
-    semBrancos = Corta(semBrancos, 3);
-    return semBrancos.empty() ? std::string() : formataCodigo(semBrancos, "000");
+    const std::string s = formataSerie(serie);
+    return s.empty() || s == "U" ? s : formataCodigo(s, "000");
 }
 
 Registro RegistroC100Saida(const db::Leitor& rs, const ContextoGeracao& g, int16_t exportacao)
@@ -302,10 +302,11 @@ Registro RegistroC170Saida(const db::Leitor& rs, const ContextoGeracao& g, int16
         .campoDigitos(texto(rs, "CFOP"))
         .campoCodigo(inteiro(rs, "CD_NT_OP"), "000")
         .campo(semIcms ? std::string("0") : formataValor(valor(rs, "VLR_BASE_ICMS")))
-        .campo(semIcms ? std::string("0") : formataValor(valor(rs, "ALIQ_ICMS")))
+        .campo(semIcms ? std::string("0") : formataValor(aliquota(rs, "ALIQ_ICMS")))
         .campo(semIcms ? std::string("0") : formataValor(valor(rs, "VLR_ICMS_IT")))
         .campoValor(baseSt)
-        .campoValor(baseSt > zero && icmsSt > zero ? icmsSt / baseSt * Decimal(100) : zero)
+        .campoValor(ExigeAliquota(baseSt > zero && icmsSt > zero ? icmsSt / baseSt * Decimal(100) : zero,
+                                  "ALIQ_ST (VLR_ICMS_SUBS sobre VLR_BASE_SUBS)", nomeDocumento(rs)))
         .campoValor(icmsSt)
         .campoVazio()
         .campoVazio()
@@ -503,7 +504,7 @@ struct EscritorSaidas {
         // Any item with a DAR item makes the invoice a DIFAL invoice, whatever the items' order.
         if (inteiro(rs, "DIFAL") != 0) a.difal = 1;
         a.cstIcms = texto(rs, "CST_ICMS");
-        a.aliqIcms = valor(rs, "ALIQ_ICMS");
+        a.aliqIcms = aliquota(rs, "ALIQ_ICMS");
         a.isento = static_cast<int16_t>(inteiro(rs, "ISENTO"));
         a.icms = static_cast<int16_t>(inteiro(rs, "ICMS"));
         a.buscarC190 = static_cast<int16_t>(inteiro(rs, "BUSCAR_C190"));

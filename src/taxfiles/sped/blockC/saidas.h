@@ -125,8 +125,8 @@ std::string Sql_Saidas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, co
 // of its grouped order.
 std::string Sql_Cupons_C114(long long filial, long long documento, long long codPed);
 
-// SER of an output invoice: "U" for a series that starts with U, else its digits (the first three)
-// as three digits; empty without digits.
+// SER of an output invoice: "U" for a series that starts with U, else its digits, at least three
+// (never cut: a longer series stops the file at C100's field size); empty without digits.
 std::string SerieSaida(const std::string& serie);
 
 // The C100 line of the document whose first item row `rs` stands on, and its C101 when it has one.

@@ -290,7 +290,7 @@ struct GruposDaNota {
         GrupoC190Saida c;
         c.cst = rs["CST_ICMS"].textoOu("");
         c.cfop = rs["CFOP"].textoOu("");
-        c.aliquota = v("ALIQ_ICMS");
+        c.aliquota = ExigeAliquota(v("ALIQ_ICMS"), "ALIQ_ICMS", nome);
         c.operacao = v("VLR_OPERACAO");
         c.baseIcms = v("VLR_BASE_ICMS");
         c.icms = v("VLR_ICMS_IT");

@@ -13,8 +13,13 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/texto.h"
+#include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
+
+#include <algorithm>
+#include <tuple>
 
 namespace ambrel::fiscal {
 
@@ -102,7 +107,7 @@ ItemDoc leItem(const db::Leitor& rs, const std::string& doc, bool comunicacao)
     ItemDoc it;
     it.cst = rs["CST_ICMS"].textoOu("");
     it.cfop = RetornaSomenteNumeros(rs["CFOP"].textoOu(""));
-    it.aliquota = ValorExigido(rs["ALIQ_ICMS"], "ALIQ_ICMS", doc);
+    it.aliquota = AliquotaExigida(rs["ALIQ_ICMS"].valor(), "ALIQ_ICMS", doc);
     it.valor = ValorExigido(rs["VLR_ITEM"], "VLR_ITEM", doc);
     if (comunicacao) {
         it.pis = ValorExigido(rs["VLR_PIS"], "VLR_PIS", doc);
@@ -233,10 +238,10 @@ Registro RegistroD500(const CabecalhoDoc& c, const Decimal& pis, const Decimal& 
             r.campoVazio();
         return r;
     }
-    const std::string& n = c.nrDoc;
+    // the number whole: one longer than the field stops the file naming the bill
     return r.campoVazio()
         .campoVazio()
-        .campo(n.size() > 9 ? n.substr(n.size() - 9) : n)
+        .campo(c.nrDoc)
         .campoData(c.emissao)
         .campoData(c.entrada)
         .campoValor(c.vlrNf)
@@ -260,15 +265,40 @@ std::vector<Decimal> RateiaPorPeso(const Decimal& total, const std::vector<Decim
 {
     std::vector<Decimal> partes(pesos.size());
     if (pesos.empty()) return partes;
+    if (total.negativo()) {
+        partes = RateiaPorPeso(-total, pesos);
+        for (Decimal& p : partes)
+            p = -p;
+        return partes;
+    }
     Decimal soma;
     for (const Decimal& p : pesos)
         soma += p;
+    if (soma.zero()) {
+        partes.back() = total;
+        return partes;
+    }
+    // Each part rounded down to the cent; the cents left go one by one to the parts that rounding cut
+    // most (of equal cuts, the larger weight, then the later part).
     Decimal distribuido;
-    for (std::size_t i = 0; i + 1 < pesos.size(); ++i) {
-        if (!soma.zero()) partes[i] = (total * pesos[i] / soma).arredondado(2);
+    std::vector<Decimal> cortes(pesos.size());
+    for (std::size_t i = 0; i < pesos.size(); ++i) {
+        const Decimal exato = total * pesos[i] / soma;
+        partes[i] = exato.truncado(2);
+        cortes[i] = exato - partes[i];
         distribuido += partes[i];
     }
-    partes.back() = total - distribuido;
+    std::vector<std::size_t> ordem(pesos.size());
+    for (std::size_t i = 0; i < ordem.size(); ++i)
+        ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(cortes[a], pesos[a], a) > std::tie(cortes[b], pesos[b], b);
+    });
+    const Decimal centavo = *Decimal::deTexto("0.01"), alvo = total.arredondado(2);
+    for (std::size_t k = 0; distribuido < alvo; k = (k + 1) % ordem.size()) {
+        partes[ordem[k]] += centavo;
+        distribuido += centavo;
+    }
     return partes;
 }
 
@@ -282,37 +312,41 @@ bool cstComBase(const std::string& cst)
 
 } // namespace
 
-std::vector<ParteRateioD590> RateiaIcmsD590(const Decimal& base, const Decimal& icms,
-                                            const std::vector<GrupoRateioD590>& grupos)
+std::optional<std::vector<ParteRateioD590>> RateiaIcmsD590(const Decimal& base, const Decimal& icms,
+                                                           const std::vector<GrupoRateioD590>& grupos)
 {
-    std::vector<std::size_t> tributados;
-    for (std::size_t i = 0; i < grupos.size(); ++i)
-        if (grupos[i].aliquota > Decimal() && cstComBase(grupos[i].cst)) tributados.push_back(i);
-    std::vector<ParteRateioD590> partes(grupos.size());
-    if (tributados.empty()) {
-        std::vector<Decimal> pesos;
-        for (const GrupoRateioD590& gr : grupos)
-            pesos.push_back(gr.valor);
-        const std::vector<Decimal> bases = RateiaPorPeso(base, pesos), valores = RateiaPorPeso(icms, pesos);
-        for (std::size_t i = 0; i < grupos.size(); ++i)
-            partes[i] = {bases[i], valores[i]};
-        return partes;
-    }
-    std::vector<Decimal> pesos;
-    for (std::size_t i : tributados)
-        pesos.push_back(grupos[i].valor);
-    const std::vector<Decimal> bases = RateiaPorPeso(base, pesos);
-    Decimal distribuido;
-    for (std::size_t k = 0; k < tributados.size(); ++k) {
-        ParteRateioD590& p = partes[tributados[k]];
-        p.base = bases[k];
-        if (k + 1 < tributados.size()) {
-            p.icms = (p.base * grupos[tributados[k]].aliquota / Decimal(100)).arredondado(2);
-            distribuido += p.icms;
-        } else {
-            p.icms = icms - distribuido;
+    // A total can be shared without a part below 0 only when neither it nor a weight is negative and,
+    // unless it is 0, the weights add up to more than 0.
+    auto rateia = [](const Decimal& total, const std::vector<Decimal>& pesos) -> std::optional<std::vector<Decimal>> {
+        Decimal soma;
+        for (const Decimal& p : pesos) {
+            if (p.negativo()) return std::nullopt;
+            soma += p;
         }
-    }
+        if (total.negativo() || (!total.zero() && soma.zero())) return std::nullopt;
+        return RateiaPorPeso(total, pesos);
+    };
+    std::vector<std::size_t> grupo; // the groups that take a part: the taxed ones, or all
+    for (std::size_t i = 0; i < grupos.size(); ++i)
+        if (grupos[i].aliquota > Decimal() && cstComBase(grupos[i].cst)) grupo.push_back(i);
+    const bool tributados = !grupo.empty();
+    if (!tributados)
+        for (std::size_t i = 0; i < grupos.size(); ++i)
+            grupo.push_back(i);
+    std::vector<Decimal> valores;
+    for (std::size_t i : grupo)
+        valores.push_back(grupos[i].valor);
+    const std::optional<std::vector<Decimal>> bases = rateia(base, valores);
+    if (!bases) return std::nullopt;
+    std::vector<Decimal> pesosIcms = valores;
+    if (tributados)
+        for (std::size_t k = 0; k < grupo.size(); ++k)
+            pesosIcms[k] = (*bases)[k] * grupos[grupo[k]].aliquota;
+    const std::optional<std::vector<Decimal>> impostos = rateia(icms, pesosIcms);
+    if (!impostos) return std::nullopt;
+    std::vector<ParteRateioD590> partes(grupos.size());
+    for (std::size_t k = 0; k < grupo.size(); ++k)
+        partes[grupo[k]] = {(*bases)[k], (*impostos)[k]};
     return partes;
 }
 
@@ -357,7 +391,17 @@ void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeraca
                      std::vector<GrupoRateioD590> grupos;
                      for (const LinhaAnalitica& l : linhas)
                          grupos.push_back({l.cst, l.aliquota, l.valores[0].valor});
-                     const std::vector<ParteRateioD590> partes = RateiaIcmsD590(c.base, c.icms, grupos);
+                     const std::optional<std::vector<ParteRateioD590>> rateio =
+                         RateiaIcmsD590(c.base, c.icms, grupos);
+                     if (!rateio)
+                         throw ErroSistema(kErroBancoDados,
+                                           "Nota de serviço de comunicação (" + c.documento +
+                                               "): a base " + formataValor(c.base) +
+                                               " (coluna VLR_BASE_ICMS_SUBS_CAB) e o ICMS " + formataValor(c.icms) +
+                                               " (coluna VLR_ICMS_SUBS_CAB) não se repartem entre as linhas D590 "
+                                               "sem valor negativo. O arquivo não pode ser gerado.",
+                                           "GeraReg_Sped_D500_NF_Telecomunicacao");
+                     const std::vector<ParteRateioD590>& partes = *rateio;
                      for (std::size_t i = 0; i < linhas.size(); ++i) {
                          Registro r("D590");
                          r.campo(linhas[i].cst).campo(linhas[i].cfop).campoValor(linhas[i].aliquota);

@@ -9,6 +9,7 @@
 #include "platform/decimal.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,19 @@ std::string SqlBlocoD(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlD100(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais);
 
-// `total` shared out by `pesos`: each part rounded to cents, the last one taking what rounding left
-// (all of it when the weights add up to 0), so the parts add up to `total`.
+// `total` (in cents) shared out by `pesos`: each part in proportion to its weight, rounded down to the
+// cent, and the cents that rounding leaves go one each to the parts it cut most (the largest
+// remainders), so the parts add up to `total`, each within a cent of its exact share, and none is below
+// 0 when neither the total nor a weight is (all of it to the last part when the weights add up to 0).
 std::vector<Decimal> RateiaPorPeso(const Decimal& total, const std::vector<Decimal>& pesos);
 
 // A bill's ICMS-ST base and value shared over its analytic groups (CST, rate and item value of each):
 // the base goes by item value to the groups that carry a tax base (a rate above 0 and a CST whose last
-// two digits are not 30, 40, 41, 50 or 60), each group's tax is its base times its rate to the cent,
-// and the last such group takes what is left of both, so the groups add up to the bill. When no group
-// carries a base, both are shared by item value over all groups.
+// two digits are not 30, 40, 41, 50 or 60), and the tax by each group's base times its rate, so that a
+// group's tax is its base times its rate wherever the bill's tax is the sum of those; the groups add
+// up to the bill and none is below 0. When no group carries a base, both are shared by item value over
+// all groups. Nothing (nullopt) where that cannot be done: a negative base, tax or item value, or a
+// base or tax with nothing to share it by; the writer then stops naming the bill.
 struct GrupoRateioD590 {
     std::string cst;
     Decimal aliquota, valor;
@@ -44,8 +49,8 @@ struct GrupoRateioD590 {
 struct ParteRateioD590 {
     Decimal base, icms;
 };
-std::vector<ParteRateioD590> RateiaIcmsD590(const Decimal& base, const Decimal& icms,
-                                            const std::vector<GrupoRateioD590>& grupos);
+std::optional<std::vector<ParteRateioD590>> RateiaIcmsD590(const Decimal& base, const Decimal& icms,
+                                                           const std::vector<GrupoRateioD590>& grupos);
 
 // Late entry: two or more calendar months from issue to entry (COD_SIT "01").
 bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada);

@@ -7,6 +7,7 @@
 #include "data/datas.h"
 #include "data/globais.h"
 #include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
@@ -80,7 +81,8 @@ Decimal valorOuZero(const db::Leitor& rs, const char* coluna)
 
 } // namespace
 
-std::string FonteInventarioSql(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef)
+std::string FonteInventarioSql(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef,
+                               const char* quantidade)
 {
     return " FROM EST_PROD_INVENTARIO INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = "
            "EST_PROD_INVENTARIO.CD_EMP"
@@ -91,9 +93,24 @@ std::string FonteInventarioSql(const OpcoesGeracao& o, const std::string& filiai
            "EST_PROD_INVENTARIO.CD_PROD"
            " WHERE EST_PROD_INVENTARIO.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND EST_PROD_INVENTARIO.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND EST_PROD_INVENTARIO.DT_REF = " + FormataDataSql(dataRef) +
-           " AND EST_PROD_INVENTARIO.QT_EST > 0 AND EST_PROD_EST_ARV_MERCADOLOGICA.CD_ARV_MERC_LINHA IN " +
+           ") AND EST_PROD_INVENTARIO.DT_REF = " + FormataDataSql(dataRef) + " AND EST_PROD_INVENTARIO.QT_EST " +
+           quantidade + " AND EST_PROD_EST_ARV_MERCADOLOGICA.CD_ARV_MERC_LINHA IN " +
            SecoesInventarioSql(o.LST_TP_RELA);
+}
+
+void ExigeEstoqueNaoNegativo(const std::string& fonte, const std::string& dataRef)
+{
+    db::Recordset rs = AbreConsulta("SELECT TOP 1 EST_PROD_INVENTARIO.CD_FILIAL, EST_PROD_INVENTARIO.CD_PROD, "
+                                    "EST_PROD_INVENTARIO.QT_EST" +
+                                        fonte +
+                                        " ORDER BY EST_PROD_INVENTARIO.CD_FILIAL, EST_PROD_INVENTARIO.CD_PROD",
+                                    true);
+    if (rs.eof()) return;
+    throw ErroSistema(kErroBancoDados,
+                      "Estoque negativo no inventário de " + dataRef + ": filial " + rs["CD_FILIAL"].textoOu("") +
+                          ", produto " + rs["CD_PROD"].textoOu("") + ", coluna QT_EST " +
+                          formataNumero(rs["QT_EST"].decimal()) + ". O arquivo não foi gerado.",
+                      kOrigem);
 }
 
 std::string SqlItensInventario(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef,
@@ -206,6 +223,7 @@ std::vector<ItemInventario> LeItensInventario(ContextoGeracao& g, const OpcoesGe
         // the query sums them and keeps only positive quantities
         ExigeColunasLidas(LidasInventario(), "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
                                                  FiliaisSql(filiais) + ") AND DT_REF = " + FormataDataSql(dataRef));
+        ExigeEstoqueNaoNegativo(FonteInventarioSql(o, filiais, dataRef, "< 0"), dataRef);
     }
     std::vector<ItemInventario> itens;
     PercorreRegistros(

@@ -38,10 +38,15 @@ struct ItemInventario {
 };
 
 // The FROM and WHERE of the inventory rows of the file's branches at `dataRef` ("dd/mm/yyyy") in the
-// sections ticked in LST_TP_RELA, with a quantity above 0 and a complement of the branch (the rows the
-// item list of block 0 declares). Shared by blocks H and K.
-std::string FonteInventarioSql(const OpcoesGeracao& o, const std::string& filiais,
-                               const std::string& dataRef);
+// sections ticked in LST_TP_RELA, with a quantity above 0 (`quantidade`: the test of QT_EST) and a
+// complement of the branch (the rows the item list of block 0 declares). Shared by blocks H and K.
+std::string FonteInventarioSql(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef,
+                               const char* quantidade = "> 0");
+
+// A negative stock among the rows of `fonte` (a FonteInventarioSql text whose quantity test is "< 0")
+// stops the file naming branch, product and QT_EST: the rows above 0 alone are listed, and a stock
+// below 0 is no stock that a file can state. A stock of 0 is left out without a word.
+void ExigeEstoqueNaoNegativo(const std::string& fonte, const std::string& dataRef);
 
 // The items of motive 01 and of motive 02 (with the outcome of UFD_EST_PROD_TRIB per inventory row:
 // a join on the embedded engine, OUTER APPLY on a server), by product code.

@@ -11,12 +11,22 @@
 
 namespace ambrel::fiscal {
 
+namespace {
+
+// The inventory rows K200 lists, with the test of their quantity.
+std::string fonteBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef,
+                        const char* quantidade)
+{
+    return FonteInventarioSql(o, filiais, dataRef, quantidade) + " AND EST_PROD_CPL.TP_PROD IN (0, 1, 6, 10, 11)";
+}
+
+} // namespace
+
 std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef)
 {
     return "SELECT EST_PROD_INVENTARIO.CD_PROD, SUM(EST_PROD_INVENTARIO.QT_EST) AS QT_EST,"
            " EST_PROD_INVENTARIO.DT_REF" +
-           FonteInventarioSql(o, filiais, dataRef) +
-           " AND EST_PROD_CPL.TP_PROD IN (0, 1, 6, 10, 11)"
+           fonteBlocoK(o, filiais, dataRef, "> 0") +
            " GROUP BY EST_PROD_INVENTARIO.CD_PROD, EST_PROD_INVENTARIO.DT_REF ORDER BY "
            "EST_PROD_INVENTARIO.CD_PROD";
 }
@@ -42,6 +52,7 @@ void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std:
     ExigeColunasLidas(quantidades, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
                                        FiliaisSql(filiais) +
                                        ") AND DT_REF = " + FormataDataSql(g.mDataInventario));
+    ExigeEstoqueNaoNegativo(fonteBlocoK(o, filiais, g.mDataInventario, "< 0"), g.mDataInventario);
     db::Recordset rs = AbreConsulta(SqlEstoqueBlocoK(o, filiais, g.mDataInventario), true);
     g.mQtdLinBloco['K'] = 0;
     if (rs.eof()) {
