@@ -256,6 +256,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     SondasArquivo sondas;
     if (g.mSomenteReducaoZ == 0) sondas = sondaPeriodo(g, o, filiais);
     ExigeCuponsLidos(o, filiais);
+    if (g.mSomenteReducaoZ == 0) ExigeVinculosSatLidos(filiais);
 
     if (g.mSomenteReducaoZ > 0) {
         db::Recordset p =
