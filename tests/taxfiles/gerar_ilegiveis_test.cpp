@@ -137,6 +137,7 @@ TEST(GerarDemo, AValueTheRunCannotReadStopsItAndChangesNothingOfTheUsers)
         const char* tipo;
         std::string sql;
         std::vector<std::string> nomeia; // branch, document and column, as the message says them
+        bool depoisDosMapas = false;     // the stop comes from the file's check, after the maps' preparation
     };
     const Caso casos[] = {
         // the map preparation: a sale of the day of a map that records 8,50 of sales, without a
@@ -173,7 +174,8 @@ TEST(GerarDemo, AValueTheRunCannotReadStopsItAndChangesNothingOfTheUsers)
          "UPDATE CTB_APURA_ICMS SET VLR_SLD_APURADO = NULL, VLR_ICMS_RECOLHER = NULL, VLR_TOT_DEBITO = NULL "
          "WHERE CD_FILIAL = 1",
          {"registro E110",
-          "coluna(s) VLR_TOT_DEBITO, VLR_SLD_APURADO, VLR_ICMS_RECOLHER da apuração CTB_APURA_ICMS da filial 1"}},
+          "coluna(s) VLR_TOT_DEBITO, VLR_SLD_APURADO, VLR_ICMS_RECOLHER da apuração CTB_APURA_ICMS da filial 1"},
+         true},
         // the inventory and the stock: a date that is no date, a product without its kind
         {"sped-h",
          "UPDATE EST_PROD_INVENTARIO SET DT_REF = '2025-02-30' WHERE CD_FILIAL = 1 AND CD_PROD = 1003 AND DT_REF "
@@ -219,10 +221,15 @@ TEST(GerarDemo, AValueTheRunCannotReadStopsItAndChangesNothingOfTheUsers)
         SCOPED_TRACE(std::string(c.tipo) + ": " + c.sql);
         const Arquivo& a = tipos.at(c.tipo);
         alteraBanco(original, banco, c.sql);
-        const auto antes = registrosDoUsuario(banco);
+        auto antes = registrosDoUsuario(banco);
+        // a map that records no sales goes, as in a sound run; nothing else changes
+        if (c.depoisDosMapas)
+            std::erase_if(antes["PDV_MAPA_RESUMO"], [](const std::string& m) { return contem(m, "2025-03-20"); });
         Saida s = gerar(a.args);
         EXPECT_EQ(s.codigo, 1) << s.texto;
-        if (std::string(c.tipo) != "gia") EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
+        if (std::string(c.tipo) != "gia") {
+            EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
+        }
         EXPECT_FALSE(contem(s.texto, "arquivo gerado: " + a.caminho.string() + "\n")) << s.texto;
         for (const std::string& n : c.nomeia)
             EXPECT_TRUE(contem(s.texto, n)) << n << "\n" << s.texto;

@@ -215,16 +215,17 @@ const ColunasLidas& LidasEntradasDarLivro()
 
 const ColunasLidas& LidasItensVenda()
 {
-    // The status that the coupons' writers filter by and the quantity that C425, C470 and C605 write
-    // are required; the amounts are read through ISNULL: only a value beyond MONEY's range stops.
+    // The status that the coupons' writers filter by is required; the amounts are read through ISNULL:
+    // only a value beyond MONEY's range stops. The quantity is required on the fiscal-printer coupons
+    // (ExigeVendasLidas), whose C425 and C470 write it.
     static const ColunasLidas l{"PDV_VD_IT",
                                 "venda",
                                 "CD_VD",
                                 {},
                                 {"ST_IT"},
-                                {"QT_IT"},
-                                {"VLR_IT", "TOT_IT", "VLR_DESC_TOT_RAT", "TX_DESC", "TX_ICMS_IT", "TX_RED_IT",
-                                 "VLR_PIS", "VLR_COFINS"},
+                                {},
+                                {"QT_IT", "VLR_IT", "TOT_IT", "VLR_DESC_TOT_RAT", "TX_DESC", "TX_ICMS_IT",
+                                 "TX_RED_IT", "VLR_PIS", "VLR_COFINS"},
                                 true};
     return l;
 }
@@ -371,6 +372,11 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
     ExigeColunasLidas(LidasVendas(), filtro + "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD") + ")");
     ColunasLidas atrasadas{"PDV_VD_SPEED", "venda extemporânea", "CD_VD", {"DT_REF"}, {}, {}, {}, false};
     ExigeColunasLidas(atrasadas, filtro + semData("DT_REF"));
+    ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
+    ExigeColunasLidas(quantidades, filtro + "DT_VD " + PeriodoSql(o) +
+                                       " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="
+                                       " PDV_VD_IT.CD_EMP AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL"
+                                       " AND ISNULL(V.FLAG_NFCE, 0) = 0)");
 }
 
 void ExigeVinculosSatLidos(const std::string& filiais)

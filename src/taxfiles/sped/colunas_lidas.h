@@ -76,8 +76,8 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 
 // The coupon sources of the branches and period that the SPED file's and the book's writers sum
 // (sales, reductions Z and their rates): a value beyond MONEY's range stops naming branch, sale or
-// reduction, and column, before the engine's sum overflows. The sales are checked first
-// (ExigeVendasLidas).
+// reduction, and column, before the engine's sum overflows; an item without its status (ST_IT) stops
+// too. The sales are checked first (ExigeVendasLidas).
 void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais);
 
 // --- Rows a filter, a join or a CASE would judge: checked before it, never through it ---
@@ -86,8 +86,8 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais);
 
 // The sales of the branches (PDV_VD, the items of PDV_VD_IT and the late sales of PDV_VD_SPEED) that
 // the coupon writers and the map preparation place by day, till and status: a sale whose DT_VD is NULL
-// or no date, or a sale of the period (or of no date) without CD_CX or ST_VD, or an item without
-// ST_IT, QT_IT or a readable DT_VD, stops naming branch, sale and column.
+// or no date, a sale of the period (or of no date) without CD_CX or ST_VD, or an item of a
+// fiscal-printer coupon of the period without QT_IT stops naming branch, sale and column.
 void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais);
 // The SAT links of type 1 (PDV_VD_VINC_SAT), dated by DT_VENDA: one without a readable date stops.
 void ExigeVinculosSatLidos(const std::string& filiais);

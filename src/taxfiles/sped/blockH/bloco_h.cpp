@@ -197,8 +197,6 @@ std::vector<ItemInventario> LeItensInventario(ContextoGeracao& g, const OpcoesGe
                                               const std::string& filiais, const std::string& dataRef,
                                               int motivo)
 {
-    // the inventory is taken by its date: a row whose date cannot be read would leave it unseen
-    if (motivo != 6) ExigeDatasInventarioLidas(filiais);
     std::string sql;
     if (motivo == 6) {
         Monta_Sql_Inventario_Restituicao_RS(g, o, filiais, dataRef);

@@ -55,8 +55,7 @@ void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std:
     const DataHora fim = LeData(o.MSK_DT2);
     g.mMesReferencia = fim.mes;
     g.mDataInventario = fim.ultimoDiaMes().textoBr();
-    // the stock is taken by its date and by the product's kind: neither may be unreadable
-    ExigeDatasInventarioLidas(filiais);
+    // the stock is taken by its date (checked with the file's readiness) and by the product's kind
     ExigeTiposProdutoBlocoK(o, filiais, g.mDataInventario);
     // the quantities K200 sums, checked as H005's are: the month's last day is its own inventory
     ColunasLidas quantidades = LidasInventario();
