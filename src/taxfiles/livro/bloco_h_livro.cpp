@@ -32,8 +32,8 @@ std::vector<ItemInventarioLivro> LeItensInventarioLivro(const std::string& filia
     std::vector<ItemInventarioLivro> itens;
     db::Recordset rs = AbreConsulta(SqlLivroH025(filiais, dataRef), true);
     for (; !rs.eof(); rs.moveNext()) {
-        const std::string onde =
-            "inventário do produto " + rs["CD_PROD"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu("");
+        const std::string onde = "inventário do produto " + rs["CD_PROD"].textoOu("") + " da filial " +
+                                 rs["CD_FILIAL"].textoOu("");
         ItemInventarioLivro it;
         it.CD_FILIAL = rs["CD_FILIAL"].inteiroOu(0);
         it.CD_PROD = ExigeValor(rs["CD_PROD"], onde).inteiro();
@@ -52,8 +52,8 @@ Decimal ValorItemInventarioLivro(const ItemInventarioLivro& item)
 
 Registro RegistroLivroH025(const ItemInventarioLivro& item)
 {
-    const std::string onde =
-        "produto " + std::to_string(item.CD_PROD) + " do inventário da filial " + std::to_string(item.CD_FILIAL);
+    const std::string onde = "produto " + std::to_string(item.CD_PROD) + " do inventário da filial " +
+                             std::to_string(item.CD_FILIAL);
     Registro r("H025");
     r.campo("0")
         .campoVazio()

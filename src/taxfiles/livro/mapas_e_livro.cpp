@@ -71,8 +71,8 @@ void leGruposMapa(ContextoGeracao& g, MapaResumoLivro& m)
     // other kinds before ICMS, no rate before the rates, rates ascending
     using Chave = std::tuple<bool, bool, Decimal, long long>;
     std::map<Chave, GrupoMapaLivro> grupos;
-    const std::string onde = "redução Z " + m.CRZ + " (mapa resumo " + std::to_string(m.CD_CTR) + " da filial " +
-                             std::to_string(m.CD_FILIAL) + ")";
+    const std::string onde = "redução Z " + m.CRZ + " (mapa resumo " + std::to_string(m.CD_CTR) +
+                             " da filial " + std::to_string(m.CD_FILIAL) + ")";
     for (; !rs.eof(); rs.moveNext()) {
         GrupoMapaLivro linha;
         linha.TIPO_IMPOSTO = rs["TIPO_IMPOSTO"].inteiroOu(0);

@@ -393,7 +393,8 @@ void ExigeDatasInventarioLidas(const std::string& filiais)
 
 const ColunasLidas& LidasGiaInterestaduais()
 {
-    static const ColunasLidas l{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {}, {"UF_DEST", "UF_FILIAL"}, {}, {}, false};
+    static const ColunasLidas l{"V_EST_ANALISE_CFOP",     "NF", "NR_DOC", {},
+                                {"UF_DEST", "UF_FILIAL"}, {},   {},       false};
     return l;
 }
 

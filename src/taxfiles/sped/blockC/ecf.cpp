@@ -135,11 +135,12 @@ void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
                                  std::to_string(m.filial) + ", caixa " + std::to_string(m.caixa) + ", dia " +
                                  m.dia.textoBr();
         if (ValorExigido(rs["VLR_VEND_BRUTA"], "VLR_VEND_BRUTA", mapa) > Decimal(0))
-            throw ErroSistema(kErroBancoDados,
-                              "O " + mapa + " registra vendas (VLR_VEND_BRUTA " +
-                                  formataValor(rs["VLR_VEND_BRUTA"].decimal()) +
-                                  "), mas nenhuma venda do caixa foi encontrada nesse dia: o mapa não é excluído"
-                                  " e o arquivo não pode ser gerado.");
+            throw ErroSistema(
+                kErroBancoDados,
+                "O " + mapa + " registra vendas (VLR_VEND_BRUTA " +
+                    formataValor(rs["VLR_VEND_BRUTA"].decimal()) +
+                    "), mas nenhuma venda do caixa foi encontrada nesse dia: o mapa não é excluído"
+                    " e o arquivo não pode ser gerado.");
         semVenda.push_back(m);
     }
     for (db::Recordset rs = AbreConsulta(SqlPrimeiroDiaNfce(o, filiais), true); !rs.eof(); rs.moveNext()) {

@@ -56,16 +56,16 @@ std::string ColunasNulasApuracao(const std::string& tabela, std::initializer_lis
         algum += (algum.empty() ? "" : " OR ") + tabela + "." + nomes.back() + " IS NULL";
     }
     std::string nota;
-    for (db::Recordset rs = AbreConsulta("SELECT " + tabela + ".CD_FILIAL, " + tabela + "." + colunaMes + lidas +
-                                             " FROM " + tabela + " WHERE " + filtro + " AND (" + algum +
-                                             ") ORDER BY " + tabela + ".CD_FILIAL",
+    for (db::Recordset rs = AbreConsulta("SELECT " + tabela + ".CD_FILIAL, " + tabela + "." + colunaMes +
+                                             lidas + " FROM " + tabela + " WHERE " + filtro + " AND (" +
+                                             algum + ") ORDER BY " + tabela + ".CD_FILIAL",
                                          true);
          !rs.eof(); rs.moveNext()) {
         std::string nulas;
         for (const std::string& c : nomes)
             if (rs[c].nulo()) nulas += (nulas.empty() ? "" : ", ") + c;
-        nota += (nota.empty() ? "" : "; ") + std::string("valor nulo, lido como 0, na(s) coluna(s) ") + nulas +
-                " da apuração " + tabela + " da filial " + rs["CD_FILIAL"].textoOu("") + ", mês " +
+        nota += (nota.empty() ? "" : "; ") + std::string("valor nulo, lido como 0, na(s) coluna(s) ") +
+                nulas + " da apuração " + tabela + " da filial " + rs["CD_FILIAL"].textoOu("") + ", mês " +
                 rs[colunaMes].textoOu("");
     }
     return nota;

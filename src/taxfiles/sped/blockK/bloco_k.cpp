@@ -27,15 +27,17 @@ namespace {
 // The product kind that selects the stock rows for K200: a NULL one stops naming branch and product.
 void ExigeTiposProdutoBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef)
 {
-    db::Recordset rs = AbreConsulta("SELECT TOP 1 EST_PROD_INVENTARIO.CD_FILIAL, EST_PROD_INVENTARIO.CD_PROD,"
-                                    " EST_PROD_CPL.TP_PROD" +
-                                        FonteInventarioSql(o, filiais, dataRef) +
-                                        " AND EST_PROD_CPL.TP_PROD IS NULL ORDER BY EST_PROD_INVENTARIO.CD_FILIAL,"
-                                        " EST_PROD_INVENTARIO.CD_PROD",
-                                    true);
+    db::Recordset rs =
+        AbreConsulta("SELECT TOP 1 EST_PROD_INVENTARIO.CD_FILIAL, EST_PROD_INVENTARIO.CD_PROD,"
+                     " EST_PROD_CPL.TP_PROD" +
+                         FonteInventarioSql(o, filiais, dataRef) +
+                         " AND EST_PROD_CPL.TP_PROD IS NULL ORDER BY EST_PROD_INVENTARIO.CD_FILIAL,"
+                         " EST_PROD_INVENTARIO.CD_PROD",
+                     true);
     if (rs.eof()) return;
     (void)TextoExigido(rs["TP_PROD"].valor(), "TP_PROD",
-                       "estoque, produto " + rs["CD_PROD"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu(""));
+                       "estoque, produto " + rs["CD_PROD"].textoOu("") + " da filial " +
+                           rs["CD_FILIAL"].textoOu(""));
 }
 
 } // namespace
