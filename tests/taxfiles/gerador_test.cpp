@@ -272,8 +272,9 @@ TEST_F(Geracao, FixedObservationLinesOfMinasGeraisAndSaoPaulo)
     executa("INSERT INTO EST_NF_ENT_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_ENT, CD_PROD, VLR_ISENTO, "
             "VLR_ICMS_SUBS) VALUES (1, 2, 20, 1, '2024-03-10 14:30:00', 501, 0, 0)");
     executa("INSERT INTO EST_NF_ENT_DAR_IT (CD_EMP, CD_FILIAL, CD_NF, CD_PROD) VALUES (1, 2, 20, 501)");
-    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, CD_TRIB_FC) "
-            "VALUES (1, 2, 2, 1, '2024-03-06', 501, 1, '060')");
+    executa(
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, CD_TRIB_FC, QT_IT) "
+        "VALUES (1, 2, 2, 1, '2024-03-06', 501, 1, '060', 1)");
     // The C195 lines of block C name these codes as written here: 994 and 993, not six digits.
     const std::pair<const char*, const char*> casos[] = {
         {"MG", "|0460|994|ICMS ST Interna - Recolhimento por operação|"},

@@ -118,9 +118,9 @@ TEST_F(Livro, ServiceTaxMovementChoosesTheOpenersOfBlocksAAndB)
          " COD_PART) VALUES (1, 1, 1, '2025-04-02', 0, 32, '5.933', 'CLI', 10)",
          "|A001|0|5300108|", "|0|"},
         {false,
-         "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, CD_CTR) VALUES (1, 1, 1, "
-         "'2025-04-03', "
-         "5); INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) "
+         "INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, CD_CTR, VLR_CONTAB) VALUES "
+         "(1, 1, 1, '2025-04-03', "
+         "5, 0); INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) "
          "VALUES (1, 1, 5, 1, 2, 100)",
          "|A001|0|5300108|", "|0|"},
         // a map of another company carries no movement

@@ -78,6 +78,11 @@ ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
     ExigeColunasLidas(LidasGia(), "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
                                       ListaCodigosSql(s.filiais) + ") AND FLAG_NAO_GERA_GIA = 0 AND " +
                                       CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
+    // the interstate totals compare the UFs: an interstate row without one would leave its CR14
+    ExigeColunasLidas(
+        LidasGiaInterestaduais(),
+        "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" + ListaCodigosSql(s.filiais) +
+            ") AND FLAG_NAO_GERA_GIA = 0 AND LEFT(CFOP, 1) IN ('2', '6') AND DT_ENT " + PeriodoSql(periodo));
     if (ExisteTabela("#CFOP"))
         ExecutaComando("TRUNCATE TABLE #CFOP", true);
     else

@@ -213,12 +213,20 @@ void ArquivoFiscal::confere()
         std::filesystem::remove(relatorio, ec); // the list of an earlier failed run of this file
         return;
     }
-    if (!origem_.empty())
-        for (Inconsistencia& i : r.inconsistencias)
-            i.documento = i.documento.empty() ? origem_ : origem_ + ", " + i.documento;
+    for (Inconsistencia& i : r.inconsistencias) {
+        if (!origem_.empty()) i.documento = i.documento.empty() ? origem_ : origem_ + ", " + i.documento;
+        if (auto n = notas_.find(i.registro); n != notas_.end())
+            i.documento = i.documento.empty() ? n->second : i.documento + "; " + n->second;
+    }
     abandona();
     GravaInconsistencias(relatorio, destino_, r);
     throw ErroSistema(kErroBancoDados, MensagemArquivoRecusado(destino_, relatorio, r), kOrigem);
+}
+
+void ArquivoFiscal::anotaRegistro(std::string registro, std::string nota)
+{
+    std::string& n = notas_[std::move(registro)];
+    n = n.empty() ? std::move(nota) : n + "; " + nota;
 }
 
 void ArquivoFiscal::abandona() noexcept

@@ -60,6 +60,10 @@ class ArquivoFiscal {
     // ErroSistema with the first problems; a file that passes removes an earlier list.
     void confereAntesDePublicar(TipoArquivoFiscal tipo, std::string origem = {});
 
+    // A fact about the source of a register's lines that the check's problems on that register should
+    // name (an amount read as 0 because its column was NULL): added to what each such problem names.
+    void anotaRegistro(std::string registro, std::string nota);
+
     // Closes the file (checked, when asked) and gives it its final name.
     void conclui();
     // Closes and removes the temporary file; the destination is left as it was. Never throws.
@@ -96,6 +100,7 @@ class ArquivoFiscal {
     long total_ = 0;
     std::optional<TipoArquivoFiscal> conferencia_;
     std::string origem_;
+    std::map<std::string, std::string, std::less<>> notas_; // by register
     double segundosConferencia_ = 0;
 };
 

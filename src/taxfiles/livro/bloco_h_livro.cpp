@@ -9,6 +9,7 @@
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
 
@@ -28,12 +29,15 @@ std::string SqlLivroH025(const std::string& filiais, const std::string& dataRef)
 std::vector<ItemInventarioLivro> LeItensInventarioLivro(const std::string& filiais,
                                                         const std::string& dataRef)
 {
+    // the inventory is taken by its date: a row whose date cannot be read would leave it unseen
+    ExigeDatasInventarioLidas(filiais);
     std::vector<ItemInventarioLivro> itens;
     db::Recordset rs = AbreConsulta(SqlLivroH025(filiais, dataRef), true);
     for (; !rs.eof(); rs.moveNext()) {
         const std::string onde =
             "inventário da filial " + rs["CD_FILIAL"].textoOu("") + ", produto " + rs["CD_PROD"].textoOu("");
         ItemInventarioLivro it;
+        it.CD_FILIAL = rs["CD_FILIAL"].inteiroOu(0);
         it.CD_PROD = ExigeValor(rs["CD_PROD"], onde).inteiro();
         it.NR_NCM = rs["NR_NCM"].textoOu("");
         it.QT_EST = DecimalExigido(rs, "QT_EST", onde);
@@ -56,7 +60,8 @@ Decimal ValorItemInventarioLivro(const ItemInventarioLivro& item)
 
 Registro RegistroLivroH025(const ItemInventarioLivro& item)
 {
-    const std::string onde = "produto " + std::to_string(item.CD_PROD) + " do inventário";
+    const std::string onde = "produto " + std::to_string(item.CD_PROD) + " do inventário da filial " +
+                             std::to_string(item.CD_FILIAL);
     Registro r("H025");
     r.campo("0")
         .campoVazio()

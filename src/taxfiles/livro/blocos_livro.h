@@ -191,6 +191,7 @@ void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, con
 
 // --- Block H: inventory ---
 struct ItemInventarioLivro {
+    long long CD_FILIAL = 0;
     long long CD_PROD = 0;
     std::string NR_NCM;
     Decimal QT_EST;

@@ -92,8 +92,9 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(LidasEntradasDarLivro(),
                       entradasDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
                           darDoItem("V_EST_NF_ENT"));
-    // the coupons of blocks A and C
+    // the coupons of blocks A and C, the reductions Z of blocks B and E
     ExigeCuponsLidos(o, filiais);
+    ExigeMapasLidosLivro(o, filiais);
 }
 
 } // namespace ambrel::fiscal

@@ -44,9 +44,9 @@ MapaResumoLivro leMapa(const db::Recordset& rs)
     m.CONT_ORD_OP_INI = rs["CONT_ORD_OP_INI"].textoOu("");
     m.CONT_ORD_OP_FIN = rs["CONT_ORD_OP_FIN"].textoOu("");
     m.DT_DOC = ExigeValor(rs["DT_DOC"], onde).dataHora();
+    // every amount the lines write is required (LidasMapasResumoLivro names the map's own columns
+    // first); the service-tax sales alone read 0 when empty, as the SPED's registers read them
     auto exigido = [&](const char* coluna) { return DecimalExigido(rs, coluna, onde); };
-    // the amounts a map may leave empty read 0, as the SPED's fiscal-printer registers read them
-    auto opcional = [&](const char* coluna) { return rs[coluna].decimalOu(Decimal()); };
     m.VLR_GT_INI = exigido("VLR_GT_INI");
     m.VLR_GT_FIN = exigido("VLR_GT_FIN");
     m.VLR_BRUTO_MAPA = exigido("VLR_BRUTO_MAPA");
@@ -54,12 +54,12 @@ MapaResumoLivro leMapa(const db::Recordset& rs)
     m.CANC_ICMS_MAPA = exigido("CANC_ICMS_MAPA");
     m.CONTAB_MAPA = exigido("CONTAB_MAPA");
     m.VLR_ICMS_MAPA = exigido("VLR_ICMS_MAPA");
-    m.VLR_ISSQN_MAPA = opcional("VLR_ISSQN_MAPA");
-    m.DESC_ISSQN_MAPA = opcional("DESC_ISSQN_MAPA");
-    m.DESC_ICMS_MAPA = opcional("DESC_ICMS_MAPA");
-    m.VLR_ISENTAS_MAPA = opcional("VLR_ISENTAS_MAPA");
-    m.VLR_N_TRIB_MAPA = opcional("VLR_N_TRIB_MAPA");
-    m.BASE_SUBS_MAPA = opcional("BASE_SUBS_MAPA");
+    m.VLR_ISSQN_MAPA = rs["VLR_ISSQN_MAPA"].decimalOu(Decimal());
+    m.DESC_ISSQN_MAPA = exigido("DESC_ISSQN_MAPA");
+    m.DESC_ICMS_MAPA = exigido("DESC_ICMS_MAPA");
+    m.VLR_ISENTAS_MAPA = exigido("VLR_ISENTAS_MAPA");
+    m.VLR_N_TRIB_MAPA = exigido("VLR_N_TRIB_MAPA");
+    m.BASE_SUBS_MAPA = exigido("BASE_SUBS_MAPA");
     return m;
 }
 
@@ -71,11 +71,14 @@ void leGruposMapa(ContextoGeracao& g, MapaResumoLivro& m)
     // other kinds before ICMS, no rate before the rates, rates ascending
     using Chave = std::tuple<bool, bool, Decimal, long long>;
     std::map<Chave, GrupoMapaLivro> grupos;
+    const std::string onde = "redução Z " + m.CRZ + " (mapa resumo " + std::to_string(m.CD_CTR) +
+                             " da filial " + std::to_string(m.CD_FILIAL) + ")";
     for (; !rs.eof(); rs.moveNext()) {
         GrupoMapaLivro linha;
         linha.TIPO_IMPOSTO = rs["TIPO_IMPOSTO"].inteiroOu(0);
-        if (!rs["TX_ICMS"].nulo()) linha.TX_ICMS = rs["TX_ICMS"].decimal();
-        const Decimal base = rs["BASE_CALC"].decimalOu(Decimal());
+        // a rate row writes its rate and base: neither has a default
+        linha.TX_ICMS = DecimalExigido(rs, "TX_ICMS", onde);
+        const Decimal base = DecimalExigido(rs, "BASE_CALC", onde);
         const Chave chave{linha.TIPO_IMPOSTO == 0, linha.TX_ICMS.has_value(),
                           linha.TX_ICMS.value_or(Decimal()), linha.TIPO_IMPOSTO};
         GrupoMapaLivro& grupo = grupos.try_emplace(chave, linha).first->second;

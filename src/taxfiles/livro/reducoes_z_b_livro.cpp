@@ -61,7 +61,7 @@ ReducaoZLivro leMapa(const db::Recordset& rs, bool geraisExigidos)
     m.VLR_CANCEL_ISSQN = exigido("VLR_CANCEL_ISSQN");
     m.VLR_CANC = exigido("VLR_CANC");
     m.VLR_DESC_ISSQN = rs["VLR_DESC_ISSQN"].decimalOu(Decimal());
-    m.VLR_DESC = rs["VLR_DESC"].decimalOu(Decimal());
+    m.VLR_DESC = exigido("VLR_DESC");
     m.VLR_ISSQN = rs["VLR_ISSQN"].decimalOu(Decimal());
     m.VLR_CONTAB = exigido("VLR_CONTAB");
     return m;
@@ -76,7 +76,7 @@ void leImpostosMapa(ContextoGeracao& g, ReducaoZLivro& m)
     for (; !rs.eof(); rs.moveNext()) {
         if (rs["TIPO_IMPOSTO"].inteiroOu(0) != 1) continue;
         const Decimal aliquota = DecimalExigido(rs, "TX_ICMS", m.onde);
-        const Decimal base = rs["BASE_CALC"].decimalOu(Decimal());
+        const Decimal base = DecimalExigido(rs, "BASE_CALC", m.onde);
         ImpostoMapa& i = porAliquota[aliquota];
         i.aliquota = aliquota;
         i.base += base;

@@ -114,6 +114,22 @@ const ColunasLidas& LidasEntradasC100()
 
 namespace {
 
+bool contem(const std::vector<std::string>& v, const std::string& c)
+{
+    return std::find(v.begin(), v.end(), c) != v.end();
+}
+
+// A date column that is NULL or no date.
+std::string semData(const std::string& c)
+{
+    return "(" + c + " IS NULL OR ISDATE(" + c + ") = 0)";
+}
+
+std::string empresaFiliais(const std::string& filiais)
+{
+    return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ")";
+}
+
 // The amounts the book reads from the invoice views (C020 and its items, the service invoices that B020
 // and B440 sum per rate): their NULLs stop at the read, a value beyond MONEY's range stops here.
 std::vector<std::string> montantesNotasLivro()
@@ -199,16 +215,25 @@ const ColunasLidas& LidasEntradasDarLivro()
 
 const ColunasLidas& LidasItensVenda()
 {
-    // read through ISNULL by the coupons' writers: only a value beyond MONEY's range stops
+    // The status that the coupons' writers filter by is required; the amounts are read through ISNULL:
+    // only a value beyond MONEY's range stops. The quantity is required on the fiscal-printer coupons
+    // (ExigeVendasLidas), whose C425 and C470 write it.
     static const ColunasLidas l{"PDV_VD_IT",
                                 "venda",
                                 "CD_VD",
                                 {},
-                                {},
+                                {"ST_IT"},
                                 {},
                                 {"QT_IT", "VLR_IT", "TOT_IT", "VLR_DESC_TOT_RAT", "TX_DESC", "TX_ICMS_IT",
                                  "TX_RED_IT", "VLR_PIS", "VLR_COFINS"},
                                 true};
+    return l;
+}
+
+const ColunasLidas& LidasVendas()
+{
+    // the day that places a sale, the till that ties it to its map and the status its CASEs test
+    static const ColunasLidas l{"PDV_VD", "venda", "CD_VD", {"DT_VD"}, {"CD_CX", "ST_VD"}, {}, {}, false};
     return l;
 }
 
@@ -239,6 +264,30 @@ const ColunasLidas& LidasTaxasMapasResumo()
 {
     static const ColunasLidas l{
         "PDV_MAPA_RESUMO_CPL", "redução Z, controle", "CD_CTR", {}, {}, {}, {"TX_ICMS", "BASE_CALC"}, true};
+    return l;
+}
+
+const ColunasLidas& LidasMapasResumoLivro()
+{
+    // VLR_ISSQN stays optional: the book's service-tax reading of the maps leaves its NULL open, and
+    // the SPED file reads it through ISNULL.
+    static const ColunasLidas l = [] {
+        ColunasLidas m = LidasMapasResumo();
+        m.documento = "redução Z"; // by its counter, as the book's writers name a map
+        m.numero = "CONT_RED_Z";
+        m.montantes = {"VLR_GT_INI",       "VLR_GT_FIN",  "VLR_VEND_BRUTA", "VLR_CANC",
+                       "VLR_CANCEL_ISSQN", "VLR_DESC",    "VLR_DESC_ISSQN", "VLR_CONTAB",
+                       "VLR_ICMS",         "VLR_ISENTAS", "VLR_N_TRIB",     "VLR_BASE_ICMS_SUBS"};
+        std::erase_if(m.opcionais, [&](const std::string& c) { return contem(m.montantes, c); });
+        return m;
+    }();
+    return l;
+}
+
+const ColunasLidas& LidasTaxasMapasResumoLivro()
+{
+    static const ColunasLidas l{
+        "PDV_MAPA_RESUMO_CPL", "redução Z, controle", "CD_CTR", {}, {}, {"TX_ICMS", "BASE_CALC"}, {}, true};
     return l;
 }
 
@@ -282,7 +331,6 @@ std::string CondicaoPeriodoOuSemData(const std::string& data, const std::string&
                                      const OpcoesGeracao& o)
 {
     const std::string periodo = PeriodoSql(o);
-    auto semData = [](const std::string& c) { return "(" + c + " IS NULL OR ISDATE(" + c + ") = 0)"; };
     return "(" + data + " " + periodo + " OR " + semData(data) + " AND (" + dataAlternativa + " " + periodo +
            " OR " + semData(dataAlternativa) + "))";
 }
@@ -318,10 +366,56 @@ const ColunasLidas& LidasRestituicaoSaidasRS()
     return l;
 }
 
+void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string filtro = empresaFiliais(filiais) + " AND ";
+    ExigeColunasLidas(LidasVendas(), filtro + "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD") + ")");
+    ColunasLidas atrasadas{"PDV_VD_SPEED", "venda extemporânea", "CD_VD", {"DT_REF"}, {}, {}, {}, false};
+    ExigeColunasLidas(atrasadas, filtro + semData("DT_REF"));
+    ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
+    ExigeColunasLidas(quantidades, filtro + "DT_VD " + PeriodoSql(o) +
+                                       " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="
+                                       " PDV_VD_IT.CD_EMP AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL"
+                                       " AND ISNULL(V.FLAG_NFCE, 0) = 0)");
+}
+
+void ExigeVinculosSatLidos(const std::string& filiais)
+{
+    ColunasLidas l{"PDV_VD_VINC_SAT", "venda com vínculo SAT", "CD_VD", {"DT_VENDA"}, {}, {}, {}, false};
+    ExigeColunasLidas(l, empresaFiliais(filiais) + " AND TIPO = 1 AND " + semData("DT_VENDA"));
+}
+
+void ExigeDatasInventarioLidas(const std::string& filiais)
+{
+    ColunasLidas l{"EST_PROD_INVENTARIO", "inventário, produto", "CD_PROD", {"DT_REF"}, {}, {}, {}, false};
+    ExigeColunasLidas(l, empresaFiliais(filiais) + " AND " + semData("DT_REF"));
+}
+
+const ColunasLidas& LidasGiaInterestaduais()
+{
+    static const ColunasLidas l{"V_EST_ANALISE_CFOP",     "NF", "NR_DOC", {},
+                                {"UF_DEST", "UF_FILIAL"}, {},   {},       false};
+    return l;
+}
+
+void ExigeMapasLidosLivro(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string mapas = empresaFiliais(filiais) + " AND DT_ECF " + PeriodoSql(o);
+    ColunasLidas selecao{"PDV_MAPA_RESUMO", "redução Z", "CONT_RED_Z", {}, {}, {"VLR_CONTAB"}, {}, true};
+    ExigeColunasLidas(selecao, mapas);
+    ExigeColunasLidas(LidasMapasResumoLivro(), mapas + " AND VLR_CONTAB > 0");
+    ExigeColunasLidas(LidasTaxasMapasResumoLivro(),
+                      empresaFiliais(filiais) +
+                          " AND CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
+                          " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
+                          " AND M.VLR_CONTAB > 0 AND M.DT_ECF " +
+                          PeriodoSql(o) + ")");
+}
+
 void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
 {
-    const std::string filtro =
-        "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
+    ExigeVendasLidas(o, filiais);
+    const std::string filtro = empresaFiliais(filiais) + " AND ";
     ExigeColunasLidas(LidasItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
     ExigeColunasLidas(LidasVisaoItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
     // the late sales of the NFC-e file, placed by their reference date
@@ -353,11 +447,6 @@ namespace {
 
 // MONEY's own range: SQL Server refuses a value beyond it; the embedded engine keeps it.
 constexpr const char* kLimiteMoney = "922337203685477.5807";
-
-bool contem(const std::vector<std::string>& v, const std::string& c)
-{
-    return std::find(v.begin(), v.end(), c) != v.end();
-}
 
 } // namespace
 

@@ -76,7 +76,32 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 
 // The coupon sources of the branches and period that the SPED file's and the book's writers sum
 // (sales, reductions Z and their rates): a value beyond MONEY's range stops naming branch, sale or
-// reduction, and column, before the engine's sum overflows.
+// reduction, and column, before the engine's sum overflows; an item without its status (ST_IT) stops
+// too. The sales are checked first (ExigeVendasLidas).
 void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais);
+
+// --- Rows a filter, a join or a CASE would judge: checked before it, never through it ---
+// A date that is NULL or no date cannot be placed in any period, so the rows of the branches are looked
+// at whatever their date; the other columns on the rows of the period and of no date.
+
+// The sales of the branches (PDV_VD, the items of PDV_VD_IT and the late sales of PDV_VD_SPEED) that
+// the coupon writers and the map preparation place by day, till and status: a sale whose DT_VD is NULL
+// or no date, a sale of the period (or of no date) without CD_CX or ST_VD, or an item of a
+// fiscal-printer coupon of the period without QT_IT stops naming branch, sale and column.
+void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais);
+// The SAT links of type 1 (PDV_VD_VINC_SAT), dated by DT_VENDA: one without a readable date stops.
+void ExigeVinculosSatLidos(const std::string& filiais);
+// The inventory rows of the branches (EST_PROD_INVENTARIO), taken by DT_REF: one without a readable
+// date stops naming branch, product and column.
+void ExigeDatasInventarioLidas(const std::string& filiais);
+// The GIA rows of an interstate CFOP (2.xxx, 6.xxx) whose UF the interstate totals compare: a NULL
+// UF_DEST or UF_FILIAL stops naming branch, document and column. Internal rows may lack UF_DEST.
+const ColunasLidas& LidasGiaInterestaduais();
+// The book's reductions Z: the book writes the maps' amounts and their rate rows without a default
+// (E060, E065, E080), so they are required there, where the SPED file reads them through ISNULL; the
+// accounting value, which selects the maps, is required on every map of the period.
+const ColunasLidas& LidasMapasResumoLivro();
+const ColunasLidas& LidasTaxasMapasResumoLivro();
+void ExigeMapasLidosLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 } // namespace ambrel::fiscal

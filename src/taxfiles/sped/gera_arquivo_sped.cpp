@@ -256,6 +256,11 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     SondasArquivo sondas;
     if (g.mSomenteReducaoZ == 0) sondas = sondaPeriodo(g, o, filiais);
     ExigeCuponsLidos(o, filiais);
+    // rows taken by a date that cannot be read stop the file before the maps are prepared
+    if (g.mSomenteReducaoZ == 0) {
+        ExigeVinculosSatLidos(filiais);
+        if (o.CHK_INVENT || o.CHK_INVENTARIO_TRIB || o.CHK_BLOCO_K) ExigeDatasInventarioLidas(filiais);
+    }
 
     if (g.mSomenteReducaoZ > 0) {
         db::Recordset p =

@@ -14,6 +14,9 @@
 #include "platform/erro.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
+#include "taxfiles/sped/colunas_lidas.h"
+
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -117,6 +120,29 @@ void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
     const std::string emp = std::to_string(gCodEmpresa);
     const std::string periodo =
         FormataDataSql(o.MSK_DT1) + " AND " + FormataDataSql(o.MSK_DT2, false, false, true);
+    // Every row the steps judge by is read and checked before anything is changed: a sale whose day or
+    // till cannot be read would leave its map looking like a day without sales.
+    ExigeVendasLidas(o, filiais);
+    struct MapaSemVenda {
+        long long filial, caixa;
+        DataHora dia;
+    };
+    std::vector<MapaSemVenda> semVenda;
+    for (db::Recordset rs = AbreConsulta(SqlMapasSemVenda(o, filiais), true); !rs.eof(); rs.moveNext()) {
+        MapaSemVenda m{rs["CD_FILIAL"].inteiro(), rs["CD_CX"].inteiro(), rs["DT_ECF"].dataHora().soData()};
+        // a map that records sales is the user's record of them, whatever the sales table says
+        const std::string mapa = "mapa resumo " + rs["CD_CTR"].textoOu("sem controle") + " da filial " +
+                                 std::to_string(m.filial) + ", caixa " + std::to_string(m.caixa) + ", dia " +
+                                 m.dia.textoBr();
+        if (ValorExigido(rs["VLR_VEND_BRUTA"], "VLR_VEND_BRUTA", mapa) > Decimal(0))
+            throw ErroSistema(
+                kErroBancoDados,
+                "O " + mapa + " registra vendas (VLR_VEND_BRUTA " +
+                    formataValor(rs["VLR_VEND_BRUTA"].decimal()) +
+                    "), mas nenhuma venda do caixa foi encontrada nesse dia: o mapa não é excluído"
+                    " e o arquivo não pode ser gerado.");
+        semVenda.push_back(m);
+    }
     for (db::Recordset rs = AbreConsulta(SqlPrimeiroDiaNfce(o, filiais), true); !rs.eof(); rs.moveNext()) {
         const std::string filial = std::to_string(rs["CD_FILIAL"].inteiro());
         const std::string caixa = std::to_string(rs["CD_CX"].inteiro());
@@ -131,15 +157,13 @@ void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
                              " AND DT_ECF BETWEEN " + periodo + " AND CD_CX = " + caixa,
                          afetadas, true);
     }
-    for (db::Recordset rs = AbreConsulta(SqlMapasSemVenda(o, filiais), true); !rs.eof(); rs.moveNext()) {
-        const DataHora dia = rs["DT_ECF"].dataHora().soData();
+    for (const MapaSemVenda& m : semVenda)
         ExcluiRegistro("PDV_MAPA_RESUMO",
-                       " CD_EMP = " + emp + " AND CD_FILIAL = " + std::to_string(rs["CD_FILIAL"].inteiro()) +
-                           " AND DT_ECF BETWEEN " + FormataDataSql(std::optional<DataHora>(dia)) + " AND " +
-                           FormataDataSql(std::optional<DataHora>(dia), false, false, true) +
-                           " AND CD_CX = " + std::to_string(rs["CD_CX"].inteiro()),
+                       " CD_EMP = " + emp + " AND CD_FILIAL = " + std::to_string(m.filial) +
+                           " AND DT_ECF BETWEEN " + FormataDataSql(std::optional<DataHora>(m.dia)) + " AND " +
+                           FormataDataSql(std::optional<DataHora>(m.dia), false, false, true) +
+                           " AND CD_CX = " + std::to_string(m.caixa),
                        true);
-    }
 }
 
 // --- Writers ---
@@ -292,7 +316,7 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
             ItemCupom it;
             it.CD_PROD = rs["CD_PROD"].inteiro();
             it.R = ultimosDois(TextoExigido(rs["CD_TRIB_FC"], "CD_TRIB_FC", cupomDe(cdVd)));
-            it.QT_IT = rs["QT_IT"].decimal();
+            it.QT_IT = ValorExigido(rs["QT_IT"], "QT_IT", cupomDe(cdVd));
             it.QTDE_ITENS_CANC = rs["QTDE_ITENS_CANC"].decimal();
             it.TOT_IT = rs["TOT_IT"].decimal();
             it.TX_ICMS_IT = rs["TX_ICMS_IT"].decimal();

@@ -77,12 +77,12 @@ std::string SqlPrimeiroDiaNfce(const OpcoesGeracao& o, const std::string& filiai
 
 std::string SqlMapasSemVenda(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT DISTINCT M.CD_FILIAL, M.CD_CX, M.DT_ECF FROM PDV_MAPA_RESUMO M"
+    return "SELECT M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR, M.VLR_VEND_BRUTA FROM PDV_MAPA_RESUMO M"
            " LEFT JOIN PDV_VD V ON V.CD_EMP = M.CD_EMP AND V.CD_FILIAL = M.CD_FILIAL AND V.CD_CX = M.CD_CX"
            " AND V.DT_VD >= M.DT_ECF AND V.DT_VD < DATEADD(day, 1, M.DT_ECF)"
            " WHERE M.CD_EMP = " +
            empresa() + " AND M.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND M.DT_ECF " + PeriodoSql(o) +
-           " AND V.CD_EMP IS NULL ORDER BY M.CD_FILIAL, M.CD_CX, M.DT_ECF";
+           " AND V.CD_EMP IS NULL ORDER BY M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR";
 }
 
 std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais)
@@ -187,7 +187,7 @@ std::string SqlC460(const ReducaoZ& z, int16_t servico)
         " PDV_VD.VLR_LIQ_VD AS VLR_VD, CASE WHEN PDV_VD.ST_VD = 0 THEN '00' ELSE '02' END AS ST_VD,"
         " PDV_VD_IT.ST_IT, PDV_VD.CD_VD, PDV_VD.DT_VD, PDV_VD_IT.CD_PROD, ISNULL(PDV_VD_IT.TX_ICMS_IT,0) AS"
         " TX_ICMS_IT, ISNULL(PDV_VD_IT.TX_RED_IT,0) AS TX_RED_IT, PDV_VD_IT.CD_TRIB_FC,"
-        " ISNULL(PDV_VD_IT.QT_IT,0) AS QT_IT,"
+        " PDV_VD_IT.QT_IT,"
         " CASE WHEN " +
         std::string(kLiquido) + " > 0 THEN " + kLiquido +
         " ELSE 0 END AS TOT_IT,"

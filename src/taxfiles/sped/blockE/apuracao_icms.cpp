@@ -111,6 +111,12 @@ void GeraReg_Sped_E100_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, cons
     ExigeColunasApuracao("CTB_APURA_ICMS", kSomasE110,
                          FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC"),
                          "MES_APURAC");
+    // NULL amounts read 0; a problem the check finds in E110 names them
+    const std::string nulas = ColunasNulasApuracao(
+        "CTB_APURA_ICMS", kSomasE110,
+        FiltroApuracao("CTB_APURA_ICMS", MesApuracaoDe(o), filiais, "MES_APURAC", "ANO_APURAC"),
+        "MES_APURAC");
+    if (!nulas.empty() && g.mNumArquivo) g.mNumArquivo->anotaRegistro("E110", nulas);
     db::Recordset rs = AbreConsulta(SqlE110(MesApuracaoDe(o), filiais), true);
     g.mQtdLinBloco['E'] = 0;
     g.mQtdReg["E110"] = 0;

@@ -1,6 +1,7 @@
 // Shared SQL fragments of the block E writers.
 #include "taxfiles/sped/blockE/apuracao_sql.h"
 
+#include "data/consultas.h"
 #include "data/datas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -42,6 +43,32 @@ void ExigeColunasApuracao(const std::string& tabela, std::initializer_list<const
     for (std::string_view c : colunas)
         l.opcionais.emplace_back(c.substr(0, c.find(" AS ")));
     ExigeColunasLidas(l, filtro);
+}
+
+std::string ColunasNulasApuracao(const std::string& tabela, std::initializer_list<const char*> colunas,
+                                 const std::string& filtro, const char* colunaMes)
+{
+    std::vector<std::string> nomes;
+    std::string lidas, algum;
+    for (std::string_view c : colunas) {
+        nomes.emplace_back(c.substr(0, c.find(" AS ")));
+        lidas += ", " + tabela + "." + nomes.back();
+        algum += (algum.empty() ? "" : " OR ") + tabela + "." + nomes.back() + " IS NULL";
+    }
+    std::string nota;
+    for (db::Recordset rs = AbreConsulta("SELECT " + tabela + ".CD_FILIAL, " + tabela + "." + colunaMes +
+                                             lidas + " FROM " + tabela + " WHERE " + filtro + " AND (" +
+                                             algum + ") ORDER BY " + tabela + ".CD_FILIAL",
+                                         true);
+         !rs.eof(); rs.moveNext()) {
+        std::string nulas;
+        for (const std::string& c : nomes)
+            if (rs[c].nulo()) nulas += (nulas.empty() ? "" : ", ") + c;
+        nota += (nota.empty() ? "" : "; ") + std::string("valor nulo, lido como 0, na(s) coluna(s) ") +
+                nulas + " da apuração " + tabela + " da filial " + rs["CD_FILIAL"].textoOu("") + ", mês " +
+                rs[colunaMes].textoOu("");
+    }
+    return nota;
 }
 
 void ExigeValoresApuracao(const std::string& tabela, const MesApuracao& m, const std::string& filiais)

@@ -21,6 +21,10 @@ std::string SomaColunas(const std::string& tabela, std::initializer_list<const c
 // FiltroApuracao of `tabela`.
 void ExigeColunasApuracao(const std::string& tabela, std::initializer_list<const char*> colunas,
                           const std::string& filtro, const char* colunaMes);
+// The columns of the rows that SomaColunas sums that are NULL (read as 0): "" when none, else a text
+// that names them with their branch and month, for the check's problems on the register they fill.
+std::string ColunasNulasApuracao(const std::string& tabela, std::initializer_list<const char*> colunas,
+                                 const std::string& filtro, const char* colunaMes);
 // The VALOR of the month's adjustment or obligation rows of `tabela` (columns MES and ANO), written
 // one by one: a value beyond MONEY's range stops as above instead of taking more digits than its field.
 void ExigeValoresApuracao(const std::string& tabela, const MesApuracao& m, const std::string& filiais);

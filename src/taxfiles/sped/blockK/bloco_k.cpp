@@ -6,6 +6,7 @@
 #include "data/datas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockH/bloco_h.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
@@ -31,6 +32,26 @@ std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais,
            "EST_PROD_INVENTARIO.CD_PROD";
 }
 
+namespace {
+
+// The product kind that selects the stock rows for K200: a NULL one stops naming branch and product.
+void ExigeTiposProdutoBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef)
+{
+    db::Recordset rs =
+        AbreConsulta("SELECT TOP 1 EST_PROD_INVENTARIO.CD_FILIAL, EST_PROD_INVENTARIO.CD_PROD,"
+                     " EST_PROD_CPL.TP_PROD" +
+                         FonteInventarioSql(o, filiais, dataRef) +
+                         " AND EST_PROD_CPL.TP_PROD IS NULL ORDER BY EST_PROD_INVENTARIO.CD_FILIAL,"
+                         " EST_PROD_INVENTARIO.CD_PROD",
+                     true);
+    if (rs.eof()) return;
+    (void)TextoExigido(rs["TP_PROD"].valor(), "TP_PROD",
+                       "estoque, produto " + rs["CD_PROD"].textoOu("") + " da filial " +
+                           rs["CD_FILIAL"].textoOu(""));
+}
+
+} // namespace
+
 Registro RegistroK200(const std::string& MSK_DT2, const std::string& produto, const Decimal& quantidade)
 {
     return Registro("K200")
@@ -46,6 +67,8 @@ void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std:
     const DataHora fim = LeData(o.MSK_DT2);
     g.mMesReferencia = fim.mes;
     g.mDataInventario = fim.ultimoDiaMes().textoBr();
+    // the stock is taken by its date (checked with the file's readiness) and by the product's kind
+    ExigeTiposProdutoBlocoK(o, filiais, g.mDataInventario);
     // the quantities K200 sums, checked as H005's are: the month's last day is its own inventory
     ColunasLidas quantidades = LidasInventario();
     quantidades.montantes = {"QT_EST"};
