@@ -16,7 +16,7 @@ std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais,
     return "SELECT EST_PROD_INVENTARIO.CD_PROD, SUM(EST_PROD_INVENTARIO.QT_EST) AS QT_EST,"
            " EST_PROD_INVENTARIO.DT_REF" +
            FonteInventarioSql(o, filiais, dataRef) +
-           " AND EST_PROD_CPL.TP_PROD IN (0, 1, 6, 10, 11)"
+           " AND EST_PROD_CPL.TP_PROD IN (" + kTiposProdutoBlocoK + ")"
            " GROUP BY EST_PROD_INVENTARIO.CD_PROD, EST_PROD_INVENTARIO.DT_REF ORDER BY "
            "EST_PROD_INVENTARIO.CD_PROD";
 }
