@@ -407,14 +407,6 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
             }
         }
 
-        // A row whose CFOP contradicts its direction or its destination would be declared as the other
-        // kind of operation, or without its CR14.
-        if (const std::string incoerente = CfopIncoerenteGia(e.selecao); !incoerente.empty()) {
-            naoGerado();
-            MostraAdvertencia(incoerente);
-            return false;
-        }
-
         // The debit and credit table comes before the file, so that its failure touches no file.
         if (!CriaTabela_Reg_CR07(e.selecao, tela)) {
             MostraInformacao(kMsgErroCR07);
@@ -422,6 +414,14 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
             return false;
         }
         const std::vector<LinhaInterestadualGia> uf = leInterestaduais(interestaduais);
+
+        // A row whose CFOP contradicts its direction or its destination would be declared as the other
+        // kind of operation, or without its CR14.
+        if (const std::string incoerente = CfopIncoerenteGia(e.selecao); !incoerente.empty()) {
+            naoGerado();
+            MostraAdvertencia(incoerente);
+            return false;
+        }
 
         ArquivoFiscal arquivo(destino);
         std::vector<long long> filiais = e.selecao.filiais;

@@ -5,9 +5,8 @@
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
-#include <string>
-
 #include <optional>
+#include <string>
 
 namespace ambrel::fiscal {
 

@@ -17,7 +17,6 @@
 #include "taxfiles/sped/colunas_lidas.h"
 
 #include <array>
-
 #include <optional>
 
 namespace ambrel::fiscal {
