@@ -312,8 +312,12 @@ TEST_F(BlocosHK1, Register1010ByVersion)
     for (const Caso& c : casos) {
         g.mCodVersao = c.versao;
         g.mUfFilial = c.uf;
-        EXPECT_EQ(Registro1010(g, o).linha(), c.linha) << c.versao;
+        EXPECT_EQ(Registro1010(g, o, {true, true}).linha(), c.linha) << c.versao;
     }
+    // the card and restitution answers say what block 1 holds, whatever the window answered
+    g.mCodVersao = "014";
+    g.mUfFilial = "SP";
+    EXPECT_EQ(Registro1010(g, o, {false, false}).linha(), "|1010|S|N|N|N|N|N|N|N|N|N|N|N|N|");
 }
 
 TEST_F(BlocosHK1, CardTotalsNameTheParticipantsOf0150)

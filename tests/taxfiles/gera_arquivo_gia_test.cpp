@@ -104,16 +104,19 @@ TEST_F(GeraGia, WithoutAnAccountantEveryCR05HasBlanksForItsDocument)
         esperado.replace(p + 2 + 83, 14, std::string(14, ' '));
     }
     ASSERT_EQ(cr05, 2);
-    for (const char* sql : {"UPDATE FP_CONTABILISTA SET CGC_CPF = NULL WHERE FLAG_SPED = 1",
-                            "UPDATE FP_CONTABILISTA SET CGC_CPF = ' ./-' WHERE FLAG_SPED = 1",
-                            "UPDATE FP_CONTABILISTA SET FLAG_SPED = 0"}) {
+    // the warning says what is missing: the flagged accountant's document, or any flagged accountant
+    const std::pair<const char*, const char*> casos[] = {
+        {"UPDATE FP_CONTABILISTA SET CGC_CPF = NULL WHERE FLAG_SPED = 1", kMsgContabilistaGia},
+        {"UPDATE FP_CONTABILISTA SET CGC_CPF = ' ./-' WHERE FLAG_SPED = 1", kMsgContabilistaGia},
+        {"UPDATE FP_CONTABILISTA SET FLAG_SPED = 0", kMsgSemContabilistaGia}};
+    for (const auto& [sql, aviso] : casos) {
         SCOPED_TRACE(sql);
         teste::BancoTeste banco(fixtura("dois_cnpjs_sp.sql"));
         teste::UIRoteirizada ui;
         gConexao.executa(sql);
         ResultadoPesquisaGia r = PesquisaGia(entrada_.selecao);
         ASSERT_TRUE(GeraArquivo_Gia(entrada_, r.interestaduais, tela_));
-        EXPECT_EQ(ui.textos(), (std::vector<std::string>{kMsgContabilistaGia, kMsgGiaGerada}));
+        EXPECT_EQ(ui.textos(), (std::vector<std::string>{aviso, kMsgGiaGerada}));
         const std::string bytes = teste::leBytes(banco.raiz() / "C" / "GIA" / "03_2025.prf");
         EXPECT_EQ(bytes, esperado);
         EXPECT_EQ(teste::ConfereArquivoGia(bytes), std::vector<std::string>{});
@@ -181,7 +184,7 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
          [](GeraGia&) {
              gConexao.executa("UPDATE V_EST_ANALISE_CFOP SET UF_DEST = 'EX' WHERE CFOP = '2.910'");
          },
-         "Registro CR14 do CNPJ 11.222.333/0007-77, CFOP 2.910, campo UF: \"EX\" não é a sigla de um estado. "
+         "Registro CR14 do CNPJ 11.222.333/0007-77 (filial 007), CFOP 2.910, campo UF: \"EX\" não é a sigla de um estado. "
          "O "
          "arquivo não foi gerado.",
          ""},
@@ -195,7 +198,7 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
                  " VLR_OUTRAS_DESPESAS, VLR_BASE_SUBS, VLR_ICMS_SUBS) VALUES"
                  " (1, 7, '2025-03-20', 'SAIDA', '5.102', 'SP', 'SP', 0, 10, 0, 0, 20, 0, 0, 0)");
          },
-         "Registro CR10 do CNPJ 11.222.333/0007-77, CFOP 5.102, campo OUTRAS: valor negativo (-10,00) "
+         "Registro CR10 do CNPJ 11.222.333/0007-77 (filial 007), CFOP 5.102, campo OUTRAS: valor negativo (-10,00) "
          "(documento de saída sem número da filial 007). O arquivo não foi gerado.",
          ""},
         {"debit and credit table fails",

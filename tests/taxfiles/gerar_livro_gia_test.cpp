@@ -99,8 +99,9 @@ TEST(GerarDemo, TheBookRefusesWhatItsFieldsMustNotSay)
         {"UPDATE V_SPED_EST_NF_ENT SET INSC_EST = '073000010010900' WHERE COD_PART = 902", "campo IE"},
         {"UPDATE V_SPED_EST_NF_ENT SET INSC_EST = '07.300.001/001-08' WHERE COD_PART = 902",
          "registro 0150, campo IE"},
+        // the rate reaches only the totals: the writer names the invoice where it reads it
         {"UPDATE V_SPED_EST_NF_ENT SET ALIQ_ICMS = 10 WHERE CD_FILIAL = 1 AND CD_DOC = 110 AND NUM_ITEM = 2",
-         "campo ALIQ_ISS"},
+         "filial 001, nota fiscal de serviço 3101 (CD_DOC 110), coluna ALIQ_ICMS"},
         {std::string("UPDATE V_SPED_EST_NF_ENT SET DT_EMI_NF = '2025-04-02'") + servico, "campo DT_DOC"},
         {std::string("UPDATE V_SPED_EST_NF_ENT SET VLR_NF = -350") + servico, "valor negativo"},
     };

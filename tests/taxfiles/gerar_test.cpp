@@ -50,6 +50,30 @@ std::string nomeArquivo(const std::string& grupo, int16_t filial, const std::str
     return MapeiaCaminhoWindows(fiscal::CaminhoArquivoSped(g, o)).filename().string();
 }
 
+// The run's last status: with success, or with the warnings its files carry and where their lists are
+// (the demo month's SPED files have warnings of the guide's conditional fields).
+bool exportacaoConcluida(const std::string& texto)
+{
+    return contem(texto, std::string("LBL_STATUS: ") + fiscal::kMsgExportacaoConcluida) ||
+           (contem(texto, "LBL_STATUS: Exportação concluída com ") && contem(texto, " advertência(s); "));
+}
+
+// The files of a folder but the lists of warnings published beside them, each of which holds warnings
+// only.
+std::vector<std::string> publicados(const fs::path& pasta)
+{
+    std::vector<std::string> r;
+    for (const std::string& n : arquivos(pasta)) {
+        if (n.size() > 20 && n.compare(n.size() - 20, 20, ".inconsistencias.txt") == 0) {
+            const std::string l = teste::leBytes(pasta / n);
+            EXPECT_TRUE(contem(l, ", que foi gerado") && !contem(l, "erro: ")) << n << "\n" << l;
+            continue;
+        }
+        r.push_back(n);
+    }
+    return r;
+}
+
 // Block 0 of a written file: sound structure and every reference declared. What the structural check
 // still finds must belong to the writers of blocks C to 1 that have not landed (their openers and
 // required registers), never to block 0 or the closing block.
@@ -286,8 +310,7 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
         Saida s = gerar({"--root", raiz.caminho().string(), "--tipo", "sped", "--grupo", c.grupo, "--filiais",
                          c.filiais, "--inicio", "01/03/2025", "--fim", "31/03/2025"});
         ASSERT_EQ(s.codigo, 0) << s.texto;
-        EXPECT_TRUE(contem(s.texto, std::string("LBL_STATUS: ") + fiscal::kMsgExportacaoConcluida))
-            << s.texto;
+        EXPECT_TRUE(exportacaoConcluida(s.texto)) << s.texto;
         for (const Arquivo& a : c.arquivos) {
             std::string nome = nomeArquivo(c.nomeGrupo, a.filial, "01/03/2025", "31/03/2025", a.exportacao);
             esperados.insert(nome);
@@ -301,7 +324,7 @@ TEST(GerarDemo, TheDemoMonthWritesASpedFilePerBranch)
         }
     }
     EXPECT_TRUE(fs::exists(raiz.caminho() / "dados" / "demo.db"));
-    const auto escritos = arquivos(pasta);
+    const auto escritos = publicados(pasta);
     EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
     EXPECT_TRUE(esperados.count("AMBRELSULSUDESTE_Filial_003_01-03-2025_a_31-03-2025_EXP.txt"));
 }
@@ -334,12 +357,11 @@ TEST(GerarDemo, EveryBranchOfTheDemoMonthWritesACompleteFile)
             args.insert(args.end(), extra.begin(), extra.end());
             Saida s = gerar(args);
             ASSERT_EQ(s.codigo, 0) << s.texto;
-            EXPECT_TRUE(contem(s.texto, std::string("LBL_STATUS: ") + fiscal::kMsgExportacaoConcluida))
-                << s.texto;
+            EXPECT_TRUE(exportacaoConcluida(s.texto)) << s.texto;
             for (int16_t f : g.comArquivo)
                 esperados.insert(nomeArquivo(g.nome, f, "01/03/2025", "31/03/2025", f == 3));
         }
-        const auto escritos = arquivos(pasta);
+        const auto escritos = publicados(pasta);
         EXPECT_EQ(std::set<std::string>(escritos.begin(), escritos.end()), esperados);
         for (const std::string& nome : escritos)
             for (const std::string& p : teste::confereArquivoSpedCompleto(pasta / nome))
@@ -473,12 +495,13 @@ TEST(GerarDemo, ABadValueInTheDatabaseNeverReachesAPublishedFile)
         EXPECT_TRUE(contem(bytes, "|SIA TRECHO 3 LOTE 625|")) << bytes.substr(0, 2000);
         EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), std::vector<std::string>{});
     }
-    // The database mended, the next run publishes the file and removes the list of the failed one.
+    // The database mended, the next run publishes the file and replaces the list of the failed one by
+    // that of the file's warnings (the demo month's own).
     fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
     Saida s = gerar(args);
     EXPECT_EQ(s.codigo, 0) << s.texto;
     EXPECT_EQ(teste::leBytes(arquivo), anterior);
-    EXPECT_FALSE(fs::exists(fiscal::CaminhoInconsistencias(arquivo)));
+    EXPECT_EQ(publicados(pasta), std::vector<std::string>{arquivo.filename().string()});
 }
 
 // A NULL where the reading writer requires a value, a row that no date places, or an amount beyond its

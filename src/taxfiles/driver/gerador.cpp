@@ -78,6 +78,7 @@ std::string arquivosNaoGerados(const std::vector<LinhaFilial>& linhas, std::size
 // The checks and files of a run; false when a check or an answer stopped it.
 bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionadas, TelaGeracao& tela)
 {
+    g.mAdvertencias.clear();
     if (!o.CHK_SEM_MOV) {
         if (!AbreConsulta(SqlVendasNfceSemFlag(o, selecionadas), true).eof() &&
             MostraPergunta(kMsgVendasNfce, true) == vbNo)
@@ -205,7 +206,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             throw ErroSistema(e.numero(), e.descricao() + arquivosNaoGerados(linhas, indice + 1), e.origem());
         }
     }
-    tela.LBL_STATUS(kMsgExportacaoConcluida);
+    tela.LBL_STATUS(StatusConcluido("Exportação", g.mAdvertencias));
     tela.zeraProgresso();
     return true;
 }

@@ -195,13 +195,54 @@ std::string SqlContabilistaGia(int16_t empresa)
            " AND ISNULL(FLAG_SPED, 0) = 1";
 }
 
-std::string DocumentoContabilistaGia(int16_t empresa)
+std::optional<std::string> DocumentoContabilistaGia(int16_t empresa)
 {
     db::Recordset rs = AbreConsulta(SqlContabilistaGia(empresa));
-    if (rs.eof()) return "";
+    if (rs.eof()) return std::nullopt;
     std::string doc = RemoveCaracteresEspeciais(rs["CGC_CPF"].textoOu(""));
     std::erase(doc, ' ');
     return doc;
+}
+
+std::string SqlCfopIncoerenteGia(const SelecaoGia& s)
+{
+    return "SELECT TOP 1 V.CD_FILIAL, V.TIPO, V.NR_DOC, V.CFOP, V.UF_DEST, V.UF_FILIAL FROM V_EST_ANALISE_CFOP V"
+           " INNER JOIN PRC_FILIAL F ON V.CD_EMP = F.CD_EMP AND V.CD_FILIAL = F.CD_FILIAL WHERE " +
+           CondicaoGia(s) +
+           " AND FLAG_NAO_GERA_GIA = 0 AND ((V.TIPO = 'ENTRADA' AND LEFT(V.CFOP, 1) IN ('5', '6', '7'))"
+           " OR (V.TIPO = 'SAIDA' AND LEFT(V.CFOP, 1) IN ('1', '2', '3'))"
+           " OR (LEFT(V.CFOP, 1) IN ('2', '6') AND V.UF_DEST = V.UF_FILIAL))"
+           " ORDER BY V.CD_FILIAL, V.TIPO, V.NR_DOC, V.CFOP";
+}
+
+std::string CfopIncoerenteGia(const SelecaoGia& s)
+{
+    db::Recordset rs = AbreConsulta(SqlCfopIncoerenteGia(s));
+    if (rs.eof()) return {};
+    const std::string tipo = rs["TIPO"].textoOu(""), cfop = rs["CFOP"].textoOu(""), uf = rs["UF_DEST"].textoOu("");
+    const bool entrada = tipo == "ENTRADA";
+    const char primeiro = cfop.empty() ? ' ' : cfop.front();
+    const bool direcao = entrada ? (primeiro >= '5' && primeiro <= '7') : (primeiro >= '1' && primeiro <= '3');
+    const std::string onde = "Filial " + formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000") + ", documento " +
+                             (entrada ? "de entrada " : "de saída ") + rs["NR_DOC"].textoOu("sem número") +
+                             ", CFOP " + cfop + ", UF de destino " + uf + ": ";
+    const std::string motivo =
+        direcao ? std::string("o CFOP é de ") + (entrada ? "saída" : "entrada") + " e o documento (TIPO " + tipo +
+                      ") é " + (entrada ? "uma entrada" : "uma saída")
+                : "o CFOP é interestadual e a UF de destino é a da filial (" + rs["UF_FILIAL"].textoOu("") +
+                      "), que nenhum Registro CR14 detalharia";
+    return onde + motivo + ". Corrija o documento e pesquise novamente. O arquivo não foi gerado.";
+}
+
+std::string FiliaisDoCnpjGia(std::string_view cgc)
+{
+    std::string filiais;
+    int n = 0;
+    for (db::Recordset rs = AbreConsulta("SELECT DISTINCT CD_FILIAL FROM #CFOP WHERE CGC = " + TextoSql(cgc) +
+                                         " ORDER BY CD_FILIAL");
+         !rs.eof(); rs.moveNext(), ++n)
+        filiais += (filiais.empty() ? "" : ", ") + formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000");
+    return (n > 1 ? "filiais " : "filial ") + filiais;
 }
 
 std::string MesReferenciaGia(const SelecaoGia& s)
@@ -334,7 +375,7 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
     const std::string referencia = mes.substr(3, 4) + mes.substr(0, 2);
 
     std::string cgcAtual, cfopAtual; // where a refused value was met
-    std::string contabilista;
+    std::optional<std::string> contabilista;
     long linhas = 0;
     auto naoGerado = [&] {
         tela.LBL_STATUS(kMsgArquivoNaoGerado);
@@ -374,8 +415,21 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         }
         const std::vector<LinhaInterestadualGia> uf = leInterestaduais(interestaduais);
 
+        // A row whose CFOP contradicts its direction or its destination would be declared as the other
+        // kind of operation, or without its CR14.
+        if (const std::string incoerente = CfopIncoerenteGia(e.selecao); !incoerente.empty()) {
+            naoGerado();
+            MostraAdvertencia(incoerente);
+            return false;
+        }
+
         ArquivoFiscal arquivo(destino);
-        arquivo.confereAntesDePublicar(TipoArquivoFiscal::Gia);
+        std::vector<long long> filiais = e.selecao.filiais;
+        std::sort(filiais.begin(), filiais.end());
+        std::string origem;
+        for (long long f : filiais)
+            origem += (origem.empty() ? "" : ", ") + formataCodigo(f, "000");
+        arquivo.confereAntesDePublicar(TipoArquivoFiscal::Gia, (filiais.size() > 1 ? "filiais " : "filial ") + origem);
         db::Recordset qtd = AbreConsulta(SqlQtdCnpjGia());
         arquivo.escreveLinhaPronta(RegistroCR01(hoje, agora, qtd.eof() ? 0 : qtd["CGC"].inteiroOu(0)));
 
@@ -396,7 +450,7 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
                 c.regime = e.regime;
                 c.tipo = e.tipo;
                 c.referencia = referencia;
-                c.contabilista = contabilista;
+                c.contabilista = contabilista.value_or("");
                 db::Recordset cfops = AbreConsulta(SqlQtdCfopCnpj(l.CGC));
                 c.qtdCfop = cfops.eof() ? 0 : cfops["QTDE"].inteiroOu(0);
                 db::Recordset imposto = AbreConsulta(SqlImpostoCR07(l.CGC));
@@ -428,7 +482,8 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
             documento = DocumentoNegativoGia(e.selecao, cgcAtual, cfopAtual);
             if (!documento.empty()) documento = " (" + documento + ")";
         }
-        MostraAdvertencia("Registro CR" + erro.registro() + " do CNPJ " + cgcAtual + ", CFOP " + cfopAtual +
+        MostraAdvertencia("Registro CR" + erro.registro() + " do CNPJ " + cgcAtual + " (" + FiliaisDoCnpjGia(cgcAtual) +
+                          "), CFOP " + cfopAtual +
                           ", campo " + erro.campo() + ": " + erro.motivo() + documento +
                           ". O arquivo não foi gerado.");
         return false;
@@ -441,7 +496,10 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         TrataErro(erro, true, true, false, conexao, false, "");
         return false;
     }
-    if (contabilista.empty()) MostraAdvertencia(kMsgContabilistaGia);
+    if (!contabilista)
+        MostraAdvertencia(kMsgSemContabilistaGia);
+    else if (contabilista->empty())
+        MostraAdvertencia(kMsgContabilistaGia);
     MostraInformacao(kMsgGiaGerada);
     tela.PbGia(0, linhas);
     return true;

@@ -49,6 +49,9 @@ inline constexpr const char* kMsgGiaGerada = "Arquivo Gerado com sucesso.";
 inline constexpr const char* kMsgContabilistaGia =
     "O contabilista da empresa (FLAG_SPED = 1) não tem CPF ou CNPJ cadastrado: o documento do contabilista "
     "ficou em branco nos Registros CR05 (colunas 84 a 97).";
+inline constexpr const char* kMsgSemContabilistaGia =
+    "Nenhum contabilista da empresa está marcado para o SPED (FLAG_SPED = 1): o documento do contabilista "
+    "ficou em branco nos Registros CR05 (colunas 84 a 97).";
 
 // The reference month "mm/yyyy" of a search: the last seven characters of its first date.
 std::string MesReferenciaGia(const SelecaoGia& s);
@@ -87,9 +90,19 @@ std::string DocumentoNegativoGia(const SelecaoGia& s, std::string_view cgc, std:
 bool CriaTabela_Reg_CR07(const SelecaoGia& s, TelaGia& tela);
 
 // The accountant's CPF or CNPJ for CR05: the first CGC_CPF of the company's FP_CONTABILISTA rows with
-// FLAG_SPED 1 (the table alone: no city is needed), cleaned and without blanks; "" when there is none.
+// FLAG_SPED 1 (the table alone: no city is needed), cleaned and without blanks; "" when that accountant
+// has none, nullopt when no accountant is flagged.
 std::string SqlContabilistaGia(int16_t empresa);
-std::string DocumentoContabilistaGia(int16_t empresa);
+std::optional<std::string> DocumentoContabilistaGia(int16_t empresa);
+
+// A row of the selection the GIA would declare against its own meaning: a CFOP whose direction is not
+// the row's TIPO (an entry with an exit CFOP, or the reverse), or an interstate CFOP (2 or 6) whose
+// destination is the branch's own state, which no CR14 could detail. The refusal names the branch,
+// the document, the CFOP and the UF; empty when every row agrees.
+std::string SqlCfopIncoerenteGia(const SelecaoGia& s);
+std::string CfopIncoerenteGia(const SelecaoGia& s);
+// The branches of a CNPJ of the staged rows (#CFOP): "filial 003", "filiais 003, 007".
+std::string FiliaisDoCnpjGia(std::string_view cgc);
 
 // One row of the main query.
 struct LinhaCfopGia {

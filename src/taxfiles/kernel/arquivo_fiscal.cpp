@@ -184,6 +184,7 @@ void ArquivoFiscal::conclui()
     std::filesystem::rename(temporario_, destino_, ec); // replaces an earlier file in one step
     if (ec) {
         abandona();
+        if (avisos_.avisos > 0) std::filesystem::remove(avisos_.lista, ec); // it speaks of no file
         throw ErroSistema(kErroAcessoArquivo,
                           "Não foi possível gravar o arquivo " + destino_.string() + ": " + ec.message(),
                           kOrigem);
@@ -208,15 +209,26 @@ void ArquivoFiscal::confere()
         throw;
     }
     segundosConferencia_ = r.segundos;
-    std::error_code ec;
-    if (r.aprovado()) {
-        std::filesystem::remove(relatorio, ec); // the list of an earlier failed run of this file
-        return;
-    }
     for (Inconsistencia& i : r.inconsistencias) {
         if (!origem_.empty()) i.documento = i.documento.empty() ? origem_ : origem_ + ", " + i.documento;
         if (auto n = notas_.find(i.registro); n != notas_.end())
             i.documento = i.documento.empty() ? n->second : i.documento + "; " + n->second;
+    }
+    std::error_code ec;
+    if (r.aprovado() && r.avisos == 0) {
+        std::filesystem::remove(relatorio, ec); // the list of an earlier run of this file
+        return;
+    }
+    if (r.aprovado()) {
+        // the file is published: its warnings stay beside it, for the user to read before filing it
+        try {
+            GravaInconsistencias(relatorio, destino_, r, true);
+        } catch (...) {
+            abandona();
+            throw;
+        }
+        avisos_ = {relatorio, r.avisos};
+        return;
     }
     abandona();
     GravaInconsistencias(relatorio, destino_, r);

@@ -57,7 +57,8 @@ class ArquivoFiscal {
     // Has conclui() check the file as a file of `tipo` before it gets its final name. `origem` ("filial
     // 1") is put before what each problem names. A file with an error is not published: the earlier
     // file stays as it was, the full list goes to CaminhoInconsistencias(destino()) and conclui() raises
-    // ErroSistema with the first problems; a file that passes removes an earlier list.
+    // ErroSistema with the first problems. A file that passes with warnings is published with the list
+    // of its warnings there (avisos(), listaDeAvisos()); one without removes an earlier list.
     void confereAntesDePublicar(TipoArquivoFiscal tipo, std::string origem = {});
 
     // A fact about the source of a register's lines that the check's problems on that register should
@@ -81,6 +82,8 @@ class ArquivoFiscal {
     bool concluido() const { return concluido_; }
     // Seconds the check of conclui() took (0 when there was none).
     double segundosConferencia() const { return segundosConferencia_; }
+    // The warnings of the published file's check and the list beside it (no list without warnings).
+    ListaDeAvisos listaDeAvisos() const { return avisos_; }
 
   private:
     void grava(std::string_view linha);
@@ -102,6 +105,7 @@ class ArquivoFiscal {
     std::string origem_;
     std::map<std::string, std::string, std::less<>> notas_; // by register
     double segundosConferencia_ = 0;
+    ListaDeAvisos avisos_;
 };
 
 } // namespace ambrel::fiscal

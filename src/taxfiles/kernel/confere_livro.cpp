@@ -276,8 +276,17 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
     } else if (reg == "H025") {
         declarado(n, reg, 5, 1, "COD_ITEM");
     } else if (reg == "E025") {
-        if (DirecaoCfop(f_[1]) == '\0')
+        // the CFOP is in its table and of its document's direction (E020 IND_OPER 0 entry, 1 exit)
+        const char direcao = DirecaoCfop(f_[1]);
+        const std::string operacao = e020_.size() > 1 ? e020_[1] : std::string();
+        if (direcao == '\0')
             erro(n, reg, "CFOP", "CFOP " + ValorCitado(f_[1]) + " fora da tabela de CFOP", documento_);
+        else if ((operacao == "0" && direcao != 'E') || (operacao == "1" && direcao != 'S'))
+            erro(n, reg, "CFOP",
+                 "CFOP " + ValorCitado(f_[1]) +
+                     (operacao == "0" ? " de saída num documento de entrada (E020 IND_OPER 0; deve começar por 1, 2 ou 3)"
+                                      : " de entrada num documento de saída (E020 IND_OPER 1; deve começar por 5, 6 ou 7)"),
+                 documento_);
     }
     if (semNegativos(reg))
         for (std::size_t i = 1; i < f_.size(); ++i)
@@ -333,6 +342,19 @@ void ConferenciaLivro::cadastros(long n, const std::string& reg)
         else if (f_[11].size() == 7 && !ufMunicipio.empty() && !f_[8].empty() && ufMunicipio != f_[8])
             erro(n, reg, "COD_MUN", "município " + ValorCitado(f_[11]) + " fora da UF " + ValorCitado(f_[8]),
                  quem);
+        // the IBGE table: a code absent from it with a wrong check digit is none; with a right one it may
+        // be a municipality newer than the table
+        if (f_[11] == "9999999") return;
+        if (MunicipioIbge(f_[11]) == Municipio::DigitoErrado)
+            erro(n, reg, "COD_MUN",
+                 ValorCitado(f_[11]) + ": não é um município do IBGE (fora da tabela de municípios e com o dígito "
+                                       "verificador errado)",
+                 quem);
+        else if (MunicipioIbge(f_[11]) == Municipio::ForaDaTabela)
+            aviso(n, reg, "COD_MUN",
+                  ValorCitado(f_[11]) + ": fora da tabela de municípios do IBGE do programa (de junho de 2024), com "
+                                        "o dígito verificador certo; confira o código do município",
+                  quem);
     }
 }
 

@@ -12,10 +12,10 @@
 // C020, E020) not after its end, the entry or exit date within it and not before the issue; no
 // negative amount in the document, item and service-tax registers; the ISS rate (B420, B440, B480)
 // at most 5; the participant, item and nature codes that lines name declared in 0150, 0200 and 0400;
-// each E025 CFOP in the CFOP table; the service-tax totals: B430 = the B420 lines, the acquired ISS of
-// B470 = the B480 lines = the B440 and B020 entry lines (cancelled documents left out), B490 "00" and
-// "01" = the rendered and acquired ISS of B470 (and a "00" line whenever B470 has rendered ISS); each
-// document in C020 and E020 with the same issue and entry or exit dates.
+// each E025 CFOP in the CFOP table and of its E020's direction; the service-tax totals: B430 = the B420
+// lines, the acquired ISS of B470 = the B480 lines = the B440 and B020 entry lines (cancelled documents
+// left out), B490 "00" and "01" = the rendered and acquired ISS of B470 (and a "00" line whenever B470
+// has rendered ISS); each document in C020 and E020 with the same issue and entry or exit dates.
 #pragma once
 
 #include "taxfiles/kernel/conferencia.h"

@@ -714,6 +714,7 @@ void ConferenciaSped::fim()
     if (bloco1 != aberturas_.end() && (r1010 == registros_.end() || r1010->second.qtd == 0) &&
         (codVer_.empty() ? leiaute_.numCampos("1010") : leiaute_.numCampos("1010", codVer_)))
         erro(bloco1->second.first, "1001", "", "falta o registro 1010, que o bloco 1 sempre tem");
+    fecha1010();
     if (linhaRestituicao_ && !inventario06_)
         erro(linhaRestituicao_, regRestituicao_, "",
              "um arquivo com registros de ressarcimento ou complemento do ICMS-ST deve ter o inventário (H005) de "

@@ -177,6 +177,14 @@ class ConferenciaSped : public Conferencia {
     void fechaIntervalos();
     void preparaProdutos(Registro& r);
     void produtos(long n, const Registro& r, const std::string& doc);
+    // the rules that read the municipality and CEST tables, K200's item types, H005 of motive 01, the
+    // adjustment codes' UF and 1010's answers (confere_sped_tabelas.cpp)
+    void municipios(long n, const Registro& r, const std::string& doc);
+    void regrasDasTabelas(long n, const Registro& r, const std::string& doc);
+    void fecha1010();
+    std::string ufE300_;   // the UF of the open E300, which its E311 codes carry
+    long linha1010_ = 0;   // 1010's line and answers, against the registers block 1 holds
+    std::vector<std::pair<std::string, std::string>> respostas1010_;
     void periodoDeApuracao(long n, const Registro& r);
     void fechaPeriodosDeApuracao();
     void codigosSemUso();

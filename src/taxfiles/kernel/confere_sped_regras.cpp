@@ -1,6 +1,7 @@
 // The guide's rules on what the fields of a SPED Fiscal file say, for the rules the file alone can
-// decide. Rules that need a table outside the file (IBGE municipalities, countries, NCM, CEST, the
-// adjustment codes of each state, the service list 4.6.3) are not applied here.
+// decide. The IBGE municipalities and CEST are read in confere_sped_tabelas.cpp; rules that need another
+// table outside the file (countries, NCM, the adjustment codes of each state, the service list 4.6.3)
+// are not applied.
 #include "taxfiles/kernel/confere_sped.h"
 
 #include "platform/encoding.h"
@@ -322,14 +323,8 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
     } else if (nivel == 3 && reg.rfind("D1", 0) == 0 && curto(sitDoc_)) {
         erro(n, reg, "", "o documento de COD_SIT " + sitDoc_ + " (D100) não tem registros filhos", doc);
     }
-    // a municipality's IBGE code starts with its UF's code ("9999999" is abroad)
-    for (int pos : r.municipios) {
-        const std::string_view m = em(pos);
-        if (m.size() == 7 && digitos(m) && m != "9999999" && UfDoCodigoIbge(m.substr(0, 2)).empty())
-            erro(n, reg, nome(pos),
-                 ValorCitado(m) + ": não é um município do IBGE (não há UF de código " + std::string(m.substr(0, 2)) + ")",
-                 doc);
-    }
+    // municipalities, CEST, K200, H005 of motive 01, adjustment codes and 1010 (confere_sped_tabelas.cpp)
+    regrasDasTabelas(n, r, doc);
     // an NFC-e retains no ISS
     if (reg == "B020" && valor(r, "COD_MOD") == "65" && sinal(valor(r, "VL_ISS_RT")) != 0)
         erro(n, reg, "VL_ISS_RT", ValorCitado(valor(r, "VL_ISS_RT")) + ": deve ser zero numa NFC-e (COD_MOD 65)", doc);

@@ -219,13 +219,15 @@ std::filesystem::path CaminhoInconsistencias(const std::filesystem::path& destin
 }
 
 void GravaInconsistencias(const std::filesystem::path& relatorio, const std::filesystem::path& destino,
-                          const ResultadoConferencia& r)
+                          const ResultadoConferencia& r, bool publicado)
 {
     std::ofstream out(relatorio, std::ios::binary | std::ios::trunc);
     // UTF-8 with its byte-order mark, so that any text editor shows the accents right
     out << "\xEF\xBB\xBF";
     auto linha = [&](const std::string& utf8) { out << utf8 << "\r\n"; };
-    linha("Inconsistências do arquivo " + destino.filename().string() + ", que não foi gerado");
+    linha(publicado ? "Advertências do arquivo " + destino.filename().string() +
+                          ", que foi gerado: confira-as antes de transmiti-lo"
+                    : "Inconsistências do arquivo " + destino.filename().string() + ", que não foi gerado");
     linha(std::to_string(r.erros) + " erro(s) e " + std::to_string(r.avisos) + " aviso(s) em " +
           std::to_string(r.linhas) + " linha(s).");
     // the errors, which refused the file, before the warnings; each kind in line order
@@ -237,6 +239,22 @@ void GravaInconsistencias(const std::filesystem::path& relatorio, const std::fil
     if (!out)
         throw ErroSistema(57, "Não foi possível gravar a lista de inconsistências " + relatorio.string() + ".",
                           "GravaInconsistencias");
+}
+
+std::string StatusConcluido(const std::string& inicio, const std::vector<ListaDeAvisos>& listas)
+{
+    long avisos = 0, comAvisos = 0;
+    std::string onde;
+    for (const ListaDeAvisos& l : listas) {
+        if (l.avisos == 0) continue;
+        avisos += l.avisos;
+        ++comAvisos;
+        onde += (onde.empty() ? "" : ", ") + l.lista.string();
+    }
+    if (avisos == 0) return inicio + " concluída com sucesso.";
+    const bool varias = comAvisos > 1;
+    return inicio + " concluída com " + std::to_string(avisos) + " advertência(s); " +
+           (varias ? "as listas estão em " : "a lista está em ") + onde + ".";
 }
 
 std::string MensagemArquivoRecusado(const std::filesystem::path& destino, const std::filesystem::path& relatorio,

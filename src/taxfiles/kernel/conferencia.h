@@ -91,10 +91,18 @@ ResultadoConferencia ConfereBytesFiscais(std::string_view bytes, TipoArquivoFisc
 
 // "<file>.inconsistencias.txt" beside the file.
 std::filesystem::path CaminhoInconsistencias(const std::filesystem::path& destino);
-// Writes the full list of a failed check (UTF-8 with its byte-order mark, CR LF) to `relatorio`. Raises ErroSistema
-// when it cannot be written.
+// Writes the full list of a failed check (UTF-8 with its byte-order mark, CR LF) to `relatorio`; with
+// `publicado`, the warnings of a file that passed, in the same form. Raises ErroSistema when it cannot
+// be written.
 void GravaInconsistencias(const std::filesystem::path& relatorio, const std::filesystem::path& destino,
-                          const ResultadoConferencia& r);
+                          const ResultadoConferencia& r, bool publicado = false);
+// The status that ends a file or a run, "<inicio> concluída com sucesso." or, when the check listed
+// warnings, "<inicio> concluída com 3 advertência(s); a lista está em <file>." (each file's list).
+struct ListaDeAvisos {
+    std::filesystem::path lista;
+    long avisos = 0;
+};
+std::string StatusConcluido(const std::string& inicio, const std::vector<ListaDeAvisos>& listas);
 // The message of a refused file: how many problems, the first `primeiras` errors and where the full
 // list is.
 std::string MensagemArquivoRecusado(const std::filesystem::path& destino, const std::filesystem::path& relatorio,

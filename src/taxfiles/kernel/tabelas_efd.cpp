@@ -2,10 +2,13 @@
 #include "taxfiles/kernel/tabelas_efd.h"
 
 #include "platform/erro.h"
+#include "taxfiles/kernel/inscricao_estadual.h"
 
 #include <array>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ambrel::fiscal {
 
@@ -52,18 +55,33 @@ std::vector<std::vector<std::string_view>> linhas(const char* nome, char separad
     return r;
 }
 
-bool quatroDigitos(std::string_view s)
+bool digitos(std::string_view s, std::size_t tamanho)
 {
-    if (s.size() != 4) return false;
+    if (s.size() != tamanho) return false;
     for (char c : s)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+bool quatroDigitos(std::string_view s)
+{
+    return digitos(s, 4);
+}
+
+int numero(std::string_view s)
+{
+    int n = 0;
+    for (char c : s)
+        n = n * 10 + (c - '0');
+    return n;
 }
 
 struct Tabelas {
     std::array<char, 10000> cfop{};
     std::set<std::string, std::less<>> origens, situacoes, simples;
     std::map<std::string, std::vector<std::string>, std::less<>> valores; // "C100|IND_PGTO"
+    std::unordered_map<int, std::string> municipios;                      // IBGE code -> UF
+    std::unordered_set<int> cests;
 
     Tabelas()
     {
@@ -87,6 +105,16 @@ struct Tabelas {
                 if (q > p) v.emplace_back(lista.substr(p, q - p));
                 p = q + 1;
             }
+        }
+        // codigo, municipio, uf: the name has no comma of its own, the UF is the last cell
+        for (const auto& l : linhas("municipios-ibge.csv", ',')) {
+            if (l.size() < 3 || !digitos(l[0], 7) || l.back().size() != 2)
+                falha("municipios-ibge.csv: linha ilegível");
+            municipios.emplace(numero(l[0]), std::string(l.back()));
+        }
+        for (const auto& l : linhas("cest.csv", ',')) {
+            if (l.empty() || !digitos(l[0], 7)) falha("cest.csv: linha ilegível");
+            cests.insert(numero(l[0]));
         }
     }
 };
@@ -130,6 +158,37 @@ const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std
     const auto& v = tabelas().valores;
     auto it = v.find(chave);
     return it == v.end() ? nullptr : &it->second;
+}
+
+char DigitoMunicipioIbge(std::string_view primeiros6)
+{
+    int soma = 0;
+    for (std::size_t i = 0; i < 6 && i < primeiros6.size(); ++i) {
+        const int p = (primeiros6[i] - '0') * (i % 2 == 0 ? 1 : 2);
+        soma += p / 10 + p % 10;
+    }
+    return static_cast<char>('0' + (10 - soma % 10) % 10);
+}
+
+std::string_view UfDoMunicipioIbge(std::string_view codigo)
+{
+    if (!digitos(codigo, 7)) return {};
+    const auto& m = tabelas().municipios;
+    const auto it = m.find(numero(codigo));
+    return it == m.end() ? std::string_view() : std::string_view(it->second);
+}
+
+Municipio MunicipioIbge(std::string_view codigo)
+{
+    if (!digitos(codigo, 7)) return Municipio::Ilegivel;
+    if (!UfDoMunicipioIbge(codigo).empty()) return Municipio::NaTabela;
+    if (UfDoCodigoIbge(codigo.substr(0, 2)).empty()) return Municipio::SemUf;
+    return DigitoMunicipioIbge(codigo.substr(0, 6)) == codigo[6] ? Municipio::ForaDaTabela : Municipio::DigitoErrado;
+}
+
+bool CestNaTabela(std::string_view cest)
+{
+    return digitos(cest, 7) && tabelas().cests.count(numero(cest)) > 0;
 }
 
 namespace {

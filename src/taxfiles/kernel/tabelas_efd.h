@@ -1,11 +1,12 @@
 // The code tables of the EFD ICMS/IPI that the file check reads, from the program's own copy beside the
 // layout tables (kernel/layouts/efd_icms_ipi/, SOURCE.md there): the CFOP table with each code's
 // direction, table 4.3.1 of the ICMS tax situation (and the Simples Nacional codes) and the guide's
-// "Valores válidos" lists, by register and field.
+// "Valores válidos" lists, by register and field; the IBGE municipalities and the CEST codes.
 //
 //     DirecaoCfop("5102");                      // 'S'; 'E' for 1102; 0 for a code outside the table
 //     CstIcmsValido("060");                     // true; "099" and "0600" are not
 //     ValoresValidosEfd("C100", "IND_PGTO");    // {"0", "1", "2", "9"}; nullptr when the guide gives none
+//     MunicipioIbge("5300108");                 // Municipio::NaTabela; 5300109: DigitoErrado
 #pragma once
 
 #include "taxfiles/kernel/leiaute_efd.h"
@@ -16,7 +17,8 @@
 
 namespace ambrel::fiscal {
 
-// The code tables as built into the program (cfop.csv, cst-icms.csv, valores-validos.csv).
+// The code tables as built into the program (cfop.csv, cst-icms.csv, valores-validos.csv,
+// municipios-ibge.csv, cest.csv).
 const std::vector<TabelaEmbutida>& TabelasCodigosEfd();
 
 // 'E' for an entry CFOP (first digit 1, 2 or 3), 'S' for an output one (5, 6 or 7); 0 when the code is
@@ -32,6 +34,21 @@ std::string SituacaoExtemporanea(std::string_view codSit);
 
 // The values the guide admits in a field; nullptr when it lists none.
 const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std::string_view campo);
+
+// A seven-digit IBGE municipality code against the table: in it; absent but with a right check digit (a
+// municipality created after the table's date: the table may lag); absent with a wrong check digit;
+// its first two digits no state's code; not seven digits. The table wins: its nine codes that do not
+// follow the check digit are in it.
+enum class Municipio { NaTabela, ForaDaTabela, DigitoErrado, SemUf, Ilegivel };
+Municipio MunicipioIbge(std::string_view codigo);
+// The IBGE check digit of a municipality from its first six digits: weights 1, 2, 1, 2, 1, 2, the
+// digits of each product summed, (10 - sum mod 10) mod 10.
+char DigitoMunicipioIbge(std::string_view primeiros6);
+// The state (UF) of a municipality of the table; empty when it is not in it.
+std::string_view UfDoMunicipioIbge(std::string_view codigo);
+
+// A CEST code of the table (seven digits).
+bool CestNaTabela(std::string_view cest);
 
 // The apuração field that takes the ICMS of a document's adjustment (C197, D197) by its code (table 5.3,
 // UF + kind + use + sequence): kind 0, 1 or 2 a credit (E110 VL_AJ_CREDITOS), 3, 4 or 5 a debit

@@ -64,6 +64,9 @@ struct ValorServicoLivro {
     Decimal aliquota, nota, base, iss;
     Decimal baseDocumento; // the document's own base (its header), whatever its rates
 };
+// The ISS rate of a service invoice, which the book writes only in its totals (B420, B440, B480): a rate
+// above 5 % stops the file naming the branch, the invoice (`onde`) and the column.
+void ExigeAliquotaIss(const Decimal& aliquota, long long filial, const std::string& onde, const char* coluna);
 std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
                                    const char* aliquotaSaidas);
 std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,

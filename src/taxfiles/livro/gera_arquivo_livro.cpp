@@ -177,7 +177,7 @@ void GeraArquivo_Livro(ContextoGeracao& g, const OpcoesGeracao& o, const std::st
         corpoComMovimento(g, o, filiais, tela);
     }
     arquivo.conclui();
-    tela.LBL_STATUS("Exportação da(s) Filial(is) " + filiais + " concluída com sucesso.");
+    ArquivoConcluido(g, arquivo, filiais, tela);
 }
 
 } // namespace ambrel::fiscal

@@ -103,6 +103,12 @@ void escreveDocumento(ContextoGeracao& g, const std::vector<LinhaAliquota>& linh
     // a cancelled document is listed but adds to no total (B420 to B490 agree with B440)
     const bool cancelada = linhas.front().STS_NF == 1;
     for (const LinhaAliquota& l : linhas) {
+        // the rate reaches only the totals: it is checked here, where the document can be named
+        if (!cancelada)
+            ExigeAliquotaIss(l.ALIQ_ICMS, std::get<1>(l.documento),
+                             "nota fiscal de serviço " + l.NR_DOC + " (CD_DOC " +
+                                 std::to_string(std::get<2>(l.documento)) + ")",
+                             "ALIQ_ICMS");
         escreveLinha(g, Registro("B025").campoValor(l.VLR_ITEM).campo("0").campo("0").campo("0").campo("0"));
         if (cancelada) continue;
         const Decimal base = variasAliquotas ? l.BASE_ALIQUOTA : l.VLR_BASE_ICMS_CAB;

@@ -8,6 +8,8 @@
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
+#include "platform/erro.h"
+#include "taxfiles/kernel/formato.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -34,6 +36,16 @@ std::string metade(const OpcoesGeracao& o, const std::string& lista, const char*
 }
 
 } // namespace
+
+void ExigeAliquotaIss(const Decimal& aliquota, long long filial, const std::string& onde, const char* coluna)
+{
+    if (!(aliquota > Decimal(5))) return;
+    throw ErroSistema(kErroBancoDados,
+                      "Livro Eletrônico: filial " + formataCodigo(filial, "000") + ", " + onde + ", coluna " + coluna +
+                          ": alíquota de ISS " + formataValor(aliquota) +
+                          " acima de 5,00: o arquivo não pode ser gerado.",
+                      "ExigeAliquotaIss");
+}
 
 std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
                                    const char* aliquotaSaidas)
@@ -66,6 +78,8 @@ std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const
         l.v.TIPO_PART = rs["TIPO_PART"].textoOu("");
         l.v.CD_ORIG = rs["CD_ORIG"].inteiroOu(0);
         l.v.aliquota = rs["ALIQ_ISSQN"].decimalOu(Decimal());
+        ExigeAliquotaIss(l.v.aliquota, std::get<1>(l.documento), onde,
+                         l.v.saida ? aliquotaSaidas : "ALIQ_ICMS");
         l.v.nota = rs["VLR_NF"].decimalOu(Decimal());
         l.v.base = rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal());
         l.v.iss = rs["VLR_ICMS_CAB"].decimalOu(Decimal());

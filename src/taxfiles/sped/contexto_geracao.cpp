@@ -129,6 +129,14 @@ ArquivoDaGeracao::~ArquivoDaGeracao()
     g_.mNumArquivo = nullptr;
 }
 
+void ArquivoConcluido(ContextoGeracao& g, const ArquivoFiscal& arquivo, const std::string& filiais,
+                      TelaGeracao& tela)
+{
+    const ListaDeAvisos avisos = arquivo.listaDeAvisos();
+    if (avisos.avisos > 0) g.mAdvertencias.push_back(avisos);
+    tela.LBL_STATUS(StatusConcluido("Exportação da(s) Filial(is) " + filiais, {avisos}));
+}
+
 void ApagaLogDifal()
 {
     const std::filesystem::path log = MapeiaCaminhoWindows("c:\\LogDIFAL.txt");

@@ -57,6 +57,8 @@ struct ContextoGeracao {
     ArquivoFiscal* mNumArquivo = nullptr;
     std::string mCaminhoArquivo; // full path of the file being written
     std::string mUltimaLinha;    // the last line written
+    // run: the lists of warnings beside the files the run published, for its last status
+    std::vector<ListaDeAvisos> mAdvertencias;
     // True while a SPED file is written: escreveLinha applies the EFD layout's field sizes of mCodVersao
     // to every line (AplicaTamanhosLeiaute). The electronic book and the GIA have layouts of their own.
     bool mTamanhosLeiauteEfd = false;
@@ -221,6 +223,11 @@ class ArquivoDaGeracao {
   private:
     ContextoGeracao& g_;
 };
+
+// After a file is published: the status "Exportação da(s) Filial(is) <filiais> concluída com sucesso."
+// (or with its warnings and where their list is), and its list kept for the run's last status.
+void ArquivoConcluido(ContextoGeracao& g, const ArquivoFiscal& arquivo, const std::string& filiais,
+                      TelaGeracao& tela);
 
 // Deletes the DIFAL log "c:\LogDIFAL.txt" (mapped under the root folder) before a file is written.
 // ErroSistema 75 when it exists and cannot be deleted.

@@ -246,7 +246,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
         GeraReg_Sped_0100_Contabilista(g, gConexao);
         GeraArquivo_Sped_SemMovimento(g, o);
         arquivo.conclui();
-        tela.LBL_STATUS("Exportação da(s) Filial(is) " + filiais + " concluída com sucesso.");
+        ArquivoConcluido(g, arquivo, filiais, tela);
         return;
     }
 
@@ -288,7 +288,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     GeraBlocos_Sped(g, o, filiais, sondas, tela);
     GeraReg_Sped_9999_Encerramento(g);
     arquivo.conclui();
-    tela.LBL_STATUS("Exportação da(s) Filial(is) " + filiais + " concluída com sucesso.");
+    ArquivoConcluido(g, arquivo, filiais, tela);
 }
 
 } // namespace ambrel::fiscal

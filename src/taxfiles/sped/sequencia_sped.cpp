@@ -309,7 +309,7 @@ void GeraBlocos_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::stri
         linha(g, "1001", {"1"});
     } else {
         linha(g, "1001", {"0"});
-        GeraReg_Sped_1010_Obrigatoriedade(g, o);
+        GeraReg_Sped_1010_Obrigatoriedade(g, o, filiais);
     }
     if (g.mFilialNaoOptanteRotRS == 1)
         GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(g, o, filiais);

@@ -16,6 +16,7 @@
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/itens_filhos.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
+#include "taxfiles/sped/blockK/bloco_k.h"
 
 #include <algorithm>
 #include <cctype>
@@ -492,7 +493,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     if (o.CHK_BLOCO_K) {
         Fonte f = fonteInventario(kBlocoK, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataBlocoK);
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where +
-                  " AND EST_PROD_CPL.TP_PROD IN (0,1,6,10,11)";
+                  " AND EST_PROD_CPL.TP_PROD IN (" + kTiposProdutoBlocoK + ")";
         fontes.push_back(f);
     }
     // The C197 lines of an MG or GO DIFAL invoice name every product of the invoice.

@@ -9,6 +9,7 @@
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/block1/cartoes_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/blockC/entradas.h"
 
 #include <array>
 
@@ -44,7 +45,22 @@ void exigePagamentosCartao(const OpcoesGeracao& o, const std::string& filiais)
 
 } // namespace
 
-Registro Registro1010(const ContextoGeracao& g, const OpcoesGeracao& o)
+Bloco1Escrito Bloco1AEscrever(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    Bloco1Escrito e;
+    const int versao = NumeroVersao(g.mCodVersao);
+    if (o.OPT_IND_CART_SIM && versao != 16) {
+        const std::string sql = versao < 16 ? Sql1600(o, filiais) : Sql1601(o, filiais);
+        e.cartoes = !sql.empty() && !AbreConsulta(sql, true).eof();
+    }
+    if (g.mFilialNaoOptanteRotRS == 1) {
+        bool lidos = false;
+        e.restituicao = Registro1250(g, o, filiais, lidos).has_value();
+    }
+    return e;
+}
+
+Registro Registro1010(const ContextoGeracao& g, const OpcoesGeracao& o, const Bloco1Escrito& escrito)
 {
     const bool pe = g.mUfFilial == "PE";
     const std::array<const char*, 13> campos = {
@@ -54,13 +70,13 @@ Registro Registro1010(const ContextoGeracao& g, const OpcoesGeracao& o)
         "N",
         sn(o.OPT_ND_VA_SIM),
         "N",
-        NumeroVersao(g.mCodVersao) == 16 ? "N" : sn(o.OPT_IND_CART_SIM),
+        NumeroVersao(g.mCodVersao) == 16 ? "N" : sn(escrito.cartoes),
         sn(o.OPT_IND_FORM_SIM),
         "N",
         sn(pe),
         sn(pe),
         sn(pe),
-        sn(g.mExisteC185 + g.mExisteC181 > 0 && g.mFilialNaoOptanteRotRS == 1),
+        sn(escrito.restituicao),
     };
     Registro r("1010");
     const int n = camposRegistro1010(g.mCodVersao);
@@ -90,9 +106,9 @@ std::string Sql1601(const OpcoesGeracao& o, const std::string& filiais)
            " GROUP BY RC_ADM_CARTAO_RC_CLI.CD_CLI ORDER BY RC_ADM_CARTAO_RC_CLI.CD_CLI";
 }
 
-void GeraReg_Sped_1010_Obrigatoriedade(ContextoGeracao& g, const OpcoesGeracao& o)
+void GeraReg_Sped_1010_Obrigatoriedade(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    escreveLinha(g, Registro1010(g, o));
+    escreveLinha(g, Registro1010(g, o, Bloco1AEscrever(g, o, filiais)));
 }
 
 bool GeraReg_Sped_1600_Total_Op_Cartao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)

@@ -13,15 +13,26 @@
 
 namespace ambrel::fiscal {
 
-// The 1010 answers, cut to the layout version's field count.
-Registro Registro1010(const ContextoGeracao& g, const OpcoesGeracao& o);
+// What block 1 writes after 1010, which two of its answers follow: card totals (1600 or 1601) and the
+// Rio Grande do Sul restitution totals (1250).
+struct Bloco1Escrito {
+    bool cartoes = false, restituicao = false;
+};
+// Reads it as the writers will: the card totals only when the window's card answer is "Sim" (none in
+// layout 016), 1250 only for a branch that has not opted for the RS regime.
+Bloco1Escrito Bloco1AEscrever(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+
+// The 1010 answers, cut to the layout version's field count: the window's answers, but IND_CART and
+// IND_REST_RESSARC_COMPL_ICMS say what the file holds, so that an "S" always has its register and an
+// "N" none.
+Registro Registro1010(const ContextoGeracao& g, const OpcoesGeracao& o, const Bloco1Escrito& escrito);
 
 // Card totals per administrator's customer: credit and debit (1600), gross (1601); empty text when no
 // economic group is selected.
 std::string Sql1600(const OpcoesGeracao& o, const std::string& filiais);
 std::string Sql1601(const OpcoesGeracao& o, const std::string& filiais);
 
-void GeraReg_Sped_1010_Obrigatoriedade(ContextoGeracao& g, const OpcoesGeracao& o);
+void GeraReg_Sped_1010_Obrigatoriedade(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 // Both always return false, as the assembler ignores their result.
 bool GeraReg_Sped_1600_Total_Op_Cartao(ContextoGeracao& g, const OpcoesGeracao& o,
                                        const std::string& filiais);

@@ -5,6 +5,7 @@
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ambrel::fiscal {
@@ -20,6 +21,10 @@ void Monta_Sql_1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
 void Monta_Sql_1255(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
                                                                  const std::string& filiais);
+// The 1250 line that writer writes (none outside its layouts or with totals all 0); `totaisLidos` is
+// false when it writes no 1255 either.
+std::optional<Registro> Registro1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                     bool& totaisLidos);
 
 // The pre-aggregation texts of the analytic lines: one row per document (key COD_CONTROLE,
 // "company-branch-document") and CST, CFOP and rate, each into its context field (mSqlC190 or

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace ambrel::fiscal {
 
@@ -536,26 +537,37 @@ void Monta_Sql_1255(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
                  fonteTotaisRS(o, filiais) + ") T GROUP BY COD_MOT_REST_COMPL ORDER BY COD_MOT_REST_COMPL";
 }
 
-bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
-                                                                 const std::string& filiais)
+std::optional<Registro> Registro1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                     bool& totaisLidos)
 {
-    if (!RegistroNoLeiaute(g, "1250")) return false;
+    totaisLidos = false;
+    if (!RegistroNoLeiaute(g, "1250")) return std::nullopt;
     const std::string lista = "CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
     ExigeColunasLidas(LidasRestituicaoEntradasRS(),
                       "CD_EMP = " + empresa() + " AND " + lista + "DT_ENT " + PeriodoSql(o));
     ExigeColunasLidas(LidasRestituicaoSaidasRS(), lista + "DT_SAIDA " + PeriodoSql(o));
     Monta_Sql_1250(g, o, filiais);
     db::Recordset totais = AbreConsulta(g.mSql1250, true);
-    if (!totais.eof()) {
-        Decimal soma(0);
-        for (const char* c : kColunasTotais)
-            soma += zeroSeNulo(totais[c].valor());
-        if (soma.zero()) return false;
-        Registro r("1250");
-        for (const char* c : kColunasTotais)
-            r.campoValor(zeroSeNulo(totais[c].valor()));
-        escreveLinha(g, r);
-    }
+    totaisLidos = true;
+    if (totais.eof()) return std::nullopt;
+    Decimal soma(0);
+    for (const char* c : kColunasTotais)
+        soma += zeroSeNulo(totais[c].valor());
+    totaisLidos = !soma.zero();
+    if (soma.zero()) return std::nullopt;
+    Registro r("1250");
+    for (const char* c : kColunasTotais)
+        r.campoValor(zeroSeNulo(totais[c].valor()));
+    return r;
+}
+
+bool GeraReg_Sped_1250_1255_Saldo_Restituicao_Ressarc_Compl_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                                 const std::string& filiais)
+{
+    bool continua = false;
+    const std::optional<Registro> r1250 = Registro1250(g, o, filiais, continua);
+    if (!continua) return false;
+    if (r1250) escreveLinha(g, *r1250);
     Monta_Sql_1255(g, o, filiais);
     db::Recordset motivos = AbreConsulta(g.mSql1255, true);
     for (; !motivos.eof(); motivos.moveNext()) {

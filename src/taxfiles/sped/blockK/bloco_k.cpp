@@ -18,7 +18,8 @@ namespace {
 std::string fonteBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef,
                         const char* quantidade)
 {
-    return FonteInventarioSql(o, filiais, dataRef, quantidade) + " AND EST_PROD_CPL.TP_PROD IN (0, 1, 6, 10, 11)";
+    return FonteInventarioSql(o, filiais, dataRef, quantidade) + " AND EST_PROD_CPL.TP_PROD IN (" +
+           kTiposProdutoBlocoK + ")";
 }
 
 } // namespace

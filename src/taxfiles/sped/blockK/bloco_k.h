@@ -1,6 +1,6 @@
 // SPED block K in its simplified form: the stock at the end of the period, one K200 per product of the
 // inventory taken at the last day of the MSK_DT2 month (summed over the file's branches), for the
-// product types 0, 1, 6, 10 and 11. Sets mMesReferencia and mDataInventario to that month and date.
+// product type 0 only. Sets mMesReferencia and mDataInventario to that month and date.
 #pragma once
 
 #include "taxfiles/driver/opcoes_geracao.h"
@@ -10,6 +10,11 @@
 #include <string>
 
 namespace ambrel::fiscal {
+
+// The product types (EST_PROD_CPL.TP_PROD) whose stock K200 lists: the guide admits in K200 only items
+// of TIPO_ITEM 00 to 06 and 10, and of the types block 0 writes (TipoItem0200: 0 as 00, 6 as 08, 10 as
+// 09, 1 and 11 as 99) only type 0 is one of them. Block 0 declares the items of the same types.
+inline constexpr const char* kTiposProdutoBlocoK = "0";
 
 // The stock statement at `dataRef` ("dd/mm/yyyy"), by product code.
 std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef);
