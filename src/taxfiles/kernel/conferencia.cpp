@@ -158,6 +158,8 @@ std::unique_ptr<Conferencia> NovaConferencia(TipoArquivoFiscal tipo)
         return std::make_unique<ConferenciaLivro>();
     case TipoArquivoFiscal::Gia:
         return std::make_unique<ConferenciaGia>();
+    case TipoArquivoFiscal::SpedExportacao:
+        return std::make_unique<ConferenciaSped>(true);
     }
     return std::make_unique<ConferenciaSped>();
 }
