@@ -190,10 +190,10 @@ TEST_F(BlocoD, CommunicationBillSharesItsTaxOverTheTaxedGroupsOnly)
     teste::TelaGravada tela;
     CriaTabela_Entradas_C100(g, o, "7", tela);
     const Linhas l = de(gera([&] { GeraReg_Sped_D500_NF_Telecomunicacao(g, o, "7"); }), {"D500", "D590"});
-    ASSERT_EQ(l.size(), 10u);
-    EXPECT_EQ(l[6], "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|110,00|0,00|0|0|0|0,00|80,00|15,38||0,00|"
+    ASSERT_EQ(l.size(), 9u); // the cancelled bill without its D590
+    EXPECT_EQ(l[5], "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|110,00|0,00|0|0|0|0,00|80,00|15,38||0,00|"
                     "0,00||1|");
-    EXPECT_EQ(Linhas(l.begin() + 7, l.end()), (Linhas{"|D590|040|1303|0,00|20,00|0,00|0,00|0|0|0||",
+    EXPECT_EQ(Linhas(l.begin() + 6, l.end()), (Linhas{"|D590|040|1303|0,00|20,00|0,00|0,00|0|0|0||",
                                                       "|D590|090|1303|12,00|40,00|35,56|4,27|0|0|0||",
                                                       "|D590|090|1303|25,00|50,00|44,44|11,11|0|0|0||"}));
 }
