@@ -2,6 +2,7 @@
 #include "support/arquivo_sped_completo.h"
 
 #include "support/conferencia_teste.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 
 namespace ambrel::teste {
 
@@ -50,7 +51,7 @@ std::vector<std::string> confereSpedCompleto(const std::vector<std::string>& lin
 std::vector<std::string> confereArquivoSpedCompleto(const std::filesystem::path& arquivo,
                                                     const OpcoesArquivoCompleto& opcoes)
 {
-    return filtra(fiscal::ConfereArquivoFiscal(arquivo, fiscal::TipoArquivoFiscal::Sped), opcoes);
+    return filtra(fiscal::ConfereArquivoFiscal(arquivo, fiscal::TipoConferenciaSped(arquivo)), opcoes);
 }
 
 } // namespace ambrel::teste

@@ -2,6 +2,7 @@
 #include "support/estrutura_sped.h"
 
 #include "support/conferencia_teste.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 
 namespace ambrel::teste {
 
@@ -41,7 +42,7 @@ std::vector<std::string> confereEstruturaSped(const std::vector<std::string>& li
 
 std::vector<std::string> confereArquivoSped(const std::filesystem::path& arquivo)
 {
-    return textos(fiscal::ConfereArquivoFiscal(arquivo, fiscal::TipoArquivoFiscal::Sped), ehEstrutural);
+    return textos(fiscal::ConfereArquivoFiscal(arquivo, fiscal::TipoConferenciaSped(arquivo)), ehEstrutural);
 }
 
 } // namespace ambrel::teste

@@ -1,6 +1,8 @@
 // Test support: gerar as a process.
 #include "support/gerar_processo.h"
 
+#include "platform/db/sqlite_funcoes.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -63,6 +65,8 @@ void alteraBanco(const fs::path& original, const fs::path& banco, const std::str
     fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(banco.c_str(), &db), SQLITE_OK);
+    // the schema's text collation and the suite's functions, as the program's engine has them
+    EXPECT_EQ(db::RegistraFuncoesSqlite(db), SQLITE_OK);
     char* erro = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
     sqlite3_free(erro);

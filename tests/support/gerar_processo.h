@@ -21,8 +21,8 @@ bool contem(const std::string& texto, const std::string& parte);
 // The files in a folder, by name.
 std::vector<std::string> arquivos(const std::filesystem::path& pasta);
 
-// Puts `original` back over `banco` and runs the statements on it (SQLite's own SQL); fails the test
-// when they fail or change no row.
+// Puts `original` back over `banco` and runs the statements on it (SQLite's own SQL, with the
+// program's collation and functions); fails the test when they fail or change no row.
 void alteraBanco(const std::filesystem::path& original, const std::filesystem::path& banco,
                  const std::string& sql);
 

@@ -105,15 +105,15 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "|D590|090|1303|25,00|89,90|0,00|0,00|0|0|0||",
             "|D500|0|1|FOR-900|21|00|||2020|12032024|12032024|40,00|1,00|0|0|0|2,00|5,00|1,00||0,26|1,20||1|",
             "|D590|090|1303|25,00|40,00|5,00|1,00|0|0|0||",
-            "|D500|0|1||22|02||||||||0|0|0|||||||||",
-            "|D590|090|1303|25,00|20,00|0,00|0,00|0|0|0||",
+            // cancelled: the short form (series as any bill's, number and date) without analytic lines
+            "|D500|0|1||22|02|||2030|13032024|||||||||||||||",
             // two groups, each line its items' value: the untaxed group (CST 41) takes none of the
             // bill's ICMS-ST, the one taxed group all of it, so the lines add up to the D500
             "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|70,00|0,00|0|0|0|0,00|35,00|7,01||0,00|0,00||1|",
             "|D590|041|1303|0,00|20,00|0,00|0,00|0|0|0||",
             "|D590|090|1303|25,00|50,00|35,00|7,01|0|0|0||",
         }));
-    EXPECT_EQ(g.qtdLinBloco('D'), 19);
+    EXPECT_EQ(g.qtdLinBloco('D'), 18);
 
     // version 011: D100 without the municipalities
     g.mCodVersao = "011";
@@ -190,10 +190,10 @@ TEST_F(BlocoD, CommunicationBillSharesItsTaxOverTheTaxedGroupsOnly)
     teste::TelaGravada tela;
     CriaTabela_Entradas_C100(g, o, "7", tela);
     const Linhas l = de(gera([&] { GeraReg_Sped_D500_NF_Telecomunicacao(g, o, "7"); }), {"D500", "D590"});
-    ASSERT_EQ(l.size(), 10u);
-    EXPECT_EQ(l[6], "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|110,00|0,00|0|0|0|0,00|80,00|15,38||0,00|"
+    ASSERT_EQ(l.size(), 9u); // the cancelled bill without its D590
+    EXPECT_EQ(l[5], "|D500|0|1|FOR-900|22|00|||2040|14032024|14032024|110,00|0,00|0|0|0|0,00|80,00|15,38||0,00|"
                     "0,00||1|");
-    EXPECT_EQ(Linhas(l.begin() + 7, l.end()), (Linhas{"|D590|040|1303|0,00|20,00|0,00|0,00|0|0|0||",
+    EXPECT_EQ(Linhas(l.begin() + 6, l.end()), (Linhas{"|D590|040|1303|0,00|20,00|0,00|0,00|0|0|0||",
                                                       "|D590|090|1303|12,00|40,00|35,56|4,27|0|0|0||",
                                                       "|D590|090|1303|25,00|50,00|44,44|11,11|0|0|0||"}));
 }
@@ -299,9 +299,13 @@ TEST_F(BlocoD, BillsWithTheirAnalyticLines)
             "|C510|1|1||1|01|10,00|0,00|000|1253|10,00|18,00|1,80|0,00||0,00|||0,00|0,00||",
             "|C590|000|1253|18|10,00|10,00|1,80|0,00|0,00|||",
         }));
-    // without the export layout the same lines less C510
+    // without the export layout the same lines less C510, the cancelled bill in its short form
+    // (identification and date) without its C590
     Linhas sem = gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); });
-    EXPECT_EQ(sem, de(l, {"C500", "C590"}));
+    Linhas esperado = de(l, {"C500", "C590"});
+    esperado.pop_back();
+    esperado.back() = "|C500|0|1||06|02|1|||3004|21032024" + std::string(30, '|');
+    EXPECT_EQ(sem, esperado);
 
     g.mCodVersao = "014";
     EXPECT_EQ(

@@ -161,9 +161,8 @@ TEST_F(Entradas, GoldenLinesVersion016WithTheBranchesOfOneCnpj)
         "|C190|060|1403|0|20,00|0,00|0,00|0|0|0|0||",
         // cancelled without a key: 05, short, no participant, no C190
         "|C100|0|1||55|05|001|1002||||||||||||||||||||||",
-        // denied: 04, short (its status is 0, so its groups are written)
+        // denied: 04, short, and no child line though its status is 0
         "|C100|0|1||55|04|001|1003|53240333444555000181550010000010161000010164|||||||||||||||||||||",
-        "|C190|000|1102|18|30,00|30,00|5,40|0|0|0|0||",
         // model 1B: 08, no key, series from SERIE
         "|C100|0|1|FOR-900|1B|08|7|1004||04032024|05032024|20,00|0|0,00|0,00|20,00|9|0,00|0|0,00|20,00|3,60|"
         "0|0|0|0,00|"

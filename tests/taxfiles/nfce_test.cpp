@@ -386,8 +386,12 @@ TEST_F(NFCe, SatCouponStatusTable)
         EXPECT_EQ(campo(l[0], 2), c.codSit) << c.exportacao << c.stVd << c.tpEmis;
         EXPECT_EQ(campo(l[0], 10), c.comChave ? kSat505 : "") << c.exportacao << c.stVd << c.tpEmis;
         EXPECT_EQ(campo(l[0], 9), "900001234"); // NR_SAT kept
-        EXPECT_EQ(campo(l[0], 12), "30,00");    // a cancelled coupon keeps its values
-        EXPECT_EQ(l.size(), 3u);
+        // a cancelled coupon is its short C800 alone (no date, values nor C850) but in the export file,
+        // which keeps what it writes
+        const bool curto = c.stVd == 1 && c.exportacao == 0;
+        EXPECT_EQ(campo(l[0], 4), curto ? "" : "05032025") << c.exportacao << c.stVd << c.tpEmis;
+        EXPECT_EQ(campo(l[0], 12), curto ? "" : "30,00") << c.exportacao << c.stVd << c.tpEmis;
+        EXPECT_EQ(l.size(), curto ? 1u : 3u) << c.exportacao << c.stVd << c.tpEmis;
     }
 }
 

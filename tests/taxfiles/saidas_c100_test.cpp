@@ -180,12 +180,12 @@ TEST_F(Saidas, BranchesOfOneFileWithEqualCodesAreTwoDocuments)
 TEST_F(Saidas, AnalyticCallsPerValidInvoice)
 {
     gera();
-    EXPECT_EQ(
-        analiticos.chamadas,
-        (std::vector<std::string>{"pesquisa 7-1 1 0 0", "valores 5102", "valores 5102", "valores 5929",
-                                  "valores 5929", "valores 6108", "pesquisa 7-11 1 0 0", "valores 5102"}));
+    // the denied invoice 5005 (COD_SIT 04, its short line) has none
+    EXPECT_EQ(analiticos.chamadas,
+              (std::vector<std::string>{"pesquisa 7-1 1 0 0", "valores 5102", "valores 5929", "valores 5929",
+                                        "valores 6108", "pesquisa 7-11 1 0 0", "valores 5102"}));
     // the invoice written from values: the last item's codes, the totals of its items
-    const AcumuladorSaida& difal = analiticos.acumulados[4];
+    const AcumuladorSaida& difal = analiticos.acumulados[3];
     EXPECT_EQ(difal.cfop, "6108");
     EXPECT_EQ(difal.vlrItem.textoFixo(2, ','), "150,00");
     EXPECT_EQ(difal.vlrIcmsIt.textoFixo(2, ','), "18,00");

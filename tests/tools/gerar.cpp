@@ -14,7 +14,8 @@
 // then "Pesquisar" and "Gerar Arquivo".
 //
 //   gerar --conferir FILE --tipo sped|livro|gia
-// checks a file already written and prints every problem the check lists, warnings included.
+// checks a file already written and prints every problem the check lists, warnings included (a SPED
+// file whose name ends in "_EXP.txt" as the export file it is).
 //
 // Exit status: 0 when the run went to its end (every file written; for the GIA, "Arquivo Gerado com
 // sucesso." shown); 1 when a check, a No answer or an error stopped it, or the window cannot run the
@@ -53,6 +54,7 @@
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq.h"
 #include "taxfiles/kernel/conferencia.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 
 namespace fs = std::filesystem;
 using namespace ambrel;
@@ -385,7 +387,7 @@ int confere(const std::string& arquivo, const std::string& tipo)
 {
     const fiscal::TipoArquivoFiscal t = tipo == "livro" ? fiscal::TipoArquivoFiscal::Livro
                                         : tipo == "gia" ? fiscal::TipoArquivoFiscal::Gia
-                                                        : fiscal::TipoArquivoFiscal::Sped;
+                                                        : fiscal::TipoConferenciaSped(arquivo);
     const fiscal::ResultadoConferencia r = fiscal::ConfereArquivoFiscal(arquivo, t);
     for (const fiscal::Inconsistencia& i : r.inconsistencias)
         std::cout << (i.aviso ? "aviso: " : "erro: ") << i.texto() << '\n';

@@ -265,6 +265,7 @@ void ConferenciaSped::linha(long n, std::string_view l)
     confereCampos(n, r, documento);
     conteudo(n, r, documento);
     regrasDoGuia(n, r, documento);
+    formasCurtas(n, r, documento);
     restituicao(n, r, documento);
     regrasCst(n, r, documento);
     chavesRepetidas(n, r, documento);
@@ -443,6 +444,7 @@ void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
         const CampoLeiaute& c = (*r.campos)[i];
         std::string_view v = v_[i];
         if (v.empty()) {
+            if (vazioNaFormaCurta(r, c.codigo)) continue; // the guide's short form has it empty
             const bool exigido = op == '0' ? c.exigidoEntrada : op == '1' ? c.exigidoSaida : c.exigidoSempre;
             if (exigido && regular && c.codigo != "COD_PART" && !(bpe && (c.codigo == "SUB" || c.codigo == "IND_FRT")))
                 erro(n, r.codigo, c.codigo, "campo obrigatório vazio", doc);

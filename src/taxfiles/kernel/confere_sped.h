@@ -45,7 +45,9 @@
 //   - the ICMS amounts by CST_ICMS (confere_sped_cst.cpp) and the duplicate keys of each register under
 //     its parent line (confere_sped_chaves.cpp); ranges of document numbers in order, not overlapping
 //     within a model and series, and holding their cancelled numbers (confere_sped_intervalos.cpp);
-//   - the sums across registers (confere_sped_somas.cpp).
+//   - the sums across registers (confere_sped_somas.cpp);
+//   - a cancelled, denied or unused C100, C500, C800, D100 or D500 in its short form, its fields
+//     outside the guide's list empty and no child line (confere_sped_curtos.cpp; not in an export file).
 // Warnings: C100's tax fields against its C190 (the DARE rule of the entries makes them differ by
 // design; VL_DOC is the guide's own "Advertência"), E116 against E110, a 9900 line with count 0 for an
 // absent register, a period shorter than its month, two C100 of a model other than 55/65 with the same
@@ -85,6 +87,9 @@ struct RegraProduto;   // confere_sped_produtos.cpp
 class ConferenciaSped : public Conferencia {
   public:
     ConferenciaSped();
+    // The check of an export file (for another system): its cancelled documents keep their values and
+    // items, which the short-form rule of the guide's cancelled documents leaves alone there.
+    explicit ConferenciaSped(bool exportacao);
     void linha(long numero, std::string_view bytes) override;
     void fim() override;
     // the second reading settles the keys the first could only suspect repeated (chaves_repetidas.h)
@@ -150,6 +155,11 @@ class ConferenciaSped : public Conferencia {
     void confereReferencia(const Referencia& ref);
     void preparaRegras(Registro& r);
     void regrasDoGuia(long n, Registro& r, const std::string& doc);
+    // cancelled, denied and unused documents in their short form (confere_sped_curtos.cpp)
+    void formasCurtas(long n, const Registro& r, const std::string& doc);
+    // a field the document's short form leaves empty: its emptiness is no warning
+    bool vazioNaFormaCurta(const Registro& r, std::string_view campo) const;
+    bool exportacao_ = false;
     void restituicao(long n, const Registro& r, const std::string& doc); // confere_sped_restituicao.cpp
     std::set<std::string, std::less<>> itensDoDocumento_; // the C170 items of the open document
     // by motive (COD_MOT_REST_COMPL): the restitution lines' unit amounts times QUANT_CONV, which its

@@ -307,22 +307,6 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                       doc);
         }
     }
-    // A cancelled, denied or unused CT-e (D100 of COD_SIT 02 to 05) has only its identification, and no
-    // child line; an unused number has no key either.
-    const auto curto = [](std::string_view sit) { return sit == "02" || sit == "03" || sit == "04" || sit == "05"; };
-    if (reg == "D100" && curto(sitDoc_)) {
-        static const std::set<std::string, std::less<>> kIdentificacao = {
-            "REG", "IND_OPER", "IND_EMIT", "COD_MOD", "COD_SIT", "SER", "SUB", "NUM_DOC", "CHV_CTE"};
-        for (std::size_t i = 0; i < r.campos->size(); ++i) {
-            const std::string& campo = (*r.campos)[i].codigo;
-            const bool vazio = em(static_cast<int>(i)).empty();
-            if (!vazio && (!kIdentificacao.count(campo) || (campo == "CHV_CTE" && sitDoc_ == "05")))
-                erro(n, reg, campo,
-                     ValorCitado(em(static_cast<int>(i))) + ": deve ficar vazio com COD_SIT " + sitDoc_, doc);
-        }
-    } else if (nivel == 3 && reg.rfind("D1", 0) == 0 && curto(sitDoc_)) {
-        erro(n, reg, "", "o documento de COD_SIT " + sitDoc_ + " (D100) não tem registros filhos", doc);
-    }
     // municipalities, CEST, K200, H005 of motive 01, adjustment codes and 1010 (confere_sped_tabelas.cpp)
     regrasDasTabelas(n, r, doc);
     // an NFC-e retains no ISS

@@ -174,6 +174,8 @@ std::unique_ptr<Conferencia> NovaConferencia(TipoArquivoFiscal tipo)
         return std::make_unique<ConferenciaLivro>();
     case TipoArquivoFiscal::Gia:
         return std::make_unique<ConferenciaGia>();
+    case TipoArquivoFiscal::SpedExportacao:
+        return std::make_unique<ConferenciaSped>(true);
     }
     return std::make_unique<ConferenciaSped>();
 }

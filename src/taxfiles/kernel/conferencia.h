@@ -18,7 +18,9 @@
 
 namespace ambrel::fiscal {
 
-enum class TipoArquivoFiscal { Sped, Livro, Gia };
+// SpedExportacao: the SPED file written for another system ("_EXP"), checked as a SPED file save that
+// its cancelled documents may keep their values and items.
+enum class TipoArquivoFiscal { Sped, Livro, Gia, SpedExportacao };
 
 struct Inconsistencia {
     long linha = 0;        // 1-based line of the file; 0 when it is about the whole file

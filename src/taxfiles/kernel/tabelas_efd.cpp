@@ -150,6 +150,11 @@ std::string SituacaoExtemporanea(std::string_view codSit)
     return std::string(codSit);
 }
 
+bool SituacaoSemValores(std::string_view codSit)
+{
+    return codSit == "02" || codSit == "03" || codSit == "04" || codSit == "05";
+}
+
 const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std::string_view campo)
 {
     std::string chave;

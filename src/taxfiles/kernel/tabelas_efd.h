@@ -32,6 +32,10 @@ bool CstIcmsValido(std::string_view cst);
 // 02 becomes 03, complementary 06 becomes 07; the others have no late form.
 std::string SituacaoExtemporanea(std::string_view codSit);
 
+// A cancelled, denied or unused number (table 4.1.2, COD_SIT 02 to 05): the guide has the document
+// written in its short form, without amounts nor child lines.
+bool SituacaoSemValores(std::string_view codSit);
+
 // The values the guide admits in a field; nullptr when it lists none.
 const std::vector<std::string>* ValoresValidosEfd(std::string_view registro, std::string_view campo);
 

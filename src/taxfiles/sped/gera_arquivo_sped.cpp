@@ -172,6 +172,20 @@ std::string CaminhoArquivoSped(const ContextoGeracao& g, const OpcoesGeracao& o)
            (g.mGeraExportacao == 1 ? "_EXP" : "") + ".txt";
 }
 
+TipoArquivoFiscal TipoConferenciaSped(const ContextoGeracao& g)
+{
+    return g.mGeraExportacao == 1 ? TipoArquivoFiscal::SpedExportacao : TipoArquivoFiscal::Sped;
+}
+
+TipoArquivoFiscal TipoConferenciaSped(const std::filesystem::path& arquivo)
+{
+    const std::string nome = arquivo.filename().string();
+    const std::string fim = "_EXP.txt";
+    return nome.size() >= fim.size() && nome.compare(nome.size() - fim.size(), fim.size(), fim) == 0
+               ? TipoArquivoFiscal::SpedExportacao
+               : TipoArquivoFiscal::Sped;
+}
+
 std::string SqlExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2)
 {
     OpcoesGeracao periodo;
@@ -240,7 +254,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
     const std::string origem = (filiais.find(',') == std::string::npos ? "filial " : "filiais ") + filiais;
 
     if (semMovimento == 1) {
-        arquivo.confereAntesDePublicar(TipoArquivoFiscal::Sped, origem);
+        arquivo.confereAntesDePublicar(TipoConferenciaSped(g), origem);
         ResultadoAbertura abertura = GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
         if (abertura.LBL_CPF_REG_C460_visivel) tela.LBL_CPF_REG_C460(*abertura.LBL_CPF_REG_C460_visivel);
         GeraReg_Sped_0100_Contabilista(g, gConexao);
@@ -281,7 +295,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
         return;
     }
 
-    arquivo.confereAntesDePublicar(TipoArquivoFiscal::Sped, origem);
+    arquivo.confereAntesDePublicar(TipoConferenciaSped(g), origem);
     CriaTabela_Entradas_C100(g, o, filiais, tela);
     if (g.mFilialNaoOptanteRotRS == 1) fontesRioGrandeDoSul(g, o, filiais);
 

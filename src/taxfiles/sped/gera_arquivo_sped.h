@@ -9,6 +9,7 @@
 // fails half-way leaves no file under the final name and an earlier good file of that name intact.
 #pragma once
 
+#include "taxfiles/kernel/conferencia.h"
 #include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/driver/tela_geracao.h"
@@ -20,6 +21,11 @@ namespace ambrel::fiscal {
 
 // "C:\SPED_FISCAL\<group>_Filial_<000>_<dd-mm-yyyy>_a_<dd-mm-yyyy>[_EXP].txt"
 std::string CaminhoArquivoSped(const ContextoGeracao& g, const OpcoesGeracao& o);
+
+// The check a SPED file gets: the export file's (mGeraExportacao 1, a name ending in "_EXP.txt") leaves
+// its cancelled documents whole, as its writers keep them for the other system.
+TipoArquivoFiscal TipoConferenciaSped(const ContextoGeracao& g);
+TipoArquivoFiscal TipoConferenciaSped(const std::filesystem::path& arquivo);
 
 // Whether, in the period, a point-of-sale sale of the branches was turned into an output invoice or
 // grouped into an order.

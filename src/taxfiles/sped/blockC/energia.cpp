@@ -3,7 +3,8 @@
 //
 // A bill is written once, from its rows read together: C500 with the bill's values and the sums of
 // its items' ICMS bases, PIS and COFINS (so that it agrees with its C590 lines), its C510 lines in the
-// export file, and the C590 lines of its pre-aggregated analytic rows, found by the document key.
+// export file, and the C590 lines of its pre-aggregated analytic rows, found by the document key. A
+// cancelled bill is the short C500 alone, but in the export file.
 #include "taxfiles/sped/blockC/ecf_energia.h"
 
 #include "data/consultas.h"
@@ -115,6 +116,27 @@ ItemConta leItem(const db::Leitor& rs, const std::string& doc)
     return it;
 }
 
+// The short form of a cancelled bill: its identification and date, an NF3e's key, every other field
+// empty.
+Registro registroC500Cancelada(const Conta& c, std::string_view codVersao)
+{
+    constexpr int kChvDoce = 26; // CHV_DOCE, field 28, among the values after REG
+    Registro r("C500");
+    r.campo("0")
+        .campo("1")
+        .campoVazio()
+        .campo(c.COD_MOD)
+        .campo(c.COD_SIT)
+        .campo(SerieC500(c.SERIE))
+        .campoVazio()
+        .campoVazio()
+        .campo(c.NR_DOC)
+        .campoData(c.DT_EMI_NF);
+    for (int i = 10; i < CamposC500(codVersao) - 1; ++i)
+        r.campo(i == kChvDoce && c.COD_MOD == "66" ? c.CHAVE_NFE : "");
+    return r;
+}
+
 Registro registroC500(const Conta& c, std::string_view codVersao)
 {
     const bool m66 = c.COD_MOD == "66";
@@ -209,6 +231,11 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
     iniciaProgresso(g, TotalLinhas(sql, rs));
     mostraStatus(g, "Exportando Notas Fiscais/Contas de Energia Elétrica e Água Canalizada... Aguarde!!!");
     auto escreve = [&](const Conta& c) {
+        // a cancelled bill has no child line (the export file keeps what it writes)
+        if (c.cancelado && mGeraExportacao != 1) {
+            escreveLinha(g, registroC500Cancelada(c, g.mCodVersao), c.documento);
+            return;
+        }
         escreveLinha(g, registroC500(c, g.mCodVersao), c.documento);
         if (mGeraExportacao == 1)
             for (const ItemConta& it : c.itens)

@@ -40,6 +40,12 @@ int mesesEntre(const DataHora& de, const DataHora& ate)
 
 } // namespace
 
+bool C100EntradaCurta(int versao, int16_t exportacao, long long sts, long long denegada, long long inutilizado)
+{
+    const bool cancelada = sts == 1 && exportacao == 0;
+    return versao >= 17 ? cancelada : cancelada || denegada == 1 || inutilizado != 0;
+}
+
 std::string NomeDocumentoEntrada(const db::Leitor& rs)
 {
     return "NF " + texto(rs, "NR_DOC") + " da filial " + texto(rs, "CD_FILIAL");
@@ -113,6 +119,11 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
     // an NF-e's series has three positions, "000" without one
     if (codMod == "55" && serie != "U") serie = serie.empty() ? std::string("000") : formataCodigo(serie, "000");
 
+    // the short line of a cancelled, denied or unused number: its identification only (an unused
+    // number without its key) and no child line
+    c.curta = C100EntradaCurta(versao, exportacao, sts, denegada, inutilizado);
+    if (c.curta && exportacao == 0 && codSit == "05") chave.clear();
+
     c.c100.campo(texto(rs, "IND_OPER"))
         .campo(texto(rs, "IND_EMIT"))
         .campo(codPart)
@@ -122,9 +133,7 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
         .campo(texto(rs, "NR_DOC"))
         .campo(chave);
 
-    const bool curta = versao >= 17 ? (sts == 1 && exportacao == 0)
-                                    : ((sts == 1 && exportacao == 0) || denegada == 1 || inutilizado != 0);
-    if (curta) {
+    if (c.curta) {
         for (int i = 10; i <= 29; ++i)
             c.c100.campoVazio();
         c.totalDocumento = Decimal(0);
@@ -283,6 +292,7 @@ struct EscritorEntradas {
     LeiturasAjustesEntrada leiturasAjustes;
     DocumentoEntrada anterior;
     MescladorAnalitico mesclador;
+    bool semFilhos = false; // the open document's C100 is the short line: no child line
 
     void cabecalho(const db::Leitor& rs)
     {
@@ -290,6 +300,10 @@ struct EscritorEntradas {
         escreveLinha(g, c.c100,
                      "documento de entrada " + texto(rs, "CD_DOC") + " da filial " + texto(rs, "CD_FILIAL"));
         anterior.totalDocumento = c.totalDocumento;
+        // neither the late-cancellation group nor the DARE group under a short line (the export file
+        // keeps what it writes)
+        semFilhos = c.curta && exportacao == 0;
+        if (semFilhos) return;
         if (ConsultaC101(rs, g, c.documentoRegular)) {
             // The linked invoice's DAR to the destination, summed by the item query; the other value is 0.
             auto r = RegistroC101Entrada(rs, rs["VLR_DAR_ORIG"].decimalOu(Decimal(0)), Decimal(0));
@@ -313,7 +327,7 @@ struct EscritorEntradas {
             lote();
             return;
         }
-        if (inteiro(rs, "STS_NF") != 0) return;
+        if (inteiro(rs, "STS_NF") != 0 || semFilhos) return;
         const long long emitente = inteiro(rs, "IND_EMIT"), eletronica = inteiro(rs, "TP_SR_NFE");
         const bool rioGrandeDoSul = g.mFilialNaoOptanteRotRS == 1;
         if ((emitente == 1 && eletronica == 1) || eletronica == 0) {
@@ -385,7 +399,7 @@ struct EscritorEntradas {
         for (; !rs.eof(); rs.moveNext()) {
             const long long filial = inteiro(rs, "CD_FILIAL"), documento = inteiro(rs, "CD_DOC");
             if (quebra.novo(filial, documento)) {
-                if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
+                if (quebra.temAnterior() && anterior.stsNf == 0 && !semFilhos) fechaDocumento();
                 cabecalho(rs);
             }
             item(rs);
@@ -393,7 +407,7 @@ struct EscritorEntradas {
             quebra.avanca(filial, documento);
             avancaProgresso(g);
         }
-        if (quebra.temAnterior() && anterior.stsNf == 0) fechaDocumento();
+        if (quebra.temAnterior() && anterior.stsNf == 0 && !semFilhos) fechaDocumento();
         zeraProgresso(g);
         g.mValoresUnitariosRSLidos = false;
         g.mValoresUnitariosRS.clear();

@@ -33,8 +33,12 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
 void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
-// Whether a document that the entry writer reads has the flag column at 1 (POSSUI_DARE,
-// CANCEL_FORA_PRAZO): the probes of the 0450 lines that its C110 lines name.
+// The condition (" AND ...", or empty) of the entries whose C100 keeps its child lines: all of them in
+// the export file, else those that C100EntradaCurta does not write as the short line.
+std::string CondicaoEntradaComFilhos(const ContextoGeracao& g, int16_t exportacao, const std::string& alias);
+
+// Whether a document that the entry writer reads, and whose C100 keeps its child lines, has the flag
+// column at 1 (POSSUI_DARE, CANCEL_FORA_PRAZO): the probes of the 0450 lines that its C110 lines name.
 bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                           const std::string& coluna);
 

@@ -41,7 +41,13 @@ struct CabecalhoEntrada {
     Registro c100{"C100"};
     Decimal totalDocumento;        // VL_DOC read back; 0 for the short line
     bool documentoRegular = false; // COD_SIT was set to "00" or "06" (the C101 gate)
+    bool curta = false;            // the short line (C100EntradaCurta): no child line outside the export
 };
+
+// Whether an entry's C100 is the short line of a cancelled (not in the export file), denied or unused
+// number (layouts before 017; from 017 only a cancelled one): its identification only and, outside the
+// export file, no child line (CondicaoEntradaComFilhos says which documents keep theirs, in SQL).
+bool C100EntradaCurta(int versao, int16_t exportacao, long long sts, long long denegada, long long inutilizado);
 
 // The C100 line of the document whose first item row `rs` stands on.
 CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao& g, const OpcoesGeracao& o,

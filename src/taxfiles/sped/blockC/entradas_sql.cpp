@@ -243,12 +243,22 @@ bool ApuraC101(const ContextoGeracao& g)
     return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0;
 }
 
+std::string CondicaoEntradaComFilhos(const ContextoGeracao& g, int16_t exportacao, const std::string& alias)
+{
+    if (exportacao == 1) return {};
+    const std::string cancelada = " AND ISNULL(" + alias + "STS_NF, 0) <> 1";
+    if (NumeroVersao(g.mCodVersao) >= 17) return cancelada;
+    return cancelada + " AND ISNULL(" + alias + "NOTA_DENEGADA, 0) <> 1 AND ISNULL(" + alias + "INUTILIZADO, 0) = 0";
+}
+
 bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                           const std::string& coluna)
 {
+    // the codes of a document's complements: a short line has none
     return !AbreConsulta("SELECT TOP 1 SPED.CD_DOC FROM #ENTRADAS_C100 SPED WHERE " +
-                             CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "SPED.") + " AND SPED." +
-                             coluna + " = 1",
+                             CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "SPED.") +
+                             CondicaoEntradaComFilhos(g, g.mGeraExportacao, "SPED.") + " AND SPED." + coluna +
+                             " = 1",
                          true)
                 .eof();
 }

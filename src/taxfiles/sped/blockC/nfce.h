@@ -157,7 +157,8 @@ LinhaAnalitica LinhaAnaliticaNFCe(const db::Recordset& rs, std::string_view cst,
 // The analytic lines of a merger (C190, C850): codes, rate, amounts and an empty COD_OBS.
 void EscreveAnaliticasNFCe(ContextoGeracao& g, std::string_view registro, MescladorAnalitico& m);
 
-// The C800 of a CF-e SAT coupon; COD_SIT 05 for a voided coupon in an export file.
+// The C800 of a CF-e SAT coupon; a cancelled one in its short form (COD_SIT 05 for a voided coupon in an
+// export file, which keeps its values).
 Registro RegistroC800(const DocumentoNFCe& d, int16_t exportacao);
 
 constexpr const char* kStatusPesquisaNFCe =

@@ -10,6 +10,7 @@
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/entradas.h"
@@ -219,7 +220,8 @@ Registro RegistroC100Saida(const db::Leitor& rs, const ContextoGeracao& g, int16
         .campo(tpSrNfe == 1 && SerieSaida(texto(rs, "SERIE")).empty() ? std::string("000")
                                                                       : SerieSaida(texto(rs, "SERIE")))
         .campo(texto(rs, "NR_DOC"))
-        .campo(chave);
+        // an unused number has no key (the export file keeps what it writes)
+        .campo(codSit == "05" && exportacao == 0 ? std::string() : chave);
 
     bool datas = false, valores = false;
     if (semChave || denegada == 1 || inutilizado == 1)
@@ -390,6 +392,8 @@ struct EscritorSaidas {
     // The finished document's values that its analytic lines need.
     long long filial = 0, documento = 0;
     int16_t stsNf = 0, indOper = 0, notaCupom = 0;
+    // The open document's C100 is the short line of a cancelled, denied or unused number: no child line.
+    bool semFilhos = false;
 
     bool cfopEm(const db::Leitor& rs, std::initializer_list<const char*> lista)
     {
@@ -448,8 +452,10 @@ struct EscritorSaidas {
     void cabecalho(const db::Leitor& rs)
     {
         CriaRecordset_C197(g);
-        escreveLinha(g, RegistroC100Saida(rs, g, exportacao),
-                     "documento de saída " + texto(rs, "CD_DOC") + " da filial " + texto(rs, "CD_FILIAL"));
+        const Registro c100 = RegistroC100Saida(rs, g, exportacao);
+        escreveLinha(g, c100, "documento de saída " + texto(rs, "CD_DOC") + " da filial " + texto(rs, "CD_FILIAL"));
+        semFilhos = exportacao == 0 && SituacaoSemValores(c100.campos().at(4));
+        if (semFilhos) return;
         if (auto r = RegistroC101Saida(rs, g)) escreveLinha(g, *r);
         cupons(rs);
     }
@@ -478,7 +484,8 @@ struct EscritorSaidas {
 
     void item(const db::Leitor& rs)
     {
-        // The rows CondicaoSaidasC170 selects.
+        // The rows CondicaoSaidasC170 selects; nothing under a short C100.
+        if (semFilhos) return;
         if ((inteiro(rs, "STS_NF") == 0 && inteiro(rs, "TP_SR_NFE") == 0) || exportacao == 1) {
             escreveLinha(g, RegistroC170Saida(rs, g, exportacao));
             if (auto r = RegistroC173Saida(rs, o)) escreveLinha(g, *r);
@@ -522,7 +529,7 @@ struct EscritorSaidas {
 
     void fechaDocumento()
     {
-        if (stsNf == 0) {
+        if (stsNf == 0 && !semFilhos) {
             if (acumulador.buscarC190 == 1)
                 analiticos.pesquisa(g, o, filial, documento, indOper, notaCupom, exportacao);
             else

@@ -1,6 +1,6 @@
 // The CF-e SAT coupons (model 59) of block C: one C800 per point-of-sale sale of the period whose key
 // carries model 59 and a CF-e number, followed by its C850 lines, one per CST, CFOP and rate of its
-// active items.
+// active items; a cancelled coupon is its short C800 alone (but in the export file).
 #include "data/consultas.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/blockC/nfce.h"
@@ -22,9 +22,20 @@ Registro RegistroC800(const DocumentoNFCe& d, int16_t exportacao)
             chave.clear();
         }
     }
+    Registro r("C800");
+    if (d.stsNf == 1 && exportacao != 1) {
+        // the short form of a cancelled coupon: model, situation, number, SAT and key (the export file
+        // keeps what it writes)
+        r.campo("59").campo(codSit).campo(std::to_string(d.nrMfe));
+        for (int i = 5; i <= 9; ++i)
+            r.campoVazio();
+        r.campo(nrSat).campo(chave);
+        for (int i = 12; i <= 17; ++i)
+            r.campoVazio();
+        return r;
+    }
     const std::string nome = d.nome();
     const Decimal merc = ValorExigido(d.vlrMerc, "VLR_MERC", nome), desc = d.descontoTotal();
-    Registro r("C800");
     r.campo("59")
         .campo(codSit)
         .campo(std::to_string(d.nrMfe))
@@ -55,6 +66,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_SAT_MOD59(ContextoGeracao& g, const
         return;
     PercorreDocumentosNFCe(g, rs, [&](const DocumentoNFCe& d) {
         escreveLinha(g, RegistroC800(d, g.mGeraExportacao));
+        if (d.stsNf == 1 && g.mGeraExportacao != 1) return; // a cancelled coupon has no C850
         // A CF-e carries its active items only: one line per CST, CFOP and rate.
         MescladorAnalitico m;
         const std::string nome = d.nome();

@@ -5,7 +5,7 @@
 // from its first row, with one analytic line per CST, CFOP and rate of its rows; a document of a
 // single group (the usual CT-e or bill) carries the document's own values on that line. A bill's
 // D590 lines share out the ICMS-ST base and value of its D500 over the groups that carry a tax base,
-// so that they add up to it (RateiaIcmsD590).
+// so that they add up to it (RateiaIcmsD590). A cancelled CT-e or bill is its short line alone.
 #include "taxfiles/sped/blockD/bloco_d.h"
 #include "taxfiles/kernel/tabelas_efd.h"
 
@@ -230,20 +230,16 @@ Registro RegistroD500(const CabecalhoDoc& c, const Decimal& pis, const Decimal& 
     Registro r("D500");
     r.campo("0").campo("1").campo(c.cancelado ? "" : c.participante);
     r.campo(c.tpMov == 47 ? "22" : "21").campo(c.codSit);
+    // the number whole: one longer than the field stops the file naming the bill
+    r.campoVazio().campoVazio().campo(c.nrDoc).campoData(c.emissao);
     if (c.cancelado) {
-        for (int i = 7; i <= 13; ++i)
-            r.campoVazio();
-        r.campo("0").campo("0").campo("0");
-        for (int i = 17; i <= 24; ++i)
+        // the short form of a cancelled bill: series (as any bill's), number and date, every other
+        // field empty
+        for (int i = 11; i <= 24; ++i)
             r.campoVazio();
         return r;
     }
-    // the number whole: one longer than the field stops the file naming the bill
-    return r.campoVazio()
-        .campoVazio()
-        .campo(c.nrDoc)
-        .campoData(c.emissao)
-        .campoData(c.entrada)
+    return r.campoData(c.entrada)
         .campoValor(c.vlrNf)
         .campoValor(c.vlrDesc)
         .campo("0")
@@ -384,6 +380,7 @@ void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeraca
                          valor += it.valor;
                      }
                      escreveLinha(g, RegistroD500(c, pis, cofins), c.documento);
+                     if (c.cancelado) return; // a cancelled bill has no analytic lines
                      auto unico = [&] {
                          return std::vector<ValorAnalitico>{{valor, false}, {c.base, false}, {c.icms, false}};
                      };
