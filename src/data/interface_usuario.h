@@ -108,4 +108,12 @@ struct ProgramaEncerrado {
 };
 [[noreturn]] void EncerraPrograma(int codigo = 0);
 
+// An end asked for where it could not unwind to main() (inside an event handler, which Qt's dispatch
+// cannot cross): kept until main() returns, so no window opens after it. VerificaEncerramento raises
+// ProgramaEncerrado again while one is kept; the code after each modal window calls it.
+void GuardaEncerramento(int codigo);
+void VerificaEncerramento();
+// Forgets a kept end (tests that ask for one).
+void EsqueceEncerramento();
+
 } // namespace ambrel
