@@ -37,7 +37,9 @@ class Aplicacao : public QApplication {
     using QApplication::QApplication;
     bool notify(QObject* alvo, QEvent* evento) override
     {
-        return EntregaEventoProtegido([&] { return QApplication::notify(alvo, evento); });
+        const bool entregue = EntregaEventoProtegido([&] { return QApplication::notify(alvo, evento); });
+        if (const auto codigo = EncerramentoGuardado()) QApplication::exit(*codigo); // the main loop, when it runs
+        return entregue;
     }
 };
 

@@ -53,6 +53,11 @@ void VerificaEncerramento()
     if (gEncerramento) throw ProgramaEncerrado{*gEncerramento};
 }
 
+std::optional<int> EncerramentoGuardado()
+{
+    return gEncerramento;
+}
+
 void EsqueceEncerramento()
 {
     gEncerramento.reset();

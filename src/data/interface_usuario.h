@@ -3,6 +3,8 @@
 // scripted one that answers from a queue, so every path can be driven without a person.
 #pragma once
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +115,8 @@ struct ProgramaEncerrado {
 // ProgramaEncerrado again while one is kept; the code after each modal window calls it.
 void GuardaEncerramento(int codigo);
 void VerificaEncerramento();
+// The exit code of the end kept, if any.
+std::optional<int> EncerramentoGuardado();
 // Forgets a kept end (tests that ask for one).
 void EsqueceEncerramento();
 

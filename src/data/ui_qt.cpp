@@ -76,7 +76,6 @@ bool EntregaEventoProtegido(const std::function<bool()>& entrega)
         return entrega();
     } catch (const ProgramaEncerrado& fim) {
         GuardaEncerramento(fim.codigo);
-        QApplication::exit(fim.codigo); // nothing before the main loop runs: the request is kept
         // hiding a modal dialog ends its loop; the topmost goes first
         for (int i = 0; i < 64; ++i) {
             QWidget* modal = QApplication::activeModalWidget();

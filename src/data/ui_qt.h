@@ -28,13 +28,13 @@ class UIQt : public InterfaceUsuario {
 
 // Delivers one event (`entrega` runs Qt's own dispatch) so that the end of the program asked for inside
 // its handler ("A&bortar", a configuration the program cannot run with) does not cross Qt's code: the
-// end is kept (GuardaEncerramento), the main loop is asked to end when it runs, and every modal window
-// is closed so that its loop returns, also before the main loop; the code after it then raises the end
-// again (VerificaEncerramento). Any other exception is reported on standard error. False when the
+// end is kept (GuardaEncerramento) and every modal window is closed so that its loop returns, also
+// before the main loop; the code after it then raises the end again (VerificaEncerramento), and the
+// program's event delivery ends the main loop when it runs. Any other exception is reported on standard error. False when the
 // handler did not finish.
 bool EntregaEventoProtegido(const std::function<bool()>& entrega);
 
-// Prepares one of the program's file dialogs: Qt's own dialog, whose file list writes its sizes ("34,18 KB"),
+// Prepares one of the program's file dialogs: Qt's own dialog, whose file list writes its sizes ("34,18 kB"),
 // dates ("16/12/2026 10:30") and types ("Pasta", "Arquivo TXT") in Portuguese whatever the machine's
 // locale (Qt's file model would write them in the system's locale and in English). Only the dialog's
 // list changes: the program's own values keep their formats.

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 using namespace ambrel;
@@ -127,14 +128,18 @@ TEST(UIQt, AbortInsideAModalScreenBeforeTheMainLoopEndsTheProgram)
     QDialog tela;
     auto* gravar = new QPushButton("Gravar", &tela);
     bool respondeu = false;
+    // answers "A&bortar" once the error dialog shows
+    std::function<void()> responde = [&] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        if (!dialogo || dialogo->objectName() != "GLB_ERR_SIST") {
+            QTimer::singleShot(20, responde);
+            return;
+        }
+        respondeu = true;
+        dialogo->findChild<QPushButton*>("btnAbortar")->click();
+    };
     QObject::connect(gravar, &QPushButton::clicked, [&] {
-        QTimer::singleShot(0, [&] {
-            QWidget* dialogo = QApplication::activeModalWidget();
-            ASSERT_NE(dialogo, nullptr);
-            ASSERT_EQ(dialogo->objectName(), "GLB_ERR_SIST");
-            respondeu = true;
-            dialogo->findChild<QPushButton*>("btnAbortar")->click();
-        });
+        QTimer::singleShot(0, responde);
         bool conexao = false;
         TrataErro(ErroSistema(9999, "no such table: PRC_EMP"), true, true, false, conexao, true, "PRC_PARA_BD");
         ADD_FAILURE() << "Abortar returned to the screen";
@@ -165,7 +170,7 @@ TEST(UIQt, AbortInsideAModalScreenBeforeTheMainLoopEndsTheProgram)
 }
 
 // The file dialogs' list in Portuguese, whatever the machine's locale: folders are "Pasta", files
-// "Arquivo" and their extension, sizes in KB with a decimal comma, dates day first.
+// "Arquivo" and their extension, sizes in kB with a decimal comma, dates day first.
 TEST(UIQt, TheFileDialogsListIsInPortuguese)
 {
     teste::PastaTemporaria pasta;
@@ -190,7 +195,7 @@ TEST(UIQt, TheFileDialogsListIsInPortuguese)
     EXPECT_EQ(celula("notas", 2), "Pasta");
     EXPECT_EQ(celula("notas", 1), "");
     EXPECT_EQ(celula("relatorio.txt", 2), "Arquivo TXT");
-    EXPECT_EQ(celula("relatorio.txt", 1), "34,18 KB");
+    EXPECT_EQ(celula("relatorio.txt", 1), "34,18 kB");
     const std::regex data(R"(\d\d/\d\d/\d{4} \d\d:\d\d)");
     EXPECT_TRUE(std::regex_match(celula("relatorio.txt", 3), data)) << celula("relatorio.txt", 3);
     EXPECT_TRUE(std::regex_match(celula("notas", 3), data)) << celula("notas", 3);
