@@ -1,6 +1,7 @@
 -- Demo chain: company 1 with two economic groups and branches in DF, SP, RS, MG and PR; the master
--- user 1 with both groups and every branch; the branch settings read when the tax-file window starts;
--- the inventory sections. Codes are kept small and stable so later demo scripts can refer to them.
+-- user 1 (in the privileged user group 1 "CPD") with both economic groups and every branch; the branch
+-- settings read when the tax-file window starts; the inventory sections. Codes are kept small and
+-- stable so later demo scripts can refer to them.
 
 INSERT INTO PRC_EMP (CD_EMP, RZ_EMP, NM_FANT, CGC_EMP, INSC_EST, CD_CID)
 VALUES (1, 'DROGARIA AMBREL LTDA', 'Drogaria Ambrel', '11.222.333/0001-81', '07.123.456/001-08', 5300108);
@@ -18,6 +19,10 @@ INSERT INTO GLB_CID_GLB_MUNICIPIO (CD_CID, CD_MUNICIPIO) VALUES
     (5300108, 5300108), (3550308, 3550308), (4314902, 4314902), (3106200, 3106200), (4106902, 4106902);
 
 INSERT INTO GLB_USU (CD_USU, NM_USU, SIT, MASTER) VALUES (1, 'MASTER', 0, 1);
+-- The master user's group, as the parameters screen seeds it on a database without a company: group 1
+-- "CPD", privileged and active, with user 1 in it.
+INSERT INTO GLB_GRP_USU (CD_GRP, DS_GRP, TD_PRIV, STS_GRP) VALUES (1, 'CPD', 1, 0);
+INSERT INTO GLB_USU_GRP (CD_USU, CD_GRP) VALUES (1, 1);
 
 INSERT INTO PRC_GRP_ECON (CD_GRP_ECON, NM_GRP_ECON, STS_GRP_ECON) VALUES
     (1, 'Ambrel Centro-Oeste', 0),

@@ -21,11 +21,13 @@ INSERT INTO BC_CONTAS (CD_EMP, CD_CNT, DS_CNT, NR_CNT, CD_BC, TP_CNT, CNT_CX_PD)
     (1, 1, 'CAIXA GERAL', '0001', NULL, 0, 1), (1, 2, 'ITAU CONTA MOVIMENTO', '12345-6', 341, 1, 0);
 INSERT INTO BC_CONTAS_PRC_GRP_ECON (CD_EMP, CD_CNT, CD_GRP_ECON) VALUES (1, 1, 1), (1, 2, 1), (1, 1, 2), (1, 2, 2);
 
--- Expense accounts: 400 is apportioned over cost centres, 402 is synthetic (TP 1).
+-- Expense accounts: 400 is apportioned over cost centres; 402 is the analytic one (TP 1), the only
+-- kind a title's expense lines take, and the master user's group may post to it.
 INSERT INTO GLB_DESP_REC (CD_EMP, CD_DESP_REC, DS_DESP_REC, STS_CNT, TP_DESP_REC, TP, RATEIO_CENTRO_CUSTO) VALUES
     (1, 400, 'ALUGUEL', 0, 0, 0, 1), (1, 401, 'ENERGIA ELETRICA', 0, 0, 0, 0),
     (1, 402, 'DESPESAS ADMINISTRATIVAS', 0, 0, 1, 0), (1, 410, 'IRRF A RECOLHER', 0, 0, 0, 0),
     (1, 411, 'ISS A RECOLHER', 0, 0, 0, 0);
+INSERT INTO GLB_GRP_USU_GLB_DESP_REC (CD_EMP, CD_DESP_REC, CD_GRP) VALUES (1, 402, 1);
 INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, DS_CENTRO_CTB) VALUES (1, 10, 'LOJA'), (1, 11, 'ADMINISTRACAO');
 INSERT INTO PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO (CD_EMP, CD_FILIAL, CD_DESP_REC, CD_CENTRO_CTB) VALUES (1, 1, 400, 10);
 

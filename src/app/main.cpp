@@ -30,20 +30,16 @@ using namespace ambrel;
 namespace {
 
 // Ending the program from inside an event handler ("A&bortar", a configuration the program cannot run
-// with) unwinds to here and leaves the event loop, instead of crossing Qt's event dispatch.
+// with) stops at the event's delivery instead of crossing Qt's event dispatch; the end is kept and
+// raised again after the modal window it came from, so main() returns before any other window shows.
 class Aplicacao : public QApplication {
   public:
     using QApplication::QApplication;
     bool notify(QObject* alvo, QEvent* evento) override
     {
-        try {
-            return QApplication::notify(alvo, evento);
-        } catch (const ProgramaEncerrado& fim) {
-            QApplication::exit(fim.codigo);
-        } catch (const std::exception& e) {
-            std::cerr << "ambrel-sped: " << e.what() << '\n';
-        }
-        return false;
+        const bool entregue = EntregaEventoProtegido([&] { return QApplication::notify(alvo, evento); });
+        if (const auto codigo = EncerramentoGuardado()) QApplication::exit(*codigo); // the main loop, when it runs
+        return entregue;
     }
 };
 
@@ -79,6 +75,7 @@ int main(int argc, char** argv)
         GLB_GERA_ARQ janela;
         LigaGeracao(janela);
         janela.Form_Load();
+        VerificaEncerramento();
         if (comMenu) {
             AcrescentaMenuContasPagar(MdiMenu());
             AcrescentaMenuRelatorios(MdiMenu());
@@ -111,7 +108,9 @@ int main(int argc, char** argv)
                 QApplication::exit(ok ? 0 : 1);
             });
         }
-        return app.exec();
+        const int codigo = app.exec();
+        VerificaEncerramento();
+        return codigo;
     } catch (const ProgramaEncerrado& fim) {
         return fim.codigo;
     }

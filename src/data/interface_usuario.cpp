@@ -2,6 +2,7 @@
 #include "data/interface_usuario.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace ambrel {
 
@@ -22,6 +23,7 @@ class UISemJanela : public InterfaceUsuario {
 };
 UISemJanela gSemJanela;
 InterfaceUsuario* gUI = &gSemJanela;
+std::optional<int> gEncerramento; // the end asked for inside an event handler
 } // namespace
 
 InterfaceUsuario& UI()
@@ -39,6 +41,26 @@ InterfaceUsuario* DefineUI(InterfaceUsuario* ui)
 void EncerraPrograma(int codigo)
 {
     throw ProgramaEncerrado{codigo};
+}
+
+void GuardaEncerramento(int codigo)
+{
+    if (!gEncerramento) gEncerramento = codigo;
+}
+
+void VerificaEncerramento()
+{
+    if (gEncerramento) throw ProgramaEncerrado{*gEncerramento};
+}
+
+std::optional<int> EncerramentoGuardado()
+{
+    return gEncerramento;
+}
+
+void EsqueceEncerramento()
+{
+    gEncerramento.reset();
 }
 
 } // namespace ambrel

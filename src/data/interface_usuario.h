@@ -3,6 +3,8 @@
 // scripted one that answers from a queue, so every path can be driven without a person.
 #pragma once
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -107,5 +109,15 @@ struct ProgramaEncerrado {
     int codigo = 0;
 };
 [[noreturn]] void EncerraPrograma(int codigo = 0);
+
+// An end asked for where it could not unwind to main() (inside an event handler, which Qt's dispatch
+// cannot cross): kept until main() returns, so no window opens after it. VerificaEncerramento raises
+// ProgramaEncerrado again while one is kept; the code after each modal window calls it.
+void GuardaEncerramento(int codigo);
+void VerificaEncerramento();
+// The exit code of the end kept, if any.
+std::optional<int> EncerramentoGuardado();
+// Forgets a kept end (tests that ask for one).
+void EsqueceEncerramento();
 
 } // namespace ambrel

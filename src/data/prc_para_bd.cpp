@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +32,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
+#include "data/ui_qt.h"
 #include "data/mensagens.h"
 #include "data/perfis_conexao.h"
 #include "data/registro_telas.h"
@@ -630,9 +630,9 @@ void PRC_PARA_BD::Cbo_BD_Click()
 
 void PRC_PARA_BD::BTProc_Click()
 {
-    const QString nome = QFileDialog::getOpenFileName(this, {}, Txt_Local_BD_->text(),
-                                                      Q("arquivos de Banco de Dados (*.db *.DB *.sqlite)") +
-                                                          ";;" + Q("todos_ os arquivos (*)"));
+    const QString nome = EscolheArquivoParaAbrir(this, Txt_Local_BD_->text(),
+                                                 Q("arquivos de Banco de Dados (*.db *.DB *.sqlite)") + ";;" +
+                                                     Q("todos_ os arquivos (*)"));
     // A cancelled dialog keeps what the box held.
     if (!nome.isEmpty()) mostraTexto(Txt_Local_BD_, nome);
     Txt_User_->setFocus();
@@ -868,6 +868,8 @@ void InstalaTelaParametros()
     gMostraParametros = [] {
         PRC_PARA_BD tela;
         if (tela.autorizada()) tela.exec();
+        VerificaEncerramento(); // "A&bortar" of an error dialog over the screen
+
     };
 }
 

@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -15,7 +17,76 @@
 
 #include "data/glb_err_sist.h"
 
+#include <iostream>
+
 namespace ambrel {
+
+namespace {
+
+// The file list's size, type and date columns in Portuguese.
+class ColunasEmPortugues : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& indice, int papel) const override
+    {
+        auto* arquivos = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!arquivos || papel != Qt::DisplayRole || indice.column() < 1 || indice.column() > 3)
+            return QIdentityProxyModel::data(indice, papel);
+        const QModelIndex origem = mapToSource(indice);
+        const QFileInfo info = arquivos->fileInfo(origem);
+        const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        switch (indice.column()) {
+        case 1:
+            return info.isDir() ? QString()
+                                : brasil.formattedDataSize(info.size(), 2, QLocale::DataSizeTraditionalFormat);
+        case 2:
+            if (info.isDir()) return QStringLiteral("Pasta");
+            return info.suffix().isEmpty() ? QStringLiteral("Arquivo")
+                                           : QStringLiteral("Arquivo ") + info.suffix().toUpper();
+        default: {
+            const QDateTime quando = info.lastModified();
+            return quando.isValid() ? brasil.toString(quando, QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+        }
+        }
+    }
+};
+
+} // namespace
+
+void PreparaDialogoArquivo(QFileDialog& dialogo)
+{
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setProxyModel(new ColunasEmPortugues(&dialogo));
+}
+
+QString EscolheArquivoParaAbrir(QWidget* pai, const QString& pasta, const QString& filtros)
+{
+    QFileDialog dialogo(pai, QString(), pasta, filtros);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    PreparaDialogoArquivo(dialogo);
+    const bool escolheu = dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty();
+    VerificaEncerramento();
+    return escolheu ? dialogo.selectedFiles().front() : QString();
+}
+
+bool EntregaEventoProtegido(const std::function<bool()>& entrega)
+{
+    try {
+        return entrega();
+    } catch (const ProgramaEncerrado& fim) {
+        GuardaEncerramento(fim.codigo);
+        // hiding a modal dialog ends its loop; the topmost goes first
+        for (int i = 0; i < 64; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) break;
+            modal->hide();
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "ambrel-sped: " << e.what() << '\n';
+    }
+    return false;
+}
 
 bool CarregaTraducoesQt()
 {
@@ -61,17 +132,21 @@ int UIQt::mostraCaixa(const CaixaMensagem& c)
     if (!c.simNao) {
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
+        VerificaEncerramento();
         return vbOK;
     }
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(c.padraoNao ? QMessageBox::No : QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? vbYes : vbNo;
+    const int resposta = box.exec();
+    VerificaEncerramento();
+    return resposta == QMessageBox::Yes ? vbYes : vbNo;
 }
 
 std::string UIQt::mostraErro(const PedidoErro& pedido)
 {
     GLB_ERR_SIST dlg(pedido);
     dlg.exec();
+    VerificaEncerramento();
     return dlg.resposta();
 }
 
@@ -113,12 +188,15 @@ std::string UIQt::mostraDialogoArquivo(const DialogoArquivo& d)
     for (int i = 0; i + 1 < partes.size(); i += 2)
         filtros << partes[i] + " (" + QString(partes[i + 1]).replace(';', ' ') + ")";
     QFileDialog dlg(QApplication::activeWindow(), QString::fromStdString(d.titulo));
+    PreparaDialogoArquivo(dlg);
     dlg.setNameFilters(filtros);
     dlg.setAcceptMode(d.salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(d.salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!d.extensaoPadrao.empty()) dlg.setDefaultSuffix(QString::fromStdString(d.extensaoPadrao));
     if (!d.nomeArquivo.empty()) dlg.selectFile(QString::fromStdString(d.nomeArquivo));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    const int resposta = dlg.exec();
+    VerificaEncerramento();
+    if (resposta != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().front().toStdString();
 }
 

@@ -74,6 +74,14 @@ bool indefinidoCp1252(unsigned char b)
     return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
 }
 
+bool utf8Valido(std::string_view s)
+{
+    bool invalido = false;
+    for (size_t i = 0; i < s.size() && !invalido;)
+        decodifica(s, i, &invalido);
+    return !invalido;
+}
+
 std::string textoDoBanco(std::string_view s)
 {
     size_t i = 0;

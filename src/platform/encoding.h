@@ -27,6 +27,8 @@ std::string deCp1252(std::string_view cp1252);
 // valid UTF-8 is kept; each byte of an invalid sequence (a truncated one, Windows-1252 bytes stored
 // raw) is read as its Windows-1252 character, or "?" for the five bytes Windows-1252 leaves undefined.
 std::string textoDoBanco(std::string_view bytes);
+// True when the bytes are valid UTF-8 throughout.
+bool utf8Valido(std::string_view bytes);
 // True for the five bytes Windows-1252 leaves undefined: 81, 8D, 8F, 90, 9D.
 bool indefinidoCp1252(unsigned char b);
 

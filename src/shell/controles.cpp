@@ -290,6 +290,19 @@ void GradeDados::posicionaBotao()
     botao_->raise();
 }
 
+bool GradeDados::event(QEvent* e)
+{
+    // F2 in a grid with a search event is the grid's own key, before the shortcut menu's "Incluir"
+    if (e->type() == QEvent::ShortcutOverride && ButtonClick && state() != QAbstractItemView::EditingState) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
+            e->accept();
+            return true;
+        }
+    }
+    return QTableView::event(e);
+}
+
 void GradeDados::keyPressEvent(QKeyEvent* e)
 {
     if (state() != QAbstractItemView::EditingState) {

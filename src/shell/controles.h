@@ -108,6 +108,7 @@ class GradeDados : public QTableView {
     void defineCelula(int linha, int coluna, const QString& valor);
 
   protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
     void updateGeometries() override;

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "data/globais.h"
 #include "data/interface_usuario.h"
 #include "data/mensagens.h"
+#include "data/ui_qt.h"
 #include "data/texto.h"
 #include "data/trata_erro.h"
 #include "platform/encoding.h"
@@ -32,8 +32,7 @@ namespace ambrel {
 
 std::string gFiliaisSelecionadas;
 std::function<std::string(QWidget*)> gEscolheArquivoFiliais = [](QWidget* pai) {
-    return QFileDialog::getOpenFileName(pai, QString(), QString(), "Arquivos texto (*.txt);;Todos (*)")
-        .toStdString();
+    return EscolheArquivoParaAbrir(pai, QString(), "Arquivos texto (*.txt);;Todos (*)").toStdString();
 };
 
 namespace {

@@ -1,6 +1,7 @@
 // The screen protocol: what the main window's toolbar and shortcut keys ask of the active data-entry
 // screen. Toolbar1's first button and F2 run Acao_momento, the next buttons (F3, F5, F6, F7) Limpar,
-// Excluir, Pesquisar and Fechar. A screen registers itself as active when it is activated.
+// Excluir, Pesquisar and Fechar. A screen registers itself as active when it is activated; from then on
+// the keys of the shortcut menu act in its window as well as in the main window.
 #pragma once
 
 namespace ambrel {

@@ -1,6 +1,13 @@
 #include "data/ui_qt.h"
 
+#include "data/trata_erro.h"
+#include "platform/erro.h"
+#include "support/pasta_temporaria.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -9,6 +16,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
 
 using namespace ambrel;
 
@@ -106,4 +116,88 @@ TEST(UIQt, PopupMenuReturnsTheChosenCommandOrZeroAndInputBoxTheTypedText)
     EXPECT_EQ(ui.mostraEntrada("Nome:", "Cenário", "padrão"), "meu cenário");
     responde("outro", false);
     EXPECT_EQ(ui.mostraEntrada("Nome:", "Cenário", "padrão"), "");
+}
+
+// "A&bortar" of the error dialog, answered inside a modal screen before the main loop runs (the
+// parameters screen's "Gravar" at the first start): the event's delivery keeps the end, the screen's
+// loop returns, and the code after the screen raises the end again instead of going on to a window.
+TEST(UIQt, AbortInsideAModalScreenBeforeTheMainLoopEndsTheProgram)
+{
+    UIQt ui;
+    InterfaceUsuario* antes = DefineUI(&ui);
+    QDialog tela;
+    auto* gravar = new QPushButton("Gravar", &tela);
+    bool respondeu = false;
+    // answers "A&bortar" once the error dialog shows
+    std::function<void()> responde = [&] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        if (!dialogo || dialogo->objectName() != "GLB_ERR_SIST") {
+            QTimer::singleShot(20, responde);
+            return;
+        }
+        respondeu = true;
+        dialogo->findChild<QPushButton*>("btnAbortar")->click();
+    };
+    QObject::connect(gravar, &QPushButton::clicked, [&] {
+        QTimer::singleShot(0, responde);
+        bool conexao = false;
+        TrataErro(ErroSistema(9999, "no such table: PRC_EMP"), true, true, false, conexao, true, "PRC_PARA_BD");
+        ADD_FAILURE() << "Abortar returned to the screen";
+    });
+    QTimer::singleShot(0, [&] {
+        const bool entregue = EntregaEventoProtegido([&] {
+            gravar->click(); // as the button's mouse release delivers it
+            return true;
+        });
+        EXPECT_FALSE(entregue);
+    });
+    tela.setModal(true);
+    bool seguiu = false;
+    try {
+        tela.exec(); // returns: the end hid the screen
+        VerificaEncerramento();
+        seguiu = true;
+    } catch (const ProgramaEncerrado& fim) {
+        EXPECT_EQ(fim.codigo, 1);
+    }
+    EXPECT_TRUE(respondeu);
+    EXPECT_FALSE(seguiu);
+    EXPECT_FALSE(tela.isVisible());
+    EXPECT_THROW(VerificaEncerramento(), ProgramaEncerrado) << "kept until main() returns";
+    EsqueceEncerramento();
+    EXPECT_NO_THROW(VerificaEncerramento());
+    DefineUI(antes);
+}
+
+// The file dialogs' list in Portuguese, whatever the machine's locale: folders are "Pasta", files
+// "Arquivo" and their extension, sizes in kB with a decimal comma, dates day first.
+TEST(UIQt, TheFileDialogsListIsInPortuguese)
+{
+    teste::PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "notas");
+    teste::gravaBytes(pasta / "relatorio.txt", std::string(35000, 'x'));
+    QFileDialog dialogo(nullptr, "Abrir", QString::fromStdString(pasta.caminho().string()));
+    PreparaDialogoArquivo(dialogo);
+    dialogo.setViewMode(QFileDialog::Detail);
+    dialogo.show();
+    auto* lista = dialogo.findChild<QTreeView*>("treeView");
+    ASSERT_NE(lista, nullptr);
+    const QAbstractItemModel* m = lista->model();
+    auto linha = [&](const QString& nome) {
+        for (int r = 0; r < m->rowCount(lista->rootIndex()); ++r)
+            if (m->index(r, 0, lista->rootIndex()).data().toString() == nome) return r;
+        return -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linha("notas") >= 0 && linha("relatorio.txt") >= 0; }, 5000));
+    auto celula = [&](const QString& nome, int coluna) {
+        return m->index(linha(nome), coluna, lista->rootIndex()).data().toString().toStdString();
+    };
+    EXPECT_EQ(celula("notas", 2), "Pasta");
+    EXPECT_EQ(celula("notas", 1), "");
+    EXPECT_EQ(celula("relatorio.txt", 2), "Arquivo TXT");
+    EXPECT_EQ(celula("relatorio.txt", 1), "34,18 kB");
+    const std::regex data(R"(\d\d/\d\d/\d{4} \d\d:\d\d)");
+    EXPECT_TRUE(std::regex_match(celula("relatorio.txt", 3), data)) << celula("relatorio.txt", 3);
+    EXPECT_TRUE(std::regex_match(celula("notas", 3), data)) << celula("notas", 3);
+    dialogo.reject();
 }

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 using namespace ambrel;
 using teste::BancoFalso;
 
@@ -344,6 +347,65 @@ TEST_F(StoneBanking, HttpsNeedsTheInstallationsAuthority)
     EXPECT_TRUE(banco.pedidos().empty());
     EXPECT_EQ(linhasLog().back(),
               "Erro na rotina GetResponse: O redirecionamento para um endereço não seguro foi recusado");
+}
+
+namespace {
+
+// Proxy variables of the environment, set for a test's life and put back after it.
+class AmbienteProxy {
+  public:
+    explicit AmbienteProxy(const std::string& endereco)
+    {
+        for (const char* nome : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                 "no_proxy", "NO_PROXY"}) {
+            const char* v = std::getenv(nome);
+            antes_.emplace_back(nome, v ? std::optional<std::string>(v) : std::nullopt);
+            if (std::string(nome).find("no_") == 0 || std::string(nome).find("NO_") == 0)
+                unsetenv(nome);
+            else
+                setenv(nome, endereco.c_str(), 1);
+        }
+    }
+    ~AmbienteProxy()
+    {
+        for (const auto& [nome, valor] : antes_)
+            valor ? setenv(nome.c_str(), valor->c_str(), 1) : unsetenv(nome.c_str());
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> antes_;
+};
+
+} // namespace
+
+// The http exchange on this machine's loopback goes straight to it: a proxy named in the environment
+// receives nothing (the login's body holds the proxy password). https follows the environment.
+TEST_F(StoneBanking, ALoopbackHttpExchangeNeverGoesThroughAProxy)
+{
+    BancoFalso proxy; // stands in for the environment's proxy
+    {
+        AmbienteProxy ambiente("http://127.0.0.1:" + std::to_string(proxy.porta()));
+        EXPECT_EQ(StoneBanking_GetToken("U"), "ACCESS-TOKEN-1");
+        banco.pagamentos["X"] = {200, R"({"status":"FINISHED"})"};
+        EXPECT_TRUE(GetResponse("TK", "ORDEM PAGAMENTO", "X", ""));
+        EXPECT_EQ(banco.pedidos().size(), 3u);
+        EXPECT_TRUE(proxy.pedidos().empty()) << proxy.pedidos().front().alvo;
+    }
+    // https goes through the proxy the environment names (here a port that refuses connections)
+    BancoFalso seguro(true);
+    seguro.configura(kSenha);
+    teste::PastaTemporaria pasta;
+    teste::gravaBytes(pasta / "ca.pem", seguro.certificadoPem());
+    configura("CertificadosCA", (pasta / "ca.pem").string());
+    const teste::PortaFechada fechada;
+    {
+        AmbienteProxy ambiente("http://127.0.0.1:" + std::to_string(fechada.porta()));
+        EXPECT_EQ(StoneBanking_GetToken("U"), "");
+        EXPECT_TRUE(seguro.pedidos().empty());
+    }
+    EXPECT_EQ(StoneBanking_GetToken("U"), "ACCESS-TOKEN-1");
+    EXPECT_EQ(seguro.pedidos().size(), 2u);
+    EXPECT_TRUE(proxy.pedidos().empty());
 }
 
 TEST_F(StoneBanking, RedirectsNeverCarryABodyOrATokenElsewhere)

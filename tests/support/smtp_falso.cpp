@@ -161,8 +161,10 @@ void SmtpFalso::atende(int cliente)
             if (!completo) break;
             envia("250 2.0.0 Ok: queued\r\n");
         } else if (verbo == "QUIT") {
-            envia("221 2.0.0 Bye\r\n");
-            break;
+            if (respondeQuit) {
+                envia("221 2.0.0 Bye\r\n");
+                break;
+            }
         } else {
             envia("502 5.5.2 Command not recognized\r\n");
         }

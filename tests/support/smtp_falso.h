@@ -39,6 +39,8 @@ class SmtpFalso {
     std::string derrubaEm;           // the command ("MAIL", "DATA", ...) at which the connection drops
     // Sends every reply one byte at a time at this pace (a server that trickles); 0 for at once.
     std::chrono::milliseconds gotejamento{0};
+    // False: QUIT gets no reply (the connection stays open until the client closes it).
+    bool respondeQuit = true;
 
     // The sessions so far, once the one in progress (if any) has ended.
     std::vector<SessaoSmtp> sessoes() const;

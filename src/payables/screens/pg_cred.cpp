@@ -141,9 +141,13 @@ void PG_CRED::montaTela()
         poe(e, caption);
         return e;
     };
+    // A label the screen fills (situation, kind, history, DDA file) takes the width its column has and
+    // wraps its text there, its whole text as its tool tip: a long text never widens the form.
     auto label = [&](const char* nome, const char* caption) {
         auto* l = new QLabel(dono);
         l->setObjectName(nome);
+        MostraTextoInteiro(l);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         poe(l, caption);
         return l;
     };

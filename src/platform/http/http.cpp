@@ -150,6 +150,10 @@ Resposta Envia(const Pedido& pedido)
     acrescenta("Expect:");                     // the body goes at once
 
     curl_easy_setopt(c, CURLOPT_URL, pedido.endereco.c_str());
+    // A clear-text exchange with this machine's loopback goes straight to it, whatever proxy the
+    // environment names: it would read the exchange, secrets included. https follows the environment.
+    if (const auto partes = AnalisaEndereco(pedido.endereco); partes && partes->esquema == "http" && HostLoopback(partes->host))
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); // redirects are judged below, one by one
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -4,7 +4,8 @@
 // kept between calls), certificates and host names are always verified, and nothing of the exchange
 // is logged or printed. A redirect is followed only for a GET without a body and only to the same
 // scheme, host and port; any other redirect fails the exchange, so no body, token or password is
-// ever re-sent to a place the caller did not name.
+// ever re-sent to a place the caller did not name. An http exchange with this machine's loopback never
+// goes through a proxy; any other follows the proxy the environment names (http_proxy, ...).
 #pragma once
 
 #include <chrono>

@@ -1,15 +1,18 @@
 // The SMTP component over libcurl (see cliente_smtp.h).
 #include "platform/smtp/cliente_smtp.h"
 
+#include "platform/encoding.h"
 #include "platform/erro.h"
 
 #include "platform/http/curl_comum.h"
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -70,14 +73,21 @@ std::string palavrasCodificadas(const std::string& texto)
     return r;
 }
 
+// Text that a mail reader would take for an encoded word of its own ("=?charset?B?...?=") if it went
+// as it is.
+bool pareceCodificado(const std::string& texto)
+{
+    return texto.find("=?") != std::string::npos;
+}
+
 // "Name: text" for an unstructured header (the subject): plain printable ASCII is folded at its
-// blanks, so that it unfolds to the same text; text with other characters, or with a run too long
-// for one line, goes as encoded words. No line passes 998 characters and no control character
-// reaches the header.
+// blanks, so that it unfolds to the same text; text with other characters, with "=?" (which a reader
+// would decode), or with a run too long for one line, goes as encoded words. No line passes 998
+// characters and no control character reaches the header.
 std::string cabecalhoTexto(const std::string& nome, const std::string& texto)
 {
     const std::string inicio = nome + ": ";
-    if (!textoSimples(texto)) return inicio + palavrasCodificadas(texto);
+    if (!textoSimples(texto) || pareceCodificado(texto)) return inicio + palavrasCodificadas(texto);
     std::string r = inicio;
     size_t linha = inicio.size(), p = 0;
     bool linhaComTexto = false; // the current line holds some of the text already
@@ -171,14 +181,15 @@ std::string cabecalhoDobrado(const std::string& nome, const std::vector<std::str
     return r;
 }
 
-// "Content-Disposition: attachment; filename=..." for an attachment's file name. A name of plain
-// characters goes quoted as it is (on a line of its own when long); any other (a control character,
-// a quote, a non-ASCII letter) goes as RFC 2231 percent-encoded UTF-8, in continuations of short
-// lines, so the name can never add a header line or pass a line's length.
+// "Content-Disposition: attachment; filename=..." for an attachment's file name (UTF-8). A name of
+// plain characters goes quoted as it is (on a line of its own when long); any other (a control
+// character, a quote, "=?", a non-ASCII letter) goes as RFC 2231 percent-encoded UTF-8, in
+// continuations of short lines, so the name can never add a header line or pass a line's length.
 std::string cabecalhoAnexo(const std::string& nome)
 {
     const std::string inicio = "Content-Disposition: attachment;";
-    if (textoSimples(nome) && nome.find_first_of("\"\\") == std::string::npos && nome.size() < 900) {
+    if (textoSimples(nome) && nome.find_first_of("\"\\") == std::string::npos && !pareceCodificado(nome) &&
+        nome.size() < 900) {
         const std::string parametro = "filename=\"" + nome + "\"";
         return inicio + (inicio.size() + 1 + parametro.size() <= kLinhaPreferida ? " " : "\r\n ") + parametro;
     }
@@ -197,6 +208,56 @@ std::string cabecalhoAnexo(const std::string& nome)
     for (size_t i = 0; i < pedacos.size(); ++i)
         r += "\r\n filename*" + std::to_string(i) + "*=" + (i == 0 ? "UTF-8''" : "") + pedacos[i] +
              (i + 1 < pedacos.size() ? ";" : "");
+    return r;
+}
+
+// The name an attachment goes under: its file name as UTF-8; a name of other bytes (a file named on a
+// Windows machine) is read as Windows-1252.
+std::string nomeAnexo(const std::string& caminho)
+{
+    const std::string nome = std::filesystem::path(caminho).filename().string();
+    return enc::utf8Valido(nome) ? nome : enc::deCp1252(nome);
+}
+
+// The message's text as quoted-printable (RFC 2045), encoded here so that the message's size is known
+// before it goes (the progress event counts on it): each line break of the text (CR LF, LF or CR) ends
+// a line, a line runs to 76 characters at most with soft breaks, and "=", bytes outside printable
+// ASCII and blanks at a line's end are encoded.
+std::string quotedPrintable(const std::string& texto)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string r, linha;
+    auto quebraSuave = [&](size_t proximo) {
+        if (linha.size() + proximo > 75) {
+            r += linha + "=\r\n";
+            linha.clear();
+        }
+    };
+    auto fechaLinha = [&] {
+        // a blank at the end of a line would be lost on the way
+        if (!linha.empty() && (linha.back() == ' ' || linha.back() == '\t')) {
+            const unsigned char b = static_cast<unsigned char>(linha.back());
+            linha.pop_back();
+            quebraSuave(3);
+            linha += std::string{'=', kHex[b >> 4], kHex[b & 0xF]};
+        }
+        r += linha + "\r\n";
+        linha.clear();
+    };
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(texto[i]);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+            fechaLinha();
+            continue;
+        }
+        const bool literal = (c >= 0x21 && c <= 0x7E && c != '=') || c == ' ' || c == '\t';
+        const std::string item = literal ? std::string(1, static_cast<char>(c))
+                                         : std::string{'=', kHex[c >> 4], kHex[c & 0xF]};
+        quebraSuave(item.size());
+        linha += item;
+    }
+    if (!linha.empty()) fechaLinha();
     return r;
 }
 
@@ -247,7 +308,8 @@ int progresso(void* usuario, curl_off_t, curl_off_t, curl_off_t total, curl_off_
 {
     auto* s = static_cast<Sessao*>(usuario);
     if (total <= 0) return 0;
-    const auto p = static_cast<int32_t>(enviados * 100 / total);
+    // the dots doubled at line starts go beyond the message's size
+    const auto p = static_cast<int32_t>(std::min<curl_off_t>(100, enviados * 100 / total));
     if (p != s->percentual) {
         s->percentual = p;
         if (s->cliente->Progresso) s->cliente->Progresso(p);
@@ -255,9 +317,45 @@ int progresso(void* usuario, curl_off_t, curl_off_t, curl_off_t total, curl_off_
     return 0;
 }
 
+// A limit in whole seconds, rounded up and at least one (libcurl reads 0 as its own default).
+long segundosInteiros(std::chrono::milliseconds ms)
+{
+    return static_cast<long>(std::max<long long>(1, (ms.count() + 999) / 1000));
+}
+
 struct LiberaMime {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
+
+struct LiberaMulti {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+// Runs the send on a multi handle of its own and closes its connection, with the closing QUIT,
+// before returning. libcurl sends QUIT when the connection cache closes the connection, and awaits
+// its reply under the server-response limit alone (not the send's overall limit); the cache takes
+// that limit from the last handle added to it, so the handle is added once more, with the QUIT's
+// limit (`esperaQuit()` seconds), before the cache is closed.
+CURLcode transfere(CURL* c, const std::function<long()>& esperaQuit)
+{
+    std::unique_ptr<CURLM, LiberaMulti> m(curl_multi_init());
+    if (!m || curl_multi_add_handle(m.get(), c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    int ativos = 1;
+    CURLMcode mc = CURLM_OK;
+    while (mc == CURLM_OK && ativos > 0) {
+        mc = curl_multi_perform(m.get(), &ativos);
+        if (mc == CURLM_OK && ativos > 0) mc = curl_multi_poll(m.get(), nullptr, 0, 100, nullptr);
+    }
+    CURLcode r = mc == CURLM_OK ? CURLE_FAILED_INIT : CURLE_OUT_OF_MEMORY;
+    int restantes = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m.get(), &restantes))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) r = msg->data.result;
+    curl_multi_remove_handle(m.get(), c);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, esperaQuit());
+    if (curl_multi_add_handle(m.get(), c) == CURLM_OK) curl_multi_remove_handle(m.get(), c);
+    m.reset(); // QUIT, on a connection the send left open
+    return r;
+}
 
 } // namespace
 
@@ -279,9 +377,11 @@ void ClienteSmtp::send()
         }
     const std::vector<std::string> anexos = divide(Attachment, Delimiter);
     for (const auto& a : anexos) {
-        std::ifstream f(std::filesystem::path(a), std::ios::binary);
+        // a NUL would cut the path where the system reads it: another file would go
+        std::ifstream f;
+        if (a.find('\0') == std::string::npos) f.open(std::filesystem::path(a), std::ios::binary);
         std::error_code ec;
-        if (!f || std::filesystem::is_directory(a, ec))
+        if (!f.is_open() || !f || std::filesystem::is_directory(a, ec))
             throw ErroSistema(kErroSmtp, "Não foi possível ler o anexo " +
                                              textoVisivel(std::filesystem::path(a).filename().string()));
     }
@@ -311,6 +411,8 @@ void ClienteSmtp::send()
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limiteConexao.count()));
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(resta.count()));
+        // each reply is awaited within the time left (whole seconds, at least one)
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, segundosInteiros(resta));
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>(std::max<long long>(1, limiteOcioso.count() / 1000)));
@@ -346,9 +448,12 @@ void ClienteSmtp::send()
 
         std::unique_ptr<curl_mime, LiberaMime> mime(curl_mime_init(c));
         curl_mimepart* texto = curl_mime_addpart(mime.get());
-        curl_mime_data(texto, Message.data(), Message.size());
+        const std::string corpo = quotedPrintable(Message);
+        curl_mime_data(texto, corpo.data(), corpo.size());
         curl_mime_type(texto, "text/plain; charset=UTF-8");
-        curl_mime_encoder(texto, "quoted-printable");
+        curl::Lista codificacao;
+        curl::acrescenta(codificacao, "Content-Transfer-Encoding: quoted-printable");
+        curl_mime_headers(texto, codificacao.release(), 1);
         for (const auto& a : anexos) {
             curl_mimepart* parte = curl_mime_addpart(mime.get());
             curl_mime_filedata(parte, a.c_str());
@@ -356,15 +461,23 @@ void ClienteSmtp::send()
             curl_mime_type(parte, "application/octet-stream");
             curl_mime_encoder(parte, "base64");
             curl::Lista disposicao;
-            curl::acrescenta(disposicao, cabecalhoAnexo(std::filesystem::path(a).filename().string()));
+            curl::acrescenta(disposicao, cabecalhoAnexo(nomeAnexo(a)));
             curl_mime_headers(parte, disposicao.release(), 1);
         }
         curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
-        const CURLcode r = curl_easy_perform(c);
+        const CURLcode r = transfere(c, [&] {
+            // within the time left, and kEsperaQuit at most after it
+            const auto resto =
+                std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+            return std::min(segundosInteiros(resto), static_cast<long>(kEsperaQuit.count()));
+        });
+        mime.reset();
+        h.reset();
         if (r == CURLE_USE_SSL_FAILED && comTls) continue; // no STARTTLS: send without the credentials
         switch (r) {
         case CURLE_OK:
+            if (sessao.percentual != 100 && Progresso) Progresso(100); // the whole message went
             if (Sucesso) Sucesso();
             return;
         case CURLE_COULDNT_RESOLVE_HOST:

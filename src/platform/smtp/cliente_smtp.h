@@ -1,8 +1,10 @@
 // The SMTP component that the e-mail form drives, over libcurl's SMTP: host, sender, recipients and
 // attachments as lists split at the delimiter, subject and text, one `send`, and four events
 // (progress of the upload in percent, each reply line of the server as a status, failure with the
-// server's reply or the client's explanation, success). The text goes as UTF-8, the subject encoded
-// where it is not plain ASCII, each attachment as a MIME part keeping its file name.
+// server's reply or the client's explanation, success). The text goes as UTF-8 (quoted-printable, so
+// the message's size is known and every mail reports its progress up to 100), the subject encoded
+// where it is not plain ASCII or could read as an encoded word, each attachment as a MIME part
+// keeping its file name (a name that is not UTF-8 read as Windows-1252).
 //
 // Without a user name the send is plain SMTP: no TLS asked, no authentication. With a user name the
 // client takes STARTTLS when the server offers it, verifies the certificate and authenticates;
@@ -38,6 +40,9 @@ class ClienteSmtp {
     std::chrono::milliseconds limiteConexao{60000};
     std::chrono::milliseconds limiteOcioso{60000};
     std::chrono::milliseconds limiteTotal{600000};
+    // The most the closing QUIT waits for the server's reply once the mail went (or the time ran
+    // out): `send` returns by limiteTotal plus this, whatever the server does.
+    static constexpr std::chrono::seconds kEsperaQuit{2};
 
     std::function<void(int32_t)> Progresso;
     std::function<void(const std::string&)> Status;
@@ -46,7 +51,8 @@ class ClienteSmtp {
 
     // Sends one message; returns when the attempt is over, after its failure or success event.
     // Raises ErroSistema, without an event, for what stops the send before any dialogue: no host,
-    // no recipient, an attachment that cannot be read, a server that cannot be reached. An address
+    // no recipient, an attachment that cannot be read (or whose item holds a NUL), a server that
+    // cannot be reached. An address
     // holding a line break, "<", ">", a blank or another control character (or, with
     // EmailAddressValidation = 1, one not of the form local@domain) ends in the failure event before
     // anything is sent. Every header line stays within 998 characters: To is folded between

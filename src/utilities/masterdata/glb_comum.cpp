@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <cctype>
 
@@ -107,6 +108,20 @@ void seleciona(QComboBox* c, const db::Valor& v, bool nuloZero)
     long long pos = v.nulo() ? (nuloZero ? 0 : -1) : v.inteiro();
     c->setCurrentIndex(pos >= 0 && pos < c->count() ? static_cast<int>(pos) : -1);
 }
+
+// The list of records: a click, or a move of the current cell, brings its row into view as any list
+// does, but never scrolls sideways. The header's trailing blanks make the description column wider
+// than the list, so a click in it would otherwise scroll to the column's empty far end.
+class GradeRegistros : public QTableWidget {
+  public:
+    using QTableWidget::QTableWidget;
+    void scrollTo(const QModelIndex& indice, ScrollHint dica) override
+    {
+        const int lado = horizontalScrollBar()->value();
+        QTableWidget::scrollTo(indice, dica);
+        horizontalScrollBar()->setValue(lado);
+    }
+};
 
 // The header format of a flexible grid ("Código |< Descrição   ..."): row 0 holds the header texts,
 // "<" aligns a column left, and the trailing blanks of a header widen its column.
@@ -256,7 +271,7 @@ void GLB_COMUM::montaTela()
     f.setPointSizeF(9.75);
     Label1->setFont(f);
     poe(Label1, 45, 135, 12855, 315);
-    MSHFlexGridRegistros = new QTableWidget(2, 2, Frame2);
+    MSHFlexGridRegistros = new GradeRegistros(2, 2, Frame2);
     MSHFlexGridRegistros->setObjectName("MSHFlexGridRegistros");
     MSHFlexGridRegistros->horizontalHeader()->hide();
     MSHFlexGridRegistros->verticalHeader()->hide();

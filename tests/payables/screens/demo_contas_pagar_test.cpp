@@ -1,6 +1,7 @@
 // The demo database's payables agree with themselves: balances and statuses with V_PG_DEB, every
 // settlement with its posting and link, and the payable-title screen loads its titles; the sample
 // title-import file has its accepted and refused lines.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -13,6 +14,10 @@
 #include "data/consultas.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_importacao.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
+#include "shell/pesquisa.h"
+#include "shell/pesquisas.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
 
@@ -119,4 +124,71 @@ TEST(DemoContasPagar, TheImportFileHasAcceptedAndRefusedLines)
               (std::vector<std::string>{"5|Fornecedor não identificado", "6|Data de emissão inválida",
                                         "6|Valor do título inválido", "6|Valor do desconto inválido",
                                         "7|Filial destino não identificada"}));
+}
+
+// A title typed on the demo: the expense search lists the account the master user's group may post
+// to, the expense lines take it, and the title saves with its apportionment.
+TEST(DemoContasPagar, ATypedTitleFindsItsExpenseAccountAndSaves)
+{
+    BancoTeste banco(scriptsDemo());
+    UIRoteirizada ui;
+    auto anterior = gExibePesquisa;
+    gExibePesquisa = [](FRM_PESQUISA& f) {
+        ASSERT_TRUE(f.Pesquisa());
+        auto* grade = f.findChild<QTableWidget*>("GRD_RESULTADO");
+        ASSERT_EQ(grade->rowCount(), 1);
+        grade->selectRow(0);
+        f.Confirma();
+    };
+    PG_CRED tela;
+    tela.Form_Load();
+    tela.Acao_momento();
+    ASSERT_EQ(tela.mEstado, 2);
+    tela.controle<QLineEdit>("TxtCd_Forn")->setText("0010");
+    tela.controle<QLineEdit>("Txt_Titulo")->setText("9001");
+    tela.controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2025");
+    tela.controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2025");
+    tela.controle<QLineEdit>("TXT_CD_HIST")->setText("002");
+    tela.controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(341LL));
+    tela.controle<QLineEdit>("Txt_Valor")->setText("250,00");
+    tela.ValorSaiu("Txt_Valor");
+    PesquisaDespesaReceitaUsuario(1, 0);
+    gExibePesquisa = anterior;
+    tela.PreencheDespesasSelecionadas();
+    EXPECT_TRUE(ui.caixas.empty()) << ui.caixas.front().texto;
+    ui.respostasCaixa = {vbYes, vbYes}; // the save, and the title as a provision
+    tela.Acao_momento();
+    ASSERT_FALSE(ui.caixas.empty());
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(AbreConsulta("SELECT COUNT(*) AS N FROM PG_DESP_RAT INNER JOIN PG_DESP_RAT_PG_CRED ON "
+                           "PG_DESP_RAT_PG_CRED.CD_EMP = PG_DESP_RAT.CD_EMP AND PG_DESP_RAT_PG_CRED.CD_RAT_DESP "
+                           "= PG_DESP_RAT.CD_RAT_DESP INNER JOIN PG_CRED ON PG_CRED.CD_EMP = "
+                           "PG_DESP_RAT_PG_CRED.CD_EMP AND PG_CRED.CD_FILIAL = PG_DESP_RAT_PG_CRED.CD_FILIAL "
+                           "AND PG_CRED.NR_DP = PG_DESP_RAT_PG_CRED.NR_DP WHERE PG_CRED.NR_TIT = '9001' AND "
+                           "PG_DESP_RAT.CD_DESP_REC = 402 AND PG_DESP_RAT.VLR_DESP = 250")["N"]
+                  .inteiro(),
+              1);
+}
+
+// Loading a title never widens the form: its longest texts (the title's kind, the DDA file's path)
+// wrap within the room the form had empty.
+TEST(DemoContasPagar, EveryTitleLoadsWithinTheEmptyFormsWidth)
+{
+    BancoTeste banco(scriptsDemo());
+    UIRoteirizada ui;
+    PG_CRED tela;
+    tela.Form_Load();
+    tela.show();
+    const QWidget* corpo = tela.findChild<QWidget*>("corpoRolagem");
+    ASSERT_NE(corpo, nullptr);
+    const int largura = corpo->minimumSizeHint().width();
+    for (long titulo = 1; titulo <= 13; ++titulo) {
+        tela.BuscaPgCred(titulo);
+        QApplication::processEvents();
+        EXPECT_LE(corpo->minimumSizeHint().width(), largura) << titulo;
+    }
+    // the texts are there, whole in their tool tips
+    tela.BuscaPgCred(1);
+    EXPECT_EQ(tela.controle<QLabel>("Lbl_TP")->text(), QString::fromUtf8("DUPLICATA PROVENIENTE LANÇAMENTO MANUAL"));
+    EXPECT_TRUE(tela.controle<QLabel>("Lbl_TP")->wordWrap());
 }

@@ -3,12 +3,14 @@
 // another, and a server that trickles its replies meets the send's deadline.
 #include "platform/smtp/cliente_smtp.h"
 
+#include "platform/erro.h"
 #include "support/pasta_temporaria.h"
 #include "support/smtp_falso.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace ambrel;
@@ -274,4 +276,130 @@ TEST(ClienteSmtp, ATricklingServerMeetsTheSendsDeadline)
         EXPECT_FALSE(r.sucesso);
         EXPECT_EQ(r.falhas, std::vector<std::string>{"A operação excedeu o tempo limite"});
     }
+}
+
+// A server that never answers the closing QUIT: the mail went, and the send returns within the stated
+// bound after its deadline, however long the deadline (libcurl's own wait would be two minutes).
+TEST(ClienteSmtp, AServerThatNeverAnswersQuitHoldsTheSendOnlyForTheStatedBound)
+{
+    teste::SmtpFalso smtp;
+    smtp.respondeQuit = false;
+    for (const std::chrono::milliseconds limite : {std::chrono::milliseconds(600000), std::chrono::milliseconds(1500)}) {
+        SCOPED_TRACE(limite.count());
+        ClienteSmtp cli = cliente(smtp, "loja@rede.com.br", "a@rede.com.br", 1);
+        cli.limiteTotal = limite;
+        const auto inicio = std::chrono::steady_clock::now();
+        const Resultado r = envia(cli);
+        const auto duracao = std::chrono::steady_clock::now() - inicio;
+        EXPECT_TRUE(r.sucesso);
+        EXPECT_TRUE(r.falhas.empty());
+        EXPECT_LT(duracao, std::min<std::chrono::milliseconds>(limite, std::chrono::seconds(1)) +
+                               ClienteSmtp::kEsperaQuit + std::chrono::milliseconds(500));
+        const auto s = smtp.sessoes();
+        ASSERT_FALSE(s.empty());
+        EXPECT_EQ(s.back().comandos.back(), "QUIT");
+    }
+}
+
+// Every mail reports its progress in percentages up to 100, the text alone as well as with an
+// attachment.
+TEST(ClienteSmtp, EveryMailReportsItsProgressInPercent)
+{
+    teste::SmtpFalso smtp;
+    teste::PastaTemporaria pasta;
+    std::string grande;
+    for (int i = 0; grande.size() < 3000000; ++i)
+        grande += "linha " + std::to_string(i) + " do arquivo\r\n";
+    teste::gravaBytes(pasta / "grande.txt", grande);
+    for (const std::string& anexo : {std::string(), (pasta / "grande.txt").string()}) {
+        SCOPED_TRACE(anexo);
+        ClienteSmtp cli = cliente(smtp, "loja@rede.com.br", "a@rede.com.br", 1);
+        cli.Message = "Segue o relatório.\r\n.\r\nAté.";
+        cli.Attachment = anexo;
+        std::vector<int32_t> p;
+        cli.Progresso = [&](int32_t n) { p.push_back(n); };
+        ASSERT_TRUE(envia(cli).sucesso);
+        ASSERT_FALSE(p.empty());
+        EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
+        EXPECT_GE(p.front(), 0);
+        EXPECT_EQ(p.back(), 100);
+        if (!anexo.empty()) {
+            EXPECT_LT(p.front(), 100) << "a large mail reports before it ends";
+        }
+        const std::string d = smtp.sessoes().back().dados;
+        EXPECT_NE(d.find("Content-Transfer-Encoding: quoted-printable\r\n"), std::string::npos);
+        EXPECT_NE(d.find("Segue o relat=C3=B3rio.\r\n.\r\nAt=C3=A9.\r\n"), std::string::npos) << d.substr(0, 600);
+    }
+}
+
+// The text quoted-printable: the line breaks of the text end lines, long lines break softly within
+// 76 characters, "=" and blanks at a line's end are encoded, and a reader decodes it back.
+TEST(ClienteSmtp, TheTextGoesQuotedPrintableAndDecodesBack)
+{
+    teste::SmtpFalso smtp;
+    const std::string texto =
+        std::string(200, 'a') + " fim \r\nsegunda=linha\t\nterceira\rção " + std::string(100, '=') + "\r\n";
+    ClienteSmtp cli = cliente(smtp, "loja@rede.com.br", "a@rede.com.br", 1);
+    cli.Message = texto;
+    ASSERT_TRUE(envia(cli).sucesso);
+    const std::string d = smtp.sessoes().back().dados;
+    const size_t inicio = d.find("quoted-printable\r\n\r\n");
+    ASSERT_NE(inicio, std::string::npos);
+    const size_t fim = d.find("\r\n--", inicio);
+    const std::string corpo = d.substr(inicio + 20, fim - (inicio + 20));
+    std::string decodificado;
+    for (const auto& l : linhas(corpo)) {
+        EXPECT_LE(l.size(), 76u) << l;
+        EXPECT_TRUE(l.empty() || (l.back() != ' ' && l.back() != '\t')) << l;
+        for (unsigned char c : l)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << l;
+        if (!l.empty() && l.back() == '=')
+            decodificado += l.substr(0, l.size() - 1);
+        else
+            decodificado += l + "\r\n";
+    }
+    EXPECT_EQ(QByteArray::fromPercentEncoding(QByteArray::fromStdString(decodificado), '=').toStdString(),
+              std::string(200, 'a') + " fim \r\nsegunda=linha\t\r\nterceira\r\nção " + std::string(100, '=') +
+                  "\r\n");
+}
+
+// Text that a reader would decode as an encoded word goes encoded itself; a file name of Windows-1252
+// bytes goes as the letters it names; an attachment item holding a NUL is refused like an unreadable
+// one, before anything is sent.
+TEST(ClienteSmtp, EncodedWordLookalikesNonUtf8NamesAndNulsInAttachments)
+{
+    teste::SmtpFalso smtp;
+    teste::PastaTemporaria pasta;
+    const std::string falso = "=?utf-8?B?ZXZpbC5leGU=?=";
+    const std::string nomeWindows = "relat\xF3rio.csv"; // "relatório.csv" in Windows-1252
+    teste::gravaBytes(pasta / (falso + ".txt"), "um");
+    teste::gravaBytes(pasta / nomeWindows, "dois");
+    ClienteSmtp cli = cliente(smtp, "loja@rede.com.br", "a@rede.com.br", 1);
+    cli.Subject = falso;
+    cli.Attachment = (pasta / (falso + ".txt")).string() + ";" + (pasta / nomeWindows).string();
+    ASSERT_TRUE(envia(cli).sucesso);
+    const std::string d = smtp.sessoes().back().dados;
+    const auto assunto = cabecalhos(d, "Subject");
+    ASSERT_EQ(assunto.size(), 1u);
+    EXPECT_EQ(assunto[0].rfind(" =?UTF-8?B?", 0), 0u) << assunto[0];
+    EXPECT_EQ(decodificaTexto(assunto[0]), falso);
+    const auto disposicoes = cabecalhos(d, "Content-Disposition");
+    ASSERT_EQ(disposicoes.size(), 2u);
+    EXPECT_EQ(disposicoes[0].find("filename=\""), std::string::npos) << disposicoes[0];
+    EXPECT_EQ(nomeDoAnexo(disposicoes[0]), falso + ".txt");
+    EXPECT_EQ(nomeDoAnexo(disposicoes[1]), "relatório.csv");
+
+    const size_t antes = smtp.sessoes().size();
+    for (const std::string& item : {(pasta / "grande").string() + std::string(1, '\0') + ".txt",
+                                   (pasta / (falso + ".txt")).string() + std::string(1, '\0')}) {
+        ClienteSmtp nul = cliente(smtp, "loja@rede.com.br", "a@rede.com.br", 1);
+        nul.Attachment = item;
+        try {
+            envia(nul);
+            ADD_FAILURE() << "an item with a NUL was sent";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.descricao().rfind("Não foi possível ler o anexo ", 0), 0u) << e.descricao();
+        }
+    }
+    EXPECT_EQ(smtp.sessoes().size(), antes) << "nothing reaches the server";
 }

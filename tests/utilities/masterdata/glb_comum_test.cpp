@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -363,6 +365,76 @@ TEST_F(Cadastro, AClickOnTheListKeepsItsRows)
     QTest::mouseDClick(grade()->viewport(), Qt::LeftButton, {}, celula.center());
     EXPECT_EQ(descricao()->text(), "CINCO");
     EXPECT_EQ(coluna(1), nomes);
+}
+
+// A click in the wide description column, where its text shows, keeps the list where it is: the codes
+// stay in view and the cell under the pointer still shows the row clicked.
+TEST_F(Cadastro, AClickInTheDescriptionKeepsTheListsHorizontalPosition)
+{
+    GLB_COMUM& t = abre(kBanco);
+    t.show();
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    QTableWidget* g = grade();
+    ASSERT_GT(g->columnWidth(1), g->viewport()->width()) << "the header's blanks widen the column";
+    const int antes = g->horizontalScrollBar()->value();
+    for (int linha : {1, 2, 1}) {
+        const QPoint ponto(g->columnViewportPosition(1) + 20, g->rowViewportPosition(linha) + g->rowHeight(linha) / 2);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto);
+        QApplication::processEvents();
+        EXPECT_EQ(g->horizontalScrollBar()->value(), antes) << linha;
+        EXPECT_EQ(g->indexAt(ponto), g->model()->index(linha, 1)) << linha;
+        EXPECT_EQ(g->currentRow(), linha);
+        EXPECT_TRUE(g->viewport()->rect().contains(g->visualItemRect(g->item(linha, 0)))) << linha;
+        EXPECT_EQ(g->itemAt(ponto)->text(), linha == 1 ? "ALFA" : "CINCO");
+    }
+}
+
+// The shortcut menu's keys act on the screen while it is the active window, as they do in the main
+// window, with the enabled states of its mode; in another window or in a dialog over it they do nothing.
+TEST_F(Cadastro, TheShortcutKeysActOnTheScreenWhileItIsTheActiveWindow)
+{
+    GLB_COMUM& t = abre(kBanco);
+    t.show();
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    auto tecla = [](QWidget* w, Qt::Key k) {
+        QTest::keyClick(w, k);
+        QApplication::processEvents();
+    };
+    tecla(codigo(), Qt::Key_F5); // Excluir is off with no record shown: nothing is asked
+    EXPECT_TRUE(ui_.caixas.empty());
+    tecla(codigo(), Qt::Key_F6);
+    ASSERT_EQ(ui_.caixas.size(), 1u);
+    EXPECT_EQ(ui_.caixas.back().texto.rfind("O Formulário Cadastro Bancos, já possui pesquisa", 0), 0u);
+    busca("5");
+    ASSERT_EQ(t.estado(), 4);
+
+    QWidget outra; // another window of the program (the tax-file window)
+    outra.show();
+    QApplication::setActiveWindow(&outra);
+    tecla(&outra, Qt::Key_F3);
+    QDialog dialogo(&t); // a dialog over the screen
+    dialogo.show();
+    QApplication::setActiveWindow(&dialogo);
+    tecla(&dialogo, Qt::Key_F3);
+    tecla(&dialogo, Qt::Key_F7);
+    EXPECT_EQ(t.estado(), 4);
+    EXPECT_EQ(descricao()->text(), "CINCO");
+    EXPECT_TRUE(t.isVisible());
+    dialogo.hide();
+    outra.hide();
+
+    QApplication::setActiveWindow(&t);
+    tecla(descricao(), Qt::Key_F3); // Limpar
+    EXPECT_EQ(t.estado(), 1);
+    EXPECT_EQ(descricao()->text(), "");
+    tecla(codigo(), Qt::Key_F2); // Incluir: a new record
+    EXPECT_EQ(t.estado(), 2);
+    tecla(descricao(), Qt::Key_F3);
+    EXPECT_EQ(t.estado(), 1);
+    tecla(codigo(), Qt::Key_F7); // Fechar Tela
+    EXPECT_FALSE(t.isVisible());
 }
 
 // The same opened as the user opens it, from the main window's menu.
