@@ -2,6 +2,7 @@
 #include "support/gerar_processo.h"
 
 #include "platform/db/sqlite_funcoes.h"
+#include "support/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,20 @@ std::vector<std::string> arquivos(const fs::path& pasta)
             nomes.push_back(e.path().filename().string());
     std::sort(nomes.begin(), nomes.end());
     return nomes;
+}
+
+std::vector<std::string> publicados(const fs::path& pasta)
+{
+    std::vector<std::string> r;
+    for (const std::string& n : arquivos(pasta)) {
+        if (n.size() > 20 && n.compare(n.size() - 20, 20, ".inconsistencias.txt") == 0) {
+            const std::string l = leBytes(pasta / n);
+            EXPECT_TRUE(contem(l, ", que foi gerado") && !contem(l, "erro: ")) << n << "\n" << l;
+            continue;
+        }
+        r.push_back(n);
+    }
+    return r;
 }
 
 void alteraBanco(const fs::path& original, const fs::path& banco, const std::string& sql)

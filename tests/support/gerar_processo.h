@@ -21,6 +21,10 @@ bool contem(const std::string& texto, const std::string& parte);
 // The files in a folder, by name.
 std::vector<std::string> arquivos(const std::filesystem::path& pasta);
 
+// The files of a folder but the lists of warnings published beside them, each of which must hold
+// warnings only.
+std::vector<std::string> publicados(const std::filesystem::path& pasta);
+
 // Puts `original` back over `banco` and runs the statements on it (SQLite's own SQL, with the
 // program's collation and functions); fails the test when they fail or change no row.
 void alteraBanco(const std::filesystem::path& original, const std::filesystem::path& banco,

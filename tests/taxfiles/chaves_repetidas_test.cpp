@@ -32,7 +32,7 @@ struct Limite {
 struct Linha {
     long n, pai;
     std::string chave;
-    std::optional<std::string> aviso;
+    std::optional<std::string> aviso = std::nullopt;
     bool proprio = false;
 };
 

@@ -332,7 +332,8 @@ TEST(ConferenciaCancelados, ADemoMonthWithCancelledBillsIsPublished)
     ASSERT_EQ(s.codigo, 0) << s.texto;
     fs::path arquivo;
     for (const auto& e : fs::directory_iterator(raiz.caminho() / "C" / "SPED_FISCAL"))
-        if (e.path().extension() == ".txt" && e.path().string().find("_Filial_001_") != std::string::npos)
+        if (e.path().extension() == ".txt" && e.path().string().find("_Filial_001_") != std::string::npos &&
+            e.path().string().find(".inconsistencias") == std::string::npos)
             arquivo = e.path();
     ASSERT_FALSE(arquivo.empty());
     EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), Linhas{});

@@ -26,7 +26,7 @@ class DemoDaFilial {
     {
         Saida s = gerar(args_);
         EXPECT_EQ(s.codigo, 0) << s.texto;
-        const std::vector<std::string> escritos = arquivos(pasta());
+        const std::vector<std::string> escritos = publicados(pasta());
         EXPECT_EQ(escritos.size(), 1u);
         if (!escritos.empty()) arquivo_ = pasta() / escritos.front();
         fs::copy_file(banco(), raiz_.caminho() / "demo_original.db");

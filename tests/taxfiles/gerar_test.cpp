@@ -58,22 +58,6 @@ bool exportacaoConcluida(const std::string& texto)
            (contem(texto, "LBL_STATUS: Exportação concluída com ") && contem(texto, " advertência(s); "));
 }
 
-// The files of a folder but the lists of warnings published beside them, each of which holds warnings
-// only.
-std::vector<std::string> publicados(const fs::path& pasta)
-{
-    std::vector<std::string> r;
-    for (const std::string& n : arquivos(pasta)) {
-        if (n.size() > 20 && n.compare(n.size() - 20, 20, ".inconsistencias.txt") == 0) {
-            const std::string l = teste::leBytes(pasta / n);
-            EXPECT_TRUE(contem(l, ", que foi gerado") && !contem(l, "erro: ")) << n << "\n" << l;
-            continue;
-        }
-        r.push_back(n);
-    }
-    return r;
-}
-
 // Block 0 of a written file: sound structure and every reference declared. What the structural check
 // still finds must belong to the writers of blocks C to 1 that have not landed (their openers and
 // required registers), never to block 0 or the closing block.

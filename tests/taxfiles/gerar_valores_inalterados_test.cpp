@@ -50,10 +50,10 @@ std::vector<Linhas> linhasDe(const Linhas& linhas, const std::string& registro)
     return r;
 }
 
-// The one file of a run's folder.
+// The one file of a run's folder (beside it, at most the list of its warnings).
 fs::path unicoArquivo(const fs::path& pasta)
 {
-    const std::vector<std::string> nomes = arquivos(pasta);
+    const std::vector<std::string> nomes = publicados(pasta);
     EXPECT_EQ(nomes.size(), 1u) << ::testing::PrintToString(nomes);
     return nomes.empty() ? fs::path() : pasta / nomes.front();
 }
