@@ -239,7 +239,7 @@ TEST(GerarDemo, AValueTheRunCannotReadStopsItAndChangesNothingOfTheUsers)
         {"livro-h",
          "UPDATE EST_PROD_INVENTARIO SET QT_EST = NULL WHERE CD_FILIAL = 1 AND CD_PROD = 1002 AND DT_REF < "
          "'2025-03-01'",
-         {"QT_EST", "1002 da filial 1"}},
+         {"QT_EST", "inventário da filial 1, produto 1002"}},
         // the GIA: an interstate row without its destination's UF
         {"gia",
          "UPDATE V_EST_ANALISE_CFOP SET UF_DEST = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 9031",

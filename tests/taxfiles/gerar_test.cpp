@@ -32,6 +32,7 @@ using teste::arquivos;
 using teste::contem;
 using teste::gerar;
 using teste::Saida;
+using teste::publicados;
 namespace fs = std::filesystem;
 
 namespace {
