@@ -618,19 +618,23 @@ int main(int argc, char** argv)
              double s = std::chrono::duration<double>(Relogio::now() - t).count();
              const double cpu = segundosCpu() - c0;
              // the file is published when it passed its check: a refused one leaves only its list of problems
+             // a published file may keep its list of warnings beside it
              long linhas = 0;
              bool publicado = false;
+             std::vector<std::string> lista;
              for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
                  if (e.path().filename().string().ends_with(".inconsistencias.txt")) {
                      std::ifstream f(e.path(), std::ios::binary);
-                     std::string l;
-                     for (int k = 0; k < 8 && std::getline(f, l); ++k)
-                         std::printf("%s %s\n", k ? " " : "file refused by its check:", l.c_str());
+                     for (std::string l; lista.size() < 8 && std::getline(f, l);)
+                         lista.push_back(l);
                      continue;
                  }
                  linhas += linhasDe(e.path());
                  publicado = true;
              }
+             for (std::size_t k = 0; gRodada == 0 && k < lista.size(); ++k)
+                 std::printf("%s %s\n", k ? " " : publicado ? "warnings of the published file:" : "file refused by its check:",
+                             lista[k].c_str());
              devolve(figuras,
                      {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())},
                       {"conferencia", fiscal::TempoConferencias()}});

@@ -1,8 +1,8 @@
 // Cancelled, denied and unused documents in their short form: the entry writer's C100 of COD_SIT 02 to
 // 05 without its complements, items or analytic lines (the export file keeps them); the check refusing
 // a value or a child line under a short C100, C500, C800 or D500 and passing the short forms, two
-// cancelled bills of one month among them; and a demo month with cancelled bills and a cancelled entry
-// published and passing `gerar --conferir`.
+// cancelled bills of one month among them, and a cancelled service document with its items; and a demo
+// month with cancelled bills and a cancelled entry published and passing `gerar --conferir`.
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "support/banco_teste.h"
@@ -272,6 +272,31 @@ TEST(ConferenciaCancelados, TheShortFormsPass)
                                     c500Cancelada("66", "77323"), c800Cancelado()},
                                    {d500Cancelada("88124"), d500Cancelada("88125")});
     EXPECT_EQ(teste::confereSpedCompleto(l), Linhas{});
+}
+
+// A cancelled service document (B020 of COD_SIT 02) is written with its participant, dates and amounts
+// empty and its B025 lines kept: the check asks nothing more of it, while the same empty fields in a
+// regular B020 are still reported.
+TEST(ConferenciaCancelados, ACancelledServiceDocumentKeepsItsItemsWithoutWarnings)
+{
+    for (const std::string sit : {"02", "00"}) {
+        SCOPED_TRACE("COD_SIT " + sit);
+        Linhas l = teste::exemploSpedRs();
+        auto b001 = std::find(l.begin(), l.end(), "|B001|1|");
+        ASSERT_NE(b001, l.end());
+        *b001 = "|B001|0|";
+        l.insert(b001 + 1, {"|B020|0|1||01|" + sit + "|1|3102" + std::string(14, '|'),
+                            "|B025|120,00|120,00|2,00|2,40|0,00|1701|"});
+        const ResultadoConferencia r = teste::confereLinhas(teste::recontado(l), TipoArquivoFiscal::Sped);
+        Linhas doB020;
+        for (const Inconsistencia& i : r.inconsistencias)
+            if (i.registro == "B020") doB020.push_back(i.campo + ": " + i.regra);
+        if (sit == "02")
+            EXPECT_EQ(doB020, Linhas{});
+        else
+            EXPECT_NE(std::find(doB020.begin(), doB020.end(), "VL_CONT: campo obrigatório vazio"), doB020.end())
+                << ::testing::PrintToString(doB020);
+    }
 }
 
 // The export file (for another system) keeps a cancelled document's values and child lines, and its

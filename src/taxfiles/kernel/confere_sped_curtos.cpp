@@ -1,6 +1,8 @@
 // The short form of a cancelled, denied or unused document (the guide's "Exceção 1" of C100, C500,
 // C800, D100 and D500): the line keeps only its identification, every other field empty ("||"), and
 // the document has no child line. One field list per register and situation, as the guide gives them.
+// A cancelled service document (B020 of COD_SIT 02) leaves its participant, dates and amounts empty
+// too, but keeps its B025 lines: its empty fields are no warning, and nothing more is asked of it.
 //
 // The export file (for another system, not for the authority) writes such documents with their values
 // and items when cancelled records are asked for: its check leaves this rule out.
@@ -17,6 +19,7 @@ struct FormaCurta {
     const char* registro;
     const char* situacoes; // COD_SIT values, blank-separated
     const char* campos;    // the fields it keeps besides REG, blank-separated
+    bool estrita = true;   // the other fields must be empty and the document has no child line
 };
 
 constexpr FormaCurta kFormasCurtas[] = {
@@ -28,6 +31,7 @@ constexpr FormaCurta kFormasCurtas[] = {
     {"D100", "02 03 04", "IND_OPER IND_EMIT COD_MOD COD_SIT SER SUB NUM_DOC CHV_CTE"},
     {"D100", "05", "IND_OPER IND_EMIT COD_MOD COD_SIT SER SUB NUM_DOC"},
     {"D500", "02 03", "IND_OPER IND_EMIT COD_MOD COD_SIT SER NUM_DOC DT_DOC"},
+    {"B020", "02", "IND_OPER IND_EMIT COD_MOD COD_SIT SER NUM_DOC CHV_NFE", false},
 };
 
 // Whether the blank-separated list holds the word.
@@ -74,7 +78,7 @@ void ConferenciaSped::formasCurtas(long n, const Registro& r, const std::string&
     if (nivel == 2 && r.documento && r.codSit >= 0) {
         const std::string_view sit = v_[static_cast<std::size_t>(r.codSit)];
         const FormaCurta* f = formaCurta(r.codigo, sit);
-        if (!f) return;
+        if (!f || !f->estrita) return;
         const bool nf3e = r.codigo == "C500" && valor(r, "COD_MOD") == "66";
         for (std::size_t i = 0; i < r.campos->size(); ++i) {
             const std::string& campo = (*r.campos)[i].codigo;
@@ -87,7 +91,8 @@ void ConferenciaSped::formasCurtas(long n, const Registro& r, const std::string&
     // a child of a document in its short form (its first level: the lines under those follow it)
     if (nivel != 3 || pilha_.size() < 3 || !pilha_[2].registro) return;
     const Ancestral& documento = pilha_[2];
-    if (formaCurta(documento.registro->codigo, documento.codSit))
+    const FormaCurta* f = formaCurta(documento.registro->codigo, documento.codSit);
+    if (f && f->estrita)
         erro(n, r.codigo, "",
              "o documento de COD_SIT " + documento.codSit + " (" + documento.registro->codigo +
                  ") não tem registros filhos",
