@@ -78,11 +78,11 @@ class CursorEmArquivo : public CursorMotor {
     }
     void escreve(const void* p, std::size_t n)
     {
-        if (n && std::fwrite(p, 1, n, arquivo_.get()) != n) falha("gravar");
+        if (n && ::fwrite_unlocked(p, 1, n, arquivo_.get()) != n) falha("gravar"); // one thread owns the file
     }
     void leia(void* p, std::size_t n)
     {
-        if (n && std::fread(p, 1, n, arquivo_.get()) != n) falha("ler");
+        if (n && ::fread_unlocked(p, 1, n, arquivo_.get()) != n) falha("ler");
     }
     template <class T> void escreveBruto(const T& v) { escreve(&v, sizeof v); }
     template <class T> T leBruto()

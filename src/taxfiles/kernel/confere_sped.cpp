@@ -198,8 +198,12 @@ ConferenciaSped::Registro* ConferenciaSped::registro(std::string_view codigo)
 
 std::string_view ConferenciaSped::valor(const Registro& r, std::string_view codigo) const
 {
-    for (std::size_t i = 0; i < r.campos->size() && i < v_.size(); ++i)
-        if ((*r.campos)[i].codigo == codigo) return v_[i];
+    if (codigo.empty()) return {};
+    const std::size_t n = std::min(r.campos->size(), v_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& c = (*r.campos)[i].codigo; // the first letter tells most names apart
+        if (c.size() == codigo.size() && c[0] == codigo[0] && c == codigo) return v_[i];
+    }
     return {};
 }
 
@@ -287,7 +291,7 @@ void ConferenciaSped::separa(std::string_view l)
     }
 }
 
-void ConferenciaSped::estrutura(long n, const std::string& reg)
+void ConferenciaSped::estrutura(long n, const CodigoRegistro& reg)
 {
     const char bloco = reg[0];
     if (reg == "0000") {
@@ -463,7 +467,7 @@ void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
 
 void ConferenciaSped::conteudo(long n, Registro& r, const std::string& doc)
 {
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     for (const auto& [pos, alvo] : r.referencias) {
         std::string_view v = v_[static_cast<std::size_t>(pos)];
         if (v.empty()) continue;
@@ -612,7 +616,7 @@ void ConferenciaSped::fechaSomas(const Registro& r)
 
 void ConferenciaSped::somas(long n, Registro& r, const std::string& doc)
 {
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     if (reg == "C100") {
         const std::string_view sit = r.codSit >= 0 ? v_[static_cast<std::size_t>(r.codSit)] : std::string_view();
         // cancelled, denied and unused numbers carry no amounts; a short C100 (special regime, COD_SIT 08)

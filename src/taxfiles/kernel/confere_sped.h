@@ -60,6 +60,7 @@
 #include "platform/decimal.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -78,6 +79,18 @@ int DiaSeguinteAaaammdd(int d);
 // The check digit of a 44-digit access key (NF-e, CT-e, CF-e...) from its first 43 digits: modulo 11,
 // weights 2 to 9 from the right, 10 and 11 giving 0.
 char DigitoChaveAcesso(std::string_view primeiros43);
+
+// A register's code ("C170"): compared with a literal many times a line, so a literal's length is
+// taken at compile time rather than measured each time.
+struct CodigoRegistro : std::string {
+    using std::string::string;
+    CodigoRegistro() = default;
+    CodigoRegistro(std::string s) : std::string(std::move(s)) {}
+    template <std::size_t N> bool operator==(const char (&literal)[N]) const noexcept
+    {
+        return size() == N - 1 && std::memcmp(data(), literal, N - 1) == 0;
+    }
+};
 
 struct RegraCst;   // confere_sped_cst.cpp
 struct RegraChave; // confere_sped_chaves.cpp
@@ -100,7 +113,7 @@ class ConferenciaSped : public Conferencia {
   private:
     // What the checker keeps of a register: its layout and its count in the file.
     struct Registro {
-        std::string codigo;
+        CodigoRegistro codigo;
         const RegistroLeiaute* info = nullptr;
         const std::vector<CampoLeiaute>* campos = nullptr;
         long qtd = 0;
@@ -145,7 +158,7 @@ class ConferenciaSped : public Conferencia {
     };
 
     Registro* registro(std::string_view codigo);
-    void estrutura(long n, const std::string& reg);
+    void estrutura(long n, const CodigoRegistro& reg);
     std::string hierarquia(long n, Registro& r, const std::string& documentoProprio);
     void fechaAncestrais(std::size_t nivel);
     bool confereQtdCampos(long n, Registro& r);

@@ -134,7 +134,7 @@ void ConferenciaSped::preparaCst(Registro& r)
 void ConferenciaSped::regrasCst(long n, const Registro& r, const std::string& doc)
 {
     if (r.camposCst.empty()) return;
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     auto em = [&](int pos) { return pos >= 0 ? v_[static_cast<std::size_t>(pos)] : std::string_view(); };
     auto nome = [&](int pos) -> const std::string& {
         return (*r.campos)[static_cast<std::size_t>(pos)].codigo;

@@ -89,7 +89,7 @@ void ConferenciaSped::difalDoGuia(long n, const Registro& r, const std::string& 
 {
     if (!difal_) difal_.reset(new Difal());
     Difal& d = *difal_;
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     const int nivel = r.info->nivel;
     if (nivel >= 0 && nivel <= 2) {
         if (reg != "C100" && reg != "D100") d.docAberto = false;

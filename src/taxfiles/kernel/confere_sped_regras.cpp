@@ -196,7 +196,7 @@ void ConferenciaSped::preparaRegras(Registro& r)
 
 void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
 {
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     auto em = [&](int pos) { return pos >= 0 ? v_[static_cast<std::size_t>(pos)] : std::string_view(); };
     auto nome = [&](int pos) -> const std::string& { return (*r.campos)[static_cast<std::size_t>(pos)].codigo; };
     const int nivel = r.info->nivel;
@@ -512,7 +512,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
 
 void ConferenciaSped::confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc)
 {
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     const std::string& campo = (*r.campos)[static_cast<std::size_t>(r.chaveDoc)].codigo;
     auto problema = [&](const std::string& texto) {
         erro(n, reg, campo, "a chave " + ValorCitado(chave) + " " + texto, doc);

@@ -42,7 +42,7 @@ bool umDe(std::string_view v, std::initializer_list<std::string_view> lista)
 
 void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& doc)
 {
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     if (r.info->nivel <= 2)
         itensDoDocumento_.clear();
     else if (reg == "C170")

@@ -255,7 +255,7 @@ void ConferenciaSped::ApagaSomas::operator()(Somas* s) const
 // A document's analytic line or adjustment in the ICMS-ST of its UF (E210).
 void ConferenciaSped::somaSt(Somas& s, const Registro& r)
 {
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     Decimal v;
     ParcelaE210 p = kParcelasE210;
     if (reg == "C197" || reg == "D197") {
@@ -304,7 +304,7 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
 {
     if (!somas_) somas_.reset(new Somas());
     Somas& s = *somas_;
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
 
     // the field against what the file gives it; the text (origem + fim) is made only for a difference
     auto comparaCom = [&](std::string_view campo, const Decimal& esperado, std::string_view origem,

@@ -83,7 +83,7 @@ void ConferenciaSped::municipios(long n, const Registro& r, const std::string& d
 
 void ConferenciaSped::regrasDasTabelas(long n, const Registro& r, const std::string& doc)
 {
-    const std::string& reg = r.codigo;
+    const CodigoRegistro& reg = r.codigo;
     municipios(n, r, doc);
     if (reg == "0200") {
         const std::string_view cest = valor(r, "CEST");
