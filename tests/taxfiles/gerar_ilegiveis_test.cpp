@@ -155,6 +155,10 @@ TEST(GerarDemo, AValueTheRunCannotReadStopsItAndChangesNothingOfTheUsers)
         {"sped",
          "UPDATE PDV_VD SET DT_VD = '2025-03-32' WHERE CD_FILIAL = 1 AND CD_VD = 3",
          {"coluna DT_VD", "venda 3 da filial 1", "2025-03-32"}},
+        // an NFC-e's item that no day joins to its sale
+        {"sped",
+         "UPDATE PDV_VD_IT SET DT_VD = NULL WHERE CD_FILIAL = 1 AND CD_VD = 6",
+         {"coluna DT_VD", "venda 6 da filial 1"}},
         {"sped",
          "UPDATE PDV_VD SET CD_CX = NULL WHERE CD_FILIAL = 1 AND CD_VD = 3",
          {"coluna CD_CX", "venda 3 da filial 1"}},
@@ -244,6 +248,10 @@ TEST(GerarDemo, AValueTheRunCannotReadStopsItAndChangesNothingOfTheUsers)
         {"gia",
          "UPDATE V_EST_ANALISE_CFOP SET UF_DEST = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 9031",
          {"coluna UF_DEST", "NF 9031 da filial 3"}},
+        // and a row that says neither that it is in the GIA nor that it is not
+        {"gia",
+         "UPDATE V_EST_ANALISE_CFOP SET FLAG_NAO_GERA_GIA = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 1200",
+         {"coluna FLAG_NAO_GERA_GIA", "NF 1200 da filial 3"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tipo) + ": " + c.sql);

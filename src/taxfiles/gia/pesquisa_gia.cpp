@@ -78,6 +78,11 @@ ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
     ExigeColunasLidas(LidasGia(), "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
                                       ListaCodigosSql(s.filiais) + ") AND FLAG_NAO_GERA_GIA = 0 AND " +
                                       CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
+    // a row whose flag is NULL is neither in nor out of the GIA: it stops rather than being left out
+    const ColunasLidas sinal{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {}, {"FLAG_NAO_GERA_GIA"}, {}, {}, false};
+    ExigeColunasLidas(sinal, "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
+                                 ListaCodigosSql(s.filiais) + ") AND " +
+                                 CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
     // the interstate totals compare the UFs: an interstate row without one would leave its CR14
     ExigeColunasLidas(
         LidasGiaInterestaduais(),

@@ -372,6 +372,14 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
     ExigeColunasLidas(LidasVendas(), filtro + "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD") + ")");
     ColunasLidas atrasadas{"PDV_VD_SPEED", "venda extemporânea", "CD_VD", {"DT_REF"}, {}, {}, {}, false};
     ExigeColunasLidas(atrasadas, filtro + semData("DT_REF"));
+    // an NFC-e's items are joined to their sale by the day too: an item without a readable day would
+    // be left out of the document
+    ColunasLidas diasItens{"PDV_VD_IT", "venda", "CD_VD", {"DT_VD"}, {}, {}, {}, false};
+    ExigeColunasLidas(diasItens, filtro + semData("DT_VD") +
+                                     " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="
+                                     " PDV_VD_IT.CD_EMP AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL"
+                                     " AND ISNULL(V.FLAG_NFCE, 0) = 1 AND V.DT_VD " +
+                                     PeriodoSql(o) + ")");
     ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
     ExigeColunasLidas(quantidades, filtro + "DT_VD " + PeriodoSql(o) +
                                        " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="

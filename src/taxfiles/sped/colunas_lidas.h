@@ -86,8 +86,9 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais);
 
 // The sales of the branches (PDV_VD, the items of PDV_VD_IT and the late sales of PDV_VD_SPEED) that
 // the coupon writers and the map preparation place by day, till and status: a sale whose DT_VD is NULL
-// or no date, a sale of the period (or of no date) without CD_CX or ST_VD, or an item of a
-// fiscal-printer coupon of the period without QT_IT stops naming branch, sale and column.
+// or no date, a sale of the period (or of no date) without CD_CX or ST_VD, an item of an NFC-e of the
+// period whose DT_VD is NULL or no date, or an item of a fiscal-printer coupon of the period without
+// QT_IT stops naming branch, sale and column.
 void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais);
 // The SAT links of type 1 (PDV_VD_VINC_SAT), dated by DT_VENDA: one without a readable date stops.
 void ExigeVinculosSatLidos(const std::string& filiais);
