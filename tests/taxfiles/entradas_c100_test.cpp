@@ -270,6 +270,16 @@ TEST_F(Entradas, Version017LeavesOutDeniedAndShortensOnlyCancelled)
     // no DIFAL apuração: no C101
     EXPECT_EQ(g.qtdReg("C101"), 0);
 
+    // a cancelled complementary document is written short as cancelled, never as an empty "06"
+    executa("UPDATE EST_NF_ENT_IT_SPED SET FLAG_MOV_OP_NFE_CPL = 1 WHERE NR_DOC = 1002");
+    for (const char* versao : {"017", "016"}) {
+        g.mCodVersao = versao;
+        EXPECT_EQ(so(doc(gera("1"), "1002"), {"C100"}),
+                  std::vector<std::string>{"|C100|0|1||55|" + std::string(versao == std::string("017") ? "02" : "05") +
+                                           "|001|1002||||||||||||||||||||||"})
+            << versao;
+    }
+
     // blocking denied and voided documents works on version 016 too
     g.mCodVersao = "016";
     g.mBloqueiaDenegadaInutilizada = 1;

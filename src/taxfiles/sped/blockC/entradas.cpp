@@ -81,12 +81,16 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
     const bool modelo1B = codModOrigem == "1B";
     std::string codMod = modelo1B ? "1B" : tpSrNfe == 1 ? "55" : formataCodigo(codModOrigem, "00");
 
+    // a cancelled, denied or unused complementary document is written short with its own situation:
+    // "06" would report an empty complementary document instead of the cancellation
+    c.curta = C100EntradaCurta(versao, exportacao, sts, denegada, inutilizado);
+    const bool complementarValido = complementar == 1 && !c.curta;
     std::string codSit;
     if (modelo1B) {
         codSit = "08";
         chave.clear();
     } else if (versao <= 16 || exportacao == 1) {
-        if (complementar == 1) {
+        if (complementarValido) {
             codSit = "06";
             c.documentoRegular = true;
         } else if (denegada == 1) {
@@ -100,7 +104,7 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
             codSit = "02";
         }
     } else {
-        if (complementar == 1) {
+        if (complementarValido) {
             codSit = "06";
             c.documentoRegular = true;
         } else if (sts == 0) {
@@ -121,7 +125,6 @@ CabecalhoEntrada RegistroC100Entrada(const db::Leitor& rs, const ContextoGeracao
 
     // the short line of a cancelled, denied or unused number: its identification only (an unused
     // number without its key) and no child line
-    c.curta = C100EntradaCurta(versao, exportacao, sts, denegada, inutilizado);
     if (c.curta && exportacao == 0 && codSit == "05") chave.clear();
 
     c.c100.campo(texto(rs, "IND_OPER"))
