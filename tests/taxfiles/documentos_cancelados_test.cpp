@@ -299,6 +299,40 @@ TEST(ConferenciaCancelados, ACancelledServiceDocumentKeepsItsItemsWithoutWarning
     }
 }
 
+// A complementary document, one of a special regime (COD_SIT 06, 07, 08) and an NFC-e require only the
+// fields the guide names: the others empty are no warning, while a regular document's are an error.
+TEST(ConferenciaCancelados, OptionalFieldsOfComplementarySpecialRegimeAndNfce)
+{
+    struct Caso {
+        const char* sit;
+        const char* modelo;
+        const char* participante;
+        Linhas problemas; // the C100's problems on VL_DOC, IND_PGTO, IND_FRT and COD_PART
+    };
+    const Linhas kVazios = {"VL_DOC: campo obrigatório vazio", "IND_PGTO: campo obrigatório vazio",
+                            "IND_FRT: campo obrigatório vazio"};
+    const Caso casos[] = {
+        {"08", "01", "FOR-903", {}},
+        {"06", "01", "FOR-903", {}},
+        {"07", "01", "FOR-903", {}},
+        // a regular document's empty amounts are errors; an NFC-e's empty participant is not even a warning
+        {"00", "01", "FOR-903", kVazios},
+        {"00", "65", "", kVazios},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string("COD_SIT ") + c.sit + " modelo " + c.modelo);
+        const std::string c100 = std::string("|C100|1|0|") + c.participante + "|" + c.modelo + "|" + c.sit +
+                                 "|002|2502||07032025|07032025" + std::string(19, '|');
+        const Linhas l = comDocumentos({c100, "|C190|090|5929|0|12,90|0|0|0,00|0,00|0|0,00||"}, {});
+        Linhas achados;
+        for (const Inconsistencia& i : teste::confereLinhas(l, TipoArquivoFiscal::Sped).inconsistencias)
+            if (i.registro == "C100" && (i.campo == "VL_DOC" || i.campo == "IND_PGTO" || i.campo == "IND_FRT" ||
+                                         i.campo == "COD_PART"))
+                achados.push_back(i.campo + ": " + i.regra);
+        EXPECT_EQ(achados, c.problemas);
+    }
+}
+
 // The export file (for another system) keeps a cancelled document's values and child lines, and its
 // check allows them; the same lines in the SPED file are refused. A file's kind comes from its name.
 TEST(ConferenciaCancelados, TheExportFileKeepsWhatItWrites)

@@ -444,11 +444,14 @@ void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
         op = v_[static_cast<std::size_t>(r.indOper)][0];
     if (op == 0 && (r.soSaidas || r.leiauteDeSaidas)) op = '1';
     const bool bpe = r.codigo == "D100" && r.codMod >= 0 && v_[static_cast<std::size_t>(r.codMod)] == "63";
+    // an NFC-e names no participant in C100
+    const bool nfce = r.codigo == "C100" && r.codMod >= 0 && v_[static_cast<std::size_t>(r.codMod)] == "65";
     for (std::size_t i = 0; i < v_.size(); ++i) {
         const CampoLeiaute& c = (*r.campos)[i];
         std::string_view v = v_[i];
         if (v.empty()) {
             if (vazioNaFormaCurta(r, c.codigo)) continue; // the guide's short form has it empty
+            if (nfce && c.codigo == "COD_PART") continue;
             const bool exigido = op == '0' ? c.exigidoEntrada : op == '1' ? c.exigidoSaida : c.exigidoSempre;
             if (exigido && regular && c.codigo != "COD_PART" && !(bpe && (c.codigo == "SUB" || c.codigo == "IND_FRT")))
                 erro(n, r.codigo, c.codigo, "campo obrigatório vazio", doc);

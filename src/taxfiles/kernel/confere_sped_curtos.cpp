@@ -3,6 +3,9 @@
 // the document has no child line. One field list per register and situation, as the guide gives them.
 // A cancelled service document (B020 of COD_SIT 02) leaves its participant, dates and amounts empty
 // too, but keeps its B025 lines: its empty fields are no warning, and nothing more is asked of it.
+// Complementary documents and those of a special regime (the guide's "Exceção 3" and "Exceção 4" of
+// C100, "Exceção 3" of C500) require only their identification: their other fields are optional, so
+// an empty one is no warning either, and their child lines stay.
 //
 // The export file (for another system, not for the authority) writes such documents with their values
 // and items when cancelled records are asked for: its check leaves this rule out.
@@ -32,6 +35,9 @@ constexpr FormaCurta kFormasCurtas[] = {
     {"D100", "05", "IND_OPER IND_EMIT COD_MOD COD_SIT SER SUB NUM_DOC"},
     {"D500", "02 03", "IND_OPER IND_EMIT COD_MOD COD_SIT SER NUM_DOC DT_DOC"},
     {"B020", "02", "IND_OPER IND_EMIT COD_MOD COD_SIT SER NUM_DOC CHV_NFE", false},
+    {"C100", "06 07", "IND_EMIT COD_PART COD_MOD COD_SIT NUM_DOC CHV_NFE DT_DOC DT_E_S", false},
+    {"C100", "08", "IND_OPER IND_EMIT COD_PART COD_MOD COD_SIT NUM_DOC CHV_NFE DT_DOC", false},
+    {"C500", "06 07", "IND_OPER IND_EMIT COD_PART COD_MOD COD_SIT SER NUM_DOC DT_DOC", false},
 };
 
 // Whether the blank-separated list holds the word.
@@ -48,7 +54,6 @@ bool naLista(std::string_view lista, std::string_view palavra)
 // The short form of a register in a situation; nullptr when the document is written whole.
 const FormaCurta* formaCurta(std::string_view registro, std::string_view sit)
 {
-    if (!SituacaoSemValores(sit)) return nullptr;
     for (const FormaCurta& f : kFormasCurtas)
         if (registro == f.registro && naLista(f.situacoes, sit)) return &f;
     return nullptr;
