@@ -23,8 +23,8 @@
 //      of every row read forward only through the record-set layer, as the generation reads its
 //      month-sized queries: the least any generation of this month has to do. (Held in a record set,
 //      a million-line month's rows would cost the floor its memory, not its reading.)
-// The timed phases run three times each (AMBREL_BENCH_VEZES=N for another count), each run in a child
-// of its own, and the fastest run's figures are the ones reported, with every run's time beside them:
+// The timed phases run three times each, twice for a month above 300,000 lines, whose runs of a minute
+// vary less (AMBREL_BENCH_VEZES=N for another count), each run in a child of its own, and the fastest run's figures are the ones reported, with every run's time beside them:
 // on a shared machine other work only ever slows a run down. The generation's peak is the largest of
 // its runs. The generation is compared with both (generation / floor, scan / floor). A capture that
 // logs no statement stops the run: the benchmark never reports figures it did not measure.
@@ -602,11 +602,12 @@ int main(int argc, char** argv)
                     segundosPreparo, figura("copiar"), figura("maisLenta"), figura("apuracao"));
     }
 
-    // The timed phases run AMBREL_BENCH_VEZES times each (3 by default; once when profiling).
+    // The timed phases run AMBREL_BENCH_VEZES times each (3 by default, 2 above 300,000 lines, so that a
+    // million-line month ends within ten minutes; once when profiling).
     const char* vezesPedidas = std::getenv("AMBREL_BENCH_VEZES");
     const int vezes = kept || std::getenv("AMBREL_BENCH_SO_GERACAO") || std::getenv("AMBREL_BENCH_PERFIL")
                           ? 1
-                          : std::max(1, vezesPedidas ? std::atoi(vezesPedidas) : 3);
+                          : std::max(1, vezesPedidas ? std::atoi(vezesPedidas) : alvo > 300000 ? 2 : 3);
     Medida medidaGeracao, medidaLeitura, medidaPiso;
     ok = ok && medeVezes(vezes, figuras, [&] {
              abreBanco(raiz);
