@@ -71,7 +71,10 @@ const char* kColunasTitulo =
     "DUP_CONC, "
     "ISNULL(PG_CRED_IMPOSTO_VINCULADO.CD_IMP, 0) AS CD_IMP, ISNULL(PG_CRED_DDA_LOTE.CAMINHO_NOME_ARQUIVO, "
     "'') AS "
-    "CAMINHO_NOME_ARQUIVO, ORDEM.CD_PG_CRED_ORDEM, ORDEM.CD_STATUS, ORDEM.ID_ORDEM_STONE";
+    "CAMINHO_NOME_ARQUIVO, ORDEM.CD_PG_CRED_ORDEM, ORDEM.CD_STATUS, ORDEM.ID_ORDEM_STONE, "
+    // The row's own values where a name above shows another (kept for the check before a write).
+    "PG_CRED.VLR_DESC AS VLR_DESC_GRAVADO, PG_CRED.VLR_DEVOLUCAO AS VLR_DEVOLUCAO_GRAVADO, PG_CRED.CD_NF AS "
+    "CD_NF_GRAVADO, PG_CRED.VLR_NF, PG_CRED.CD_BARRAS_BOLETA AS CD_BARRAS_BOLETA_GRAVADO";
 
 const char* kTabelasTitulo =
     "PG_CRED INNER JOIN PG_FORN ON PG_CRED.CD_EMP = PG_FORN.CD_EMP AND PG_CRED.CD_FORN = PG_FORN.CD_FORN "
@@ -530,8 +533,7 @@ void PG_CRED::Limpar()
     saiDaFilial();
     mCdPgCred = 0;
     mFilialCarregada = mAnoCarregado = mNrDpCarregado = mParcCarregada = mCdPgCredCarregado = 0;
-    mStsDpCarregado.reset();
-    mSaldoCarregado.reset();
+    mLinhaCarregada.clear();
     controle<QLabel>("StatusBar1_1")->setText(u(hoje.textoBr()));
     controle<QLabel>("StatusBar1_2")->clear();
     controle<QLabel>("StatusBar1_3")->clear();
@@ -799,8 +801,7 @@ void PG_CRED::Mostra_Dados()
         mAnoCarregado = numeroTexto(u(r["ANO"].textoOu("")));
         mNrDpCarregado = static_cast<long>(r["NR_DP"].inteiroOu(0));
         mParcCarregada = parc;
-        mStsDpCarregado = r["STS_DP"].nulo() ? std::nullopt : std::optional(r["STS_DP"].inteiro());
-        mSaldoCarregado = r["SLD_DP"].nulo() ? std::nullopt : std::optional(r["SLD_DP"].decimal());
+        guardaLinhaCarregada(r);
 
         controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(r["CD_FILIAL"].inteiro(), 3)));
         controle<QLabel>("LBL_FILIAL")
@@ -959,7 +960,7 @@ void PG_CRED::BuscaCredDuplicata()
         controle<QLabel>("LBL_TOTAL_PAGAMENTO")->setText("0,00");
         if (controle<QLabel>("LBL_SIT")->text().toUpper() == u("LIQUIDADA PARCIALMENTE")) {
             AtualizaPares("PG_CRED", {{"STS_DP", "0"}}, chave);
-            mStsDpCarregado = 0;
+            mLinhaCarregada["STS_DP"] = db::Valor(0LL);
             controle<QLabel>("LBL_SIT")->setText(u("NÃO LIQUIDADA"));
             Libera_Frm();
             mEstado = kModoAlteracao;

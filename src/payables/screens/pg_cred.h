@@ -12,6 +12,8 @@
 #include "payables/screens/pg_cred_gravacao.h"
 #include "payables/screens/pg_cred_replicacao.h"
 #include "platform/array_grade.h"
+#include "platform/db/recordset.h"
+#include "platform/db/valor.h"
 #include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
 
@@ -141,7 +143,8 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void MSHFlexGridDuplicataImposto_MouseUp(int botao);
     bool CancelaDuplicataImposto(long filial, long chave);
     bool ExcluiVinculoDupImposto(long filial, long chave);
-    bool RegistraCancelamentoDupImposto(long filial);
+    // Appends the cancel's note to the title's history; `historico` gets the text written.
+    bool RegistraCancelamentoDupImposto(long filial, std::string& historico);
 
     // The grids' popup commands: 1 cancels the tax payable of the tax-payables tab's current row, 2 the
     // settlement screen, 3 the settlement's discount, 4 a negative balance as interest (5, of the
@@ -211,10 +214,11 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // screen still shows the earlier title, and every write refuses while the two differ.
     long mFilialCarregada = 0, mAnoCarregado = 0, mNrDpCarregado = 0, mParcCarregada = 0;
     long mCdPgCredCarregado = 0;
-    // The status (after the load's repair of a partly settled title without payments) and the balance
-    // SLD_DP the title was shown with: a save or cancel goes on only while the row still has them.
-    std::optional<long long> mStsDpCarregado;
-    std::optional<Decimal> mSaldoCarregado;
+    // The title's row as it was shown, by column name (after the load's repair of a partly settled
+    // title without payments): every column of PG_CRED but its key, and the bar code. A write goes on
+    // only while the row still holds them all (reservaTituloCarregado); a write of the screen's own on
+    // the row it keeps loaded puts the values it wrote here. Empty when no title is loaded.
+    std::map<std::string, db::Valor> mLinhaCarregada;
     bool mContaDigitalHabilitada = false;
     std::string mUsuarioContaDigital;
     bool mParcelaUnica = true;
@@ -273,10 +277,12 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     long anoGravacao() const;
     long nrDpGravacao() const;
     // Inside the caller's transaction: holds the loaded title's row while it is still stored under its
-    // branch and key with the status and balance it was shown with. Otherwise (another workstation
-    // changed or removed it) shows kTituloAlterado and gives false; false without a message when no
-    // title is loaded.
+    // branch and key with every value it was shown with (mLinhaCarregada). Otherwise (another
+    // workstation changed or removed it) shows kTituloAlterado and gives false; false without a message
+    // when no title is loaded.
     bool reservaTituloCarregado();
+    // Keeps the row of the title being shown (the load's current row) in mLinhaCarregada.
+    void guardaLinhaCarregada(const db::Recordset& r);
     // The panels over a title (withheld-tax payables, forecast replication, import) hidden.
     void escondePaineis();
     // A header box of a stored title typed over: names it with its message ("" when none).

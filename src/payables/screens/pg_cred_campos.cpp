@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "data/cabecalho_filial.h"
+#include "data/conexao.h"
 #include "data/configuracao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -409,8 +410,8 @@ void PG_CRED::CMD_PESQ_HIST_Click()
 
 void PG_CRED::StatusBar1_DblClick()
 {
-    // The date is written into the title shown, by its keys as loaded (with none loaded the update
-    // meets no row): a header typed over it, or a search whose load failed, is refused first.
+    // The date is written into the title shown, by its keys as loaded (with none loaded nothing is
+    // written): a header typed over it, or a search whose load failed, is refused first.
     if (recusaChaveAlterada("alterar a data de cadastro")) return;
     const std::string resposta = UI().mostraEntrada(
         "Informe nova data de lancto do título (data contábil), ou digite 0(zero) para nenhum.",
@@ -429,14 +430,28 @@ void PG_CRED::StatusBar1_DblClick()
             if (!mensagem.empty()) MostraInconsistencia(mensagem);
             return;
         }
-        AtualizaPares("PG_CRED", {{"DT_CAD", FormataDataSql(*data)}, {"CD_USU", Sql(gCodUsuario)}},
-                      condicaoTituloCarregado("PG_CRED"));
+        if (mCdPgCredCarregado != 0) {
+            // The title must still be as it was loaded: a change made elsewhere is refused, not written
+            // over.
+            gConexao.iniciaTransacao();
+            const bool gravou =
+                reservaTituloCarregado() &&
+                AtualizaPares("PG_CRED", {{"DT_CAD", FormataDataSql(*data)}, {"CD_USU", Sql(gCodUsuario)}},
+                              condicaoTituloCarregado("PG_CRED"));
+            if (!gravou) {
+                gConexao.desfaz();
+                return;
+            }
+            gConexao.confirma();
+            // The row the screen keeps now holds what was written (the date without its time).
+            mLinhaCarregada["DT_CAD"] = db::Valor(data->soData());
+            mLinhaCarregada["CD_USU"] = db::Valor(static_cast<long long>(gCodUsuario));
+        }
         controle<QLabel>("StatusBar1_1")->setText(u(data->textoBr()));
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {
-        bool conexao = false;
-        TrataErro(e, true, false, false, conexao, false, "");
+        trataErroTransacao(e);
     }
 }
 

@@ -47,20 +47,113 @@ long PG_CRED::nrDpGravacao() const
     return mCdPgCredCarregado != 0 ? mNrDpCarregado : numeroTexto(controle<QLineEdit>("TxtDUP")->text());
 }
 
+namespace {
+
+// How a column of the title's row is compared with its value as loaded.
+enum class Conferencia {
+    Inteiro,
+    Texto,
+    // Money in a REAL column, read back through a double: equal within half a hundredth.
+    Valor,
+    // Equal to the second: a date-time is read to the second (a server's milliseconds are dropped).
+    Data,
+};
+
+// The title's row as the screen keeps it: every column of PG_CRED but the key (the screen shows most
+// of them; a save deletes the row and writes it again, so none may have changed unseen), and the bar
+// code of its own table. `nome` is the key in mLinhaCarregada; `expressao` what the re-read compares
+// (the column itself when null); `carregada` the name the load gives it (`nome` when null).
+struct ColunaConferida {
+    const char* nome;
+    Conferencia modo;
+    const char* carregada = nullptr;
+    const char* expressao = nullptr;
+};
+
+const ColunaConferida kLinhaTitulo[] = {
+    {"ANO", Conferencia::Inteiro},
+    {"NR_DP", Conferencia::Inteiro},
+    {"PARC", Conferencia::Inteiro},
+    {"CD_FORN", Conferencia::Inteiro},
+    {"NR_TIT", Conferencia::Texto},
+    {"VLR_DP", Conferencia::Valor},
+    {"VLR_DESC", Conferencia::Valor, "VLR_DESC_GRAVADO"},
+    {"VLR_DEVOLUCAO", Conferencia::Valor, "VLR_DEVOLUCAO_GRAVADO"},
+    {"VLR_JUROS", Conferencia::Valor},
+    {"VLR_DESP_OUTR", Conferencia::Valor},
+    {"SLD_DP", Conferencia::Valor},
+    {"STS_DP", Conferencia::Inteiro},
+    {"TP_DP", Conferencia::Inteiro},
+    {"COB", Conferencia::Inteiro},
+    {"NR_BOLETA", Conferencia::Texto},
+    {"ORIG_LANC", Conferencia::Inteiro},
+    {"CD_HIST", Conferencia::Inteiro},
+    {"HIST", Conferencia::Texto},
+    {"NR_DOC", Conferencia::Texto},
+    {"CD_BC", Conferencia::Inteiro},
+    {"DT_EMIS", Conferencia::Data},
+    {"DT_VENCTO", Conferencia::Data},
+    {"DT_CAD", Conferencia::Data},
+    {"DT_ULT_ALT", Conferencia::Data},
+    {"CD_USU", Conferencia::Inteiro},
+    {"TIPO_FATURA", Conferencia::Inteiro},
+    {"CD_NF", Conferencia::Inteiro, "CD_NF_GRAVADO"},
+    {"VLR_NF", Conferencia::Valor},
+    {"CD_BARRAS_BOLETA", Conferencia::Texto, "CD_BARRAS_BOLETA_GRAVADO"},
+    // The load reads it as '' when the title has none.
+    {"PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA", Conferencia::Texto, "CD_BARRAS_BOLETA",
+     "ISNULL((SELECT B.CD_BARRAS_BOLETA FROM PG_CRED_CD_BARRAS B WHERE B.CD_EMP = PG_CRED.CD_EMP AND "
+     "B.CD_FILIAL = PG_CRED.CD_FILIAL AND B.CD_PG_CRED = PG_CRED.CD_PG_CRED), '')"},
+};
+
+// The date as a literal of its own precision: a plain date, or the date with its time.
+std::string literalData(const DataHora& d)
+{
+    return FormataDataSql(std::optional<DataHora>(d), false, d.hora != 0 || d.minuto != 0 || d.segundo != 0);
+}
+
+// " AND <the column holds the value loaded>"; a null loaded must still be null.
+std::string condicaoColuna(const ColunaConferida& c, const db::Valor& v)
+{
+    const std::string col = c.expressao ? c.expressao : std::string("PG_CRED.") + c.nome;
+    if (v.nulo()) return " AND " + col + " IS NULL";
+    switch (c.modo) {
+    case Conferencia::Inteiro:
+        return " AND " + col + " = " + Sql(v.inteiro());
+    case Conferencia::Texto:
+        return " AND " + col + " = " + TextoSql(v.texto());
+    case Conferencia::Valor:
+        return " AND ABS(" + col + " - (" + NumeroSql(v.decimal()) + ")) < 0.005";
+    case Conferencia::Data: {
+        const std::string d = literalData(v.dataHora());
+        return " AND " + col + " >= " + d + " AND " + col + " < DATEADD(SECOND, 1, " + d + ")";
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+void PG_CRED::guardaLinhaCarregada(const db::Recordset& r)
+{
+    mLinhaCarregada.clear();
+    for (const ColunaConferida& c : kLinhaTitulo)
+        mLinhaCarregada[c.nome] = r[c.carregada ? c.carregada : c.nome].valor();
+}
+
 bool PG_CRED::reservaTituloCarregado()
 {
     if (mCdPgCredCarregado == 0) return false;
     // Read with an update lock: on the server the row is held until the transaction ends, so no other
-    // workstation changes it between this check and the writes that follow. The balance is compared
-    // within half a hundredth: a money column read back through a double may differ from its exact
-    // value in the last places.
-    const std::string status =
-        mStsDpCarregado ? " AND PG_CRED.STS_DP = " + Sql(*mStsDpCarregado) : " AND PG_CRED.STS_DP IS NULL";
-    const std::string saldo = mSaldoCarregado
-                                  ? " AND ABS(PG_CRED.SLD_DP - (" + NumeroSql(*mSaldoCarregado) + ")) < 0.005"
-                                  : " AND PG_CRED.SLD_DP IS NULL";
-    db::Recordset rs = SelecionaFinanceiro("PG_CRED WITH (UPDLOCK, ROWLOCK)", "PG_CRED.CD_PG_CRED",
-                                           condicaoTituloCarregado("PG_CRED") + status + saldo);
+    // workstation changes it between this check and the writes that follow. Every value the title was
+    // shown with must still be there: a change made elsewhere to any of them is refused, not
+    // overwritten by the write.
+    std::string condicao = condicaoTituloCarregado("PG_CRED");
+    for (const ColunaConferida& c : kLinhaTitulo) {
+        auto v = mLinhaCarregada.find(c.nome);
+        condicao += condicaoColuna(c, v == mLinhaCarregada.end() ? db::Valor() : v->second);
+    }
+    db::Recordset rs = SelecionaFinanceiro("PG_CRED WITH (UPDLOCK, ROWLOCK)", "PG_CRED.CD_PG_CRED", condicao);
     if (rs.aberto() && rs.recordCount() == 1) return true;
     MostraInconsistencia(kTituloAlterado);
     return false;
@@ -133,8 +226,8 @@ bool PG_CRED::cancelaDuplicatasImpostosRetidos()
     for (; rs.aberto() && !rs.eof(); rs.moveNext())
         lista += (lista.empty() ? "" : ",") + Sql(rs["CD_PG_CRED_IMP"].inteiroOu(0));
     if (lista.empty()) return true;
-    const std::string cond =
-        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialCarregada()) + " AND CD_PG_CRED IN (" + lista + ")";
+    const std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialCarregada()) +
+                             " AND CD_PG_CRED IN (" + lista + ")";
     if (!AtualizaPares("PG_CRED",
                        {{"STS_DP", "3"}, {"DT_ULT_ALT", FormataDataSql()}, {"CD_USU", Sql(gCodUsuario)}},
                        cond))

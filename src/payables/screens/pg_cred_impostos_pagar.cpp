@@ -422,10 +422,13 @@ void PG_CRED::cancelaDupImpostoMenu()
     const long filial = mFilialCarregada;
     mOcupado = true;
     mTransacaoOk = false;
+    std::string historico;
     gConexao.iniciaTransacao();
     try {
-        mTransacaoOk = CancelaDuplicataImposto(filial, chave) && ExcluiVinculoDupImposto(filial, chave) &&
-                       RegistraCancelamentoDupImposto(filial);
+        // The note goes into the title shown, which must still be as it was loaded.
+        mTransacaoOk = reservaTituloCarregado() && CancelaDuplicataImposto(filial, chave) &&
+                       ExcluiVinculoDupImposto(filial, chave) &&
+                       RegistraCancelamentoDupImposto(filial, historico);
     } catch (...) {
         gConexao.desfaz();
         mOcupado = false;
@@ -438,6 +441,9 @@ void PG_CRED::cancelaDupImpostoMenu()
         return;
     }
     gConexao.confirma();
+    // The note is the screen's own write, no change made elsewhere: the row kept as loaded holds it (the
+    // screen's fields are not reloaded).
+    mLinhaCarregada["HIST"] = db::Valor(historico);
     CarregaDuplicatasImpostos();
     MostraTransacaoEfetuada();
 }
@@ -480,7 +486,7 @@ bool PG_CRED::ExcluiVinculoDupImposto(long filial, long chave)
                                         static_cast<int>(mAnoCarregado));
 }
 
-bool PG_CRED::RegistraCancelamentoDupImposto(long filial)
+bool PG_CRED::RegistraCancelamentoDupImposto(long filial, std::string& historico)
 {
     db::Recordset usuario = SelecionaFinanceiro("GLB_USU", "NM_USU", "CD_USU = " + Sql(gCodUsuario));
     const std::string nome = usuario.aberto() && !usuario.eof() ? usuario["NM_USU"].textoOu("") : "";
@@ -488,9 +494,12 @@ bool PG_CRED::RegistraCancelamentoDupImposto(long filial)
                              " - Título com Duplicata dos impostos retidos cancelada dia " +
                              HojeServidor().textoBr() + ", pelo Usuário: " + std::to_string(gCodUsuario) +
                              "-" + inicio(nome, 12);
-    return AtualizaPares("PG_CRED", {{"HIST", TextoSql(nota)}},
-                         "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) +
-                             " AND CD_PG_CRED = " + Sql(mCdPgCredCarregado));
+    if (!AtualizaPares("PG_CRED", {{"HIST", TextoSql(nota)}},
+                       "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) +
+                           " AND CD_PG_CRED = " + Sql(mCdPgCredCarregado)))
+        return false;
+    historico = nota;
+    return true;
 }
 
 } // namespace ambrel

@@ -170,6 +170,34 @@ TEST(DemoContasPagar, ATypedTitleFindsItsExpenseAccountAndSaves)
               1);
 }
 
+// A stored title loaded from the demo and saved untouched (with the company's setting that opens a
+// provision for editing): the check that the row is still as it was loaded lets it through, its
+// dates, nulls and amounts read back as they were stored.
+TEST(DemoContasPagar, ALoadedTitleSavesUntouched)
+{
+    BancoTeste banco(scriptsDemo() + "UPDATE PRC_EMP_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_CHAVE = "
+                                     "'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO';");
+    UIRoteirizada ui;
+    PG_CRED tela;
+    tela.Form_Load();
+    tela.BuscaPgCred(13);
+    ASSERT_EQ(tela.mCdPgCredCarregado, 13);
+    ASSERT_EQ(tela.mEstado, 4);
+    // Title 13 (brought by a DDA file, with its bar code) has no expense line; the save asks for one.
+    if (tela.mArrayDespesas.UpperBound(1) < 1) tela.mArrayDespesas.ReDim(1, 10, 1, 6);
+    for (auto [c, v] : {std::pair{1, "0402"}, {2, "SERVICOS"}, {3, "100,00"}, {4, "180,00"}, {5, "03/2025"}})
+        tela.mArrayDespesas.SetValue(1, c, v);
+    // The save, the DDA bar code whose amount differs from the net value, the title as a provision.
+    ui.respostasCaixa = {vbYes, vbYes, vbYes};
+    tela.Acao_momento();
+    ASSERT_FALSE(ui.caixas.empty());
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(AbreConsulta("SELECT COUNT(*) AS N FROM PG_CRED WHERE CD_FILIAL = 1 AND NR_DP = 2500010 AND PARC = 1 "
+                           "AND STS_DP = 0 AND VLR_DP = 180")["N"]
+                  .inteiro(),
+              1);
+}
+
 // Loading a title never widens the form: its longest texts (the title's kind, the DDA file's path)
 // wrap within the room the form had empty.
 TEST(DemoContasPagar, EveryTitleLoadsWithinTheEmptyFormsWidth)

@@ -58,8 +58,8 @@ const struct {
     const char* tabela;
     const char* colunas;
 } kPorTitulo[] = {
-    {"PG_CRED", "CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, NR_TIT, VLR_DP, VLR_DESC, VLR_JUROS, SLD_DP, STS_DP, "
-                "TP_DP, HIST, DT_CAD, DT_ULT_ALT, CD_USU"},
+    {"PG_CRED", "CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, NR_DOC, VLR_DP, VLR_DESC, VLR_JUROS, "
+                "SLD_DP, STS_DP, TP_DP, HIST, DT_EMIS, DT_VENCTO, DT_CAD, DT_ULT_ALT, CD_USU"},
     {"PG_CRED_CD_BARRAS", "CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA"},
     {"PG_DEB", "CD_FILIAL, CD_PG_CRED, CD_DP_LANC, VL_PGTO, VL_DESC, VL_JUR"},
     {"PG_DEB_FORN_PG_CRED", "CD_FILIAL, CD_PG_CRED, CD_DEB_FORN"},
@@ -468,14 +468,24 @@ TEST_F(SondaPgCred, TheRegistrationDateAndTheExpenseDeleteActOnTheTitleShown)
 }
 
 // P3: two workstations (two screens on one database) on branch 1's title 1. B's save or cancel goes
-// through; A, which loaded the title before, then finds it changed: its save or cancel is refused with
-// the message and changes nothing, so B's work is never undone or done twice.
+// through, or another program changes one column of the row; A, which loaded the title before, then
+// finds it changed: its save, cancel, tax-payable cancel (popup command 1) or registration date is
+// refused with the message and changes nothing, so B's work is never undone or done twice.
 namespace {
+// An open tax payable (title 6) withheld from branch 1's title 1.
+const char* kDupImposto =
+    "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, SLD_DP, "
+    "STS_DP, TP_DP, CD_HIST, CD_BC, DT_EMIS, DT_VENCTO, CD_USU) VALUES "
+    "(1, 1, 6, 2024, 2400061, 1, 10, 'IR', 5, 5, 0, 2, 7, 237, '2024-03-01', '2024-04-01', 1);"
+    "INSERT INTO PG_CRED_PG_CRED_IMP_RETIDO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_IMP, CD_IMPOSTO) "
+    "VALUES (1, 1, 1, 6, 1);"
+    "INSERT OR IGNORE INTO GLB_USU (CD_USU, NM_USU) VALUES (1, 'USUARIO MASTER');";
+enum class AcaoA { Grava, Cancela, CancelaDupImposto, DataCadastro };
 struct Concorrencia {
     const char* nome;
-    bool bCancela;  // B's action: cancel, else save
-    bool aCancela;  // A's action afterwards
-    bool soSaldo;   // instead of B: a settlement elsewhere changes the balance and status
+    bool bCancela;       // B's action: cancel, else save
+    AcaoA a;             // A's action afterwards
+    const char* mudanca; // instead of B: this change made elsewhere
 };
 } // namespace
 
@@ -484,6 +494,7 @@ class DuasEstacoes : public SondaPgCred, public ::testing::WithParamInterface<Co
 TEST_P(DuasEstacoes, TheSecondWriterFindsTheTitleChanged)
 {
     const Concorrencia& c = GetParam();
+    if (c.a == AcaoA::CancelaDupImposto) executaNativo(kDupImposto);
     outra = std::make_unique<PG_CRED>();
     outra->Form_Load();
     abre(*tela, 2400001, 1);
@@ -491,8 +502,8 @@ TEST_P(DuasEstacoes, TheSecondWriterFindsTheTitleChanged)
     ASSERT_EQ(tela->mEstado, 4);
     ASSERT_EQ(outra->mEstado, 4);
 
-    if (c.soSaldo) {
-        executaNativo("UPDATE PG_CRED SET SLD_DP = 50, STS_DP = 2 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1");
+    if (c.mudanca) {
+        executaNativo(c.mudanca);
     } else if (c.bCancela) {
         cancela(*outra);
         ASSERT_EQ(outra->mEstado, 1);
@@ -502,8 +513,16 @@ TEST_P(DuasEstacoes, TheSecondWriterFindsTheTitleChanged)
     }
     const V depoisDeB = tudo();
     ui.caixas.clear();
-    if (c.aCancela) {
+    if (c.a == AcaoA::Cancela) {
         cancela(*tela);
+    } else if (c.a == AcaoA::DataCadastro) {
+        ui.respostasEntrada.push_back("20/03/2024");
+        tela->StatusBar1_DblClick();
+    } else if (c.a == AcaoA::CancelaDupImposto) {
+        tela->controle<QTableWidget>("MSHFlexGridDuplicataImposto")->setCurrentCell(1, 0);
+        ui.respostasMenu.push_back(1);
+        tela->MSHFlexGridDuplicataImposto_MouseUp(2);
+        EXPECT_EQ(ui.caixas.back().texto, "Transação não efetuada.");
     } else {
         grava(*tela);
         EXPECT_EQ(ui.caixas.back().texto, "Transação não efetuada.");
@@ -516,10 +535,73 @@ TEST_P(DuasEstacoes, TheSecondWriterFindsTheTitleChanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, DuasEstacoes,
-    ::testing::Values(Concorrencia{"B_cancela_A_grava", true, false, false},
-                      Concorrencia{"B_grava_A_grava", false, false, false},
-                      Concorrencia{"B_cancela_A_cancela", true, true, false},
-                      Concorrencia{"B_grava_A_cancela", false, true, false},
-                      Concorrencia{"baixa_A_grava", false, false, true},
-                      Concorrencia{"baixa_A_cancela", false, true, true}),
+    ::testing::Values(
+        Concorrencia{"B_cancela_A_grava", true, AcaoA::Grava, nullptr},
+        Concorrencia{"B_grava_A_grava", false, AcaoA::Grava, nullptr},
+        Concorrencia{"B_cancela_A_cancela", true, AcaoA::Cancela, nullptr},
+        Concorrencia{"B_grava_A_cancela", false, AcaoA::Cancela, nullptr},
+        Concorrencia{"baixa_A_grava", false, AcaoA::Grava,
+                     "UPDATE PG_CRED SET SLD_DP = 50, STS_DP = 2 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"baixa_A_cancela", false, AcaoA::Cancela,
+                     "UPDATE PG_CRED SET SLD_DP = 50, STS_DP = 2 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"valor_A_grava", false, AcaoA::Grava,
+                     "UPDATE PG_CRED SET VLR_DP = 100.01 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"desconto_A_grava", false, AcaoA::Grava,
+                     "UPDATE PG_CRED SET VLR_DESC = 15.01 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"vencimento_A_grava", false, AcaoA::Grava,
+                     "UPDATE PG_CRED SET DT_VENCTO = '2024-04-02' WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{
+            "hora_da_emissao_A_grava", false, AcaoA::Grava,
+            "UPDATE PG_CRED SET DT_EMIS = '2024-03-01 10:00:00' WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"fornecedor_A_grava", false, AcaoA::Grava,
+                     "UPDATE PG_CRED SET CD_FORN = 99 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"historico_nulo_A_grava", false, AcaoA::Grava,
+                     "UPDATE PG_CRED SET HIST = NULL WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"documento_preenchido_A_grava", false, AcaoA::Grava,
+                     "UPDATE PG_CRED SET NR_DOC = 'DOC 9' WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"alteracao_datada_A_cancela", false, AcaoA::Cancela,
+                     "UPDATE PG_CRED SET DT_ULT_ALT = '2024-03-09 08:30:00', CD_USU = 2 WHERE CD_FILIAL = 1 "
+                     "AND CD_PG_CRED = 1"},
+        Concorrencia{"codigo_de_barras_A_grava", false, AcaoA::Grava,
+                     "INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA) VALUES "
+                     "(1, 1, 1, 'B1')"},
+        Concorrencia{"B_grava_A_cancela_dup_imposto", false, AcaoA::CancelaDupImposto, nullptr},
+        Concorrencia{"valor_A_cancela_dup_imposto", false, AcaoA::CancelaDupImposto,
+                     "UPDATE PG_CRED SET VLR_DP = 90 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+        Concorrencia{"vencimento_A_altera_data_de_cadastro", false, AcaoA::DataCadastro,
+                     "UPDATE PG_CRED SET DT_VENCTO = '2024-04-02' WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"}),
     [](const ::testing::TestParamInfo<Concorrencia>& i) { return std::string(i.param.nome); });
+
+// The screen's own writes on the title it keeps loaded (the note of a cancelled tax payable, the
+// registration date) are no change made elsewhere: the title still saves afterwards.
+TEST_F(SondaPgCred, TheScreensOwnWritesKeepTheTitleSavable)
+{
+    executaNativo(kDupImposto);
+    const struct {
+        const char* nome;
+        std::function<void()> escreve;
+    } caminhos[] = {
+        {"tax payable cancel",
+         [&] {
+             tela->controle<QTableWidget>("MSHFlexGridDuplicataImposto")->setCurrentCell(1, 0);
+             ui.respostasMenu.push_back(1);
+             tela->MSHFlexGridDuplicataImposto_MouseUp(2);
+             ASSERT_EQ(ui.caixas.back().texto, "Transação efetuada com sucesso.");
+         }},
+        {"registration date",
+         [&] {
+             ui.respostasEntrada.push_back("20/03/2024");
+             tela->StatusBar1_DblClick();
+             ASSERT_EQ(linhas("PG_CRED", "DT_CAD", "CD_PG_CRED", "CD_FILIAL = 1 AND NR_DP = 2400001 AND PARC = 1"),
+                       (V{"20/03/2024"}));
+         }},
+    };
+    for (const auto& c : caminhos) {
+        SCOPED_TRACE(c.nome);
+        abre(*tela, 2400001, 1);
+        c.escreve();
+        grava(*tela);
+        EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+        EXPECT_FALSE(mostrou(kTituloAlterado));
+    }
+}
