@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace ambrel;
@@ -59,6 +60,12 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
         {"sped-exp",
          {periodo({"--tipo", "sped", "--grupo", "2", "--filiais", "3"}),
           sped / nomeSped("AMBRELSULSUDESTE", 3, true)}},
+        {"gia", {periodo({"--tipo", "gia", "--grupo", "2", "--filiais", "3"}), raiz / "C" / "GIA" / "03_2025.prf"}},
+    };
+    // The GIA's first line holds the moment of its generation.
+    auto conteudo = [](const std::string& tipo, const fs::path& p) {
+        std::string b = leBytes(p);
+        return tipo == "gia" ? b.substr(std::min(b.size(), b.find("\r\n"))) : b;
     };
 
     Saida primeira = gerar(tipos.at("sped-exp").args);
@@ -71,7 +78,7 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
         fs::copy_file(original, banco, fs::copy_options::overwrite_existing);
         Saida s = gerar(a.args);
         ASSERT_EQ(s.codigo, 0) << tipo << "\n" << s.texto;
-        anteriores[tipo] = leBytes(a.caminho);
+        anteriores[tipo] = conteudo(tipo, a.caminho);
         ASSERT_FALSE(anteriores[tipo].empty()) << tipo;
     }
 
@@ -119,6 +126,18 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
          "UPDATE PDV_MAPA_RESUMO_CPL SET TX_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 1 AND "
          "TIPO_IMPOSTO = 0",
          {"coluna TX_ICMS", "controle 1 da filial 1"}},
+        // an entry's payment indicator, which C100 writes, and the DAR of the output invoice an entry
+        // returns, which C101 sums by its destination
+        {"sped1",
+         "UPDATE EST_NF_ENT_IT_SPED SET IND_PAGTO = NULL WHERE CD_FILIAL = 1 AND NR_DOC = 7710",
+         {"coluna IND_PAGTO", "NF 7710 da filial 1"}},
+        {"sped1", "UPDATE EST_NF_SAI_DAR SET UF_DESTINO = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",
+         {"coluna UF_DESTINO", "documento 1501 da filial 1"}},
+        {"sped1", "UPDATE EST_NF_SAI_DAR SET VLR_DAR_RECOLHER = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",
+         {"coluna VLR_DAR_RECOLHER", "documento 1501 da filial 1"}},
+        // the GIA: a row neither entry nor output, which CR07 would leave out
+        {"gia", "UPDATE V_EST_ANALISE_CFOP SET TIPO = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 1200",
+         {"coluna TIPO", "NF 1200 da filial 3"}},
         // a card administrator without its kind, which 1600 and 1601 select by
         {"sped1", "UPDATE RC_ADM_CARTAO SET TP_ADM = NULL WHERE CD_ADM_CARTAO = 11",
          {"coluna TP_ADM", "venda 2 da filial 001"}},
@@ -129,11 +148,13 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
         alteraBanco(original, banco, c.sql);
         Saida s = gerar(a.args);
         EXPECT_EQ(s.codigo, 1) << s.texto;
-        EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
+        if (std::string(c.tipo) != "gia") {
+            EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
+        }
         EXPECT_FALSE(contem(s.texto, "arquivo gerado: " + a.caminho.string() + "\n")) << s.texto;
         for (const std::string& n : c.nomeia)
             EXPECT_TRUE(contem(s.texto, n)) << n << "\n" << s.texto;
-        EXPECT_EQ(leBytes(a.caminho), anteriores[c.tipo]); // the earlier file kept
+        EXPECT_EQ(conteudo(c.tipo, a.caminho), anteriores[c.tipo]); // the earlier file kept
         for (const std::string& n : arquivos(a.caminho.parent_path()))
             EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
         fs::remove(fiscal::CaminhoInconsistencias(a.caminho));
