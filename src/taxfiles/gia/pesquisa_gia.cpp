@@ -78,8 +78,10 @@ ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
     ExigeColunasLidas(LidasGia(), "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
                                       ListaCodigosSql(s.filiais) + ") AND FLAG_NAO_GERA_GIA = 0 AND " +
                                       CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
-    // a row whose flag is NULL is neither in nor out of the GIA: it stops rather than being left out
-    const ColunasLidas sinal{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {}, {"FLAG_NAO_GERA_GIA"}, {}, {}, false};
+    // a row whose flag is NULL is neither in nor out of the GIA, and one without its kind (TIPO,
+    // ENTRADA or SAIDA) neither credit nor debit of CR07: it stops rather than being left out
+    const ColunasLidas sinal{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {}, {"FLAG_NAO_GERA_GIA", "TIPO"}, {}, {},
+                             false};
     ExigeColunasLidas(sinal, "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
                                  ListaCodigosSql(s.filiais) + ") AND " +
                                  CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));

@@ -215,14 +215,15 @@ const ColunasLidas& LidasEntradasDarLivro()
 
 const ColunasLidas& LidasItensVenda()
 {
-    // The status that the coupons' writers filter by is required; the amounts are read through ISNULL:
+    // The status that the coupons' writers filter by and the product they join and group by are
+    // required; the amounts are read through ISNULL:
     // only a value beyond MONEY's range stops. The quantity is required on the fiscal-printer coupons
     // (ExigeVendasLidas), whose C425 and C470 write it.
     static const ColunasLidas l{"PDV_VD_IT",
                                 "venda",
                                 "CD_VD",
                                 {},
-                                {"ST_IT"},
+                                {"ST_IT", "CD_PROD"},
                                 {},
                                 {"QT_IT", "VLR_IT", "TOT_IT", "VLR_DESC_TOT_RAT", "TX_DESC", "TX_ICMS_IT",
                                  "TX_RED_IT", "VLR_PIS", "VLR_COFINS"},
@@ -436,12 +437,62 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
                                      " AND S.DT_REF " +
                                      PeriodoSql(o) + ")");
     ExigeColunasLidas(LidasMapasResumo(), filtro + "DT_ECF " + PeriodoSql(o));
-    ExigeColunasLidas(LidasTaxasMapasResumo(),
-                      filtro +
-                          "CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
-                          " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
-                          " AND M.DT_ECF " +
-                          PeriodoSql(o) + ")");
+    const std::string taxas = filtro +
+                              "CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
+                              " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
+                              " AND M.DT_ECF " +
+                              PeriodoSql(o) + ")";
+    ExigeColunasLidas(LidasTaxasMapasResumo(), taxas);
+    // an ICMS rate row's rate is its totaliser's code (C420's Tnnnn): without it the amount would go to
+    // a rate of 0
+    ColunasLidas aliquotas{"PDV_MAPA_RESUMO_CPL", "redução Z, controle", "CD_CTR", {}, {"TX_ICMS"}, {}, {},
+                           false};
+    ExigeColunasLidas(aliquotas, taxas + " AND TIPO_IMPOSTO = 0");
+}
+
+void ExigeEmpresaFilialLidas(const ColunasLidas& l, const std::string& filiais, const std::string& condicao)
+{
+    ColunasLidas chaves{l.fonte, l.documento, l.numero, {}, {"CD_EMP", "CD_FILIAL"}, {}, {}, false};
+    ExigeColunasLidas(chaves, "(CD_EMP IS NULL AND CD_FILIAL IN (" + FiliaisSql(filiais) +
+                                  ") OR CD_EMP = " + std::to_string(gCodEmpresa) +
+                                  " AND CD_FILIAL IS NULL) AND " + condicao);
+}
+
+const ColunasLidas& LidasCodigosSaidasSped()
+{
+    static const ColunasLidas l{"V_SPED_EST_NF_SAI",
+                                "NF de saída",
+                                "NR_DOC",
+                                {},
+                                {"IND_PAGTO", "CST_PIS", "CST_COFINS"},
+                                {"PERC_ALIQ_PIS"},
+                                {},
+                                true};
+    return l;
+}
+
+void ExigeEntradasC100Lidas(const std::string& condicao, const std::string& condicaoS, bool c101)
+{
+    ColunasLidas codigos{"#ENTRADAS_C100", "NF", "NR_DOC", {}, {"IND_PAGTO"}, {}, {}, false};
+    ExigeColunasLidas(codigos, condicao + " AND STS_NF = 0");
+    if (!c101) return;
+    ColunasLidas dar{"EST_NF_SAI_DAR", "NF de saída com DAR, documento", "CD_NF", {}, {"UF_DESTINO"},
+                     {"VLR_DAR_RECOLHER"}, {}, true};
+    ExigeColunasLidas(dar, "EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L WHERE L.CD_EMP = EST_NF_SAI_DAR.CD_EMP"
+                           " AND L.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL AND L.CD_NF_SAI = EST_NF_SAI_DAR.CD_NF)"
+                           " AND CD_NF IN (SELECT S.CD_NF_SAI FROM #ENTRADAS_C100 S WHERE " +
+                               condicaoS + " AND S.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL)");
+}
+
+void ExigeVendasNFCeLidas(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string periodo = "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD") + ")";
+    ColunasLidas vendas{"V_PDV_VD_NFCE", "NFC-e, venda", "CD_VD", {"DT_VD"}, {"ST_VD", "ST_IT"}, {}, {},
+                        false};
+    ExigeEmpresaFilialLidas(vendas, filiais, periodo);
+    ExigeColunasLidas(vendas, empresaFiliais(filiais) + " AND " + periodo);
+    ColunasLidas itens{"V_PDV_VD_NFCE", "NFC-e, venda", "CD_VD", {}, {"CST_PIS", "CST_COFINS"}, {}, {}, false};
+    ExigeColunasLidas(itens, empresaFiliais(filiais) + " AND DT_VD " + PeriodoSql(o) + " AND ST_IT = 1");
 }
 
 Decimal ColunasLidas::montante(const db::Campo& c, std::string_view coluna, std::string_view documento) const
@@ -493,8 +544,9 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
     if (rs.eof()) return;
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
     const db::Campo numero = rs[l.numero];
+    const db::Campo filial = rs["CD_FILIAL"];
     const std::string documento = l.documento + " " + (numero.nulo() ? "sem número" : numero.texto()) +
-                                  " da filial " + rs["CD_FILIAL"].textoOu("");
+                                  (filial.nulo() ? " sem filial" : " da filial " + filial.texto());
     const db::Valor v = rs[coluna].valor();
     if (contem(l.datas, coluna)) ExigeDataPeriodo(v, coluna, documento);
     (void)TextoExigido(v, coluna, documento);

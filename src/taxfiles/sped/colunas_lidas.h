@@ -76,8 +76,8 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 
 // The coupon sources of the branches and period that the SPED file's and the book's writers sum
 // (sales, reductions Z and their rates): a value beyond MONEY's range stops naming branch, sale or
-// reduction, and column, before the engine's sum overflows; an item without its status (ST_IT) stops
-// too. The sales are checked first (ExigeVendasLidas).
+// reduction, and column, before the engine's sum overflows; an item without its status (ST_IT) or its
+// product (CD_PROD), and an ICMS rate row without its rate (TX_ICMS), stop too. The sales are checked first (ExigeVendasLidas).
 void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais);
 
 // --- Rows a filter, a join or a CASE would judge: checked before it, never through it ---
@@ -90,6 +90,24 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais);
 // period whose DT_VD is NULL or no date, or an item of a fiscal-printer coupon of the period without
 // QT_IT stops naming branch, sale and column.
 void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais);
+// The rows of `l.fonte` that the filter on company and branch would drop, for `condicao` (a WHERE text):
+// one without its company on a branch of the list, or without its branch in the company, stops naming
+// the column.
+void ExigeEmpresaFilialLidas(const ColunasLidas& l, const std::string& filiais, const std::string& condicao);
+// The codes C100 and C170 write from a valid output invoice (V_SPED_EST_NF_SAI, STS_NF 0): the payment
+// indicator, the PIS and COFINS situations and the PIS rate, which would otherwise go out empty or as
+// "2" (other).
+const ColunasLidas& LidasCodigosSaidasSped();
+// The staged entries that C100 writes (`condicao` is their filter, columns unqualified, `condicaoS` the
+// same with the alias "S."): a valid one
+// without its payment indicator IND_PAGTO stops; with `c101`, so does a DAR row of a linked output
+// invoice without UF_DESTINO, which places it on either side of C101, or without its amount.
+void ExigeEntradasC100Lidas(const std::string& condicao, const std::string& condicaoS, bool c101);
+// The NFC-e sales of the export file (V_PDV_VD_NFCE): a row of the branches whose DT_VD is NULL or no
+// date, or of the period without its status ST_VD or its item's ST_IT, or an active item of the period
+// without CST_PIS or CST_COFINS, stops naming branch, sale and column; so does a row of the period
+// without its company or branch.
+void ExigeVendasNFCeLidas(const OpcoesGeracao& o, const std::string& filiais);
 // The SAT links of type 1 (PDV_VD_VINC_SAT), dated by DT_VENDA: one without a readable date stops.
 void ExigeVinculosSatLidos(const std::string& filiais);
 // The inventory rows of the branches (EST_PROD_INVENTARIO), taken by DT_REF: one without a readable

@@ -42,17 +42,23 @@ std::string SqlPagamentoCartaoNulo(const OpcoesGeracao& o, const std::string& fi
 {
     const std::string foraDoLimite = ForaDoLimiteMoney("PDV_VD_TEF.VL_CARTAO");
     return "SELECT TOP 1 PDV_VD.CD_FILIAL, PDV_VD.CD_VD, CASE WHEN PDV_VD_TEF.VL_CARTAO IS NULL THEN"
-           " 'VL_CARTAO' WHEN PDV_VD_TEF.CD_ADM_CARTAO IS NULL THEN 'CD_ADM_CARTAO' ELSE NULL END AS COLUNA,"
+           " 'VL_CARTAO' WHEN PDV_VD_TEF.CD_ADM_CARTAO IS NULL THEN 'CD_ADM_CARTAO'"
+           " WHEN RC_ADM_CARTAO.CD_ADM_CARTAO IS NOT NULL AND RC_ADM_CARTAO.TP_ADM IS NULL THEN 'TP_ADM'"
+           " ELSE NULL END AS COLUNA,"
            " CASE WHEN " + foraDoLimite + " THEN 1 ELSE 0 END AS FORA_DO_LIMITE FROM PDV_VD"
            " INNER JOIN PDV_VD_TEF ON PDV_VD_TEF.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_TEF.CD_FILIAL ="
            " PDV_VD.CD_FILIAL AND PDV_VD_TEF.CD_VD = PDV_VD.CD_VD"
+           // an administrator without its kind would leave 1600 and 1601 without the payment
+           " LEFT JOIN RC_ADM_CARTAO ON RC_ADM_CARTAO.CD_EMP = PDV_VD_TEF.CD_EMP"
+           " AND RC_ADM_CARTAO.CD_ADM_CARTAO = PDV_VD_TEF.CD_ADM_CARTAO"
            " LEFT JOIN PDV_VD_CANCEL_TEF ON PDV_VD_CANCEL_TEF.CD_EMP = PDV_VD.CD_EMP"
            " AND PDV_VD_CANCEL_TEF.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_CANCEL_TEF.CD_VD = PDV_VD.CD_VD"
            " WHERE PDV_VD.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) +
            ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND PDV_VD.DT_VD " + PeriodoSql(o) +
            " AND PDV_VD.ST_VD = 0 AND ISNULL(PDV_VD_TEF.CANCEL_TEF, 0) <> 1"
-           " AND (PDV_VD_TEF.VL_CARTAO IS NULL OR PDV_VD_TEF.CD_ADM_CARTAO IS NULL OR " + foraDoLimite + ")"
+           " AND (PDV_VD_TEF.VL_CARTAO IS NULL OR PDV_VD_TEF.CD_ADM_CARTAO IS NULL OR " + foraDoLimite +
+           " OR RC_ADM_CARTAO.CD_ADM_CARTAO IS NOT NULL AND RC_ADM_CARTAO.TP_ADM IS NULL)"
            " ORDER BY PDV_VD.CD_FILIAL, PDV_VD.CD_VD";
 }
 

@@ -23,9 +23,10 @@ FontePagamentosCartao PagamentosCartaoSql(const OpcoesGeracao& o, const std::str
                                           const std::vector<long long>* grupos, const std::string& tiposAdm);
 
 // The first card payment (branch and sale order) of the branches' sales of the period that the filter
-// would count but cannot, its amount (VL_CARTAO) or its administrator (CD_ADM_CARTAO) being NULL: sales
-// not cancelled, payment neither flagged nor cancelled. Columns CD_FILIAL, CD_VD and COLUNA, the name
-// of the NULL column. Any administrator type: a NULL administrator has none.
+// would count but cannot, its amount (VL_CARTAO), its administrator (CD_ADM_CARTAO) or that
+// administrator's kind (RC_ADM_CARTAO.TP_ADM, which 1600 and 1601 select by) being NULL: sales not
+// cancelled, payment neither flagged nor cancelled. Columns CD_FILIAL, CD_VD and COLUNA, the name of the
+// NULL column. Any administrator type: a NULL administrator has none.
 std::string SqlPagamentoCartaoNulo(const OpcoesGeracao& o, const std::string& filiais);
 
 } // namespace ambrel::fiscal

@@ -15,6 +15,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 #include <filesystem>
 #include <fstream>
@@ -389,6 +390,8 @@ struct EscritorEntradas {
 
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
+        ExigeEntradasC100Lidas(CondicaoEntradasC100(g, o, filiais, exportacao, ""),
+                               CondicaoEntradasC100(g, o, filiais, exportacao, "S."), ApuraC101(g));
         const std::string sql = Sql_Entradas_C100(g, o, filiais, exportacao);
         db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) {

@@ -7,6 +7,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/nfce.h"
+#include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
 #include <cctype>
@@ -154,6 +155,7 @@ struct EscritorNFCeExport {
         Monta_Sql_C190_NFCe(g, o, filiais);
         c190 = AbreConsulta(g.mSqlC190, true);
         if (!c190.eof()) indice = IndiceChaves(c190, "COD_CONTROLE");
+        ExigeVendasNFCeLidas(o, filiais);
         db::Leitor rs;
         if (!AbreVendasNFCe(g, rs, Sql_NFCe_Export(g, o, filiais), filiais,
                             "Registro: NFC-e Nota Fiscal ao Consumidor Eletrônica - Gerando... Filial "))

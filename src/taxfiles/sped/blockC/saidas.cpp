@@ -108,7 +108,10 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     std::string c = CondicaoSaidasC100(g, o, filiais, exportacao, "");
     const std::string periodo = "DT_ENT_SAI " + PeriodoSql(o);
     c.replace(c.find(periodo), periodo.size(), CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    ExigeEmpresaFilialLidas(LidasSaidasSped(), filiais,
+                            CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidas(LidasSaidasSped(), c);
+    ExigeColunasLidas(LidasCodigosSaidasSped(), c + " AND STS_NF = 0");
     // the items that the analytic lines of the file's valid documents sum
     ExigeColunasLidas(LidasAnaliticosSaida(),
                       "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_NF IN (SELECT S.CD_DOC FROM "
