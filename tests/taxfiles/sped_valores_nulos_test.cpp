@@ -118,6 +118,12 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
          "UPDATE V_SPED_EST_NF_SAI SET PERC_ALIQ_PIS = NULL WHERE CD_FILIAL = 2 AND NR_DOC = 2501 AND "
          "ROWID = (SELECT MAX(ROWID) FROM V_SPED_EST_NF_SAI WHERE NR_DOC = 2501)",
          {"coluna PERC_ALIQ_PIS", "NF de saída 2501 da filial 2"}},
+        // the branch's UF, which chooses the DF-only block B
+        {"sped1", "UPDATE V_GLB_PESSOA SET UF = NULL WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
+         {"coluna UF", "da filial 1"}},
+        // an NFC-e of services without its client, which B020 reaches through the client
+        {"sped1", "UPDATE PDV_VD SET CD_CLI = NULL WHERE CD_FILIAL = 1 AND CD_VD = 6",
+         {"coluna CD_CLI", "venda 6 da filial 1"}},
         // the coupons: an item's product, which C470 and C425 group by, and an ICMS rate row's rate,
         // which is C420's totaliser
         {"sped1", "UPDATE PDV_VD_IT SET CD_PROD = NULL WHERE CD_FILIAL = 1 AND CD_VD = 2",

@@ -14,6 +14,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens_cupom.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
@@ -114,7 +115,10 @@ SondasArquivo sondaPeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std
         AbreConsulta("SELECT TOP 1 UF FROM V_GLB_PESSOA WHERE CD_PESSOA = " + std::to_string(g.mFilialAtual) +
                          " AND DEST_ORIG = 2",
                      true);
-    g.mUfFilial = uf.eof() ? "" : uf["UF"].textoOu("");
+    // a branch whose UF cannot be read would lose its DF-only block B and its UF's rules without a word
+    g.mUfFilial = uf.eof() ? ""
+                           : TextoExigido(uf["UF"].valor(), "UF",
+                                          "cadastro de pessoa (V_GLB_PESSOA) da filial " + std::to_string(g.mFilialAtual));
 
     if (g.mUfFilial == "DF" && versaoTextoAcima(g.mCodVersao, "012") &&
         temLinha(SqlServicosBlocoB(o, filiais)))

@@ -9,6 +9,7 @@
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
+#include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/percorre_registros.h"
 
 #include <algorithm>
@@ -346,9 +347,26 @@ std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
            itens + ") I GROUP BY " + grupo + " ORDER BY I.CD_FILIAL, I.CD_VD, I.COD_SERV, I.ALIQ";
 }
 
+// The NFC-e sales of services of the period reach B020 through their client (an inner join): a sale
+// without its client would leave the block without a word, so it stops the file naming branch, sale and
+// column.
+void ExigeClientesServicoNfce(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const ColunasLidas semCliente{"PDV_VD", "venda", "CD_VD", {}, {"CD_CLI"}, {}, {}, false};
+    ExigeColunasLidas(semCliente,
+                      "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
+                          ") AND DT_VD " + PeriodoSql(o) +
+                          " AND FLAG_NFCE = 1 AND ISNULL(ST_IMPORT, 0) = 0 AND EXISTS (SELECT 1 FROM PDV_VD_IT IT"
+                          " INNER JOIN EST_PROD_CPL P ON P.CD_EMP = IT.CD_EMP AND P.CD_FILIAL = IT.CD_FILIAL AND"
+                          " P.CD_PROD = IT.CD_PROD WHERE IT.CD_EMP = PDV_VD.CD_EMP AND IT.CD_FILIAL ="
+                          " PDV_VD.CD_FILIAL AND IT.CD_VD = PDV_VD.CD_VD AND ISNULL(IT.TIPO_IMPOSTO, 0) = 0"
+                          " AND P.TP_PROD IN (10, 11))");
+}
+
 void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, int16_t mGeraExportacao)
 {
+    ExigeClientesServicoNfce(o, filiais);
     g.mQtdReg["B020"] = 0;
     g.mQtdReg["B025"] = 0;
     auto escreve = [&](const std::vector<LinhaB020>& documento) {
