@@ -4,8 +4,10 @@
 #pragma once
 
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -15,6 +17,20 @@ namespace ambrel::fiscal {
 // invoice views of blocks A to C: the first found stops the file (ErroSistema naming branch, invoice
 // and column). Invoices that another date places outside the period block nothing.
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
+
+// A code of the rows of `l.fonte` under `condicao` (a WHERE text, columns unqualified) that the writers
+// join to its register with an inner join (`cadastro`.`chave` = the code, and the same value in each of
+// the `comuns` columns), and the register's `colunas` that they judge (a flag, a kind, a movement type): a NULL
+// code, a code without its register row or a NULL in one of those columns would drop the document, or
+// judge it otherwise, without a word. The first found stops the file (ErroSistema kErroValorNulo) naming
+// branch, document and column.
+void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
+                       const std::string& cadastro, const std::string& chave,
+                       const std::vector<std::string>& comuns, const std::vector<std::string>& colunas);
+
+// The book's saved apuração (E360 writes its amounts without a default: a NULL stops) and its
+// adjustments (E340: a row without its month or year, or of the month without a known adjustment code).
+void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // The statements of the check (one per kind), exposed for the dialect check of the tests.
 std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais);
