@@ -14,9 +14,12 @@ using namespace ambrel::teste;
 TEST(GerarLivroValoresNulos, ANullTheBookWouldReadSilentlyStopsItNamingColumnDocumentAndBranch)
 {
     PastaTemporaria raiz;
-    const std::vector<std::string> args = {"--root",   raiz.caminho().string(), "--tipo",   "livro",
-                                           "--grupo",  "1",                     "--filiais", "1",
-                                           "--inicio", "01/03/2025",            "--fim",     "31/03/2025"};
+    const std::vector<std::string> args = {"--root",    raiz.caminho().string(),
+                                           "--tipo",    "livro",
+                                           "--grupo",   "1",
+                                           "--filiais", "1",
+                                           "--inicio",  "01/03/2025",
+                                           "--fim",     "31/03/2025"};
     const auto arquivo = raiz.caminho() / "C" / "LIVRO_FISCAL" / "Filial_001_01-03-2025_a_31-03-2025.txt";
     const std::string saida = "do documento NF de saída, documento ";
     const std::string entrada = "do documento NF de entrada, documento ";
@@ -62,14 +65,16 @@ TEST(GerarLivroValoresNulos, ANullTheBookWouldReadSilentlyStopsItNamingColumnDoc
          "coluna TP_SR_NFE do documento NF de saída 1501 da filial 1"},
         {"UPDATE V_SPED_EST_NF_ENT SET TP_FRETE = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 102",
          "coluna TP_FRETE do documento NF 7710 da filial 1"},
-        {"UPDATE V_SPED_EST_NF_SAI SET CST_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1502 AND COD_ITEM = 1003",
+        {"UPDATE V_SPED_EST_NF_SAI SET CST_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1502 AND COD_ITEM = "
+         "1003",
          "coluna CST_ICMS do documento NF de saída 1502 da filial 1"},
         // the reductions Z, their rate rows and till, and the coupons of the fiscal printer
         {"UPDATE PDV_MAPA_RESUMO SET VLR_ISSQN = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 1",
          "coluna VLR_ISSQN do documento redução Z 41 da filial 1"},
         {"UPDATE PDV_MAPA_RESUMO SET CONT_ORD_OP_FIN = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 2",
          "coluna CONT_ORD_OP_FIN do documento redução Z 42 da filial 1"},
-        {"UPDATE PDV_MAPA_RESUMO_CPL SET TIPO_IMPOSTO = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 1 AND TX_ICMS = 5",
+        {"UPDATE PDV_MAPA_RESUMO_CPL SET TIPO_IMPOSTO = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 1 AND TX_ICMS "
+         "= 5",
          "coluna TIPO_IMPOSTO do documento redução Z, controle 1 da filial 1"},
         {"UPDATE PDV_CX SET NR_SERIE_IMP = NULL WHERE CD_FILIAL = 1 AND CD_CX = 1",
          "coluna NR_SERIE_IMP de PDV_CX (CD_CX 1) do documento redução Z 41 da filial 1"},

@@ -198,7 +198,8 @@ std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
 void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
     // E360 writes the saved amounts as they are: none reads 0 in its place
-    ColunasLidas apuracao{"CTB_APURA_ICMS", "apuração CTB_APURA_ICMS, mês", "MES_APURAC", {}, {}, {}, {}, true};
+    ColunasLidas apuracao{
+        "CTB_APURA_ICMS", "apuração CTB_APURA_ICMS, mês", "MES_APURAC", {}, {}, {}, {}, true};
     for (std::string_view c : kSomasE360)
         apuracao.montantes.emplace_back(c.substr(0, c.find(" AS ")));
     ExigeColunasLidas(apuracao, filtroE360(o, filiais));
@@ -209,8 +210,8 @@ void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
                         false};
     ExigeColunasLidas(semMes, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
                                   FiliaisSql(filiais) + ")");
-    ExigeCadastroLido(semMes, FiltroApuracao(ajustes, MesApuracaoDe(o), filiais, "MES", "ANO"), "CD_CTR_AJUSTE",
-                      "TBL_ICMS_AJUSTES", "CD_CTR", {}, {"COD_AJUSTE"});
+    ExigeCadastroLido(semMes, FiltroApuracao(ajustes, MesApuracaoDe(o), filiais, "MES", "ANO"),
+                      "CD_CTR_AJUSTE", "TBL_ICMS_AJUSTES", "CD_CTR", {}, {"COD_AJUSTE"});
 }
 
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

@@ -79,14 +79,15 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
 
 namespace {
 
-// The invoices whose entry E020 writes and the items it sums (Part of the fiscal entries): their movement,
+// The invoices whose fiscal entry E020 writes and the items it sums: their movement,
 // series, operation and tax code go through inner joins, and the movement's type, the series' kind and
 // the tax code's flags decide whether and how a document or an item is written.
 void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filtro)
 {
     auto apurada = [](const std::string& t, int tipo) {
-        return " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = " + t + ".CD_EMP AND A.CD_FILIAL = " +
-               t + ".CD_FILIAL AND A.CD_NF = " + t + ".CD_NF AND A.TIPO = " + std::to_string(tipo) + ")";
+        return " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = " + t +
+               ".CD_EMP AND A.CD_FILIAL = " + t + ".CD_FILIAL AND A.CD_NF = " + t +
+               ".CD_NF AND A.TIPO = " + std::to_string(tipo) + ")";
     };
     auto doMovimento = [](const std::string& t, const char* excluidos) {
         return " AND " + t + ".CD_NT_MOV IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (" +
@@ -100,10 +101,9 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         int tipo;
         const char* excluidos; // movement types the book writes elsewhere (services, energy)
     };
-    for (const Lancamentos& n : {Lancamentos{"EST_NF_SAI", "EST_NF_SAI_IT", "NF de saída, documento", "DT_EMI_NF",
-                                             1, "32"},
-                                 Lancamentos{"EST_NF_ENT", "EST_NF_ENT_IT", "NF de entrada, documento", "DT_ENT",
-                                             0, "32, 45"}}) {
+    for (const Lancamentos& n :
+         {Lancamentos{"EST_NF_SAI", "EST_NF_SAI_IT", "NF de saída, documento", "DT_EMI_NF", 1, "32"},
+          Lancamentos{"EST_NF_ENT", "EST_NF_ENT_IT", "NF de entrada, documento", "DT_ENT", 0, "32, 45"}}) {
         const std::string t(n.notas);
         // the document's base and tax judge the rate of an item without one
         ColunasLidas notas{t, n.documento, "CD_NF", {}, {}, {}, {}, true};
@@ -111,7 +111,8 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         const std::string doPeriodo = filtro + n.data + " " + PeriodoSql(o) + apurada(t, n.tipo);
         ExigeCadastroLido(notas, doPeriodo, "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {}, {"TP_MOV"});
         const std::string escritas = doPeriodo + doMovimento(t, n.excluidos);
-        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {"TP_SR_NFE"});
+        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"},
+                          {"TP_SR_NFE"});
         if (!notas.montantes.empty()) ExigeColunasLidas(notas, escritas);
         // their items
         const std::string it(n.itens);
@@ -125,7 +126,6 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         ExigeCadastroLido(itens, dasNotas, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS", "SUBS_TRIB"});
     }
 }
-
 
 // The fiscal-printer coupons of C600 and C605 and the reductions Z of E060: what they write as stored
 // (till, printer serial, counters, coupon number, product and tax situation) and the sale's amounts, which
@@ -178,8 +178,10 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     // what C020 and C300 write of a regular invoice of their own (not a service or energy document): the
     // freight indicator, and the item's tax situation where no electronic one takes its place
     for (const ColunasLidas* l : {&LidasEntradasLivro(), &LidasSaidasLivro()}) {
-        const std::string deC020 = filtro + "DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0 AND TP_MOV NOT IN (32, 45)";
-        ExigeColunasLidas(ColunasLidas{l->fonte, l->documento, l->numero, {}, {"TP_FRETE"}, {}, {}, false}, deC020);
+        const std::string deC020 =
+            filtro + "DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0 AND TP_MOV NOT IN (32, 45)";
+        ExigeColunasLidas(ColunasLidas{l->fonte, l->documento, l->numero, {}, {"TP_FRETE"}, {}, {}, false},
+                          deC020);
         ExigeColunasLidas(ColunasLidas{l->fonte, l->documento, l->numero, {}, {"CST_ICMS"}, {}, {}, false},
                           deC020 + " AND (TRIB_FC_ELETRONICO IS NULL OR TRIB_FC_ELETRONICO = '')");
     }
@@ -219,17 +221,25 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     exigeCadastrosLancamentosLivro(o, filtro);
     // the DAR part: its items' codes, and the view's rows that its join pairs with them
     const std::string darDoPeriodo = entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP");
-    ColunasLidas itensDar{"EST_NF_ENT_DAR_IT", "NF de entrada com DAR, documento", "CD_NF", {}, {"CD_PROD"},
-                          {}, {}, false};
+    ColunasLidas itensDar{
+        "EST_NF_ENT_DAR_IT", "NF de entrada com DAR, documento", "CD_NF", {}, {"CD_PROD"}, {}, {}, false};
     ExigeColunasLidas(itensDar, darDoPeriodo);
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS", "SUBS_TRIB"});
-    ColunasLidas visaoDar{"V_EST_NF_ENT", "NF de entrada com DAR, documento", "CD_NF", {"DT_ENT"},
-                          {"CD_NF", "CD_PROD", "CD_MOV_OP"}, {}, {}, false};
-    ExigeColunasLidas(visaoDar, filtro + "(DT_ENT " + PeriodoSql(o) + " OR " + "DT_ENT IS NULL OR ISDATE(DT_ENT) = 0)"
-                                    " AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
-                                    " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
-                                    " V_EST_NF_ENT.CD_FILIAL))");
+    ColunasLidas visaoDar{"V_EST_NF_ENT",
+                          "NF de entrada com DAR, documento",
+                          "CD_NF",
+                          {"DT_ENT"},
+                          {"CD_NF", "CD_PROD", "CD_MOV_OP"},
+                          {},
+                          {},
+                          false};
+    ExigeColunasLidas(visaoDar,
+                      filtro + "(DT_ENT " + PeriodoSql(o) + " OR " +
+                          "DT_ENT IS NULL OR ISDATE(DT_ENT) = 0)"
+                          " AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
+                          " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
+                          " V_EST_NF_ENT.CD_FILIAL))");
     ExigeColunasLidas(LidasEntradasDarLivro(),
                       entradasDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
                           darDoItem("V_EST_NF_ENT"));
@@ -242,12 +252,13 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ColunasLidas analise{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {"DT_ENT"}, {"TIPO"}, {}, {}, false};
     if (AbreConsulta("SELECT * FROM V_EST_ANALISE_CFOP WHERE 1 = 0", true).temCampo("CD_NF"))
         analise.chaves.push_back("CD_NF");
-    ExigeColunasLidas(analise, filtro + "(DT_ENT " + PeriodoSql(o) +
-                                   " OR DT_ENT IS NULL OR ISDATE(DT_ENT) = 0) AND NR_DOC IN (SELECT N.NR_NF FROM"
-                                   " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
-                                   " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
-                                   " V_EST_ANALISE_CFOP.CD_FILIAL AND M.TP_MOV = 45 AND N.DT_ENT " +
-                                   PeriodoSql(o) + ")");
+    ExigeColunasLidas(analise,
+                      filtro + "(DT_ENT " + PeriodoSql(o) +
+                          " OR DT_ENT IS NULL OR ISDATE(DT_ENT) = 0) AND NR_DOC IN (SELECT N.NR_NF FROM"
+                          " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
+                          " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
+                          " V_EST_ANALISE_CFOP.CD_FILIAL AND M.TP_MOV = 45 AND N.DT_ENT " +
+                          PeriodoSql(o) + ")");
     ExigeApuracaoLivro(o, filiais);
 }
 

@@ -15,13 +15,17 @@ namespace ambrel::fiscal {
 // made from, or with neither) and entries (EST_NF_ENT.DT_ENT, belonging by the invoice's DT_EMI_NF, or
 // without a readable one) of the branches and period, then the period date, status and key of the
 // invoice views of blocks A to C: the first found stops the file (ErroSistema naming branch, invoice
-// and column). Invoices that another date places outside the period block nothing.
+// and column). Invoices that another date places outside the period block nothing. Then what the
+// book's writers would read as 0, as "none" or through an inner join that drops the row: the codes of
+// the fiscal entries' invoices and items and the register columns they judge (ExigeCadastroLido), the
+// freight indicator and tax situation of block C, the fiscal-printer coupons, the reductions Z and their
+// till, the energy invoices' analysis by CFOP, and the saved apuração (ExigeApuracaoLivro).
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // A code of the rows of `l.fonte` under `condicao` (a WHERE text, columns unqualified) that the writers
 // join to its register with an inner join (`cadastro`.`chave` = the code, and the same value in each of
-// the `comuns` columns), and the register's `colunas` that they judge (a flag, a kind, a movement type): a NULL
-// code, a code without its register row or a NULL in one of those columns would drop the document, or
+// the `comuns` columns), and the register's `colunas` that they judge (a flag, a kind, a movement type): a
+// NULL code, a code without its register row or a NULL in one of those columns would drop the document, or
 // judge it otherwise, without a word. The first found stops the file (ErroSistema kErroValorNulo) naming
 // branch, document and column.
 void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,

@@ -299,8 +299,8 @@ const ColunasLidas& LidasMapasResumoLivro()
 
 const ColunasLidas& LidasTaxasMapasResumoLivro()
 {
-    static const ColunasLidas l{
-        "PDV_MAPA_RESUMO_CPL", "redução Z, controle", "CD_CTR", {}, {"TIPO_IMPOSTO"}, {"TX_ICMS", "BASE_CALC"}, {}, true};
+    static const ColunasLidas l{"PDV_MAPA_RESUMO_CPL", "redução Z, controle",    "CD_CTR", {},
+                                {"TIPO_IMPOSTO"},      {"TX_ICMS", "BASE_CALC"}, {},       true};
     return l;
 }
 
