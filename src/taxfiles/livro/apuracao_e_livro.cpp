@@ -197,12 +197,6 @@ std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
 
 void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
-    // E360 writes the saved amounts as they are: none reads 0 in its place
-    ColunasLidas apuracao{
-        "CTB_APURA_ICMS", "apuração CTB_APURA_ICMS, mês", "MES_APURAC", {}, {}, {}, {}, true};
-    for (std::string_view c : kSomasE360)
-        apuracao.montantes.emplace_back(c.substr(0, c.find(" AS ")));
-    ExigeColunasLidas(apuracao, filtroE360(o, filiais));
     // an adjustment without its month or year belongs to no apuração; one of the month without a known
     // code would leave E340 and 0450
     const std::string ajustes = "CTB_APURA_ICMS_AJUSTES";

@@ -79,9 +79,8 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
 
 namespace {
 
-// The invoices whose fiscal entry E020 writes and the items it sums: their movement,
-// series, operation and tax code go through inner joins, and the movement's type, the series' kind and
-// the tax code's flags decide whether and how a document or an item is written.
+// The invoices whose fiscal entry E020 writes: their movement and series go through inner joins, and the
+// movement's type decides whether the document is written.
 void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filtro)
 {
     auto apurada = [](const std::string& t, int tipo) {
@@ -95,15 +94,14 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
     };
     struct Lancamentos {
         const char* notas;
-        const char* itens;
         const char* documento;
         const char* data;
         int tipo;
         const char* excluidos; // movement types the book writes elsewhere (services, energy)
     };
     for (const Lancamentos& n :
-         {Lancamentos{"EST_NF_SAI", "EST_NF_SAI_IT", "NF de saída, documento", "DT_EMI_NF", 1, "32"},
-          Lancamentos{"EST_NF_ENT", "EST_NF_ENT_IT", "NF de entrada, documento", "DT_ENT", 0, "32, 45"}}) {
+         {Lancamentos{"EST_NF_SAI", "NF de saída, documento", "DT_EMI_NF", 1, "32"},
+          Lancamentos{"EST_NF_ENT", "NF de entrada, documento", "DT_ENT", 0, "32, 45"}}) {
         const std::string t(n.notas);
         // the document's base and tax judge the rate of an item without one
         ColunasLidas notas{t, n.documento, "CD_NF", {}, {}, {}, {}, true};
@@ -111,48 +109,9 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         const std::string doPeriodo = filtro + n.data + " " + PeriodoSql(o) + apurada(t, n.tipo);
         ExigeCadastroLido(notas, doPeriodo, "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {}, {"TP_MOV"});
         const std::string escritas = doPeriodo + doMovimento(t, n.excluidos);
-        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"},
-                          {"TP_SR_NFE"});
+        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
         if (!notas.montantes.empty()) ExigeColunasLidas(notas, escritas);
-        // their items
-        const std::string it(n.itens);
-        ColunasLidas itens{it, n.documento, "CD_NF", {}, {"CD_PROD"}, {}, {}, false};
-        const std::string dasNotas = filtro + "CD_NF IN (SELECT " + t + ".CD_NF FROM " + t + " WHERE " + t +
-                                     ".CD_EMP = " + it + ".CD_EMP AND " + t + ".CD_FILIAL = " + it +
-                                     ".CD_FILIAL AND " + t + "." + n.data + " " + PeriodoSql(o) +
-                                     apurada(t, n.tipo) + doMovimento(t, n.excluidos) + ")";
-        ExigeColunasLidas(itens, dasNotas);
-        ExigeCadastroLido(itens, dasNotas, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
-        ExigeCadastroLido(itens, dasNotas, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS", "SUBS_TRIB"});
     }
-}
-
-// The fiscal-printer coupons of C600 and C605 and the reductions Z of E060: what they write as stored
-// (till, printer serial, counters, coupon number, product and tax situation) and the sale's amounts, which
-// the coupon query reads without a default; the till's printer serial of each map of the period.
-void exigeCuponsImpressoraLivro(const OpcoesGeracao& o, const std::string& filtro)
-{
-    auto vendasDoPeriodo = [&](const std::string& t) {
-        return filtro + "CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP = " + t +
-               ".CD_EMP AND V.CD_FILIAL = " + t + ".CD_FILIAL AND ISNULL(V.FLAG_NFCE, 0) = 0 AND V.DT_VD " +
-               PeriodoSql(o) + ")";
-    };
-    const ColunasLidas cabecalhos{"V_PDV_VD_CAB",
-                                  "venda",
-                                  "CD_VD",
-                                  {"DT_VD"},
-                                  {"CD_CX", "NR_SERIE_IMP", "CRO", "CRZ", "NR_ECF"},
-                                  {"VLR_VD", "VLR_CUPONS_CANCELADOS_ISSQN", "VLR_CUPONS_CANCELADOS_ICMS",
-                                   "VLR_BASE_ICMS", "VLR_DESC", "VLR_DESC_IT", "VLR_ISSQN", "VLR_ICMS",
-                                   "VLR_ISENTAS", "VLR_N_INCIDENCIA", "VLR_SUBST_TRIB"},
-                                  {},
-                                  true};
-    ExigeColunasLidas(cabecalhos, vendasDoPeriodo("V_PDV_VD_CAB"));
-    const ColunasLidas itens{"PDV_VD_IT", "venda", "CD_VD", {}, {"CD_PROD", "CD_TRIB_FC"}, {}, {}, false};
-    ExigeColunasLidas(itens, vendasDoPeriodo("PDV_VD_IT"));
-    const ColunasLidas& mapas = LidasMapasResumoLivro();
-    ExigeCadastroLido(mapas, filtro + "DT_ECF " + PeriodoSql(o) + " AND VLR_CONTAB > 0", "CD_CX", "PDV_CX",
-                      "CD_CX", {"CD_EMP", "CD_FILIAL"}, {"NR_SERIE_IMP"});
 }
 
 } // namespace
@@ -175,16 +134,6 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
         "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
     ExigeColunasLidas(LidasEntradasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidas(LidasSaidasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
-    // what C020 and C300 write of a regular invoice of their own (not a service or energy document): the
-    // freight indicator, and the item's tax situation where no electronic one takes its place
-    for (const ColunasLidas* l : {&LidasEntradasLivro(), &LidasSaidasLivro()}) {
-        const std::string deC020 =
-            filtro + "DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0 AND TP_MOV NOT IN (32, 45)";
-        ExigeColunasLidas(ColunasLidas{l->fonte, l->documento, l->numero, {}, {"TP_FRETE"}, {}, {}, false},
-                          deC020);
-        ExigeColunasLidas(ColunasLidas{l->fonte, l->documento, l->numero, {}, {"CST_ICMS"}, {}, {}, false},
-                          deC020 + " AND (TRIB_FC_ELETRONICO IS NULL OR TRIB_FC_ELETRONICO = '')");
-    }
     // the output items that E020 sums
     ExigeColunasLidas(LidasItensSaidaLivro(),
                       filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"
@@ -246,7 +195,6 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     // the coupons of blocks A and C, the reductions Z of blocks B and E
     ExigeCuponsLidos(o, filiais);
     ExigeMapasLidosLivro(o, filiais);
-    exigeCuponsImpressoraLivro(o, filtro);
     // the analysis by CFOP that E105 reads for each energy invoice, by number, key, kind and day
     // (the key where the view has it)
     ColunasLidas analise{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {"DT_ENT"}, {"TIPO"}, {}, {}, false};

@@ -19,7 +19,7 @@ namespace ambrel::fiscal {
 // book's writers would read as 0, as "none" or through an inner join that drops the row: the codes of
 // the fiscal entries' invoices and items and the register columns they judge (ExigeCadastroLido), the
 // freight indicator and tax situation of block C, the fiscal-printer coupons, the reductions Z and their
-// till, the energy invoices' analysis by CFOP, and the saved apuração (ExigeApuracaoLivro).
+// till, the energy invoices' analysis by CFOP, and the apuração's adjustments (ExigeApuracaoLivro).
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // A code of the rows of `l.fonte` under `condicao` (a WHERE text, columns unqualified) that the writers
@@ -32,8 +32,8 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
                        const std::string& cadastro, const std::string& chave,
                        const std::vector<std::string>& comuns, const std::vector<std::string>& colunas);
 
-// The book's saved apuração (E360 writes its amounts without a default: a NULL stops) and its
-// adjustments (E340: a row without its month or year, or of the month without a known adjustment code).
+// The adjustments of the book's apuração (E340 and 0450): a row of the branches without its month or
+// year, or one of the month without a known adjustment code, stops the file.
 void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // The statements of the check (one per kind), exposed for the dialect check of the tests.

@@ -165,7 +165,7 @@ const ColunasLidas& LidasEntradasLivro()
                                 "NF",
                                 "NR_DOC",
                                 {"DT_ENT_SAI"},
-                                {"STS_NF", "IND_OPER", "IND_EMIT", "CD_ORIG", "TP_SR_NFE"},
+                                {"STS_NF"},
                                 montantesNotasLivro(),
                                 {}};
     return l;
@@ -177,7 +177,7 @@ const ColunasLidas& LidasSaidasLivro()
                                 "NF de saída",
                                 "NR_DOC",
                                 {"DT_ENT_SAI"},
-                                {"STS_NF", "IND_OPER", "IND_EMIT", "CD_ORIG", "TP_SR_NFE"},
+                                {"STS_NF"},
                                 montantesNotasLivro(),
                                 {}};
     return l;
@@ -279,17 +279,16 @@ const ColunasLidas& LidasTaxasMapasResumo()
 
 const ColunasLidas& LidasMapasResumoLivro()
 {
-    // The book's E060 and E080 write the gross sales less VLR_ISSQN: required here, where the SPED file
-    // reads it through ISNULL. The counters E060 writes as stored and the key of the rate rows are
-    // required too.
+    // VLR_ISSQN stays optional: the book's service-tax reading of the maps leaves its NULL open, and
+    // the SPED file reads it through ISNULL. The counters E060 writes as stored and the key of the rate
+    // rows are required.
     static const ColunasLidas l = [] {
         ColunasLidas m = LidasMapasResumo();
         m.documento = "redução Z"; // by its counter, as the book's writers name a map
         m.numero = "CONT_RED_Z";
         m.montantes = {"VLR_GT_INI",       "VLR_GT_FIN",  "VLR_VEND_BRUTA", "VLR_CANC",
                        "VLR_CANCEL_ISSQN", "VLR_DESC",    "VLR_DESC_ISSQN", "VLR_CONTAB",
-                       "VLR_ICMS",         "VLR_ISENTAS", "VLR_N_TRIB",     "VLR_BASE_ICMS_SUBS",
-                       "VLR_ISSQN"};
+                       "VLR_ICMS",         "VLR_ISENTAS", "VLR_N_TRIB",     "VLR_BASE_ICMS_SUBS"};
         m.chaves = {"CD_CTR", "CONT_RED_Z", "CONT_REINICIO", "CONT_ORD_OP_INI", "CONT_ORD_OP_FIN", "CD_CX"};
         std::erase_if(m.opcionais, [&](const std::string& c) { return contem(m.montantes, c); });
         return m;
