@@ -16,10 +16,10 @@ namespace ambrel::fiscal {
 // without a readable one) of the branches and period, then the period date, status and key of the
 // invoice views of blocks A to C: the first found stops the file (ErroSistema naming branch, invoice
 // and column). Invoices that another date places outside the period block nothing. Then what the
-// book's writers would read as 0, as "none" or through an inner join that drops the row: the codes of
-// the fiscal entries' invoices and items and the register columns they judge (ExigeCadastroLido), the
-// freight indicator and tax situation of block C, the fiscal-printer coupons, the reductions Z and their
-// till, the energy invoices' analysis by CFOP, and the apuração's adjustments (ExigeApuracaoLivro).
+// book's writers would read as 0, as "none" or through an inner join that drops the row: the movement
+// and series codes of the fiscal entries' invoices and the movement's type (ExigeCadastroLido), the
+// exits' ICMS base and tax, the DAR part's rows, the reductions Z's counters and rate kinds, the energy
+// invoices' analysis by CFOP, and the apuração's adjustments (ExigeApuracaoLivro).
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // A code of the rows of `l.fonte` under `condicao` (a WHERE text, columns unqualified) that the writers
