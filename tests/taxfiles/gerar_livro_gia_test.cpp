@@ -3,6 +3,7 @@
 // message and the list of inconsistencies name the line, the register and the field (or the writer
 // names the branch and the field). The values a sound file may hold are published.
 #include "platform/encoding.h"
+#include "support/gerar_casos.h"
 #include "support/gerar_processo.h"
 #include "support/pasta_temporaria.h"
 #include "taxfiles/driver/gerador.h"
@@ -16,49 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Caso {
-    std::string sql;
-    std::string achado; // part of the message and of the list
-};
-
-// A run of the demo month, its file kept, then each case on a fresh copy of the database: refused with
-// the earlier file kept; then each sound variant published.
-void confereCasos(const std::vector<std::string>& args, const fs::path& arquivo,
-                  const std::vector<Caso>& recusas, const std::vector<const char*>& aceitos,
-                  const fs::path& raiz)
-{
-    Saida boa = gerar(args);
-    ASSERT_EQ(boa.codigo, 0) << boa.texto;
-    const std::string anterior = leBytes(arquivo);
-    ASSERT_FALSE(anterior.empty());
-    const fs::path banco = raiz / "dados" / "demo.db";
-    const fs::path original = raiz / "demo_original.db";
-    fs::copy_file(banco, original, fs::copy_options::overwrite_existing);
-    for (const Caso& c : recusas) {
-        SCOPED_TRACE(c.sql);
-        alteraBanco(original, banco, c.sql);
-        Saida s = gerar(args);
-        EXPECT_EQ(s.codigo, 1) << s.texto;
-        EXPECT_TRUE(contem(s.texto, fiscal::kMsgArquivoNaoGerado)) << s.texto;
-        EXPECT_TRUE(contem(s.texto, c.achado)) << s.texto;
-        EXPECT_EQ(leBytes(arquivo), anterior);
-        for (const std::string& n : arquivos(arquivo.parent_path()))
-            EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
-        const fs::path lista = fiscal::CaminhoInconsistencias(arquivo);
-        if (contem(s.texto, "linha ")) { // the file's check refused it (not a writer's stop)
-            EXPECT_TRUE(contem(s.texto, "registro ") && contem(s.texto, "campo ")) << s.texto;
-            EXPECT_TRUE(contem(leBytes(lista), c.achado)) << leBytes(lista);
-        }
-        fs::remove(lista);
-    }
-    for (const char* sql : aceitos) {
-        SCOPED_TRACE(sql);
-        alteraBanco(original, banco, sql);
-        Saida s = gerar(args);
-        EXPECT_EQ(s.codigo, 0) << s.texto;
-        EXPECT_FALSE(fs::exists(fiscal::CaminhoInconsistencias(arquivo)));
-    }
-}
+using Caso = CasoGerar;
 
 // The file's bytes with one field of the first line that starts with `inicio` replaced.
 std::string trocaCampo(std::string bytes, const std::string& inicio, std::size_t campo,
@@ -109,7 +68,7 @@ TEST(GerarDemo, TheBookRefusesWhatItsFieldsMustNotSay)
         "UPDATE V_SPED_EST_NF_ENT SET CGC_CPF = '529.982.247-25', INSC_EST = 'ISENTO' WHERE COD_PART = 902",
         "UPDATE V_SPED_EST_NF_ENT SET INSC_EST = '07.300.001/001-09' WHERE COD_PART = 902",
     };
-    confereCasos(args, arquivo, recusas, aceitos, raiz.caminho());
+    ConfereCasosGerar(args, arquivo, recusas, aceitos, raiz.caminho());
 }
 
 // What no database value gives (the writers keep these together), put into the sound book's bytes.
@@ -188,5 +147,5 @@ TEST(GerarDemo, TheGiaRefusesWhatItsRecordsMustNotSay)
         {"UPDATE V_EST_ANALISE_CFOP SET CFOP = '5.999' WHERE NR_DOC = 3501", "registro CR10, campo CFOP"},
         {"UPDATE V_EST_ANALISE_CFOP SET UF_DEST = 'EX' WHERE NR_DOC = 3503", "CFOP 6.102, campo UF"},
     };
-    confereCasos(args, arquivo, recusas, {}, raiz.caminho());
+    ConfereCasosGerar(args, arquivo, recusas, {}, raiz.caminho());
 }

@@ -12,6 +12,7 @@
 #include "data/datas.h"
 #include "data/globais.h"
 #include "taxfiles/livro/bloco0_livro.h"
+#include "taxfiles/livro/datas_periodo_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
@@ -192,6 +193,19 @@ std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT COUNT(*) AS QTD_APURACOES, " + SomaColunas("CTB_APURA_ICMS", kSomasE360) +
            " FROM CTB_APURA_ICMS WHERE " + filtroE360(o, filiais);
+}
+
+void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
+{
+    // an adjustment without its month or year belongs to no apuração; one of the month without a known
+    // code would leave E340 and 0450
+    const std::string ajustes = "CTB_APURA_ICMS_AJUSTES";
+    ColunasLidas semMes{ajustes, "ajuste da apuração do ICMS, controle", "CD_CTR", {}, {"MES", "ANO"}, {}, {},
+                        false};
+    ExigeColunasLidas(semMes, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
+                                  FiliaisSql(filiais) + ")");
+    ExigeCadastroLido(semMes, FiltroApuracao(ajustes, MesApuracaoDe(o), filiais, "MES", "ANO"),
+                      "CD_CTR_AJUSTE", "TBL_ICMS_AJUSTES", "CD_CTR", {}, {"COD_AJUSTE"});
 }
 
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

@@ -3,6 +3,7 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/colunas_lidas.h"
@@ -37,6 +38,83 @@ std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& f
            ") AND (E.DT_ENT IS NULL OR ISDATE(E.DT_ENT) = 0) AND (E.DT_EMI_NF " + PeriodoSql(o) +
            " OR E.DT_EMI_NF IS NULL OR ISDATE(E.DT_EMI_NF) = 0) ORDER BY E.CD_FILIAL, E.CD_NF";
 }
+
+void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
+                       const std::string& cadastro, const std::string& chave,
+                       const std::vector<std::string>& comuns, const std::vector<std::string>& colunas)
+{
+    std::string linha = "R." + chave + " = " + l.fonte + "." + codigo;
+    for (const std::string& c : comuns)
+        linha += " AND R." + c + " = " + l.fonte + "." + c;
+    auto existe = [&](const std::string& teste) {
+        return "EXISTS (SELECT 1 FROM " + cadastro + " R WHERE " + linha + teste + ")";
+    };
+    std::string casos = " WHEN " + codigo + " IS NULL OR NOT " + existe("") + " THEN '" + codigo + "'";
+    std::string algum = codigo + " IS NULL OR NOT " + existe("");
+    for (const std::string& c : colunas) {
+        const std::string nulo = existe(" AND R." + c + " IS NULL");
+        casos += " WHEN " + nulo + " THEN '" + c + "'";
+        algum += " OR " + nulo;
+    }
+    db::Recordset rs =
+        AbreConsulta("SELECT TOP 1 CD_FILIAL, " + l.numero + (l.numero == codigo ? "" : ", " + codigo) +
+                         ", CASE" + casos + " END AS COLUNA_LIDA FROM " + l.fonte + " WHERE " + condicao +
+                         " AND (" + algum + ") ORDER BY CD_FILIAL, " + l.numero,
+                     true);
+    if (rs.eof()) return;
+    const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
+    const db::Campo numero = rs[l.numero];
+    const std::string documento = l.documento + " " + (numero.nulo() ? "sem número" : numero.texto()) +
+                                  " da filial " + rs["CD_FILIAL"].textoOu("");
+    const db::Campo valor = rs[codigo];
+    if (coluna == codigo && valor.nulo()) (void)TextoExigido(valor.valor(), codigo, documento);
+    if (coluna == codigo)
+        throw ErroSistema(kErroValorNulo, "Código " + valor.texto() + " na coluna " + codigo +
+                                              " do documento " + documento + " sem cadastro em " + cadastro +
+                                              ": o arquivo não pode ser gerado.");
+    throw ErroSistema(kErroValorNulo, "Valor nulo na coluna " + coluna + " de " + cadastro + " (" + codigo +
+                                          " " + valor.texto() + ") do documento " + documento +
+                                          ": o arquivo não pode ser gerado.");
+}
+
+namespace {
+
+// The invoices whose fiscal entry E020 writes: their movement and series go through inner joins, and the
+// movement's type decides whether the document is written.
+void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filtro)
+{
+    auto apurada = [](const std::string& t, int tipo) {
+        return " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = " + t +
+               ".CD_EMP AND A.CD_FILIAL = " + t + ".CD_FILIAL AND A.CD_NF = " + t +
+               ".CD_NF AND A.TIPO = " + std::to_string(tipo) + ")";
+    };
+    auto doMovimento = [](const std::string& t, const char* excluidos) {
+        return " AND " + t + ".CD_NT_MOV IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (" +
+               excluidos + "))";
+    };
+    struct Lancamentos {
+        const char* notas;
+        const char* documento;
+        const char* data;
+        int tipo;
+        const char* excluidos; // movement types the book writes elsewhere (services, energy)
+    };
+    for (const Lancamentos& n :
+         {Lancamentos{"EST_NF_SAI", "NF de saída, documento", "DT_EMI_NF", 1, "32"},
+          Lancamentos{"EST_NF_ENT", "NF de entrada, documento", "DT_ENT", 0, "32, 45"}}) {
+        const std::string t(n.notas);
+        // the document's base and tax judge the rate of an item without one
+        ColunasLidas notas{t, n.documento, "CD_NF", {}, {}, {}, {}, true};
+        if (t == "EST_NF_SAI") notas.montantes = {"VLR_BASE_ICMS", "VLR_ICMS"};
+        const std::string doPeriodo = filtro + n.data + " " + PeriodoSql(o) + apurada(t, n.tipo);
+        ExigeCadastroLido(notas, doPeriodo, "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {}, {"TP_MOV"});
+        const std::string escritas = doPeriodo + doMovimento(t, n.excluidos);
+        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
+        if (!notas.montantes.empty()) ExigeColunasLidas(notas, escritas);
+    }
+}
+
+} // namespace
 
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
@@ -89,12 +167,47 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(LidasItensDarLivro(),
                       entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP") +
                           operacaoConhecida);
+    exigeCadastrosLancamentosLivro(o, filtro);
+    // the DAR part: its items' codes, and the view's rows that its join pairs with them
+    const std::string darDoPeriodo = entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP");
+    ColunasLidas itensDar{
+        "EST_NF_ENT_DAR_IT", "NF de entrada com DAR, documento", "CD_NF", {}, {"CD_PROD"}, {}, {}, false};
+    ExigeColunasLidas(itensDar, darDoPeriodo);
+    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
+    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS", "SUBS_TRIB"});
+    ColunasLidas visaoDar{"V_EST_NF_ENT",
+                          "NF de entrada com DAR, documento",
+                          "CD_NF",
+                          {"DT_ENT"},
+                          {"CD_NF", "CD_PROD", "CD_MOV_OP"},
+                          {},
+                          {},
+                          false};
+    ExigeColunasLidas(visaoDar,
+                      filtro + "(DT_ENT " + PeriodoSql(o) + " OR " +
+                          "DT_ENT IS NULL OR ISDATE(DT_ENT) = 0)"
+                          " AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
+                          " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
+                          " V_EST_NF_ENT.CD_FILIAL))");
     ExigeColunasLidas(LidasEntradasDarLivro(),
                       entradasDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
                           darDoItem("V_EST_NF_ENT"));
     // the coupons of blocks A and C, the reductions Z of blocks B and E
     ExigeCuponsLidos(o, filiais);
     ExigeMapasLidosLivro(o, filiais);
+    // the analysis by CFOP that E105 reads for each energy invoice, by number, key, kind and day
+    // (the key where the view has it)
+    ColunasLidas analise{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {"DT_ENT"}, {"TIPO"}, {}, {}, false};
+    if (AbreConsulta("SELECT * FROM V_EST_ANALISE_CFOP WHERE 1 = 0", true).temCampo("CD_NF"))
+        analise.chaves.push_back("CD_NF");
+    ExigeColunasLidas(analise,
+                      filtro + "(DT_ENT " + PeriodoSql(o) +
+                          " OR DT_ENT IS NULL OR ISDATE(DT_ENT) = 0) AND NR_DOC IN (SELECT N.NR_NF FROM"
+                          " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
+                          " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
+                          " V_EST_ANALISE_CFOP.CD_FILIAL AND M.TP_MOV = 45 AND N.DT_ENT " +
+                          PeriodoSql(o) + ")");
+    ExigeApuracaoLivro(o, filiais);
 }
 
 } // namespace ambrel::fiscal

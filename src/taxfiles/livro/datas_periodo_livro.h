@@ -4,8 +4,10 @@
 #pragma once
 
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/colunas_lidas.h"
 
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -13,8 +15,26 @@ namespace ambrel::fiscal {
 // made from, or with neither) and entries (EST_NF_ENT.DT_ENT, belonging by the invoice's DT_EMI_NF, or
 // without a readable one) of the branches and period, then the period date, status and key of the
 // invoice views of blocks A to C: the first found stops the file (ErroSistema naming branch, invoice
-// and column). Invoices that another date places outside the period block nothing.
+// and column). Invoices that another date places outside the period block nothing. Then what the
+// book's writers would read as 0, as "none" or through an inner join that drops the row: the movement
+// and series codes of the fiscal entries' invoices and the movement's type (ExigeCadastroLido), the
+// exits' ICMS base and tax, the DAR part's rows, the reductions Z's counters and rate kinds, the energy
+// invoices' analysis by CFOP, and the apuração's adjustments (ExigeApuracaoLivro).
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
+
+// A code of the rows of `l.fonte` under `condicao` (a WHERE text, columns unqualified) that the writers
+// join to its register with an inner join (`cadastro`.`chave` = the code, and the same value in each of
+// the `comuns` columns), and the register's `colunas` that they judge (a flag, a kind, a movement type): a
+// NULL code, a code without its register row or a NULL in one of those columns would drop the document, or
+// judge it otherwise, without a word. The first found stops the file (ErroSistema kErroValorNulo) naming
+// branch, document and column.
+void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
+                       const std::string& cadastro, const std::string& chave,
+                       const std::vector<std::string>& comuns, const std::vector<std::string>& colunas);
+
+// The adjustments of the book's apuração (E340 and 0450): a row of the branches without its month or
+// year, or one of the month without a known adjustment code, stops the file.
+void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // The statements of the check (one per kind), exposed for the dialect check of the tests.
 std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais);

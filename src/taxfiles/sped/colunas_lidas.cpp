@@ -161,15 +161,25 @@ std::vector<std::string> montantesNotasLivro()
 
 const ColunasLidas& LidasEntradasLivro()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_ENT",   "NF", "NR_DOC", {"DT_ENT_SAI"}, {"STS_NF"},
-                                montantesNotasLivro(), {}};
+    static const ColunasLidas l{"V_SPED_EST_NF_ENT",
+                                "NF",
+                                "NR_DOC",
+                                {"DT_ENT_SAI"},
+                                {"STS_NF"},
+                                montantesNotasLivro(),
+                                {}};
     return l;
 }
 
 const ColunasLidas& LidasSaidasLivro()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_SAI", "NF de saída",         "NR_DOC", {"DT_ENT_SAI"},
-                                {"STS_NF"},          montantesNotasLivro(), {}};
+    static const ColunasLidas l{"V_SPED_EST_NF_SAI",
+                                "NF de saída",
+                                "NR_DOC",
+                                {"DT_ENT_SAI"},
+                                {"STS_NF"},
+                                montantesNotasLivro(),
+                                {}};
     return l;
 }
 
@@ -271,7 +281,8 @@ const ColunasLidas& LidasTaxasMapasResumo()
 const ColunasLidas& LidasMapasResumoLivro()
 {
     // VLR_ISSQN stays optional: the book's service-tax reading of the maps leaves its NULL open, and
-    // the SPED file reads it through ISNULL.
+    // the SPED file reads it through ISNULL. The counters E060 writes as stored and the key of the rate
+    // rows are required.
     static const ColunasLidas l = [] {
         ColunasLidas m = LidasMapasResumo();
         m.documento = "redução Z"; // by its counter, as the book's writers name a map
@@ -279,6 +290,7 @@ const ColunasLidas& LidasMapasResumoLivro()
         m.montantes = {"VLR_GT_INI",       "VLR_GT_FIN",  "VLR_VEND_BRUTA", "VLR_CANC",
                        "VLR_CANCEL_ISSQN", "VLR_DESC",    "VLR_DESC_ISSQN", "VLR_CONTAB",
                        "VLR_ICMS",         "VLR_ISENTAS", "VLR_N_TRIB",     "VLR_BASE_ICMS_SUBS"};
+        m.chaves = {"CD_CTR", "CONT_RED_Z", "CONT_REINICIO", "CONT_ORD_OP_INI", "CONT_ORD_OP_FIN", "CD_CX"};
         std::erase_if(m.opcionais, [&](const std::string& c) { return contem(m.montantes, c); });
         return m;
     }();
@@ -287,8 +299,8 @@ const ColunasLidas& LidasMapasResumoLivro()
 
 const ColunasLidas& LidasTaxasMapasResumoLivro()
 {
-    static const ColunasLidas l{
-        "PDV_MAPA_RESUMO_CPL", "redução Z, controle", "CD_CTR", {}, {}, {"TX_ICMS", "BASE_CALC"}, {}, true};
+    static const ColunasLidas l{"PDV_MAPA_RESUMO_CPL", "redução Z, controle",    "CD_CTR", {},
+                                {"TIPO_IMPOSTO"},      {"TX_ICMS", "BASE_CALC"}, {},       true};
     return l;
 }
 
