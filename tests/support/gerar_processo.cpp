@@ -1,8 +1,12 @@
 // Test support: gerar as a process.
 #include "support/gerar_processo.h"
 
+#include "platform/caminhos.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "support/pasta_temporaria.h"
+#include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,18 @@ void alteraBanco(const fs::path& original, const fs::path& banco, const std::str
     sqlite3_free(erro);
     EXPECT_GT(sqlite3_changes(db), 0);
     sqlite3_close(db);
+}
+
+std::string nomeSped(const std::string& grupo, int16_t filial, bool exportacao)
+{
+    fiscal::ContextoGeracao g;
+    g.mNomeGrupoEconomico = grupo;
+    g.mFilialAtual = filial;
+    g.mGeraExportacao = exportacao ? 1 : 0;
+    fiscal::OpcoesGeracao o;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    return MapeiaCaminhoWindows(fiscal::CaminhoArquivoSped(g, o)).filename().string();
 }
 
 } // namespace ambrel::teste

@@ -2,6 +2,7 @@
 // the small helpers of the tests that run it on a root and edit its database between runs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,5 +30,9 @@ std::vector<std::string> publicados(const std::filesystem::path& pasta);
 // program's collation and functions); fails the test when they fail or change no row.
 void alteraBanco(const std::filesystem::path& original, const std::filesystem::path& banco,
                  const std::string& sql);
+
+// The name of the SPED file of March 2025 that a run writes for the group and branch (its export file's
+// name when `exportacao`).
+std::string nomeSped(const std::string& grupo, int16_t filial, bool exportacao = false);
 
 } // namespace ambrel::teste

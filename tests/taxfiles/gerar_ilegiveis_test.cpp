@@ -23,18 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string nomeSped(const std::string& grupo, int16_t filial, bool exportacao = false)
-{
-    fiscal::ContextoGeracao g;
-    g.mNomeGrupoEconomico = grupo;
-    g.mFilialAtual = filial;
-    g.mGeraExportacao = exportacao ? 1 : 0;
-    fiscal::OpcoesGeracao o;
-    o.MSK_DT1 = "01/03/2025";
-    o.MSK_DT2 = "31/03/2025";
-    return MapeiaCaminhoWindows(fiscal::CaminhoArquivoSped(g, o)).filename().string();
-}
-
 // The user's own rows that a run may read but, stopped, never change: every row of each table as text,
 // sorted.
 std::map<std::string, std::vector<std::string>> registrosDoUsuario(const fs::path& banco)

@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string nomeSped(const std::string& grupo, int16_t filial)
-{
-    fiscal::ContextoGeracao g;
-    g.mNomeGrupoEconomico = grupo;
-    g.mFilialAtual = filial;
-    fiscal::OpcoesGeracao o;
-    o.MSK_DT1 = "01/03/2025";
-    o.MSK_DT2 = "31/03/2025";
-    return MapeiaCaminhoWindows(fiscal::CaminhoArquivoSped(g, o)).filename().string();
-}
-
 std::vector<std::string> argumentos(const fs::path& raiz, const std::string& tipo, const std::string& grupo,
                                     const std::string& filiais, std::vector<std::string> extras = {})
 {

@@ -19,22 +19,6 @@ using namespace ambrel;
 using namespace ambrel::teste;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string nomeSped(const std::string& grupo, int16_t filial, bool exportacao = false)
-{
-    fiscal::ContextoGeracao g;
-    g.mNomeGrupoEconomico = grupo;
-    g.mFilialAtual = filial;
-    g.mGeraExportacao = exportacao ? 1 : 0;
-    fiscal::OpcoesGeracao o;
-    o.MSK_DT1 = "01/03/2025";
-    o.MSK_DT2 = "31/03/2025";
-    return MapeiaCaminhoWindows(fiscal::CaminhoArquivoSped(g, o)).filename().string();
-}
-
-} // namespace
-
 TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndColumn)
 {
     PastaTemporaria pasta;
