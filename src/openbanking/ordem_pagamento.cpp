@@ -1,6 +1,7 @@
 // Payment-order refresh and settlement (see ordem_pagamento.h).
 #include "openbanking/ordem_pagamento.h"
 
+#include "data/caixas_adiadas.h"
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -46,48 +47,6 @@ std::string valorSql(const Decimal& d)
 {
     return d.texto();
 }
-
-// The boxes a settlement shows while its transaction holds the order row are held and shown once the
-// transaction has ended; questions and error dialogs, which need their answer, go through at once.
-class CaixasAdiadas : public InterfaceUsuario {
-  public:
-    CaixasAdiadas() : anterior_(DefineUI(this)) {}
-    ~CaixasAdiadas() override { solta(); }
-    CaixasAdiadas(const CaixasAdiadas&) = delete;
-    CaixasAdiadas& operator=(const CaixasAdiadas&) = delete;
-    // Gives the screen back and shows the held boxes.
-    void solta()
-    {
-        if (!anterior_) return;
-        InterfaceUsuario* ui = std::exchange(anterior_, nullptr);
-        DefineUI(ui);
-        for (const CaixaMensagem& c : caixas_)
-            ui->mostraCaixa(c);
-        caixas_.clear();
-    }
-    int mostraCaixa(const CaixaMensagem& c) override
-    {
-        if (c.simNao) return anterior_->mostraCaixa(c);
-        caixas_.push_back(c);
-        return vbOK;
-    }
-    std::string mostraErro(const PedidoErro& p) override { return anterior_->mostraErro(p); }
-    int mostraMenu(const std::vector<ItemMenu>& itens) override { return anterior_->mostraMenu(itens); }
-    std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
-                              const std::string& padrao) override
-    {
-        return anterior_->mostraEntrada(prompt, titulo, padrao);
-    }
-    std::string mostraDialogoArquivo(const DialogoArquivo& d) override { return anterior_->mostraDialogoArquivo(d); }
-    void abreComProgramaPadrao(const std::string& caminho) override { anterior_->abreComProgramaPadrao(caminho); }
-    void ponteiroOcupado() override { anterior_->ponteiroOcupado(); }
-    void ponteiroNormal() override { anterior_->ponteiroNormal(); }
-    void processaEventos() override { anterior_->processaEventos(); }
-
-  private:
-    InterfaceUsuario* anterior_;
-    std::vector<CaixaMensagem> caixas_;
-};
 
 } // namespace
 
@@ -238,8 +197,11 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
         adiadas.emplace();
         gConexao.iniciaTransacao();
         transacao = true;
+        // The withheld taxes are part of the settled amount already (Vlr_Pgto): copied to the title's
+        // other expenses as well they would raise its balance again, leaving a title settled in full
+        // with the tax still open. Only the bank's discount and interest are copied.
         const bool gravada = GeraBaixaDuplicatas(baixas, cheques, filial, 0, 0, "", 0) &&
-                             AtualizaOutrosVlrPg_Cred(filial, cdPgCred, desconto, juros, impostos);
+                             AtualizaOutrosVlrPg_Cred(filial, cdPgCred, desconto, juros, Decimal(0));
         transacao = false;
         if (!gravada) {
             gConexao.desfaz();

@@ -3,6 +3,9 @@
 #include "fixture_ordem.h"
 #include "openbanking/ordem_pagamento.h"
 #include "openbanking/stone_banking.h"
+#include "payables/engines/baixa_duplicatas.h"
+#include "payables/engines/estorno_baixa.h"
+#include "platform/erro.h"
 #include "data/conexao.h"
 #include "platform/db/conexao.h"
 #include "support/ui_roteirizada.h"
@@ -123,12 +126,75 @@ TEST_F(OrdemPagamento, FinishedOrderWithTaxesReturnsAndDiscount)
     EXPECT_EQ(atualiza(21, 1, 2), 200);
     // 94.00 + 2.50 discount + 1.50 taxes + 2.00 returns.
     EXPECT_EQ(pagamentos(21), (V{"2|10/05/2024|100|0|2.5|1.5|2|3"}));
-    EXPECT_EQ(linhas("PG_CRED", "VLR_DESC, VLR_JUROS, VLR_DESP_OUTR", "CD_PG_CRED", "CD_PG_CRED = 21"),
-              (V{"2.5|0|1.5"}));
+    // The discount is copied to the title; the taxes are not copied to its other expenses: they are part
+    // of the settled amount already, and the title stays settled in full.
+    EXPECT_EQ(linhas("PG_CRED", "VLR_DESC, VLR_JUROS, ISNULL(VLR_DESP_OUTR, 0), SLD_DP, STS_DP", "CD_PG_CRED",
+                     "CD_PG_CRED = 21"),
+              (V{"2.5|0|0|0|1"}));
+}
+
+// A title of 100,00 with 1,50 of withheld tax, paid by the bank with 98,50: settled in full in the
+// title, its view and the settlement screen; a further settlement is refused; reversing the order's
+// settlement gives back the rows the title had before.
+TEST_F(OrdemPagamento, AWithheldTaxLeavesNothingOpenAndReversesExactly)
+{
+    executaNativo("UPDATE PG_CRED SET VLR_DEVOLUCAO = 0 WHERE CD_PG_CRED = 21");
+    const V antes = linhasPagarBanco();
+    stone.pagamentos["ORD-21"] = {200, finalizada(R"("interest_value":null,"discount_value":null)", "9850")};
+    EXPECT_EQ(atualiza(21, 1, 2), 200);
+    EXPECT_EQ(pagamentos(21), (V{"2|10/05/2024|100|0|0|1.5|0|3"}));
+    EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP, VLR_DESP_OUTR", "CD_PG_CRED", "CD_PG_CRED = 21"),
+              (V{"0|1|-"}));
+    EXPECT_EQ(linhas("V_PG_DEB", "VLR_SLD", "CD_PG_CRED", "CD_PG_CRED = 21"), (V{"0"}));
+    EXPECT_EQ(linhas("BC_LANC", "VLR_LANC", "CD_BC_LANC"), (V{"98.5"}));
+
+    // Another full payment of 98,50 finds nothing open.
+    db::Recordset b;
+    for (const char* c : {"Cd_Filial", "Cd_Pg_Cred", "Vlr_Pgto", "Vlr_Juros", "Vlr_Desc", "Vlr_Imp", "Vlr_Devo",
+                          "Cd_Hist", "Cd_Doc", "Cd_Cnt", "Cd_Dp_Lanc"})
+        b.acrescentaCampo(c, db::TipoCampo::Decimal);
+    b.acrescentaCampo("Dt_Pagto", db::TipoCampo::DataHora);
+    b.acrescentaCampo("Hist", db::TipoCampo::Texto, 150);
+    b.abre();
+    b.addNew();
+    for (const auto& [c, v] : {std::pair{"Cd_Filial", 1}, {"Cd_Pg_Cred", 21}, {"Cd_Hist", 1}, {"Cd_Doc", 3},
+                               {"Cd_Cnt", 2}})
+        b[c] = db::Valor(static_cast<long long>(v));
+    b["Vlr_Pgto"] = db::Valor(*Decimal::deTexto("98.5"));
+    b["Dt_Pagto"] = db::Valor(DataHora{2024, 5, 11});
+    b.update();
+    b.moveFirst();
+    db::Recordset cheques = matriz({"Cd_Filial", "Nr_Chq", "Ano_Chq", "Cd_Cnt", "Dt_Pagto", "Vlr_Chq"}, {});
+    const V liquidada = linhasPagarBanco();
+    gConexao.iniciaTransacao();
+    EXPECT_THROW(GeraBaixaDuplicatas(b, cheques, 1, 0, 0, "", 0), ErroSistema);
+    gConexao.desfaz();
+    EXPECT_EQ(gMsgErro.substr(0, gMsgErro.find('\r')), "Saldo da duplicata do contas a pagar menor ou igual a zero.");
+    EXPECT_EQ(linhasPagarBanco(), liquidada);
+
+    gConexao.iniciaTransacao();
+    ASSERT_TRUE(ExcluiBaixa(1, 21, 1, 0, 1, 1, 0));
+    gConexao.confirma();
+    EXPECT_EQ(linhasPagarBanco(), antes);
 }
 
 TEST_F(OrdemPagamento, RefusalsLeaveEverythingAsItWas)
 {
+    // Title 23 was cancelled at another workstation with its order active; title 24 owes 50,00 and the
+    // bank reports 123,45 paid for it.
+    executaNativo(R"SQL(
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, CD_FORN, NR_TIT, VLR_DP, VLR_DESC, VLR_JUROS,
+                     VLR_DESP_OUTR, VLR_DEVOLUCAO, SLD_DP, STS_DP, CD_HIST, TP_DP) VALUES
+  (1, 1, 23, 2400023, 2024, 1, 10, 'NF 23', 100, 0, 0, 0, 0, 100, 0, 7, 2),
+  (1, 1, 24, 2400024, 2024, 1, 10, 'NF 24', 50, 0, 0, 0, 0, 50, 0, 7, 2);
+INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, ID_ORDEM_STONE, ACCOUNT_ID,
+                                      CD_STATUS, SITUACAO) VALUES
+  (1, 1, 23, 1, 'ORD-23', 'CONTA-STONE-1', 2, 1), (1, 1, 24, 1, 'ORD-24', 'CONTA-STONE-1', 2, 1);
+)SQL");
+    OutraEstacao(banco.arquivo()).executa({"UPDATE PG_CRED SET STS_DP = 3 WHERE CD_PG_CRED = 23"});
+    stone.pagamentos["ORD-23"] = {200, finalizada(R"("interest_value":null)", "10000")};
+    stone.pagamentos["ORD-24"] = {200, finalizada()};
+    const V linhasAntes = linhasPagarBanco();
     stone.pagamentos["ORD-22"] = {200, finalizada()};
     stone.pagamentos["ORD-21"] = {200, R"({"status":"PENDING"})"};
     stone.pagamentos["ORD-20"] = {200, R"({"amount":100})"};
@@ -150,6 +216,8 @@ TEST_F(OrdemPagamento, RefusalsLeaveEverythingAsItWas)
         {20, 1, 404,
          "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: Endpoint de ORDEM PAGAMENTO retornando "
          "404"},
+        {23, 1, 400, "Erro na rotina GravaBaixaOrdemPgto: Duplicata do contas a pagar cancelada."},
+        {24, 1, 400, "Erro na rotina GravaBaixaOrdemPgto: Valor de pagamento de duplicata maior que o saldo."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.titulo);
@@ -159,6 +227,7 @@ TEST_F(OrdemPagamento, RefusalsLeaveEverythingAsItWas)
     }
     EXPECT_EQ(StoneBanking_AtualizaStatusOrdemPagamento("", "ORD-20", 1, 1, 20, 2, 2), 0);
     EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(linhasPagarBanco(), linhasAntes);
     EXPECT_EQ(linhas("PG_CRED_ORDEM_PGTO_STONE", "CD_PG_CRED, CD_STATUS, DT_ULT_ALT", "CD_PG_CRED"), ordens);
     EXPECT_EQ(contaLinhas("PG_CRED_OCORR_STONE"), 0);
 }

@@ -132,13 +132,18 @@ bool GeraBaixaDuplicatas(db::Recordset& RsBaixas, db::Recordset& RsComplemento, 
     for (RsBaixas.moveFirst(); !RsBaixas.eof(); RsBaixas.moveNext()) {
         const long long filial = InteiroCelula(RsBaixas["Cd_Filial"]),
                         titulo = InteiroCelula(RsBaixas["Cd_Pg_Cred"]);
+        // The title's row is held before its balance is read: on the server no other workstation
+        // settles it between this check and the writes below (the embedded database locks the file
+        // at the first write).
+        const std::string chaveTitulo = "PG_CRED.CD_EMP = " + EmpSql() + " AND PG_CRED.CD_FILIAL = " +
+                                        Sql(filial) + " AND PG_CRED.CD_PG_CRED = " + Sql(titulo);
+        db::Recordset reservado =
+            SelecionaFinanceiro("PG_CRED WITH (UPDLOCK, ROWLOCK)", "PG_CRED.STS_DP", chaveTitulo);
         Titulo t;
         db::Recordset rs =
             SelecionaFinanceiro("PG_CRED INNER JOIN PG_FORN ON PG_CRED.CD_EMP = PG_FORN.CD_EMP AND "
                                 "PG_CRED.CD_FORN = PG_FORN.CD_FORN",
-                                "PG_CRED.NR_DP, PG_CRED.PARC, PG_CRED.CD_FORN, PG_CRED.NR_TIT",
-                                "PG_CRED.CD_EMP = " + EmpSql() + " AND PG_CRED.CD_FILIAL = " + Sql(filial) +
-                                    " AND PG_CRED.CD_PG_CRED = " + Sql(titulo));
+                                "PG_CRED.NR_DP, PG_CRED.PARC, PG_CRED.CD_FORN, PG_CRED.NR_TIT", chaveTitulo);
         if (rs.aberto() && !rs.eof()) {
             t.nrDp = rs["NR_DP"].inteiroOu(0);
             t.parc = rs["PARC"].inteiroOu(0);
@@ -146,7 +151,11 @@ bool GeraBaixaDuplicatas(db::Recordset& RsBaixas, db::Recordset& RsComplemento, 
             t.nrTit = Apara(rs["NR_TIT"].textoOu(""));
             t.razao = db::maiusculasCi(Corta(BuscaRazaoSocial(static_cast<long>(t.cdForn), 1), 25));
         }
-        if (BuscaSaldoDuplicata(static_cast<long>(filial), static_cast<long>(titulo)) <= Decimal(0))
+        // A cancelled title is never settled, whatever balance it still shows.
+        if (!reservado.eof() && reservado["STS_DP"].inteiroOu(0) == 3)
+            RecusaFinanceira("Duplicata do contas a pagar cancelada." + detalhe(filial, t), kOrigemBaixa);
+        const Decimal saldo = BuscaSaldoDuplicata(static_cast<long>(filial), static_cast<long>(titulo));
+        if (saldo <= Decimal(0))
             RecusaFinanceira("Saldo da duplicata do contas a pagar menor ou igual a zero." +
                                  detalhe(filial, t),
                              kOrigemBaixa);
@@ -180,10 +189,21 @@ bool GeraBaixaDuplicatas(db::Recordset& RsBaixas, db::Recordset& RsComplemento, 
         const Decimal pago = DecimalCelula(RsBaixas["Vlr_Pgto"]),
                       juros = DecimalCelula(RsBaixas["Vlr_Juros"]),
                       desconto = DecimalCelula(RsBaixas["Vlr_Desc"]),
-                      imposto = DecimalCelula(RsBaixas["Vlr_Imp"]);
-        if (pago + juros - desconto - imposto <= Decimal(0))
+                      imposto = DecimalCelula(RsBaixas["Vlr_Imp"]),
+                      devolucao = DecimalCelula(RsBaixas["Vlr_Devo"]);
+        if (pago < Decimal(0) || juros < Decimal(0) || desconto < Decimal(0) || imposto < Decimal(0) ||
+            devolucao < Decimal(0))
+            RecusaFinanceira("Valor negativo informado na baixa de duplicata." + detalhe(filial, t),
+                             kOrigemBaixa);
+        // The cash that leaves the account (the bank posting's amount) must be above zero: the tax and
+        // the returns are kept back from it, as the discount is.
+        if (pago.zero() || pago + juros - desconto - imposto - devolucao <= Decimal(0))
             RecusaFinanceira("Valor de pagamento de duplicata menor ou igual a zero." + detalhe(filial, t),
                              "Valor de pagamento de duplicata menor ou igual a zero");
+        // No settlement pays more than the title still owes: the balance read for this row, exactly.
+        if (pago > saldo)
+            RecusaFinanceira("Valor de pagamento de duplicata maior que o saldo." + detalhe(filial, t),
+                             kOrigemBaixa);
 
         const long long numero = std::stoll(GeraSequencia("PG_DEB", "CD_DP_LANC",
                                                           "PG_DEB.CD_EMP = " + EmpSql() +
@@ -203,7 +223,7 @@ bool GeraBaixaDuplicatas(db::Recordset& RsBaixas, db::Recordset& RsComplemento, 
                              {"CD_CNT", Sql(InteiroCelula(RsBaixas["Cd_Cnt"]))},
                              {"HIST", TextoSql(RsBaixas["Hist"].textoOu(""))},
                              {"VL_IMP", NumeroSql(imposto)},
-                             {"VLR_DEVOLUCAO", NumeroSql(DecimalCelula(RsBaixas["Vlr_Devo"]))}};
+                             {"VLR_DEVOLUCAO", NumeroSql(devolucao)}};
         if (ExisteCampo(RsBaixas, "AUTENTICACAO"))
             pares.push_back({"AUTENTICACAO", TextoSql(RsBaixas["AUTENTICACAO"].textoOu(""))});
         if (!IncluiPares("PG_DEB", pares))
@@ -213,8 +233,9 @@ bool GeraBaixaDuplicatas(db::Recordset& RsBaixas, db::Recordset& RsComplemento, 
         RsBaixas.update();
 
         // The balance now includes this settlement; paid in full only when it is exactly 0.
-        const Decimal saldo = BuscaSaldoDuplicata(static_cast<long>(filial), static_cast<long>(titulo));
-        if (!AtualizaPares("PG_CRED", {{"STS_DP", saldo.zero() ? "1" : "2"}, {"SLD_DP", NumeroSql(saldo)}},
+        const Decimal restante = BuscaSaldoDuplicata(static_cast<long>(filial), static_cast<long>(titulo));
+        if (!AtualizaPares("PG_CRED",
+                           {{"STS_DP", restante.zero() ? "1" : "2"}, {"SLD_DP", NumeroSql(restante)}},
                            "PG_CRED.CD_EMP = " + EmpSql() + " AND PG_CRED.CD_FILIAL = " + Sql(filial) +
                                " AND PG_CRED.CD_PG_CRED = " + Sql(titulo)))
             RecusaFinanceira("Erro na alteração do status da duplicata no contas a pagar." +

@@ -16,14 +16,15 @@ namespace {
 
 // The title gets the settled amount back by a relative update, so that a change made to the balance
 // by another workstation between this reversal's reads and its write is kept; the sum is rounded in
-// the statement, where money may be a binary floating-point column. The status then follows the
-// balance the title now has (0 when it is the whole value and other charges, else 2; a cheque
+// the statement, where money may be a binary floating-point column, to the four decimals that
+// settlements and V_PG_DEB keep (a settlement of 10,005 comes back whole). The status then follows
+// the balance the title now has (0 when it is the whole value and other charges, else 2; a cheque
 // reversal gives 2 only while the balance is below that).
 bool restauraTitulo(long long filial, long long titulo, const Decimal& valor, bool comparacaoCheque)
 {
     const std::string chave =
         CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) + " AND CD_PG_CRED = " + Sql(titulo);
-    if (!AtualizaPares("PG_CRED", {{"SLD_DP", "ROUND(SLD_DP + (" + NumeroSql(valor) + "), 2)"}}, chave))
+    if (!AtualizaPares("PG_CRED", {{"SLD_DP", "ROUND(SLD_DP + (" + NumeroSql(valor) + "), 4)"}}, chave))
         return false;
     db::Recordset rs = SelecionaFinanceiro("PG_CRED", "SLD_DP, VLR_DP, VLR_DESP_OUTR", chave);
     if (!rs.aberto() || rs.eof()) return false;

@@ -27,6 +27,7 @@
 #include "data/texto.h"
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
@@ -246,6 +247,7 @@ void PG_CENTRO_CUSTO_RAT::Limpar()
     mRateioPendente = false;
     mVlrDespesa = Decimal(0);
     mCdRatDesp = 0;
+    mContaCarregada = mValorCarregado = db::Valor();
     mCancelaPesquisa = false;
     mArrCentroCusto.ReDim(1, 0, 1, 5);
     mArrCentroCusto.ReDim(1, 50, 1, 5);
@@ -544,7 +546,15 @@ void PG_CENTRO_CUSTO_RAT::SelecionaLinha()
 
 void PG_CENTRO_CUSTO_RAT::CarregaRateioCentroCusto()
 {
+    mContaCarregada = mValorCarregado = db::Valor();
     try {
+        // The line's account and value, for the save's check that the line is still the one selected.
+        db::Recordset linha = SelecionaFinanceiro("PG_DESP_RAT", "CD_DESP_REC, VLR_DESP",
+                                                  "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + Sql(mCdRatDesp));
+        if (!linha.eof()) {
+            mContaCarregada = linha["CD_DESP_REC"].valor();
+            mValorCarregado = linha["VLR_DESP"].valor();
+        }
         db::Recordset rs =
             SelecionaFinanceiro("CTB_CENTRO_CUSTO INNER JOIN PG_DESP_RAT_CTB_CENTRO_CUSTO ON "
                                 "PG_DESP_RAT_CTB_CENTRO_CUSTO.CD_EMP = "
@@ -722,8 +732,14 @@ void PG_CENTRO_CUSTO_RAT::Gravar()
     // until the commit.
     MostraAmpulheta();
     AtualizaBarraFerramentas(kFechado, false);
+    // The split goes on the line selected only: a line re-saved elsewhere since (a key drawn again for
+    // another line) is refused, its message shown once the transaction has been rolled back.
     const bool gravado = ExecutaEmTransacao(
         [this] {
+            if (!reservaLinhaCarregada()) {
+                MostraInconsistencia(kTituloAlterado);
+                return false;
+            }
             return ExcluiRegistro("PG_DESP_RAT_CTB_CENTRO_CUSTO",
                                   "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + Sql(mCdRatDesp)) &&
                    gravaCentrosCusto();
@@ -751,6 +767,18 @@ void PG_CENTRO_CUSTO_RAT::Gravar()
     }
     MostraCursorNormal();
     AtualizaBarraFerramentas(mEstado, false);
+}
+
+bool PG_CENTRO_CUSTO_RAT::reservaLinhaCarregada()
+{
+    if (mCdRatDesp == 0) return false;
+    // With an update lock: on the server the line stays as compared until the save ends.
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_DESP_RAT WITH (UPDLOCK, ROWLOCK)", "PG_DESP_RAT.CD_RAT_DESP",
+        "PG_DESP_RAT.CD_EMP = " + EmpSql() + " AND PG_DESP_RAT.CD_RAT_DESP = " + Sql(mCdRatDesp) +
+            CondicaoConferida("PG_DESP_RAT.CD_DESP_REC", Conferencia::Inteiro, mContaCarregada) +
+            CondicaoConferida("PG_DESP_RAT.VLR_DESP", Conferencia::Valor, mValorCarregado));
+    return rs.recordCount() == 1;
 }
 
 bool PG_CENTRO_CUSTO_RAT::gravaCentrosCusto()

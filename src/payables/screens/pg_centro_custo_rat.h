@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/array_grade.h"
+#include "platform/db/valor.h"
 #include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
 
@@ -80,6 +81,9 @@ class PG_CENTRO_CUSTO_RAT : public QWidget, public TelaProtocolo {
     int mLinhaSelecionada = 0;
     long mCdRatDesp = 0;
     Decimal mVlrDespesa;
+    // The selected line's account (CD_DESP_REC) and value (VLR_DESP) as read when it was selected
+    // (null: none read).
+    db::Valor mContaCarregada, mValorCarregado;
     ArrayGrade mArrCentroCusto;
 
     template <class T> T* controle(const char* nome) const { return findChild<T*>(nome); }
@@ -98,6 +102,9 @@ class PG_CENTRO_CUSTO_RAT : public QWidget, public TelaProtocolo {
     void totaliza();
     void antesAtualizar(EdicaoCelula& e);
     bool gravaCentrosCusto();
+    // Inside the save's transaction: holds the selected line and tells whether it is still stored
+    // under its key with the account and value it was selected with. Shows nothing.
+    bool reservaLinhaCarregada();
     void marcaLinha(int linha, bool marcada);
     void habilitaPgCred(bool habilitado);
     bool fechando_ = false;

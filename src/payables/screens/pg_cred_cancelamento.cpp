@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include "data/caixas_adiadas.h"
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -16,6 +17,7 @@
 #include "payables/engines/bloqueios.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/vinculos.h"
+#include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
 #include "payables/screens/pg_cred_regras.h"
@@ -49,27 +51,9 @@ long PG_CRED::nrDpGravacao() const
 
 namespace {
 
-// How a column of the title's row is compared with its value as loaded.
-enum class Conferencia {
-    Inteiro,
-    Texto,
-    // Money in a REAL column, read back through a double: equal within half a hundredth.
-    Valor,
-    // Equal to the second: a date-time is read to the second (a server's milliseconds are dropped).
-    Data,
-};
-
 // The title's row as the screen keeps it: every column of PG_CRED but the key (the screen shows most
 // of them; a save deletes the row and writes it again, so none may have changed unseen), and the bar
-// code of its own table. `nome` is the key in mLinhaCarregada; `expressao` what the re-read compares
-// (the column itself when null); `carregada` the name the load gives it (`nome` when null).
-struct ColunaConferida {
-    const char* nome;
-    Conferencia modo;
-    const char* carregada = nullptr;
-    const char* expressao = nullptr;
-};
-
+// code of its own table.
 const ColunaConferida kLinhaTitulo[] = {
     {"ANO", Conferencia::Inteiro},
     {"NR_DP", Conferencia::Inteiro},
@@ -106,39 +90,11 @@ const ColunaConferida kLinhaTitulo[] = {
      "B.CD_FILIAL = PG_CRED.CD_FILIAL AND B.CD_PG_CRED = PG_CRED.CD_PG_CRED), '')"},
 };
 
-// The date as a literal of its own precision: a plain date, or the date with its time.
-std::string literalData(const DataHora& d)
-{
-    return FormataDataSql(std::optional<DataHora>(d), false, d.hora != 0 || d.minuto != 0 || d.segundo != 0);
-}
-
-// " AND <the column holds the value loaded>"; a null loaded must still be null.
-std::string condicaoColuna(const ColunaConferida& c, const db::Valor& v)
-{
-    const std::string col = c.expressao ? c.expressao : std::string("PG_CRED.") + c.nome;
-    if (v.nulo()) return " AND " + col + " IS NULL";
-    switch (c.modo) {
-    case Conferencia::Inteiro:
-        return " AND " + col + " = " + Sql(v.inteiro());
-    case Conferencia::Texto:
-        return " AND " + col + " = " + TextoSql(v.texto());
-    case Conferencia::Valor:
-        return " AND ABS(" + col + " - (" + NumeroSql(v.decimal()) + ")) < 0.005";
-    case Conferencia::Data: {
-        const std::string d = literalData(v.dataHora());
-        return " AND " + col + " >= " + d + " AND " + col + " < DATEADD(SECOND, 1, " + d + ")";
-    }
-    }
-    return {};
-}
-
 } // namespace
 
 void PG_CRED::guardaLinhaCarregada(const db::Recordset& r)
 {
-    mLinhaCarregada.clear();
-    for (const ColunaConferida& c : kLinhaTitulo)
-        mLinhaCarregada[c.nome] = r[c.carregada ? c.carregada : c.nome].valor();
+    mLinhaCarregada = GuardaLinhaConferida(r, kLinhaTitulo);
 }
 
 bool PG_CRED::reservaTituloCarregado()
@@ -148,11 +104,8 @@ bool PG_CRED::reservaTituloCarregado()
     // workstation changes it between this check and the writes that follow. Every value the title was
     // shown with must still be there: a change made elsewhere to any of them is refused, not
     // overwritten by the write.
-    std::string condicao = condicaoTituloCarregado("PG_CRED");
-    for (const ColunaConferida& c : kLinhaTitulo) {
-        auto v = mLinhaCarregada.find(c.nome);
-        condicao += condicaoColuna(c, v == mLinhaCarregada.end() ? db::Valor() : v->second);
-    }
+    const std::string condicao =
+        condicaoTituloCarregado("PG_CRED") + CondicaoLinhaConferida("PG_CRED", kLinhaTitulo, mLinhaCarregada);
     db::Recordset rs = SelecionaFinanceiro("PG_CRED WITH (UPDLOCK, ROWLOCK)", "PG_CRED.CD_PG_CRED", condicao);
     if (rs.aberto() && rs.recordCount() == 1) return true;
     MostraInconsistencia(kTituloAlterado);
@@ -168,6 +121,13 @@ bool PG_CRED::possuiBaixaDuplicata()
     return rs.aberto() && !rs.eof();
 }
 
+bool PG_CRED::temNotaEntrada()
+{
+    db::Recordset nota =
+        SelecionaFinanceiro("PG_CRED_EST_NF_ENT", "CD_NF", condicaoDuplicataCarregada("PG_CRED_EST_NF_ENT"));
+    return nota.aberto() && !nota.eof();
+}
+
 bool PG_CRED::naoPossuiOrdemPagamentoStone()
 {
     db::Recordset rs = SelecionaFinanceiro(
@@ -175,6 +135,16 @@ bool PG_CRED::naoPossuiOrdemPagamentoStone()
         "O.CD_FILIAL AND PG_CRED.CD_PG_CRED = O.CD_PG_CRED",
         "PG_CRED.CD_PG_CRED", condicaoDuplicataCarregada("PG_CRED") + " AND O.SITUACAO = 1", "", true);
     return !rs.aberto() || rs.eof();
+}
+
+bool PG_CRED::recusaOrdemPagamentoAtiva(const std::string& condicao)
+{
+    // A payable the bank is paying is not cancelled under it, as the title cancel refuses its own.
+    db::Recordset rs =
+        SelecionaFinanceiro("PG_CRED_ORDEM_PGTO_STONE", "CD_PG_CRED", condicao + " AND SITUACAO = 1", "", true);
+    if (!rs.aberto() || rs.eof()) return false;
+    MostraAdvertencia(kOrdemPagamentoVinculada);
+    return true;
 }
 
 bool PG_CRED::cancelaParcela()
@@ -228,6 +198,7 @@ bool PG_CRED::cancelaDuplicatasImpostosRetidos()
     if (lista.empty()) return true;
     const std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialCarregada()) +
                              " AND CD_PG_CRED IN (" + lista + ")";
+    if (recusaOrdemPagamentoAtiva(cond)) return false;
     if (!AtualizaPares("PG_CRED",
                        {{"STS_DP", "3"}, {"DT_ULT_ALT", FormataDataSql()}, {"CD_USU", Sql(gCodUsuario)}},
                        cond))
@@ -288,35 +259,45 @@ void PG_CRED::Excluir()
             soParcela = true;
         }
         if (!naoPossuiOrdemPagamentoStone()) {
-            MostraAdvertencia(
-                "Esta duplicata possui uma Ordem de Pagamento vinculada. Não será possível realizar "
-                "sua exclusão.");
+            MostraAdvertencia(kOrdemPagamentoVinculada);
             return;
         }
+        // The question of an inbound invoice's duplicate is asked before the transaction: no row is held
+        // while it waits. Declined, nothing is written and the title stays.
+        const bool daNota = !soParcela && temNotaEntrada();
+        if (daNota &&
+            MostraPergunta("Duplicata gerada por uma entrada de mercadoria,\r\nDeseja continuar com a "
+                           "operação?") != vbYes)
+            return;
         MostraAmpulheta();
         mOcupado = true;
         AtualizaBarraFerramentas(0, false);
+        // What the cancel shows inside its transaction waits until it has ended.
+        CaixasAdiadas adiadas;
         gConexao.iniciaTransacao();
         mTransacaoOk = false;
+        bool alterado = false;
         try {
-            // Each way holds the title as it was shown before it writes (after any question, so the row
-            // is not held while a box waits): changed or removed elsewhere, nothing of the cancel runs.
+            // Each way holds the title as it was shown before it writes: changed or removed elsewhere,
+            // nothing of the cancel runs.
             if (soParcela) {
-                if (controle<QLabel>("LBL_SIT")->text() == u("NÃO LIQUIDADA"))
-                    mTransacaoOk = reservaTituloCarregado() && cancelaParcela();
+                if (controle<QLabel>("LBL_SIT")->text() == u("NÃO LIQUIDADA")) {
+                    alterado = !reservaTituloCarregado();
+                    mTransacaoOk = !alterado && cancelaParcela();
+                }
+            } else if (!reservaTituloCarregado()) {
+                alterado = true;
+            } else if (possuiBaixaDuplicata() || temNotaEntrada() != daNota) {
+                // An instalment settled, or the invoice link changed, at another workstation since the
+                // checks above: the whole duplicate is not cancelled over it.
+                MostraInconsistencia(kTituloAlterado);
+                alterado = true;
             } else {
                 bool limpa = false;
-                db::Recordset nota = SelecionaFinanceiro("PG_CRED_EST_NF_ENT", "CD_NF",
-                                                         condicaoDuplicataCarregada("PG_CRED_EST_NF_ENT"));
-                if (nota.aberto() && !nota.eof()) {
-                    if (MostraPergunta(
-                            "Duplicata gerada por uma entrada de mercadoria,\r\nDeseja continuar com a "
-                            "operação?") == vbYes &&
-                        reservaTituloCarregado()) {
-                        mTransacaoOk = cancelaDuplicataNotaEntrada();
-                        limpa = true;
-                    }
-                } else if (reservaTituloCarregado() && cancelaParcela()) {
+                if (daNota) {
+                    mTransacaoOk = cancelaDuplicataNotaEntrada();
+                    limpa = true;
+                } else if (cancelaParcela()) {
                     mTransacaoOk = cancelaDuplicatasImpostosRetidos();
                     limpa = true;
                 }
@@ -331,14 +312,20 @@ void PG_CRED::Excluir()
             }
         } catch (...) {
             mOcupado = false;
+            // Undone before the held boxes and the error dialog show.
+            while (gConexao.profundidadeTransacao() > 0)
+                gConexao.desfaz();
             throw;
         }
         mOcupado = false;
         if (mTransacaoOk) {
             gConexao.confirma();
+            adiadas.solta();
             Limpar();
         } else {
             gConexao.desfaz();
+            adiadas.solta();
+            if (alterado) MostraTransacaoNaoEfetuada();
         }
     } catch (const ProgramaEncerrado&) {
         throw;

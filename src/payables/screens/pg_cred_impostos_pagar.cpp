@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/caixas_adiadas.h"
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -423,24 +424,29 @@ void PG_CRED::cancelaDupImpostoMenu()
     mOcupado = true;
     mTransacaoOk = false;
     std::string historico;
-    gConexao.iniciaTransacao();
-    try {
-        // The note goes into the title shown, which must still be as it was loaded.
-        mTransacaoOk = reservaTituloCarregado() && CancelaDuplicataImposto(filial, chave) &&
-                       ExcluiVinculoDupImposto(filial, chave) &&
-                       RegistraCancelamentoDupImposto(filial, historico);
-    } catch (...) {
-        gConexao.desfaz();
+    {
+        // A refusal's box inside the transaction waits until it has ended.
+        CaixasAdiadas adiadas;
+        gConexao.iniciaTransacao();
+        try {
+            // The note goes into the title shown, which must still be as it was loaded.
+            mTransacaoOk = reservaTituloCarregado() && CancelaDuplicataImposto(filial, chave) &&
+                           ExcluiVinculoDupImposto(filial, chave) &&
+                           RegistraCancelamentoDupImposto(filial, historico);
+        } catch (...) {
+            gConexao.desfaz();
+            mOcupado = false;
+            throw;
+        }
         mOcupado = false;
-        throw;
+        if (!mTransacaoOk) {
+            gConexao.desfaz();
+            adiadas.solta();
+            MostraTransacaoNaoEfetuada();
+            return;
+        }
+        gConexao.confirma();
     }
-    mOcupado = false;
-    if (!mTransacaoOk) {
-        gConexao.desfaz();
-        MostraTransacaoNaoEfetuada();
-        return;
-    }
-    gConexao.confirma();
     // The note is the screen's own write, no change made elsewhere: the row kept as loaded holds it (the
     // screen's fields are not reloaded).
     mLinhaCarregada["HIST"] = db::Valor(historico);
@@ -459,6 +465,7 @@ bool PG_CRED::CancelaDuplicataImposto(long filial, long chave)
                "V.CD_FILIAL = PG_CRED.CD_FILIAL AND V.CD_PG_CRED_IMP = PG_CRED.CD_PG_CRED AND V.CD_PG_CRED = " +
             Sql(mCdPgCredCarregado) + ")");
     if (!rs.aberto() || rs.eof() || rs["STS_DP"].inteiroOu(-1) != 0) return false;
+    if (recusaOrdemPagamentoAtiva(cond)) return false;
     const std::string nrTit = rs["NR_TIT"].textoOu(""), hist = rs["HIST"].textoOu("");
     if (!AtualizaPares("PG_CRED",
                        {{"STS_DP", "3"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "payables/screens/linha_conferida.h"
 #include "platform/data_hora.h"
 #include "platform/decimal.h"
 
@@ -25,8 +26,9 @@ enum ModoTela : int {
 };
 
 inline constexpr const char* kSitBloqueada = "DUPLICATA BLOQUEADA";
-// A save or cancel of a title that another workstation changed or removed since this screen loaded it.
-inline constexpr const char* kTituloAlterado = "O título foi alterado por outro usuário. Localize-o novamente.";
+// A payable with an active payment order at the bank is not cancelled.
+inline constexpr const char* kOrdemPagamentoVinculada =
+    "Esta duplicata possui uma Ordem de Pagamento vinculada. Não será possível realizar sua exclusão.";
 
 // The status line by STS_DP: caption, whether the entry groups open, and the mode. An unknown status
 // leaves caption and mode as they were (conhecida false).

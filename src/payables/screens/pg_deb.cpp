@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "data/cabecalho_filial.h"
+#include "data/caixas_adiadas.h"
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/globais.h"
@@ -26,6 +27,7 @@
 #include "payables/engines/comum.h"
 #include "payables/engines/consultas_financeiras.h"
 #include "payables/engines/estorno_baixa.h"
+#include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/tela_ajustada.h"
 #include "shell/barra_ferramentas.h"
@@ -51,6 +53,20 @@ std::string condicaoBaixa(const char* tabela, long filial, long cdPgCred, long c
            ".CD_PG_CRED = " + Sql(cdPgCred) + " AND " + t + ".CD_DP_LANC = " + Sql(cdDpLanc);
 }
 
+// The settlement as the grid's query reads it (the net amount is the grid's; the stored amount is
+// read as VL_PGTO_GRAVADO), compared again before the reversal.
+const ColunaConferida kLinhaBaixa[] = {
+    {"CD_DP_LANC", Conferencia::Inteiro},
+    {"DT_PAG", Conferencia::Data},
+    {"VL_PGTO", Conferencia::Valor, "VL_PGTO_GRAVADO"},
+    {"VL_JUR", Conferencia::Valor},
+    {"VL_DESC", Conferencia::Valor},
+    {"VL_IMP", Conferencia::Valor},
+    {"VLR_DEVOLUCAO", Conferencia::Valor},
+    {"CD_USU", Conferencia::Inteiro},
+    {"CD_CNT", Conferencia::Inteiro},
+};
+
 const char* kColunasV_PG_DEB =
     "V_PG_DEB.CD_EMP, V_PG_DEB.CD_FILIAL, V_PG_DEB.NM_FANT_FIL, V_PG_DEB.NR_DP, V_PG_DEB.ANO, V_PG_DEB.PARC, "
     "V_PG_DEB.CD_FORN, V_PG_DEB.NM_FANT, V_PG_DEB.VLR_SLD, V_PG_DEB.DT_VENCTO, V_PG_DEB.NR_TIT, "
@@ -74,13 +90,18 @@ const char* kTabelaTitulo =
 
 } // namespace
 
-std::optional<RecusaBaixa> VerificaExclusaoBaixa(long filial, long cdPgCred, long cdDpLanc,
-                                                 const std::optional<DataHora>& dataPagamento)
+std::optional<RecusaBaixa> VerificaAcessoBaixa(long filial, long cdDpLanc,
+                                               const std::optional<DataHora>& dataPagamento)
 {
     if (!ValidaAcessoUsuario(gCodUsuario, 5, PG_DEB::kNome)) return RecusaBaixa{1, "Usuário não autorizado!"};
     if (cdDpLanc == 0) return RecusaBaixa{2, "Duplicata não possui baixa!"};
     if (dataPagamento && ExisteBloqueioContabil(*dataPagamento, filial, "", 0, false))
         return RecusaBaixa{3, ""};
+    return std::nullopt;
+}
+
+std::optional<RecusaBaixa> VerificaVinculosBaixa(long filial, long cdPgCred, long cdDpLanc)
+{
     // A settlement without a document is no company cheque, also when the company has no such kind.
     const long cheque = BuscaCodigoDocumento(6, false);
     if (cheque > 0 && BuscaDocumentoBaixa(filial, cdPgCred, cdDpLanc) == cheque)
@@ -276,6 +297,7 @@ void PG_DEB::limpa(bool manterFilial)
     LimpaGrid(controle<QTableWidget>("MSHFlexGridRelacaoMovimento"), linhas);
     Cd_dp = 0;
     mFilialTitulo = 0;
+    mBaixaCarregada.clear();
     controle<QLabel>("LBL_Nr_Banco")->clear();
     if (!manterFilial) controle<QLabel>("LBL_FILIAL")->clear();
     hist->clear();
@@ -453,15 +475,20 @@ void PG_DEB::Mostra_Dados()
         "PG_DEB",
         "CD_DP_LANC, DT_PAG, (ISNULL(VL_PGTO, 0) + ISNULL(VL_JUR, 0)) - (ISNULL(VL_DESC, 0) + ISNULL(VL_IMP, "
         "0) + "
-        "ISNULL(VLR_DEVOLUCAO, 0)) AS VL_PGTO, CD_USU",
+        "ISNULL(VLR_DEVOLUCAO, 0)) AS VL_PGTO, CD_USU, VL_PGTO AS VL_PGTO_GRAVADO, VL_JUR, VL_DESC, VL_IMP, "
+        "VLR_DEVOLUCAO, CD_CNT",
         "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(mFilialTitulo) + " AND CD_PG_CRED = " + Sql(Cd_dp),
         "CD_DP_LANC");
+    mBaixaCarregada.clear();
     if (!baixas.eof()) {
-        for (; !baixas.eof(); baixas.moveNext())
+        for (; !baixas.eof(); baixas.moveNext()) {
+            // The last row read is the settlement a reversal would take back.
+            mBaixaCarregada = GuardaLinhaConferida(baixas, kLinhaBaixa);
             AcrescentaLinhaFlex(
                 grade, {u(zeros(baixas["CD_DP_LANC"].inteiroOu(0), 2)),
                         u(DataBr(baixas["DT_PAG"], "  /  /    ")), u(padrao(baixas["VL_PGTO"].decimalOu(0))),
                         u(BuscaNomeUsuario(static_cast<int32_t>(baixas["CD_USU"].inteiroOu(0))))});
+        }
         RemovePrimeiraLinhaVazia(grade);
         ColoreLinhasGrid(grade, 0, 1, false);
     }
@@ -544,26 +571,80 @@ void PG_DEB::Excluir()
     const long lanc = numeroTexto(CelulaFlex(grade, ultima, 0));
     const std::optional<DataHora> pagamento = DataHora::deTextoBr(CelulaFlex(grade, ultima, 1).toStdString());
     std::optional<RecusaBaixa> recusa;
+    bool alterado = false, feito = false, falhou = false;
     try {
-        recusa = VerificaExclusaoBaixa(mFilialTitulo, Cd_dp, lanc, pagamento);
+        recusa = VerificaAcessoBaixa(mFilialTitulo, lanc, pagamento);
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {
         TrataErroTela(e, kNome);
         recusa = RecusaBaixa{};
     }
+    if (!recusa) {
+        // The reversal acts only on the settlement the grid showed, still the title's last: the title
+        // is held, the settlement compared, and the other refusals checked, all inside the
+        // transaction. Whatever would show a box waits until the transaction has ended.
+        CaixasAdiadas adiadas;
+        bool iniciada = false;
+        try {
+            gConexao.iniciaTransacao();
+            iniciada = true;
+            if (!reservaBaixaCarregada(lanc))
+                alterado = true;
+            else if (!(recusa = VerificaVinculosBaixa(mFilialTitulo, Cd_dp, lanc)))
+                feito = ExcluiBaixa(mFilialTitulo, Cd_dp, lanc, 0, 1, 1, 0);
+            if (feito)
+                gConexao.confirma();
+            else
+                gConexao.desfaz();
+        } catch (const ProgramaEncerrado&) {
+            throw;
+        } catch (const ErroSistema& e) {
+            TrataErroTela(e, kNome, iniciada);
+            falhou = true;
+            recusa.reset();
+            feito = false;
+        }
+        adiadas.solta();
+    }
     MostraCursorNormal();
-    if (recusa) {
+    if (feito) {
+        Limpar();
+        return;
+    }
+    if (alterado) {
+        MostraInconsistencia(kTituloAlterado);
+        MostraTransacaoNaoEfetuada();
+    } else if (recusa) {
         if (recusa->informacao)
             MostraInformacao(recusa->mensagem);
         else if (!recusa->mensagem.empty())
             MostraAdvertencia(recusa->mensagem);
-    } else if (ExecutaEmTransacao([&] { return ExcluiBaixa(mFilialTitulo, Cd_dp, lanc, 0, 1, 1, 0); },
-                                  kNome)) {
-        Limpar();
-        return;
+    } else if (!falhou) {
+        MostraTransacaoNaoEfetuada();
     }
     AtualizaBarraFerramentas(modo, false);
+}
+
+bool PG_DEB::reservaBaixaCarregada(long lanc)
+{
+    if (Cd_dp == 0 || mBaixaCarregada.empty()) return false;
+    const std::string titulo = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(mFilialTitulo) +
+                               " AND CD_PG_CRED = " + Sql(Cd_dp);
+    // The title's row with an update lock: on the server no other workstation settles or reverses it
+    // until this transaction ends.
+    db::Recordset rs = SelecionaFinanceiro("PG_CRED WITH (UPDLOCK, ROWLOCK)", "PG_CRED.CD_PG_CRED",
+                                           "PG_CRED." + titulo);
+    if (rs.eof()) return false;
+    // The settlement shown, with every value it was shown with: a settlement reversed elsewhere and
+    // made again under the same number is another payment, never deleted unseen.
+    rs = SelecionaFinanceiro("PG_DEB", "PG_DEB.CD_DP_LANC",
+                             condicaoBaixa("PG_DEB", mFilialTitulo, Cd_dp, lanc) +
+                                 CondicaoLinhaConferida("PG_DEB", kLinhaBaixa, mBaixaCarregada));
+    if (rs.recordCount() != 1) return false;
+    // Only the last settlement is reversed: one made since the load comes first.
+    rs = SelecionaFinanceiro("PG_DEB", "CD_DP_LANC", titulo + " AND CD_DP_LANC > " + Sql(lanc), "", true);
+    return rs.eof();
 }
 
 void PG_DEB::closeEvent(QCloseEvent* e)

@@ -1,14 +1,17 @@
 // PG_DEB: "Contas a pagar - Consulta\Exclusão de baixa de duplicatas ", the screen that shows one
 // payable instalment with the settlements recorded for it and cancels its last settlement through the
 // reversal engine, inside one transaction of its own. The refusals that come before the reversal are
-// plain functions (VerificaExclusaoBaixa) so that they are tested without the screen.
+// plain functions (VerificaAcessoBaixa, VerificaVinculosBaixa) so that they are tested without the
+// screen.
 #pragma once
 
 #include <QWidget>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "platform/data_hora.h"
+#include "platform/db/valor.h"
 #include "shell/tela_protocolo.h"
 
 namespace ambrel {
@@ -22,9 +25,14 @@ struct RecusaBaixa {
 };
 
 // The refusal checks, first to last, for the last settlement of the title `cdPgCred` of the branch:
-// its number (0: none), its payment date. nullopt when the settlement may be cancelled.
-std::optional<RecusaBaixa> VerificaExclusaoBaixa(long filial, long cdPgCred, long cdDpLanc,
-                                                 const std::optional<DataHora>& dataPagamento);
+// its number (0: none), its payment date; nullopt when the settlement may be cancelled. The first
+// three (the user's right, a settlement to cancel, the accounting lock, whose check shows its own box)
+// run before the reversal's transaction:
+std::optional<RecusaBaixa> VerificaAcessoBaixa(long filial, long cdDpLanc,
+                                               const std::optional<DataHora>& dataPagamento);
+// the others (company cheque, CNAB batch, payment batch, fund verba, finished payment order) inside
+// it, once the title is held and the settlement found as it was shown.
+std::optional<RecusaBaixa> VerificaVinculosBaixa(long filial, long cdPgCred, long cdDpLanc);
 
 class PG_DEB : public QWidget, public TelaProtocolo {
     Q_OBJECT
@@ -76,6 +84,12 @@ class PG_DEB : public QWidget, public TelaProtocolo {
     long mGrupoEconomico = 0;
     long mFilialLida = 0;
     long mFilialTitulo = 0;
+    // The title's last settlement as the grid showed it (empty when it has none): the reversal goes on
+    // only while it is still stored so and is still the last (reservaBaixaCarregada).
+    std::map<std::string, db::Valor> mBaixaCarregada;
+    // Inside the reversal's transaction: holds the title's row and tells whether settlement `lanc` is
+    // still the one loaded and no later settlement of the title exists. Shows nothing.
+    bool reservaBaixaCarregada(long lanc);
     std::string mTituloAoEntrar;
     bool fechando_ = false;
 };

@@ -28,6 +28,7 @@
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/rateio.h"
+#include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_telas_apoio.h"
@@ -115,6 +116,10 @@ std::optional<FalhaRateio> ValidaRateio(const ArrayGrade& linhas, const std::str
         return FalhaRateio{"Valor do rateio de despesa não confere com o valor total nota fiscal!"};
     if (!(percentuais.arredondado(4) == Decimal(100)))
         return FalhaRateio{"O rateio da despesa está diferente de 100%", true};
+    for (int r = 1; r <= linhas.UpperBound(1); ++r)
+        if (temCodigo(linhas, r) &&
+            !DataHora::deTextoBr("01/" + celula(linhas, r, kRatMes).trimmed().toStdString()))
+            return FalhaRateio{"Mês/Ano referência inválidos!", true};
     return std::nullopt;
 }
 
@@ -315,6 +320,8 @@ void PG_DESP_RAT::Limpar()
     Desabilita_frm();
     esvazia(mArrDespesas);
     esvazia(mArrNotas);
+    mRateioLido = false;
+    mRateioCarregado.clear();
     recarregaGrade("TDBGridDespesa");
     recarregaGrade("TDBGridNotasFiscais");
     TXT_FILIAL_LostFocus();
@@ -516,6 +523,12 @@ void PG_DESP_RAT::CarregaRateio()
                                             : rs["MES_ANO_REF"].dataHora().formata("mm/yyyy")));
     }
     recarregaGrade("TDBGridDespesa");
+    // The lines as stored, for the save's check that they are still the ones shown.
+    mRateioCarregado = leRateioGravado(false);
+    mRateioFilial = filial();
+    mRateioNumero = numero();
+    mRateioAno = ano();
+    mRateioLido = true;
 }
 
 Decimal PG_DESP_RAT::GeraPercDesp() const
@@ -663,7 +676,22 @@ void PG_DESP_RAT::Gravar()
     // until the commit.
     MostraAmpulheta();
     AtualizaBarraFerramentas(kFechado, false);
-    if (ExecutaEmTransacao([this] { return ExcluiRateio() && GravaRateio(); }, kNome)) {
+    // The lines replaced are the ones the screen loaded: changed elsewhere since, the save is refused
+    // (its message waits until the transaction has been rolled back).
+    std::vector<std::map<std::string, db::Valor>> gravadas;
+    if (ExecutaEmTransacao(
+            [&] {
+                if (!reservaRateioCarregado()) {
+                    MostraInconsistencia(kTituloAlterado);
+                    return false;
+                }
+                if (!ExcluiRateio() || !GravaRateio()) return false;
+                gravadas = leRateioGravado(false);
+                return true;
+            },
+            kNome)) {
+        // The screen's own lines are now the ones stored.
+        mRateioCarregado = gravadas;
         MostraInformacao("Registro gravado com sucesso!");
         try {
             if (VerificaRateioCentroCusto()) {
@@ -678,6 +706,55 @@ void PG_DESP_RAT::Gravar()
     }
     AtualizaBarraFerramentas(mEstado, false);
     MostraCursorNormal();
+}
+
+namespace {
+// An apportionment line as the save compares it with the one loaded.
+const ColunaConferida kLinhaRateio[] = {
+    {"CD_RAT_DESP", Conferencia::Inteiro}, {"CD_DESP_REC", Conferencia::Inteiro},
+    {"PERC_DESP", Conferencia::Valor},     {"VLR_DESP", Conferencia::Valor},
+    {"MES_ANO_REF", Conferencia::Data},
+};
+const char* kRateioDoTitulo = "PG_DESP_RAT_PG_CRED%1 INNER JOIN PG_DESP_RAT%1 ON PG_DESP_RAT.CD_EMP = "
+                              "PG_DESP_RAT_PG_CRED.CD_EMP AND PG_DESP_RAT.CD_RAT_DESP = "
+                              "PG_DESP_RAT_PG_CRED.CD_RAT_DESP";
+} // namespace
+
+std::vector<std::map<std::string, db::Valor>> PG_DESP_RAT::leRateioGravado(bool reserva)
+{
+    const std::string tabelas =
+        QString(kRateioDoTitulo).arg(reserva ? " WITH (UPDLOCK, ROWLOCK)" : "").toStdString();
+    db::Recordset rs = SelecionaFinanceiro(
+        tabelas,
+        "PG_DESP_RAT.CD_RAT_DESP, PG_DESP_RAT.CD_DESP_REC, PG_DESP_RAT.PERC_DESP, PG_DESP_RAT.VLR_DESP, "
+        "PG_DESP_RAT.MES_ANO_REF",
+        "PG_DESP_RAT_PG_CRED.CD_EMP = " + EmpSql() + " AND PG_DESP_RAT_PG_CRED.CD_FILIAL = " + Sql(filial()) +
+            " AND PG_DESP_RAT_PG_CRED.NR_DP = " + Sql(numero()) + " AND PG_DESP_RAT_PG_CRED.ANO = " + Sql(ano()),
+        "PG_DESP_RAT.CD_RAT_DESP");
+    std::vector<std::map<std::string, db::Valor>> r;
+    for (; !rs.eof(); rs.moveNext())
+        r.push_back(GuardaLinhaConferida(rs, kLinhaRateio));
+    return r;
+}
+
+bool PG_DESP_RAT::reservaRateioCarregado()
+{
+    if (!mRateioLido || mRateioFilial != filial() || mRateioNumero != numero() || mRateioAno != ano())
+        return false;
+    // Held with an update lock: on the server no other workstation replaces them until this save ends.
+    const std::vector<std::map<std::string, db::Valor>> atuais = leRateioGravado(true);
+    if (atuais.size() != mRateioCarregado.size()) return false;
+    // Each line loaded must still be there with the values it was loaded with.
+    const std::string doTitulo =
+        "PG_DESP_RAT_PG_CRED.CD_EMP = " + EmpSql() + " AND PG_DESP_RAT_PG_CRED.CD_FILIAL = " + Sql(filial()) +
+        " AND PG_DESP_RAT_PG_CRED.NR_DP = " + Sql(numero()) + " AND PG_DESP_RAT_PG_CRED.ANO = " + Sql(ano());
+    for (const auto& linha : mRateioCarregado) {
+        db::Recordset rs =
+            SelecionaFinanceiro(QString(kRateioDoTitulo).arg("").toStdString(), "PG_DESP_RAT.CD_RAT_DESP",
+                                doTitulo + CondicaoLinhaConferida("PG_DESP_RAT", kLinhaRateio, linha));
+        if (rs.recordCount() != 1) return false;
+    }
+    return true;
 }
 
 std::string PG_DESP_RAT::ListaCodigosRateio()
@@ -720,10 +797,8 @@ bool PG_DESP_RAT::GravaRateio()
         if (!temCodigo(mArrDespesas, r)) continue;
         const auto mes =
             DataHora::deTextoBr("01/" + celula(mArrDespesas, r, kRatMes).trimmed().toStdString());
-        if (!mes) {
-            MostraInconsistencia("Mês/Ano referência inválidos!");
-            return false;
-        }
+        // ValidaRateio refused such a line before the transaction began.
+        if (!mes) return false;
         linhas.addNew();
         linhas["CD_DESP"] =
             db::Valor(static_cast<long long>(numeroTexto(celula(mArrDespesas, r, kRatCodigo))));

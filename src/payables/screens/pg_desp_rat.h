@@ -9,10 +9,13 @@
 #pragma once
 
 #include <QWidget>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/array_grade.h"
+#include "platform/db/valor.h"
 #include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
 
@@ -37,7 +40,9 @@ struct FalhaRateio {
     bool critica = false;
     bool focoHistorico = false;
 };
-// The checks before saving, on the rows that the save writes (every row whose code is filled).
+// The checks before saving, on the rows that the save writes (every row whose code is filled); the
+// last one, that every line's month makes a date, runs here so that the save's transaction never waits
+// on its box.
 std::optional<FalhaRateio> ValidaRateio(const ArrayGrade& linhas, const std::string& historico,
                                         const Decimal& totalNotas);
 
@@ -111,6 +116,18 @@ class PG_DESP_RAT : public QWidget, public TelaProtocolo {
     bool ExcluiRateio();
     bool GravaRateio();
     bool VerificaRateioCentroCusto();
+    // The stored lines of the title of the screen's branch, number and year (their link rows joined to
+    // the lines), by CD_RAT_DESP; held with an update lock when `reserva`.
+    std::vector<std::map<std::string, db::Valor>> leRateioGravado(bool reserva);
+    // Inside the save's transaction: holds the title's lines and tells whether they are still the ones
+    // loaded (the same number of lines, each with its key, account, percentage, amount and month), for
+    // the title loaded. Shows nothing.
+    bool reservaRateioCarregado();
+    // The title whose lines were loaded (branch, number, year) and those lines as stored; none loaded
+    // while `mRateioLido` is false.
+    bool mRateioLido = false;
+    long mRateioFilial = 0, mRateioNumero = 0, mRateioAno = 0;
+    std::vector<std::map<std::string, db::Valor>> mRateioCarregado;
     void PesquisaSemRateio(const std::string& inicio, const std::string& fim);
     void PesquisaDiferencas(const std::string& inicio, const std::string& fim);
     void recarregaGrade(const char* nome);

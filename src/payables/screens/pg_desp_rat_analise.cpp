@@ -435,7 +435,13 @@ void PG_DESP_RAT::AlteraDataEmissao(int comando)
                            condicaoTitulo("PG_DESP_RAT_PG_CRED", filial(), nr, anoTitulo) + ")");
         },
         kNome);
-    if (feito) CarregaParcelas();
+    if (!feito) return;
+    // The screen's own write on the lines it keeps loaded: they hold the new month now, so a later
+    // save does not take them for a change made elsewhere.
+    if (mRateioLido && mRateioFilial == filial() && mRateioNumero == nr && mRateioAno == anoTitulo)
+        for (auto& l : mRateioCarregado)
+            l["MES_ANO_REF"] = db::Valor(nova->soData());
+    CarregaParcelas();
 }
 
 } // namespace ambrel

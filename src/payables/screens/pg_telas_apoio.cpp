@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "data/caixas_adiadas.h"
 #include "data/conexao.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
@@ -71,19 +72,25 @@ void TrataErroTela(const ErroSistema& e, const char* tela, bool desfazTransacao)
 bool ExecutaEmTransacao(const std::function<bool()>& corpo, const char* tela)
 {
     bool iniciada = false;
+    // A box the body shows (a refusal, a helper's own warning) waits until the transaction has ended.
+    CaixasAdiadas adiadas;
     try {
         gConexao.iniciaTransacao();
         iniciada = true;
         if (corpo()) {
             gConexao.confirma();
+            adiadas.solta();
             return true;
         }
         gConexao.desfaz();
+        adiadas.solta();
         MostraTransacaoNaoEfetuada();
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {
+        // The error handler rolls back before its dialog; the held boxes follow it.
         TrataErroTela(e, tela, iniciada);
+        adiadas.solta();
     }
     return false;
 }

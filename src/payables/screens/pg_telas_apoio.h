@@ -37,7 +37,8 @@ bool PesquisaRetornou();
 void TrataErroTela(const ErroSistema& e, const char* tela, bool desfazTransacao = false);
 // Runs `corpo` in a transaction of the shared connection: committed when it returns true; rolled back
 // with "Transação não efetuada." when it returns false; an error goes to the central error handler,
-// which rolls back. True when committed.
+// which rolls back. A plain box shown by `corpo` is held until the transaction has ended (a refusal's
+// message comes before "Transação não efetuada."). True when committed.
 bool ExecutaEmTransacao(const std::function<bool()>& corpo, const char* tela);
 
 QString u(const std::string& s);

@@ -474,3 +474,128 @@ TEST_F(Receber, AGlosaLinkOrBalanceTheDatabaseLeavesAsItWasFailsTheReversal)
     EXPECT_EQ(linhas("RC_CLI_CONV_GLOSA", "VLR_SLD_GLOSA", "CD_CONV"), (V{"0"}));
     EXPECT_EQ(contaLinhas("RC_CLI_CONV_GLOSA_RC_CRED"), 0);
 }
+
+// Two workstations on one database file: what no settlement can be is refused inside the caller's
+// transaction with its message and the title's detail lines, and the rollback leaves every row of the
+// payables and bank tables as it was; a title cancelled at the other workstation is refused although
+// its balance is still open.
+namespace {
+struct Recusa {
+    const char* nome;
+    std::vector<std::string> outra; // what the other workstation wrote first
+    Pagamento pagamento;
+    const char* mensagem;
+};
+const char* kDetalheTitulo10 =
+    "\r\nFilial.: 001\r\nDuplicata.: 2400001\r\nParcela.: 000001\r\nFornecedor.: FORNECEDOR DEZ DE BRASÍLI";
+Decimal dec(const char* t)
+{
+    return *Decimal::deTexto(t);
+}
+} // namespace
+
+class BaixaRecusada : public Baixa, public ::testing::WithParamInterface<Recusa> {};
+
+TEST_P(BaixaRecusada, ChangesNoRowAndSaysWhy)
+{
+    const Recusa& c = GetParam();
+    OutraEstacao(banco.arquivo()).executa(c.outra);
+    const V antes = linhasPagarBanco();
+    db::Recordset b = baixas({c.pagamento});
+    db::Recordset ch = cheques();
+    gConexao.iniciaTransacao();
+    EXPECT_THROW(baixa(b, ch, kBaixaTitulos), ErroSistema);
+    gConexao.desfaz();
+    EXPECT_EQ(gMsgErro, std::string(c.mensagem) + kDetalheTitulo10);
+    EXPECT_EQ(linhasPagarBanco(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BaixaRecusada,
+    ::testing::Values(
+        Recusa{"cancelada_na_outra_estacao",
+               {"UPDATE PG_CRED SET STS_DP = 3 WHERE CD_PG_CRED = 10"},
+               {10, "05/03/2024", Decimal(100)},
+               "Duplicata do contas a pagar cancelada."},
+        Recusa{"pagamento_negativo", {}, {10, "05/03/2024", Decimal(-10)},
+               "Valor negativo informado na baixa de duplicata."},
+        Recusa{"juros_negativos", {}, {10, "05/03/2024", Decimal(10), Decimal(-1)},
+               "Valor negativo informado na baixa de duplicata."},
+        Recusa{"desconto_negativo", {}, {10, "05/03/2024", Decimal(10), Decimal(0), Decimal(-1)},
+               "Valor negativo informado na baixa de duplicata."},
+        Recusa{"imposto_negativo", {}, {10, "05/03/2024", Decimal(10), Decimal(0), Decimal(0), Decimal(-1)},
+               "Valor negativo informado na baixa de duplicata."},
+        Recusa{"devolucao_negativa",
+               {},
+               {10, "05/03/2024", Decimal(10), Decimal(0), Decimal(0), Decimal(0), Decimal(-1)},
+               "Valor negativo informado na baixa de duplicata."},
+        Recusa{"pagamento_zero_com_juros", {}, {10, "05/03/2024", Decimal(0), Decimal(5)},
+               "Valor de pagamento de duplicata menor ou igual a zero."},
+        Recusa{"devolucao_acima_do_pagamento",
+               {},
+               {10, "05/03/2024", Decimal(10), Decimal(0), Decimal(0), Decimal(0), Decimal(12)},
+               "Valor de pagamento de duplicata menor ou igual a zero."},
+        Recusa{"acima_do_saldo", {}, {10, "05/03/2024", Decimal(150)},
+               "Valor de pagamento de duplicata maior que o saldo."},
+        Recusa{"acima_do_que_a_outra_estacao_deixou",
+               {"INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, DT_PAG, VL_PGTO, VL_JUR, VL_DESC, "
+                "VL_IMP, VLR_DEVOLUCAO) VALUES (1, 1, 10, 1, '2024-03-04', 40, 0, 0, 0, 0)",
+                "UPDATE PG_CRED SET SLD_DP = 60, STS_DP = 2 WHERE CD_PG_CRED = 10"},
+               {10, "05/03/2024", dec("60.01")},
+               "Valor de pagamento de duplicata maior que o saldo."},
+        Recusa{"liquidada_na_outra_estacao",
+               {"INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, DT_PAG, VL_PGTO, VL_JUR, VL_DESC, "
+                "VL_IMP, VLR_DEVOLUCAO) VALUES (1, 1, 10, 1, '2024-03-04', 100, 0, 0, 1.5, 0)",
+                "UPDATE PG_CRED SET SLD_DP = 0, STS_DP = 1 WHERE CD_PG_CRED = 10"},
+               {10, "05/03/2024", dec("98.5"), Decimal(0), Decimal(0), dec("1.5")},
+               "Saldo da duplicata do contas a pagar menor ou igual a zero."}),
+    [](const ::testing::TestParamInfo<Recusa>& i) { return std::string(i.param.nome); });
+
+// Every settlement followed by its reversal (the last first) gives back the very rows it started from:
+// amounts of two and three decimals (whose balance the reversal keeps to the fourth place), a title
+// with a withheld tax, interest and discount, and a title settled in full.
+namespace {
+struct IdaEVolta {
+    const char* nome;
+    std::vector<Pagamento> pagamentos;
+    const char* saldoLiquidada; // SLD_DP|STS_DP after the settlements
+};
+} // namespace
+
+class BaixaEstornada : public Baixa, public ::testing::WithParamInterface<IdaEVolta> {};
+
+TEST_P(BaixaEstornada, GivesBackIdenticalRows)
+{
+    const IdaEVolta& c = GetParam();
+    const V antes = linhasPagarBanco();
+    const long long titulo = c.pagamentos.front().titulo;
+    for (const Pagamento& p : c.pagamentos) {
+        db::Recordset b = baixas({p});
+        db::Recordset ch = cheques();
+        ASSERT_TRUE(baixa(b, ch, kBaixaTitulos));
+    }
+    EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED = " + std::to_string(titulo)),
+              (V{c.saldoLiquidada}));
+    for (auto n = static_cast<long>(c.pagamentos.size()); n >= 1; --n) {
+        gConexao.iniciaTransacao();
+        ASSERT_TRUE(ExcluiBaixa(1, static_cast<long>(titulo), n, 0, 1, 1, 0));
+        gConexao.confirma();
+    }
+    EXPECT_EQ(linhasPagarBanco(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BaixaEstornada,
+    ::testing::Values(
+        IdaEVolta{"duas_casas", {{11, "05/03/2024", dec("30.25")}, {11, "06/03/2024", dec("19.75")}}, "0|1"},
+        IdaEVolta{"tres_casas", {{10, "05/03/2024", dec("10.005")}, {10, "06/03/2024", dec("10.005")}},
+                  "79.99|2"},
+        IdaEVolta{"tres_casas_ate_o_fim",
+                  {{12, "05/03/2024", dec("0.105")}, {12, "06/03/2024", dec("0.195")}},
+                  "0|1"},
+        IdaEVolta{"imposto_retido", {{10, "05/03/2024", Decimal(100), Decimal(0), Decimal(0), dec("1.5")}},
+                  "0|1"},
+        IdaEVolta{"juros_e_desconto",
+                  {{13, "05/03/2024", Decimal(100), Decimal(2), Decimal(1)}, {13, "06/03/2024", Decimal(102)}},
+                  "0|1"}),
+    [](const ::testing::TestParamInfo<IdaEVolta>& i) { return std::string(i.param.nome); });

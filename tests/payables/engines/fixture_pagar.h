@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
 #include "payables/engines/matrizes.h"
+#include "platform/db/conexao.h"
 #include "platform/db/motor_sqlite.h"
 #include "platform/db/recordset.h"
 #include "support/banco_teste.h"
@@ -99,6 +103,49 @@ inline std::vector<std::string> estadoTabelas()
     r.push_back("PGTO_VISTA_PRAZO=" + linhas("EST_NF_ENT", "ISNULL(PGTO_VISTA_PRAZO, -1)", "CD_NF").front());
     return r;
 }
+
+// Every row, every column, of the payables and bank tables that settlements, reversals and
+// apportionments write (each table's rows sorted): what a refused path leaves exactly as it was, and
+// what a settlement followed by its reversal gives back.
+inline std::vector<std::string> linhasPagarBanco()
+{
+    static const char* tabelas[] = {"PG_CRED", "PG_DEB",      "PG_DEB_IMPOSTO", "PG_DEB_BC_LANC",
+                                    "BC_LANC", "PG_DESP_RAT", "PG_DESP_RAT_CTB_CENTRO_CUSTO"};
+    std::vector<std::string> r;
+    for (const char* t : tabelas) {
+        std::vector<std::string> l = linhas(t, "*", "1");
+        std::sort(l.begin(), l.end());
+        for (const auto& x : l)
+            r.push_back(std::string(t) + " " + x);
+    }
+    return r;
+}
+
+// Another workstation: its own connection to the test database's file.
+class OutraEstacao {
+  public:
+    explicit OutraEstacao(const std::filesystem::path& arquivo) { conexao_.abreSqlite(arquivo); }
+    // Each statement of the list, in order, each committed at once.
+    void executa(const std::vector<std::string>& sqls)
+    {
+        for (const auto& s : sqls)
+            conexao_.executa(s);
+    }
+
+  private:
+    db::Conexao conexao_;
+};
+
+// The scripted interface that also records the transaction depth at each box: a box shown while a
+// transaction holds the rows reads above 0.
+struct UiProfundidade : UIRoteirizada {
+    std::vector<int> profundidades;
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        profundidades.push_back(gConexao.profundidadeTransacao());
+        return UIRoteirizada::mostraCaixa(c);
+    }
+};
 
 // A one-table matrix: the columns (variant) and rows of values.
 inline db::Recordset matriz(const std::vector<std::string>& colunas,

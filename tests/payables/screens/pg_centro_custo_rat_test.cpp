@@ -9,6 +9,7 @@
 #include "../engines/fixture_pagar.h"
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
+#include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
@@ -277,3 +278,64 @@ TEST_F(TelaCentroCusto, ViewingAPayableLineShowsItsTitle)
     EXPECT_EQ(cred.controle<QLineEdit>("TxtDUP")->text(), "2400002");
     EXPECT_EQ(cred.mCdPgCred, 3);
 }
+
+// Two workstations: a split is saved only on the line selected, still stored under its key with the
+// account and value it was selected with. A line re-saved elsewhere (a new line under the same key),
+// changed or removed refuses the save after its transaction was rolled back, with no row changed; no
+// box opens while the transaction is held. A change to another line leaves the save to go through.
+namespace {
+struct MudancaLinha {
+    const char* nome;
+    std::vector<std::string> outra;
+    bool recusa;
+};
+} // namespace
+
+class CentroCustoDuasEstacoes : public TelaCentroCusto, public ::testing::WithParamInterface<MudancaLinha> {};
+
+TEST_P(CentroCustoDuasEstacoes, ASplitLandsOnlyOnTheLineSelected)
+{
+    const MudancaLinha& c = GetParam();
+    tela->InicializaVariaveis("12", 0);
+    seleciona(12);
+    ASSERT_TRUE(grade()->editaCelula(1, 3, "200"));
+    OutraEstacao(banco.arquivo()).executa(c.outra);
+    const V depois = linhasPagarBanco();
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    for (int p : uiA.profundidades)
+        EXPECT_EQ(p, 0);
+    if (c.recusa) {
+        EXPECT_EQ(linhasPagarBanco(), depois);
+        EXPECT_EQ(uiA.textos(),
+                  (V{"Deseja gravar a duplicata atual?", kTituloAlterado, "Transação não efetuada."}));
+        EXPECT_EQ(codigos(), V{"12"});
+    } else {
+        EXPECT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_RAT_DESP, CD_CENTRO_CTB, VLR_RAT_DESP",
+                         "CD_RAT_DESP, CD_CENTRO_CTB"),
+                  (V{"12|40|200", "13|40|60", "13|41|40"}));
+        EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, VLR_DESP", "CD_RAT_DESP", "CD_RAT_DESP IN (12, 13)"),
+                  (V{"12|200", "13|90"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CentroCustoDuasEstacoes,
+    ::testing::Values(
+        // Title 2400002 re-saved there: its lines drawn again, a 400,00 line under key 12.
+        MudancaLinha{"nova_linha_com_a_mesma_chave",
+                     {"DELETE FROM PG_DESP_RAT_CTB_CENTRO_CUSTO WHERE CD_RAT_DESP = 12",
+                      "DELETE FROM PG_DESP_RAT WHERE CD_RAT_DESP = 12",
+                      "INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP, VLR_DESP, "
+                      "MES_ANO_REF) VALUES (1, 1, 12, 300, 100, 400, '2024-03-01')"},
+                     true},
+        MudancaLinha{"valor_alterado", {"UPDATE PG_DESP_RAT SET VLR_DESP = 210 WHERE CD_RAT_DESP = 12"}, true},
+        MudancaLinha{"conta_alterada", {"UPDATE PG_DESP_RAT SET CD_DESP_REC = 302 WHERE CD_RAT_DESP = 12"}, true},
+        MudancaLinha{"linha_removida",
+                     {"DELETE FROM PG_DESP_RAT_PG_CRED WHERE CD_RAT_DESP = 12",
+                      "DELETE FROM PG_DESP_RAT WHERE CD_RAT_DESP = 12"},
+                     true},
+        MudancaLinha{"outra_linha_alterada", {"UPDATE PG_DESP_RAT SET VLR_DESP = 90 WHERE CD_RAT_DESP = 13"},
+                     false}),
+    [](const ::testing::TestParamInfo<MudancaLinha>& i) { return std::string(i.param.nome); });

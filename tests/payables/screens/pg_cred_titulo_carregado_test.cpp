@@ -605,3 +605,105 @@ TEST_F(SondaPgCred, TheScreensOwnWritesKeepTheTitleSavable)
         EXPECT_FALSE(mostrou(kTituloAlterado));
     }
 }
+
+// P16: cancelling a duplicate of an inbound invoice asks its question before the transaction begins,
+// so another workstation's write is never held up by it; what that workstation did while the question
+// waited (an instalment settled, the invoice link removed) is found again after the title is held:
+// the cancel is refused after its rollback with "O título foi alterado..." and "Transação não
+// efetuada.", and no row changes. Left alone, every instalment is cancelled. No box of the cancel opens
+// while its transaction is held.
+namespace {
+struct EnquantoPergunta {
+    const char* nome;
+    std::vector<std::string> outra; // what the other workstation does while the question waits
+    bool recusa;
+};
+
+struct UiPergunta : UiProfundidade {
+    std::function<void()> aoPerguntar;
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        if (c.simNao && c.texto.rfind("Duplicata gerada por uma entrada de mercadoria", 0) == 0 && aoPerguntar)
+            aoPerguntar();
+        return UiProfundidade::mostraCaixa(c);
+    }
+};
+} // namespace
+
+class CancelaNotaDuasEstacoes : public SondaPgCred, public ::testing::WithParamInterface<EnquantoPergunta> {};
+
+TEST_P(CancelaNotaDuasEstacoes, TheQuestionHoldsNothingAndTheCancelSeesWhatChanged)
+{
+    const EnquantoPergunta& c = GetParam();
+    executaNativo("INSERT INTO PG_CRED_EST_NF_ENT (CD_EMP, CD_FILIAL, NR_DP, ANO, PARC, CD_NF) VALUES "
+                  "(1, 1, 2400001, 2024, 1, 500)");
+    abre(*tela, 2400001, 1);
+    UiPergunta uiA;
+    OutraEstacao estacao(banco.arquivo());
+    V depois;
+    uiA.aoPerguntar = [&] {
+        estacao.executa(c.outra);
+        depois = linhasPagarBanco();
+    };
+    uiA.respostasCaixa = {vbYes, vbYes};
+    tela->Excluir();
+    for (int p : uiA.profundidades)
+        EXPECT_EQ(p, 0);
+    if (c.recusa) {
+        EXPECT_EQ(linhasPagarBanco(), depois);
+        const V textos = uiA.textos();
+        ASSERT_GE(textos.size(), 2u);
+        EXPECT_EQ(textos[textos.size() - 2], kTituloAlterado);
+        EXPECT_EQ(textos.back(), "Transação não efetuada.");
+        EXPECT_EQ(tela->mCdPgCred, 1) << "the title stays on the screen";
+    } else {
+        EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, STS_DP", "CD_PG_CRED", "CD_FILIAL = 1 AND NR_DP = 2400001"),
+                  (V{"1|3", "2|3", "3|3"}));
+        EXPECT_EQ(contaLinhas("PG_CRED_EST_NF_ENT"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CancelaNotaDuasEstacoes,
+    ::testing::Values(
+        EnquantoPergunta{"parcela_liquidada",
+                         {"INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, DT_PAG, VL_PGTO, VL_DESC, "
+                          "VL_JUR, HIST) VALUES (1, 1, 3, 1, '2024-03-10', 100, 0, 0, 'PGTO 3')",
+                          "UPDATE PG_CRED SET SLD_DP = 0, STS_DP = 1 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 3"},
+                         true},
+        EnquantoPergunta{"vinculo_da_nota_removido", {"DELETE FROM PG_CRED_EST_NF_ENT"}, true},
+        EnquantoPergunta{"titulo_alterado",
+                         {"UPDATE PG_CRED SET VLR_DP = 99 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"}, true},
+        EnquantoPergunta{"nada", {}, false}),
+    [](const ::testing::TestParamInfo<EnquantoPergunta>& i) { return std::string(i.param.nome); });
+
+// A tax payable that the bank is paying (an active payment order) is not cancelled, neither by the
+// title's cancel nor by the tax-payables tab's own command: the order's message, and no row changes.
+TEST_F(SondaPgCred, ATaxPayableWithAnActiveOrderIsNotCancelled)
+{
+    executaNativo(kDupImposto);
+    executaNativo("INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, "
+                  "SITUACAO, CD_STATUS) VALUES (1, 1, 6, 1, 1, 2)");
+    abre(*tela, 2400001, 1);
+    const V antes = tudo();
+    const V banco = linhasPagarBanco();
+    {
+        UiProfundidade uiA;
+        tela->controle<QTableWidget>("MSHFlexGridDuplicataImposto")->setCurrentCell(1, 0);
+        uiA.respostasMenu.push_back(1);
+        tela->MSHFlexGridDuplicataImposto_MouseUp(2);
+        EXPECT_EQ(uiA.textos(), (V{kOrdemPagamentoVinculada, "Transação não efetuada."}));
+        EXPECT_EQ(uiA.profundidades, (std::vector<int>{0, 0}));
+    }
+    EXPECT_EQ(tudo(), antes);
+    {
+        UiProfundidade uiA;
+        uiA.respostasCaixa.push_back(vbYes);
+        tela->Excluir();
+        EXPECT_EQ(uiA.textos().back(), kOrdemPagamentoVinculada);
+        for (int p : uiA.profundidades)
+            EXPECT_EQ(p, 0);
+    }
+    EXPECT_EQ(tudo(), antes);
+    EXPECT_EQ(linhasPagarBanco(), banco);
+}

@@ -7,6 +7,7 @@
 
 #include "../engines/fixture_pagar.h"
 #include "payables/screens/pg_deb.h"
+#include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_telas_apoio.h"
 
 using namespace ambrel;
@@ -215,4 +216,84 @@ TEST_F(TelaPgDeb, ABranchTypedAfterShowingDoesNotChangeTheTitleReversed)
     EXPECT_EQ(linhas("PG_DEB", "CD_FILIAL, CD_PG_CRED", "1"), V{});
     EXPECT_EQ(linhas("PG_CRED", "CD_FILIAL, SLD_DP, STS_DP", "CD_FILIAL", "CD_PG_CRED = 10"),
               (V{"1|100|0", "2|80|0"}));
+}
+
+// Two workstations: the reversal takes back only the settlement the screen showed while it is still
+// stored as shown and is still the title's last. Anything else is refused after the transaction was
+// rolled back ("O título foi alterado..." then "Transação não efetuada."), with no row changed and the
+// title still on the screen; no box opens while the transaction is held.
+namespace {
+struct MudancaBaixa {
+    const char* nome;
+    std::vector<std::string> outra; // what the other workstation did after the screen showed the title
+};
+} // namespace
+
+class PgDebDuasEstacoes : public TelaPgDeb, public ::testing::WithParamInterface<MudancaBaixa> {};
+
+TEST_P(PgDebDuasEstacoes, ARefusedReversalChangesNoRow)
+{
+    executaNativo(kSegundaBaixa);
+    mostra(10);
+    OutraEstacao(banco.arquivo()).executa(GetParam().outra);
+    const V depois = linhasPagarBanco();
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Excluir();
+    EXPECT_EQ(linhasPagarBanco(), depois);
+    ASSERT_EQ(uiA.caixas.size(), 3u);
+    EXPECT_EQ(uiA.caixas[1].texto, kTituloAlterado);
+    EXPECT_EQ(uiA.caixas[2].texto, "Transação não efetuada.");
+    EXPECT_EQ(uiA.profundidades, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(tela->Cd_dp, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PgDebDuasEstacoes,
+    ::testing::Values(
+        // Settlement 2 (20,00) reversed there, and the title settled again: the new 70,00 payment takes
+        // the number 2 again.
+        MudancaBaixa{"estornada_e_paga_de_novo_com_o_mesmo_numero",
+                     {"DELETE FROM PG_DEB_BC_LANC WHERE CD_DP_LANC = 2", "DELETE FROM BC_LANC WHERE CD_BC_LANC = 71",
+                      "DELETE FROM PG_DEB_IMPOSTO WHERE CD_DP_LANC = 2", "DELETE FROM PG_DEB WHERE CD_DP_LANC = 2",
+                      "INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, DT_PAG, VL_PGTO, VL_JUR, "
+                      "VL_DESC, VL_IMP, VLR_DEVOLUCAO, CD_USU, CD_DOC) VALUES (1, 1, 10, 2, '2024-03-12', 70, 0, 0, "
+                      "0, 0, 1, 1)",
+                      "INSERT INTO BC_LANC (CD_EMP, CD_BC_LANC, VLR_LANC, DT_LANCTO) VALUES (1, 72, 70, '2024-03-12')",
+                      "INSERT INTO PG_DEB_BC_LANC (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, CD_BC_LANC) VALUES (1, "
+                      "1, 10, 2, 72)",
+                      "UPDATE PG_CRED SET SLD_DP = 0, STS_DP = 1 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 10"}},
+        MudancaBaixa{"outra_baixa_depois",
+                     {"INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, DT_PAG, VL_PGTO, VL_JUR, "
+                      "VL_DESC, VL_IMP, VLR_DEVOLUCAO, CD_USU, CD_DOC) VALUES (1, 1, 10, 3, '2024-03-12', 10, 0, 0, "
+                      "0, 0, 1, 1)",
+                      "UPDATE PG_CRED SET SLD_DP = 40 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 10"}},
+        MudancaBaixa{"juros_alterados", {"UPDATE PG_DEB SET VL_JUR = 1.5 WHERE CD_DP_LANC = 2"}},
+        MudancaBaixa{"valor_alterado", {"UPDATE PG_DEB SET VL_PGTO = 20.01 WHERE CD_DP_LANC = 2"}},
+        MudancaBaixa{"hora_do_pagamento", {"UPDATE PG_DEB SET DT_PAG = '2024-03-10 08:00:00' WHERE CD_DP_LANC = 2"}},
+        MudancaBaixa{"conta_alterada", {"UPDATE PG_DEB SET CD_CNT = 9 WHERE CD_DP_LANC = 2"}},
+        MudancaBaixa{"devolucao_preenchida", {"UPDATE PG_DEB SET VLR_DEVOLUCAO = NULL WHERE CD_DP_LANC = 2"}},
+        MudancaBaixa{"titulo_removido", {"DELETE FROM PG_CRED WHERE CD_FILIAL = 1 AND CD_PG_CRED = 10"}}),
+    [](const ::testing::TestParamInfo<MudancaBaixa>& i) { return std::string(i.param.nome); });
+
+// A change elsewhere that is not the settlement shown (another title's balance, a column of the
+// settlement that the grid does not read) leaves the reversal to go through: it takes back settlement
+// 2 only and gives the title its rows from before it; the other workstation's change stays.
+TEST_F(TelaPgDeb, AReversalBesideAnotherWorkstationsWriteTakesBackOnlyItsSettlement)
+{
+    const V antes = linhasPagarBanco();
+    executaNativo(kSegundaBaixa);
+    mostra(10);
+    OutraEstacao(banco.arquivo())
+        .executa({"UPDATE PG_CRED SET SLD_DP = 45, STS_DP = 2 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 11",
+                  "UPDATE PG_DEB SET HIST = 'CONFERIDO' WHERE CD_DP_LANC = 2"});
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Excluir();
+    EXPECT_EQ(tela->Cd_dp, 0) << "reversed and cleared";
+    EXPECT_EQ(uiA.caixas.size(), 1u);
+    EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_FILIAL = 1 AND CD_PG_CRED IN (10, 11)"),
+              (V{"70|2", "45|2"}));
+    AbreConsulta("UPDATE PG_CRED SET SLD_DP = 50, STS_DP = 0 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 11");
+    EXPECT_EQ(linhasPagarBanco(), antes);
 }

@@ -14,6 +14,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_desp_rat.h"
+#include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
@@ -53,14 +54,16 @@ INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENT
 INSERT INTO PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_RAT_DESP, VLR_RAT_DESP) VALUES (1, 40, 21, 500);
 )SQL";
 
-// An array of lines: code, percentage, value.
-ArrayGrade linhasRateio(const std::vector<std::array<const char*, 3>>& linhas)
+// An array of lines: code, percentage, value; a line with a code has the month the grid gives it.
+ArrayGrade linhasRateio(const std::vector<std::array<const char*, 3>>& linhas, const char* mes = "03/2024")
 {
     ArrayGrade a(1, 10, 1, 5);
-    for (size_t i = 0; i < linhas.size(); ++i)
+    for (size_t i = 0; i < linhas.size(); ++i) {
         for (int c = 0; c < 3; ++c)
             if (*linhas[i][c])
                 a.SetValue(static_cast<int>(i) + 1, c == 0 ? 1 : c + 2, db::Valor(std::string(linhas[i][c])));
+        if (*linhas[i][0]) a.SetValue(static_cast<int>(i) + 1, kRatMes, db::Valor(std::string(mes)));
+    }
     return a;
 }
 
@@ -126,6 +129,9 @@ TEST(RateioDespesa, DefaultShareAndChecksBeforeSaving)
         // A blank row between lines: the save writes both lines, and so do the checks read them.
         {"7", linhasRateio({{"0301", "60,00", "600,00"}, {"", "", ""}, {"0300", "40,00", "400,00"}}),
          std::nullopt},
+        // A month that makes no date is refused here, before the save's transaction.
+        {"7", linhasRateio({{"0301", "100,00", "1.000,00"}}, "13/2024"), "Mês/Ano referência inválidos!"},
+        {"7", linhasRateio({{"0301", "100,00", "1.000,00"}}, ""), "Mês/Ano referência inválidos!"},
     };
     for (const Caso& c : casos) {
         auto falha = ValidaRateio(c.linhas, c.historico, mil);
@@ -373,4 +379,99 @@ TEST_F(TelaDespRat, AccountsFromTheSearchGetTheDefaultShares)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(despesas()->celula(r + 1, c).toStdString(), esperado[r][c]) << r << "," << c;
+}
+
+// Two workstations on one title's apportionment: a save replaces only the lines the screen loaded.
+// Lines re-saved, changed, added or removed elsewhere since the load refuse the save after its
+// transaction was rolled back ("O título foi alterado..." then "Transação não efetuada."), with no row
+// changed and the lines still on the screen; no box opens while the transaction is held.
+namespace {
+struct MudancaRateio {
+    const char* nome;
+    std::vector<std::string> outra;
+};
+} // namespace
+
+class DespRatDuasEstacoes : public TelaDespRat, public ::testing::WithParamInterface<MudancaRateio> {};
+
+TEST_P(DespRatDuasEstacoes, TheSaveFindsTheLinesChangedAndWritesNothing)
+{
+    carrega(2400001);
+    tela->Acao_momento();
+    despesas()->editaCelula(1, 2, "60");
+    despesas()->editaCelula(2, 2, "40");
+    OutraEstacao(banco.arquivo()).executa(GetParam().outra);
+    const V depois = linhasPagarBanco();
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    EXPECT_EQ(linhasPagarBanco(), depois);
+    EXPECT_EQ(uiA.textos(), (V{"Deseja gravar a duplicata atual?", kTituloAlterado, "Transação não efetuada."}));
+    EXPECT_EQ(uiA.profundidades, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(campo("TxtDUP"), "2400001");
+    EXPECT_EQ(despesas()->celula(1, 2), "60,00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DespRatDuasEstacoes,
+    ::testing::Values(
+        // The other workstation saved first: new keys, new lines.
+        MudancaRateio{"outra_gravacao",
+                      {"DELETE FROM PG_DESP_RAT_PG_CRED WHERE CD_RAT_DESP IN (20, 21)",
+                       "DELETE FROM PG_DESP_RAT_CTB_CENTRO_CUSTO WHERE CD_RAT_DESP IN (20, 21)",
+                       "DELETE FROM PG_DESP_RAT WHERE CD_RAT_DESP IN (20, 21)",
+                       "INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP, VLR_DESP, "
+                       "MES_ANO_REF) VALUES (1, 1, 23, 301, 70, 700, '2024-03-01'), (1, 1, 24, 300, 30, 300, "
+                       "'2024-03-01')",
+                       "INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES (1, 1, "
+                       "2400001, 2024, 23), (1, 1, 2400001, 2024, 24)"}},
+        MudancaRateio{"valor_alterado", {"UPDATE PG_DESP_RAT SET VLR_DESP = 500.01 WHERE CD_RAT_DESP = 20"}},
+        MudancaRateio{"percentual_alterado", {"UPDATE PG_DESP_RAT SET PERC_DESP = 49 WHERE CD_RAT_DESP = 21"}},
+        MudancaRateio{"conta_alterada", {"UPDATE PG_DESP_RAT SET CD_DESP_REC = 302 WHERE CD_RAT_DESP = 20"}},
+        MudancaRateio{"mes_alterado",
+                      {"UPDATE PG_DESP_RAT SET MES_ANO_REF = '2024-02-01' WHERE CD_RAT_DESP = 21"}},
+        MudancaRateio{"linha_acrescentada",
+                      {"INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP, VLR_DESP, "
+                       "MES_ANO_REF) VALUES (1, 1, 25, 302, 0, 0, '2024-03-01')",
+                       "INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES (1, 1, "
+                       "2400001, 2024, 25)"}},
+        MudancaRateio{"linha_removida",
+                      {"DELETE FROM PG_DESP_RAT_PG_CRED WHERE CD_RAT_DESP = 21",
+                       "DELETE FROM PG_DESP_RAT WHERE CD_RAT_DESP = 21"}}),
+    [](const ::testing::TestParamInfo<MudancaRateio>& i) { return std::string(i.param.nome); });
+
+// The sound paths: a line without a month is refused before any transaction begins (its box never
+// holds the rows); a change elsewhere to another title's lines, and the screen's own change of the
+// issue date, leave the save to write exactly the lines shown.
+TEST_F(TelaDespRat, ASaveWritesTheLinesShownBesideOtherWrites)
+{
+    carrega(2400001);
+    tela->Acao_momento();
+    despesas()->editaCelula(1, 2, "60");
+    despesas()->editaCelula(2, 2, "40");
+    const V antes = linhasPagarBanco();
+    {
+        UiProfundidade uiA;
+        tela->mArrDespesas.SetValue(2, kRatMes, db::Valor(std::string()));
+        uiA.respostasCaixa.push_back(vbYes);
+        tela->Gravar();
+        EXPECT_EQ(uiA.textos(), (V{"Deseja gravar a duplicata atual?", "Mês/Ano referência inválidos!"}));
+        EXPECT_EQ(uiA.profundidades, (std::vector<int>{0, 0}));
+        EXPECT_EQ(linhasPagarBanco(), antes);
+        tela->mArrDespesas.SetValue(2, kRatMes, db::Valor(std::string("03/2024")));
+    }
+
+    OutraEstacao(banco.arquivo()).executa({"UPDATE PG_DESP_RAT SET VLR_DESP = 49 WHERE CD_RAT_DESP = 22"});
+    parcelas()->setCurrentCell(1, 0);
+    ui.respostasMenu.push_back(1);
+    ui.respostasEntrada.push_back("10/03/2024");
+    tela->MenuParcelas();
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    const V textos = ui.textos();
+    EXPECT_NE(std::find(textos.begin(), textos.end(), "Registro gravado com sucesso!"), textos.end());
+    EXPECT_EQ(
+        linhas("PG_DESP_RAT INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_RAT_DESP = PG_DESP_RAT.CD_RAT_DESP",
+               "L.ANO, CD_DESP_REC, PERC_DESP, VLR_DESP, MES_ANO_REF", "L.ANO, CD_DESP_REC"),
+        (V{"2023|301|100|49|01/05/2023", "2024|300|40|400|01/03/2024", "2024|301|60|600|01/03/2024"}));
 }
