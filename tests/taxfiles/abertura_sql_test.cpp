@@ -7,6 +7,7 @@
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/sped_sem_movimento.h"
 
@@ -44,6 +45,7 @@ class AberturaBanco : public ::testing::Test {
     {
         fs::path destino = pasta / "abertura.txt";
         ZeraContadores(g); // a new file, as the driver starts each one
+        g.mFilialAtual = filial;
         {
             ArquivoFiscal arquivo(destino);
             g.mNumArquivo = &arquivo;
@@ -87,11 +89,12 @@ TEST_F(AberturaBanco, FileWithoutMovementFromTheDatabase)
             ADD_FAILURE() << c.nome << ": " << p;
     }
 
+    // without an accountant the file lacks the 0100 that every file has once: the check refuses it
     con.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = NULL WHERE FLAG_SPED = 1");
     fs::path f = semMovimento("01/03/2023", "31/03/2023", false);
     EXPECT_EQ(teste::leBytes(f), esperado("v017_sem_contabilista.txt"));
-    for (const std::string& p : teste::confereArquivoSped(f))
-        ADD_FAILURE() << "sem contabilista: " << p;
+    EXPECT_EQ(teste::confereArquivoSped(f),
+              std::vector<std::string>{"registro 0100: falta o registro 0100, que todo arquivo tem uma vez"});
 }
 
 TEST_F(AberturaBanco, BranchWithoutItsRowStopsTheFile)
@@ -155,6 +158,20 @@ TEST_F(AberturaBanco, AccountantRows)
     con.executa("UPDATE FP_CONTABILISTA SET CD_CID = 99 WHERE FLAG_SPED = 1"); // no city row: inner join
     EXPECT_EQ(abertura(7, g).size(), 3u);
     EXPECT_EQ(g.qtdReg("0100"), 0);
+
+    // no city at all: the join would drop the line, so the file stops naming column, branch and accountant
+    con.executa("UPDATE FP_CONTABILISTA SET CD_CID = NULL WHERE FLAG_SPED = 1");
+    try {
+        abertura(7, g);
+        ADD_FAILURE() << "an accountant without a city was dropped in silence";
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.numero(), kErroValorNulo);
+        EXPECT_EQ(e.descricao(), "Valor nulo na coluna CD_CID (FP_CONTABILISTA) do contabilista \"José da Conceição "
+                                 "Contabilidade\" da filial 7: o arquivo não pode ser gerado.");
+    }
+    // an accountant not flagged for SPED is not read
+    con.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0");
+    EXPECT_EQ(abertura(7, g).size(), 3u);
 }
 
 TEST_F(AberturaBanco, AFailingQueryIsNotReadAsNoRows)

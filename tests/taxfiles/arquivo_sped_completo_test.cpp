@@ -630,13 +630,17 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "\"1,68\": não deve ser preenchido com o motivo \"RS500\""},
         {restituicaoSaida, "|C185|", "C185", "VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV",
          "campo obrigatório vazio com o motivo \"RS000\""},
-        // an own NF-e lists only the items it must (C100's Exceção 2): another item's C185 only warns
+        // an own NF-e lists only the items it must (C100's Exceção 2): another item's C185 only warns (the
+        // item in the inventory of motive 06, as every item of a C185)
         {com(restituicaoNaSaida("|C185|1|1002|060|5405|RS000|4|01|6,00|||1,02|1,43|0,00|||||",
                                 "|C186|1|1002|060|5411|RS400|4|01|55|||" + kChaveTerceiros +
                                     "|06032025|1|6,00|1,02|8,40|1,43|0,00|"),
              {{"|C185|1|1002|", "|C185|1|1001|", ""},
                                 {"|0220|CX|", "|0220|CX|", "|0200|1001|DIPIRONA 500MG 10 COMP|||UN|00|30049099||||17||"},
-                                {"|0200|1001|", "|0200|1001|", "|0220|CX|1||"}}),
+                                {"|0200|1001|", "|0200|1001|", "|0220|CX|1||"},
+                                {"|H005|28022025|708,00|06|", "|H005|28022025|718,00|06|", ""},
+                                {"|H030|", "|H030|", "|H010|1001|UN|10|1,00|10,00|0|||0||"},
+                                {"|H010|1001|", "|H010|1001|", "|H030|0,10|0,50|0,09|0,00|"}}),
          "|C185|", "C185", "COD_ITEM", "\"1001\": não é item (C170) do documento", true},
         {{{"|C181|RS800|4|01|55||||", "|C181|RS800|4|01|55|||4301|", ""}}, "|C181|", "C181", "NUM_DOC_SAIDA",
          "só é preenchido com COD_MOD_SAIDA 01, 1B, 02, 2D ou 04"},

@@ -333,7 +333,7 @@ TEST_F(BlocoD, NullDatesStopNamingTheDocumentNullableAmountsReadZero)
     };
     EXPECT_NE(mensagem([&] {
                   GeraReg_Sped_Bloco_D(g, o, "7");
-              }).find("DT_EMI_NF do documento filial 7, documento 202"),
+              }).find("DT_EMI_NF do documento NF de serviço de comunicação 2020 da filial 7"),
               std::string::npos);
     // an amount the staging table declares NULL is set to 0 after the fill and reads 0; one it declares
     // without NULL stops
@@ -341,7 +341,7 @@ TEST_F(BlocoD, NullDatesStopNamingTheDocumentNullableAmountsReadZero)
     EXPECT_EQ(mensagem([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), "");
     ExecutaComando("UPDATE #ENTRADAS_C100 SET VLR_NF = NULL WHERE CD_DOC = 302");
     EXPECT_NE(mensagem([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); })
-                  .find("VLR_NF do documento filial 7, documento 302"),
+                  .find("VLR_NF do documento conta 3002 série 1 da filial 7"),
               std::string::npos);
 }
 

@@ -18,6 +18,36 @@ const std::string kC100Terceiros = "|C100|0|1|FOR-903|55|00|001|4401|";
 const std::string kE110Zero = "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|";
 const std::string kItemProprio = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|CX|24,00|0,00|0|060|1411|003|0,00|0,00|0,00|";
 
+// A change of the sound file the check refuses: the error of the line that begins with `linha` (of the
+// whole file when empty), its register and field, with a part of its rule.
+struct Recusa {
+    std::vector<Mudanca> mudancas;
+    std::string linha;
+    const char* registro;
+    const char* campo;
+    const char* trecho;
+};
+
+void confereRecusa(const Recusa& c)
+{
+    SCOPED_TRACE(c.linha + " " + c.registro + " " + c.campo);
+    const std::vector<std::string> l = muda(c.mudancas);
+    long numero = 0;
+    if (!c.linha.empty()) {
+        const auto linha =
+            std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(c.linha, 0) == 0; });
+        ASSERT_NE(linha, l.end());
+        numero = static_cast<long>(linha - l.begin()) + 1;
+    }
+    const fiscal::ResultadoConferencia r = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
+    EXPECT_FALSE(r.aprovado());
+    const auto achado = std::find_if(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
+        return !i.aviso && i.linha == numero && i.registro == c.registro && i.campo == c.campo &&
+               i.regra.find(c.trecho) != std::string::npos;
+    });
+    EXPECT_NE(achado, r.inconsistencias.end()) << ::testing::PrintToString(teste::textos(r));
+}
+
 // The warnings of a result, as "register field" pairs.
 std::vector<std::string> avisos(const fiscal::ResultadoConferencia& r)
 {
@@ -106,14 +136,7 @@ TEST(ConferenciaGuia, FilesTheGuideAcceptsPass)
 // a regular document's do; a third party's NF-e still lists all its items.
 TEST(ConferenciaGuia, ALateDocumentKeepsTheRegularRules)
 {
-    struct Caso {
-        std::vector<Mudanca> mudancas;
-        std::string linha;
-        const char* registro;
-        const char* campo;
-        const char* trecho;
-    };
-    const Caso casos[] = {
+    const Recusa casos[] = {
         {{{kC100Terceiros + "43250366777888000181550010000044011000044016|06032025|",
            "|C100|0|1|FOR-903|55|01|001|4401|43250366777888000181550010000044011000044016||", ""}},
          "|C100|0|1|FOR-903|55|01|", "C100", "DT_DOC", "campo obrigatório vazio"},
@@ -125,18 +148,79 @@ TEST(ConferenciaGuia, ALateDocumentKeepsTheRegularRules)
           {"|C190|060|1403|", "|C190|060|1403|", "|C190|000|1403|12,00|10,00|10,00|1,20|0|0|0|0||"}},
          "|C190|000|1403|", "C190", "", "sem item (C170)"},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.linha + " " + c.campo);
-        const std::vector<std::string> l = muda(c.mudancas);
-        const auto linha = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(c.linha, 0) == 0; });
-        ASSERT_NE(linha, l.end());
-        const long numero = static_cast<long>(linha - l.begin()) + 1;
-        const fiscal::ResultadoConferencia r = teste::confereLinhas(l, fiscal::TipoArquivoFiscal::Sped);
-        EXPECT_FALSE(r.aprovado());
-        const auto achado = std::find_if(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
-            return !i.aviso && i.linha == numero && i.registro == c.registro && i.campo == c.campo &&
-                   i.regra.find(c.trecho) != std::string::npos;
-        });
-        EXPECT_NE(achado, r.inconsistencias.end()) << ::testing::PrintToString(teste::textos(r));
-    }
+    for (const Recusa& c : casos)
+        confereRecusa(c);
+}
+
+// What a file would say other than the database, or leave unsaid, is refused naming the register, the
+// field and the document: a file without one of the registers every file has once; a restitution motive
+// or a document's adjustment code of another UF than the informant's; an item of the restitution lines
+// without its H010 in the inventory of motive 06; an NFC-e item whose CFOP is not an internal output.
+TEST(ConferenciaGuia, WhatTheFileWouldSayOtherwiseIsRefused)
+{
+    const std::string c100Nfce = "|C100|1|0||65|00|001|4403|" +
+                                 teste::comDv("4325031122233300042465001000004403100004403") + "|";
+    const std::string itemNfce =
+        "|C170|1|1002|PARACETAMOL 750MG 20 COMP|10|01|99,00|0,00|0|060|6102|003|0,00|0,00|0,00|0|0|0||||0|0|0||0,00|"
+        "0|||0,00||0,00|0,00|||0,00||0|";
+    const Mudanca nfce = {"|C100|1|0|CLI-63|55|00|001|4403|43250311222333000424550010000044031000044035|", c100Nfce,
+                          itemNfce};
+    // a second item, declared as the first one is, in the C185 of the sale
+    const std::vector<Mudanca> outroItem = {{"|0220|CX|", "|0220|CX|", "|0200|1003|DIPIRONA 500MG|||UN|00|30049099||||17||"},
+                                            {"|0200|1003|", "|0200|1003|", "|0220|CX|1||"},
+                                            {"|0200|1003|", "|0200|1003|", "|0220|01|1||"}};
+    auto com = [](std::vector<Mudanca> a, const std::vector<Mudanca>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Recusa casos[] = {
+        {{{"|0100|", "", ""}}, "", "0100", "", "falta o registro 0100"},
+        {{{"|C185|1|1002|060|5405|RS100|", "|C185|1|1002|060|5405|SC100|", ""}},
+         "|C185|",
+         "C185",
+         "COD_MOT_REST_COMPL",
+         "\"SC100\": código de motivo da UF SC, o informante do arquivo é da UF RS"},
+        {{{"|C181|RS800|", "|C181|SC800|", ""}}, "|C181|", "C181", "COD_MOT_REST_COMPL", "da UF SC"},
+        {{{"|1255|RS800|", "|1255|SC800|", ""}}, "|1255|SC800|", "1255", "COD_MOT_REST_COMPL", "da UF SC"},
+        {{{"|0400|003|", "|0400|003|", "|0460|001|CREDITO|"},
+          {"|C190|060|1403|", "|C190|060|1403|", "|C195|001||"},
+          {"|C195|001|", "|C195|001|", "|C197|PR70000001||1002|0,00|0,00|0,00|0,00|"}},
+         "|C197|",
+         "C197",
+         "COD_AJ",
+         "\"PR70000001\": código de ajuste da UF PR"},
+        // an item of C185 (from 2020) and of C180 (the item of its C170) without an H010 under motive 06
+        {com(outroItem, {{"|C185|1|1002|", "|C185|1|1003|", ""}}), "|C185|", "C185", "COD_ITEM",
+         "o item \"1003\" não tem H010 no inventário (H005) de MOT_INV 06"},
+        {com(outroItem, {{"|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|", "|C170|1|1003|DIPIRONA 500MG|100|", ""}}),
+         "|C180|",
+         "C180",
+         "",
+         "o item \"1003\" não tem H010"},
+        {com(outroItem, {{"|C170|1|1002|PARACETAMOL 750MG 20 COMP|4|", "|C170|1|1003|DIPIRONA 500MG|4|", ""}}),
+         "|C181|",
+         "C181",
+         "",
+         "o item \"1003\" não tem H010"},
+        {{nfce}, "|C170|1|1002|PARACETAMOL 750MG 20 COMP|10|", "C170", "CFOP",
+         "\"6102\" no item \"1\" (código \"1002\"): a NFC-e só admite CFOP iniciado por 5"},
+    };
+    for (const Recusa& c : casos)
+        confereRecusa(c);
+
+    // the rules refuse only what they say: an inventory of motive 06 whose VL_INV is zero asks for no
+    // item, and an NFC-e item of an internal output is no fault
+    auto erros = [](const std::vector<Mudanca>& m, const char* registro, const char* campo) {
+        const fiscal::ResultadoConferencia r = teste::confereLinhas(muda(m), fiscal::TipoArquivoFiscal::Sped);
+        std::vector<std::string> v;
+        for (const auto& i : r.inconsistencias)
+            if (!i.aviso && i.registro == registro && i.campo == campo) v.push_back(i.regra);
+        return v;
+    };
+    EXPECT_EQ(erros({{"|H005|28022025|708,00|06|", "|H005|28022025|0,00|06|", ""}, {"|H010|", "", ""}, {"|H030|", "", ""}},
+                    "C185", "COD_ITEM"),
+              std::vector<std::string>{});
+    Mudanca interna = nfce;
+    interna.acrescenta.replace(interna.acrescenta.find("|6102|"), 6, "|5405|");
+    EXPECT_EQ(erros({interna}, "C170", "CFOP"), std::vector<std::string>{});
 }

@@ -247,7 +247,8 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
         {"UPDATE PDV_CX SET NR_SERIE_IMP = NULL WHERE CD_FILIAL = 3",
          "NR_SERIE_IMP do documento ECF da filial 3, caixa 5"},
         {"UPDATE PDV_VD_IT SET CD_TRIB_FC = NULL WHERE CD_VD = 103",
-         "CD_TRIB_FC do documento cupom 103 do mapa resumo da filial 1, caixa 5, dia 05/03/2024"},
+         // the coupon by its number (COO 503, which C460 writes), not by the sale's code 103
+         "CD_TRIB_FC do documento cupom 503 do mapa resumo da filial 1, caixa 5, dia 05/03/2024"},
         {"UPDATE PDV_MAPA_RESUMO SET CONT_RED_Z = NULL WHERE CD_CTR = 300",
          "CONT_RED_Z do documento mapa resumo da filial 3"},
     };
@@ -276,7 +277,7 @@ TEST_F(Ecf, FailuresStopTheFileNamingWhere)
         GeraReg_Sped_C400_EquipamentoECF(g, o, "1,3", 0);
         ADD_FAILURE() << "VLR_LIQ_VD NULL";
     } catch (const ErroSistema& e) {
-        EXPECT_NE(e.descricao().find("VLR_LIQ_VD do documento cupom 101"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("VLR_LIQ_VD do documento cupom 501 "), std::string::npos) << e.descricao();
     }
     g.mNumArquivo = nullptr;
 }

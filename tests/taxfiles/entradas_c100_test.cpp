@@ -267,8 +267,9 @@ TEST_F(Entradas, Version017LeavesOutDeniedAndShortensOnlyCancelled)
     EXPECT_TRUE(doc(linhas, "1003").empty());
     // from 017 on VL_MERC holds the discount, IPI and ST of the document
     EXPECT_EQ(teste::camposLinha(doc(linhas, "1013").at(0))[15], "225,00");
-    // no DIFAL apuração: no C101
-    EXPECT_EQ(g.qtdReg("C101"), 0);
+    // no DIFAL apuração: the linked invoice's DIFAL is written all the same (the file's check then
+    // refuses the month for the E300 it lacks)
+    EXPECT_EQ(g.qtdReg("C101"), 1);
 
     // a cancelled complementary document is written short as cancelled, never as an empty "06"
     executa("UPDATE EST_NF_ENT_IT_SPED SET FLAG_MOV_OP_NFE_CPL = 1 WHERE NR_DOC = 1002");
@@ -441,13 +442,16 @@ TEST_F(Entradas, FileWithoutEntriesWritesNothingAndResetsTheDareTotal)
     EXPECT_EQ(g.mVlIcmsStDare, Decimal(0));
 }
 
-TEST_F(Entradas, C101NeedsTheVersionTheApuracaoAndAPositiveDar)
+TEST_F(Entradas, C101NeedsTheVersionAndAPositiveDar)
 {
     g.mExisteApuracaoDifal = 1;
     auto c101 = [&] { return so(doc(gera("1"), "1011"), {"C101"}); };
     g.mCodVersao = "009";
     EXPECT_TRUE(c101().empty());
     g.mCodVersao = "010";
+    EXPECT_EQ(c101(), std::vector<std::string>{"|C101|1,50|0,00|12,50|"});
+    // a month without its DIFAL apuração still writes the document's DIFAL
+    g.mExisteApuracaoDifal = 0;
     EXPECT_EQ(c101(), std::vector<std::string>{"|C101|1,50|0,00|12,50|"});
     executa("UPDATE EST_NF_SAI_DAR SET UF_DESTINO = 0");
     EXPECT_TRUE(c101().empty());

@@ -745,6 +745,9 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
         // the consumer of the sale to Goiás moved to Santa Catarina: its DIFAL has no apuração of that UF
         {"UPDATE V_SPED_EST_NF_SAI SET COD_IBGE = '4205407', UF = 'SC' WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "C101",
          "VL_ICMS_UF_DEST"},
+        // a month without its saved DIFAL apuração: the sale's C101 is written all the same, and the file
+        // is refused for the E300 it lacks rather than published without both
+        {"DELETE FROM CTB_APURA_ICMS_DIFAL WHERE CD_FILIAL = 1", "C101", "VL_ICMS_UF_DEST"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql.substr(0, 90));
@@ -853,10 +856,13 @@ TEST(GerarDemo, StopsNameTheDocument)
     const Caso casos[] = {
         {sped,
          "UPDATE EST_NF_ENT_IT_SPED SET NR_DOC = 1234567890 WHERE CD_FILIAL = 1 AND CD_DOC = 101",
-         {"C100", "NUM_DOC", "documento de entrada 101 da filial 1"}},
+         {"C100", "NUM_DOC", "NF de entrada 1234567890 série 1 da filial 1"}},
         {livro,
          "UPDATE V_SPED_EST_NF_ENT SET QT_IT = -120 WHERE CD_FILIAL = 1 AND CD_DOC = 101 AND NUM_ITEM = 1",
          {"Registro C300, campo 05", "CD_DOC 101 da filial 1", "-120,000"}},
+        // an accountant without a city, whom the join to the city would drop with the file's 0100
+        {sped, "UPDATE FP_CONTABILISTA SET CD_CID = NULL WHERE FLAG_SPED = 1",
+         {"Valor nulo na coluna CD_CID (FP_CONTABILISTA) do contabilista", "da filial 1"}},
         {gia,
          "UPDATE V_EST_ANALISE_CFOP SET VLR_ISENTO = 1500 WHERE CD_FILIAL = 3 AND NR_DOC = 1200",
          {"CFOP 1.403", "campo OUTRAS", "documento de entrada 1200 da filial 003"}},

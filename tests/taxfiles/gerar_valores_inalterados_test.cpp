@@ -112,7 +112,7 @@ std::vector<std::string> argumentos(std::vector<std::string> a, const std::vecto
 
 // Series and document numbers: the cleaning stays (digits only), the cut is gone. A series of C500
 // (field of four) is written whole up to four; one longer than its field stops naming the register,
-// the field, the branch and the document, as does an entry's series beyond C100's three, a
+// the field, the branch and the document by its number and series, as does an entry's series beyond C100's three, a
 // communication bill's eleven-digit number and a series beyond the book's three.
 TEST(GerarValoresInalterados, SeriesAndNumbersAreWrittenWholeOrStop)
 {
@@ -122,15 +122,16 @@ TEST(GerarValoresInalterados, SeriesAndNumbersAreWrittenWholeOrStop)
              "SPED_FISCAL",
              {
                  {"UPDATE EST_NF_ENT_IT_SPED SET SERIE = 'A-12345'" + bill + "112",
-                  {"Registro C500", "(SER)", "filial 1", "documento 112", "\"12345\""}},
+                  {"Registro C500", "(SER)", "filial 1", "conta 77321 série A-12345", "\"12345\""}},
                  {"UPDATE EST_NF_ENT_IT_SPED SET SERIE = '1234', CHAVE_NFE = '', COD_MOD = '01'" + bill + "101",
-                  {"Registro C100", "(SER)", "documento de entrada 101 da filial 1", "\"1234\""}},
+                  {"Registro C100", "(SER)", "NF de entrada 5501 série 1234 da filial 1", "\"1234\""}},
                  {"UPDATE EST_NF_ENT_IT_SPED SET NR_DOC = 12345678901" + bill + "111 AND TP_MOV = 47",
-                  {"Registro D500", "(NUM_DOC)", "filial 1", "documento 111", "\"12345678901\""}},
+                  {"Registro D500", "(NUM_DOC)", "NF de serviço de comunicação 12345678901 da filial 1",
+                   "\"12345678901\""}},
                  // a bill's ICMS-ST that its D590 lines cannot share without a part below zero
                  {"UPDATE EST_NF_ENT_IT_SPED SET VLR_BASE_ICMS_SUBS_CAB = 50, VLR_ICMS_SUBS_CAB = -5" + bill +
                       "111 AND TP_MOV = 47",
-                  {"filial 1, documento 111", "VLR_ICMS_SUBS_CAB", "D590"}},
+                  {"NF de serviço de comunicação 88123 da filial 1", "VLR_ICMS_SUBS_CAB", "D590"}},
              },
              {{"UPDATE EST_NF_ENT_IT_SPED SET SERIE = '1234'" + bill + "112",
                [](const Linhas& l) {
@@ -188,8 +189,29 @@ TEST(GerarValoresInalterados, AnIcmsRateAboveOneHundredStops)
                  {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 150 WHERE CD_FILIAL = 1 AND CD_DOC = 101 AND NUM_ITEM = 1",
                   {"Alíquota 150", "coluna ALIQ_ICMS", "NF 5501 da filial 1"}},
                  {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 125 WHERE CD_FILIAL = 1 AND CD_DOC = 111 AND TP_MOV = 47",
-                  {"Alíquota 125", "coluna ALIQ_ICMS", "filial 1, documento 111"}},
+                  {"Alíquota 125", "coluna ALIQ_ICMS", "NF de serviço de comunicação 88123 da filial 1"}},
              },
+             {}});
+}
+
+// A restitution motive or an adjustment code of another state than the branch's is no code of the file's
+// tables: the run stops, naming the register, the field, the branch and the document (a Rio Grande do Sul
+// sale's C185 and 1255 with Santa Catarina's motive, a Minas Gerais entry's C197 with Paraná's code).
+TEST(GerarValoresInalterados, ACodeOfAnotherStateIsRefused)
+{
+    executa({"RS",
+             argumentos({"--tipo", "sped", "--grupo", "2", "--filiais", "4"}),
+             "SPED_FISCAL",
+             {{"UPDATE V_SPED_FISCAL_REG_C185 SET COD_MOT_REST_COMPL = 'SC100' WHERE CD_FILIAL = 4",
+               {"registro C185, campo COD_MOT_REST_COMPL: \"SC100\": código de motivo da UF SC, o informante do "
+                "arquivo é da UF RS",
+                "registro 1255, campo COD_MOT_REST_COMPL", "(filial 4, documento "}}},
+             {}});
+    executa({"MG",
+             argumentos({"--tipo", "sped", "--grupo", "2", "--filiais", "5"}),
+             "SPED_FISCAL",
+             {{"UPDATE PRC_FILIAL SET CD_CTR_ST_SPED_F_C197 = 904 WHERE CD_FILIAL = 5",
+               {"registro C197, campo COD_AJ: \"PR70000001\": código de ajuste da UF PR", "(filial 5, documento "}}},
              {}});
 }
 

@@ -313,17 +313,18 @@ TEST_F(NFCe, ExportFile)
     EXPECT_EQ(campo(sem[0], 3), "");
 }
 
-TEST_F(NFCe, ExportKeyWithoutSeriesStopsNamingTheSale)
+// The stop names the NFC-e by the number the file writes (NR_ECF), not by the sale's code.
+TEST_F(NFCe, ExportKeyWithoutSeriesStopsNamingTheNFCe)
 {
     g.mGeraExportacao = 1;
-    executa("UPDATE V_PDV_VD_NFCE SET NR_AUTORIZADOR = '5325031122233300018165AB' WHERE CD_VD = 542");
+    executa("UPDATE V_PDV_VD_NFCE SET NR_AUTORIZADOR = '5325031122233300018165AB', NR_ECF = 77321 WHERE CD_VD = 542");
     ZeraContadores(g);
     try {
         teste::linhasEscritas(g, pasta.caminho() / "SPED.txt",
                               [&] { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(g, o, "7"); });
         ADD_FAILURE() << "no error";
     } catch (const ErroSistema& e) {
-        EXPECT_NE(e.descricao().find("filial 7, venda 542"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("NFC-e 77321 série 1 da filial 7"), std::string::npos) << e.descricao();
         EXPECT_NE(e.descricao().find("5325031122233300018165AB"), std::string::npos) << e.descricao();
     }
 }

@@ -129,10 +129,11 @@ TEST_F(Saidas, GoldenLinesVersion016)
     // a coupon invoice outside PR: COD_SIT 08, its dates, no values; its model-01 item with no ICMS
     EXPECT_EQ(doc(linhas, "5006")[0], "|C100|1|0|CLI-300|01|08|U|5006||07032025|07032025|||||||||||||||||||");
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5006")[1])[12], "0");
-    // DIFAL invoice with the apuração: C101
+    // DIFAL invoice: its C101, with or without the month's DIFAL apuração (without it the check refuses
+    // the file for the missing E300 instead of publishing it without both)
     EXPECT_EQ(doc(linhas, "5010")[1], "|C101|1,00|6,00|0,00|");
     g.mExisteApuracaoDifal = 0;
-    EXPECT_EQ(doc(gera(), "5010").size(), 1u);
+    EXPECT_EQ(doc(gera(), "5010"), doc(linhas, "5010"));
 }
 
 TEST_F(Saidas, ParanaCouponsFullPathAndExportFile)

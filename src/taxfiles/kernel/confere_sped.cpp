@@ -724,6 +724,14 @@ void ConferenciaSped::fim()
         (codVer_.empty() ? leiaute_.numCampos("1010") : leiaute_.numCampos("1010", codVer_)))
         erro(bloco1->second.first, "1001", "", "falta o registro 1010, que o bloco 1 sempre tem");
     fecha1010();
+    // the registers every file has exactly once (a second one is refused where it is read)
+    if (totalLinhas_ > 0)
+        for (const char* reg : {"0000", "0001", "0005", "0100", "0990"}) {
+            const auto it = registros_.find(reg);
+            if (it == registros_.end() || it->second.qtd == 0)
+                erro(0, reg, "", std::string("falta o registro ") + reg + ", que todo arquivo tem uma vez");
+        }
+    fechaInventarioRestituicao();
     if (linhaRestituicao_ && !inventario06_)
         erro(linhaRestituicao_, regRestituicao_, "",
              "um arquivo com registros de ressarcimento ou complemento do ICMS-ST deve ter o inventário (H005) de "

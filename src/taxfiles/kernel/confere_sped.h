@@ -10,7 +10,8 @@
 //   - check digits of CNPJ, CPF and 44-digit access keys;
 //   - 0000: one of CNPJ and CPF, the period one whole month, COD_VER of the period's year;
 //   - blocks in order, each once, opened by X001 (indicator 0 with data, 1 without) and closed by X990
-//     with its line count; the blocks every file has; 9900 counts, 9990 and 9999;
+//     with its line count; the blocks every file has; 0000, 0001, 0005, 0100 and 0990 exactly once;
+//     9900 counts, 9990 and 9999;
 //   - hierarchy: a register under its parent register, a "1" or "1:1" register once per parent, an
 //     apuração period with its apuração (E100 with E110, ...), a document with values with its analytic
 //     lines (C100/C190, C500/C590, C800/C850, D100/D190, D500/D590), block 1 with its 1010;
@@ -29,7 +30,8 @@
 //   - the guide's rules on what the fields say (confere_sped_regras.cpp): the "Valores válidos" lists,
 //     CST_ICMS and CFOP in their tables, the CFOP's first digit by the document's operation and the same
 //     for all items of a document; every access key's check digit and, for the document that carries
-//     it, its model, series, number, and for own issue the CNPJ base and the UF of 0000; dates within
+//     it, its model, series, number, and for own issue the CNPJ base and the UF of 0000; an NFC-e's
+//     items (C170) and analytic lines (C190) of a CFOP starting with 5; dates within
 //     the period; "maior que zero" fields and B025's ISS rate at most 5; 0150's CNPJ or CPF for a
 //     participant in Brazil and its municipality; the check digits of each IE by its state; the codes
 //     of 0150, 0190, 0200, 0400, 0450 and 0460 used in another register; the CST and CFOP of every
@@ -38,7 +40,9 @@
 //     restitution registers (C180 to C186, ...) needs; MES_REF not after the period's month;
 //   - C181, C185 and C186 (confere_sped_restituicao.cpp): the motive's third character and the unit
 //     values it asks for or forbids; the returned document's series, number and key by its model, its
-//     date not after the period; C185's item among its document's C170;
+//     date not after the period; C185's item among its document's C170; the item of every C180 and
+//     C185 (from 2020) and C181 and C186 (from 2021) in an H010 of the inventory of motive 06 whose
+//     VL_INV is above zero;
 //   - amounts that are a base times a rate: B035 and B350's ISS, C490's ICMS, C176's unit credit and
 //     refund, G110's appropriated ICMS, and the ceilings of 1960, 1970, 1975 and 1980
 //     (confere_sped_produtos.cpp);
@@ -183,6 +187,18 @@ class ConferenciaSped : public Conferencia {
         Decimal quantidade; // Σ |QUANT_CONV|
     };
     std::map<std::string, SomaMotivo, std::less<>> somaMotivos_;
+    // the items of the restitution lines C180 to C186 (the first line of each), which the inventory of
+    // motive 06 lists in its H010 when its VL_INV is above zero
+    struct ItemRestituicao {
+        long linha = 0;
+        std::string registro, documento;
+    };
+    std::map<std::string, ItemRestituicao, std::less<>> itensRestituicao_;
+    std::set<std::string, std::less<>> itensInventario06_;
+    bool h005ComValor06_ = false;   // the open H005 is of motive 06 with VL_INV above zero
+    bool inventario06ComValor_ = false;
+    void inventarioRestituicao(const Registro& r, long n, const std::string& doc);
+    void fechaInventarioRestituicao();
     void confereChaveDoDocumento(long n, const Registro& r, std::string_view chave, const std::string& doc);
     void confereParticipante(long n, const Registro& r, const std::string& doc);
     void usosDoBloco0(long n, const Registro& r);
@@ -201,7 +217,8 @@ class ConferenciaSped : public Conferencia {
     void preparaProdutos(Registro& r);
     void produtos(long n, const Registro& r, const std::string& doc);
     // the rules that read the municipality and CEST tables, K200's item types, H005 of motive 01, the
-    // adjustment codes' UF and 1010's answers (confere_sped_tabelas.cpp)
+    // adjustment and restitution motive codes' UF (that of 0000, or E300's for E311) and 1010's answers
+    // (confere_sped_tabelas.cpp)
     void municipios(long n, const Registro& r, const std::string& doc);
     void regrasDasTabelas(long n, const Registro& r, const std::string& doc);
     void fecha1010();

@@ -267,8 +267,15 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         else if (saida && direcao != 'S')
             erro(n, reg, "CFOP", ValorCitado(cfop) + " de entrada num documento de saída (deve começar por 5, 6 ou 7)",
                  doc);
-        else if (modDoc_ == "65" && reg == "C190" && cfop[0] != '5')
-            erro(n, reg, "CFOP", ValorCitado(cfop) + ": a NFC-e só admite CFOP iniciado por 5", doc);
+        else if (modDoc_ == "65" && (reg == "C190" || reg == "C170") && cfop[0] != '5')
+            // an item names itself: the analytic groups of an NFC-e it would fall into all start with 5
+            erro(n, reg, "CFOP",
+                 ValorCitado(cfop) +
+                     (reg == "C170" ? " no item " + ValorCitado(valor(r, "NUM_ITEM")) + " (código " +
+                                          ValorCitado(valor(r, "COD_ITEM")) + ")"
+                                    : std::string()) +
+                     ": a NFC-e só admite CFOP iniciado por 5",
+                 doc);
         else if ((entrada || saida) && operacao_ &&
                  std::any_of(std::begin(kMesmoDigitoCfop), std::end(kMesmoDigitoCfop),
                              [&](const char* item) { return reg == item; })) {

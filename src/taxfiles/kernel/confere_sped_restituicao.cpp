@@ -1,7 +1,8 @@
 // The guide's rules on the ICMS-ST restitution and complement registers C181, C185 and C186: the
 // motive's third character, the unit values that motive asks for and those it forbids, and the
-// identification of the returned document by its model. Whether a motive is in the state's table 5.7
-// needs that table, which the file does not carry: only its third character is checked.
+// identification of the returned document by its model; and the inventory of motive 06 that lists
+// their items. Whether a motive is in the state's table 5.7 needs that table, which the file does not
+// carry: only its UF (confere_sped_tabelas.cpp) and its third character are checked.
 #include "taxfiles/kernel/confere_sped.h"
 
 #include <algorithm>
@@ -40,9 +41,46 @@ bool umDe(std::string_view v, std::initializer_list<std::string_view> lista)
 
 } // namespace
 
+void ConferenciaSped::inventarioRestituicao(const Registro& r, long n, const std::string& doc)
+{
+    const CodigoRegistro& reg = r.codigo;
+    if (reg == "H005") {
+        const std::optional<Decimal> vlInv = Decimal::deTextoBr(valor(r, "VL_INV"));
+        h005ComValor06_ = valor(r, "MOT_INV") == "06" && vlInv && *vlInv > Decimal(0);
+        inventario06ComValor_ = inventario06ComValor_ || h005ComValor06_;
+        return;
+    }
+    if (reg == "H010") {
+        if (h005ComValor06_) itensInventario06_.emplace(valor(r, "COD_ITEM"));
+        return;
+    }
+    // C180 and C185 from January 2020, C181 and C186 from January 2021; C180 and C181 are about the item
+    // of the C170 above them
+    const bool desde2020 = reg == "C180" || reg == "C185", desde2021 = reg == "C181" || reg == "C186";
+    if (!(desde2020 && dtIni_ >= 20200101) && !(desde2021 && dtIni_ >= 20210101)) return;
+    const std::string_view item = reg == "C185" || reg == "C186" ? valor(r, "COD_ITEM") : std::string_view(itemC170_);
+    if (!item.empty() && !itensRestituicao_.count(item))
+        itensRestituicao_.emplace(std::string(item), ItemRestituicao{n, r.codigo, doc});
+}
+
+void ConferenciaSped::fechaInventarioRestituicao()
+{
+    // the guide spares the inventory whose VL_INV is zero; a file without any inventory of motive 06 is
+    // refused once by the rule on its H005
+    if (!inventario06ComValor_) return;
+    for (const auto& [item, l] : itensRestituicao_)
+        if (!itensInventario06_.count(item))
+            erro(l.linha, l.registro, l.registro == "C185" || l.registro == "C186" ? "COD_ITEM" : "",
+                 "o item " + ValorCitado(item) +
+                     " não tem H010 no inventário (H005) de MOT_INV 06 com VL_INV maior que zero, que deve listar "
+                     "os itens dos registros C180, C181, C185 e C186",
+                 l.documento);
+}
+
 void ConferenciaSped::restituicao(long n, const Registro& r, const std::string& doc)
 {
     const CodigoRegistro& reg = r.codigo;
+    inventarioRestituicao(r, n, doc);
     if (r.info->nivel <= 2)
         itensDoDocumento_.clear();
     else if (reg == "C170")

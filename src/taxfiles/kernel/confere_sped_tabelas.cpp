@@ -1,8 +1,9 @@
 // The guide's rules that read a table from outside the file (the IBGE municipalities, CEST) or a period
 // or register of another part of the file: COD_MUN in the municipality table and in the UF of the
 // register that names one; 0200's CEST; K200's item types; H005's inventory of motive 01 not filed
-// after the second month following it; E111's and E311's adjustment codes of their apuração's UF; and
-// 1010's answers against the registers block 1 holds.
+// after the second month following it; E111's and E311's adjustment codes of their apuração's UF, the
+// documents' adjustment codes (C197, C597, D197) and the restitution motives (C181, C185, C186, 1255)
+// of the informant's UF; and 1010's answers against the registers block 1 holds.
 //
 // A table that lags behind new municipalities or CEST codes only warns for a code absent from it; a
 // code the table cannot hold (a wrong IBGE check digit, a CEST segment outside 01-28) is refused.
@@ -127,6 +128,19 @@ void ConferenciaSped::regrasDasTabelas(long n, const Registro& r, const std::str
             erro(n, reg, "COD_AJ_APUR",
                  ValorCitado(codigo) + ": código de ajuste da UF " + std::string(codigo.substr(0, 2)) + ", a apuração é da UF " +
                      uf + (reg == "E111" ? " (registro 0000)" : " (registro E300)"),
+                 doc);
+    } else if (reg == "C197" || reg == "C597" || reg == "D197" || reg == "C181" || reg == "C185" || reg == "C186" ||
+               reg == "1255") {
+        // the documents' adjustment codes (table 5.3) and the restitution motives (table 5.7) are those of
+        // the informant's UF
+        const bool ajuste = reg == "C197" || reg == "C597" || reg == "D197";
+        const char* campo = ajuste ? "COD_AJ" : "COD_MOT_REST_COMPL";
+        const std::string_view codigo = valor(r, campo);
+        if (codigo.size() >= 2 && !uf0000_.empty() && codigo.substr(0, 2) != uf0000_)
+            erro(n, reg, campo,
+                 ValorCitado(codigo) + ": código " + (ajuste ? "de ajuste" : "de motivo") + " da UF " +
+                     std::string(codigo.substr(0, 2)) + ", o informante do arquivo é da UF " + uf0000_ +
+                     " (registro 0000)",
                  doc);
     } else if (reg == "1010") {
         linha1010_ = n;

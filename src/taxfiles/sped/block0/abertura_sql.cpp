@@ -4,6 +4,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/erro.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 namespace ambrel::fiscal {
 
@@ -121,8 +122,23 @@ ResultadoAbertura GeraReg_Sped_0000_Abertura(ContextoGeracao& g, const OpcoesGer
     return r;
 }
 
+void ExigeCidadeContabilista(db::Conexao& con, int16_t empresa, int filial)
+{
+    db::Recordset rs = con.consulta(
+        "SELECT TOP 1 ISNULL(RZ_CONTABILISTA, '') AS RZ_CONTABILISTA FROM FP_CONTABILISTA WHERE CD_EMP = " +
+        std::to_string(empresa) + " AND ISNULL(FLAG_SPED, 0) = 1 AND CD_CID IS NULL");
+    if (rs.eof()) return;
+    throw ErroSistema(kErroValorNulo,
+                      "Valor nulo na coluna CD_CID (FP_CONTABILISTA) do contabilista \"" +
+                          rs["RZ_CONTABILISTA"].texto() + "\" da filial " + std::to_string(filial) +
+                          ": o arquivo não pode ser gerado.",
+                      "GeraReg_Sped_0100_Contabilista");
+}
+
 bool GeraReg_Sped_0100_Contabilista(ContextoGeracao& g, db::Conexao& con)
 {
+    // the join to the accountant's city would drop the line of one without a city
+    ExigeCidadeContabilista(con, gCodEmpresa, g.mFilialAtual);
     std::optional<DadosContabilista0100> d = LeDadosContabilista0100(con, gCodEmpresa);
     if (!d) return false;
     EscreveContabilista(g, *d);

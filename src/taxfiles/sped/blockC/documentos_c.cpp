@@ -1,6 +1,7 @@
 // Shared pieces of the block C and D document writers.
 #include "taxfiles/sped/blockC/documentos_c.h"
 
+#include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 
@@ -27,6 +28,22 @@ const std::vector<long>& IndiceChaves::posicoes(std::string_view chave) const
     static const std::vector<long> nenhuma;
     auto it = posicoes_.find(std::string(chave));
     return it == posicoes_.end() ? nenhuma : it->second;
+}
+
+std::string NomeDocumentoNumerado(std::string_view tipo, std::string_view numero, std::string_view serie,
+                                  std::string_view filial)
+{
+    std::string nome(tipo);
+    nome += numero.empty() ? std::string(" sem número") : " " + std::string(numero);
+    if (!serie.empty()) nome += " série " + std::string(serie);
+    return nome + " da filial " + std::string(filial);
+}
+
+std::string NomeDocumentoNumerado(std::string_view tipo, const db::Leitor& rs)
+{
+    const std::string serie = rs.temCampo("SERIE") ? Texto(rs["SERIE"].textoOu("")).aparado().str() : "";
+    return NomeDocumentoNumerado(tipo, Texto(rs["NR_DOC"].textoOu("")).aparado().str(), serie,
+                                 rs["CD_FILIAL"].textoOu(""));
 }
 
 namespace {

@@ -107,6 +107,16 @@ class QuebraDocumento {
     std::optional<std::pair<long long, long long>> anterior_;
 };
 
+// How a label of the line writer or a stop names a document to the user: its kind, its number and
+// series as the file writes them, and its branch ("NF de entrada 77321 série 1 da filial 1"); the
+// internal key (CD_DOC, CD_VD) means nothing to the user. An empty number reads "sem número", an empty
+// series is left out.
+std::string NomeDocumentoNumerado(std::string_view tipo, std::string_view numero, std::string_view serie,
+                                  std::string_view filial);
+// The same from a document row's NR_DOC, SERIE (trimmed; none when the row has no such column) and
+// CD_FILIAL.
+std::string NomeDocumentoNumerado(std::string_view tipo, const db::Leitor& rs);
+
 // NULL rule of the document writers: the declarations of the sources the writers read decide, not
 // the database's. An amount declared NULL reads 0: the staged entries' optional amounts are set to 0
 // in the table (SqlZeraMontantesNulosEntradasC100), the other writers' optional amounts are listed

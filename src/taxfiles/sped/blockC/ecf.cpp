@@ -257,7 +257,8 @@ void GeraReg_Sped_C425_TotItensMapaResumo(ContextoGeracao& g, const ReducaoZ& z,
 
 void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t servico)
 {
-    auto cupomDe = [&](long long cdVd) { return "cupom " + std::to_string(cdVd) + " do " + onde(z); };
+    // a coupon by its number (COO), which C460 writes, rather than the sale's code
+    auto cupomDe = [&](const std::string& coo) { return "cupom " + coo + " do " + onde(z); };
     struct Cupom {
         std::string ST_VD, NR_ECF, CGC_CPF;
         std::optional<DataHora> DT_VD;
@@ -272,7 +273,7 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
         if (c.ST_VD != "00") {
             for (int i = 0; i < 6; ++i)
                 r.campoVazio();
-            escreveLinha(g, r);
+            escreveLinha(g, r, cupomDe(c.NR_ECF));
             return;
         }
         Decimal pis, cofins;
@@ -286,7 +287,7 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
             .campoValor(cofins)
             .campo(CpfCnpjCupom(c.CGC_CPF, g.mCpfCupom))
             .campoVazio();
-        escreveLinha(g, r);
+        escreveLinha(g, r, cupomDe(c.NR_ECF));
         for (const ItemCupom& it : c.itens)
             escreveLinha(g, RegistroC470(it));
     };
@@ -306,7 +307,7 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
             atual->NR_ECF = rs["NR_ECF"].texto();
             atual->CGC_CPF = rs["CGC_CPF"].texto();
             if (atual->ST_VD == "00") {
-                const std::string cupom = cupomDe(cdVd);
+                const std::string cupom = cupomDe(atual->NR_ECF);
                 atual->DT_VD = DataExigida(rs["DT_VD"], "DT_VD", cupom);
                 atual->VL_DOC =
                     ValorExigido(rs["VLR_VD"], "VLR_LIQ_VD", cupom) - rs["VALOR_SERVICO"].decimal();
@@ -315,8 +316,8 @@ void GeraReg_Sped_C460_Cupons(ContextoGeracao& g, const ReducaoZ& z, int16_t ser
         if (rs["ST_IT"].inteiroOu(0) == 1 && atual->ST_VD == "00") {
             ItemCupom it;
             it.CD_PROD = rs["CD_PROD"].inteiro();
-            it.R = ultimosDois(TextoExigido(rs["CD_TRIB_FC"], "CD_TRIB_FC", cupomDe(cdVd)));
-            it.QT_IT = ValorExigido(rs["QT_IT"], "QT_IT", cupomDe(cdVd));
+            it.R = ultimosDois(TextoExigido(rs["CD_TRIB_FC"], "CD_TRIB_FC", cupomDe(atual->NR_ECF)));
+            it.QT_IT = ValorExigido(rs["QT_IT"], "QT_IT", cupomDe(atual->NR_ECF));
             it.QTDE_ITENS_CANC = rs["QTDE_ITENS_CANC"].decimal();
             it.TOT_IT = rs["TOT_IT"].decimal();
             it.TX_ICMS_IT = rs["TX_ICMS_IT"].decimal();

@@ -75,7 +75,7 @@ Conta leConta(const db::Leitor& rs)
     Conta c;
     c.filial = rs["CD_FILIAL"].inteiro();
     c.cdDoc = rs["CD_DOC"].inteiro();
-    c.documento = "filial " + std::to_string(c.filial) + ", documento " + std::to_string(c.cdDoc);
+    c.documento = NomeDocumentoNumerado("conta", rs);
     c.COD_MOD = rs["COD_MOD"].texto();
     c.COD_SIT = rs["COD_SIT"].texto();
     c.cancelado = rs["STS_NF"].inteiroOu(0) != 0;

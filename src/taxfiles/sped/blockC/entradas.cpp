@@ -301,8 +301,7 @@ struct EscritorEntradas {
     void cabecalho(const db::Leitor& rs)
     {
         CabecalhoEntrada c = RegistroC100Entrada(rs, g, o, exportacao);
-        escreveLinha(g, c.c100,
-                     "documento de entrada " + texto(rs, "CD_DOC") + " da filial " + texto(rs, "CD_FILIAL"));
+        escreveLinha(g, c.c100, NomeDocumentoNumerado("NF de entrada", rs));
         anterior.totalDocumento = c.totalDocumento;
         // neither the late-cancellation group nor the DARE group under a short line (the export file
         // keeps what it writes)

@@ -26,7 +26,9 @@ namespace ambrel::fiscal {
 std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               int16_t exportacao);
 
-// Whether the file's entry documents can have a C101 line (layout version and DIFAL apuração).
+// Whether the file's documents (entries and outputs) can have a C101 line: the layout's (from 010),
+// whether or not the month has a saved DIFAL apuração, so that a document's DIFAL always reaches the file
+// and a month without its E300 is refused by the check rather than published without both.
 bool ApuraC101(const ContextoGeracao& g);
 
 // The ICMS rate from one state to another (EST_TRIB_ALIQ_ICMS; the internal rate when both are the

@@ -240,7 +240,7 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
 
 bool ApuraC101(const ContextoGeracao& g)
 {
-    return g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0;
+    return g.mCodVersao > "009";
 }
 
 std::string CondicaoEntradaComFilhos(const ContextoGeracao& g, int16_t exportacao, const std::string& alias)

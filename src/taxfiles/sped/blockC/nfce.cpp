@@ -24,8 +24,9 @@ namespace ambrel::fiscal {
 
 std::string DocumentoNFCe::nome() const
 {
-    return "filial " + std::to_string(filial) + (tipoDoc == 2 ? ", inutilização " : ", venda ") +
-           std::to_string(codigo);
+    // by the number the file writes: a CF-e's (C800 NUM_CFE), an NFC-e's (C100 NUM_DOC)
+    if (modelo == "59") return NomeDocumentoNumerado("CF-e SAT", std::to_string(nrMfe), "", std::to_string(filial));
+    return NomeDocumentoNumerado(tipoDoc == 2 ? "NFC-e inutilizada" : "NFC-e", nrDoc, serie, std::to_string(filial));
 }
 
 Decimal DocumentoNFCe::descontoTotal() const
@@ -308,7 +309,7 @@ struct EscritorNFCe {
     void documento(const DocumentoNFCe& d)
     {
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::Plana, NumeroVersao(g.mCodVersao));
-        escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab));
+        escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab), d.nome());
         restituicao(d);
         if (s.marcaCurta || d.stsNf != 0) return;
         MescladorAnalitico m;
@@ -363,7 +364,7 @@ struct EscritorNFCe {
 void escreveDocumentoSat(ContextoGeracao& g, const DocumentoNFCe& d)
 {
     const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
-    escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab));
+    escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab), d.nome());
     if (d.stsNf != 0) return;
     MescladorAnalitico m;
     for (const GrupoNFCe& gr : d.grupos)
@@ -419,7 +420,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
     }
     for (const DocumentoNFCe& d : vendas) {
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
-        escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab));
+        escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab), d.nome());
         if (d.stsNf == 0 && !analiticasConsulta(g, Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS",
                                                 "VLR_ICMS_IT", d.nome()))
             analiticasConsulta(g, Sql_NFCe_Xml_Itens_Venda(d.filial, d.codigo), "VLR_BASE_ICMS",

@@ -108,7 +108,7 @@ struct DocumentoNFCe {
     long long stsNf = 0, inutilizado = 0, extemp = 0, nrMfe = 0;
     std::vector<GrupoNFCe> grupos;
 
-    // "filial 3, venda 501" for the messages that stop the file.
+    // "NFC-e 77321 série 1 da filial 3" (a CF-e by its number) for the messages that stop the file.
     std::string nome() const;
     // The sale's discount on the items plus the discount shares of all its groups.
     Decimal descontoTotal() const;

@@ -23,9 +23,12 @@ struct EscritorNFCeExport {
     db::Recordset c190;
     IndiceChaves indice;
 
+    std::string documento; // the open NFC-e's name, which its analytic lines' stops use
+
+    // by the NFC-e's number, which the file writes, rather than the sale's code
     static std::string nome(const db::Leitor& rs)
     {
-        return "filial " + rs["CD_FILIAL"].textoOu("") + ", venda " + rs["CD_DOC"].textoOu("");
+        return NomeDocumentoNumerado("NFC-e", rs);
     }
     static Decimal valor(const db::Leitor& rs, std::string_view coluna)
     {
@@ -142,10 +145,9 @@ struct EscritorNFCeExport {
     void analiticas(long long filial, long long venda)
     {
         const std::string chave = ChaveDocumento(gCodEmpresa, filial, venda);
-        const std::string doc = "filial " + std::to_string(filial) + ", venda " + std::to_string(venda);
         MescladorAnalitico m;
         ParaCadaLinhaDaChave(c190, indice, chave, [&](const db::Recordset& r) {
-            m.acrescenta(LinhaAnaliticaNFCe(r, "Cst_Icms", "VLR_TOT_BASE", "Vlr_Imposto", doc));
+            m.acrescenta(LinhaAnaliticaNFCe(r, "Cst_Icms", "VLR_TOT_BASE", "Vlr_Imposto", documento));
         });
         EscreveAnaliticasNFCe(g, "C190", m);
     }
@@ -165,7 +167,8 @@ struct EscritorNFCeExport {
             const long long f = FlagNuloZero(rs["CD_FILIAL"].valor()), d = FlagNuloZero(rs["CD_DOC"].valor());
             if (quebra.novo(f, d)) {
                 if (quebra.temAnterior()) analiticas(quebra.filial(), quebra.documento());
-                escreveLinha(g, c100(rs));
+                documento = nome(rs);
+                escreveLinha(g, c100(rs), documento);
             }
             escreveLinha(g, c170(rs));
             quebra.avanca(f, d);
@@ -181,7 +184,7 @@ struct EscritorNFCeExport {
 void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(ContextoGeracao& g, const OpcoesGeracao& o,
                                                          const std::string& filiais)
 {
-    EscritorNFCeExport e{g, o, filiais, {}, {}};
+    EscritorNFCeExport e{g, o, filiais, {}, {}, {}};
     e.executa();
 }
 

@@ -281,7 +281,7 @@ Registro RegistroC100Saida(const db::Leitor& rs, const ContextoGeracao& g, int16
 
 std::optional<Registro> RegistroC101Saida(const db::Leitor& rs, const ContextoGeracao& g)
 {
-    if (!(g.mCodVersao > "009" && g.mExisteApuracaoDifal > 0 && inteiro(rs, "STS_NF") == 0 && itemDifal(rs)))
+    if (!(ApuraC101(g) && inteiro(rs, "STS_NF") == 0 && itemDifal(rs)))
         return std::nullopt;
     Registro r("C101");
     r.campoValor(valor(rs, "VLR_FECOP")).campoValor(valor(rs, "VLR_DAR_DEST")).campoValor(Decimal(0));
@@ -456,7 +456,7 @@ struct EscritorSaidas {
     {
         CriaRecordset_C197(g);
         const Registro c100 = RegistroC100Saida(rs, g, exportacao);
-        escreveLinha(g, c100, "documento de saída " + texto(rs, "CD_DOC") + " da filial " + texto(rs, "CD_FILIAL"));
+        escreveLinha(g, c100, NomeDocumentoNumerado("NF de saída", rs));
         semFilhos = exportacao == 0 && SituacaoSemValores(c100.campos().at(4));
         if (semFilhos) return;
         if (auto r = RegistroC101Saida(rs, g)) escreveLinha(g, *r);

@@ -65,7 +65,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_SAT_MOD59(ContextoGeracao& g, const
             "Registro: Registro: Cupom Fiscal Eletrônico SAT (CF-E-SAT) (CÓDIGO 59)- Gerando... Filial "))
         return;
     PercorreDocumentosNFCe(g, rs, [&](const DocumentoNFCe& d) {
-        escreveLinha(g, RegistroC800(d, g.mGeraExportacao));
+        escreveLinha(g, RegistroC800(d, g.mGeraExportacao), d.nome());
         if (d.stsNf == 1 && g.mGeraExportacao != 1) return; // a cancelled coupon has no C850
         // A CF-e carries its active items only: one line per CST, CFOP and rate.
         MescladorAnalitico m;

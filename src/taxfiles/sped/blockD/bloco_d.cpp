@@ -31,10 +31,10 @@ std::string filtro(const OpcoesGeracao& o, const std::string& filiais)
            FiliaisSql(filiais) + ") AND DT_ENT_SAI " + PeriodoSql(o);
 }
 
-std::string documento(const db::Leitor& rs)
+// by its number and series, which the file writes
+std::string documento(const db::Leitor& rs, bool comunicacao)
 {
-    return "filial " + std::to_string(rs["CD_FILIAL"].inteiro()) + ", documento " +
-           std::to_string(rs["CD_DOC"].inteiro());
+    return NomeDocumentoNumerado(comunicacao ? "NF de serviço de comunicação" : "conhecimento de transporte", rs);
 }
 
 std::string participante(const db::Leitor& rs)
@@ -136,7 +136,7 @@ std::string municipio(const std::string& m)
 CabecalhoDoc leCabecalho(const db::Leitor& rs, bool comunicacao)
 {
     CabecalhoDoc c;
-    c.documento = documento(rs);
+    c.documento = documento(rs, comunicacao);
     c.cancelado = rs["STS_NF"].inteiroOu(0) == 1;
     c.emissao = DataExigida(rs["DT_EMI_NF"], "DT_EMI_NF", c.documento);
     c.entrada = DataExigida(rs["DT_ENT_SAI"], "DT_ENT_SAI", c.documento);
@@ -392,8 +392,7 @@ void GeraReg_Sped_D500_NF_Telecomunicacao(ContextoGeracao& g, const OpcoesGeraca
                          RateiaIcmsD590(c.base, c.icms, grupos);
                      if (!rateio)
                          throw ErroSistema(kErroBancoDados,
-                                           "Nota de serviço de comunicação (" + c.documento +
-                                               "): a base " + formataValor(c.base) +
+                                           c.documento + ": a base " + formataValor(c.base) +
                                                " (coluna VLR_BASE_ICMS_SUBS_CAB) e o ICMS " + formataValor(c.icms) +
                                                " (coluna VLR_ICMS_SUBS_CAB) não se repartem entre as linhas D590 "
                                                "sem valor negativo. O arquivo não pode ser gerado.",

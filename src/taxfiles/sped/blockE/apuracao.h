@@ -76,7 +76,7 @@ struct ApuracaoSt {
 };
 // An obligation of E250 or E316.
 struct ObrigacaoUf {
-    long long COD_OBRIGACAO = 0; // E316 only
+    long long COD_OBRIGACAO = 0; // the saved code, written in three digits
     Decimal VALOR;
     DataHora DT_VENCTO;
     std::string COD_RECEITA;
@@ -88,7 +88,8 @@ std::string SqlE200(const MesApuracao& m, const std::string& filiais);
 std::string SqlE250(const MesApuracao& m, const std::string& filiais, const std::string& uf);
 
 Registro RegistroE210(const ApuracaoSt& a);
-// E250: code "001" and the reference month of MSK_DT2 ("dd/mm/yyyy").
+// E250: the saved obligation code in three digits (as E316) and the reference month of MSK_DT2
+// ("dd/mm/yyyy").
 Registro RegistroE250(const ObrigacaoUf& o, const std::string& MSK_DT2);
 
 void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);

@@ -17,8 +17,8 @@ ObrigacaoUf leObrigacao(const db::Recordset& rs)
     ob.VALOR = rs["VALOR"].decimal();
     ob.DT_VENCTO = rs["DT_VENCTO"].dataHora();
     ob.COD_RECEITA = rs["COD_RECEITA"].textoOu("");
+    ob.COD_OBRIGACAO = rs["COD_OBRIGACAO"].inteiro();
     if (rs.temCampo("MES")) {
-        ob.COD_OBRIGACAO = rs["COD_OBRIGACAO"].inteiro();
         ob.MES = static_cast<int>(rs["MES"].inteiro());
         ob.ANO = static_cast<int>(rs["ANO"].inteiro());
     }
@@ -132,7 +132,7 @@ Registro RegistroE210(const ApuracaoSt& a)
 Registro RegistroE250(const ObrigacaoUf& o, const std::string& MSK_DT2)
 {
     const DataHora fim = LeData(MSK_DT2);
-    return registroObrigacao("E250", "001", o, MesReferencia(fim.mes, fim.ano));
+    return registroObrigacao("E250", formataCodigo(o.COD_OBRIGACAO, "000"), o, MesReferencia(fim.mes, fim.ano));
 }
 
 void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
