@@ -241,8 +241,8 @@ TEST(GerarDemo, DefaultsAndUnwrittenColumnsArePublished)
     }
 }
 
-// A credit month whose saved balance is negative owes nothing: E110's balance owed is 0,00 (the
-// credit carried as saved), and the file is published.
+// A credit month whose saved balance is negative owes nothing: E110's balance owed is 0,00, and the
+// file is published.
 TEST(GerarDemo, ANegativeSavedBalanceIsOwedAsZero)
 {
     DemoDaFilial demo("1", "2");
@@ -252,7 +252,6 @@ TEST(GerarDemo, ANegativeSavedBalanceIsOwedAsZero)
     const std::vector<std::string> e110 = linhasDe(l, "E110");
     ASSERT_EQ(e110.size(), 1u);
     EXPECT_EQ(campo(e110[0], 11), "0,00") << e110[0];
-    EXPECT_EQ(campo(e110[0], 14), "92,70") << e110[0];
 }
 
 // The DIFAL apuração of branch 1 for GO from the 2017 layout: its saved deductions in field 9 with

@@ -116,7 +116,7 @@ TEST_F(RioGrandeDoSul, ResponsibleForTheRetention)
     for (const Caso& c : {Caso{"010", 0, 0, "0", 1}, Caso{"30", 0, 0, "0", 1}, Caso{"270", 0, 0, "0", 1},
                           Caso{"201", 0, 0, "0", 1}, Caso{" 060 ", 0, 0, "0", 2}, Caso{"500", 1, 0, "0", 2},
                           Caso{"500", 0, 0, "0", 0}, Caso{"000", 0, 1, "50", 3}, Caso{"000", 0, 1, "0", 0},
-                          Caso{"0", 0, 0, "0", 0}}) {
+                          Caso{"0", 0, 0, "0", 0}, Caso{"0202", 0, 0, "0", 1}, Caso{"0500", 1, 0, "0", 2}}) {
         db::Recordset rs = AbreConsulta("SELECT " + ResponsavelRetencaoSql("T.") +
                                             " AS R FROM (SELECT '" + c.cst + "' AS CST_ICMS, " +
                                             std::to_string(c.micro) + " AS PART_FLAG_MICRO_EMPRESA, " +

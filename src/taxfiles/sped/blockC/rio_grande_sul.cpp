@@ -374,10 +374,12 @@ void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long l
 
 std::string ResponsavelRetencaoSql(const std::string& alias)
 {
+    // the code's last two digits, or the whole code (a CSOSN, with or without its origin digit 0)
     const std::string cst = "LTRIM(RTRIM(ISNULL(" + alias + "CST_ICMS, '')))";
     const std::string fim = "RIGHT(" + cst + ", 2)";
-    return "CASE WHEN " + fim + " IN ('10', '30', '70') OR " + cst + " IN ('201', '202', '203') THEN 1 WHEN " +
-           fim + " = '60' OR (" + cst + " = '500' AND ISNULL(" + alias +
+    return "CASE WHEN " + fim + " IN ('10', '30', '70') OR " + cst +
+           " IN ('201', '202', '203', '0201', '0202', '0203') THEN 1 WHEN " + fim + " = '60' OR (" + cst +
+           " IN ('500', '0500') AND ISNULL(" + alias +
            "PART_FLAG_MICRO_EMPRESA, 0) = 1) THEN 2 WHEN ISNULL(" + alias + "POSSUI_DARE, 0) = 1 AND ISNULL(" +
            alias + "VLR_BASE_SUBS, 0) > 0 THEN 3 ELSE 0 END";
 }
