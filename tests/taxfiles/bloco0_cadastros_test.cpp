@@ -268,6 +268,37 @@ TEST_F(Bloco0Cadastros, NaturesOfANormalAndAnExportFile)
                       "|0400|055|DENEGADA|", "|0400|102|VENDA MERCADORIA|", "|0400|103|CANCELADA|"}));
 }
 
+// A denied or unused entry is written short without items up to layout 016 and left out from 017: in
+// both, block 0 declares none of its units and natures, which no other line would name.
+TEST_F(Bloco0Cadastros, DeniedAndUnusedEntriesDeclareNoCodeInAnyLayout)
+{
+    struct Caso {
+        const char* versao;
+        const char* sql; // document 5 as the case has it
+    };
+    const Caso casos[] = {
+        {"016", "UPDATE #ENTRADAS_C100 SET NOTA_DENEGADA = 1, INUTILIZADO = 0 WHERE CD_DOC = 5"},
+        {"017", "UPDATE #ENTRADAS_C100 SET NOTA_DENEGADA = 1, INUTILIZADO = 0 WHERE CD_DOC = 5"},
+        {"016", "UPDATE #ENTRADAS_C100 SET NOTA_DENEGADA = 0, INUTILIZADO = 1 WHERE CD_DOC = 5"},
+        {"017", "UPDATE #ENTRADAS_C100 SET NOTA_DENEGADA = 0, INUTILIZADO = 1 WHERE CD_DOC = 5"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.versao) + ": " + c.sql);
+        g = ContextoGeracao();
+        g.mCodVersao = c.versao;
+        g.mUfFilial = "DF";
+        gConexao.executa(c.sql);
+        EXPECT_EQ(gera([&] { GeraReg_Sped_0190_Unidade_medida(g, o, "7"); }),
+                  (Linhas{"|0190|CX|CX|", "|0190|UN|UN|"}));
+        EXPECT_EQ(gera([&] { GeraReg_Sped_0400_NaturezaOp(g, o, "7", 0); }),
+                  (Linhas{"|0400|005|COMPRA|", "|0400|012|DEVOLUCAO|"}));
+    }
+    // a regular document 5 names its unit and nature
+    gConexao.executa("UPDATE #ENTRADAS_C100 SET NOTA_DENEGADA = 0, INUTILIZADO = 0 WHERE CD_DOC = 5");
+    EXPECT_EQ(gera([&] { GeraReg_Sped_0400_NaturezaOp(g, o, "7", 0); }),
+              (Linhas{"|0400|005|COMPRA|", "|0400|012|DEVOLUCAO|", "|0400|055|DENEGADA|"}));
+}
+
 TEST_F(Bloco0Cadastros, ComplementaryInformationProbes)
 {
     EXPECT_EQ(gera([&] {

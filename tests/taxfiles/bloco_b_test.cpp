@@ -156,8 +156,8 @@ TEST_F(BlocoB, ServiceDocumentsAtEachLayout)
         "|B020|0|1|FOR-20|1B|00|123|102||05032024|5300108|150,00|0,00|0,00|0,00|0|140,00|140,00|4,00|4,00||",
         "|B025|100|100|2|2|0|0702|",
         "|B025|50|40|5|2|0|0702|",
+        // cancelled: no amount for a B025 to add up to
         "|B020|0|1||55|02|1|103||||||||||||||",
-        "|B025|80|80|2|1,6|0|0702|",
         "|B020|1|1|FOR-20|01|00|U|106||15032024|5300108|20,00|0,00|0,00|0,00|0|20,00|20,00|0,40|0,40||",
         "|B025|20|20|2|0,4|0|0702|",
         "|B020|0|1|FOR-20|55|00|2|107||01032024|5300108|50,00|0,00|0,00|0,00|0|50,00|50,00|1,00|1,00||",
@@ -175,7 +175,7 @@ TEST_F(BlocoB, ServiceDocumentsAtEachLayout)
         g.mCodVersao = versao;
         EXPECT_EQ(b020(), esperado) << versao;
         EXPECT_EQ(g.qtdReg("B020"), 6);
-        EXPECT_EQ(g.qtdReg("B025"), 10);
+        EXPECT_EQ(g.qtdReg("B025"), 9);
     }
 }
 
@@ -232,11 +232,50 @@ TEST_F(BlocoB, StatusTextsOfTheSimplifiedNotesAndRetainedTotals)
     }
 }
 
+// An NFC-e sale of services needs no identified client: B020 names no participant for model 65, and
+// the service's municipality is the client's city's, or the branch's (as 0000 gives it) when the sale
+// has no client, its client no row or no city. A city without its municipal code stays "0", which the
+// check refuses.
+TEST_F(BlocoB, ServiceSaleWithoutAnIdentifiedClient)
+{
+    ExecutaComando("INSERT INTO GLB_MUNICIPIO (CD_MUNICIPIO, COD_MUNICIPIO_SINTEGRA) VALUES (2, 5300109);"
+                   "INSERT INTO GLB_CID (CD_CID, DS_CID, UF) VALUES (12, 'SEDE', 'DF'), (13, 'SEM CODIGO', 'DF');"
+                   "INSERT INTO GLB_CID_GLB_MUNICIPIO (CD_CID, CD_MUNICIPIO) VALUES (12, 2);"
+                   "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, RZ_FILIAL, CD_CID) VALUES (1, 7, 'FILIAL SETE', 12);"
+                   "INSERT INTO RC_CLI (CD_EMP, CD_CLI, RZ_CLI, CD_CID) VALUES (1, 11, 'Sem cidade', NULL),"
+                   " (1, 12, 'Cidade sem codigo', 13)");
+    struct Caso {
+        const char* cliente;
+        const char* municipio;
+    };
+    const Caso casos[] = {
+        {"10", "5300108"},   // the client's city
+        {"NULL", "5300109"}, // no client: the branch's
+        {"99", "5300109"},   // a client without its row
+        {"11", "5300109"},   // a client without a city
+        {"12", "0"},         // a city without its municipal code
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cliente);
+        ExecutaComando(std::string("UPDATE PDV_VD SET CD_CLI = ") + c.cliente + " WHERE CD_VD = 50");
+        const Linhas l = b020();
+        auto venda = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("|B020|1|0||65|", 0) == 0; });
+        ASSERT_NE(venda, l.end()) << ::testing::PrintToString(l);
+        EXPECT_EQ(*venda, "|B020|1|0||65|00|002|321|" + std::string(kK5) + "|09032024|" + c.municipio +
+                              "|105,00|0,00|0,00|20,00|0|85,00|0|0|2,00||");
+        EXPECT_EQ(g.qtdReg("B025"), 9);
+    }
+}
+
 TEST_F(BlocoB, CancelledDocumentsOfAnExportFile)
 {
     g.mGeraExportacao = 1;
     Linhas l = b020();
-    EXPECT_NE(std::find(l.begin(), l.end(), "|B020|0|1||55|05|1|103||||||||||||||"), l.end());
+    // the export file keeps its own form: the cancelled document's items follow it
+    auto cancelada = std::find(l.begin(), l.end(), "|B020|0|1||55|05|1|103||||||||||||||");
+    ASSERT_NE(cancelada, l.end());
+    ASSERT_NE(cancelada + 1, l.end());
+    EXPECT_EQ(*(cancelada + 1), "|B025|80|80|2|1,6|0|0702|");
     o.CHK_REG_CANC_EXP = true;
     l = b020();
     EXPECT_EQ(std::count_if(l.begin(), l.end(),
@@ -294,15 +333,35 @@ TEST_F(BlocoB, EveryParticipantIsDeclaredIn0150)
     EXPECT_FALSE(declarados.count("CLI-10"));
 }
 
-TEST_F(BlocoB, ANullAmountStopsTheFileNamingTheDocument)
+// A null amount and a number too long for its field stop the file naming the document as the user knows
+// it: its number and series (not its internal code) and its branch.
+TEST_F(BlocoB, ANullAmountOrALongNumberStopsTheFileNamingTheDocument)
 {
-    ExecutaComando("UPDATE #ENTRADAS_C100 SET VLR_ITEM = NULL WHERE CD_DOC = 11 AND NUM_ITEM = 2");
-    try {
-        b020();
-        ADD_FAILURE() << "no error";
-    } catch (const ErroSistema& e) {
-        EXPECT_NE(e.descricao().find("documento 11"), std::string::npos) << e.descricao();
-        EXPECT_NE(e.descricao().find("VL_CONT_P"), std::string::npos) << e.descricao();
+    struct Caso {
+        const char* sql;
+        Linhas nomeia;
+    };
+    const Caso casos[] = {
+        {"UPDATE #ENTRADAS_C100 SET VLR_ITEM = NULL WHERE CD_DOC = 11 AND NUM_ITEM = 2",
+         {"NF de serviço 102 série A-12 3 da filial 7", "VL_CONT_P"}},
+        {"UPDATE #ENTRADAS_C100 SET NR_DOC = 1234567890 WHERE CD_DOC = 11",
+         {"NF de serviço 1234567890 série A-12 3 da filial 7"}},
+    };
+    g.mTamanhosLeiauteEfd = true; // the field sizes of the layout, as a SPED file has them
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        ExecutaComando("DELETE FROM #ENTRADAS_C100");
+        for (const Entrada& e : kEntradas)
+            ExecutaComando(insere(e));
+        ExecutaComando(c.sql);
+        try {
+            b020();
+            ADD_FAILURE() << "no error";
+        } catch (const ErroSistema& e) {
+            for (const std::string& n : c.nomeia)
+                EXPECT_NE(e.descricao().find(n), std::string::npos) << n << "\n" << e.descricao();
+            EXPECT_EQ(e.descricao().find("documento 11"), std::string::npos) << e.descricao();
+        }
     }
 }
 

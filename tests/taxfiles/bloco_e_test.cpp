@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ambrel;
@@ -135,8 +136,8 @@ TEST_F(BlocoE, OneBranchWithEveryGroup)
             "|E210|1|1,00|2,00|3,00|4,00|5,00|80,00|6,00|7,00|8,00|9,00|80,00|10,00|0,00|",
             "|E250|006|80,00|09042024|1314|||||032024|", // the saved obligation code
             "|E300|BA|01032024|31032024|",
-            // debits below credits: no balance
-            "|E310|1|1,00|80,00|2,00|100,00|5,00|0,00|0,00|0,00|7,00|0,00|0,00|3,00|0,00|4,00|0,00|0,00|"
+            // debits below credits: no balance; the saved deductions of 6,00
+            "|E310|1|1,00|80,00|2,00|100,00|5,00|0,00|6,00|0,00|7,00|0,00|0,00|3,00|0,00|4,00|0,00|0,00|"
             "0,00|0,00|1,00|0,00|",
             "|E311|DF010001|Estorno de crédito|1,00|",
             "|E300|GO|01032024|31032024|",
@@ -157,10 +158,11 @@ TEST_F(BlocoE, OneBranchWithEveryGroup)
 
 TEST_F(BlocoE, NegativeBalanceAndNoApuracao)
 {
-    // a negative balance and ICMS to collect are written as saved, with their sign (the check refuses them)
+    // a negative balance is owed as 0,00 (a credit month); the ICMS to collect is written as saved, with
+    // its sign (the check refuses it)
     Linhas l = blocoE("8");
     ASSERT_GE(l.size(), 3u);
-    EXPECT_EQ(l[2], "|E110|12,50|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|-50,00|20,00|-40,00|0,00|1,50|");
+    EXPECT_EQ(l[2], "|E110|12,50|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|20,00|-40,00|0,00|1,50|");
 
     EXPECT_EQ(blocoE("9"),
               (Linhas{"|E001|0|", "|E100|01032024|31032024|", "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|"}));
@@ -199,8 +201,9 @@ TEST_F(BlocoE, DifalLayoutFollowsThePeriodsFirstDate)
     } casos[] = {
         {"31/12/2016", "31/12/2016",
          "|E310|1|1,00|100,00|2,00|3,00|40,00|4,00|5,00|55,00|6,00|49,00|7,00|0,00|"},
+        // the saved deductions (6,00) in field 9 from 2017 too, taken from what is to be collected
         {"01/01/2017", "31/01/2017",
-         "|E310|1|1,00|100,00|2,00|40,00|5,00|56,00|0,00|56,00|7,00|0,00|0,00|3,00|0,00|4,00|0,00|0,00|0,00|"
+         "|E310|1|1,00|100,00|2,00|40,00|5,00|56,00|6,00|50,00|7,00|0,00|0,00|3,00|0,00|4,00|0,00|0,00|0,00|"
          "0,00|1,00|0,00|"},
     };
     for (const Caso& c : casos) {
@@ -243,9 +246,10 @@ TEST_F(BlocoE, AFailingAdjustmentQueryStopsTheFile)
     EXPECT_EQ(teste::leBytes(destino), "bom");
 }
 
-// The ICMS-ST apuração of a file: the writer's groups outside Minas Gerais; in Minas Gerais only what
-// the assembler writes itself (here nothing: the file has no DARE entries).
-TEST(BlocoEArquivo, MinasGeraisLeavesTheStApuracaoToTheAssembler)
+// The ICMS-ST apuração of a file: the writer's groups for every state with a saved row, in Minas Gerais
+// too (the assembler's own MG group only stands in for a missing saved MG row; here the file has no DARE
+// entries, so there is none).
+TEST(BlocoEArquivo, EveryStateWithASavedStApuracaoHasItsGroup)
 {
     auto fixture = [](const char* nome) {
         return teste::leBytes(std::filesystem::path(AMBREL_TEST_DIR) / "fixtures/sped" / nome);
@@ -268,7 +272,9 @@ TEST(BlocoEArquivo, MinasGeraisLeavesTheStApuracaoToTheAssembler)
         ASSERT_TRUE(GeraArquivos(g, o, {2}, tela)) << uf;
         const Linhas l = teste::leLinhasFiscais(MapeiaCaminhoWindows("C:\\SPED_FISCAL") /
                                                 "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt");
-        const bool temE200 = std::find(l.begin(), l.end(), "|E200|SP|01032024|31032024|") != l.end();
-        EXPECT_EQ(temE200, std::string(uf) == "SP") << uf;
+        EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("|E200|", 0) == 0; }),
+                  1)
+            << uf;
+        EXPECT_NE(std::find(l.begin(), l.end(), "|E200|SP|01032024|31032024|"), l.end()) << uf;
     }
 }

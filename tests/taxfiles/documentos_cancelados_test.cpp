@@ -275,27 +275,45 @@ TEST(ConferenciaCancelados, TheShortFormsPass)
 }
 
 // A cancelled service document (B020 of COD_SIT 02) is written with its participant, dates and amounts
-// empty and its B025 lines kept: the check asks nothing more of it, while the same empty fields in a
-// regular B020 are still reported.
-TEST(ConferenciaCancelados, ACancelledServiceDocumentKeepsItsItemsWithoutWarnings)
+// empty and without B025 lines: the check asks nothing more of it. A B025 under it is refused, and so
+// are its amounts, which its empty B020 cannot add up to; the same empty fields in a regular B020 are
+// still reported.
+TEST(ConferenciaCancelados, ACancelledServiceDocumentHasNoItems)
 {
-    for (const std::string sit : {"02", "00"}) {
-        SCOPED_TRACE("COD_SIT " + sit);
+    struct Caso {
+        const char* sit;
+        bool comItem;
+        Linhas problemas; // the B020's and B025's, register, field and the start of the rule
+    };
+    const Caso casos[] = {
+        {"02", false, {}},
+        {"02", true,
+         {"B025 : o documento de COD_SIT 02 (B020) não tem registros filhos",
+          "B020 VL_CONT: \"\", a soma de VL_CONT_P dos B025 é 120,00",
+          "B020 VL_BC_ISS: \"\", a soma de VL_BC_ISS_P dos B025 é 120,00",
+          "B020 VL_ISS: \"\", a soma de VL_ISS_P dos B025 é 2,40"}},
+        {"00", true, {"B020 VL_CONT: campo obrigatório vazio"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string("COD_SIT ") + c.sit + (c.comItem ? " com B025" : ""));
         Linhas l = teste::exemploSpedRs();
         auto b001 = std::find(l.begin(), l.end(), "|B001|1|");
         ASSERT_NE(b001, l.end());
         *b001 = "|B001|0|";
-        l.insert(b001 + 1, {"|B020|0|1||01|" + sit + "|1|3102" + std::string(14, '|'),
-                            "|B025|120,00|120,00|2,00|2,40|0,00|1701|"});
+        Linhas b020 = {"|B020|0|1||01|" + std::string(c.sit) + "|1|3102" + std::string(14, '|')};
+        if (c.comItem) b020.push_back("|B025|120,00|120,00|2,00|2,40|0,00|1701|");
+        l.insert(b001 + 1, b020.begin(), b020.end());
         const ResultadoConferencia r = teste::confereLinhas(teste::recontado(l), TipoArquivoFiscal::Sped);
-        Linhas doB020;
+        Linhas problemas;
         for (const Inconsistencia& i : r.inconsistencias)
-            if (i.registro == "B020") doB020.push_back(i.campo + ": " + i.regra);
-        if (sit == "02")
-            EXPECT_EQ(doB020, Linhas{});
-        else
-            EXPECT_NE(std::find(doB020.begin(), doB020.end(), "VL_CONT: campo obrigatório vazio"), doB020.end())
-                << ::testing::PrintToString(doB020);
+            if (i.registro == "B020" || i.registro == "B025")
+                problemas.push_back(i.registro + " " + i.campo + ": " + i.regra);
+        for (const std::string& p : c.problemas)
+            EXPECT_NE(std::find(problemas.begin(), problemas.end(), p), problemas.end())
+                << p << "\n" << ::testing::PrintToString(problemas);
+        if (c.problemas.empty()) {
+            EXPECT_EQ(problemas, Linhas{});
+        }
     }
 }
 

@@ -162,3 +162,155 @@ TEST(GerarDemo, AnOwnReturnWithAndWithoutRestitutionItemsIsPublished)
         EXPECT_NE(x.rfind("|0400|009|", 0), 0u) << x;
     }
 }
+
+namespace {
+
+// Field `i` of a line ("|REG|f1|...": field 1 is the register).
+std::string campo(const std::string& linha, std::size_t i)
+{
+    std::size_t inicio = 0;
+    for (std::size_t n = 0; n < i; ++n) {
+        inicio = linha.find('|', inicio);
+        if (inicio == std::string::npos) return {};
+        ++inicio;
+    }
+    return linha.substr(inicio, linha.find('|', inicio) - inicio);
+}
+
+} // namespace
+
+// Values the layout writes with their own default, and columns the file never writes, stop nothing:
+// an anonymous NFC-e of services (its municipality the branch's, as 0000 gives it), a payment indicator
+// without value ("2", the layout's "other"), an own NF-e without PIS and COFINS codes (written in C100
+// and C190 only) and a model 01 item without its PIS rate (an optional field, left empty).
+TEST(GerarDemo, DefaultsAndUnwrittenColumnsArePublished)
+{
+    DemoDaFilial df1("1", "1");
+    {
+        SCOPED_TRACE("NFC-e de serviço sem cliente");
+        const std::vector<std::string> l =
+            df1.publica("UPDATE PDV_VD SET CD_CLI = NULL WHERE CD_FILIAL = 1 AND CD_VD = 6");
+        ASSERT_FALSE(l.empty());
+        const std::string municipio = campo(linhasDe(l, "0000").at(0), 11);
+        std::size_t nfce = 0;
+        for (const std::string& b020 : linhasDe(l, "B020")) {
+            if (campo(b020, 5) != "65") continue;
+            ++nfce;
+            EXPECT_EQ(campo(b020, 4), "") << b020;
+            if (campo(b020, 6) == "00") {
+                EXPECT_EQ(campo(b020, 11), municipio) << b020;
+            }
+        }
+        EXPECT_GT(nfce, 0u);
+    }
+    DemoDaFilial df2("1", "2");
+    // the line the value reaches: its register and a field that finds it, then the field and its value
+    struct Caso {
+        const char* nome;
+        DemoDaFilial& demo;
+        const char* sql;
+        const char* registro;
+        std::size_t campoChave;
+        const char* chave;
+        std::size_t campoValor;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {"IND_PAGTO nulo numa entrada", df1,
+         "UPDATE EST_NF_ENT_IT_SPED SET IND_PAGTO = NULL WHERE CD_FILIAL = 1 AND NR_DOC = 7710", "C100", 8, "7710",
+         13, "2"},
+        {"IND_PAGTO nulo numa saída", df2,
+         "UPDATE V_SPED_EST_NF_SAI SET IND_PAGTO = NULL WHERE CD_FILIAL = 2 AND NR_DOC = 2501", "C100", 8, "2501", 13,
+         "2"},
+        {"NF-e própria sem CST de PIS e COFINS", df1,
+         "UPDATE V_SPED_EST_NF_SAI SET CST_PIS = NULL, CST_COFINS = NULL, PERC_ALIQ_PIS = NULL WHERE CD_FILIAL = 1"
+         " AND NR_DOC = 1501",
+         "C100", 8, "1501", 5, "55"},
+        // ALIQ_PIS, optional, left empty
+        {"PERC_ALIQ_PIS nulo num item de modelo 01", df2,
+         "UPDATE V_SPED_EST_NF_SAI SET PERC_ALIQ_PIS = NULL WHERE CD_FILIAL = 2 AND NR_DOC = 2501 AND "
+         "ROWID = (SELECT MAX(ROWID) FROM V_SPED_EST_NF_SAI WHERE NR_DOC = 2501)",
+         "C170", 27, "", 25, "01"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = linhasDe(c.demo.publica(c.sql), c.registro);
+        auto linha = std::find_if(l.begin(), l.end(), [&](const std::string& x) { return campo(x, c.campoChave) == c.chave; });
+        ASSERT_NE(linha, l.end()) << ::testing::PrintToString(l);
+        EXPECT_EQ(campo(*linha, c.campoValor), c.valor) << *linha;
+    }
+}
+
+// A credit month whose saved balance is negative owes nothing: E110's balance owed is 0,00, and the
+// file is published.
+TEST(GerarDemo, ANegativeSavedBalanceIsOwedAsZero)
+{
+    DemoDaFilial demo("1", "2");
+    const std::vector<std::string> l = demo.publica(
+        "UPDATE CTB_APURA_ICMS SET VLR_SLD_APURADO = -92.70 WHERE CD_FILIAL = 2 AND MES_APURAC = 3");
+    ASSERT_FALSE(l.empty());
+    const std::vector<std::string> e110 = linhasDe(l, "E110");
+    ASSERT_EQ(e110.size(), 1u);
+    EXPECT_EQ(campo(e110[0], 11), "0,00") << e110[0];
+}
+
+// The DIFAL apuração of branch 1 for GO from the 2017 layout: its saved deductions in field 9 with
+// their E311, and an FCP adjustment in the FCP field of its kind, each taken from what is to be
+// collected by the layout's formulas, as the obligations (E316) saved for the month say.
+TEST(GerarDemo, DifalDeductionsAndFcpAdjustmentsArePublished)
+{
+    DemoDaFilial demo("1", "1");
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        std::vector<std::pair<std::size_t, const char*>> campos; // E310 field, value
+    };
+    const Caso casos[] = {
+        {"dedução do DIFAL",
+         "INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF, DS_AJUSTE) VALUES (930, 'GO240001', 'GO', "
+         "'Dedução DIFAL'); INSERT INTO CTB_APURA_ICMS_AJUSTES_DIFAL (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, "
+         "CD_CTR_AJUSTE, VALOR) VALUES (1, 1, 2, 3, 2025, 'GO', 930, 2.00); UPDATE CTB_APURA_ICMS_DIFAL SET "
+         "VLR_TOT_DED = 2 WHERE CD_FILIAL = 1 AND MES_APURAC = 3; UPDATE CTB_APURA_ICMS_DIFAL_RECOLHER SET VALOR "
+         "= 13.50 WHERE CD_FILIAL = 1 AND MES = 3 AND CD_CTR = 1",
+         {{8, "15,50"}, {9, "2,00"}, {10, "13,50"}, {20, "4,00"}}},
+        {"outro débito do FCP",
+         "INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF, DS_AJUSTE) VALUES (930, 'GO300001', 'GO', "
+         "'Outros débitos FCP'); INSERT INTO CTB_APURA_ICMS_AJUSTES_DIFAL (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, "
+         "CD_CTR_AJUSTE, VALOR) VALUES (1, 1, 2, 3, 2025, 'GO', 930, 1.00); UPDATE CTB_APURA_ICMS_DIFAL_RECOLHER "
+         "SET VALOR = 5 WHERE CD_FILIAL = 1 AND MES = 3 AND CD_CTR = 2",
+         {{9, "0,00"}, {10, "15,50"}, {15, "1,00"}, {18, "5,00"}, {20, "5,00"}, {21, "0,00"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql);
+        ASSERT_FALSE(l.empty());
+        const std::vector<std::string> e310 = linhasDe(l, "E310");
+        ASSERT_EQ(e310.size(), 1u);
+        // field 1 is the register: the layout's field n is campo(n)
+        for (const auto& [n, v] : c.campos)
+            EXPECT_EQ(campo(e310[0], n), v) << "campo " << n << ": " << e310[0];
+    }
+}
+
+// An MG branch writes every state's saved ST apuração: its own, as saved (a credit carried from
+// February, the DARE's special debit and its obligation), and São Paulo's.
+TEST(GerarDemo, AnMgBranchWritesItsSavedStApuracao)
+{
+    DemoDaFilial demo("2", "5");
+    const std::vector<std::string> l = demo.publica(
+        "INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT_ST,"
+        " VLR_DEVOL_ST, VLR_RESSARC_ST, VLR_OUT_CRED_ST, VLR_AJ_CRED_ST, VLR_RETENCAO_ST, VLR_OUT_DEB_ST,"
+        " VLR_AJ_DEB_ST, VLR_SLD_DEV_ANT_ST, VLR_DEDUCOES_ST, VLR_ICMS_RECOL_ST, VLR_SLD_CRED_ST_TRANSPORTAR,"
+        " DEB_ESP_ST) VALUES (1, 5, 3, 2025, 'MG', 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 38.88),"
+        " (1, 5, 3, 2025, 'SP', 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0);"
+        "INSERT INTO CTB_APURA_ICMS_RECOLHER_ST (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, COD_OBRIGACAO, VALOR,"
+        " DT_VENCTO, CD_CTR_RECEITA) VALUES (1, 5, 1, 3, 2025, 'MG', '001', 38.88, '2025-04-09', 904)");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(linhasDe(l, "E200"),
+              (std::vector<std::string>{"|E200|MG|01032025|31032025|", "|E200|SP|01032025|31032025|"}));
+    EXPECT_EQ(linhasDe(l, "E210"),
+              (std::vector<std::string>{
+                  "|E210|1|5,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|5,00|38,88|",
+                  "|E210|1|3,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|3,00|0,00|"}));
+    EXPECT_EQ(linhasDe(l, "E250"), (std::vector<std::string>{"|E250|001|38,88|09042025|0121|||||032025|"}));
+}

@@ -102,7 +102,11 @@ TEST(RioGrandeDoSulLinhas, QuantitiesAndResponsibility)
                         {"0.5", 0LL},
                         {"7", 7LL}})
         EXPECT_EQ(InteiroPar(d(v)), n) << v;
+}
 
+// COD_RESP_RET as the entry writer's query computes it, the same expression that block 0 declares by.
+TEST_F(RioGrandeDoSul, ResponsibleForTheRetention)
+{
     struct Caso {
         const char* cst;
         long long micro, dare;
@@ -110,9 +114,17 @@ TEST(RioGrandeDoSulLinhas, QuantitiesAndResponsibility)
         int r;
     };
     for (const Caso& c : {Caso{"010", 0, 0, "0", 1}, Caso{"30", 0, 0, "0", 1}, Caso{"270", 0, 0, "0", 1},
-                          Caso{"201", 0, 0, "0", 1}, Caso{"060", 0, 0, "0", 2}, Caso{"500", 1, 0, "0", 2},
-                          Caso{"500", 0, 0, "0", 0}, Caso{"000", 0, 1, "50", 3}, Caso{"000", 0, 1, "0", 0}})
-        EXPECT_EQ(ResponsavelRetencao(c.cst, c.micro, c.dare, d(c.base)), c.r) << c.cst;
+                          Caso{"201", 0, 0, "0", 1}, Caso{" 060 ", 0, 0, "0", 2}, Caso{"500", 1, 0, "0", 2},
+                          Caso{"500", 0, 0, "0", 0}, Caso{"000", 0, 1, "50", 3}, Caso{"000", 0, 1, "0", 0},
+                          Caso{"0", 0, 0, "0", 0}, Caso{"0202", 0, 0, "0", 1}, Caso{"0500", 1, 0, "0", 2}}) {
+        db::Recordset rs = AbreConsulta("SELECT " + ResponsavelRetencaoSql("T.") +
+                                            " AS R FROM (SELECT '" + c.cst + "' AS CST_ICMS, " +
+                                            std::to_string(c.micro) + " AS PART_FLAG_MICRO_EMPRESA, " +
+                                            std::to_string(c.dare) + " AS POSSUI_DARE, " + c.base +
+                                            " AS VLR_BASE_SUBS) T",
+                                        true);
+        EXPECT_EQ(rs["R"].inteiro(), c.r) << c.cst;
+    }
 }
 
 TEST(RioGrandeDoSulLinhas, C180C185C186)
@@ -346,6 +358,31 @@ TEST_F(RioGrandeDoSul, OnlyTheRegistersOfTheFilesLayout)
     g.mCodVersao = "018";
     g.mFilialNaoOptanteRotRS = 0;
     EXPECT_TRUE(so(gera(), {"C180", "C181", "1250", "1255"}).empty());
+}
+
+// An own purchase NF-e (movement 5) that is no return and has no C180 is written in C100 and C190
+// only: block 0 declares its nature by the writer's own C180 condition, so the month publishes without
+// an unused 0400.
+TEST_F(RioGrandeDoSul, AnOwnPurchaseWithoutC180DeclaresNoCodeOfItsOwn)
+{
+    teste::UIRoteirizada ui;
+    executa("UPDATE EST_NF_ENT_IT_SPED SET TP_MOV = 5, CD_MOV_OP = 5, CST_ICMS = '000', CFOP = '1102',"
+            " CD_NT_OP = 3, DS_NT_OP = 'COMPRA PROPRIA', VLR_ICMS_OP_IT = 0 WHERE CD_DOC = 82");
+    executa("DELETE FROM V_SPED_FISCAL_REG_C185");
+    g = ContextoGeracao();
+    g.mNomeGrupoEconomico = "GRUPO";
+    ASSERT_TRUE(GeraArquivos(g, o, {4}, tela));
+    const std::vector<std::string> linhas = teste::leLinhasFiscais(
+        MapeiaCaminhoWindows("C:\\SPED_FISCAL") / "GRUPO_Filial_004_01-03-2024_a_31-03-2024.txt");
+    EXPECT_EQ(so(linhas, {"C180"}).size(), 1u);
+    const std::vector<std::string> c100 = so(linhas, {"C100"});
+    EXPECT_EQ(std::count_if(c100.begin(), c100.end(),
+                            [](const std::string& l) { return l.find("|8200|") != std::string::npos; }),
+              1);
+    for (const std::string& l : so(linhas, {"0400"}))
+        EXPECT_NE(l.rfind("|0400|003|", 0), 0u) << l;
+    for (const std::string& p : teste::confereReferenciasBloco0(linhas))
+        ADD_FAILURE() << p;
 }
 
 TEST_F(RioGrandeDoSul, WholeFilesPassTheStructuralAndBlockCChecks)

@@ -87,27 +87,19 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
          {"coluna CD_FILIAL", "venda 5 sem filial"}},
         {"sped-exp", "UPDATE V_PDV_VD_NFCE SET CD_EMP = NULL WHERE CD_FILIAL = 3 AND CD_VD = 5",
          {"coluna CD_EMP", "venda 5 da filial 3"}},
-        // the output invoices: a company or branch that would leave the invoice out, and the codes
-        // C100 and C170 write
+        // the output invoices: a company or branch that would leave the invoice out, and the PIS code a
+        // model 01 invoice's C170 writes (a NULL payment indicator is written "2" and a NULL PIS rate
+        // empty: no stop)
         {"sped-exp", "UPDATE V_SPED_EST_NF_SAI SET CD_EMP = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 3501",
          {"coluna CD_EMP", "NF de saída 3501 da filial 3"}},
         {"sped-exp", "UPDATE V_SPED_EST_NF_SAI SET CD_FILIAL = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 3501",
          {"coluna CD_FILIAL", "NF de saída 3501 sem filial"}},
-        {"sped2", "UPDATE V_SPED_EST_NF_SAI SET IND_PAGTO = NULL WHERE CD_FILIAL = 2 AND NR_DOC = 2501",
-         {"coluna IND_PAGTO", "NF de saída 2501 da filial 2"}},
         {"sped2",
          "UPDATE V_SPED_EST_NF_SAI SET CST_PIS = NULL WHERE CD_FILIAL = 2 AND NR_DOC = 2502",
          {"coluna CST_PIS", "NF de saída 2502 da filial 2"}},
-        {"sped2",
-         "UPDATE V_SPED_EST_NF_SAI SET PERC_ALIQ_PIS = NULL WHERE CD_FILIAL = 2 AND NR_DOC = 2501 AND "
-         "ROWID = (SELECT MAX(ROWID) FROM V_SPED_EST_NF_SAI WHERE NR_DOC = 2501)",
-         {"coluna PERC_ALIQ_PIS", "NF de saída 2501 da filial 2"}},
         // the branch's UF, which chooses the DF-only block B
         {"sped1", "UPDATE V_GLB_PESSOA SET UF = NULL WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
          {"coluna UF", "da filial 1"}},
-        // an NFC-e of services without its client, which B020 reaches through the client
-        {"sped1", "UPDATE PDV_VD SET CD_CLI = NULL WHERE CD_FILIAL = 1 AND CD_VD = 6",
-         {"coluna CD_CLI", "venda 6 da filial 1"}},
         // the coupons: an item's product, which C470 and C425 group by, and an ICMS rate row's rate,
         // which is C420's totaliser
         {"sped1", "UPDATE PDV_VD_IT SET CD_PROD = NULL WHERE CD_FILIAL = 1 AND CD_VD = 2",
@@ -116,11 +108,7 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
          "UPDATE PDV_MAPA_RESUMO_CPL SET TX_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 1 AND "
          "TIPO_IMPOSTO = 0",
          {"coluna TX_ICMS", "controle 1 da filial 1"}},
-        // an entry's payment indicator, which C100 writes, and the DAR of the output invoice an entry
-        // returns, which C101 sums by its destination
-        {"sped1",
-         "UPDATE EST_NF_ENT_IT_SPED SET IND_PAGTO = NULL WHERE CD_FILIAL = 1 AND NR_DOC = 7710",
-         {"coluna IND_PAGTO", "NF 7710 da filial 1"}},
+        // the DAR of the output invoice an entry returns, which C101 sums by its destination
         {"sped1", "UPDATE EST_NF_SAI_DAR SET UF_DESTINO = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",
          {"coluna UF_DESTINO", "documento 1501 da filial 1"}},
         {"sped1", "UPDATE EST_NF_SAI_DAR SET VLR_DAR_RECOLHER = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",

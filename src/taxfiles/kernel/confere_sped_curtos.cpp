@@ -1,8 +1,8 @@
 // The short form of a cancelled, denied or unused document (the guide's "Exceção 1" of C100, C500,
 // C800, D100 and D500): the line keeps only its identification, every other field empty ("||"), and
 // the document has no child line. One field list per register and situation, as the guide gives them.
-// A cancelled service document (B020 of COD_SIT 02) leaves its participant, dates and amounts empty
-// too, but keeps its B025 lines: its empty fields are no warning, and nothing more is asked of it.
+// A cancelled service document (B020 of COD_SIT 02) is written short the same way, without B025
+// lines: its amounts are empty, so no B025 could add up to them.
 // Complementary documents and those of a special regime (the guide's "Exceção 3" and "Exceção 4" of
 // C100, "Exceção 3" of C500) require only their identification: their other fields are optional, so
 // an empty one is no warning either, and their child lines stay.
@@ -34,7 +34,7 @@ constexpr FormaCurta kFormasCurtas[] = {
     {"D100", "02 03 04", "IND_OPER IND_EMIT COD_MOD COD_SIT SER SUB NUM_DOC CHV_CTE"},
     {"D100", "05", "IND_OPER IND_EMIT COD_MOD COD_SIT SER SUB NUM_DOC"},
     {"D500", "02 03", "IND_OPER IND_EMIT COD_MOD COD_SIT SER NUM_DOC DT_DOC"},
-    {"B020", "02", "IND_OPER IND_EMIT COD_MOD COD_SIT SER NUM_DOC CHV_NFE", false},
+    {"B020", "02", "IND_OPER IND_EMIT COD_MOD COD_SIT SER NUM_DOC CHV_NFE"},
     {"C100", "06 07", "IND_EMIT COD_PART COD_MOD COD_SIT NUM_DOC CHV_NFE DT_DOC DT_E_S", false},
     {"C100", "08", "IND_OPER IND_EMIT COD_PART COD_MOD COD_SIT NUM_DOC CHV_NFE DT_DOC", false},
     {"C500", "06 07", "IND_OPER IND_EMIT COD_PART COD_MOD COD_SIT SER NUM_DOC DT_DOC", false},

@@ -326,7 +326,10 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         if (reg == regra.pai) {
             g.aberto = false;
             const std::string_view sit = valor(r, "COD_SIT");
-            if (semValores(sit) || valor(r, regra.campos[0].first).empty()) continue;
+            // every B020 of a file for the authority: a cancelled one's empty amounts cannot hold B025
+            // lines with amounts (the export file keeps them)
+            const bool todos = reg == "B020" && !exportacao_;
+            if (!todos && (semValores(sit) || valor(r, regra.campos[0].first).empty())) continue;
             if (reg == "C100" && regra.filho == std::string_view("C170") &&
                 (valor(r, "COD_MOD") == "55" || valor(r, "IND_EMIT") != "1" || (sit != "00" && sit != "01")))
                 continue;

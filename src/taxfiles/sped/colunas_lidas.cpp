@@ -42,7 +42,6 @@ const ColunasLidas& LidasSaidasSped()
          "VLR_IPI_IT",
          "PERC_IPI",
          "VLR_BASE_PIS",
-         "PERC_ALIQ_PIS",
          "VLR_PIS",
          "VLR_BASE_COFINS",
          "PERC_ALIQ_COFINS",
@@ -50,8 +49,9 @@ const ColunasLidas& LidasSaidasSped()
          "PIS_NF",
          "COFINS_NF"},
         // the amounts that apply to some documents only, declared NULL in the
-        // entries' staging table as well
-        {"VLR_FECOP", "VLR_FECOP_ST", "VLR_ICMS_RET", "VLR_OUTRAS_DESPESAS", "VLR_TABELA", "VLR_DAR_DEST"}};
+        // entries' staging table as well; the PIS rate, which C170 writes as stored (empty when NULL)
+        {"VLR_FECOP", "VLR_FECOP_ST", "VLR_ICMS_RET", "VLR_OUTRAS_DESPESAS", "VLR_TABELA", "VLR_DAR_DEST",
+         "PERC_ALIQ_PIS"}};
     return l;
 }
 
@@ -472,21 +472,13 @@ void ExigeEmpresaFilialLidas(const ColunasLidas& l, const std::string& filiais, 
 
 const ColunasLidas& LidasCodigosSaidasSped()
 {
-    static const ColunasLidas l{"V_SPED_EST_NF_SAI",
-                                "NF de saída",
-                                "NR_DOC",
-                                {},
-                                {"IND_PAGTO", "CST_PIS", "CST_COFINS"},
-                                {"PERC_ALIQ_PIS"},
-                                {},
-                                true};
+    static const ColunasLidas l{
+        "V_SPED_EST_NF_SAI", "NF de saída", "NR_DOC", {}, {"CST_PIS", "CST_COFINS"}, {}, {}, true};
     return l;
 }
 
-void ExigeEntradasC100Lidas(const std::string& condicao, const std::string& condicaoS, bool c101)
+void ExigeEntradasC100Lidas(const std::string& condicaoS, bool c101)
 {
-    ColunasLidas codigos{"#ENTRADAS_C100", "NF", "NR_DOC", {}, {"IND_PAGTO"}, {}, {}, false};
-    ExigeColunasLidas(codigos, condicao + " AND STS_NF = 0");
     if (!c101) return;
     ColunasLidas dar{"EST_NF_SAI_DAR", "NF de saída com DAR, documento", "CD_NF", {}, {"UF_DESTINO"},
                      {"VLR_DAR_RECOLHER"}, {}, true};

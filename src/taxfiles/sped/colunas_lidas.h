@@ -94,15 +94,14 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais);
 // one without its company on a branch of the list, or without its branch in the company, stops naming
 // the column.
 void ExigeEmpresaFilialLidas(const ColunasLidas& l, const std::string& filiais, const std::string& condicao);
-// The codes C100 and C170 write from a valid output invoice (V_SPED_EST_NF_SAI, STS_NF 0): the payment
-// indicator, the PIS and COFINS situations and the PIS rate, which would otherwise go out empty or as
-// "2" (other).
+// The codes C170 writes from an output invoice row whose C170 the file writes (V_SPED_EST_NF_SAI): the
+// PIS and COFINS situations, which would otherwise go out as "00". A NULL payment indicator is written
+// "2" ("9" before 07/2012) and a NULL PIS rate empty, as the layout allows: no stop.
 const ColunasLidas& LidasCodigosSaidasSped();
-// The staged entries that C100 writes (`condicao` is their filter, columns unqualified, `condicaoS` the
-// same with the alias "S."): a valid one
-// without its payment indicator IND_PAGTO stops; with `c101`, so does a DAR row of a linked output
-// invoice without UF_DESTINO, which places it on either side of C101, or without its amount.
-void ExigeEntradasC100Lidas(const std::string& condicao, const std::string& condicaoS, bool c101);
+// The staged entries that C100 writes (`condicaoS` is their filter with the alias "S."): with `c101`, a
+// DAR row of a linked output invoice without UF_DESTINO, which places it on either side of C101, or
+// without its amount stops.
+void ExigeEntradasC100Lidas(const std::string& condicaoS, bool c101);
 // The NFC-e sales of the export file (V_PDV_VD_NFCE): a row of the branches whose DT_VD is NULL or no
 // date, or of the period without its status ST_VD or its item's ST_IT, or an active item of the period
 // without CST_PIS or CST_COFINS, stops naming branch, sale and column; so does a row of the period

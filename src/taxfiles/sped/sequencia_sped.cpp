@@ -26,6 +26,8 @@
 #include "taxfiles/sped/bloco9.h"
 #include "taxfiles/sped/reg_0460.h"
 
+#include <algorithm>
+
 namespace ambrel::fiscal {
 
 namespace {
@@ -244,9 +246,11 @@ void blocoE(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
     GeraReg_Sped_E100_Apuracao(g, o, filiais);
     GeraReg_Sped_E111_Ajustes_Apuracao(g, o, filiais);
     GeraReg_Sped_E116_Obrigacoes(g, o, filiais);
-    if (g.mUfFilial != "MG") {
-        GeraReg_Sped_E200_Apuracao_ST(g, o, filiais);
-    } else if (g.mVlIcmsStDare > Decimal(0) && g.qtdReg("C197") > 0) {
+    // Every state with a saved ST apuração has its group, an MG branch's too; an MG branch without a
+    // saved MG row writes its own state's group from the DARE total of its entries' C197 lines.
+    const std::vector<std::string> ufsSt = GeraReg_Sped_E200_Apuracao_ST(g, o, filiais);
+    const bool mgSalva = std::find(ufsSt.begin(), ufsSt.end(), "MG") != ufsSt.end();
+    if (g.mUfFilial == "MG" && !mgSalva && g.mVlIcmsStDare > Decimal(0) && g.qtdReg("C197") > 0) {
         DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
         std::string valor = formataValor(g.mVlIcmsStDare);
         linha(g, "E200", {"MG", formataData(ini), formataData(fim)});

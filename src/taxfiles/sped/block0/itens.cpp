@@ -390,7 +390,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     const std::string movimento = g.mEnviaNfeServicosEntC100 == 1
                                       ? " AND TEMP.TP_MOV NOT IN (47,45,46,29,63)"
                                       : " AND TEMP.TP_MOV NOT IN (47,45,46,29,63,32)";
-    const std::string denegada = FiltroDenegadasEntradas(g, 0, "TEMP.");
+    const std::string denegada = FiltroEntradasComItens(g, "TEMP.");
     const std::string entradas = empresaFiliais("TEMP", filiais) + " AND TEMP.DT_ENT_SAI" + periodo;
     const std::string saidas = empresaFiliais("TEMP", filiais) + " AND TEMP.DT_ENT_SAI" + periodo;
 

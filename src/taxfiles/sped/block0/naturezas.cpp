@@ -30,7 +30,7 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     const std::string lista = FiliaisSql(filiais);
     const std::string empresa = std::to_string(gCodEmpresa);
     const std::string servicos = g.mEnviaNfeServicosEntC100 == 1 ? "" : " AND TEMP.TP_MOV <> 32";
-    const std::string denegadas = FiltroDenegadasEntradas(g, 0, "TEMP.");
+    const std::string denegadas = FiltroEntradasComItens(g, "TEMP.");
     const std::string staging = " WHERE TEMP.CD_EMP = " + empresa + " AND TEMP.CD_FILIAL IN (" + lista +
                                 ") AND TEMP.DT_ENT_SAI " + PeriodoSql(o) + " AND TEMP.STS_NF = 0";
     std::string s;

@@ -62,7 +62,7 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
                                 " AND UN_MED IS NOT NULL";
     // the entries whose C170 lines the entry writer writes: no denied or unused one it leaves out
     std::string entradas = periodo + " AND STS_NF = 0 AND TP_MOV NOT IN (47, 45, 46, 29, 63)" +
-                           FiltroDenegadasEntradas(g, 0, "");
+                           FiltroEntradasComItens(g, "");
     if (g.mEnviaNfeServicosEntC100 != 1) entradas += " AND TP_MOV <> 32";
     std::string s = "SELECT UN_MED, 1 AS ORDEM_FONTE" + entradas + " AND TP_SR_NFE = 1 AND " +
                     // with the Rio Grande do Sul rules the own-issued electronic entries get C170 lines too

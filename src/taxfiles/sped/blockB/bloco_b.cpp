@@ -9,7 +9,6 @@
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
-#include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/percorre_registros.h"
 
 #include <algorithm>
@@ -21,17 +20,24 @@ namespace {
 
 const char* kServicoPadrao = "0407";
 
-[[noreturn]] void nulo(long long filial, long long documento, const std::string& coluna, const char* origem)
+// A service document as the user knows it: its kind, number and series, and its branch.
+std::string nomeDocumento(const std::string& tipo, const std::string& numero, const std::string& serie,
+                          long long filial)
 {
-    throw ErroSistema(kErroBancoDados,
-                      "Bloco B: filial " + std::to_string(filial) + ", documento " +
-                          std::to_string(documento) + ": a coluna " + coluna + " está nula.",
+    std::string nome = tipo + " " + numero;
+    if (!serie.empty()) nome += " série " + serie;
+    return nome + " da filial " + std::to_string(filial);
+}
+
+[[noreturn]] void nulo(const std::string& documento, const std::string& coluna, const char* origem)
+{
+    throw ErroSistema(kErroBancoDados, "Bloco B: " + documento + ": a coluna " + coluna + " está nula.",
                       origem);
 }
 
 Decimal exige(const std::optional<Decimal>& v, const LinhaB020& l, const char* coluna)
 {
-    if (!v) nulo(l.CD_FILIAL, l.CD_DOC, coluna, "GeraReg_Sped_B020_Nota_Fiscal_Servico");
+    if (!v) nulo(NomeDocumentoB020(l), coluna, "GeraReg_Sped_B020_Nota_Fiscal_Servico");
     return *v;
 }
 
@@ -146,9 +152,20 @@ std::string itensNfce()
 
 } // namespace
 
+std::string NomeDocumentoB020(const LinhaB020& l)
+{
+    return nomeDocumento(l.parte == 1 ? "NFC-e" : "NF de serviço", l.NUM_DOC, Texto(l.SER).aparado().str(),
+                         l.CD_FILIAL);
+}
+
 bool CanceladoOuDenegado(const LinhaB020& l)
 {
     return l.COD_SIT == 1 || l.NOTA_DENEGADA == 1;
+}
+
+bool B020ComItens(const LinhaB020& l, int16_t exportacao)
+{
+    return exportacao == 1 || !CanceladoOuDenegado(l);
 }
 
 std::string ChaveB020(const LinhaB020& l)
@@ -201,7 +218,7 @@ Registro RegistroB020(const std::vector<LinhaB020>& documento, int16_t exportaca
             r.campoVazio();
         return r;
     }
-    if (!l.DT_DOC) nulo(l.CD_FILIAL, l.CD_DOC, "DT_DOC", "GeraReg_Sped_B020_Nota_Fiscal_Servico");
+    if (!l.DT_DOC) nulo(NomeDocumentoB020(l), "DT_DOC", "GeraReg_Sped_B020_Nota_Fiscal_Servico");
     // An entry carries its document value; a sale the sum of its rows. The base and the ISS are those of
     // every row, as the B025 lines carry them.
     Decimal contabil, isento, base, iss;
@@ -301,10 +318,16 @@ std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& fil
            "PDV_VD_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = PDV_VD_IT.CD_PROD"
            " INNER JOIN EST_PROD ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD.CD_PROD = "
            "PDV_VD_IT.CD_PROD"
-           " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI"
-           " INNER JOIN GLB_CID ON GLB_CID.CD_CID = RC_CLI.CD_CID"
+           // the client and its city give only the service's municipality: an anonymous sale stays
+           " LEFT JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI"
+           " LEFT JOIN GLB_CID ON GLB_CID.CD_CID = RC_CLI.CD_CID"
            " LEFT JOIN GLB_CID_GLB_MUNICIPIO ON GLB_CID_GLB_MUNICIPIO.CD_CID = GLB_CID.CD_CID"
            " LEFT JOIN GLB_MUNICIPIO ON GLB_MUNICIPIO.CD_MUNICIPIO = GLB_CID_GLB_MUNICIPIO.CD_MUNICIPIO"
+           // the branch's municipality, as 0000 reads it
+           " LEFT JOIN PRC_FILIAL FIL ON FIL.CD_EMP = PDV_VD.CD_EMP AND FIL.CD_FILIAL = PDV_VD.CD_FILIAL"
+           " LEFT JOIN GLB_CID CID_FIL ON CID_FIL.CD_CID = FIL.CD_CID"
+           " LEFT JOIN GLB_CID_GLB_MUNICIPIO CM_FIL ON CM_FIL.CD_CID = CID_FIL.CD_CID"
+           " LEFT JOIN GLB_MUNICIPIO MUN_FIL ON MUN_FIL.CD_MUNICIPIO = CM_FIL.CD_MUNICIPIO"
            " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND "
            "PDV_CX.CD_CX = PDV_VD.CD_CX"
            " LEFT JOIN PDV_CX_EST_NF_SERIE ON PDV_CX_EST_NF_SERIE.CD_EMP = PDV_CX.CD_EMP AND "
@@ -330,7 +353,10 @@ std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
     const std::string itens =
         "SELECT PDV_VD.CD_VD, PDV_VD.CD_FILIAL, PDV_VD.CD_CLI, PDV_VD.ST_VD, PDV_VD.NR_ECF, " + chave +
         " AS CHV_NFE, ISNULL(EST_NF_SERIE.SERIE, '') AS SER, PDV_VD.DT_VD,"
-        " CAST(ISNULL(GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR(10)) AS COD_MUN,"
+        // a sale without a client, a client row or its city is served where the branch is; a client's
+        // city without its municipal code stays "0", which the check refuses
+        " CASE WHEN GLB_CID.CD_CID IS NULL THEN CAST(ISNULL(MUN_FIL.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR(10))"
+        " ELSE CAST(ISNULL(GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR(10)) END AS COD_MUN,"
         " ISNULL(EST_PROD.NR_SERV, '') AS COD_SERV, " +
         itensNfce() + FonteItensServicoNfce(o, filiais);
     const std::string grupo =
@@ -347,32 +373,15 @@ std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
            itens + ") I GROUP BY " + grupo + " ORDER BY I.CD_FILIAL, I.CD_VD, I.COD_SERV, I.ALIQ";
 }
 
-// The NFC-e sales of services of the period reach B020 through their client (an inner join): a sale
-// without its client would leave the block without a word, so it stops the file naming branch, sale and
-// column.
-void ExigeClientesServicoNfce(const OpcoesGeracao& o, const std::string& filiais)
-{
-    const ColunasLidas semCliente{"PDV_VD", "venda", "CD_VD", {}, {"CD_CLI"}, {}, {}, false};
-    ExigeColunasLidas(semCliente,
-                      "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
-                          ") AND DT_VD " + PeriodoSql(o) +
-                          " AND FLAG_NFCE = 1 AND ISNULL(ST_IMPORT, 0) = 0 AND EXISTS (SELECT 1 FROM PDV_VD_IT IT"
-                          " INNER JOIN EST_PROD_CPL P ON P.CD_EMP = IT.CD_EMP AND P.CD_FILIAL = IT.CD_FILIAL AND"
-                          " P.CD_PROD = IT.CD_PROD WHERE IT.CD_EMP = PDV_VD.CD_EMP AND IT.CD_FILIAL ="
-                          " PDV_VD.CD_FILIAL AND IT.CD_VD = PDV_VD.CD_VD AND ISNULL(IT.TIPO_IMPOSTO, 0) = 0"
-                          " AND P.TP_PROD IN (10, 11))");
-}
-
 void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, int16_t mGeraExportacao)
 {
-    ExigeClientesServicoNfce(o, filiais);
     g.mQtdReg["B020"] = 0;
     g.mQtdReg["B025"] = 0;
     auto escreve = [&](const std::vector<LinhaB020>& documento) {
         const LinhaB020& l = documento.front();
-        escreveLinha(g, RegistroB020(documento, mGeraExportacao),
-                     "filial " + std::to_string(l.CD_FILIAL) + ", documento " + std::to_string(l.CD_DOC));
+        escreveLinha(g, RegistroB020(documento, mGeraExportacao), NomeDocumentoB020(l));
+        if (!B020ComItens(l, mGeraExportacao)) return;
         for (const Registro& b025 : RegistrosB025(documento))
             escreveLinha(g, b025);
     };
@@ -387,7 +396,7 @@ std::string SqlB030(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
         "SELECT SPED.CD_FILIAL, SPED.SERIE AS SER, SPED.CD_DOC AS NUM_DOC_INI_FIN, SPED.DT_EMI_NF AS DT_DOC,"
         " SPED.STS_NF AS QTD_CANC, SPED.VLR_NF AS VL_CONT, SPED.VLR_ISENTAS_CAB AS VL_ISNT_ISS,"
         " SPED.VLR_BASE_ICMS_CAB AS VL_BC_ISS, SPED.VLR_ICMS_CAB AS VL_ISS, SPED.ALIQ_ICMS AS ALIQ_ISS,"
-        " SPED.VLR_ITEM, SPED.VLR_BASE_ICMS, SPED.VLR_ICMS_IT FROM #ENTRADAS_C100 SPED WHERE " +
+        " SPED.VLR_ITEM, SPED.VLR_BASE_ICMS, SPED.VLR_ICMS_IT, SPED.NR_DOC FROM #ENTRADAS_C100 SPED WHERE " +
         empresaFiliais("SPED", filiais) + " AND SPED.DT_EMI_NF " + PeriodoSql(o);
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
     return s + " AND SPED.TP_MOV = 32 ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
@@ -403,7 +412,7 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
     };
     struct Nota {
         long long filial = 0, doc = 0;
-        std::string serie;
+        std::string serie, nome;
         std::optional<DataHora> data;
         long long cancelada = 0;
         Decimal contabil, isento, base, imposto;
@@ -411,7 +420,7 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
     };
     std::optional<Nota> nota;
     auto escreve = [&](const Nota& n) {
-        if (!n.data) nulo(n.filial, n.doc, "DT_DOC", "GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada");
+        if (!n.data) nulo(n.nome, "DT_DOC", "GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada");
         const std::string numero = std::to_string(n.doc);
         escreveLinha(g,
                      Registro("B030")
@@ -426,7 +435,7 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
                             .campoNumero(n.base)
                             .campoNumero(n.imposto)
                             .campoVazio(),
-                     "filial " + std::to_string(n.filial) + ", documento " + numero);
+                     n.nome);
         // One B035 per rate, the document's exempt value on the first.
         for (size_t i = 0; i < n.aliquotas.size(); ++i) {
             const Aliquota& a = n.aliquotas[i];
@@ -444,9 +453,10 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
         g, "Notas Fiscais de Serviço Simplificada", SqlB030(g, o, filiais),
         [&](const db::Leitor& rs) {
             const long long filial = rs["CD_FILIAL"].inteiro(), doc = rs["NUM_DOC_INI_FIN"].inteiro();
+            const std::string nome = nomeDocumento("NF de serviço simplificada", rs["NR_DOC"].textoOu(""),
+                                                   Texto(rs["SER"].textoOu("")).aparado().str(), filial);
             auto valor = [&](const char* coluna) {
-                if (rs[coluna].nulo())
-                    nulo(filial, doc, coluna, "GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada");
+                if (rs[coluna].nulo()) nulo(nome, coluna, "GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada");
                 return rs[coluna].decimal();
             };
             if (nota && (nota->filial != filial || nota->doc != doc)) {
@@ -458,6 +468,7 @@ void GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(ContextoGeracao& g, cons
                 n.filial = filial;
                 n.doc = doc;
                 n.serie = rs["SER"].textoOu("");
+                n.nome = nome;
                 if (!rs["DT_DOC"].nulo()) n.data = rs["DT_DOC"].dataHora();
                 n.cancelada = rs["QTD_CANC"].inteiroOu(0);
                 n.contabil = valor("VL_CONT");

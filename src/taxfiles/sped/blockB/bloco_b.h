@@ -4,12 +4,14 @@
 //
 // Each document is one B020: a new header starts on (part, branch, code), so an entry and a sale with
 // the same code never merge, and its totals are those of all its rows. One B025 per row (one per sale,
-// rate and service code for NFC-e sales, each item counted once). One B035 per rate of a simplified
+// rate and service code for NFC-e sales, each item counted once); none under a cancelled or denied
+// B020 outside the export file. One B035 per rate of a simplified
 // note, adding up to its B030. B440 leaves cancelled and denied documents out, so each of its
 // participants is one 0150 declares.
 //
 // A null amount or date that a line formats or adds stops the file with a message naming branch,
-// document and column.
+// document (by its number and series) and column. An NFC-e sale needs no client: without one, its row
+// or its city, the service's municipality is the branch's.
 #pragma once
 
 #include "taxfiles/driver/opcoes_geracao.h"
@@ -42,8 +44,14 @@ struct LinhaB020 {
     long long FLAG_MOV_OP_NFE_CPL = 0;
 };
 
+// The document as a message names it: its kind, number, series and branch.
+std::string NomeDocumentoB020(const LinhaB020& l);
+
 // The derived values of a B020.
 bool CanceladoOuDenegado(const LinhaB020& l);
+// Whether the document's B025 lines follow its B020: a cancelled or denied one carries no amount for
+// them to add up to, so only the export file (which keeps its own form) writes them.
+bool B020ComItens(const LinhaB020& l, int16_t exportacao);
 std::string ChaveB020(const LinhaB020& l);
 std::string ModeloB020(const LinhaB020& l);
 std::string SituacaoB020(const LinhaB020& l, int16_t exportacao);

@@ -389,8 +389,7 @@ struct EscritorEntradas {
 
         // The items are walked once, forward: only the current row is held.
         mostraStatus(g, "Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
-        ExigeEntradasC100Lidas(CondicaoEntradasC100(g, o, filiais, exportacao, ""),
-                               CondicaoEntradasC100(g, o, filiais, exportacao, "S."), ApuraC101(g));
+        ExigeEntradasC100Lidas(CondicaoEntradasC100(g, o, filiais, exportacao, "S."), ApuraC101(g));
         const std::string sql = Sql_Entradas_C100(g, o, filiais, exportacao);
         db::Leitor rs = AbreLeitorContado(sql, true);
         if (rs.eof()) {

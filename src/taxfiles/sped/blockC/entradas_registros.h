@@ -149,5 +149,10 @@ std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& 
 // when the branch setting asks it), as " AND ..." on the staging table under `alias`; empty when it
 // writes them. Block 0 applies it too, so that no code only such a document names is declared.
 std::string FiltroDenegadasEntradas(const ContextoGeracao& g, int16_t exportacao, const std::string& alias);
+// The entries of a file for the authority whose C100 the entry writer writes with its items, as " AND ..."
+// on the staging table under `alias`: neither left out (FiltroDenegadasEntradas) nor written short
+// (CondicaoEntradaComFilhos, from C100EntradaCurta). Block 0 declares the units, items and natures of
+// these only, in every layout.
+std::string FiltroEntradasComItens(const ContextoGeracao& g, const std::string& alias);
 
 } // namespace ambrel::fiscal

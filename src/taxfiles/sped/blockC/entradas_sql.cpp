@@ -9,6 +9,7 @@
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/nfce.h"
+#include "taxfiles/sped/blockC/rio_grande_sul.h"
 
 namespace ambrel::fiscal {
 
@@ -163,6 +164,11 @@ std::string FiltroDenegadasEntradas(const ContextoGeracao& g, int16_t exportacao
     return {};
 }
 
+std::string FiltroEntradasComItens(const ContextoGeracao& g, const std::string& alias)
+{
+    return FiltroDenegadasEntradas(g, 0, alias) + CondicaoEntradaComFilhos(g, 0, alias);
+}
+
 std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               int16_t exportacao)
 {
@@ -230,6 +236,9 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
         " GROUP BY D.CD_FILIAL, D.CD_NF) DAR_SAI ON DAR_SAI.CD_FILIAL = SPED.CD_FILIAL"
         " AND DAR_SAI.CD_NF = SPED.CD_NF_SAI";
     if (ApuraC101(g)) s += ", ISNULL(DAR_SAI.VLR_DAR_ORIG, 0) AS VLR_DAR_ORIG";
+    if (g.mFilialNaoOptanteRotRS == 1)
+        s += ", " + ResponsavelRetencaoSql("SPED.") + " AS COD_RESP_RET_RS, CASE WHEN " +
+             CondicaoC180RS(g, "SPED.") + " THEN 1 ELSE 0 END AS ITEM_C180_RS";
     s += " FROM #ENTRADAS_C100 SPED INNER JOIN (" + tot +
          ") TOT ON TOT.CD_EMP = SPED.CD_EMP AND TOT.CD_FILIAL = SPED.CD_FILIAL AND TOT.CD_DOC = SPED.CD_DOC"
          " AND TOT.IND_OPER = SPED.IND_OPER AND TOT.IND_EMIT = SPED.IND_EMIT";
@@ -245,10 +254,30 @@ bool ApuraC101(const ContextoGeracao& g)
 
 std::string CondicaoEntradaComFilhos(const ContextoGeracao& g, int16_t exportacao, const std::string& alias)
 {
+    // the export file writes every row's items, whatever its C100
     if (exportacao == 1) return {};
-    const std::string cancelada = " AND ISNULL(" + alias + "STS_NF, 0) <> 1";
-    if (NumeroVersao(g.mCodVersao) >= 17) return cancelada;
-    return cancelada + " AND ISNULL(" + alias + "NOTA_DENEGADA, 0) <> 1 AND ISNULL(" + alias + "INUTILIZADO, 0) = 0";
+    // C100EntradaCurta itself, asked for each kind of row: cancelled (STS_NF 1), denied (NOTA_DENEGADA 1),
+    // unused (INUTILIZADO not 0), each read as the writer reads it (NULL as 0); every kind it writes
+    // short is left out
+    const std::string casos[] = {"ISNULL(" + alias + "STS_NF, 0) = 1", "ISNULL(" + alias + "NOTA_DENEGADA, 0) = 1",
+                                 "ISNULL(" + alias + "INUTILIZADO, 0) <> 0"};
+    const int versao = NumeroVersao(g.mCodVersao);
+    std::string c;
+    for (int tipo = 1; tipo < 8; ++tipo) {
+        const bool sts = tipo & 1, denegada = tipo & 2, inutilizado = tipo & 4;
+        if (!C100EntradaCurta(versao, exportacao, sts, denegada, inutilizado)) continue;
+        // a kind already left out by one of its parts adds nothing
+        bool coberto = false;
+        for (int parte = 1; parte < tipo && !coberto; ++parte)
+            coberto = (parte & tipo) == parte && C100EntradaCurta(versao, exportacao, parte & 1, parte & 2 ? 1 : 0,
+                                                                   parte & 4 ? 1 : 0);
+        if (coberto) continue;
+        std::string termo;
+        for (int i = 0; i < 3; ++i)
+            if (tipo & (1 << i)) termo += (termo.empty() ? "" : " AND ") + casos[i];
+        c += " AND NOT (" + termo + ")";
+    }
+    return c;
 }
 
 bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

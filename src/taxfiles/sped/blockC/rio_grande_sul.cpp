@@ -372,18 +372,26 @@ void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long l
 
 // --- Entry item rules ---
 
-int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long long possuiDare,
-                        const Decimal& vlrBaseSubs)
+std::string ResponsavelRetencaoSql(const std::string& alias)
 {
-    const std::string cst = Apara(cstIcms);
-    const long long fim = Decimal::deTexto(cst.size() >= 2 ? cst.substr(cst.size() - 2) : cst)
-                              .value_or(Decimal(-1))
-                              .paraInteiro();
-    const long long todo = Decimal::deTexto(cst).value_or(Decimal(-1)).paraInteiro();
-    if (fim == 10 || fim == 30 || fim == 70 || todo == 201 || todo == 202 || todo == 203) return 1;
-    if (fim == 60 || (todo == 500 && microEmpresa == 1)) return 2;
-    if (possuiDare == 1 && vlrBaseSubs > Decimal(0)) return 3;
-    return 0;
+    // the code's last two digits, or the whole code (a CSOSN, with or without its origin digit 0)
+    const std::string cst = "LTRIM(RTRIM(ISNULL(" + alias + "CST_ICMS, '')))";
+    const std::string fim = "RIGHT(" + cst + ", 2)";
+    return "CASE WHEN " + fim + " IN ('10', '30', '70') OR " + cst +
+           " IN ('201', '202', '203', '0201', '0202', '0203') THEN 1 WHEN " + fim + " = '60' OR (" + cst +
+           " IN ('500', '0500') AND ISNULL(" + alias +
+           "PART_FLAG_MICRO_EMPRESA, 0) = 1) THEN 2 WHEN ISNULL(" + alias + "POSSUI_DARE, 0) = 1 AND ISNULL(" +
+           alias + "VLR_BASE_SUBS, 0) > 0 THEN 3 ELSE 0 END";
+}
+
+std::string CondicaoC180RS(const ContextoGeracao& g, const std::string& alias)
+{
+    if (!RegistroNoLeiaute(g, "C180")) return "1 = 0";
+    // the movement's own rule, or a retention of the CFOPs of goods under ST; an item without a party
+    // responsible for the retention is no ST entry (COD_RESP_RET has no "0")
+    return "(ISNULL(" + alias + "CD_MOV_OP, 0) = 0 OR REPLACE(LTRIM(RTRIM(" + alias +
+           "CFOP)), '.', '') IN ('1403', '2403', '1910', '2910', '1409', '2409')) AND (" +
+           ResponsavelRetencaoSql(alias) + ") > 0";
 }
 
 namespace {
@@ -402,7 +410,8 @@ std::string CondicaoItemListadoRS(const ContextoGeracao& g, const OpcoesGeracao&
     std::string devolucoes;
     for (long long t : kDevolucoesRS)
         devolucoes += (devolucoes.empty() ? "" : ", ") + std::to_string(t);
-    std::string c = "(" + alias + "IND_EMIT = 1 OR " + alias + "TP_MOV NOT IN (" + devolucoes + ")";
+    std::string c = "(" + alias + "IND_EMIT = 1 OR (" + alias + "TP_MOV NOT IN (" + devolucoes + ") AND " +
+                    CondicaoC180RS(g, alias) + ")";
     if (RegistroNoLeiaute(g, "C181")) {
         // the key the writer looks C181 up by: company, branch, document and item
         const std::string mais = " " + Concat() + " ";
@@ -421,21 +430,16 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
     const std::string doc = NomeDocumentoEntrada(rs);
     auto valor = [&](std::string_view c) { return ValorExigido(rs[c], c, doc); };
     auto inteiro = [&](std::string_view c) { return FlagNuloZero(rs[c].valor()); };
-    const int r = ResponsavelRetencao(rs["CST_ICMS"].textoOu(""), inteiro("PART_FLAG_MICRO_EMPRESA"),
-                                      inteiro("POSSUI_DARE"), valor("VLR_BASE_SUBS"));
+    // COD_RESP_RET and whether the item has a C180, as the query computed them (CondicaoC180RS)
+    const int r = static_cast<int>(inteiro("COD_RESP_RET_RS"));
     const Decimal qt = valor("QT_IT");
     const Decimal v = qt * valor("VLR_IT") - valor("VLR_DESC_IT");
     const bool devolucao = DevolucaoRS(inteiro("TP_MOV"));
     const long long cfop =
         Decimal::deTexto(formataDigitos(rs["CFOP"].textoOu(""))).value_or(Decimal(0)).paraInteiro();
-    const bool grupoCfop =
-        cfop == 1403 || cfop == 2403 || cfop == 1910 || cfop == 2910 || cfop == 1409 || cfop == 2409;
 
     if (!devolucao) {
-        if (!RegistroNoLeiaute(g, "C180")) return;
-        if (!(inteiro("CD_MOV_OP") == 0 || (r > 0 && grupoCfop))) return;
-        // an item without a party responsible for the ST retention is no ST entry: COD_RESP_RET has no "0"
-        if (r == 0) return;
+        if (inteiro("ITEM_C180_RS") != 1) return;
         Decimal base(0), st(0);
         if (caminhoB && (cfop == 1409 || cfop == 2409)) {
             BuscaValoresUnitarios_RS(g, o, inteiro("CD_FILIAL"), inteiro("COD_ITEM"));

@@ -73,9 +73,15 @@ void BuscaValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, long l
 // branch and product counts), so that BuscaValoresUnitarios_RS sends no statement.
 void LeValoresUnitarios_RS(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
-// COD_RESP_RET of an entry item: 1 direct sender, 2 indirect sender, 3 the declarant, 0 none.
-int ResponsavelRetencao(std::string_view cstIcms, long long microEmpresa, long long possuiDare,
-                        const Decimal& vlrBaseSubs);
+// COD_RESP_RET of an entry item on the staging table under `alias` ("SPED."), as SQL: 1 direct sender
+// (CST ending 10, 30 or 70; CSOSN 201 to 203), 2 indirect sender (ending 60; CSOSN 500 of a micro
+// company), 3 the declarant (a DARE with an ST base), 0 none.
+std::string ResponsavelRetencaoSql(const std::string& alias);
+// The condition, as SQL on the staging table under `alias`, of an entry item that is no return and has
+// a C180: the layout has the register, the movement's own rule (CD_MOV_OP 0) or a CFOP of goods under
+// ST, and a party responsible for the retention. The entry writer reads it from its query
+// (ITEM_C180_RS) and block 0 declares the item's codes by it: one definition for both.
+std::string CondicaoC180RS(const ContextoGeracao& g, const std::string& alias);
 
 // The item rules of an entry item of a branch with the setting on: path A after the item's C170
 // (documents whose items have one), path B for the other documents (it writes the C170 itself before
@@ -87,9 +93,9 @@ void ItemRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const db::Le
 bool DevolucaoRS(long long tpMov);
 
 // The condition, on the staging table under `alias` ("TEMP."), of an electronic entry row whose item
-// ItemRioGrandeDoSul lists in C170: a third party's, an own-issued one that is no return, or a returned
-// item with its C181 lines in the period. The other returned items are in C190 only, so block 0
-// declares no code for them alone.
+// ItemRioGrandeDoSul lists in C170: a third party's, an own-issued one that is no return with its C180
+// (CondicaoC180RS), or a returned item with its C181 lines in the period. The other own-issued items
+// are in C190 only, so block 0 declares no code for them alone.
 std::string CondicaoItemListadoRS(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& alias);
 
 } // namespace ambrel::fiscal

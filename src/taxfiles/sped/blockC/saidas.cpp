@@ -111,7 +111,10 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     ExigeEmpresaFilialLidas(LidasSaidasSped(), filiais,
                             CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidas(LidasSaidasSped(), c);
-    ExigeColunasLidas(LidasCodigosSaidasSped(), c + " AND STS_NF = 0");
+    // the PIS and COFINS situations of the rows whose C170 the file writes (an own NF-e has none)
+    std::string c170 = CondicaoSaidasC170(g, o, filiais, exportacao, "");
+    if (exportacao != 1) c170 += " AND ISNULL(NOTA_DENEGADA, 0) = 0 AND ISNULL(INUTILIZADO, 0) = 0";
+    ExigeColunasLidas(LidasCodigosSaidasSped(), c170);
     // the items that the analytic lines of the file's valid documents sum
     ExigeColunasLidas(LidasAnaliticosSaida(),
                       "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_NF IN (SELECT S.CD_DOC FROM "

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -92,7 +93,9 @@ Registro RegistroE210(const ApuracaoSt& a);
 // ("dd/mm/yyyy").
 Registro RegistroE250(const ObrigacaoUf& o, const std::string& MSK_DT2);
 
-void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+// Writes an E200 group per state with a saved ST apuração and returns those states, in their order.
+std::vector<std::string> GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                       const std::string& filiais);
 
 // --- E300 / E310 / E311 / E316 ---
 
@@ -109,8 +112,16 @@ std::string SqlE316(const MesApuracao& m, const std::string& filiais, const std:
 // The DIFAL balance owed: debits and other debits less the earlier credit, credits and other credits (and,
 // in the layout up to 2016, the FCP's debits less its credits), 0 when not positive.
 Decimal SaldoDifal(const ApuracaoDifal& a, bool comFcp);
-// E310 from 01/01/2017 (22 fields) and before (14 fields), with `vlDifalUf` from SaldoDifal.
-Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf);
+// The adjustments of a state's E311 lines summed by the kind their code's third and fourth characters
+// give: the DIFAL's special debits (25), the FCP's other debits (30, 31), other credits (32, 33),
+// deductions (34) and special debits (35).
+struct AjustesDifal {
+    Decimal debEspDifal, outDebFcp, outCredFcp, deducoesFcp, debEspFcp;
+};
+AjustesDifal SomaAjustesDifal(const std::vector<AjusteApuracao>& ajustes);
+// E310 from 01/01/2017 (22 fields), with `vlDifalUf` from SaldoDifal and the state's E311 sums, and
+// before (14 fields).
+Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf, const AjustesDifal& ajustes);
 Registro RegistroE310Ate2016(const ApuracaoDifal& a, const Decimal& vlDifalUf);
 // E311: the description without blanks around it.
 Registro RegistroE311(const AjusteApuracao& a);

@@ -59,10 +59,11 @@ Registro RegistroE110(const ApuracaoIcms& a, const ContextoGeracao::AjustesDocum
             r.campo("0");
         return r;
     }
-    // The saved balance, deductions, ICMS to collect and credit to carry are written as saved: the
-    // deductions in VL_TOT_DED, beside their adjustments' E111 lines, so that the guide's formulas
-    // (VL_ICMS_RECOLHER = VL_SLD_APURADO - VL_TOT_DED, floored at zero, the excess carried forward)
-    // hold as the apuração screens computed them.
+    // The deductions, ICMS to collect and credit to carry are written as saved, and the balance owed
+    // too, floored at zero (a credit month's negative balance is carried, not owed): the deductions in
+    // VL_TOT_DED, beside their adjustments' E111 lines, so that the guide's formulas (VL_ICMS_RECOLHER =
+    // VL_SLD_APURADO - VL_TOT_DED, floored at zero, the excess carried forward) hold as the apuração
+    // screens computed them.
     // VL_AJ_DEBITOS and VL_AJ_CREDITOS are the file's own document adjustments, by their codes
     r.campoValor(a.VLR_TOT_DEBITO)
         .campoValor(ajustes.debitos)
@@ -73,7 +74,7 @@ Registro RegistroE110(const ApuracaoIcms& a, const ContextoGeracao::AjustesDocum
         .campoValor(a.VLR_AJ_CREDITO)
         .campoValor(a.VLR_ESTORNO_DEB)
         .campoValor(a.VLR_SLD_CREDOR_ANT)
-        .campoValor(a.VLR_SLD_APURADO)
+        .campoValor(a.VLR_SLD_APURADO > Decimal(0) ? a.VLR_SLD_APURADO : Decimal(0))
         .campoValor(a.VLR_TOT_DED)
         .campoValor(a.VLR_ICMS_RECOLHER)
         .campoValor(a.VLR_SLD_CREDOR_TRANSPORTAR)

@@ -69,7 +69,16 @@ void escreveE310(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& 
     a.VLR_TOT_DED = rs["VLR_TOT_DED"].decimal();
     a.VLR_SLD_CREDOR_TRANSPORTAR = rs["VLR_SLD_CREDOR_TRANSPORTAR"].decimal();
     g.mVlDifalUf = SaldoDifal(a, ate2016);
-    escreveLinha(g, ate2016 ? RegistroE310Ate2016(a, g.mVlDifalUf) : RegistroE310(a, g.mVlDifalUf));
+    if (ate2016) {
+        escreveLinha(g, RegistroE310Ate2016(a, g.mVlDifalUf));
+    } else {
+        // the adjustments the E311 lines below write, summed by their code's kind, read apart first:
+        // the E310 precedes them
+        std::vector<AjusteApuracao> ajustes;
+        for (db::Recordset aj = AbreConsulta(SqlE311(m, filiais, uf), true); !aj.eof(); aj.moveNext())
+            ajustes.push_back(LeAjusteApuracao(aj));
+        escreveLinha(g, RegistroE310(a, g.mVlDifalUf, SomaAjustesDifal(ajustes)));
+    }
     GeraReg_Sped_E311_Ajustes_Difal(g, o, filiais, uf);
     // One E316 per obligation: a state's DIFAL and its FCP are two obligations.
     for (db::Recordset ob = AbreConsulta(SqlE316(m, filiais, uf), true); !ob.eof(); ob.moveNext())
@@ -135,8 +144,10 @@ Registro RegistroE250(const ObrigacaoUf& o, const std::string& MSK_DT2)
     return registroObrigacao("E250", formataCodigo(o.COD_OBRIGACAO, "000"), o, MesReferencia(fim.mes, fim.ano));
 }
 
-void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+std::vector<std::string> GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                       const std::string& filiais)
 {
+    std::vector<std::string> ufs;
     const MesApuracao m = MesApuracaoDe(o);
     const DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
     ExigeColunasApuracao("CTB_APURA_ICMS_ST", kSomasE210,
@@ -163,7 +174,9 @@ void GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const OpcoesGeracao& o, c
         escreveLinha(g, RegistroE210(a));
         for (db::Recordset ob = AbreConsulta(SqlE250(m, filiais, a.UF), true); !ob.eof(); ob.moveNext())
             escreveLinha(g, RegistroE250(leObrigacao(ob), o.MSK_DT2));
+        ufs.push_back(a.UF);
     }
+    return ufs;
 }
 
 // --- DIFAL / FCP ---
@@ -231,10 +244,34 @@ Decimal SaldoDifal(const ApuracaoDifal& a, bool comFcp)
     return positivo(saldo);
 }
 
-Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf)
+AjustesDifal SomaAjustesDifal(const std::vector<AjusteApuracao>& ajustes)
 {
+    // UF + "2" (DIFAL) or "3" (FCP) + the use: 0/1 other debits, 2/3 other credits, 4 deductions, 5
+    // special debits
+    auto de = [](const std::string& codigo, char tributo, std::string_view usos) {
+        return codigo.size() >= 4 && codigo[2] == tributo && usos.find(codigo[3]) != std::string_view::npos;
+    };
+    AjustesDifal t;
+    for (const AjusteApuracao& a : ajustes) {
+        if (de(a.COD_AJUSTE, '2', "5")) t.debEspDifal += a.VALOR;
+        if (de(a.COD_AJUSTE, '3', "01")) t.outDebFcp += a.VALOR;
+        if (de(a.COD_AJUSTE, '3', "23")) t.outCredFcp += a.VALOR;
+        if (de(a.COD_AJUSTE, '3', "4")) t.deducoesFcp += a.VALOR;
+        if (de(a.COD_AJUSTE, '3', "5")) t.debEspFcp += a.VALOR;
+    }
+    return t;
+}
+
+Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf, const AjustesDifal& aj)
+{
+    // The DIFAL deductions as saved (the layout before 2017 writes them too); the FCP's other debits,
+    // other credits and deductions and both special debits as the E311 lines below carry them; the
+    // balances by the layout's formulas, so that the guide's sums and the E316 agree with the lines.
     const Decimal zero;
-    const Decimal fcp = a.VLR_DEB_FECOP - a.VLR_CRED_FECOP;
+    const Decimal credAntFcp = zero;
+    const Decimal debitosFcp = a.VLR_DEB_FECOP + aj.outDebFcp;
+    const Decimal creditosFcp = credAntFcp + a.VLR_CRED_FECOP + aj.outCredFcp;
+    const Decimal devedorFcp = positivo(debitosFcp - creditosFcp);
     return Registro("E310")
         .campo("1")
         .campoValor(a.VLR_SLD_CREDOR_ANT)
@@ -243,20 +280,20 @@ Registro RegistroE310(const ApuracaoDifal& a, const Decimal& vlDifalUf)
         .campoValor(a.VLR_TOT_CREDITO)
         .campoValor(a.VLR_AJ_CREDITO)
         .campoValor(vlDifalUf)
-        .campoValor(zero)
-        .campoValor(vlDifalUf)
+        .campoValor(a.VLR_TOT_DED)
+        .campoValor(positivo(vlDifalUf - a.VLR_TOT_DED))
         .campoValor(a.VLR_SLD_CREDOR_TRANSPORTAR)
-        .campoValor(zero)
-        .campoValor(zero)
+        .campoValor(aj.debEspDifal)
+        .campoValor(credAntFcp)
         .campoValor(a.VLR_DEB_FECOP)
-        .campoValor(zero)
+        .campoValor(aj.outDebFcp)
         .campoValor(a.VLR_CRED_FECOP)
-        .campoValor(zero)
-        .campoValor(positivo(fcp))
-        .campoValor(zero)
-        .campoValor(positivo(fcp))
-        .campoValor(positivo(-fcp))
-        .campoValor(zero);
+        .campoValor(aj.outCredFcp)
+        .campoValor(devedorFcp)
+        .campoValor(aj.deducoesFcp)
+        .campoValor(positivo(devedorFcp - aj.deducoesFcp))
+        .campoValor(positivo(creditosFcp + aj.deducoesFcp - debitosFcp))
+        .campoValor(aj.debEspFcp);
 }
 
 Registro RegistroE310Ate2016(const ApuracaoDifal& a, const Decimal& vlDifalUf)
