@@ -889,8 +889,7 @@ bool PG_CENTRO_CUSTO_RAT::eventFilter(QObject* alvo, QEvent* evento)
                 auto* g = static_cast<GradeDados*>(grade);
                 if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && !g->editando() &&
                     g->currentIndex().column() > 0 && g->celula(g->linhaAtual(), 1).isEmpty()) {
-                    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-                    QApplication::sendEvent(g, &f2);
+                    g->acionaPesquisa(); // what F2 did in this grid: F2 is the screen's "Incluir"
                     return true;
                 }
                 return QWidget::eventFilter(alvo, evento);

@@ -53,7 +53,7 @@ namespace ambrel {
 using namespace pgcred;
 
 namespace {
-// The one instance; owned by its parent window (or deleted on close when it has none).
+// The open instance, if any: released when it closes (null from then on).
 QPointer<PG_CRED> gPgCred;
 
 const char* kColunasTitulo =
@@ -222,7 +222,9 @@ void PG_CRED::montaTela()
     QLineEdit* titulo = texto("Txt_Titulo", "Título", 50);
     titulo->setMinimumWidth(titulo->fontMetrics().horizontalAdvance(QString(15, '0')) + 12);
     label("LBL_SIT", "Situação");
-    label("Lbl_TP", "");
+    // The title's kind ("DUPLICATA PROVENIENTE LANÇAMENTO MANUAL") on two lines, never a word cut.
+    QLabel* tipoTitulo = label("Lbl_TP", "");
+    tipoTitulo->setMinimumWidth(tipoTitulo->fontMetrics().horizontalAdvance(u("DUPLICATA PROVENIENTE")) + 8);
     auto* cob = new QComboBox(dono);
     cob->setObjectName("CboForma_cob");
     poe(cob, "Forma Cobrança");
@@ -622,6 +624,7 @@ void PG_CRED::closeEvent(QCloseEvent* e)
     defineModo(kModoFechado);
     if (MdiMenuCarregado()) RetiraFormAberto(windowTitle().toStdString(), MdiMenu().LstFormAberto());
     EsqueceTela(this);
+    if (gPgCred == this) gPgCred = nullptr; // released on its way out: never handed out again
     e->accept();
 }
 
@@ -1011,14 +1014,20 @@ void PG_CRED::BuscaCredDuplicata()
 
 PG_CRED& AbrePgCred(QWidget* pai)
 {
-    if (!gPgCred) {
-        gPgCred = new PG_CRED(pai);
-        gPgCred->Form_Load();
+    // Released when it closes, so the next opening loads it anew (cleared, mode 1); an open one comes
+    // to the front as it is, with the title typed in it.
+    PG_CRED* tela = gPgCred.data();
+    if (!tela) {
+        tela = new PG_CRED(pai);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        gPgCred = tela;
+        tela->Form_Load();
+        if (gPgCred != tela) return *tela; // refused: it closed itself and goes away
     }
-    gPgCred->show();
-    gPgCred->raise();
-    DefineTelaAtiva(gPgCred.data());
-    return *gPgCred;
+    tela->show();
+    tela->raise();
+    DefineTelaAtiva(tela);
+    return *tela;
 }
 
 } // namespace ambrel
