@@ -221,12 +221,17 @@ void PG_CRED::montaTela()
     // Room for a title number of fifteen digits.
     QLineEdit* titulo = texto("Txt_Titulo", "Título", 50);
     titulo->setMinimumWidth(titulo->fontMetrics().horizontalAdvance(QString(15, '0')) + 12);
-    label("LBL_SIT", "Situação");
-    // The title's kind ("DUPLICATA PROVENIENTE LANÇAMENTO MANUAL") on two lines, never a word cut.
+    QLabel* situacao = label("LBL_SIT", "Situação");
     QLabel* tipoTitulo = label("Lbl_TP", "");
-    tipoTitulo->setMinimumWidth(tipoTitulo->fontMetrics().horizontalAdvance(u("DUPLICATA PROVENIENTE")) + 8);
+    // Their columns keep room for the texts on two lines ("LIQUIDADA PARCIALMENTE", "DUPLICATA
+    // PROVENIENTE LANÇAMENTO MANUAL"): the labels themselves never widen the form.
+    atual->setColumnMinimumWidth((col - 2) % 8, situacao->fontMetrics().horizontalAdvance(u("PARCIALMENTE")) + 8);
+    atual->setColumnMinimumWidth((col - 1) % 8,
+                                 tipoTitulo->fontMetrics().horizontalAdvance(u("DUPLICATA PROVENIENTE")) + 8);
     auto* cob = new QComboBox(dono);
     cob->setObjectName("CboForma_cob");
+    cob->setMinimumContentsLength(12); // "0 - BANCARIA" whole
+    cob->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     poe(cob, "Forma Cobrança");
     textoComBotao("TXT_CD_HIST", "Histórico", 40, "CMD_PESQ_HIST");
     label("LBL_HIST", "");
