@@ -1,6 +1,6 @@
 -- The company's digital accounts at the Stone bank (group 1: one in branch 1, one in branch 2), the
 -- paying account of the demo payment orders, and a second event of title 8's order.
-INSERT INTO BC_BANCO (CD_EMP, CD_BC, DS_BC) VALUES (1, 197, 'STONE PAGAMENTOS');
+INSERT INTO BC_BANCO (CD_EMP, CD_BC, DS_BC, STS_BANCO) VALUES (1, 197, 'STONE PAGAMENTOS', 0);
 INSERT INTO BC_CONTAS (CD_EMP, CD_CNT, DS_CNT, NR_CNT, CD_BC, TP_CNT, CNT_CX_PD, CD_FILIAL_CNT, ID_CONTA_STONE) VALUES
     (1, 3, 'STONE CONTA DIGITAL MATRIZ', '1203948-7', 197, 1, 0, 1, '4f1b6c2e-0d7a-4c55-9a51-3f0e2b7d9c10'),
     (1, 4, 'STONE CONTA DIGITAL TAGUATINGA', '1203951-2', 197, 1, 0, 2, '9c2e71a4-58b3-4f0d-a6e2-71d4c0b8e532');

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -12,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
 
@@ -52,6 +55,12 @@ class ColunasEmPortugues : public QIdentityProxyModel {
 };
 
 } // namespace
+
+QString PastaDocumentosUsuario()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documentos.isEmpty() && QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
+}
 
 void PreparaDialogoArquivo(QFileDialog& dialogo)
 {
@@ -193,6 +202,9 @@ std::string UIQt::mostraDialogoArquivo(const DialogoArquivo& d)
     dlg.setAcceptMode(d.salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(d.salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!d.extensaoPadrao.empty()) dlg.setDefaultSuffix(QString::fromStdString(d.extensaoPadrao));
+    // A file saved under a bare name goes to the user's documents, not wherever the program started.
+    if (d.salvar && QFileInfo(QString::fromStdString(d.nomeArquivo)).path() == ".")
+        dlg.setDirectory(PastaDocumentosUsuario());
     if (!d.nomeArquivo.empty()) dlg.selectFile(QString::fromStdString(d.nomeArquivo));
     const int resposta = dlg.exec();
     VerificaEncerramento();

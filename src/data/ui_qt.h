@@ -39,6 +39,10 @@ bool EntregaEventoProtegido(const std::function<bool()>& entrega);
 // locale (Qt's file model would write them in the system's locale and in English). Only the dialog's
 // list changes: the program's own values keep their formats.
 void PreparaDialogoArquivo(QFileDialog& dialogo);
+
+// The folder where a save dialog opens for a bare file name: the user's documents folder (the home
+// folder when there is none).
+QString PastaDocumentosUsuario();
 // QFileDialog::getOpenFileName on a dialog so prepared; empty when cancelled.
 QString EscolheArquivoParaAbrir(QWidget* pai, const QString& pasta, const QString& filtros);
 

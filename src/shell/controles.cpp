@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -173,10 +174,20 @@ bool PontoComoVirgula(const QKeyEvent* e)
     return e->text() == ".";
 }
 
+void AlargaColunasAosTitulos(QTableView* grade)
+{
+    QHeaderView* h = grade->horizontalHeader();
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c) && h->sectionSize(c) > 0 && h->sectionSize(c) < h->sectionSizeHint(c))
+            h->resizeSection(c, h->sectionSizeHint(c));
+}
+
 GradeDados::GradeDados(QWidget* parent) : QTableView(parent), modelo_(new ModeloArrayGrade(nullptr, this))
 {
     setModel(modelo_);
     setItemDelegate(new DelegadoGrade(this));
+    // A reload gives the columns their default width again: each keeps room for its title.
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { AlargaColunasAosTitulos(this); });
 }
 
 QString GradeDados::celula(int linha, int coluna) const
@@ -290,23 +301,20 @@ void GradeDados::posicionaBotao()
     botao_->raise();
 }
 
-bool GradeDados::event(QEvent* e)
+void GradeDados::acionaPesquisa()
 {
-    // F2 in a grid with a search event is the grid's own key, before the shortcut menu's "Incluir"
-    if (e->type() == QEvent::ShortcutOverride && ButtonClick && state() != QAbstractItemView::EditingState) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
-            e->accept();
-            return true;
-        }
-    }
-    return QTableView::event(e);
+    if (ButtonClick)
+        ButtonClick(currentIndex().column());
+    else if (currentIndex().isValid())
+        edit(currentIndex());
 }
 
 void GradeDados::keyPressEvent(QKeyEvent* e)
 {
     if (state() != QAbstractItemView::EditingState) {
         if (!e->text().isEmpty() && KeyPress && filtraTecla(currentIndex().column(), e->text()) == 0) return;
+        // F2 reaches the grid only when no shortcut of the window took it (the shortcut menu's
+        // "Incluir" takes it wherever the screen has it and its mode allows it).
         if (e->key() == Qt::Key_F2 && ButtonClick) {
             ButtonClick(currentIndex().column());
             return;
@@ -328,6 +336,7 @@ void GradeDados::defineColunas(const QStringList& titulos)
 {
     titulos_ = titulos;
     modelo_->defineTitulos(titulos);
+    AlargaColunasAosTitulos(this);
 }
 
 void GradeDados::defineArray(ArrayGrade* array)

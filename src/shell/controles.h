@@ -49,6 +49,9 @@ class DataCombo : public QComboBox {
     std::vector<db::Valor> vinculos_;
 };
 
+// Widens each shown column of the grid that is narrower than its title, so that no title is cut.
+void AlargaColunasAosTitulos(QTableView* grade);
+
 // A cell edit about to be written into a data grid's array: the array row, the grid column, the text
 // the cell held and the text typed. The screen's check may rewrite `valor`, write other cells of the
 // row, or set `cancelar`, which keeps the old text.
@@ -65,8 +68,9 @@ struct EdicaoCelula {
 // Its events, each left empty when the screen does not handle it: the check before a typed value is
 // written (BeforeColUpdate), the notice after it was (AfterColUpdate, then AfterUpdate, and
 // AfterInsert first when the row was empty), AfterDelete after Ctrl+Delete removed the current row,
-// and the search event ButtonClick (F2 outside an editor, or the button that a button column shows
-// in its current cell), whose column argument screens ignore. KeyPress sees each typed character of
+// and the search event ButtonClick (the button that a button column shows in its current cell, or F2
+// outside an editor when no shortcut of the window takes the key: on a screen the shortcut menu's
+// "Incluir" has F2), whose column argument screens ignore. KeyPress sees each typed character of
 // the grid and its cell editor with the grid column, and drops it by setting the key to 0.
 // With pontoVirgula a "." typed in the grid arrives as ",".
 class GradeDados : public QTableView {
@@ -107,8 +111,11 @@ class GradeDados : public QTableView {
     // Writes a cell of the array (grid column) and refreshes it.
     void defineCelula(int linha, int coluna, const QString& valor);
 
+    // The grid's search for its current cell, as the screens raise it themselves (Enter on an
+    // incomplete row): the search event, or, in a grid without one, the cell's editor opened.
+    void acionaPesquisa();
+
   protected:
-    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
     void updateGeometries() override;

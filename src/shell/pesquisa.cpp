@@ -15,6 +15,7 @@
 #include "data/data_sql.h"
 #include "data/mensagens.h"
 #include "platform/erro.h"
+#include "shell/controles.h"
 
 namespace ambrel {
 
@@ -182,6 +183,7 @@ void FRM_PESQUISA::InicializaVariaveis_Pesq(const ConfiguracaoPesquisa& cfg)
     for (size_t i = 0; i < colunas_.size(); ++i)
         grid_->setColumnWidth(static_cast<int>(i),
                               fm.horizontalAdvance('0') * std::max(4, colunas_[i].largura));
+    AlargaColunasAosTitulos(grid_);
     grid_->setRowCount(0);
     linhas_.clear();
 }

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QTreeView>
 #include <QInputDialog>
@@ -200,4 +202,25 @@ TEST(UIQt, TheFileDialogsListIsInPortuguese)
     EXPECT_TRUE(std::regex_match(celula("relatorio.txt", 3), data)) << celula("relatorio.txt", 3);
     EXPECT_TRUE(std::regex_match(celula("notas", 3), data)) << celula("notas", 3);
     dialogo.reject();
+}
+
+// A save dialog offering a bare name opens in the user's documents folder, never in the folder the
+// program was started from.
+TEST(UIQt, ASaveDialogOpensInTheUsersDocuments)
+{
+    QString pasta;
+    QTimer::singleShot(0, [&] {
+        auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        pasta = dialogo->directory().absolutePath();
+        dialogo->reject();
+    });
+    UIQt ui;
+    DialogoArquivo d;
+    d.titulo = "Salvar consulta para arquivo";
+    d.filtro = "Arquivos de Consulta Salvos|*.itg";
+    d.nomeArquivo = "Consulta de vendas";
+    EXPECT_EQ(ui.mostraDialogoArquivo(d), "");
+    EXPECT_EQ(pasta, QDir(PastaDocumentosUsuario()).absolutePath());
+    EXPECT_TRUE(QFileInfo(pasta).isDir());
 }

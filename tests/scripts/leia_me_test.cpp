@@ -18,13 +18,28 @@ using namespace ambrel;
 
 namespace {
 
-// The README's indented command line that starts with `inicio`, without its indent.
-std::string linhaDeComando(const std::string& inicio)
+// The README's indented sqlite3 command line on the demo database that holds `chave`, without its
+// indent, with "<root>" replaced by the root folder.
+std::string linhaDeComando(const std::string& chave, const fs::path& raiz)
 {
     const std::string leiaMe = teste::leBytes(fs::path(AMBREL_TEST_DIR).parent_path() / "README.md");
-    const size_t p = leiaMe.find("\n    " + inicio);
-    if (p == std::string::npos) return "";
-    return leiaMe.substr(p + 5, leiaMe.find('\n', p + 1) - p - 5);
+    const std::string inicio = "\n    sqlite3 <root>/dados/demo.db ";
+    for (size_t p = leiaMe.find(inicio); p != std::string::npos; p = leiaMe.find(inicio, p + 1)) {
+        std::string linha = leiaMe.substr(p + 5, leiaMe.find('\n', p + 1) - p - 5);
+        if (linha.find(chave) == std::string::npos) continue;
+        linha.replace(linha.find("<root>"), 6, raiz.string());
+        return linha;
+    }
+    return "";
+}
+
+// Runs the command with the stock sqlite3 on a fresh demo database: no output, exit status 0.
+void executa(const std::string& comando, const fs::path& raiz)
+{
+    ASSERT_FALSE(comando.empty());
+    const fs::path saida = raiz / "sqlite3.txt";
+    EXPECT_EQ(std::system((comando + " >\"" + saida.string() + "\" 2>&1").c_str()), 0) << teste::leBytes(saida);
+    EXPECT_EQ(teste::leBytes(saida), "");
 }
 
 } // namespace
@@ -34,12 +49,7 @@ TEST(LeiaMe, TheBankSlipSwitchRunsAsWrittenWithTheStockSqlite3)
     teste::BancoTeste banco("", false);
     fs::remove(banco.ini());
     PreparaBancoDemo();
-    std::string comando = linhaDeComando("sqlite3 <root>/dados/demo.db ");
-    ASSERT_FALSE(comando.empty());
-    comando.replace(comando.find("<root>"), 6, banco.raiz().string());
-    const fs::path saida = banco.raiz() / "sqlite3.txt";
-    EXPECT_EQ(std::system((comando + " >\"" + saida.string() + "\" 2>&1").c_str()), 0) << teste::leBytes(saida);
-    EXPECT_EQ(teste::leBytes(saida), "");
+    executa(linhaDeComando("CONTA_DIGITAL_HABILITADA", banco.raiz()), banco.raiz());
 
     teste::UIRoteirizada ui;
     AbreConexao(gConexao);
@@ -47,4 +57,25 @@ TEST(LeiaMe, TheBankSlipSwitchRunsAsWrittenWithTheStockSqlite3)
     EXPECT_EQ(
         BuscaValorCampo("PRC_EMP_CONFIG", "VALOR", "CD_EMP = 1 AND CD_CHAVE = 'CONTA_DIGITAL_HABILITADA'").textoOu(""),
         "1");
+}
+
+// The provision switch and the CEST code that shows a warnings list, run as written.
+TEST(LeiaMe, TheProvisionSwitchAndTheWarningsExampleRunAsWritten)
+{
+    teste::BancoTeste banco("", false);
+    fs::remove(banco.ini());
+    PreparaBancoDemo();
+    executa(linhaDeComando("FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO", banco.raiz()), banco.raiz());
+    executa(linhaDeComando("NR_CEST", banco.raiz()), banco.raiz());
+
+    teste::UIRoteirizada ui;
+    AbreConexao(gConexao);
+    ASSERT_TRUE(BancoDemoAberto());
+    EXPECT_EQ(BuscaValorCampo("PRC_EMP_CONFIG", "VALOR",
+                              "CD_EMP = 1 AND CD_CHAVE = 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO'")
+                  .textoOu(""),
+              "1");
+    EXPECT_EQ(BuscaValorCampo("EST_NF_ENT_IT_SPED", "NR_CEST", "CD_EMP = 1 AND CD_FILIAL = 1 AND COD_ITEM = 1002")
+                  .textoOu(""),
+              "1399900");
 }

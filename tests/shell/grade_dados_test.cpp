@@ -1,5 +1,6 @@
 // The data grid's edit events and the popup-menu helper: what every editable screen builds on.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -77,6 +78,20 @@ TEST(GradeDados, TheCellButtonOfAColumnRaisesTheSearch)
     EXPECT_TRUE(g.visualRect(g.currentIndex()).contains(botao->geometry().center()));
     botao->click();
     EXPECT_EQ(pesquisas, 1);
+}
+
+// Every column keeps room for its whole title, after a reload of its array too.
+TEST(GradeDados, EachColumnKeepsRoomForItsTitle)
+{
+    ArrayGrade a(1, 3, 1, 2);
+    GradeDados g;
+    g.defineColunas({QString::fromUtf8("Código"), QString::fromUtf8("Mês/Ano (Competência)")});
+    g.defineArray(&a);
+    g.modelo()->recarrega();
+    auto* h = g.horizontalHeader();
+    for (int c = 0; c < 2; ++c)
+        EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << c;
+    EXPECT_GT(h->sectionSize(1), h->fontMetrics().horizontalAdvance(QString::fromUtf8("Mês/Ano (Competência)")));
 }
 
 TEST(MenuPopup, HoldsItsHandleWhileShown)

@@ -8,6 +8,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QApplication>
 
 #include "data/datas.h"
 #include "platform/caixa_mascara.h"
@@ -338,6 +341,28 @@ TEST_F(JanelaGeraArq, ProgressBarThroughTheDoor)
     EXPECT_EQ(pb->value(), 0);
     tela.LBL_STATUS("Registro: Produtos - Gerando...");
     EXPECT_EQ(filho<QLabel>(janela_, "LBL_STATUS")->text(), "Registro: Produtos - Gerando...");
+}
+
+// The status that names a published file's warnings list is read whole: it wraps within the window,
+// and its tool tip holds it all.
+TEST_F(JanelaGeraArq, ALongStatusWrapsAndShowsWholeInItsToolTip)
+{
+    janela_.resize(1350, 690);
+    janela_.show();
+    const std::string caminho = TextoCaminho("C:\\SPED_FISCAL\\") + std::string(60, 'x') + "_" +
+                                std::string(60, 'y') + "_SPED_FISCAL_032025.txt.inconsistencias.txt";
+    const QString texto = QString::fromStdString(
+        "Exportação concluída com 2 advertência(s); a lista está em " + caminho + ".");
+    janela_.tela().LBL_STATUS(texto.toStdString());
+    QApplication::processEvents();
+    auto* status = filho<QLabel>(janela_, "LBL_STATUS");
+    EXPECT_TRUE(status->wordWrap());
+    EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+    EXPECT_LE(status->geometry().right(), janela_.width());
+    QHelpEvent dica(QEvent::ToolTip, QPoint(2, 2), status->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(status, &dica);
+    EXPECT_EQ(QToolTip::text(), texto);
+    QToolTip::hideText();
 }
 
 TEST_F(JanelaGeraArq, GenerateButtonRunsTheInstalledDriver)

@@ -9,6 +9,7 @@
 #include "data/globais.h"
 #include "support/banco_teste.h"
 #include "support/pasta_temporaria.h"
+#include "support/porta_fechada.h"
 #include "support/smtp_falso.h"
 #include "support/ui_roteirizada.h"
 
@@ -209,7 +210,8 @@ TEST(GLB_EMAIL_ENVIAR, FailuresShowTheBoxClearTheLabelsAndClose)
         {smtp.host(), "gerente@rede.com.br;fiscal@rede.com.br", "",
          "550 5.1.1 <fiscal@rede.com.br>: Recipient address rejected"},
         {smtp.host(), "gerente@rede.com.br", "DATA", ""},
-        {"", "gerente@rede.com.br", "", "Servidor SMTP não informado"},
+        {"", "gerente@rede.com.br", "",
+         "Servidor SMTP não informado (a configuração SERVIDOR_SMTP_OZUR da empresa não tem servidor)"},
         // an address that would add a recipient, or is no address (the form asks for the check)
         {smtp.host(), "gerente@rede.com.br>\r\nRCPT TO:<evil@y.com", "",
          "Endereço de email inválido: gerente@rede.com.br>??RCPT TO:<evil@y.com"},
@@ -260,6 +262,27 @@ TEST(GLB_EMAIL_ENVIAR, ServerSettingAttachmentsOfBlanksAndNoCredentialWithoutTls
     EXPECT_EQ(s.back().dados.find("filename="), std::string::npos);
     for (const auto& linha : e.status) {
         EXPECT_EQ(linha.find("SenhaSecreta1"), std::string::npos);
+    }
+}
+
+// A server that cannot be reached is named with the port tried, and, when the company setting gave
+// it, with the setting's name.
+TEST(GLB_EMAIL_ENVIAR, AnUnreachableServerIsNamedWithItsPortAndItsSetting)
+{
+    const teste::PortaFechada fechada;
+    const std::string servidor = "127.0.0.1:" + std::to_string(fechada.porta());
+    teste::BancoTeste banco("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'SERVIDOR_SMTP_OZUR', '" +
+                            servidor + "')");
+    teste::UIRoteirizada ui;
+    const std::string tentado = "Não foi possível conectar ao servidor SMTP 127.0.0.1, porta " +
+                                std::to_string(fechada.porta());
+    for (const auto& [argumento, texto] :
+         {std::pair{servidor, tentado}, {" ", tentado + " (servidor da configuração SERVIDOR_SMTP_OZUR da empresa)"}}) {
+        ui.caixas.clear();
+        const Envio e = envia(argumento, "gerente@rede.com.br");
+        ASSERT_EQ(ui.caixas.size(), 1u) << argumento;
+        EXPECT_EQ(ui.caixas[0].texto, "Falha no envio de email: \r\n" + texto);
+        EXPECT_TRUE(e.falhou);
     }
 }
 

@@ -133,15 +133,24 @@ void PG_CENTRO_CUSTO_RAT::montaTela()
         m->setObjectName(n);
         poe(m, c);
     }
+    // The options in two columns beside the dates, so that the form fits a 1366 x 768 display.
+    auto* opcoes = new QWidget(frame);
+    opcoes->setObjectName("fraOpcoes");
+    auto* lo = new QGridLayout(opcoes);
+    lo->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(opcoes, 0, 2, 2, 4);
+    int opcao = 0;
     for (auto [n, c] : {std::pair{"ChkMesReferencia", "Consultar periodo pelo mês de referência"},
                         std::pair{"ChkSemLancCentro", "Somente despesa sem vínculo com centro de custo"},
                         std::pair{"chkDespVinc", "Despesas com vínculo com centro de custo"},
                         std::pair{"ChkRateioDif", "Rateio de centro de custo diferente da despesa"},
                         std::pair{"ChkLimparTela", "Não limpar dados da pesquisa"}}) {
-        auto* k = new QCheckBox(u(c), frame);
+        auto* k = new QCheckBox(u(c), opcoes);
         k->setObjectName(n);
-        poe(k, nullptr);
+        lo->addWidget(k, opcao / 2, opcao % 2);
+        ++opcao;
     }
+    col = 6;
     auto* cd = new QLineEdit(frame);
     cd->setObjectName("txtCdCentro");
     poe(cd, "Cód. Custo");
@@ -917,8 +926,7 @@ bool PG_CENTRO_CUSTO_RAT::eventFilter(QObject* alvo, QEvent* evento)
                 auto* g = static_cast<GradeDados*>(grade);
                 if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && !g->editando() &&
                     g->currentIndex().column() > 0 && g->celula(g->linhaAtual(), 1).isEmpty()) {
-                    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-                    QApplication::sendEvent(g, &f2);
+                    g->acionaPesquisa(); // what F2 did in this grid: F2 is the screen's "Incluir"
                     return true;
                 }
                 return QWidget::eventFilter(alvo, evento);

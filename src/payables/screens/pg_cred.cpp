@@ -53,7 +53,7 @@ namespace ambrel {
 using namespace pgcred;
 
 namespace {
-// The one instance; owned by its parent window (or deleted on close when it has none).
+// The open instance, if any: released when it closes (null from then on).
 QPointer<PG_CRED> gPgCred;
 
 const char* kColunasTitulo =
@@ -221,10 +221,17 @@ void PG_CRED::montaTela()
     // Room for a title number of fifteen digits.
     QLineEdit* titulo = texto("Txt_Titulo", "Título", 50);
     titulo->setMinimumWidth(titulo->fontMetrics().horizontalAdvance(QString(15, '0')) + 12);
-    label("LBL_SIT", "Situação");
-    label("Lbl_TP", "");
+    QLabel* situacao = label("LBL_SIT", "Situação");
+    QLabel* tipoTitulo = label("Lbl_TP", "");
+    // Their columns keep room for the texts on two lines ("LIQUIDADA PARCIALMENTE", "DUPLICATA
+    // PROVENIENTE LANÇAMENTO MANUAL"): the labels themselves never widen the form.
+    atual->setColumnMinimumWidth((col - 2) % 8, situacao->fontMetrics().horizontalAdvance(u("PARCIALMENTE")) + 8);
+    atual->setColumnMinimumWidth((col - 1) % 8,
+                                 tipoTitulo->fontMetrics().horizontalAdvance(u("DUPLICATA PROVENIENTE")) + 8);
     auto* cob = new QComboBox(dono);
     cob->setObjectName("CboForma_cob");
+    cob->setMinimumContentsLength(12); // "0 - BANCARIA" whole
+    cob->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     poe(cob, "Forma Cobrança");
     textoComBotao("TXT_CD_HIST", "Histórico", 40, "CMD_PESQ_HIST");
     label("LBL_HIST", "");
@@ -622,6 +629,7 @@ void PG_CRED::closeEvent(QCloseEvent* e)
     defineModo(kModoFechado);
     if (MdiMenuCarregado()) RetiraFormAberto(windowTitle().toStdString(), MdiMenu().LstFormAberto());
     EsqueceTela(this);
+    if (gPgCred == this) gPgCred = nullptr; // released on its way out: never handed out again
     e->accept();
 }
 
@@ -1011,14 +1019,20 @@ void PG_CRED::BuscaCredDuplicata()
 
 PG_CRED& AbrePgCred(QWidget* pai)
 {
-    if (!gPgCred) {
-        gPgCred = new PG_CRED(pai);
-        gPgCred->Form_Load();
+    // Released when it closes, so the next opening loads it anew (cleared, mode 1); an open one comes
+    // to the front as it is, with the title typed in it.
+    PG_CRED* tela = gPgCred.data();
+    if (!tela) {
+        tela = new PG_CRED(pai);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        gPgCred = tela;
+        tela->Form_Load();
+        if (gPgCred != tela) return *tela; // refused: it closed itself and goes away
     }
-    gPgCred->show();
-    gPgCred->raise();
-    DefineTelaAtiva(gPgCred.data());
-    return *gPgCred;
+    tela->show();
+    tela->raise();
+    DefineTelaAtiva(tela);
+    return *tela;
 }
 
 } // namespace ambrel

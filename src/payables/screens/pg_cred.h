@@ -312,7 +312,8 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     bool importacaoParcial_ = false;
 };
 
-// Opens the screen as a child of the main window, one instance, made on first use.
+// Opens the screen as a child of the main window and shown in front: the open one as it is, otherwise a new one,
+// loaded and cleared (a closed screen is released).
 PG_CRED& AbrePgCred(QWidget* pai);
 
 } // namespace ambrel

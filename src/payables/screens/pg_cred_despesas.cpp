@@ -95,7 +95,7 @@ void PG_CRED::TDBGridDespesas_KeyDownEnter()
     auto* grade = controle<GradeDados>("TDBGridDespesas");
     if (!modoEdicao(mEstado) || grade->currentIndex().column() <= 0) return;
     if (!Apara(pgcred::celula(mArrayDespesas, grade->linhaAtual(), kDespNome)).empty()) return;
-    EnviaTecla(Qt::Key_F2, true, grade);
+    grade->acionaPesquisa(); // the search itself: an F2 sent to the grid would save the title
 }
 
 void PG_CRED::PreencheDespesasSelecionadas()

@@ -118,7 +118,8 @@ void PG_CRED::montaPainelReplicacao()
         }
     };
     grade->AfterUpdate = grade->AfterInsert = grade->AfterDelete = [this] { totalizaReplicacao(); };
-    // The search key (F2), as on the expense grid, takes the cursor from "Controle" to "Vencto".
+    // The grid's search event (F2 where no shortcut of the window takes the key) takes the cursor from
+    // "Controle" to "Vencto".
     grade->ButtonClick = [grade](int coluna) {
         if (coluna != 0 && coluna != 1) return;
         const QModelIndex i = grade->currentIndex();

@@ -651,6 +651,7 @@ void PG_DEB::closeEvent(QCloseEvent* e)
 {
     mEstado = kFechado;
     EncerraTela(this, this);
+    if (gPgDeb == this) gPgDeb = nullptr; // released on its way out: never handed out again
     e->accept();
 }
 
@@ -689,11 +690,16 @@ bool PG_DEB::eventFilter(QObject* alvo, QEvent* evento)
 
 PG_DEB& AbrePgDeb(QWidget* pai)
 {
-    if (!gPgDeb) {
-        gPgDeb = new PG_DEB(pai);
-        gPgDeb->Form_Load();
+    // Released when it closes, as the payable-title screen is: the next opening clears it again. A
+    // refused opening hands back the screen that closed itself, which goes away with the next events.
+    PG_DEB* tela = gPgDeb.data();
+    if (!tela) {
+        tela = new PG_DEB(pai);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        gPgDeb = tela;
+        tela->Form_Load();
     }
-    return *gPgDeb;
+    return *tela;
 }
 
 } // namespace ambrel

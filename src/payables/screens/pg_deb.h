@@ -94,7 +94,8 @@ class PG_DEB : public QWidget, public TelaProtocolo {
     bool fechando_ = false;
 };
 
-// Opens the screen as a child of the main window, one instance, made on first use.
+// Opens the screen as a child of the main window: the open one as it is, otherwise a new one,
+// loaded and cleared (a closed screen is released).
 PG_DEB& AbrePgDeb(QWidget* pai);
 
 } // namespace ambrel

@@ -909,8 +909,7 @@ bool PG_DESP_RAT::eventFilter(QObject* alvo, QEvent* evento)
         auto* tecla = static_cast<QKeyEvent*>(evento);
         if (alvo == despesas && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
             despesas->currentIndex().column() > 0 && despesas->celula(despesas->linhaAtual(), 1).isEmpty()) {
-            QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-            QApplication::sendEvent(despesas, &f2);
+            despesas->acionaPesquisa(); // the search itself: F2 is the screen's "Incluir"
             return true;
         }
         if (!emGrade && TrataTeclaTela(alvo, tecla, {"TXT_FILIAL", "TxtDUP", "TxtAno", "TXT_CD_HIST"}))

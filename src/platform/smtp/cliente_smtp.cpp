@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -115,11 +116,13 @@ std::string cabecalhoTexto(const std::string& nome, const std::string& texto)
 }
 
 // An address that could change the dialogue or the headers: a line break, an angle bracket, a blank
-// or another control character, or a length no path may have.
+// or another control character, or a length no path may have; or one that a mail reader would show
+// as another address, "=?" starting an encoded word ("=?utf-8?B?ZXZpbA==?=@y.com" read as
+// "evil@y.com"), although "=" and "?" may stand in a local part.
 bool enderecoPerigoso(const std::string& e)
 {
     constexpr size_t kMaximo = 254;
-    if (e.size() > kMaximo) return true;
+    if (e.size() > kMaximo || pareceCodificado(e)) return true;
     for (unsigned char c : e)
         if (c < 0x20 || c == 0x7F || c == ' ' || c == '<' || c == '>') return true;
     return false;
@@ -263,6 +266,8 @@ std::string quotedPrintable(const std::string& texto)
 
 struct Sessao {
     ClienteSmtp* cliente = nullptr;
+    std::chrono::steady_clock::time_point prazo; // the send's deadline
+    std::optional<std::chrono::steady_clock::time_point> quitEnviado;
     bool emAutenticacao = false;
     std::string ultimaRecusa; // the last refusal (4xx or 5xx) of the server
     std::string pendente;
@@ -283,6 +288,7 @@ int depura(CURL*, curl_infotype tipo, char* dados, size_t n, void* usuario)
     auto* s = static_cast<Sessao*>(usuario);
     const std::string texto(dados, n);
     if (tipo == CURLINFO_HEADER_OUT) {
+        if (comando(texto, "QUIT") && !s->quitEnviado) s->quitEnviado = std::chrono::steady_clock::now();
         if (comando(texto, "AUTH"))
             s->emAutenticacao = true;
         else
@@ -304,9 +310,19 @@ int depura(CURL*, curl_infotype tipo, char* dados, size_t n, void* usuario)
     return 0;
 }
 
+// The longest libcurl goes between two calls of the progress callback while it awaits a reply.
+constexpr std::chrono::seconds kIntervaloProgresso{1};
+
 int progresso(void* usuario, curl_off_t, curl_off_t, curl_off_t total, curl_off_t enviados)
 {
     auto* s = static_cast<Sessao*>(usuario);
+    if (s->quitEnviado) {
+        // The closing QUIT that libcurl sends itself after a refusal awaits its reply under the
+        // send's own limits: it ends within kEsperaQuit, and never past the deadline plus
+        // kEsperaQuit, whether the reply comes or not (the refusal is the send's outcome already).
+        const auto limite = std::min(*s->quitEnviado, s->prazo) + ClienteSmtp::kEsperaQuit;
+        return std::chrono::steady_clock::now() + kIntervaloProgresso >= limite ? 1 : 0;
+    }
     if (total <= 0) return 0;
     // the dots doubled at line starts go beyond the message's size
     const auto p = static_cast<int32_t>(std::min<curl_off_t>(100, enviados * 100 / total));
@@ -321,6 +337,25 @@ int progresso(void* usuario, curl_off_t, curl_off_t, curl_off_t total, curl_off_
 long segundosInteiros(std::chrono::milliseconds ms)
 {
     return static_cast<long>(std::max<long long>(1, (ms.count() + 999) / 1000));
+}
+
+// "host, porta N": the server and port a send tries for SMTPHost ("host" or "host:port"; 25 when no
+// port is given), as messages name them.
+std::string servidorTentado(const std::string& host)
+{
+    std::string nome = apara(host), porta = "25";
+    if (CURLU* u = curl_url()) {
+        if (curl_url_set(u, CURLUPART_URL, ("smtp://" + nome).c_str(), 0) == CURLUE_OK) {
+            char* h = nullptr;
+            char* p = nullptr;
+            if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) nome = h;
+            if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) porta = p;
+            curl_free(h);
+            curl_free(p);
+        }
+        curl_url_cleanup(u);
+    }
+    return textoVisivel(nome) + ", porta " + porta;
 }
 
 struct LiberaMime {
@@ -362,7 +397,7 @@ CURLcode transfere(CURL* c, const std::function<long()>& esperaQuit)
 void ClienteSmtp::send()
 {
     curl::inicia();
-    if (apara(SMTPHost).empty()) throw ErroSistema(kErroSmtp, "Servidor SMTP não informado");
+    if (apara(SMTPHost).empty()) throw ErroSistema(kErroServidor, "Servidor SMTP não informado");
     const std::vector<std::string> destinatarios = divide(Recipient, Delimiter);
     if (destinatarios.empty()) throw ErroSistema(kErroSmtp, "Nenhum destinatário informado");
     // Addresses go into the dialogue and the headers as they are: one that could add a command or a
@@ -404,6 +439,7 @@ void ClienteSmtp::send()
         CURL* c = h.get();
         Sessao sessao;
         sessao.cliente = this;
+        sessao.prazo = prazo;
 
         const std::string url = "smtp://" + SMTPHost;
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -481,11 +517,12 @@ void ClienteSmtp::send()
             if (Sucesso) Sucesso();
             return;
         case CURLE_COULDNT_RESOLVE_HOST:
-            throw ErroSistema(kErroSmtp, "O servidor SMTP não foi encontrado");
+            throw ErroSistema(kErroServidor, "O servidor SMTP não foi encontrado: " + servidorTentado(SMTPHost));
         case CURLE_COULDNT_CONNECT:
-            throw ErroSistema(kErroSmtp, "Não foi possível conectar ao servidor SMTP");
+            throw ErroSistema(kErroServidor,
+                              "Não foi possível conectar ao servidor SMTP " + servidorTentado(SMTPHost));
         case CURLE_URL_MALFORMAT:
-            throw ErroSistema(kErroSmtp, "O nome do servidor SMTP é inválido");
+            throw ErroSistema(kErroServidor, "O nome do servidor SMTP é inválido: " + textoVisivel(SMTPHost));
         case CURLE_OPERATION_TIMEDOUT:
             if (Falha) Falha(kTempoEsgotado);
             return;

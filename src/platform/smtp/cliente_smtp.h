@@ -40,9 +40,12 @@ class ClienteSmtp {
     std::chrono::milliseconds limiteConexao{60000};
     std::chrono::milliseconds limiteOcioso{60000};
     std::chrono::milliseconds limiteTotal{600000};
-    // The most the closing QUIT waits for the server's reply once the mail went (or the time ran
-    // out): `send` returns by limiteTotal plus this, whatever the server does.
+    // The most the closing QUIT waits for the server's reply, after a sent mail as after a refusal
+    // (or once the time ran out): `send` returns by limiteTotal plus this, whatever the server does.
     static constexpr std::chrono::seconds kEsperaQuit{2};
+    // The number of the ErroSistema raised for the server itself: none given, not found, not
+    // reached (the message names the server and port tried), a name that is no server's.
+    static constexpr int kErroServidor = -2147220972;
 
     std::function<void(int32_t)> Progresso;
     std::function<void(const std::string&)> Status;
@@ -54,7 +57,8 @@ class ClienteSmtp {
     // no recipient, an attachment that cannot be read (or whose item holds a NUL), a server that
     // cannot be reached. An address
     // holding a line break, "<", ">", a blank or another control character (or, with
-    // EmailAddressValidation = 1, one not of the form local@domain) ends in the failure event before
+    // EmailAddressValidation = 1, one not of the form local@domain), or "=?", which a mail reader
+    // would decode into another address, ends in the failure event before
     // anything is sent. Every header line stays within 998 characters: To is folded between
     // addresses, Subject at its blanks or as encoded words, an attachment's file name encoded as
     // RFC 2231 says, so no text of the caller adds a header line.

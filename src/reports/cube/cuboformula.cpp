@@ -10,6 +10,7 @@
 #include "data/interface_usuario.h"
 #include "data/log_sql.h"
 #include "data/texto.h"
+#include "platform/cubo/formula.h"
 #include "platform/twips.h"
 
 namespace ambrel {
@@ -213,9 +214,21 @@ void CUBOFORMULA::btnInsMathSymbol_Click(int Index)
     mFormula->setFocus();
 }
 
+namespace {
+// A fact's name as a formula reads it: bare when the parser reads it as that one name, otherwise in
+// braces ("{Valor venda}"), so that a name with blanks or signs inserted by a double-click parses.
+QString NomeFatoNaFormula(const QString& nome)
+{
+    const std::string texto = nome.toStdString();
+    const cubo::Analise a = cubo::Analisa(texto);
+    if (a.ok() && a.raiz->tipo == cubo::No::Tipo::Nome && a.raiz->nome == texto) return nome;
+    return "{" + nome + "}";
+}
+} // namespace
+
 void CUBOFORMULA::lstAvailFields_DblClick()
 {
-    if (QListWidgetItem* item = lstAvailFields->currentItem()) insereNaFormula(item->text());
+    if (QListWidgetItem* item = lstAvailFields->currentItem()) insereNaFormula(NomeFatoNaFormula(item->text()));
 }
 
 void CUBOFORMULA::lstCalcFields_DblClick()

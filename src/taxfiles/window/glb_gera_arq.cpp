@@ -324,6 +324,9 @@ void GLB_GERA_ARQ::montaTela()
     rodape->addWidget(CMD_GERA);
 
     LBL_STATUS = nomeia(new QLabel(this), "LBL_STATUS");
+    // A long status (a published file's warnings list with its path) wraps, and shows whole in its
+    // tool tip where a path has no place to break.
+    MostraTextoInteiro(LBL_STATUS);
     PB = nomeia(new QProgressBar(this), "PB");
     PB->setTextVisible(false);
     PB->setMaximumHeight(14);

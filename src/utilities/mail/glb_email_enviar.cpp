@@ -137,8 +137,9 @@ void GLB_EMAIL_ENVIAR::EnviarEmail(std::string& ServidorEmailEnvio, std::string&
 void GLB_EMAIL_ENVIAR::Timer1_Timer()
 {
     Timer1->stop();
+    servidorDaConfiguracao_ = Apara(servidor_).empty();
     const std::string servidor =
-        Apara(servidor_).empty() ? BuscaConfiguracao("GLB_EMAIL_ENVIAR", "SERVIDOR_SMTP_OZUR", 0) : servidor_;
+        servidorDaConfiguracao_ ? BuscaConfiguracao("GLB_EMAIL_ENVIAR", "SERVIDOR_SMTP_OZUR", 0) : servidor_;
     lstStatus->clear();
     lblTime->clear();
     MostraAmpulheta();
@@ -178,6 +179,11 @@ void GLB_EMAIL_ENVIAR::enviaSemPrenderATela()
             componente_->send();
         } catch (const ErroSistema& e) {
             erro = e.descricao();
+            // a server taken from the company's setting: the message says where to set it
+            if (e.numero() == ClienteSmtp::kErroServidor && servidorDaConfiguracao_)
+                erro += Apara(componente_->SMTPHost).empty()
+                            ? " (a configuração SERVIDOR_SMTP_OZUR da empresa não tem servidor)"
+                            : " (servidor da configuração SERVIDOR_SMTP_OZUR da empresa)";
         } catch (const std::exception& e) {
             erro = e.what();
         }

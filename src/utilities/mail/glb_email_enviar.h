@@ -67,6 +67,7 @@ class GLB_EMAIL_ENVIAR : public QDialog {
     bool falhou_ = false;
     bool enviando_ = false;
     std::string servidor_, usuario_, senha_, emitente_, destino_, titulo_, texto_, anexos_;
+    bool servidorDaConfiguracao_ = false; // the server argument was blank: the setting was used
 };
 
 // "1 Menssagem sendo enviada: 2,4 seconds.": the send line with the elapsed seconds in the Brazilian

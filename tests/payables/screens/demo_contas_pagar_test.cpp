@@ -74,6 +74,11 @@ TEST(DemoContasPagar, BalancesStatusesAndPostingsAgree)
             .inteiro(),
         0);
 
+    // Every bank is active: the master-data editor shows its Status.
+    EXPECT_EQ(AbreConsulta("SELECT COUNT(*) AS N FROM BC_BANCO WHERE STS_BANCO IS NULL OR STS_BANCO <> 0")["N"]
+                  .inteiro(),
+              0);
+
     // The screen finds every title of the demo.
     PG_CRED tela;
     tela.Form_Load();

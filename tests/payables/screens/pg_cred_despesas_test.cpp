@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include "payables/screens/pg_desp_rat.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
+#include "shell/mdi_menu.h"
 #include "shell/pesquisa.h"
+#include "shell/tela_protocolo.h"
 
 using namespace ambrel;
 using namespace ambrel::teste;
@@ -235,6 +238,33 @@ TEST_F(DespesasPgCred, TheSearchOpensOnTheCellButtonInNewAndShownModes)
     ASSERT_NE(botao, nullptr);
     botao->click();
     EXPECT_EQ(pesquisas, 1);
+}
+
+// F2 typed in the grid is the shortcut menu's "Incluir", which saves, as everywhere on the screen;
+// Enter on a row without an account still opens the account search.
+TEST_F(DespesasPgCred, F2InTheGridSavesAndEnterOnAnIncompleteRowSearches)
+{
+    int pesquisas = 0;
+    gExibePesquisa = [&](FRM_PESQUISA&) { ++pesquisas; };
+    MDI_MENU& menu = MdiMenu();
+    LigaProtocoloTelas(menu);
+    novoTitulo("100,00");
+    DefineTelaAtiva(tela.get()); // the shortcut menu's keys act in the screen's window
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    grade()->setFocus();
+    grade()->setCurrentIndex(grade()->model()->index(0, 2));
+
+    ui.respostasCaixa.push_back(vbNo);
+    QTest::keyClick(grade(), Qt::Key_F2);
+    ASSERT_FALSE(ui.caixas.empty());
+    EXPECT_EQ(ui.caixas.back().texto, "Deseja gravar a duplicata atual?");
+    EXPECT_EQ(pesquisas, 0);
+
+    QTest::keyClick(grade(), Qt::Key_Return);
+    EXPECT_EQ(pesquisas, 1);
+    DescarregaMdiMenu();
 }
 
 TEST_F(DespesasPgCred, DeletingRemovesLinesSplitsAndLinksAndOpensTheApportionment)

@@ -15,6 +15,7 @@
 #include "payables/screens/menu_contas_pagar.h"
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_deb.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
@@ -162,6 +163,79 @@ TEST_F(TelaPgCred, TheMainWindowOpensAndDrivesTheScreen)
     menu.MNU_ATALHOS(6)->trigger(); // F7
     EXPECT_EQ(tela->mEstado, 0);
     EXPECT_EQ(TelaAtiva(), nullptr);
+    DescarregaMdiMenu();
+}
+
+// A screen closed and chosen again from the menu is made anew: cleared, in mode 1, with the commands
+// of mode 1, the draft discarded on closing gone. One still open comes to the front as it is.
+TEST_F(TelaPgCred, AScreenClosedAndChosenAgainFromTheMenuOpensCleared)
+{
+    MDI_MENU& menu = MdiMenu();
+    AcrescentaMenuContasPagar(menu);
+    menu.show();
+    auto aberta = [&menu]<class Tela>(Tela*) -> Tela* {
+        for (Tela* t : menu.findChildren<Tela*>())
+            if (t->isVisible()) return t;
+        return nullptr;
+    };
+    auto comandosDoModo1 = [&menu] {
+        EXPECT_TRUE(menu.MNU_ATALHOS(0)->isEnabled()); // Incluir
+        EXPECT_TRUE(menu.MNU_ATALHOS(3)->isEnabled()); // Pesquisar
+        EXPECT_TRUE(menu.MNU_ATALHOS(6)->isEnabled()); // Fechar Tela
+        EXPECT_TRUE(menu.Toolbar1(1)->isEnabled());
+    };
+
+    // The payable-title screen: a typed draft, the menu item again, then closed with "Sim".
+    QAction* titulos = menu.findChild<QAction*>("MNU_PG_CRED");
+    titulos->trigger();
+    QPointer<PG_CRED> primeira = aberta(static_cast<PG_CRED*>(nullptr));
+    ASSERT_FALSE(primeira.isNull());
+    menu.MNU_ATALHOS(0)->trigger(); // F2: a new title
+    ASSERT_EQ(primeira->mEstado, 2);
+    primeira->controle<QLineEdit>("Txt_Titulo")->setText("RASCUNHO");
+    titulos->trigger();
+    EXPECT_EQ(aberta(static_cast<PG_CRED*>(nullptr)), primeira.data()) << "brought to the front with the draft";
+    EXPECT_EQ(primeira->mEstado, 2);
+    EXPECT_EQ(primeira->controle<QLineEdit>("Txt_Titulo")->text(), "RASCUNHO");
+    ui.respostasCaixa.push_back(vbYes);
+    menu.MNU_ATALHOS(6)->trigger(); // F7
+    EXPECT_EQ(ui.caixas.back().texto, "Registro não foi Salvo Deseja Realmente Sair?");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(primeira.isNull()) << "released when it closed";
+
+    titulos->trigger();
+    PG_CRED* segunda = aberta(static_cast<PG_CRED*>(nullptr));
+    ASSERT_NE(segunda, nullptr);
+    EXPECT_EQ(segunda->mEstado, 1);
+    EXPECT_EQ(segunda->controle<QLineEdit>("Txt_Titulo")->text(), "");
+    EXPECT_EQ(segunda->controle<QLineEdit>("Txt_Valor")->text(), "0,00");
+    comandosDoModo1();
+    menu.MNU_ATALHOS(0)->trigger();
+    EXPECT_EQ(segunda->mEstado, 2);
+    EXPECT_TRUE(segunda->controle<QWidget>("Txt_Titulo")->isEnabled()) << "the fields open for a new title";
+
+    // The settlement screen: a title looked for and typed over, closed, chosen again.
+    QAction* baixas = menu.findChild<QAction*>("MNU_PG_DEB");
+    baixas->trigger();
+    QPointer<PG_DEB> consulta = aberta(static_cast<PG_DEB*>(nullptr));
+    ASSERT_FALSE(consulta.isNull());
+    consulta->controle<QLineEdit>("TxtDUP")->setText("2400001");
+    consulta->controle<QLineEdit>("Txt_Titulo")->setText("NF 1");
+    baixas->trigger();
+    EXPECT_EQ(consulta->controle<QLineEdit>("TxtDUP")->text(), "2400001") << "an open one stays as it is";
+    consulta->Fechar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(consulta.isNull());
+    baixas->trigger();
+    PG_DEB* nova = aberta(static_cast<PG_DEB*>(nullptr));
+    ASSERT_NE(nova, nullptr);
+    EXPECT_EQ(nova->mEstado, 1);
+    EXPECT_EQ(nova->controle<QLineEdit>("TxtDUP")->text(), "0000");
+    EXPECT_EQ(nova->controle<QLineEdit>("Txt_Titulo")->text(), "");
+    EXPECT_EQ(nova->Cd_dp, 0);
+    EXPECT_TRUE(nova->controle<QWidget>("TxtDUP")->isEnabled());
+    comandosDoModo1();
+
     DescarregaMdiMenu();
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 using namespace ambrel;
 
@@ -61,6 +62,9 @@ TEST(ClienteSmtp, AddressesThatCouldChangeTheDialogueAreRefusedBeforeSending)
         {"loja@rede.com.br", std::string("a\x01@x.com"), 0, "a?@x.com"},
         {"loja@rede.com.br", "a@x.com\x7f", 0, "a@x.com?"},
         {"loja@rede.com.br", std::string(250, 'a') + "@x.com", 0, std::string(80, 'a') + "..."},
+        // an encoded word that a mail reader would show as another address
+        {"loja@rede.com.br", "=?utf-8?B?ZXZpbA==?=@y.com", 1, "=?utf-8?B?ZXZpbA==?=@y.com"},
+        {"=?utf-8?B?ZXZpbA==?=@y.com", "a@x.com", 0, "=?utf-8?B?ZXZpbA==?=@y.com"},
         // the address's form, only when asked for
         {"loja@rede.com.br", "sem-arroba", 1, "sem-arroba"},
         {"loja@rede.com.br", "a@@x.com", 1, "a@@x.com"},
@@ -70,6 +74,7 @@ TEST(ClienteSmtp, AddressesThatCouldChangeTheDialogueAreRefusedBeforeSending)
         {"loja@", "a@x.com", 1, "loja@"},
         {"loja@rede.com.br", "sem-arroba", 0, ""},
         {"loja3@rede", "o'neil+fiscal@rede.com.br", 1, ""},
+        {"loja3@rede", "a=b?c@rede.com.br", 1, ""}, // "=" and "?" apart stay legal
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.de + " -> " + c.para);
@@ -298,6 +303,50 @@ TEST(ClienteSmtp, AServerThatNeverAnswersQuitHoldsTheSendOnlyForTheStatedBound)
         const auto s = smtp.sessoes();
         ASSERT_FALSE(s.empty());
         EXPECT_EQ(s.back().comandos.back(), "QUIT");
+    }
+}
+
+// A server that refuses a recipient and never answers the closing QUIT: the send ends within
+// kEsperaQuit of the refusal, and never past limiteTotal + kEsperaQuit, whatever the idle limit
+// (libcurl would wait for the QUIT's reply as long as that limit).
+TEST(ClienteSmtp, AfterARefusalTheClosingQuitWaitsOnlyItsBound)
+{
+    teste::SmtpFalso smtp;
+    smtp.recusados = {"ninguem@rede.com.br"};
+    smtp.respondeQuit = false;
+    struct Caso {
+        std::chrono::milliseconds gotejamento, ocioso, total;
+    };
+    using std::chrono::milliseconds;
+    const Caso casos[] = {{milliseconds(0), milliseconds(60000), milliseconds(600000)},
+                          {milliseconds(8), milliseconds(8000), milliseconds(3000)}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.total.count());
+        smtp.gotejamento = k.gotejamento;
+        ClienteSmtp cli = cliente(smtp, "loja@rede.com.br", "ninguem@rede.com.br", 1);
+        cli.limiteConexao = std::chrono::seconds(3);
+        cli.limiteOcioso = k.ocioso;
+        cli.limiteTotal = k.total;
+        std::optional<std::chrono::steady_clock::time_point> recusa;
+        cli.Status = [&](const std::string& linha) {
+            if (linha.rfind("550", 0) == 0) recusa = std::chrono::steady_clock::now();
+        };
+        const auto inicio = std::chrono::steady_clock::now();
+        const Resultado r = envia(cli);
+        const auto fim = std::chrono::steady_clock::now();
+        EXPECT_FALSE(r.sucesso);
+        ASSERT_EQ(r.falhas.size(), 1u);
+        EXPECT_LT(fim - inicio, k.total + ClienteSmtp::kEsperaQuit);
+        if (k.gotejamento.count() == 0) {
+            ASSERT_TRUE(recusa.has_value());
+            EXPECT_EQ(r.falhas[0].rfind("550", 0), 0u) << r.falhas[0];
+        }
+        if (recusa) {
+            EXPECT_LT(fim - *recusa, ClienteSmtp::kEsperaQuit + milliseconds(500));
+            const auto s = smtp.sessoes();
+            ASSERT_FALSE(s.empty());
+            EXPECT_EQ(s.back().comandos.back(), "QUIT");
+        }
     }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 
 #include "reports/cube/cuboapresentacao.h"
+#include "reports/cube/cuboformula.h"
 #include "reports/cube/menu_relatorios.h"
 #include "shell/mdi_menu.h"
 #include "support/banco_teste.h"
@@ -53,5 +55,35 @@ TEST(ConsultaDinamica, TheMainWindowsReportsMenuOpensIt)
         if (auto* c = qobject_cast<CUBOAPRESENTACAO*>(w); c && !c->isHidden()) janela = c;
     ASSERT_NE(janela, nullptr);
     EXPECT_EQ(janela->mNomeFrmChamou, kFrmConsultaDinamica);
+    janela->close();
+}
+
+// A double-clicked fact goes into the formula as the parser reads it: a name with blanks in braces,
+// a plain one bare; either way the check passes.
+TEST(ConsultaDinamica, TheFormulaEditorTakesADoubleClickedFactWithBlanks)
+{
+    teste::BancoTeste banco("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, "
+                            "VLR_DESC_TOT_RAT) VALUES (1, 1, 1, 1, '2025-03-05', 10, 1, 12.90, 0.5)");
+    teste::UIRoteirizada ui;
+    CUBOAPRESENTACAO* janela = AbreConsultaDinamica();
+    ASSERT_NE(janela, nullptr);
+    gCamposCubo = janela->mCampos;
+    CUBOFORMULA d;
+    d.CarregaFatos(*janela->ContourCubeX1);
+    auto duploClique = [&d](const char* fato) {
+        const QList<QListWidgetItem*> itens = d.lstAvailFields->findItems(QString::fromUtf8(fato), Qt::MatchExactly);
+        ASSERT_EQ(itens.size(), 1) << fato;
+        d.lstAvailFields->setCurrentItem(itens[0]);
+        emit d.lstAvailFields->itemDoubleClicked(itens[0]);
+    };
+    d.mFormula->clear();
+    duploClique("Valor venda");
+    d.mFormula->insert("/2-");
+    duploClique("Desconto");
+    EXPECT_EQ(d.mFormula->text().toStdString(), "{Valor venda}/2-Desconto");
+    d.Check(true);
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas[0].texto, "Formula is OK");
+    EXPECT_TRUE(d.bbOK->isEnabled());
     janela->close();
 }
