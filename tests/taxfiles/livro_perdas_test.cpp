@@ -21,8 +21,12 @@ class GerarLivroDemo : public ::testing::Test {
   protected:
     std::vector<std::string> args(std::vector<std::string> extra = {}) const
     {
-        std::vector<std::string> a = {"--root",     raiz_.caminho().string(), "--tipo", "livro", "--grupo", "1",
-                                      "--filiais", "1",  "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+        std::vector<std::string> a = {"--root",    raiz_.caminho().string(),
+                                      "--tipo",    "livro",
+                                      "--grupo",   "1",
+                                      "--filiais", "1",
+                                      "--inicio",  "01/03/2025",
+                                      "--fim",     "31/03/2025"};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
@@ -75,6 +79,9 @@ TEST_F(GerarLivroDemo, ARowTheBookWouldDropRecodeOrCountTwiceStopsItNamingBranch
         // without its product the DAR entry's item would miss its DAR row and count twice
         {"UPDATE EST_NF_ENT_IT SET CD_PROD = NULL WHERE CD_FILIAL = 1 AND CD_NF = 106 AND CD_PROD = 1002",
          "coluna CD_PROD " + entrada + "106 da filial 1"},
+        // a cancelled entry whose items all went would lose its E020 line
+        {"UPDATE EST_NF_ENT_IT SET CD_NT_OP = NULL WHERE CD_FILIAL = 1 AND CD_NF = 105",
+         "coluna CD_NT_OP " + entrada + "105 da filial 1"},
         {"UPDATE EST_TRIB SET ICMS = NULL WHERE CD_TRIB = 901",
          "coluna ICMS de EST_TRIB (CD_TRIB 901) " + entrada + "101 da filial 1"},
         {"UPDATE EST_TRIB SET ISENTO = NULL WHERE CD_TRIB = 902",
@@ -94,11 +101,13 @@ TEST_F(GerarLivroDemo, ARowTheBookWouldDropRecodeOrCountTwiceStopsItNamingBranch
          "coluna CD_ORIG do documento NF de saída 1502 da filial 1"},
         {"UPDATE V_SPED_EST_NF_ENT SET TP_FRETE = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 103",
          "coluna TP_FRETE do documento NF 7790 da filial 1"},
-        {"UPDATE V_SPED_EST_NF_SAI SET CST_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1502 AND COD_ITEM = 1003",
+        {"UPDATE V_SPED_EST_NF_SAI SET CST_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1502 AND COD_ITEM = "
+         "1003",
          "coluna CST_ICMS do documento NF de saída 1502 da filial 1"},
         // the energy bill's product without its complement leaves E100, E105 and E310 1253
         {"DELETE FROM EST_PROD_CPL WHERE CD_FILIAL = 1 AND CD_PROD = 1090",
-         "Código 1090 na coluna CD_PROD do documento NF de energia, documento 120 da filial 1 sem cadastro em "
+         "Código 1090 na coluna CD_PROD do documento NF de energia, documento 120 da filial 1 sem cadastro "
+         "em "
          "EST_PROD_CPL"},
         // the accountant's city, joined by an inner join: 0100 and 0125 would be left out
         {"UPDATE FP_CONTABILISTA SET CD_CID = NULL WHERE CD_EMP = 1",
@@ -111,12 +120,16 @@ TEST_F(GerarLivroDemo, ARowTheBookWouldDropRecodeOrCountTwiceStopsItNamingBranch
          "coluna CONT_RED_Z do documento redução Z do dia 12/03/2025, caixa 1, controle 2 da filial 1"},
         // a coupon item's code that names no tax situation
         {"UPDATE PDV_VD_IT SET CD_TRIB_FC = 'TXX' WHERE CD_FILIAL = 1 AND CD_VD = 1",
-         "Código \"TXX\" na coluna CD_TRIB_FC do item 1 (produto 1001) do cupom 1001 do caixa 1 de 05/03/2025 "
+         "Código \"TXX\" na coluna CD_TRIB_FC do item 1 (produto 1001) do cupom 1001 do caixa 1 de "
+         "05/03/2025 "
          "(venda 1 da filial 1)"},
     };
-    // sound months: the demo's own NULL codes outside the book's selection, and codes it reads as they are
+    // sound months: the codes of an item valued from its DAR row, which the DAR part reads from that row,
+    // and the freight of a service document, which C020 does not write
     const std::vector<const char*> aceitos = {
-        "UPDATE EST_NF_ENT_IT SET CD_NT_OP = NULL, CD_TRIB = NULL WHERE CD_FILIAL = 1 AND CD_NF = 105",
+        "UPDATE EST_NF_ENT_IT SET CD_NT_OP = NULL, CD_TRIB = NULL WHERE CD_FILIAL = 1 AND CD_NF = 106 AND "
+        "CD_PROD = "
+        "1002",
         "UPDATE V_SPED_EST_NF_ENT SET TP_FRETE = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 110",
     };
     ConfereCasosGerar(args(), arquivo(), recusas, aceitos, raiz_.caminho());
@@ -140,7 +153,8 @@ TEST_F(GerarLivroDemo, AValueNoBookCanHoldIsRefusedNamingItsOwnDocumentAndColumn
          "Valor negativo -3,00 na coluna VLR_N_TRIB da redução Z 42"},
         {"UPDATE PDV_MAPA_RESUMO SET VLR_BASE_ICMS_SUBS = -3 WHERE CD_FILIAL = 1 AND CD_CTR = 2",
          "Valor negativo -3,00 na coluna VLR_BASE_ICMS_SUBS da redução Z 42"},
-        {"UPDATE PDV_MAPA_RESUMO_CPL SET BASE_CALC = -60.3 WHERE CD_FILIAL = 1 AND CD_CTR = 1 AND TIPO_IMPOSTO = 0",
+        {"UPDATE PDV_MAPA_RESUMO_CPL SET BASE_CALC = -60.3 WHERE CD_FILIAL = 1 AND CD_CTR = 1 AND "
+         "TIPO_IMPOSTO = 0",
          "Valor negativo -60,30 na coluna BASE_CALC da taxa " + mapa41.substr(3)},
         {"UPDATE CTB_APURA_ICMS_AJUSTES SET VALOR = -100 WHERE CD_FILIAL = 1 AND CD_CTR = 1",
          "Valor negativo -100,00 na coluna VALOR do ajuste da apuração do ICMS DF020001-0001/1"},
@@ -151,35 +165,71 @@ TEST_F(GerarLivroDemo, AValueNoBookCanHoldIsRefusedNamingItsOwnDocumentAndColumn
         {"UPDATE TBL_ICMS_AJUSTES SET COD_AJUSTE = 'GO020001' WHERE CD_CTR = 901",
          "código de ajuste \"GO020001\" de outra UF (o livro é de DF) (filial 1, ajuste GO020001-0001/1)"},
         {"UPDATE V_EST_ANALISE_CFOP SET CFOP = '5.253' WHERE CD_FILIAL = 1 AND NR_DOC = 88120",
-         "registro E105, campo CFOP: CFOP \"5253\" numa nota de energia, que é de entrada (deve começar por 1, 2 "
-         "ou 3) (filial 1, nota de energia 88120)"},
-        {"UPDATE PDV_VD_IT SET VLR_IT = -12.9 WHERE CD_FILIAL = 1 AND CD_VD = 2",
-         "(filial 1, cupom 1002 do caixa 1 de 05032025)"},
+         "registro E105, campo CFOP: CFOP \"5253\" numa nota de energia, que é de entrada (deve começar por "
+         "1, 2 "
+         "ou 3) (filial 1, nota de energia 88120 série U)"},
+        {"UPDATE PDV_VD_IT SET TX_DESC = -10 WHERE CD_FILIAL = 1 AND CD_VD = 2",
+         "registro C605, campo 9: valor negativo \"-4,99\", que o leiaute não admite (filial 1, cupom 1002 "
+         "do caixa 1 "
+         "de 05032025)"},
     };
     ConfereCasosGerar(args(), arquivo(), recusas, {}, raiz_.caminho());
 }
 
-// An inventory item's negative value is refused naming the item, not the last invoice read.
-TEST_F(GerarLivroDemo, AnInventoryItemIsRefusedByItsOwnName)
+// What the lines of a sound book would say with one field changed: the check refuses an empty
+// indicator, model or CST and a CST out of its table, and names the line's own document (an invoice,
+// a coupon, an inventory item), never the last invoice it read.
+TEST_F(GerarLivroDemo, TheCheckRefusesEmptyCodesNamingTheLinesOwnDocument)
 {
-    const std::vector<CasoGerar> recusas = {
-        {"UPDATE EST_PROD_INVENTARIO SET VLR_PROD = -3 WHERE CD_FILIAL = 1 AND DT_REF = '2025-03-31' AND CD_PROD = "
-         "1001",
-         "(filial 1, item 0000001001 do inventário de 31032025)"},
+    const Saida s = gerar(args({"--inventario", "03/2025"}));
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const std::string bom = leBytes(arquivo());
+    // sound as written, its cancelled documents (7800, 1504) keeping only their keys
+    ASSERT_TRUE(fiscal::ConfereBytesFiscais(bom, fiscal::TipoArquivoFiscal::Livro).aprovado());
+    ASSERT_TRUE(contem(bom, "|E020|0|1||01|02|U|7800|"));
+    struct Bytes {
+        std::string arquivo, achado;
     };
-    ConfereCasosGerar(args({"--inventario", "03/2025"}), arquivo(), recusas, {}, raiz_.caminho());
+    const Bytes casos[] = {
+        {trocaCampo(bom, "|C020|", 3, ""), "registro C020, campo IND_EMIT: campo vazio num documento de "
+                                           "situação \"00\" (documento 5501 série 1)"},
+        {trocaCampo(bom, "|E020|", 2, ""), "registro E020, campo IND_OPER: campo vazio"},
+        {trocaCampo(bom, "|E020|", 5, ""), "registro E020, campo COD_MOD: campo vazio"},
+        {trocaCampo(bom, "|C300|", 13, ""), "registro C300, campo CST: CST vazio (documento 5501 série 1)"},
+        {trocaCampo(bom, "|C605|", 13, "T1800"), "registro C605, campo CST: CST \"T1800\" fora da tabela de "
+                                                 "CST do ICMS (três dígitos) (cupom 1001 do caixa "
+                                                 "1 de 05032025)"},
+        {trocaCampo(bom, "|C605|", 13, ""), "registro C605, campo CST: CST vazio (cupom 1001"},
+        {trocaCampo(bom, "|H025|", 6, "0000009999"), "registro H025, campo COD_ITEM: código \"0000009999\" "
+                                                     "sem registro 0200 (item 0000009999 do inventário de "
+                                                     "31032025)"},
+    };
+    for (const Bytes& c : casos) {
+        SCOPED_TRACE(c.achado);
+        ASSERT_FALSE(c.arquivo.empty());
+        const fiscal::ResultadoConferencia r =
+            fiscal::ConfereBytesFiscais(c.arquivo, fiscal::TipoArquivoFiscal::Livro);
+        bool achou = false;
+        for (const fiscal::Inconsistencia& i : r.inconsistencias)
+            achou = achou || (!i.aviso && contem(i.texto(), c.achado));
+        EXPECT_TRUE(achou) << (r.inconsistencias.empty() ? std::string() : r.inconsistencias.front().texto());
+    }
 }
 
 // An ICMS complement invoice received (no goods, base 100,00, ICMS 18,00): its exempt value would be
 // below 0 by the formula, and the book publishes it with its credit and an exempt value of 0,00.
 TEST_F(GerarLivroDemo, AnIcmsComplementInvoiceIsPublishedWithItsCredit)
 {
-    const Saida s = gerarCom("UPDATE EST_NF_ENT_IT SET QT_IT = 0, VLR_IT = 0, VLR_TOT_IT = 0, VLR_BASE_ICMS = 100,"
-                             " VLR_ICMS_IT = 18 WHERE CD_FILIAL = 1 AND CD_NF = 103");
+    const Saida s =
+        gerarCom("UPDATE EST_NF_ENT_IT SET QT_IT = 0, VLR_IT = 0, VLR_TOT_IT = 0, VLR_BASE_ICMS = 100,"
+                 " VLR_ICMS_IT = 18 WHERE CD_FILIAL = 1 AND CD_NF = 103");
     ASSERT_EQ(s.codigo, 0) << s.texto;
     const std::string livro = leBytes(arquivo());
-    EXPECT_TRUE(contem(livro, "|E025|1202|0,00|100,00|18,00|18,00|0|0|0,00|0,00|0|0|0|0|\r\n")) << livro;
-    EXPECT_TRUE(contem(livro, "|7790|27032025||27032025|0,00|100,00|18,00|0,00|0,00|00|0,00|0,00|")) << livro;
+    EXPECT_TRUE(contem(livro,
+                       "|7790|26032025||27032025|0,00|100,00|18,00|0,00|0,00|00|0,00|0,00|0,00|0,00|0,00|"
+                       "0||\r\n|E025|1202|0,00|100,00|18,00|18,00|0|0|0,00|0,00|0|0|0|0|\r\n"))
+        << livro;
+    EXPECT_TRUE(contem(livro, "|E310|1202|0,00|100,00|18,00|0,00|0|0,00|0,00|\r\n")) << livro;
 }
 
 // B045 and B055 carry one line per service-tax rate of the map, adding up to its B040 and B050.
@@ -193,8 +243,9 @@ TEST_F(GerarLivroDemo, AMapWithTwoServiceTaxRatesHasALinePerRate)
                               "|B045|0,00|0,00|0,00|2,50|0,00|0,00|20,00|2,00|0,40|0,00|0,00|0,40|\r\n"
                               "|B045|0,00|0,00|0,00|0,00|0,00|0,00|10,00|5,00|0,50|0,00|0,00|0,50|\r\n"))
         << livro;
-    EXPECT_TRUE(contem(livro, "|B055|0,00|0,00|0,00|2,50|0,00|0,00|20,00|20,00|2,00|0,40|0,00|0,00|0,40|\r\n"
-                              "|B055|0,00|0,00|0,00|0,00|0,00|0,00|10,00|10,00|5,00|0,50|0,00|0,00|0,50|\r\n"))
+    EXPECT_TRUE(contem(livro,
+                       "|B055|0,00|0,00|0,00|2,50|0,00|0,00|20,00|20,00|2,00|0,40|0,00|0,00|0,40|\r\n"
+                       "|B055|0,00|0,00|0,00|0,00|0,00|0,00|10,00|10,00|5,00|0,50|0,00|0,00|0,50|\r\n"))
         << livro;
 }
 
@@ -212,11 +263,13 @@ TEST_F(GerarLivroDemo, WhatTheCheckCannotSettleIsWarnedBesideThePublishedBook)
         {"DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 102",
          {},
          "registro E020: documento de entrada listado no C020 sem lançamento no E020: falta a sua linha na "
-         "apuração (V_APURA_ICMS); confira se o documento entra na apuração do mês (filial 1, NF 7710 (CD_DOC "
+         "apuração (V_APURA_ICMS); confira se o documento entra na apuração do mês (filial 1, NF 7710 "
+         "(CD_DOC "
          "102) da filial 1)"},
         {"DELETE FROM CTB_APURA_ICMS WHERE CD_FILIAL = 1",
          {},
-         "registro E360: livro com movimento sem a apuração do ICMS (E360) do mês 03/2025: confira se a apuração "
+         "registro E360: livro com movimento sem a apuração do ICMS (E360) do mês 03/2025: confira se a "
+         "apuração "
          "do mês foi gravada para a filial (filial 1)"},
         {"DELETE FROM EST_PROD_INVENTARIO WHERE CD_FILIAL = 1 AND DT_REF = '2025-03-31'",
          {"--inventario", "03/2025"},

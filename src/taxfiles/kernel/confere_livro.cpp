@@ -146,7 +146,8 @@ void ConferenciaLivro::linha(long n, std::string_view bytes)
         if (reg != abertura(bloco)) erro(n, reg, "", "o bloco deve começar pelo registro " + abertura(bloco));
     }
     ++porRegistro_[reg];
-    if (reg == "C020" || reg == "C600" || reg == "C700" || reg == "E020" || reg == "E080") comMovimento_ = true;
+    if (reg == "C020" || reg == "C600" || reg == "C700" || reg == "E020" || reg == "E080")
+        comMovimento_ = true;
     const long noBloco = ++porBloco_[bloco];
     if (linha9999_ > 0) erro(n, reg, "", "linha depois do registro 9999");
     if (reg.compare(1, 3, "990") == 0 && f_.size() == 2) {
@@ -206,7 +207,8 @@ void ConferenciaLivro::apuracao(long n, const std::string& reg)
         codigosE340_.emplace_back(n, f_[7]);
         // an adjustment code begins with the UF of the book's branch
         if (!uf_.empty() && f_[1].compare(0, 2, uf_) != 0)
-            erro(n, reg, "COD_AJ", "código de ajuste " + ValorCitado(f_[1]) + " de outra UF (o livro é de " + uf_ + ")",
+            erro(n, reg, "COD_AJ",
+                 "código de ajuste " + ValorCitado(f_[1]) + " de outra UF (o livro é de " + uf_ + ")",
                  "ajuste " + f_[7]);
     } else if (reg == "E360") {
         if (e360_ > 0) erro(n, reg, "", "E360 repetido (primeiro na linha " + std::to_string(e360_) + ")");
@@ -265,9 +267,11 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
         documento_ = "documento " + f_[7] + (f_[6].empty() ? "" : " série " + f_[6]);
         // a cancelled document keeps only its key; any other says its direction, issuer and model
         if (f_[5] != "02")
-            for (const auto& [i, nome] : {std::pair{1, "IND_OPER"}, std::pair{2, "IND_EMIT"}, std::pair{4, "COD_MOD"}})
+            for (const auto& [i, nome] :
+                 {std::pair{1, "IND_OPER"}, std::pair{2, "IND_EMIT"}, std::pair{4, "COD_MOD"}})
                 if (f_[static_cast<std::size_t>(i)].empty())
-                    erro(n, reg, nome, "campo vazio num documento de situação " + ValorCitado(f_[5]), documento_);
+                    erro(n, reg, nome, "campo vazio num documento de situação " + ValorCitado(f_[5]),
+                         documento_);
         declarado(n, reg, 3, 0, "COD_PART");
         const std::size_t dtES = reg == "C020" ? 9 : 10;
         datasDocumento(n, reg, 8, dtES);
@@ -291,8 +295,9 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
         if (reg == "C300" && f_[12].empty()) erro(n, reg, "CST", "CST vazio", documento_);
         if (reg == "C605" && !CstIcmsValido(f_[12]))
             erro(n, reg, "CST",
-                 f_[12].empty() ? std::string("CST vazio")
-                                : "CST " + ValorCitado(f_[12]) + " fora da tabela de CST do ICMS (três dígitos)",
+                 f_[12].empty()
+                     ? std::string("CST vazio")
+                     : "CST " + ValorCitado(f_[12]) + " fora da tabela de CST do ICMS (três dígitos)",
                  documento_);
     } else if (reg == "C600" || reg == "A350") {
         documento_ = "cupom " + f_[9] + " do caixa " + f_[5] + " de " + f_[10];
@@ -302,7 +307,8 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
         // an energy bill is an entry: its CFOP is one of entries
         if (f_[1].empty() || f_[1][0] < '1' || f_[1][0] > '3')
             erro(n, reg, "CFOP",
-                 "CFOP " + ValorCitado(f_[1]) + " numa nota de energia, que é de entrada (deve começar por 1, 2 ou 3)",
+                 "CFOP " + ValorCitado(f_[1]) +
+                     " numa nota de energia, que é de entrada (deve começar por 1, 2 ou 3)",
                  documento_);
     } else if (reg == "E060" || reg == "B040") {
         documento_ = "redução Z " + f_[5] + " do caixa " + f_[2] + " de " + f_[reg == "E060" ? 6 : 8];
@@ -314,8 +320,9 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
         // the literal the book writes for a date without inventory rows: an inventory asked for and empty
         if (f_[2] == "0")
             aviso(n, reg, "VL_INV",
-                  "inventário de " + f_[1] + " sem nenhum item: o H020 traz 0; confira se o inventário da data "
-                                             "foi gravado",
+                  "inventário de " + f_[1] +
+                      " sem nenhum item: o H020 traz 0; confira se o inventário da data "
+                      "foi gravado",
                   documento_);
     } else if (reg == "H025") {
         documento_ = "item " + f_[5] + " do inventário de " + inventario_;
@@ -539,7 +546,8 @@ void ConferenciaLivro::fim()
         }
     }
     if (e360_ == 0 && comMovimento_) {
-        const std::string mes = dtIni_ > 0 ? texto2(dtIni_ / 100 % 100) + "/" + std::to_string(dtIni_ / 10000) : "";
+        const std::string mes =
+            dtIni_ > 0 ? texto2(dtIni_ / 100 % 100) + "/" + std::to_string(dtIni_ / 10000) : "";
         aviso(0, "E360", "",
               "livro com movimento sem a apuração do ICMS (E360) do mês " + mes +
                   ": confira se a apuração do mês foi gravada para a filial");

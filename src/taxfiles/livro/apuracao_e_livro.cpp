@@ -164,18 +164,13 @@ void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, cons
         // E360 keeps the saved amount as it is: a negative adjustment would say the opposite
         const Decimal valor = DecimalExigido(rs, "VALOR", onde);
         if (valor.negativo())
-            throw ErroSistema(kErroBancoDados, "Valor negativo " + formataValor(valor) +
-                                                   " na coluna VALOR do ajuste da apuração do ICMS " + ajuste +
-                                                   " (CTB_APURA_ICMS_AJUSTES): o livro não admite esse valor. O "
-                                                   "arquivo não pode ser gerado.");
+            throw ErroSistema(kErroBancoDados,
+                              "Valor negativo " + formataValor(valor) +
+                                  " na coluna VALOR do ajuste da apuração do ICMS " + ajuste +
+                                  " (CTB_APURA_ICMS_AJUSTES): o livro não admite esse valor. O "
+                                  "arquivo não pode ser gerado.");
         Registro r("E340");
-        r.campo(codigo)
-            .campoValor(valor)
-            .campoVazio()
-            .campoVazio()
-            .campoVazio()
-            .campoVazio()
-            .campo(ajuste);
+        r.campo(codigo).campoValor(valor).campoVazio().campoVazio().campoVazio().campoVazio().campo(ajuste);
         escreveLinha(g, r);
     }
     tela.zeraProgresso();

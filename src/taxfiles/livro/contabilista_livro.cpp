@@ -5,8 +5,8 @@
 #include "data/globais.h"
 #include "data/texto.h"
 #include "platform/erro.h"
-#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/block0/abertura_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <algorithm>
 
@@ -68,14 +68,16 @@ void exigeCidadeContabilista(const ContextoGeracao& g)
         " AND ISNULL(FLAG_SPED, 0) = 1 AND (CD_CID IS NULL OR NOT EXISTS (SELECT 1 FROM GLB_CID C WHERE"
         " C.CD_CID = FP_CONTABILISTA.CD_CID))");
     if (rs.eof()) return;
-    const std::string contabilista = "contabilista " + rs["RZ_CONTABILISTA"].textoOu("sem nome") + " (CPF/CNPJ " +
-                                     rs["CGC_CPF"].textoOu("") + ", FP_CONTABILISTA) da filial " +
-                                     std::to_string(g.mFilialAtual);
+    const std::string contabilista = "contabilista " + rs["RZ_CONTABILISTA"].textoOu("sem nome") +
+                                     " (CPF/CNPJ " + rs["CGC_CPF"].textoOu("") +
+                                     ", FP_CONTABILISTA) da filial " + std::to_string(g.mFilialAtual);
     if (rs["CD_CID"].nulo())
-        throw ErroSistema(kErroValorNulo, "Valor nulo na coluna CD_CID do " + contabilista +
-                                              ": os registros 0100 e 0125 ficariam fora do arquivo, que não pode "
-                                              "ser gerado.");
-    throw ErroSistema(kErroValorNulo, "Código " + rs["CD_CID"].texto() + " na coluna CD_CID do " + contabilista +
+        throw ErroSistema(kErroValorNulo,
+                          "Valor nulo na coluna CD_CID do " + contabilista +
+                              ": os registros 0100 e 0125 ficariam fora do arquivo, que não pode "
+                              "ser gerado.");
+    throw ErroSistema(kErroValorNulo, "Código " + rs["CD_CID"].texto() + " na coluna CD_CID do " +
+                                          contabilista +
                                           " sem cadastro em GLB_CID: o arquivo não pode ser gerado.");
 }
 

@@ -6,8 +6,8 @@
 // worked out here from the item's own columns, exactly.
 #include "taxfiles/livro/blocos_livro.h"
 
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
 #include "platform/erro.h"
@@ -38,8 +38,8 @@ std::string ondeCupom(const db::Leitor& rs)
 {
     const db::Campo dia = rs["DT_VD"];
     return "cupom " + rs["NR_ECF"].textoOu("") + " do caixa " + rs["CD_CX"].textoOu("") + " de " +
-           (dia.nulo() ? std::string("dia nulo") : dia.dataHora().textoBr()) + " (venda " + rs["CD_VD"].textoOu("") +
-           " da filial " + rs["CD_FILIAL"].textoOu("") + ")";
+           (dia.nulo() ? std::string("dia nulo") : dia.dataHora().textoBr()) + " (venda " +
+           rs["CD_VD"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu("") + ")";
 }
 
 // The taxed codes of the fiscal printer, whose items carry an ICMS or ISS base (on the code as
@@ -62,9 +62,10 @@ std::string CstCupomLivro(const std::string& trib, const std::string& onde)
     if (trib.size() == 3 && digitos) return trib;
     const std::string fim = trib.size() >= 2 ? trib.substr(trib.size() - 2) : std::string();
     if (fim.size() != 2 || fim.find_first_not_of("0123456789") != std::string::npos)
-        throw ErroSistema(kErroValorNulo, "Código \"" + trib + "\" na coluna CD_TRIB_FC do " + onde +
-                                              ": não termina pelos dois dígitos de uma situação tributária, e o "
-                                              "arquivo não pode ser gerado.");
+        throw ErroSistema(kErroValorNulo,
+                          "Código \"" + trib + "\" na coluna CD_TRIB_FC do " + onde +
+                              ": não termina pelos dois dígitos de uma situação tributária, e o "
+                              "arquivo não pode ser gerado.");
     return "0" + fim;
 }
 

@@ -104,11 +104,20 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         const char* excluidos; // movement types the book writes elsewhere (services, energy)
         std::vector<std::string> flags; // of the tax code, that the query's CASEs judge
     };
-    for (const Lancamentos& n :
-         {Lancamentos{"EST_NF_SAI", "EST_NF_SAI_IT", "NF de saída, documento", "DT_EMI_NF", 1, "32",
-                      {"ISENTO", "SUBS_TRIB_ANT"}},
-          Lancamentos{"EST_NF_ENT", "EST_NF_ENT_IT", "NF de entrada, documento", "DT_ENT", 0, "32, 45",
-                      {"ICMS", "SUBS_TRIB", "ISENTO"}}}) {
+    for (const Lancamentos& n : {Lancamentos{"EST_NF_SAI",
+                                             "EST_NF_SAI_IT",
+                                             "NF de saída, documento",
+                                             "DT_EMI_NF",
+                                             1,
+                                             "32",
+                                             {"ISENTO", "SUBS_TRIB_ANT"}},
+                                 Lancamentos{"EST_NF_ENT",
+                                             "EST_NF_ENT_IT",
+                                             "NF de entrada, documento",
+                                             "DT_ENT",
+                                             0,
+                                             "32, 45",
+                                             {"ICMS", "SUBS_TRIB", "ISENTO"}}}) {
         const std::string t(n.notas);
         // the document's base and tax judge the rate of an item without one
         ColunasLidas notas{t, n.documento, "CD_NF", {}, {}, {}, {}, true};
@@ -125,9 +134,9 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         const std::string it(n.itens);
         const ColunasLidas itens{it, n.documento, "CD_NF", {}, {"CD_PROD"}, {}, {}, false};
         std::string dasNotas = filtro + "CD_NF IN (SELECT " + t + ".CD_NF FROM " + t + " WHERE " + t +
-                               ".CD_EMP = " + it + ".CD_EMP AND " + t + ".CD_FILIAL = " + it + ".CD_FILIAL AND " +
-                               t + "." + n.data + " " + PeriodoSql(o) + apurada(t, n.tipo) +
-                               doMovimento(t, n.excluidos) + ")";
+                               ".CD_EMP = " + it + ".CD_EMP AND " + t + ".CD_FILIAL = " + it +
+                               ".CD_FILIAL AND " + t + "." + n.data + " " + PeriodoSql(o) +
+                               apurada(t, n.tipo) + doMovimento(t, n.excluidos) + ")";
         ExigeColunasLidas(itens, dasNotas);
         if (n.tipo == 0)
             dasNotas += " AND NOT EXISTS (SELECT 1 FROM EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = " + it +
@@ -199,7 +208,8 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(itensDar, darDoPeriodo);
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS", "SUBS_TRIB"});
-    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NF", "V_EST_NF_ENT_CAB_DAR", "CD_NF", {"CD_EMP", "CD_FILIAL"}, {});
+    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NF", "V_EST_NF_ENT_CAB_DAR", "CD_NF",
+                      {"CD_EMP", "CD_FILIAL"}, {});
     ColunasLidas visaoDar{"V_EST_NF_ENT",
                           "NF de entrada com DAR, documento",
                           "CD_NF",

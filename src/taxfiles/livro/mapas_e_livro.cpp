@@ -44,9 +44,9 @@ std::string ondeMapa(const std::string& crz, const std::string& caixa, const std
 Decimal naoNegativo(const Decimal& v, std::string_view coluna, const std::string& onde)
 {
     if (v.negativo())
-        throw ErroSistema(kErroBancoDados, "Valor negativo " + formataValor(v) + " na coluna " + std::string(coluna) +
-                                               " da " + onde +
-                                               ": o livro não admite esse valor. O arquivo não pode ser gerado.");
+        throw ErroSistema(kErroBancoDados,
+                          "Valor negativo " + formataValor(v) + " na coluna " + std::string(coluna) + " da " +
+                              onde + ": o livro não admite esse valor. O arquivo não pode ser gerado.");
     return v;
 }
 
@@ -56,9 +56,9 @@ MapaResumoLivro leMapa(const db::Recordset& rs)
     m.CD_FILIAL = rs["CD_FILIAL"].inteiroOu(0);
     m.CD_CTR = rs["CD_CTR"].inteiroOu(0);
     const db::Campo dia = rs["DT_DOC"];
-    const std::string onde = ondeMapa(rs["CRZ"].textoOu(""), rs["CD_CX"].textoOu(""),
-                                      dia.nulo() ? std::string("dia nulo") : dia.dataHora().textoBr(), m.CD_CTR,
-                                      m.CD_FILIAL);
+    const std::string onde =
+        ondeMapa(rs["CRZ"].textoOu(""), rs["CD_CX"].textoOu(""),
+                 dia.nulo() ? std::string("dia nulo") : dia.dataHora().textoBr(), m.CD_CTR, m.CD_FILIAL);
     m.CD_CX = rs["CD_CX"].textoOu("");
     m.NR_SERIE_IMP = rs["NR_SERIE_IMP"].textoOu("");
     m.CONT_REINICIO = rs["CONT_REINICIO"].textoOu("");
@@ -82,10 +82,10 @@ MapaResumoLivro leMapa(const db::Recordset& rs)
     m.VLR_ISENTAS_MAPA = exigido("VLR_ISENTAS_MAPA");
     m.VLR_N_TRIB_MAPA = exigido("VLR_N_TRIB_MAPA");
     m.BASE_SUBS_MAPA = exigido("BASE_SUBS_MAPA");
-    for (const auto& [valor, coluna] : {std::pair{&m.VLR_ICMS_MAPA, "VLR_ICMS"}, std::pair{&m.VLR_ISENTAS_MAPA, "VLR_ISENTAS"},
-                                        std::pair{&m.VLR_N_TRIB_MAPA, "VLR_N_TRIB"},
-                                        std::pair{&m.BASE_SUBS_MAPA, "VLR_BASE_ICMS_SUBS"},
-                                        std::pair{&m.CANC_ICMS_MAPA, "VLR_CANC"}, std::pair{&m.DESC_ICMS_MAPA, "VLR_DESC"}})
+    for (const auto& [valor, coluna] :
+         {std::pair{&m.VLR_ICMS_MAPA, "VLR_ICMS"}, std::pair{&m.VLR_ISENTAS_MAPA, "VLR_ISENTAS"},
+          std::pair{&m.VLR_N_TRIB_MAPA, "VLR_N_TRIB"}, std::pair{&m.BASE_SUBS_MAPA, "VLR_BASE_ICMS_SUBS"},
+          std::pair{&m.CANC_ICMS_MAPA, "VLR_CANC"}, std::pair{&m.DESC_ICMS_MAPA, "VLR_DESC"}})
         naoNegativo(*valor, coluna, onde);
     return m;
 }
@@ -98,7 +98,8 @@ void leGruposMapa(ContextoGeracao& g, MapaResumoLivro& m)
     // other kinds before ICMS, no rate before the rates, rates ascending
     using Chave = std::tuple<bool, bool, Decimal, long long>;
     std::map<Chave, GrupoMapaLivro> grupos;
-    const std::string onde = "taxa da " + ondeMapa(m.CRZ, m.CD_CX, m.DT_DOC.textoBr(), m.CD_CTR, m.CD_FILIAL) +
+    const std::string onde = "taxa da " +
+                             ondeMapa(m.CRZ, m.CD_CX, m.DT_DOC.textoBr(), m.CD_CTR, m.CD_FILIAL) +
                              " (PDV_MAPA_RESUMO_CPL)";
     for (; !rs.eof(); rs.moveNext()) {
         GrupoMapaLivro linha;

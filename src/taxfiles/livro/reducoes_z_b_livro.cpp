@@ -186,7 +186,10 @@ std::vector<Registro> registrosDetalhe(const char* id, const ReducaoZLivro& m)
     for (std::size_t k = 0; k < std::max<std::size_t>(m.servicos.size(), 1); ++k) {
         Registro r(id);
         if (k == 0)
-            r.campoValor(m.VLR_CANCEL_ISSQN).campoValor(m.VLR_CANC).campoValor(m.VLR_DESC_ISSQN).campoValor(m.VLR_DESC);
+            r.campoValor(m.VLR_CANCEL_ISSQN)
+                .campoValor(m.VLR_CANC)
+                .campoValor(m.VLR_DESC_ISSQN)
+                .campoValor(m.VLR_DESC);
         else
             r.campo("0,00").campo("0,00").campo("0,00").campo("0,00");
         r.campo("0,00").campo("0,00");
@@ -195,7 +198,11 @@ std::vector<Registro> registrosDetalhe(const char* id, const ReducaoZLivro& m)
         const Decimal v = temAliquota ? iss[k] : Decimal();
         r.campoValor(base);
         if (b055) r.campoValor(base);
-        r.campoValor(temAliquota ? m.servicos[k].aliquota : Decimal()).campoValor(v).campo("0,00").campo("0,00").campoValor(v);
+        r.campoValor(temAliquota ? m.servicos[k].aliquota : Decimal())
+            .campoValor(v)
+            .campo("0,00")
+            .campo("0,00")
+            .campoValor(v);
         linhas.push_back(std::move(r));
     }
     return linhas;
