@@ -284,3 +284,38 @@ TEST_F(GerarLivroDemo, WhatTheCheckCannotSettleIsWarnedBesideThePublishedBook)
         EXPECT_TRUE(contem(avisos(), c.texto)) << avisos();
     }
 }
+
+// The demo month publishes for both branches of the Federal District. The coupons' tills keep their
+// totalizer codes (T1800, F0060): C605 reads them as the CSTs 000 and 060, so its taxed items carry
+// their ICMS (12,90 at 18 % gives 2,32) and its substitution items their value; the apuração is as it
+// was.
+TEST_F(GerarLivroDemo, TheDemoMonthPublishesForBothBranchesWithTheCouponsIcms)
+{
+    std::vector<std::string> a = args();
+    a[7] = "1,2"; // --filiais
+    const Saida s = gerar(a);
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "Exportação concluída com sucesso.")) << s.texto;
+    const std::string livro1 = leBytes(arquivo());
+    EXPECT_TRUE(contem(livro1,
+                       "|C605|1|0000001001|12,900|1,000|0,000|UN|12,90|0,00|0,00||0,00|000|5102|12,90|18,00|"
+                       "2,32||||\r\n"))
+        << livro1;
+    EXPECT_TRUE(contem(livro1,
+                       "|C605|1|0000001003|49,900|1,000|0,000|UN|49,90|0,00|0,00||0,00|000|5102|47,40|18,00|"
+                       "8,53||||\r\n"))
+        << livro1;
+    EXPECT_TRUE(contem(livro1,
+                       "|C605|1|0000001002|8,500|1,000|0,000|UN|8,50|0,00|0,00||0,00|060|5403|0,00|0,00|0,00|"
+                       "||8,50|\r\n"))
+        << livro1;
+    EXPECT_TRUE(contem(livro1,
+                       "|E360|52,85|0,00|0,00|52,85|288,24|100,00|0,00|388,24|0,00|388,24|335,39|0,00|0,00|"
+                       "0,00|35,20|0,00|45,00|0,00|0,00|0,00|0,00|\r\n"))
+        << livro1;
+    const std::string livro2 =
+        leBytes(raiz_.caminho() / "C" / "LIVRO_FISCAL" / "Filial_002_01-03-2025_a_31-03-2025.txt");
+    EXPECT_TRUE(contem(livro2, "|000|5102|12,90|18,00|2,32||||\r\n")) << livro2;
+    EXPECT_TRUE(contem(livro2, "|E360|22,32|0,00|20,00|42,32|115,02|0,00|0,00|115,02|0,00|115,02|72,70|"))
+        << livro2;
+}
