@@ -155,7 +155,7 @@ TEST_F(GerarLivroDemo, AValueNoBookCanHoldIsRefusedNamingItsOwnDocumentAndColumn
          "Valor negativo -3,00 na coluna VLR_BASE_ICMS_SUBS da redução Z 42"},
         {"UPDATE PDV_MAPA_RESUMO_CPL SET BASE_CALC = -60.3 WHERE CD_FILIAL = 1 AND CD_CTR = 1 AND "
          "TIPO_IMPOSTO = 0",
-         "Valor negativo -60,30 na coluna BASE_CALC da taxa " + mapa41.substr(3)},
+         "Valor negativo -60,30 na coluna BASE_CALC da taxa " + mapa41},
         {"UPDATE CTB_APURA_ICMS_AJUSTES SET VALOR = -100 WHERE CD_FILIAL = 1 AND CD_CTR = 1",
          "Valor negativo -100,00 na coluna VALOR do ajuste da apuração do ICMS DF020001-0001/1"},
         {"UPDATE PDV_VD_IT SET TX_ICMS_IT = 150 WHERE CD_FILIAL = 1 AND CD_VD = 1",
