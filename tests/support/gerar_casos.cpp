@@ -51,4 +51,19 @@ void ConfereCasosGerar(const std::vector<std::string>& args, const fs::path& arq
     }
 }
 
+std::string trocaCampo(std::string bytes, const std::string& inicio, std::size_t campo,
+                       const std::string& valor)
+{
+    std::size_t p = 0; // the first line, or the first one after a line end
+    if (bytes.compare(0, inicio.size(), inicio) != 0) {
+        p = bytes.find("\r\n" + inicio);
+        if (p == std::string::npos) return {};
+        p += 2;
+    }
+    for (std::size_t i = 0; i < campo; ++i)
+        p = bytes.find('|', p) + 1;
+    const std::size_t fim = bytes.find('|', p);
+    return bytes.replace(p, fim - p, valor);
+}
+
 } // namespace ambrel::teste

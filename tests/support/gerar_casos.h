@@ -19,4 +19,9 @@ void ConfereCasosGerar(const std::vector<std::string>& args, const std::filesyst
                        const std::vector<CasoGerar>& recusas, const std::vector<const char*>& aceitos,
                        const std::filesystem::path& raiz);
 
+// A file's bytes with field `campo` (the register id being field 1) of the first line that starts with
+// `inicio` replaced by `valor`; empty when no line starts so.
+std::string trocaCampo(std::string bytes, const std::string& inicio, std::size_t campo,
+                       const std::string& valor);
+
 } // namespace ambrel::teste

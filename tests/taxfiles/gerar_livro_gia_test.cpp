@@ -19,22 +19,6 @@ namespace {
 
 using Caso = CasoGerar;
 
-// The file's bytes with one field of the first line that starts with `inicio` replaced.
-std::string trocaCampo(std::string bytes, const std::string& inicio, std::size_t campo,
-                       const std::string& valor)
-{
-    std::size_t p = 0; // the first line, or the first one after a line end
-    if (bytes.compare(0, inicio.size(), inicio) != 0) {
-        p = bytes.find("\r\n" + inicio);
-        if (p == std::string::npos) return {};
-        p += 2;
-    }
-    for (std::size_t i = 0; i < campo; ++i)
-        p = bytes.find('|', p) + 1;
-    const std::size_t fim = bytes.find('|', p);
-    return bytes.replace(p, fim - p, valor);
-}
-
 } // namespace
 
 // The DF book of branch 1 with its service-tax blocks: one case per kind of rule of the book's check.

@@ -209,6 +209,8 @@ void ArquivoFiscal::confere()
         throw;
     }
     segundosConferencia_ = r.segundos;
+    r.avisos += static_cast<long>(avisosDaGeracao_.size());
+    r.inconsistencias.insert(r.inconsistencias.begin(), avisosDaGeracao_.begin(), avisosDaGeracao_.end());
     for (Inconsistencia& i : r.inconsistencias) {
         if (!origem_.empty()) i.documento = i.documento.empty() ? origem_ : origem_ + ", " + i.documento;
         if (auto n = notas_.find(i.registro); n != notas_.end())
@@ -233,6 +235,12 @@ void ArquivoFiscal::confere()
     abandona();
     GravaInconsistencias(relatorio, destino_, r);
     throw ErroSistema(kErroBancoDados, MensagemArquivoRecusado(destino_, relatorio, r), kOrigem);
+}
+
+void ArquivoFiscal::avisa(Inconsistencia aviso)
+{
+    aviso.aviso = true;
+    avisosDaGeracao_.push_back(std::move(aviso));
 }
 
 void ArquivoFiscal::anotaRegistro(std::string registro, std::string nota)

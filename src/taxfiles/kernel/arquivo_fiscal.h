@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -65,6 +66,10 @@ class ArquivoFiscal {
     // name (an amount read as 0 because its column was NULL): added to what each such problem names.
     void anotaRegistro(std::string registro, std::string nota);
 
+    // A warning of the run itself about the file (what the database holds, not what a line says):
+    // listed with the check's warnings beside the published file.
+    void avisa(Inconsistencia aviso);
+
     // Closes the file (checked, when asked) and gives it its final name.
     void conclui();
     // Closes and removes the temporary file; the destination is left as it was. Never throws.
@@ -104,6 +109,7 @@ class ArquivoFiscal {
     std::optional<TipoArquivoFiscal> conferencia_;
     std::string origem_;
     std::map<std::string, std::string, std::less<>> notas_; // by register
+    std::vector<Inconsistencia> avisosDaGeracao_;
     double segundosConferencia_ = 0;
     ListaDeAvisos avisos_;
 };

@@ -40,6 +40,11 @@ std::string texto(long long c)
     return (c < 0 ? "-" : "") + std::to_string(a / 100) + "," + cent;
 }
 
+std::string texto2(int v)
+{
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
+
 std::optional<long> contagem(const std::string& s)
 {
     if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
@@ -141,6 +146,8 @@ void ConferenciaLivro::linha(long n, std::string_view bytes)
         if (reg != abertura(bloco)) erro(n, reg, "", "o bloco deve começar pelo registro " + abertura(bloco));
     }
     ++porRegistro_[reg];
+    if (reg == "C020" || reg == "C600" || reg == "C700" || reg == "E020" || reg == "E080")
+        comMovimento_ = true;
     const long noBloco = ++porBloco_[bloco];
     if (linha9999_ > 0) erro(n, reg, "", "linha depois do registro 9999");
     if (reg.compare(1, 3, "990") == 0 && f_.size() == 2) {
@@ -198,6 +205,11 @@ void ConferenciaLivro::apuracao(long n, const std::string& reg)
         codigos0450_.insert(f_[1]);
     } else if (reg == "E340" && f_.size() > 7) {
         codigosE340_.emplace_back(n, f_[7]);
+        // an adjustment code begins with the UF of the book's branch
+        if (!uf_.empty() && f_[1].compare(0, 2, uf_) != 0)
+            erro(n, reg, "COD_AJ",
+                 "código de ajuste " + ValorCitado(f_[1]) + " de outra UF (o livro é de " + uf_ + ")",
+                 "ajuste " + f_[7]);
     } else if (reg == "E360") {
         if (e360_ > 0) erro(n, reg, "", "E360 repetido (primeiro na linha " + std::to_string(e360_) + ")");
         if (e360_ == 0) vl01_ = {n, f_.size() > 1 ? f_[1] : std::string()};
@@ -253,6 +265,13 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
         datasDocumento(n, reg, 9, 0);
     } else if (reg == "C020" || reg == "E020") {
         documento_ = "documento " + f_[7] + (f_[6].empty() ? "" : " série " + f_[6]);
+        // a cancelled document keeps only its key; any other says its direction, issuer and model
+        if (f_[5] != "02")
+            for (const auto& [i, nome] :
+                 {std::pair{1, "IND_OPER"}, std::pair{2, "IND_EMIT"}, std::pair{4, "COD_MOD"}})
+                if (f_[static_cast<std::size_t>(i)].empty())
+                    erro(n, reg, nome, "campo vazio num documento de situação " + ValorCitado(f_[5]),
+                         documento_);
         declarado(n, reg, 3, 0, "COD_PART");
         const std::size_t dtES = reg == "C020" ? 9 : 10;
         datasDocumento(n, reg, 8, dtES);
@@ -273,7 +292,40 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
         }
     } else if (reg == "C300" || reg == "A200" || reg == "C605") {
         declarado(n, reg, 2, 1, "COD_ITEM");
+        if (reg == "C300" && f_[12].empty()) erro(n, reg, "CST", "CST vazio", documento_);
+        if (reg == "C605" && !CstIcmsValido(f_[12]))
+            erro(n, reg, "CST",
+                 f_[12].empty()
+                     ? std::string("CST vazio")
+                     : "CST " + ValorCitado(f_[12]) + " fora da tabela de CST do ICMS (três dígitos)",
+                 documento_);
+    } else if (reg == "C600" || reg == "A350") {
+        documento_ = "cupom " + f_[9] + " do caixa " + f_[5] + " de " + f_[10];
+    } else if (reg == "C700" || reg == "E100") {
+        documento_ = "nota de energia " + f_[9] + (f_[6].empty() ? "" : " série " + f_[6]);
+    } else if (reg == "E105") {
+        // an energy bill is an entry: its CFOP is one of entries
+        if (f_[1].empty() || f_[1][0] < '1' || f_[1][0] > '3')
+            erro(n, reg, "CFOP",
+                 "CFOP " + ValorCitado(f_[1]) +
+                     " numa nota de energia, que é de entrada (deve começar por 1, 2 ou 3)",
+                 documento_);
+    } else if (reg == "E060" || reg == "B040") {
+        documento_ = "redução Z " + f_[5] + " do caixa " + f_[2] + " de " + f_[reg == "E060" ? 6 : 8];
+    } else if (reg == "E080" || reg == "B050") {
+        documento_ = "redução Z " + f_[2] + " de " + f_[reg == "E080" ? 4 : 3];
+    } else if (reg == "H020") {
+        inventario_ = f_[1];
+        documento_ = "inventário de " + f_[1];
+        // the literal the book writes for a date without inventory rows: an inventory asked for and empty
+        if (f_[2] == "0")
+            aviso(n, reg, "VL_INV",
+                  "inventário de " + f_[1] +
+                      " sem nenhum item: o H020 traz 0; confira se o inventário da data "
+                      "foi gravado",
+                  documento_);
     } else if (reg == "H025") {
+        documento_ = "item " + f_[5] + " do inventário de " + inventario_;
         declarado(n, reg, 5, 1, "COD_ITEM");
     } else if (reg == "E025") {
         // the CFOP is in its table and of its document's direction (E020 IND_OPER 0 entry, 1 exit)
@@ -326,6 +378,7 @@ void ConferenciaLivro::cadastros(long n, const std::string& reg)
         if (ini && fin && *fin < *ini) erro(n, reg, "DT_FIN", ValorCitado(f_[6]) + " antes de DT_INI");
         dtIni_ = ini.value_or(0);
         dtFin_ = fin.value_or(0);
+        uf_ = f_[13];
         documentos(10, 11, "");
         inscricao(13, 14, "");
     } else if (reg == "0100" || reg == "0125") {
@@ -491,6 +544,13 @@ void ConferenciaLivro::fim()
                          std::string("o E330 ") + direcao + " tem " + texto(total->second.second[i]) + ", os " +
                              nome + " somam " + texto(s->second[i]));
         }
+    }
+    if (e360_ == 0 && comMovimento_) {
+        const std::string mes =
+            dtIni_ > 0 ? texto2(dtIni_ / 100 % 100) + "/" + std::to_string(dtIni_ / 10000) : "";
+        aviso(0, "E360", "",
+              "livro com movimento sem a apuração do ICMS (E360) do mês " + mes +
+                  ": confira se a apuração do mês foi gravada para a filial");
     }
     if (e360_ > 0) {
         const long long icmsSaidas = totais_.count("8") ? totais_["8"].second[2] : 0;

@@ -75,7 +75,10 @@ class ConferenciaLivro : public Conferencia {
     std::vector<Decimal> somasE025_;
     // contents
     int dtIni_ = 0, dtFin_ = 0; // 0000's period, yyyymmdd; 0 until read
-    std::string documento_;     // "documento 123 série 1" of the current A020, B020, C020 or E020
+    std::string documento_;     // what the current line belongs to: a document, coupon, bill, map or item
+    std::string inventario_;    // the date of H020
+    std::string uf_;            // 0000's UF
+    bool comMovimento_ = false; // a document, coupon, bill or map line was read
     std::map<std::string, std::pair<std::string, std::string>, std::less<>> datasC020_; // DT_DOC, DT_E_S
     std::array<long long, 3> b420_{}, b430_{}; // VL_CONT, VL_BC_ISS, VL_ISS
     long linhaB430_ = 0;

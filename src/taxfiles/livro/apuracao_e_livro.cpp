@@ -11,6 +11,7 @@
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
 #include "taxfiles/livro/bloco0_livro.h"
 #include "taxfiles/livro/datas_periodo_livro.h"
 #include "taxfiles/livro/linha_livro.h"
@@ -158,15 +159,18 @@ void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, cons
     for (; !rs.eof(); rs.moveNext()) {
         const char* onde = "ajuste da apuração do ICMS";
         const std::string codigo = TextoExigido(rs, "COD_AJUSTE", onde);
+        const std::string ajuste = CodigoAjusteLivro(codigo, ExigeValor(rs["CD_FILIAL"], onde).inteiro(),
+                                                     ExigeValor(rs["CD_CTR"], onde).inteiro());
+        // E360 keeps the saved amount as it is: a negative adjustment would say the opposite
+        const Decimal valor = DecimalExigido(rs, "VALOR", onde);
+        if (valor.negativo())
+            throw ErroSistema(kErroBancoDados,
+                              "Valor negativo " + formataValor(valor) +
+                                  " na coluna VALOR do ajuste da apuração do ICMS " + ajuste +
+                                  " (CTB_APURA_ICMS_AJUSTES): o livro não admite esse valor. O "
+                                  "arquivo não pode ser gerado.");
         Registro r("E340");
-        r.campo(codigo)
-            .campoValor(DecimalExigido(rs, "VALOR", onde))
-            .campoVazio()
-            .campoVazio()
-            .campoVazio()
-            .campoVazio()
-            .campo(CodigoAjusteLivro(codigo, ExigeValor(rs["CD_FILIAL"], onde).inteiro(),
-                                     ExigeValor(rs["CD_CTR"], onde).inteiro()));
+        r.campo(codigo).campoValor(valor).campoVazio().campoVazio().campoVazio().campoVazio().campo(ajuste);
         escreveLinha(g, r);
     }
     tela.zeraProgresso();

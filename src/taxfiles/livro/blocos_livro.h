@@ -122,6 +122,10 @@ std::string SqlLivroC600(const std::string& filiais, const DataHora& dia);
 // and the C605 line of its item `item`.
 Registro RegistroLivroC600(const db::Leitor& rs);
 Registro RegistroLivroC605(const db::Leitor& rs, int item);
+// C605's tax situation of a coupon item's CD_TRIB_FC: a three-digit code as stored; a till's totalizer
+// code (T1800, F0060) "0" followed by its last two characters. A code that does not end in two digits
+// stops the file naming it and `onde` (the item and its coupon).
+std::string CstCupomLivro(const std::string& trib, const std::string& onde);
 void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, TelaGeracao& tela);
 // mSqlAuxiliar: the company's coupon totals of one branch, till and day ("dd/mm/yyyy") per ICMS rate

@@ -4,7 +4,9 @@
 #include "data/conexao.h"
 #include "data/globais.h"
 #include "data/texto.h"
+#include "platform/erro.h"
 #include "taxfiles/sped/block0/abertura_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <algorithm>
 
@@ -54,9 +56,37 @@ Registro RegistroLivro0125(const DadosContabilista0100& d)
     return r;
 }
 
+namespace {
+
+// The accountant's city is joined by an inner join: an accountant of the book whose city is NULL or
+// unknown would leave 0100 and 0125 out of a file that the layout requires them in.
+void exigeCidadeContabilista(const ContextoGeracao& g)
+{
+    db::Recordset rs = gConexao.consulta(
+        "SELECT TOP 1 RZ_CONTABILISTA, CGC_CPF, CD_CID FROM FP_CONTABILISTA WHERE CD_EMP = " +
+        std::to_string(gCodEmpresa) +
+        " AND ISNULL(FLAG_SPED, 0) = 1 AND (CD_CID IS NULL OR NOT EXISTS (SELECT 1 FROM GLB_CID C WHERE"
+        " C.CD_CID = FP_CONTABILISTA.CD_CID))");
+    if (rs.eof()) return;
+    const std::string contabilista = "contabilista " + rs["RZ_CONTABILISTA"].textoOu("sem nome") +
+                                     " (CPF/CNPJ " + rs["CGC_CPF"].textoOu("") +
+                                     ", FP_CONTABILISTA) da filial " + std::to_string(g.mFilialAtual);
+    if (rs["CD_CID"].nulo())
+        throw ErroSistema(kErroValorNulo,
+                          "Valor nulo na coluna CD_CID do " + contabilista +
+                              ": os registros 0100 e 0125 ficariam fora do arquivo, que não pode "
+                              "ser gerado.");
+    throw ErroSistema(kErroValorNulo, "Código " + rs["CD_CID"].texto() + " na coluna CD_CID do " +
+                                          contabilista +
+                                          " sem cadastro em GLB_CID: o arquivo não pode ser gerado.");
+}
+
+} // namespace
+
 void GeraReg_Livro_0100_Contabilista(ContextoGeracao& g)
 {
     std::optional<DadosContabilista0100> d = LeDadosContabilista0100(gConexao, gCodEmpresa);
+    if (!d) exigeCidadeContabilista(g);
     if (!d) return;
     escreveLinha(g, RegistroLivro0100(*d));
     escreveLinha(g, RegistroLivro0125(*d));

@@ -6,12 +6,14 @@
 // worked out here from the item's own columns, exactly.
 #include "taxfiles/livro/blocos_livro.h"
 
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
+#include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <optional>
 #include <utility>
@@ -34,11 +36,14 @@ Decimal desconto(const db::Leitor& rs, const char* coluna)
 
 std::string ondeCupom(const db::Leitor& rs)
 {
-    return "cupom " + rs["NR_ECF"].textoOu("") + " (venda " + rs["CD_VD"].textoOu("") + " da filial " +
-           rs["CD_FILIAL"].textoOu("") + ")";
+    const db::Campo dia = rs["DT_VD"];
+    return "cupom " + rs["NR_ECF"].textoOu("") + " do caixa " + rs["CD_CX"].textoOu("") + " de " +
+           (dia.nulo() ? std::string("dia nulo") : dia.dataHora().textoBr()) + " (venda " +
+           rs["CD_VD"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu("") + ")";
 }
 
-// The taxed codes of the fiscal printer, whose items carry an ICMS or ISS base.
+// The taxed codes of the fiscal printer, whose items carry an ICMS or ISS base (on the code as
+// CstCupomLivro reads it).
 bool tributado(const std::string& trib)
 {
     return trib == "000" || trib == "020";
@@ -50,6 +55,19 @@ bool substituicao(const std::string& trib)
 }
 
 } // namespace
+
+std::string CstCupomLivro(const std::string& trib, const std::string& onde)
+{
+    const bool digitos = trib.find_first_not_of("0123456789") == std::string::npos;
+    if (trib.size() == 3 && digitos) return trib;
+    const std::string fim = trib.size() >= 2 ? trib.substr(trib.size() - 2) : std::string();
+    if (fim.size() != 2 || fim.find_first_not_of("0123456789") != std::string::npos)
+        throw ErroSistema(kErroValorNulo,
+                          "Código \"" + trib + "\" na coluna CD_TRIB_FC do " + onde +
+                              ": não termina pelos dois dígitos de uma situação tributária, e o "
+                              "arquivo não pode ser gerado.");
+    return "0" + fim;
+}
 
 std::string SqlLivroC600Dias(const OpcoesGeracao& o, const std::string& filiais)
 {
@@ -124,11 +142,14 @@ Registro RegistroLivroC600(const db::Leitor& rs)
 
 Registro RegistroLivroC605(const db::Leitor& rs, int item)
 {
-    const std::string onde = "item do " + ondeCupom(rs);
+    const std::string onde = "item " + std::to_string(item) + " (produto " + rs["CD_PROD"].textoOu("nulo") +
+                             ") do " + ondeCupom(rs);
     const Decimal vlr = valor(rs, "VLR_IT", onde);
     const Decimal qt = valor(rs, "QT_IT", onde);
-    const Decimal taxa = valor(rs, "TX_ICMS_IT", onde);
-    const std::string trib = rs["CD_TRIB_FC"].textoOu("");
+    const Decimal taxa = ExigeAliquota(valor(rs, "TX_ICMS_IT", onde), "TX_ICMS_IT", onde);
+    // a till's totalizer code (T1800, F0060) is read as the coupons' other registers read it, for the
+    // CST and for every test below
+    const std::string trib = CstCupomLivro(TextoExigido(rs["CD_TRIB_FC"].valor(), "CD_TRIB_FC", onde), onde);
     const long long tipoImposto = rs["TIPO_IMPOSTO"].inteiroOu(0);
     const bool servico = rs["TP_PROD"].inteiroOu(0) == 10;
     const bool cancelado = rs["ST_IT"].inteiroOu(0) == 2;

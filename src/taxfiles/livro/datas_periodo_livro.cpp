@@ -79,8 +79,11 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
 
 namespace {
 
-// The invoices whose fiscal entry E020 writes: their movement and series go through inner joins, and the
-// movement's type decides whether the document is written.
+// The invoices whose fiscal entry E020 writes and the items it sums: their movement, series, operation
+// and tax code go through inner joins, and the movement's type, the series' kind and the tax code's
+// flags decide whether and how a document or an item is written. Only the rows the E020 queries
+// select are looked at (an invoice of the period with its apuração row, of a movement the book writes
+// there), so the items of documents outside the apuração stop nothing.
 void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filtro)
 {
     auto apurada = [](const std::string& t, int tipo) {
@@ -94,14 +97,27 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
     };
     struct Lancamentos {
         const char* notas;
+        const char* itens;
         const char* documento;
         const char* data;
         int tipo;
         const char* excluidos; // movement types the book writes elsewhere (services, energy)
+        std::vector<std::string> flags; // of the tax code, that the query's CASEs judge
     };
-    for (const Lancamentos& n :
-         {Lancamentos{"EST_NF_SAI", "NF de saída, documento", "DT_EMI_NF", 1, "32"},
-          Lancamentos{"EST_NF_ENT", "NF de entrada, documento", "DT_ENT", 0, "32, 45"}}) {
+    for (const Lancamentos& n : {Lancamentos{"EST_NF_SAI",
+                                             "EST_NF_SAI_IT",
+                                             "NF de saída, documento",
+                                             "DT_EMI_NF",
+                                             1,
+                                             "32",
+                                             {"ISENTO", "SUBS_TRIB_ANT"}},
+                                 Lancamentos{"EST_NF_ENT",
+                                             "EST_NF_ENT_IT",
+                                             "NF de entrada, documento",
+                                             "DT_ENT",
+                                             0,
+                                             "32, 45",
+                                             {"ICMS", "SUBS_TRIB", "ISENTO"}}}) {
         const std::string t(n.notas);
         // the document's base and tax judge the rate of an item without one
         ColunasLidas notas{t, n.documento, "CD_NF", {}, {}, {}, {}, true};
@@ -109,8 +125,25 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         const std::string doPeriodo = filtro + n.data + " " + PeriodoSql(o) + apurada(t, n.tipo);
         ExigeCadastroLido(notas, doPeriodo, "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {}, {"TP_MOV"});
         const std::string escritas = doPeriodo + doMovimento(t, n.excluidos);
-        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
+        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"},
+                          {"TP_SR_NFE"});
         if (!notas.montantes.empty()) ExigeColunasLidas(notas, escritas);
+        // their items: a NULL product misses its DAR row (the item would count twice), a NULL or unknown
+        // operation or tax code drops the item, a NULL flag judges it untaxed; an entry item valued from
+        // its DAR row is read by the DAR part instead
+        const std::string it(n.itens);
+        const ColunasLidas itens{it, n.documento, "CD_NF", {}, {"CD_PROD"}, {}, {}, false};
+        std::string dasNotas = filtro + "CD_NF IN (SELECT " + t + ".CD_NF FROM " + t + " WHERE " + t +
+                               ".CD_EMP = " + it + ".CD_EMP AND " + t + ".CD_FILIAL = " + it +
+                               ".CD_FILIAL AND " + t + "." + n.data + " " + PeriodoSql(o) +
+                               apurada(t, n.tipo) + doMovimento(t, n.excluidos) + ")";
+        ExigeColunasLidas(itens, dasNotas);
+        if (n.tipo == 0)
+            dasNotas += " AND NOT EXISTS (SELECT 1 FROM EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = " + it +
+                        ".CD_EMP AND D.CD_FILIAL = " + it + ".CD_FILIAL AND D.CD_NF = " + it +
+                        ".CD_NF AND D.CD_PROD = " + it + ".CD_PROD)";
+        ExigeCadastroLido(itens, dasNotas, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {"CD_NT_OP_FC"});
+        ExigeCadastroLido(itens, dasNotas, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, n.flags);
     }
 }
 
@@ -175,6 +208,8 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(itensDar, darDoPeriodo);
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS", "SUBS_TRIB"});
+    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NF", "V_EST_NF_ENT_CAB_DAR", "CD_NF",
+                      {"CD_EMP", "CD_FILIAL"}, {});
     ColunasLidas visaoDar{"V_EST_NF_ENT",
                           "NF de entrada com DAR, documento",
                           "CD_NF",

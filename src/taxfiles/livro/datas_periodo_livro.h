@@ -17,9 +17,11 @@ namespace ambrel::fiscal {
 // invoice views of blocks A to C: the first found stops the file (ErroSistema naming branch, invoice
 // and column). Invoices that another date places outside the period block nothing. Then what the
 // book's writers would read as 0, as "none" or through an inner join that drops the row: the movement
-// and series codes of the fiscal entries' invoices and the movement's type (ExigeCadastroLido), the
-// exits' ICMS base and tax, the DAR part's rows, the reductions Z's counters and rate kinds, the energy
-// invoices' analysis by CFOP, and the apuração's adjustments (ExigeApuracaoLivro).
+// and series codes of the fiscal entries' invoices, the movement's type and the series' kind, their
+// items' product, operation and tax codes and the tax code's flags (ExigeCadastroLido), the exits' ICMS
+// base and tax, the DAR part's rows and header, the reductions Z's counters (a map without one named by
+// its day, till and control) and rate kinds, the energy invoices' analysis by CFOP, and the apuração's
+// adjustments (ExigeApuracaoLivro).
 void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
 
 // A code of the rows of `l.fonte` under `condicao` (a WHERE text, columns unqualified) that the writers

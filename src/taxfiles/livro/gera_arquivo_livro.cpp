@@ -8,6 +8,7 @@
 #include "taxfiles/livro/bloco0_livro.h"
 #include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/livro/datas_periodo_livro.h"
+#include "taxfiles/livro/documentos_lidos_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/bloco9.h"
@@ -50,6 +51,8 @@ void corpoComMovimento(ContextoGeracao& g, const OpcoesGeracao& o, const std::st
     const std::string dt2 = DataLivro(o.MSK_DT2);
 
     VerificaDatasPeriodoLivro(o, filiais);
+    ExigeDocumentosLidosLivro(o, filiais);
+    AvisaDocumentosSemApuracaoLivro(g, o, filiais);
     CriaRecordsets_Totais_Livro(g);
     GeraReg_Livro_0000_Abertura(g, o, g.mFilialAtual);
     GeraReg_Livro_0100_Contabilista(g);

@@ -314,8 +314,13 @@ ValoresE025 ValoresLivroE025(const db::Recordset& rs)
         v.isento = centavos(v.contabil - st - v.base);
     else
         v.isento = centavos(isento - desonerado);
+    // no book holds a negative exempt or other value: a base above the accounting value (an ICMS
+    // complement invoice, whose goods are 0) leaves none, and the other value is worked out from the
+    // exempt value as written
+    if (v.isento.negativo()) v.isento = Decimal();
     if (saida) {
         v.outros = centavos(outras);
+        if (v.outros.negativo()) v.outros = Decimal();
     } else {
         Decimal o;
         if (baseDiferente && !(v.contabil - v.base > Decimal() || v.contabil == v.isento))

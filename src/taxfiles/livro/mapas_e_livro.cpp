@@ -11,6 +11,7 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -30,13 +31,34 @@ Decimal centavos(const Decimal& v)
     return v.arredondado(2);
 }
 
+// A map by its counter, till and day, and its key.
+std::string ondeMapa(const std::string& crz, const std::string& caixa, const std::string& dia, long long ctr,
+                     long long filial)
+{
+    return "redução Z " + crz + " do caixa " + caixa + " de " + dia + " (mapa resumo " + std::to_string(ctr) +
+           " da filial " + std::to_string(filial) + ")";
+}
+
+// An amount of a map that no book holds below 0 (an ICMS, a base, an exempt, not-taxed or substitution
+// sale, a cancellation, a discount).
+Decimal naoNegativo(const Decimal& v, std::string_view coluna, const std::string& onde)
+{
+    if (v.negativo())
+        throw ErroSistema(kErroBancoDados,
+                          "Valor negativo " + formataValor(v) + " na coluna " + std::string(coluna) + " da " +
+                              onde + ": o livro não admite esse valor. O arquivo não pode ser gerado.");
+    return v;
+}
+
 MapaResumoLivro leMapa(const db::Recordset& rs)
 {
     MapaResumoLivro m;
     m.CD_FILIAL = rs["CD_FILIAL"].inteiroOu(0);
     m.CD_CTR = rs["CD_CTR"].inteiroOu(0);
-    const std::string onde = "redução Z " + rs["CRZ"].textoOu("") + " (mapa resumo " +
-                             rs["CD_CTR"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu("") + ")";
+    const db::Campo dia = rs["DT_DOC"];
+    const std::string onde =
+        ondeMapa(rs["CRZ"].textoOu(""), rs["CD_CX"].textoOu(""),
+                 dia.nulo() ? std::string("dia nulo") : dia.dataHora().textoBr(), m.CD_CTR, m.CD_FILIAL);
     m.CD_CX = rs["CD_CX"].textoOu("");
     m.NR_SERIE_IMP = rs["NR_SERIE_IMP"].textoOu("");
     m.CONT_REINICIO = rs["CONT_REINICIO"].textoOu("");
@@ -60,6 +82,11 @@ MapaResumoLivro leMapa(const db::Recordset& rs)
     m.VLR_ISENTAS_MAPA = exigido("VLR_ISENTAS_MAPA");
     m.VLR_N_TRIB_MAPA = exigido("VLR_N_TRIB_MAPA");
     m.BASE_SUBS_MAPA = exigido("BASE_SUBS_MAPA");
+    for (const auto& [valor, coluna] :
+         {std::pair{&m.VLR_ICMS_MAPA, "VLR_ICMS"}, std::pair{&m.VLR_ISENTAS_MAPA, "VLR_ISENTAS"},
+          std::pair{&m.VLR_N_TRIB_MAPA, "VLR_N_TRIB"}, std::pair{&m.BASE_SUBS_MAPA, "VLR_BASE_ICMS_SUBS"},
+          std::pair{&m.CANC_ICMS_MAPA, "VLR_CANC"}, std::pair{&m.DESC_ICMS_MAPA, "VLR_DESC"}})
+        naoNegativo(*valor, coluna, onde);
     return m;
 }
 
@@ -71,14 +98,15 @@ void leGruposMapa(ContextoGeracao& g, MapaResumoLivro& m)
     // other kinds before ICMS, no rate before the rates, rates ascending
     using Chave = std::tuple<bool, bool, Decimal, long long>;
     std::map<Chave, GrupoMapaLivro> grupos;
-    const std::string onde = "redução Z " + m.CRZ + " (mapa resumo " + std::to_string(m.CD_CTR) +
-                             " da filial " + std::to_string(m.CD_FILIAL) + ")";
+    const std::string onde = "taxa da " +
+                             ondeMapa(m.CRZ, m.CD_CX, m.DT_DOC.textoBr(), m.CD_CTR, m.CD_FILIAL) +
+                             " (PDV_MAPA_RESUMO_CPL)";
     for (; !rs.eof(); rs.moveNext()) {
         GrupoMapaLivro linha;
         linha.TIPO_IMPOSTO = rs["TIPO_IMPOSTO"].inteiroOu(0);
-        // a rate row writes its rate and base: neither has a default
-        linha.TX_ICMS = DecimalExigido(rs, "TX_ICMS", onde);
-        const Decimal base = DecimalExigido(rs, "BASE_CALC", onde);
+        // a rate row writes its rate and base: neither has a default, nor goes below 0 (its tax with them)
+        linha.TX_ICMS = naoNegativo(DecimalExigido(rs, "TX_ICMS", onde), "TX_ICMS", onde);
+        const Decimal base = naoNegativo(DecimalExigido(rs, "BASE_CALC", onde), "BASE_CALC", onde);
         const Chave chave{linha.TIPO_IMPOSTO == 0, linha.TX_ICMS.has_value(),
                           linha.TX_ICMS.value_or(Decimal()), linha.TIPO_IMPOSTO};
         GrupoMapaLivro& grupo = grupos.try_emplace(chave, linha).first->second;

@@ -3,8 +3,8 @@
 // B050/B055 for the maps that also have a service-tax base.
 //
 // A map is (company, branch, CD_CTR): its complement rows are read by that key, so two maps of one
-// till and day each keep their own. Every service-tax rate of a map adds to the totals; the detail
-// line shows the map's lowest service-tax rate.
+// till and day each keep their own. Each service-tax rate of a map has its own detail line and adds to
+// the totals.
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
@@ -12,6 +12,7 @@
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -160,26 +161,51 @@ Registro registroB050(const ReducaoZLivro& m)
     return r;
 }
 
-// B045 and B055: the map's cancellations and discounts, then its lowest service-tax rate's base
-// (B055 writes it twice), the rate and the service tax `v` of that rate (B045) or of the map (B055).
-Registro registroDetalhe(const char* id, const ReducaoZLivro& m)
+// The service tax of each of the map's rates as B045 and B055 write it: each rate's own, the last one
+// taking the cents that make the lines add up to the map's service tax of B040 and B050.
+std::vector<Decimal> issPorAliquota(const ReducaoZLivro& m)
+{
+    std::vector<Decimal> iss;
+    Decimal soma;
+    for (const ImpostoMapa& i : m.servicos) {
+        iss.push_back(i.aliquota > Decimal() ? i.imposto : Decimal());
+        soma += iss.back();
+    }
+    if (!iss.empty()) iss.back() += m.VLR_ISSQN_MAPA.arredondado(2) - soma;
+    return iss;
+}
+
+// B045 and B055: one line per service-tax rate of the map (one line of zeros when it has none), each
+// with its rate's base (B055 writes it twice), the rate and its service tax; the map's cancellations
+// and discounts on the first line only, so that the lines add up to B040 or B050.
+std::vector<Registro> registrosDetalhe(const char* id, const ReducaoZLivro& m)
 {
     const bool b055 = std::string_view(id) == "B055";
-    Registro r(id);
-    r.campoValor(m.VLR_CANCEL_ISSQN)
-        .campoValor(m.VLR_CANC)
-        .campoValor(m.VLR_DESC_ISSQN)
-        .campoValor(m.VLR_DESC)
-        .campo("0,00")
-        .campo("0,00");
-    const ImpostoMapa* d = m.servicos.empty() ? nullptr : &m.servicos.front();
-    const Decimal base = d ? d->base : Decimal();
-    Decimal v;
-    if (d && d->aliquota > Decimal()) v = b055 ? m.VLR_ISSQN_MAPA : d->imposto;
-    r.campoValor(base);
-    if (b055) r.campoValor(base);
-    r.campoValor(d ? d->aliquota : Decimal()).campoValor(v).campo("0,00").campo("0,00").campoValor(v);
-    return r;
+    const std::vector<Decimal> iss = issPorAliquota(m);
+    std::vector<Registro> linhas;
+    for (std::size_t k = 0; k < std::max<std::size_t>(m.servicos.size(), 1); ++k) {
+        Registro r(id);
+        if (k == 0)
+            r.campoValor(m.VLR_CANCEL_ISSQN)
+                .campoValor(m.VLR_CANC)
+                .campoValor(m.VLR_DESC_ISSQN)
+                .campoValor(m.VLR_DESC);
+        else
+            r.campo("0,00").campo("0,00").campo("0,00").campo("0,00");
+        r.campo("0,00").campo("0,00");
+        const bool temAliquota = k < m.servicos.size();
+        const Decimal base = temAliquota ? m.servicos[k].base : Decimal();
+        const Decimal v = temAliquota ? iss[k] : Decimal();
+        r.campoValor(base);
+        if (b055) r.campoValor(base);
+        r.campoValor(temAliquota ? m.servicos[k].aliquota : Decimal())
+            .campoValor(v)
+            .campo("0,00")
+            .campo("0,00")
+            .campoValor(v);
+        linhas.push_back(std::move(r));
+    }
+    return linhas;
 }
 
 } // namespace
@@ -208,10 +234,13 @@ void GeraReg_Livro_B040_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, con
     tela.zeraProgresso();
     percorreMapas(g, SqlLivroB040(o, filiais), true, [&](const ReducaoZLivro& m) {
         escreveLinha(g, registroB040(m));
-        escreveLinha(g, registroDetalhe("B045", m));
-        for (const ImpostoMapa& i : m.servicos) {
-            AcumulaIssAliquota(g, i.aliquota, i.base, i.base, i.imposto);
-            g.mRsIssCfps.acumula("9101", {i.base, i.base, i.imposto});
+        for (const Registro& r : registrosDetalhe("B045", m))
+            escreveLinha(g, r);
+        const std::vector<Decimal> iss = issPorAliquota(m);
+        for (std::size_t k = 0; k < m.servicos.size(); ++k) {
+            const ImpostoMapa& i = m.servicos[k];
+            AcumulaIssAliquota(g, i.aliquota, i.base, i.base, iss[k]);
+            g.mRsIssCfps.acumula("9101", {i.base, i.base, iss[k]});
         }
     });
 }
@@ -223,7 +252,8 @@ void GeraReg_Livro_B050_ReducaoZ(ContextoGeracao& g, const OpcoesGeracao& o, con
     tela.zeraProgresso();
     percorreMapas(g, SqlLivroB050(o, filiais), false, [&](const ReducaoZLivro& m) {
         escreveLinha(g, registroB050(m));
-        escreveLinha(g, registroDetalhe("B055", m));
+        for (const Registro& r : registrosDetalhe("B055", m))
+            escreveLinha(g, r);
     });
 }
 

@@ -424,6 +424,20 @@ void ExigeMapasLidosLivro(const OpcoesGeracao& o, const std::string& filiais)
     const std::string mapas = empresaFiliais(filiais) + " AND DT_ECF " + PeriodoSql(o);
     ColunasLidas selecao{"PDV_MAPA_RESUMO", "redução Z", "CONT_RED_Z", {}, {}, {"VLR_CONTAB"}, {}, true};
     ExigeColunasLidas(selecao, mapas);
+    // a map without its counter is named by its day, till and control
+    db::Recordset semContador =
+        AbreConsulta("SELECT TOP 1 CD_FILIAL, CD_CTR, CD_CX, DT_ECF FROM PDV_MAPA_RESUMO WHERE " + mapas +
+                         " AND VLR_CONTAB > 0 AND CONT_RED_Z IS NULL"
+                         " ORDER BY CD_FILIAL, DT_ECF, CD_CX, CD_CTR",
+                     true);
+    if (!semContador.eof()) {
+        const db::Campo dia = semContador["DT_ECF"];
+        (void)TextoExigido(
+            db::Valor(), "CONT_RED_Z",
+            "redução Z do dia " + (dia.nulo() ? std::string("nulo") : dia.dataHora().textoBr()) + ", caixa " +
+                semContador["CD_CX"].textoOu("nulo") + ", controle " + semContador["CD_CTR"].textoOu("nulo") +
+                " da filial " + semContador["CD_FILIAL"].textoOu(""));
+    }
     ExigeColunasLidas(LidasMapasResumoLivro(), mapas + " AND VLR_CONTAB > 0");
     ExigeColunasLidas(LidasTaxasMapasResumoLivro(),
                       empresaFiliais(filiais) +

@@ -1,0 +1,97 @@
+// The book's document views and energy invoices read before their registers are written.
+#include "taxfiles/livro/documentos_lidos_livro.h"
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "taxfiles/kernel/arquivo_fiscal.h"
+#include "taxfiles/livro/datas_periodo_livro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/colunas_lidas.h"
+
+#include <tuple>
+
+namespace ambrel::fiscal {
+
+namespace {
+
+std::string doPeriodo(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
+           ") AND DT_ENT_SAI " + PeriodoSql(o);
+}
+
+// What C020 selects: the documents other than services (blocks A and B) and energy (C700).
+constexpr const char* kDeC020 = " AND TP_MOV NOT IN (32, 45)";
+
+} // namespace
+
+void ExigeDocumentosLidosLivro(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string periodo = doPeriodo(o, filiais);
+    for (const ColunasLidas* l : {&LidasEntradasLivro(), &LidasSaidasLivro()}) {
+        auto exige = [&](std::vector<std::string> colunas, const std::string& condicao) {
+            ExigeColunasLidas(
+                ColunasLidas{l->fonte, l->documento, l->numero, {}, std::move(colunas), {}, {}, false},
+                condicao);
+        };
+        exige({"TP_MOV"}, periodo);
+        exige({"IND_OPER", "IND_EMIT", "TP_SR_NFE"}, periodo + kDeC020);
+        exige({"TIPO_PART", "CD_ORIG", "TP_FRETE"}, periodo + kDeC020 + " AND STS_NF = 0");
+        exige({"CST_ICMS"},
+              periodo + kDeC020 +
+                  " AND STS_NF = 0 AND (TRIB_FC_ELETRONICO IS NULL OR TRIB_FC_ELETRONICO = '')");
+    }
+    // the energy invoices of E100 (their series joined by an inner join) and their items, each joined to
+    // its product's complement for the branch
+    auto energia = [&](const char* tabela) {
+        const std::string t(tabela);
+        return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
+               ") AND CD_NF IN (SELECT N.CD_NF FROM EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP ="
+               " N.CD_NT_MOV WHERE N.CD_EMP = " +
+               t + ".CD_EMP AND N.CD_FILIAL = " + t + ".CD_FILIAL AND M.TP_MOV = 45 AND N.DT_ENT " +
+               PeriodoSql(o) +
+               " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
+               " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0))";
+    };
+    ExigeCadastroLido(ColunasLidas{"EST_NF_ENT", "NF de energia, documento", "CD_NF", {}, {}, {}, {}, false},
+                      energia("EST_NF_ENT"), "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
+    ExigeCadastroLido(
+        ColunasLidas{"EST_NF_ENT_IT", "NF de energia, documento", "CD_NF", {}, {}, {}, {}, false},
+        energia("EST_NF_ENT_IT"), "CD_PROD", "EST_PROD_CPL", "CD_PROD", {"CD_EMP", "CD_FILIAL"}, {});
+}
+
+void AvisaDocumentosSemApuracaoLivro(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    if (!g.mNumArquivo) return;
+    // C020's documents, and on the entries side C700's energy bills, which E100 reads the same way
+    for (const auto& [visao, notas, tipo, excluidos] :
+         {std::tuple{"V_SPED_EST_NF_ENT", "EST_NF_ENT", 0, " AND TP_MOV <> 32"},
+          std::tuple{"V_SPED_EST_NF_SAI", "EST_NF_SAI", 1, kDeC020}}) {
+        const std::string v(visao);
+        // an invoice of the table block E reads, which only its missing apuração row keeps out
+        db::Recordset rs =
+            AbreConsulta("SELECT DISTINCT CD_FILIAL, CD_DOC, NR_DOC, TP_MOV FROM " + v + " WHERE " +
+                             doPeriodo(o, filiais) + excluidos + " AND EXISTS (SELECT 1 FROM " + notas +
+                             " N WHERE N.CD_EMP = " + v + ".CD_EMP AND N.CD_FILIAL = " + v +
+                             ".CD_FILIAL AND N.CD_NF = " + v +
+                             ".CD_DOC)"
+                             " AND NOT EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = " +
+                             v + ".CD_EMP AND A.CD_FILIAL = " + v + ".CD_FILIAL AND A.CD_NF = " + v +
+                             ".CD_DOC AND A.TIPO = " + std::to_string(tipo) + ") ORDER BY CD_FILIAL, CD_DOC",
+                         true);
+        for (; !rs.eof(); rs.moveNext()) {
+            const bool energia = rs["TP_MOV"].inteiroOu(0) == 45;
+            g.mNumArquivo->avisa(
+                {0, energia ? "E100" : "E020", "",
+                 std::string("documento de ") + (tipo == 0 ? "entrada" : "saída") + " listado no " +
+                     (energia ? "C700 sem lançamento no E100" : "C020 sem lançamento no E020") +
+                     ": falta a sua linha na apuração (V_APURA_ICMS); confira se o documento "
+                     "entra na apuração do mês",
+                 "NF " + rs["NR_DOC"].textoOu("") + " (CD_DOC " + rs["CD_DOC"].textoOu("") + ") da filial " +
+                     rs["CD_FILIAL"].textoOu(""),
+                 true});
+        }
+    }
+}
+
+} // namespace ambrel::fiscal
