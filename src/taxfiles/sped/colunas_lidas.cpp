@@ -389,14 +389,14 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
     // be left out of the document
     ColunasLidas diasItens{"PDV_VD_IT", "venda", "CD_VD", {"DT_VD"}, {}, {}, {}, false};
     ExigeColunasLidas(diasItens, filtro + semData("DT_VD") +
-                                     " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="
-                                     " PDV_VD_IT.CD_EMP AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL"
+                                     " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
+                                     " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
                                      " AND ISNULL(V.FLAG_NFCE, 0) = 1 AND V.DT_VD " +
                                      PeriodoSql(o) + ")");
     ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
     ExigeColunasLidas(quantidades, filtro + "DT_VD " + PeriodoSql(o) +
-                                       " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="
-                                       " PDV_VD_IT.CD_EMP AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL"
+                                       " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
+                                       " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
                                        " AND ISNULL(V.FLAG_NFCE, 0) = 0)");
 }
 
