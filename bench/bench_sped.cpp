@@ -383,13 +383,11 @@ void perfilaInstrucoes()
     auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
     if (!motor) return;
     sqlite3_trace_v2(
-        motor->handle(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT,
-        [](unsigned ev, void*, void* st, void* ns) {
-            if (ev == SQLITE_TRACE_STMT) { if (std::getenv("TMPSTMT")) std::printf("TMPSTMT %s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(st))), std::fflush(stdout); return 0; }
+        motor->handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void*, void* st, void* ns) {
             const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
             auto& e = perfil()[sql ? std::string(sql).substr(0, 160) : "?"];
             e.first += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
-            if (double(*static_cast<sqlite3_int64*>(ns)) > 2e9) std::printf("TMPSLOW %.1f %s\n", double(*static_cast<sqlite3_int64*>(ns))/1e9, sql), std::fflush(stdout);
             ++e.second;
             return 0;
         },
