@@ -17,3 +17,7 @@ CREATE INDEX IF NOT EXISTS IX_V_EST_NF_ENT_DATA ON V_EST_NF_ENT (CD_FILIAL, DT_E
 CREATE INDEX IF NOT EXISTS IX_PDV_VD_SPEED_DATA ON PDV_VD_SPEED (CD_FILIAL, DT_REF);
 CREATE INDEX IF NOT EXISTS IX_EST_PROD_INVENTARIO_DATA ON EST_PROD_INVENTARIO (CD_FILIAL, DT_REF);
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED_FILIAL ON EST_NF_ENT_IT_SPED (CD_FILIAL, DT_ENT_SAI);
+-- The entry items in the entry procedures' order served their scan of the whole table; kept, it would
+-- draw the embedded engine's planner (which has no statistics of the rows) away from the branch and
+-- month, whose few rows sort at little cost.
+DROP INDEX IF EXISTS IX_EST_NF_ENT_IT_SPED_DOC;

@@ -23,7 +23,7 @@ void CriaBancoEmbutido(const std::filesystem::path& arquivo,
 std::filesystem::path ScriptIndicesPeriodo();
 
 // Creates on `con`, an embedded database just opened, the indexes of ScriptIndicesPeriodo() that it
-// lacks (a database made before them), one statement at a time. A statement whose table the database
+// lacks (a database made before them), and drops the one they replace, one statement at a time. A statement whose table the database
 // does not have is passed over, and so is one the database cannot take now (a read-only file, another
 // program holding it for a few seconds): the database works without the index, only slower.
 void CompletaIndicesBancoEmbutido(db::Conexao& con);
