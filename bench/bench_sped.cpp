@@ -6,7 +6,15 @@
 // (for a profiler); AMBREL_BENCH_RAIZ=DIR generates again on a database kept in DIR, in this process
 // (heaptrack does not follow the children) and without the other phases; AMBREL_BENCH_PERFIL=1 prints
 // the engine's time per statement of the generation; AMBREL_BENCH_LENTOS=N lists the N slowest
-// statements of the scan (3 by default) and AMBREL_BENCH_PLANOS=1 their plans.
+// statements of the scan (3 by default) and AMBREL_BENCH_PLANOS=1 their plans. The benchmark prints the
+// database file each generation opened; a root given by AMBREL_BENCH_RAIZ is never removed.
+//
+// AMBREL_BENCH_HISTORIA=N (months, 0 by default) measures what earlier months cost a month's file: after
+// the phases below, N earlier months of the 100,000-line size (whatever the size asked) are added to the
+// database, their dates moved back in the statements that copy them, after the month's own apuração is
+// made, and the generation is timed again; the same is done on a month of the demo's own size. Both are
+// printed with and without the history side by side, with their ratio, and each month's file must stay
+// the same with the history.
 //
 // The synthetic branch-month is the demo chain's branch 1 (movement in blocks B, C, D, E, H, K and 1)
 // with its month's movement copied under new keys until its file has about LINES lines. Each phase
@@ -158,19 +166,22 @@ std::string chaveRenumerada(const std::string& chave, const std::string& numero)
            numero + " BETWEEN 0 AND 999999999 THEN " + nova + " ELSE " + chave + " END";
 }
 
-// Copies branch 1's month `copias` times, a copy per key offset, through a table of copy numbers: one
-// INSERT ... SELECT per movement table (per block of copies, so that no statement nears the query
-// time-out on a month of a million lines), the copies' access keys built in it. Returns the seconds of
-// its slowest statement.
-double multiplicaMovimento(long copias)
+// Copies branch 1's month `copias` times, copy numbers `primeira` on, a copy per key offset, through a
+// table of copy numbers: one INSERT ... SELECT per movement table (per block of copies, so that no
+// statement nears the query time-out on a month of a million lines), the copies' access keys built in
+// it. With `mesesAtras` the copies' dates (every date column) are moved that many months back in the
+// same statement: an earlier month of the branch. Returns the seconds of its slowest statement.
+double multiplicaMovimento(long primeira, long copias, int mesesAtras = 0)
 {
     constexpr long kCopiasPorInstrucao = 2000;
-    gConexao.executa("CREATE TABLE BENCH_COPIA (K INT PRIMARY KEY)");
+    const long ultima = primeira + copias - 1;
+    gConexao.executa("IF OBJECT_ID('tempdb..#BENCH_COPIA') IS NOT NULL DROP TABLE #BENCH_COPIA");
+    gConexao.executa("CREATE TABLE #BENCH_COPIA (K INT PRIMARY KEY)");
     gConexao.iniciaTransacao();
     // the copy numbers, a thousand a statement (the most one VALUES list holds)
-    for (long k = 1; k <= copias;) {
-        std::string sql = "INSERT INTO BENCH_COPIA (K) VALUES ";
-        for (long n = 0; n < 1000 && k <= copias; ++n, ++k)
+    for (long k = primeira; k <= ultima;) {
+        std::string sql = "INSERT INTO #BENCH_COPIA (K) VALUES ";
+        for (long n = 0; n < 1000 && k <= ultima; ++n, ++k)
             sql += (n ? ", (" : "(") + std::to_string(k) + ")";
         gConexao.executa(sql);
     }
@@ -182,7 +193,7 @@ double multiplicaMovimento(long copias)
             for (const char* k : t.chaves)
                 chave = chave || c == k;
             const long passo = c.rfind("NR_", 0) == 0 ? kDeslocamentoNumero : kDeslocamentoCodigo;
-            return chave ? "(T." + c + " + BENCH_COPIA.K * " + std::to_string(passo) + ")" : "T." + c;
+            return chave ? "(T." + c + " + C.K * " + std::to_string(passo) + ")" : "T." + c;
         };
         std::string colunas, valores;
         for (size_t i = 0; i < rs.numCampos(); ++i) {
@@ -190,6 +201,8 @@ double multiplicaMovimento(long copias)
             std::string valor = copiado(c);
             if (c == "CHAVE_NFE" && rs.temCampo("NR_DOC")) valor = chaveRenumerada("T." + c, copiado("NR_DOC"));
             if (c == "CHV_NFCE" && rs.temCampo("NR_ECF")) valor = chaveRenumerada("T." + c, copiado("NR_ECF"));
+            if (mesesAtras > 0 && rs.campo(i).tipo() == db::TipoCampo::DataHora)
+                valor = "DATEADD(MONTH, -" + std::to_string(mesesAtras) + ", " + valor + ")";
             colunas += (i ? ", " : "") + c;
             valores += (i ? ", " : "") + valor;
         }
@@ -198,13 +211,14 @@ double multiplicaMovimento(long copias)
         const std::string filial = " WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1";
         const std::string proprias = filial + " AND T." + t.chaves.front() + " < " + std::to_string(kDeslocamentoCodigo);
         const std::string contagem = std::string("SELECT COUNT(*) AS N FROM ") + t.nome + " T";
-        if (gConexao.consulta(contagem + filial)["N"].inteiro() != gConexao.consulta(contagem + proprias)["N"].inteiro())
+        if (primeira == 1 && // before any copy: every row of the branch is the month's own
+            gConexao.consulta(contagem + filial)["N"].inteiro() != gConexao.consulta(contagem + proprias)["N"].inteiro())
             throw std::runtime_error(std::string("a row of ") + t.nome + " has a copy's code before the copies");
-        for (long k = 1; k <= copias; k += kCopiasPorInstrucao) {
+        for (long k = primeira; k <= ultima; k += kCopiasPorInstrucao) {
             const auto t0 = Relogio::now();
             gConexao.executa(std::string("INSERT INTO ") + t.nome + " (" + colunas + ") SELECT " + valores +
-                             " FROM " + t.nome + " T, BENCH_COPIA" + proprias + " AND BENCH_COPIA.K BETWEEN " +
-                             std::to_string(k) + " AND " + std::to_string(std::min(copias, k + kCopiasPorInstrucao - 1)));
+                             " FROM " + t.nome + " T, #BENCH_COPIA C" + proprias + " AND C.K BETWEEN " +
+                             std::to_string(k) + " AND " + std::to_string(std::min(ultima, k + kCopiasPorInstrucao - 1)));
             maisLenta = std::max(maisLenta, std::chrono::duration<double>(Relogio::now() - t0).count());
         }
     }
@@ -566,6 +580,118 @@ std::string tempos(const Medida& m)
     return t;
 }
 
+// The month's generation on the database under `raiz`, timed `vezes` times: lines written, peak memory,
+// whether the file was published (a refused run stops the benchmark). The first run names the database
+// file it opened, so that a root given by hand shows which database it measured.
+bool medeGeracao(const fs::path& raiz, const fs::path& figuras, int vezes, Medida& m)
+{
+    return medeVezes(vezes, figuras, [&] {
+        abreBanco(raiz);
+        if (gRodada == 0) std::printf("database opened: %s\n", gStringConexao.c_str());
+        if (std::getenv("AMBREL_BENCH_PERFIL")) perfilaInstrucoes();
+        auto t = Relogio::now();
+        const double c0 = segundosCpu();
+        bool gerado = geraMes();
+        if (std::getenv("AMBREL_BENCH_PERFIL")) mostraPerfil();
+        double s = std::chrono::duration<double>(Relogio::now() - t).count();
+        const double cpu = segundosCpu() - c0;
+        // the file is published when it passed its check: a refused one leaves only its list of problems
+        // a published file may keep its list of warnings beside it
+        long linhas = 0;
+        bool publicado = false;
+        std::vector<std::string> lista;
+        for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
+            if (e.path().filename().string().ends_with(".inconsistencias.txt")) {
+                std::ifstream f(e.path(), std::ios::binary);
+                for (std::string l; lista.size() < 8 && std::getline(f, l);)
+                    lista.push_back(l);
+                continue;
+            }
+            linhas += linhasDe(e.path());
+            publicado = true;
+        }
+        for (std::size_t k = 0; gRodada == 0 && k < lista.size(); ++k)
+            std::printf("%s %s\n", k ? " " : publicado ? "warnings of the published file:" : "file refused by its check:",
+                        lista[k].c_str());
+        devolve(figuras,
+                {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())},
+                 {"conferencia", fiscal::TempoConferencias()}});
+        return gerado && publicado;
+    }, m);
+}
+
+// The published file of the month under `raiz` (the generation writes one file for branch 1).
+std::optional<fs::path> arquivoDoMes(const fs::path& raiz)
+{
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(raiz / "C" / "SPED_FISCAL", ec))
+        if (!e.path().filename().string().ends_with(".inconsistencias.txt")) return e.path();
+    return std::nullopt;
+}
+
+std::string conteudo(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// N earlier months of the branch (AMBREL_BENCH_HISTORIA): each month `copiasPorMes` copies of the
+// branch's month with their dates moved back, copy numbers from `primeira` on (after those the month
+// already has). Made after the month's own apuração, which the history leaves alone.
+bool adicionaHistoria(const fs::path& raiz, const fs::path& figuras, long primeira, int meses, long copiasPorMes)
+{
+    return emFilho([&] {
+        abreBanco(raiz);
+        const auto t = Relogio::now();
+        for (int m = 1; m <= meses; ++m)
+            multiplicaMovimento(primeira + (m - 1) * copiasPorMes, copiasPorMes, m);
+        devolve(figuras, {{"segundos", std::chrono::duration<double>(Relogio::now() - t).count()}});
+        return true;
+    });
+}
+
+// A month's generation without and with the history: the figures of both and whether the file is the same.
+struct ComHistoria {
+    const char* nome;
+    Medida sem, com;
+    double preparo = 0;
+    bool mesmoArquivo = false;
+};
+
+// The month under `raiz`, already measured without history in `r.sem`: the history added, the month
+// measured again and its file compared with the one written without the history.
+bool medeComHistoria(const fs::path& raiz, const fs::path& figuras, int vezes, long primeira, int meses,
+                     long copiasPorMes, ComHistoria& r)
+{
+    const std::optional<fs::path> arquivo = arquivoDoMes(raiz);
+    if (!arquivo) return false;
+    const std::string semHistoria = conteudo(*arquivo);
+    if (!adicionaHistoria(raiz, figuras, primeira, meses, copiasPorMes)) return false;
+    r.preparo = recebe(figuras)["segundos"];
+    if (!medeGeracao(raiz, figuras, vezes, r.com)) return false;
+    const std::optional<fs::path> depois = arquivoDoMes(raiz);
+    r.mesmoArquivo = depois && conteudo(*depois) == semHistoria;
+    return true;
+}
+
+// The side-by-side table of the months' generation without and with the history.
+void mostraHistoria(const std::vector<ComHistoria>& meses, int n, double linhasHistoria)
+{
+    std::printf("history: %d earlier month(s) of the 100,000-line size, about %.0f lines of file; each month's "
+                "file with it against its file without it:\n",
+                n, linhasHistoria);
+    for (const ComHistoria& m : meses) {
+        const auto &a = m.sem.figuras, &b = m.com.figuras;
+        const double sa = a.at("segundos"), sb = b.at("segundos");
+        std::printf("  %s, %.0f lines: without %.2f s (cpu %.2f s), with %.2f s (cpu %.2f s), "
+                    "ratio %.2f (cpu %.2f), %+.2f s (%+.2f s per million lines of history); "
+                    "peak %.1f MB / %.1f MB; history set up in %.1f s; same file: %s\n",
+                    m.nome, b.at("linhas"), sa, a.at("cpu"), sb, b.at("cpu"), sa > 0 ? sb / sa : 0.0,
+                    a.at("cpu") > 0 ? b.at("cpu") / a.at("cpu") : 0.0, sb - sa, (sb - sa) * 1e6 / linhasHistoria,
+                    a.at("pico") / 1024.0, b.at("pico") / 1024.0, m.preparo, m.mesmoArquivo ? "yes" : "NO");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -579,13 +705,23 @@ int main(int argc, char** argv)
     const fs::path figuras = raiz / "figuras.txt", comandos = raiz / "comandos.sql";
 
     std::printf("lines asked for: %ld (%ld copies of the demo branch's month)\n", alvo, copias);
+    // AMBREL_BENCH_HISTORIA=N: N earlier months of the 100,000-line size (none on a root given by hand,
+    // whose database is measured as it stands).
+    const char* historiaPedida = std::getenv("AMBREL_BENCH_HISTORIA");
+    const int historia = kept || !historiaPedida ? 0 : std::max(0, std::atoi(historiaPedida));
+    const long copiasPorMes = (100000 - kLinhasDemo) / kLinhasPorCopia;
+    // the largest copy number keeps every shifted code a 32-bit integer
+    if (copias + historia * copiasPorMes > (2147483647L - kDeslocamentoCodigo) / kDeslocamentoCodigo) {
+        std::fprintf(stderr, "too many copies for the codes' range: ask for fewer lines or months of history\n");
+        return 2;
+    }
     // The set-up: the database, the copies (one statement per table and block of copies) and the
     // copies' apuração made again from their documents.
     auto t0 = Relogio::now();
     bool ok = kept || emFilho([&] {
         abreBanco(raiz);
         auto t = Relogio::now();
-        const double maisLenta = multiplicaMovimento(copias);
+        const double maisLenta = multiplicaMovimento(1, copias);
         const double copiar = std::chrono::duration<double>(Relogio::now() - t).count();
         t = Relogio::now();
         const bool refeita = refazApuracao();
@@ -609,44 +745,38 @@ int main(int argc, char** argv)
                           ? 1
                           : std::max(1, vezesPedidas ? std::atoi(vezesPedidas) : alvo > 300000 ? 2 : 3);
     Medida medidaGeracao, medidaLeitura, medidaPiso;
-    ok = ok && medeVezes(vezes, figuras, [&] {
-             abreBanco(raiz);
-             if (std::getenv("AMBREL_BENCH_PERFIL")) perfilaInstrucoes();
-             auto t = Relogio::now();
-             const double c0 = segundosCpu();
-             bool gerado = geraMes();
-             if (std::getenv("AMBREL_BENCH_PERFIL")) mostraPerfil();
-             double s = std::chrono::duration<double>(Relogio::now() - t).count();
-             const double cpu = segundosCpu() - c0;
-             // the file is published when it passed its check: a refused one leaves only its list of problems
-             // a published file may keep its list of warnings beside it
-             long linhas = 0;
-             bool publicado = false;
-             std::vector<std::string> lista;
-             for (const auto& e : fs::directory_iterator(MapeiaCaminhoWindows("C:\\SPED_FISCAL"))) {
-                 if (e.path().filename().string().ends_with(".inconsistencias.txt")) {
-                     std::ifstream f(e.path(), std::ios::binary);
-                     for (std::string l; lista.size() < 8 && std::getline(f, l);)
-                         lista.push_back(l);
-                     continue;
-                 }
-                 linhas += linhasDe(e.path());
-                 publicado = true;
-             }
-             for (std::size_t k = 0; gRodada == 0 && k < lista.size(); ++k)
-                 std::printf("%s %s\n", k ? " " : publicado ? "warnings of the published file:" : "file refused by its check:",
-                             lista[k].c_str());
-             devolve(figuras,
-                     {{"segundos", s}, {"cpu", cpu}, {"linhas", double(linhas)}, {"pico", double(picoKiB())},
-                      {"conferencia", fiscal::TempoConferencias()}});
-             return gerado && publicado;
-         }, medidaGeracao);
+    ok = ok && medeGeracao(raiz, figuras, vezes, medidaGeracao);
     const auto& geracao = medidaGeracao.figuras;
+    // The history's comparison, after the phases that measure the month alone: the asked month and a
+    // month of the demo's own size (a database of its own under the root), each measured again with the
+    // history added.
+    auto comparaHistoria = [&]() {
+        if (historia == 0) return true;
+        ComHistoria pedido{"asked month", medidaGeracao, {}}, demo{"demo-size month", {}, {}};
+        const fs::path raizDemo = raiz / "mes_demo";
+        bool feito = medeComHistoria(raiz, figuras, vezes, copias + 1, historia, copiasPorMes, pedido) &&
+                     emFilho([&] {
+                         abreBanco(raizDemo);
+                         return refazApuracao();
+                     }) &&
+                     medeGeracao(raizDemo, figuras, vezes, demo.sem) &&
+                     medeComHistoria(raizDemo, figuras, vezes, 1, historia, copiasPorMes, demo);
+        if (feito)
+            mostraHistoria({pedido, demo}, historia, double(historia) * copiasPorMes * kLinhasPorCopia);
+        else
+            std::printf("the comparison with the history stopped (see above)\n");
+        return feito && pedido.mesmoArquivo && demo.mesmoArquivo;
+    };
+    // A root given by hand is never removed, whatever the outcome.
+    auto limpa = [&] {
+        if (!kept && !std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+    };
     if (ok && (kept || std::getenv("AMBREL_BENCH_SO_GERACAO"))) { // profiling the generation alone
         std::printf("generation: %.2f s (cpu %.2f s)\nlines written: %.0f\npeak memory of the generation: %.0f KiB\n",
                     geracao.at("segundos"), geracao.at("cpu"), geracao.at("linhas"), geracao.at("pico"));
-        if (!kept && !std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
-        return 0;
+        ok = comparaHistoria();
+        limpa();
+        return ok ? 0 : 1;
     }
 
     ok = ok && emFilho([&] {
@@ -760,6 +890,7 @@ int main(int argc, char** argv)
     } else {
         std::printf("file published: no (or a phase stopped: see above)\n");
     }
-    if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+    ok = ok && comparaHistoria();
+    limpa();
     return ok ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 -- The entry-document procedures of the SPED file: the items of the entry documents of a period and a
 -- list of branches ('1,5'), with the 158 columns of the staging table #ENTRADAS_C100 in its order.
--- Called with 01/01/1900 as the period they return the columns and no rows (the driver's column
--- check). The embedded database has no table-valued split, so the branch list is matched as text.
--- An item without a readable entry date is returned when its issue date falls in the period or is not
--- readable either, so that the program stops on it instead of the document leaving the file unseen.
+-- The driver's column check calls them with an empty branch list: the columns and no rows.
+-- The embedded database has no table-valued split, so the branch list is matched as text against the
+-- branch register, and the items are sought by branch and entry date: a run reads its month, not the
+-- branch's whole history. An item without a readable entry date is returned as well (the second part
+-- of the union) when its issue date falls in the period or is not readable either, so that the
+-- program stops on it instead of the document leaving the file unseen; an item whose unreadable entry
+-- date still falls in the range is in the first part only.
 -- SQLite's own SQL: the bodies are T-SQL, run by the engine on EXEC.
 INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_SPED_EST_NF_ENT', '@DT_INI,@DT_FIM,@FILIAIS',
 'SELECT CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, CD_ORIG,
@@ -33,11 +36,20 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
        VLR_FECOP_ST_IT, VLR_FECOP_ST_RET_IT, NR_SERV, FLAG_VLR_ICMS_DESONERADO_DESCONTO, VLR_ICMS_RET_IT, VLR_BASE_ICMS_RET_IT,
        VLR_ICMS_OP_IT, ALIQ_INTERNA_PROD, VLR_BASE_SUBS_CONV_IT, VLR_ICMS_SUBS_CONV_IT, APRES_QT_CP, FLAG_CST_60_PARA_SPED,
        INUTILIZADO, UN_MED
-  FROM EST_NF_ENT_IT_SPED
- WHERE (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)
-        OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND (DT_EMI_NF >= @DT_INI
-           AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM) OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0))
-   AND CHARINDEX('','' || CAST(CD_FILIAL AS VARCHAR(10)) || '','', '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0
+  FROM (SELECT * FROM EST_NF_ENT_IT_SPED
+         WHERE CD_FILIAL IN (SELECT F.CD_FILIAL FROM PRC_FILIAL F
+                              WHERE CHARINDEX('','' || CAST(F.CD_FILIAL AS VARCHAR(10)) || '','',
+                                              '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0)
+           AND DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)
+        UNION ALL
+        SELECT * FROM EST_NF_ENT_IT_SPED
+         WHERE CD_FILIAL IN (SELECT F.CD_FILIAL FROM PRC_FILIAL F
+                              WHERE CHARINDEX('','' || CAST(F.CD_FILIAL AS VARCHAR(10)) || '','',
+                                              '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0)
+           AND (DT_ENT_SAI IS NULL
+                OR ISDATE(DT_ENT_SAI) = 0 AND NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
+           AND (DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
+                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)) E
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 
 INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_SPED_EST_NF_ENT_DANFE', '@DT_INI,@DT_FIM,@FILIAIS',
@@ -68,10 +80,19 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
        VLR_FECOP_ST_IT, VLR_FECOP_ST_RET_IT, NR_SERV, FLAG_VLR_ICMS_DESONERADO_DESCONTO, VLR_ICMS_RET_IT, VLR_BASE_ICMS_RET_IT,
        VLR_ICMS_OP_IT, ALIQ_INTERNA_PROD, VLR_BASE_SUBS_CONV_IT, VLR_ICMS_SUBS_CONV_IT, APRES_QT_CP, FLAG_CST_60_PARA_SPED,
        INUTILIZADO, UN_MED
-  FROM EST_NF_ENT_IT_SPED
- WHERE (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)
-        OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND (DT_EMI_NF >= @DT_INI
-           AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM) OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0))
-   AND CHARINDEX('','' || CAST(CD_FILIAL AS VARCHAR(10)) || '','', '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0
+  FROM (SELECT * FROM EST_NF_ENT_IT_SPED
+         WHERE CD_FILIAL IN (SELECT F.CD_FILIAL FROM PRC_FILIAL F
+                              WHERE CHARINDEX('','' || CAST(F.CD_FILIAL AS VARCHAR(10)) || '','',
+                                              '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0)
+           AND DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)
+        UNION ALL
+        SELECT * FROM EST_NF_ENT_IT_SPED
+         WHERE CD_FILIAL IN (SELECT F.CD_FILIAL FROM PRC_FILIAL F
+                              WHERE CHARINDEX('','' || CAST(F.CD_FILIAL AS VARCHAR(10)) || '','',
+                                              '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0)
+           AND (DT_ENT_SAI IS NULL
+                OR ISDATE(DT_ENT_SAI) = 0 AND NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
+           AND (DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
+                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)) E
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 

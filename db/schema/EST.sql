@@ -414,9 +414,6 @@ CREATE TABLE IF NOT EXISTS EST_NF_ENT_IT_SPED (
     UN_MED                            TEXT COLLATE LATIN1_CI_AS
 );
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED ON EST_NF_ENT_IT_SPED (DT_ENT_SAI, CD_FILIAL);
--- The document key in the entry procedures' order: their period test (an OR that also takes items
--- without a readable entry date) reads the whole table anyway, and in this order it needs no sort.
-CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED_DOC ON EST_NF_ENT_IT_SPED (CD_FILIAL, CD_DOC, NUM_ITEM);
 -- The invoice keys by which the SPED writers join the DAR rows and read an output invoice's items.
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_DAR ON EST_NF_ENT_DAR (CD_EMP, CD_FILIAL, CD_NF);
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_DAR_IT ON EST_NF_ENT_DAR_IT (CD_EMP, CD_FILIAL, CD_NF, CD_PROD);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/db/motor_sqlite.h"
 #include "platform/erro.h"
@@ -31,6 +32,36 @@ void CriaBancoEmbutido(const std::filesystem::path& arquivo, const std::vector<s
     for (const auto& e : extras)
         scripts.push_back(e.string());
     db::CriaBancoSqlite(arquivo, esquema, scripts);
+}
+
+std::filesystem::path ScriptIndicesPeriodo()
+{
+    return PastaScriptsBanco() / "schema" / "INDICES_PERIODO.sql";
+}
+
+void CompletaIndicesBancoEmbutido(db::Conexao& con)
+{
+    auto* motor = dynamic_cast<db::MotorSqlite*>(con.motor());
+    std::ifstream in(ScriptIndicesPeriodo(), std::ios::binary);
+    if (!motor || !in) return;
+    std::string script;
+    for (std::string linha; std::getline(in, linha);)
+        if (linha.find_first_not_of(" \t\r") != std::string::npos &&
+            linha.compare(linha.find_first_not_of(" \t\r"), 2, "--") != 0)
+            script += linha + "\n";
+    // a lock held by another program is waited for a few seconds, not for the session's time-out
+    const int tempoLimite = con.tempoLimite();
+    con.defineTempoLimite(5);
+    std::stringstream instrucoes(script);
+    for (std::string sql; std::getline(instrucoes, sql, ';');) {
+        if (sql.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        try {
+            motor->executaNativo(sql);
+        } catch (const ErroSistema&) {
+            // no such table here, or the database cannot take the index now: it works without it
+        }
+    }
+    con.defineTempoLimite(tempoLimite);
 }
 
 } // namespace ambrel

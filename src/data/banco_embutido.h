@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace ambrel::db {
+class Conexao;
+}
+
 namespace ambrel {
 
 // The folder of the suite's database scripts (db/ of the installation).
@@ -14,5 +18,14 @@ std::filesystem::path PastaScriptsBanco();
 // Builds (replacing) `arquivo` from the schema scripts, then each file of `extras` (full paths).
 void CriaBancoEmbutido(const std::filesystem::path& arquivo,
                        const std::vector<std::filesystem::path>& extras = {});
+
+// The schema script of the indexes by branch and period date (db/schema/INDICES_PERIODO.sql).
+std::filesystem::path ScriptIndicesPeriodo();
+
+// Creates on `con`, an embedded database just opened, the indexes of ScriptIndicesPeriodo() that it
+// lacks (a database made before them), and drops the one they replace, one statement at a time. A statement whose table the database
+// does not have is passed over, and so is one the database cannot take now (a read-only file, another
+// program holding it for a few seconds): the database works without the index, only slower.
+void CompletaIndicesBancoEmbutido(db::Conexao& con);
 
 } // namespace ambrel

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "data/banco_embutido.h"
 #include "data/codifica.h"
 #include "data/configuracao.h"
 #include "data/consultas.h"
@@ -173,9 +174,10 @@ bool abreConexaoPassos(db::Conexao& con)
         EncerraPrograma(1);
     }
     ReleSwitchLog();
-    if (destino.embutido)
+    if (destino.embutido) {
         con.abreSqlite(gStringConexao);
-    else
+        CompletaIndicesBancoEmbutido(con); // a database made before the period indexes gets them now
+    } else
         con.abreOdbc(gStringConexao);
     con.defineTipoBanco(tipo);
     con.defineTempoLimite(0);

@@ -1,4 +1,5 @@
 // Opening the shared connection from VEMO2.INI, the settings reader and the date literals.
+#include "data/banco_embutido.h"
 #include "data/codifica.h"
 #include "data/conexao.h"
 #include "data/configuracao.h"
@@ -430,4 +431,34 @@ TEST(AbreConexao, ServerSessionReadsDatesAsWrittenAndCommittedRowsAfterASequence
     EXPECT_THROW(GeraSequencia("GLB_FRMS", "CD_FRM", ""), ErroSistema);
     ASSERT_FALSE(enviadas.empty());
     EXPECT_EQ(enviadas.back(), leituraConfirmada);
+}
+
+TEST(AbreConexao, AnEmbeddedDatabaseMadeBeforeThePeriodIndexesGetsThemWhenOpened)
+{
+    teste::BancoTeste banco;
+    auto indices = [] {
+        std::vector<std::string> r;
+        for (db::Recordset rs = gConexao.consulta("SELECT NAME FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME"
+                                                  " IN ('IX_PDV_VD_DATA', 'IX_EST_NF_ENT_IT_SPED_FILIAL')"
+                                                  " ORDER BY NAME");
+             !rs.eof(); rs.moveNext())
+            r.push_back(rs["NAME"].texto());
+        return r;
+    };
+    const std::vector<std::string> todos = {"IX_EST_NF_ENT_IT_SPED_FILIAL", "IX_PDV_VD_DATA"};
+    ASSERT_EQ(indices(), todos); // the schema makes them
+    gConexao.executa("DROP INDEX IX_PDV_VD_DATA");
+    gConexao.executa("DROP INDEX IX_EST_NF_ENT_IT_SPED_FILIAL");
+    gConexao.fecha();
+    EXPECT_TRUE(AbreConexao(gConexao));
+    EXPECT_EQ(indices(), todos);
+
+    // a database without most of the movement tables takes the indexes of those it has
+    db::Conexao c;
+    c.abreSqlite(banco.arquivo().parent_path() / "parcial.db", true);
+    c.executa("CREATE TABLE PDV_VD (CD_EMP INT, CD_FILIAL INT, CD_VD INT, DT_VD DATETIME)");
+    EXPECT_NO_THROW(CompletaIndicesBancoEmbutido(c));
+    EXPECT_EQ(c.consulta("SELECT COUNT(*) AS N FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME = 'IX_PDV_VD_DATA'")["N"]
+                  .inteiro(),
+              1);
 }

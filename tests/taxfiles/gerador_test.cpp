@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 
 #include <fstream>
@@ -99,6 +101,9 @@ class Geracao : public ::testing::Test {
 
 TEST_F(Geracao, ProcedureReturnsTheStagingColumnsAndNoRowsForTheCheckDate)
 {
+    // an item of branch 1 without any readable date: the check reads no row all the same
+    executa("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM, DT_EMI_NF, DT_ENT_SAI)"
+            " VALUES (1, 1, 950, 1, NULL, NULL)");
     for (int16_t danfe : {0, 1}) {
         db::Recordset rs = AbreConsulta(SqlColunasEntradas(danfe));
         ASSERT_EQ(rs.numCampos(), 158u);
@@ -106,6 +111,38 @@ TEST_F(Geracao, ProcedureReturnsTheStagingColumnsAndNoRowsForTheCheckDate)
         for (size_t c = 0; c < 158; ++c)
             EXPECT_EQ(rs.campo(c).nome(), ColunasEntradasC100()[c].nome);
     }
+}
+
+TEST_F(Geracao, ProcedureSeeksTheMonthAndStillReturnsTheItemsWithoutAReadableEntryDate)
+{
+    // branch, document, item, issue date, entry date
+    executa("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM, DT_EMI_NF, DT_ENT_SAI) VALUES"
+            " (1, 1, 901, 1, '2024-03-05', '2024-03-06'), (1, 1, 902, 1, '2023-03-05', '2023-03-06'),"
+            " (1, 1, 903, 2, '2024-03-10', NULL), (1, 1, 903, 1, '2022-01-10', NULL),"
+            " (1, 1, 905, 1, NULL, NULL), (1, 1, 906, 1, '2021-05-01', '2021-02-30'),"
+            " (1, 1, 907, 1, 'x', '2024-13-01'), (1, 1, 908, 1, '2024-03-02', '2024-03-15x'),"
+            " (1, 2, 909, 2, '2024-03-31', '2024-04-01'), (1, 2, 909, 1, '2024-03-31', '2024-03-31 18:00:00'),"
+            " (1, 3, 910, 1, NULL, NULL), (1, 2, 911, 1, 20240310, NULL)");
+    // what the procedure returned before it sought by branch and date: one test of every row
+    auto chaves = [](db::Recordset rs) {
+        std::vector<std::string> r;
+        for (; !rs.eof(); rs.moveNext())
+            r.push_back(rs["CD_FILIAL"].texto() + "/" + rs["CD_DOC"].texto() + "/" + rs["NUM_ITEM"].texto());
+        return r;
+    };
+    const std::vector<std::string> esperadas = chaves(AbreConsulta(
+        "SELECT CD_FILIAL, CD_DOC, NUM_ITEM FROM EST_NF_ENT_IT_SPED WHERE (DT_ENT_SAI >= '2024-03-01' AND"
+        " DT_ENT_SAI < DATEADD(DAY, 1, '2024-03-31') OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND"
+        " (DT_EMI_NF >= '2024-03-01' AND DT_EMI_NF < DATEADD(DAY, 1, '2024-03-31') OR DT_EMI_NF IS NULL OR"
+        " ISDATE(DT_EMI_NF) = 0)) AND CD_FILIAL IN (1, 2) ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM"));
+    for (const char* nova : {"1/901/1", "1/903/2", "1/905/1", "1/907/1", "1/908/1", "2/909/1", "2/911/1"})
+        EXPECT_NE(std::find(esperadas.begin(), esperadas.end(), nova), esperadas.end()) << nova;
+    for (const char* fora : {"1/902/1", "1/903/1", "1/906/1", "2/909/2", "3/910/1"})
+        EXPECT_EQ(std::find(esperadas.begin(), esperadas.end(), fora), esperadas.end()) << fora;
+    for (const char* procedimento : {"P_V_SPED_EST_NF_ENT", "P_V_SPED_EST_NF_ENT_DANFE"})
+        EXPECT_EQ(chaves(AbreConsulta(std::string("EXEC ") + procedimento + " '2024-03-01','2024-03-31','1, 2'")),
+                  esperadas)
+            << procedimento;
 }
 
 TEST_F(Geracao, StagingHoldsOnlyTheFilesRowsAndKeepsCents)

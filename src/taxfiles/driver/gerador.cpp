@@ -12,6 +12,7 @@
 #include "data/trata_erro.h"
 #include "platform/erro.h"
 #include "taxfiles/livro/livro.h"
+#include "taxfiles/sped/datas_servidor.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/gera_arquivo_sped.h"
 #include "taxfiles/sped/sequencia_sped.h"
@@ -350,6 +351,7 @@ bool GeraArquivos(ContextoGeracao& g, OpcoesGeracao o, const std::vector<int16_t
     TelaDaExecucao porta(g, tela); // the writers show their status and progress through the context
     try {
         ExecucaoGeracao execucao; // any error shown from here on stops the run
+        ExecucaoDatasServidor datas; // the server's date columns, read once for the run
         if (filiaisSelecionadas.empty()) {
             tela.LBL_STATUS(kMsgSemRegistros);
             return false;

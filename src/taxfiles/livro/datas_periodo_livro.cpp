@@ -7,6 +7,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/colunas_lidas.h"
+#include "taxfiles/sped/datas_servidor.h"
 
 namespace ambrel::fiscal {
 
@@ -15,7 +16,7 @@ std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& fil
     return "SELECT TOP 1 S.CD_FILIAL, S.CD_NF, S.NF_NF AS NR_DOC, S.DT_EMI_NF AS DATA FROM EST_NF_SAI S"
            " WHERE S.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND S.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND (S.DT_EMI_NF IS NULL OR ISDATE(S.DT_EMI_NF) = 0)"
+           ") AND " + SemDataSql("EST_NF_SAI", "S.DT_EMI_NF") +
            " AND (EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL = S.CD_FILIAL"
            " AND I.CD_NF = S.CD_NF AND I.DT_EMI_NF " +
            PeriodoSql(o) +
@@ -35,8 +36,8 @@ std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& f
     return "SELECT TOP 1 E.CD_FILIAL, E.CD_NF, E.NR_NF AS NR_DOC, E.DT_ENT AS DATA FROM EST_NF_ENT E"
            " WHERE E.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND E.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND (E.DT_ENT IS NULL OR ISDATE(E.DT_ENT) = 0) AND (E.DT_EMI_NF " + PeriodoSql(o) +
-           " OR E.DT_EMI_NF IS NULL OR ISDATE(E.DT_EMI_NF) = 0) ORDER BY E.CD_FILIAL, E.CD_NF";
+           ") AND " + SemDataSql("EST_NF_ENT", "E.DT_ENT") + " AND (E.DT_EMI_NF " + PeriodoSql(o) + " OR " +
+           SemDataSql("EST_NF_ENT", "E.DT_EMI_NF") + ") ORDER BY E.CD_FILIAL, E.CD_NF";
 }
 
 void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
@@ -219,9 +220,8 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
                           {},
                           false};
     ExigeColunasLidas(visaoDar,
-                      filtro + "(DT_ENT " + PeriodoSql(o) + " OR " +
-                          "DT_ENT IS NULL OR ISDATE(DT_ENT) = 0)"
-                          " AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
+                      filtro + "(DT_ENT " + PeriodoSql(o) + " OR " + SemDataSql("V_EST_NF_ENT", "DT_ENT") +
+                          ") AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
                           " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
                           " V_EST_NF_ENT.CD_FILIAL))");
     ExigeColunasLidas(LidasEntradasDarLivro(),
@@ -236,8 +236,8 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     if (AbreConsulta("SELECT * FROM V_EST_ANALISE_CFOP WHERE 1 = 0", true).temCampo("CD_NF"))
         analise.chaves.push_back("CD_NF");
     ExigeColunasLidas(analise,
-                      filtro + "(DT_ENT " + PeriodoSql(o) +
-                          " OR DT_ENT IS NULL OR ISDATE(DT_ENT) = 0) AND NR_DOC IN (SELECT N.NR_NF FROM"
+                      filtro + "(DT_ENT " + PeriodoSql(o) + " OR " + SemDataSql("V_EST_ANALISE_CFOP", "DT_ENT") +
+                          ") AND NR_DOC IN (SELECT N.NR_NF FROM"
                           " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
                           " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
                           " V_EST_ANALISE_CFOP.CD_FILIAL AND M.TP_MOV = 45 AND N.DT_ENT " +

@@ -7,6 +7,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/contexto_geracao.h"
+#include "taxfiles/sped/datas_servidor.h"
 
 #include <algorithm>
 
@@ -119,10 +120,11 @@ bool contem(const std::vector<std::string>& v, const std::string& c)
     return std::find(v.begin(), v.end(), c) != v.end();
 }
 
-// A date column that is NULL or no date.
-std::string semData(const std::string& c)
+// A date column of `fonte` that is NULL or no date; without a source (a condition some views share),
+// the ISDATE test.
+std::string semData(const std::string& c, const std::string& fonte = "")
 {
-    return "(" + c + " IS NULL OR ISDATE(" + c + ") = 0)";
+    return SemDataSql(fonte, c);
 }
 
 std::string empresaFiliais(const std::string& filiais)
@@ -382,34 +384,34 @@ const ColunasLidas& LidasRestituicaoSaidasRS()
 void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string filtro = empresaFiliais(filiais) + " AND ";
-    ExigeColunasLidas(LidasVendas(), filtro + "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD") + ")");
+    ExigeColunasLidas(LidasVendas(), filtro + "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD", "PDV_VD") + ")");
     ColunasLidas atrasadas{"PDV_VD_SPEED", "venda extemporânea", "CD_VD", {"DT_REF"}, {}, {}, {}, false};
-    ExigeColunasLidas(atrasadas, filtro + semData("DT_REF"));
+    ExigeColunasLidas(atrasadas, filtro + semData("DT_REF", "PDV_VD_SPEED"));
     // an NFC-e's items are joined to their sale by the day too: an item without a readable day would
     // be left out of the document
     ColunasLidas diasItens{"PDV_VD_IT", "venda", "CD_VD", {"DT_VD"}, {}, {}, {}, false};
-    ExigeColunasLidas(diasItens, filtro + semData("DT_VD") +
-                                     " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="
-                                     " PDV_VD_IT.CD_EMP AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL"
+    ExigeColunasLidas(diasItens, filtro + semData("DT_VD", "PDV_VD_IT") +
+                                     " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
+                                     " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
                                      " AND ISNULL(V.FLAG_NFCE, 0) = 1 AND V.DT_VD " +
                                      PeriodoSql(o) + ")");
     ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
     ExigeColunasLidas(quantidades, filtro + "DT_VD " + PeriodoSql(o) +
-                                       " AND CD_VD IN (SELECT V.CD_VD FROM PDV_VD V WHERE V.CD_EMP ="
-                                       " PDV_VD_IT.CD_EMP AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL"
+                                       " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
+                                       " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
                                        " AND ISNULL(V.FLAG_NFCE, 0) = 0)");
 }
 
 void ExigeVinculosSatLidos(const std::string& filiais)
 {
     ColunasLidas l{"PDV_VD_VINC_SAT", "venda com vínculo SAT", "CD_VD", {"DT_VENDA"}, {}, {}, {}, false};
-    ExigeColunasLidas(l, empresaFiliais(filiais) + " AND TIPO = 1 AND " + semData("DT_VENDA"));
+    ExigeColunasLidas(l, empresaFiliais(filiais) + " AND TIPO = 1 AND " + semData("DT_VENDA", "PDV_VD_VINC_SAT"));
 }
 
 void ExigeDatasInventarioLidas(const std::string& filiais)
 {
     ColunasLidas l{"EST_PROD_INVENTARIO", "inventário, produto", "CD_PROD", {"DT_REF"}, {}, {}, {}, false};
-    ExigeColunasLidas(l, empresaFiliais(filiais) + " AND " + semData("DT_REF"));
+    ExigeColunasLidas(l, empresaFiliais(filiais) + " AND " + semData("DT_REF", "EST_PROD_INVENTARIO"));
 }
 
 const ColunasLidas& LidasGiaInterestaduais()
@@ -504,7 +506,7 @@ void ExigeEntradasC100Lidas(const std::string& condicaoS, bool c101)
 
 void ExigeVendasNFCeLidas(const OpcoesGeracao& o, const std::string& filiais)
 {
-    const std::string periodo = "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD") + ")";
+    const std::string periodo = "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD", "V_PDV_VD_NFCE") + ")";
     ColunasLidas vendas{"V_PDV_VD_NFCE", "NFC-e, venda", "CD_VD", {"DT_VD"}, {"ST_VD", "ST_IT"}, {}, {},
                         false};
     ExigeEmpresaFilialLidas(vendas, filiais, periodo);
@@ -536,7 +538,7 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
 {
     std::vector<std::pair<std::string, std::string>> testes; // column, test, in the order of the stop
     for (const std::string& c : l.datas)
-        testes.emplace_back(c, "(" + c + " IS NULL OR ISDATE(" + c + ") = 0)");
+        testes.emplace_back(c, semData(c, l.fonte));
     for (const std::string& c : l.chaves)
         testes.emplace_back(c, c + " IS NULL");
     if (l.somados)

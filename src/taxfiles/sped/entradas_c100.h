@@ -44,7 +44,7 @@ std::string ProcedimentoEntradas(int16_t entradasDadosDanfe);
 std::string SqlInsereEntradasC100(int16_t entradasDadosDanfe, std::string_view dt1, std::string_view dt2,
                                   std::string_view filiais);
 
-// "EXEC <procedure> <01/01/1900>,<01/01/1900>,'1'": the column check of the driver (no rows).
+// "EXEC <procedure> <01/01/1900>,<01/01/1900>,''": the column check of the driver (no branch, no rows).
 std::string SqlColunasEntradas(int16_t entradasDadosDanfe);
 
 // The first staging row whose item code is not an integer of the column's size (INT): CD_FILIAL,

@@ -1,0 +1,23 @@
+-- The movement tables by branch and by the date that places a row in the period: a month's statement
+-- seeks its branch and month instead of reading every month the database holds, and the check of the
+-- rows without a readable date reads the branch's index, not its rows. The program also runs this
+-- script when it opens an existing embedded database (a database made before these indexes), one
+-- statement at a time: keep each statement on its own, ended by a semicolon.
+CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_DATA ON EST_NF_ENT (CD_FILIAL, DT_ENT);
+CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_DATA ON EST_NF_ENT_IT (CD_FILIAL, DT_ENT);
+CREATE INDEX IF NOT EXISTS IX_EST_NF_SAI_DATA ON EST_NF_SAI (CD_FILIAL, DT_EMI_NF);
+CREATE INDEX IF NOT EXISTS IX_EST_NF_SAI_IT_DATA ON EST_NF_SAI_IT (CD_FILIAL, DT_EMI_NF);
+CREATE INDEX IF NOT EXISTS IX_PDV_VD_DATA ON PDV_VD (CD_FILIAL, DT_VD);
+CREATE INDEX IF NOT EXISTS IX_PDV_VD_IT_DATA ON PDV_VD_IT (CD_FILIAL, DT_VD);
+CREATE INDEX IF NOT EXISTS IX_V_PDV_VD_IT_DATA ON V_PDV_VD_IT (CD_FILIAL, DT_VD);
+CREATE INDEX IF NOT EXISTS IX_PDV_MAPA_RESUMO_DATA ON PDV_MAPA_RESUMO (CD_FILIAL, DT_ECF);
+CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_ENT_DATA ON V_SPED_EST_NF_ENT (CD_FILIAL, DT_ENT_SAI);
+CREATE INDEX IF NOT EXISTS IX_V_SPED_PDV_VD_DATA ON V_SPED_PDV_VD (CD_FILIAL, DT_ENT_SAI);
+CREATE INDEX IF NOT EXISTS IX_V_EST_NF_ENT_DATA ON V_EST_NF_ENT (CD_FILIAL, DT_ENT);
+CREATE INDEX IF NOT EXISTS IX_PDV_VD_SPEED_DATA ON PDV_VD_SPEED (CD_FILIAL, DT_REF);
+CREATE INDEX IF NOT EXISTS IX_EST_PROD_INVENTARIO_DATA ON EST_PROD_INVENTARIO (CD_FILIAL, DT_REF);
+CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED_FILIAL ON EST_NF_ENT_IT_SPED (CD_FILIAL, DT_ENT_SAI);
+-- The entry items in the entry procedures' order served their scan of the whole table; kept, it would
+-- draw the embedded engine's planner (which has no statistics of the rows) away from the branch and
+-- month, whose few rows sort at little cost.
+DROP INDEX IF EXISTS IX_EST_NF_ENT_IT_SPED_DOC;
