@@ -312,8 +312,9 @@ std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, co
 
 std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return " FROM PDV_VD INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
-           "PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD"
+    // CROSS JOIN with the items' key in the WHERE: the embedded engine then reads the month's sales
+    // first and their items by key, not the branch's every item (the same rows on any server)
+    return " FROM PDV_VD CROSS JOIN PDV_VD_IT"
            " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD_CPL.CD_FILIAL = "
            "PDV_VD_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = PDV_VD_IT.CD_PROD"
            " INNER JOIN EST_PROD ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD.CD_PROD = "
@@ -334,7 +335,8 @@ std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& fil
            "PDV_CX_EST_NF_SERIE.CD_FILIAL = PDV_CX.CD_FILIAL AND PDV_CX_EST_NF_SERIE.CD_CX = PDV_CX.CD_CX"
            " LEFT JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = PDV_CX_EST_NF_SERIE.CD_EMP AND "
            "EST_NF_SERIE.CD_CTR = "
-           "PDV_CX_EST_NF_SERIE.CD_CTR_SERIE WHERE " +
+           "PDV_CX_EST_NF_SERIE.CD_CTR_SERIE WHERE PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL ="
+           " PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND " +
            empresaFiliais("PDV_VD", filiais) + " AND PDV_VD.DT_VD " + PeriodoSql(o) +
            " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0 AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_VD.ST_IMPORT, "
            "0) = 0"

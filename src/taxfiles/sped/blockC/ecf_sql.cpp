@@ -198,8 +198,9 @@ std::string SqlC460(const ReducaoZ& z, int16_t servico)
         " S.CD_FILIAL = PDV_VD.CD_FILIAL AND S.DT_VD = PDV_VD.DT_VD AND S.CD_VD = PDV_VD.CD_VD AND"
         " S.TIPO_IMPOSTO = 1),0) AS VALOR_SERVICO,"
         " ISNULL(PDV_VD_IT.VLR_PIS,0) AS VLR_PIS, ISNULL(PDV_VD_IT.VLR_COFINS,0) AS VLR_COFINS"
-        " FROM PDV_VD INNER JOIN PDV_VD_IT ON " +
-        kItensDaVenda +
+        // CROSS JOIN with the items' key in the WHERE: the embedded engine then reads the day's sales
+        // first and their items by key, not the branch's every item (the same rows on any server)
+        " FROM PDV_VD CROSS JOIN PDV_VD_IT"
         " LEFT JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI"
         " INNER JOIN EST_PROD ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD.CD_PROD = PDV_VD_IT.CD_PROD"
         " LEFT JOIN EST_PROD_UN_MED ON EST_PROD_UN_MED.CD_EMP = EST_PROD.CD_EMP AND"
@@ -207,7 +208,7 @@ std::string SqlC460(const ReducaoZ& z, int16_t servico)
         " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = PDV_VD_IT.CD_EMP AND"
         " EST_PROD_CPL.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = PDV_VD_IT.CD_PROD"
         " WHERE " +
-        vendasSql(z) + " AND ISNULL(PDV_VD.FLAG_NFCE, 0) = 0";
+        std::string(kItensDaVenda) + " AND " + vendasSql(z) + " AND ISNULL(PDV_VD.FLAG_NFCE, 0) = 0";
     if (servico == 0) s += " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0";
     return s + " ORDER BY PDV_VD.CD_VD, ST_VD, PDV_VD_IT.TX_ICMS_IT, PDV_VD_IT.CD_IT";
 }
