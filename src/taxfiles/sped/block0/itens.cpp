@@ -458,9 +458,10 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
         f.aliquota = SqlAliquotaInterna("PDV_VD.CD_EMP", "PDV_VD_IT.CD_PROD", "GLB_CID.UF");
         f.unidade = "'UN'";
         f.empresa = "PDV_VD_IT.CD_EMP";
+        // CROSS JOIN with the items' key in the WHERE: the embedded engine then reads the period's sales
+        // first and their items by key, not the branch's every item (the same rows on any server)
         f.from =
-            "PDV_VD INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
-            "PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD"
+            "PDV_VD CROSS JOIN PDV_VD_IT"
             " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND "
             "PDV_CX.CD_CX = PDV_VD.CD_CX"
             " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD_CPL.CD_FILIAL = "
@@ -473,7 +474,9 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
             " AND NOT EXISTS (SELECT 1 FROM PDV_VD_IT_EST_RPS WHERE PDV_VD_IT_EST_RPS.CD_EMP = "
             "PDV_VD_IT.CD_EMP AND PDV_VD_IT_EST_RPS.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND "
             "PDV_VD_IT_EST_RPS.CD_VD = PDV_VD_IT.CD_VD AND PDV_VD_IT_EST_RPS.CD_IT = PDV_VD_IT.CD_IT)";
-        f.where = empresaFiliais("PDV_VD", filiais) + " AND PDV_VD.DT_VD" + periodo;
+        f.where = "PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL AND"
+                  " PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND " +
+                  empresaFiliais("PDV_VD", filiais) + " AND PDV_VD.DT_VD" + periodo;
         if (FlagExport == 0) {
             f.where += " AND PDV_VD.FLAG_NFCE = 0";
             if (Servico == 0) f.where += " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0";
