@@ -8,11 +8,16 @@
 
 namespace ambrel {
 
+// The valid items of the valid sales, as the tax files take them (a cancelled sale or an item
+// cancelled inside one is no sale); the day is the sale's, without its time, so one day is one
+// member; a missing discount is none.
 std::string SqlConsultaDinamica()
 {
-    return "SELECT I.CD_FILIAL, I.DT_VD, I.TOT_IT AS VLR_VENDA, I.VLR_DESC_TOT_RAT AS VLR_DESCONTO, "
-           "I.TOT_IT AS VLR_TICKET, I.CD_PROD FROM PDV_VD_IT I WHERE I.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " ORDER BY I.CD_FILIAL, I.DT_VD";
+    return "SELECT I.CD_FILIAL, CONVERT(DATE, V.DT_VD) AS DT_VD, I.TOT_IT AS VLR_VENDA, "
+           "ISNULL(I.VLR_DESC_TOT_RAT, 0) AS VLR_DESCONTO, I.TOT_IT AS VLR_MEDIO_ITEM, I.CD_PROD "
+           "FROM PDV_VD_IT I INNER JOIN PDV_VD V ON V.CD_EMP = I.CD_EMP AND V.CD_FILIAL = I.CD_FILIAL "
+           "AND V.CD_VD = I.CD_VD WHERE I.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND V.ST_VD = 0 AND I.ST_IT = 1 ORDER BY I.CD_FILIAL, V.DT_VD";
 }
 
 std::vector<CampoCubo> DescritoresConsultaDinamica()
@@ -35,11 +40,12 @@ std::vector<CampoCubo> DescritoresConsultaDinamica()
     desconto.CasasDecimais = 2;
     desconto.Cor = "128"; // dark red
     v.push_back(desconto);
-    CampoCubo ticket =
-        descritor(4, "VLR_TICKET", "Ticket médio"); // a column of its own: one field per column
-    ticket.TipoCalculo = 5;
-    ticket.CasasDecimais = 2;
-    v.push_back(ticket);
+    // Divided by the query's rows, the sale items: an average per item, not per sale. A column of its
+    // own: one field per column.
+    CampoCubo medio = descritor(4, "VLR_MEDIO_ITEM", "Valor médio por item");
+    medio.TipoCalculo = 5;
+    medio.CasasDecimais = 2;
+    v.push_back(medio);
     CampoCubo liquido = descritor(5, "Liquido", "Valor líquido");
     liquido.Formula = "{Valor venda} - Desconto";
     liquido.CasasDecimais = 2;

@@ -1,5 +1,5 @@
 // "Consulta dinâmica": the sales of the point of sale as a dynamic report, by branch and day, in
-// the cube window (a date dimension, the value with its share of the total, the average ticket and
+// the cube window (a date dimension, the value with its share of the total, the average per item and
 // the net value as a formula).
 #pragma once
 
