@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <regex>
 
@@ -29,14 +31,20 @@ namespace ambrel {
 
 namespace {
 
-// A number as the layouts print it ("1.234,56", "-0,01", "7"); a code with leading zeros ("000123")
-// or any other text is none.
-std::optional<double> numeroBrasileiro(const std::string& texto)
+// An amount as the layouts print it, with a decimal comma ("1.234,56", "-0,01"), and the decimals it
+// shows; codes ("000123"), whole numbers, dates and account numbers ("3.1.1.01") are none.
+struct NumeroImpresso {
+    double valor;
+    int casas;
+};
+std::optional<NumeroImpresso> numeroBrasileiro(const std::string& texto)
 {
-    static const std::regex forma(R"(-?(0|[1-9][0-9]{0,2}(\.[0-9]{3})*|[1-9][0-9]*)(,[0-9]+)?)");
-    if (!std::regex_match(texto, forma)) return std::nullopt;
+    static const std::regex forma(R"(-?(0|[1-9][0-9]{0,2}(\.[0-9]{3})*|[1-9][0-9]*),([0-9]+))");
+    std::smatch m;
+    if (!std::regex_match(texto, m, forma)) return std::nullopt;
     const auto d = Decimal::deTextoBr(texto);
-    return d ? std::optional<double>(d->paraDouble()) : std::nullopt;
+    if (!d) return std::nullopt;
+    return NumeroImpresso{d->paraDouble(), static_cast<int>(m[3].length())};
 }
 
 QIcon icone(QStyle::StandardPixmap p)
@@ -389,24 +397,65 @@ void GLB_RELAPREV::Exportar()
     }
 }
 
+namespace {
+
+// Where a text lines up with the texts above and below it: a right-aligned one by its right edge, any
+// other by its left edge.
+double ancora(const relatorio::Item& i)
+{
+    return i.aDireita ? i.caixa.right() : i.caixa.left();
+}
+
+// The sheet's columns: the distinct anchors of the pages' text items (empty ones too, so a column
+// does not depend on the rows), left to right; an anchor within 1 mm of a column's first joins it.
+std::vector<double> colunasDasAncoras(const std::vector<relatorio::Pagina>& paginas)
+{
+    std::vector<double> ancoras;
+    for (const relatorio::Pagina& p : paginas)
+        for (const relatorio::Item& i : p.itens)
+            if (i.tipo == relatorio::Item::Tipo::Texto) ancoras.push_back(ancora(i));
+    std::sort(ancoras.begin(), ancoras.end());
+    std::vector<double> colunas;
+    for (double x : ancoras)
+        if (colunas.empty() || x - colunas.back() > 1.0 + 1e-9) colunas.push_back(x);
+    return colunas;
+}
+
+int colunaDaAncora(const std::vector<double>& colunas, double x)
+{
+    return static_cast<int>(std::upper_bound(colunas.begin(), colunas.end(), x + 1e-9) - colunas.begin()) - 1;
+}
+
+} // namespace
+
 void ExportaPaginasExcel(const std::vector<relatorio::Pagina>& paginas, const std::string& caminho)
 {
     PlanilhaXlsx p(caminho);
-    std::vector<double> larguras;
+    const std::vector<double> colunas = colunasDasAncoras(paginas);
+    std::vector<double> larguras(colunas.size(), 8);
     int linha = 0;
     for (const relatorio::Pagina& pagina : paginas)
         for (const auto& itens : pagina.linhas()) {
-            int coluna = 0;
-            for (const relatorio::Item* i : itens) {
-                if (const auto n = numeroBrasileiro(i->texto))
-                    p.numero(linha, coluna, *n);
-                else
-                    p.texto(linha, coluna, i->texto);
-                if (larguras.size() <= static_cast<size_t>(coluna))
-                    larguras.resize(static_cast<size_t>(coluna) + 1, 8);
-                larguras[static_cast<size_t>(coluna)] = std::max(
-                    larguras[static_cast<size_t>(coluna)], QString::fromStdString(i->texto).size() * 1.1 + 1);
-                ++coluna;
+            // Two texts of a line at one anchor share its cell, left to right, rather than one hiding the
+            // other.
+            std::map<int, std::vector<const relatorio::Item*>> celulas;
+            for (const relatorio::Item* i : itens)
+                celulas[colunaDaAncora(colunas, ancora(*i))].push_back(i);
+            for (const auto& [coluna, textos] : celulas) {
+                PlanilhaXlsx::Estilo estilo;
+                estilo.negrito = textos.front()->negrito;
+                std::string texto;
+                for (const relatorio::Item* i : textos)
+                    texto += (texto.empty() ? "" : " ") + i->texto;
+                const auto n = textos.size() == 1 ? numeroBrasileiro(texto) : std::nullopt;
+                if (n) {
+                    estilo.formato = "#,##0." + std::string(static_cast<size_t>(n->casas), '0');
+                    p.numero(linha, coluna, n->valor, estilo);
+                } else {
+                    p.texto(linha, coluna, texto, estilo);
+                }
+                double& largura = larguras[static_cast<size_t>(coluna)];
+                largura = std::max(largura, QString::fromStdString(texto).size() * 1.1 + 1);
             }
             ++linha;
         }

@@ -87,8 +87,10 @@ class GLB_RELAPREV : public QWidget {
     bool carregado_ = false;
 };
 
-// Writes the pages' text lines as rows of one sheet, page after page: each text of a line in a cell,
-// left to right, Brazilian numbers as numbers.
+// Writes the pages' text lines as rows of one sheet, page after page. The columns are the report's
+// distinct horizontal anchors (a right-aligned text's right edge, any other's left edge, within
+// 1 mm), left to right; each text goes to its anchor's column, so an empty field leaves its cell
+// empty. Amounts with a decimal comma are numbers shown with their decimals; other texts stay text.
 void ExportaPaginasExcel(const std::vector<relatorio::Pagina>& paginas, const std::string& caminho);
 
 } // namespace ambrel

@@ -221,7 +221,7 @@ Leiaute leiauteEST114()
                           Negrito(Rotulo("Label3", "Movimento", 32, 60, 9)),
                           ADireita(Negrito(Rotulo("Label4", "Débito", 95, 30, 9))),
                           ADireita(Negrito(Rotulo("Label5", "Crédito", 127, 30, 9))),
-                          ADireita(Negrito(Rotulo("Label6", "Saldo", 159, 30, 9)))}));
+                          ADireita(Negrito(Rotulo("Label6", "Saldo", 157, 30, 9)))}));
     l.secoes.push_back(S("GroupHeader1", TipoSecao::CabecalhoGrupo, 6,
                          {Negrito(Campo("Field4", "cd_filial", "00", 18, 10)),
                           Negrito(Rotulo("Label1", "Filial....:", 0, 18))},

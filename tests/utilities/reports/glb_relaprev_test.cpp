@@ -15,6 +15,7 @@
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 #include "utilities/reports/leiautes.h"
+#include "utilities/reports/relatorios_demo.h"
 
 namespace ambrel {
 namespace {
@@ -124,11 +125,18 @@ TEST_F(Previa, ExportWritesThePagesTextLinesToAWorkbook)
     j.Arv->ferramenta(1)->trigger();
     const teste::LeitorXlsx x(arquivo);
     EXPECT_EQ(x.linha(0), (std::vector<std::string>{kTituloEST114})); // EST114 has no rule for the date
-    EXPECT_EQ(x.linha(1), (std::vector<std::string>{"Dt. Mov.", "Movimento", "Débito", "Crédito", "Saldo"}));
+    // Each text in the column of its anchor: the headings over their values.
+    EXPECT_EQ(x.linha(1), (std::vector<std::string>{"", "Dt. Mov.", "", "Movimento", "Débito", "", "Crédito",
+                                                    "", "", "Saldo"}));
     // The movement line: codes and dates as text, the amounts as numbers.
-    EXPECT_EQ(x.linha(4), (std::vector<std::string>{"01", "02/03/26", "DIFERENCA", "1", "1.01", "-0.01"}));
+    EXPECT_EQ(x.linha(4), (std::vector<std::string>{"01", "02/03/26", "", "DIFERENCA", "1", "", "1.01", "",
+                                                    "", "-0.01"}));
     EXPECT_EQ(x.celula("A5")->tipo, teste::CelulaXlsx::Tipo::Texto);
-    EXPECT_TRUE(x.celula("F5")->ehNumero());
+    EXPECT_TRUE(x.celula("J5")->ehNumero());
+    EXPECT_EQ(x.celula("J5")->formato, "#,##0.00");
+    // The branch's total under the debits, its caption under the movements.
+    EXPECT_EQ(x.linha(7),
+              (std::vector<std::string>{"", "", "", "TOTAL FILIAL:", "3", "", "3.01", "", "", "-0.01"}));
     EXPECT_TRUE(ui.caixas.empty());
 
     // An unwritable place: a message, the window usable.
@@ -227,6 +235,111 @@ TEST_F(Previa, ARuleThatCannotRunEndsTheRunWithAMessageAndKeepsThePages)
     EXPECT_EQ(j.Arv->previa()->pageCount(), static_cast<int>(r.paginas().size()));
     EXPECT_GE(r.paginas().size(), 1u);
     EXPECT_EQ(j.cursor().shape(), Qt::ArrowCursor);
+}
+
+} // namespace
+} // namespace ambrel
+
+namespace ambrel {
+namespace {
+
+// A row's cells as the sheet shows them, blanks to `n` cells.
+std::vector<std::string> celulas(const teste::LeitorXlsx& x, int linha, size_t n)
+{
+    std::vector<std::string> r = x.linha(linha);
+    r.resize(std::max(r.size(), n));
+    return r;
+}
+
+// The sheet's row whose first cell is `a`; -1 when none.
+int linhaDe(const teste::LeitorXlsx& x, const std::string& a)
+{
+    for (int l = 0; l < x.numLinhas(); ++l)
+        if (const auto c = x.celula(l, 0); c && c->texto == a) return l;
+    return -1;
+}
+
+// Runs the report over `rs` and exports its pages to `arquivo`.
+void exporta(relatorio::Relatorio& r, db::Recordset& rs, const fs::path& arquivo)
+{
+    r.defineLinhas(&rs);
+    ASSERT_TRUE(r.Run()) << r.erro();
+    ExportaPaginasExcel(r.paginas(), arquivo.string());
+}
+
+// A note without value (VLR_NF NULL) leaves its cell empty: the sale value stays under "Valor venda",
+// the operation's total under "Valor", its caption under the return dates.
+TEST_F(Previa, ExportKeepsEachValueUnderItsHeadingPastAnEmptyField)
+{
+    const auto data = [](const char* iso) { return Valor(*DataHora::deIso(iso)); };
+    const auto dinheiro = [](long long centavos) { return Valor(Decimal::deUnidades(centavos, 2)); };
+    db::Recordset rs({{"CD_EMP"},
+                      {"CD_FILIAL"},
+                      {"OPERACAO"},
+                      {"CD_NF"},
+                      {"NR_NF"},
+                      {"DT_ENT"},
+                      {"DT_DEVO"},
+                      {"DT_CONTABILIZAR"},
+                      {"VLR_NF"},
+                      {"VLR_LIQ_VD"}},
+                     {{1, 1, "DEVOLUÇÃO DE VENDA", 9001, 1290, data("2026-03-03"), data("2026-03-04"),
+                       data("2026-03-04"), Valor(), dinheiro(391144)},
+                      {1, 1, "DEVOLUÇÃO DE VENDA", 9002, 1301, data("2026-03-05"), data("2026-03-06"),
+                       data("2026-03-06"), dinheiro(328080), dinheiro(320000)}});
+    EST_114_01 r;
+    ASSERT_NO_FATAL_FAILURE(exporta(r, rs, pasta / "devolucoes.xlsx"));
+    const teste::LeitorXlsx x(pasta / "devolucoes.xlsx");
+
+    using L = std::vector<std::string>;
+    const int titulos = linhaDe(x, "Nota fiscal");
+    ASSERT_GE(titulos, 0);
+    EXPECT_EQ(celulas(x, titulos, 8),
+              (L{"Nota fiscal", "", "", "Data Nota", "Data devo", "Valor", "Valor venda", "Data contabil"}));
+    const int semValor = linhaDe(x, "001290"), comValor = linhaDe(x, "001301");
+    ASSERT_GE(semValor, 0);
+    ASSERT_GE(comValor, 0);
+    EXPECT_EQ(celulas(x, semValor, 8),
+              (L{"001290", "", "", "03/03/26", "04/03/26", "", "3911.44", "04/03/26"}));
+    EXPECT_EQ(celulas(x, comValor, 8),
+              (L{"001301", "", "", "05/03/26", "06/03/26", "3280.8", "3200", "06/03/26"}));
+    EXPECT_EQ(celulas(x, comValor + 1, 6), (L{"", "", "", "", "Total operação", "3280.8"}));
+    // Amounts are numbers shown with their two decimals ("3.280,80", not "3280,8").
+    for (const auto& [linha, coluna] :
+         {std::pair{semValor, 6}, {comValor, 5}, {comValor, 6}, {comValor + 1, 5}}) {
+        const auto c = x.celula(linha, coluna);
+        ASSERT_TRUE(c && c->ehNumero()) << linha << "," << coluna;
+        EXPECT_EQ(c->formato, "#,##0.00") << linha << "," << coluna;
+    }
+    EXPECT_FALSE(x.celula(semValor, 0)->ehNumero()); // a number with leading zeros stays a code
+}
+
+// A posting and its cost-centre shares share the value column; account numbers, dates and codes stay
+// text.
+TEST_F(Previa, ExportPutsThePostingsAndTheirSharesInOneValueColumn)
+{
+    db::Recordset rs = LinhasDemoRelatorio("EST100");
+    EST100 r;
+    ASSERT_NO_FATAL_FAILURE(exporta(r, rs, pasta / "lancamentos.xlsx"));
+    const teste::LeitorXlsx x(pasta / "lancamentos.xlsx");
+
+    const int titulos = linhaDe(x, "Red.");
+    ASSERT_GE(titulos, 0);
+    const std::vector<std::string> cabecalho = x.linha(titulos);
+    const auto pos = std::find(cabecalho.begin(), cabecalho.end(), "Valor");
+    ASSERT_NE(pos, cabecalho.end());
+    const int valor = static_cast<int>(pos - cabecalho.begin());
+    const int lancamento = linhaDe(x, "311");
+    ASSERT_GE(lancamento, 0);
+    EXPECT_EQ(x.celula(lancamento, valor)->numero, 15200);
+    EXPECT_EQ(x.celula(lancamento + 1, valor)->numero, 9120); // the shares, on the rows below
+    EXPECT_EQ(x.celula(lancamento + 2, valor)->numero, 6080);
+    for (const char* codigo : {"3.1.1.01", "1.1.2.01", "02/03/26"}) {
+        const std::vector<std::string> l = x.linha(lancamento);
+        const auto c = std::find(l.begin(), l.end(), codigo);
+        ASSERT_NE(c, l.end()) << codigo;
+        EXPECT_FALSE(x.celula(lancamento, static_cast<int>(c - l.begin()))->ehNumero()) << codigo;
+    }
 }
 
 } // namespace
