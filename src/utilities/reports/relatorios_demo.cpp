@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "data/consultas.h"
+#include "data/mensagens.h"
+#include "platform/erro.h"
 #include "shell/mdi_menu.h"
 #include "utilities/reports/glb_relaprev.h"
 #include "utilities/reports/leiautes.h"
@@ -163,6 +165,13 @@ GLB_RELAPREV* AbreRelatorioDemo(const std::string& codigo)
     // EST107's rules read gRecordset: its rows go there; the others keep theirs with the window.
     auto rows = std::make_shared<db::Recordset>(LinhasDemoRelatorio(codigo));
     if (codigo == "EST107") {
+        // No rule of the layout sets the print date: its caller does, with the server's date.
+        try {
+            r->controle("LBL_DATA_IMP").texto = "Data Impressão: " + DataImpressao();
+        } catch (const ErroSistema& e) {
+            MostraInconsistencia(e.what());
+            return nullptr;
+        }
         gRecordset = *rows;
         r->defineLinhas(&gRecordset);
     } else {

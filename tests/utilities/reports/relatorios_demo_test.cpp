@@ -45,5 +45,25 @@ TEST(RelatoriosDemo, EachLayoutOpensFromTheReportsMenuOnItsDemoRows)
     EXPECT_TRUE(ui.caixas.empty());
 }
 
+// EST107's print date is the server's date, set by its caller, on every order.
+TEST(RelatoriosDemo, TheOrdersCarryTheServersDateAsTheirPrintDate)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    gRelogioServidor = [] { return DataHora{2026, 3, 15, 9, 30}; }; // the bank restores it
+    GLB_RELAPREV* janela = AbreRelatorioDemo("EST107");
+    ASSERT_NE(janela, nullptr);
+    const relatorio::Relatorio* r = janela->Arv->relatorio();
+    ASSERT_NE(r, nullptr);
+    std::vector<std::string> datas;
+    for (const relatorio::Pagina& p : r->paginas())
+        for (const relatorio::Item& i : p.itens)
+            if (i.controle == "LBL_DATA_IMP") datas.push_back(i.texto);
+    EXPECT_EQ(datas, std::vector<std::string>(2, "Data Impressão: 15/03/2026")); // two orders
+    EXPECT_TRUE(ui.caixas.empty());
+    janela->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 } // namespace ambrel
