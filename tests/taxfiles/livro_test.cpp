@@ -81,12 +81,45 @@ TEST_F(Livro, WithoutMovementMatchesGoldenBooks)
           Caso{"sem_movimento_sem_contabilista.txt", false, false}}) {
         SCOPED_TRACE(c.golden);
         if (!c.contabilista) gConexao.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0");
+        // the fixed body is the one of an inventory date without rows: a date with rows is carried whole
+        if (c.inventario) gConexao.executa("DELETE FROM EST_PROD_INVENTARIO WHERE CD_FILIAL = 1");
         o.CHK_INVENT = c.inventario;
         g.mDataInventario = "28/02/2025";
         fs::path f = gera("1", 1);
         confereGolden(f, c.golden);
         EXPECT_EQ(f.filename(), "Filial_001_01-03-2025_a_31-03-2025.txt");
     }
+}
+
+// A month without documents still states what the database holds for it, as the book with movement
+// does: the inventory of the date asked (its items declared in 0200, H020 with its total, H025) and the
+// month's saved apuração (E360 carrying the credit of the month before, E340 with its 0450).
+TEST_F(Livro, WithoutMovementCarriesTheInventoryRowsAndTheSavedApuracao)
+{
+    gConexao.executa("UPDATE EST_PROD_INVENTARIO SET QT_EST = 2 WHERE CD_FILIAL = 1 AND CD_PROD = 12");
+    gConexao.executa("UPDATE CTB_APURA_ICMS_AJUSTES SET VALOR = 100 WHERE CD_CTR = 17");
+    gConexao.executa(
+        "INSERT INTO CTB_APURA_ICMS (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, TIPO, VLR_TOT_DEBITO,"
+        " VLR_TOT_CREDITO, VLR_SLD_CREDOR_ANT, VLR_SLD_APURADO, VLR_ICMS_RECOLHER, VLR_SLD_CREDOR_TRANSPORTAR,"
+        " VLR_TOT_DED, VLR_ESTORNO_DEB, VLR_ESTORNO_CRED, VLR_OUT_DEB, VLR_OUT_CRED, VLR_DEB_ESP,"
+        " VLR_ICMS_SUBS_ENT, VLR_ICMS_SUBS_SAI_UF, VLR_TOT_DIF_ALIQ_ICMS, VLR_TOT_ICMS_IMPORTACAO,"
+        " VLR_TOT_OUT_OBRIG_ICMS, VLR_TOT_OUT_OBRIG_RECOLHER, VLR_TOT_ICMS_SUBS_SAI_OUT_UF)"
+        " VALUES (1, 1, 3, 2025, 0, 0, 0, 337.79, 0, 0, 437.79, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0)");
+    o.CHK_INVENT = true;
+    g.mDataInventario = "28/02/2025";
+    const fs::path f = gera("1", 1);
+    EXPECT_EQ(linhasDe(f, "|0200|"),
+              (std::vector<std::string>{"|0200|0000000007|DIPIRONA 500MG|30||", "|0200|0000000012|ALCOOL 70|30||"}));
+    EXPECT_EQ(linhasDe(f, "|0450|").size(), 1u);
+    EXPECT_EQ(linhasDe(f, "|E001|"), std::vector<std::string>{"|E001|0|"});
+    EXPECT_EQ(linhasDe(f, "|E340|"), std::vector<std::string>{"|E340|DF01|100,00|||||DF01-0001/17|"});
+    EXPECT_EQ(linhasDe(f, "|E360|"),
+              std::vector<std::string>{"|E360|0,00|0,00|0,00|0,00|0,00|100,00|0,00|100,00|337,79|437,79|437,79|"
+                                       "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"});
+    EXPECT_EQ(linhasDe(f, "|H001|"), std::vector<std::string>{"|H001|0|"});
+    EXPECT_EQ(linhasDe(f, "|H020|"), std::vector<std::string>{"|H020|28022025|24,71|"});
+    EXPECT_EQ(linhasDe(f, "|H025|").size(), 2u);
+    EXPECT_EQ(linhasDe(f, "|9900|H025|"), std::vector<std::string>{"|9900|H025|2|"});
 }
 
 // With "Não Gerar Bloco ISS" ticked and a month without documents, maps, adjustments or apuração:

@@ -17,6 +17,7 @@
 #include "taxfiles/sped/gera_arquivo_sped.h"
 #include "taxfiles/sped/sequencia_sped.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ambrel::fiscal {
@@ -74,6 +75,34 @@ std::string arquivosNaoGerados(const std::vector<LinhaFilial>& linhas, std::size
         nomes += (nomes.empty() ? "" : ", ") +
                  (linhas[i].filial != 0 ? "filial " + std::to_string(linhas[i].filial) : "CNPJ " + linhas[i].cgc);
     return nomes.empty() ? "" : "\nOs arquivos seguintes desta geração também não foram gerados: " + nomes + ".";
+}
+
+std::vector<std::string> DivideLista(const std::string& lista)
+{
+    std::vector<std::string> v;
+    std::size_t ini = 0;
+    for (std::size_t p; ini <= lista.size(); ini = p + 1) {
+        p = lista.find(',', ini);
+        if (p == std::string::npos) p = lista.size();
+        std::string f = lista.substr(ini, p - ini);
+        f.erase(0, f.find_first_not_of(' '));
+        f.erase(f.find_last_not_of(' ') + 1);
+        if (!f.empty()) v.push_back(f);
+    }
+    return v;
+}
+
+// A selected branch with no movement in the period gets no file of a run with movement: the status says so.
+std::string FiliaisSemArquivo(const std::string& selecionadas, const std::vector<std::string>& comArquivo)
+{
+    std::string nomes;
+    int n = 0;
+    for (const std::string& f : DivideLista(selecionadas))
+        if (std::find(comArquivo.begin(), comArquivo.end(), f) == comArquivo.end())
+            nomes += (n++ == 0 ? "" : ", ") + f;
+    if (n == 0) return "";
+    return std::string(n == 1 ? " Filial " : " Filiais ") + nomes +
+           " sem movimento no período: nenhum arquivo gerado" + (n == 1 ? " para ela." : " para elas.");
 }
 
 // The checks and files of a run; false when a check or an answer stopped it.
@@ -141,6 +170,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
     }
 
     const std::vector<LinhaFilial> linhas = leFiliais(rsFiliais, agrupa);
+    std::vector<std::string> comArquivo;
     for (std::size_t indice = 0; indice < linhas.size(); ++indice) {
         const LinhaFilial& linha = linhas[indice];
         ZeraContadores(g);
@@ -152,6 +182,8 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             g.mFilialAtual = linha.filial;
         }
         if (filiais.empty()) continue; // the CNPJ's branches are gone since the branch query
+        for (const std::string& f : DivideLista(filiais))
+            comArquivo.push_back(f);
 
         g.mGeraVendasExtemporaneas = BuscaConfiguracao("GLB_GERA_ARQ", "FLAG_GERA_VENDAS_EXTEMPORANEAS", 0);
         o.CHK_SAT_INCLUI = false;
@@ -170,6 +202,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
                 "Corrija o(s) registro(s)  para que o arquivo seja gerado.",
                 "Veja Mapas resumos não gravados em: Ambrel Financeiro > Fechamento de Caixa > Mapa "
                 "Resumo > Consulta por Período.");
+            tela.LBL_STATUS(kMsgArquivoNaoGerado);
             return false;
         }
 
@@ -182,7 +215,9 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
                         " AND ANO_APURAC = " + std::to_string(ini.ano) + " AND CTB_APURA_ICMS.TIPO = 0",
                     true)
                     .eof()) {
-                MostraInformacao(kMsgApuracaoIcms);
+                // the status first: no earlier branch's "concluída com sucesso" stays beside the box
+                tela.LBL_STATUS(kMsgArquivoNaoGerado);
+                MostraInformacao(MensagemApuracaoIcms(filiais, ini.mes, ini.ano));
                 return false;
             }
         }
@@ -207,12 +242,21 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             throw ErroSistema(e.numero(), e.descricao() + arquivosNaoGerados(linhas, indice + 1), e.origem());
         }
     }
-    tela.LBL_STATUS(StatusConcluido("Exportação", g.mAdvertencias));
+    tela.LBL_STATUS(StatusConcluido("Exportação", g.mAdvertencias) + FiliaisSemArquivo(selecionadas, comArquivo));
     tela.zeraProgresso();
     return true;
 }
 
 } // namespace
+
+std::string MensagemApuracaoIcms(const std::string& filiais, int mes, int ano)
+{
+    const bool varias = filiais.find(',') != std::string::npos;
+    return "Para geração do arquivo é necessário gravar a apuração do ICMS de " + doisDigitos(mes) + "/" +
+           std::to_string(ano) + (varias ? " das filiais " : " da filial ") + filiais +
+           " no módulo estoque.\n"
+           "Caminho: Apuração de impostos > ICMS > Apuração > Lançamento Livro Fiscal eletrônico.";
+}
 
 std::string SqlVendasNfceSemFlag(const OpcoesGeracao& o, const std::string& selecionadas)
 {

@@ -34,6 +34,8 @@ inline constexpr const char* kMsgExportacaoConcluida = "Exportação concluída 
 inline constexpr const char* kMsgApuracaoIcms =
     "Para geração do arquivo é necessário gravar a apuração do ICMS no módulo estoque.\n"
     "Caminho: Apuração de impostos > ICMS > Apuração > Lançamento Livro Fiscal eletrônico.";
+// kMsgApuracaoIcms naming the branches of the file and the month whose apuração is missing.
+std::string MensagemApuracaoIcms(const std::string& filiais, int mes, int ano);
 
 // The click of CMD_GERA: asks for confirmation, calls `Valida` (the window's validation, which shows
 // its own message), then runs GeraArquivos with the window disabled. True when the run went to its

@@ -317,6 +317,7 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
     } else if (reg == "H020") {
         inventario_ = f_[1];
         documento_ = "inventário de " + f_[1];
+        inventarioNoPeriodo(n);
         // the literal the book writes for a date without inventory rows: an inventory asked for and empty
         if (f_[2] == "0")
             aviso(n, reg, "VL_INV",
@@ -378,6 +379,7 @@ void ConferenciaLivro::cadastros(long n, const std::string& reg)
         if (ini && fin && *fin < *ini) erro(n, reg, "DT_FIN", ValorCitado(f_[6]) + " antes de DT_INI");
         dtIni_ = ini.value_or(0);
         dtFin_ = fin.value_or(0);
+        periodoDeUmMes(n);
         uf_ = f_[13];
         documentos(10, 11, "");
         inscricao(13, 14, "");
@@ -409,6 +411,21 @@ void ConferenciaLivro::cadastros(long n, const std::string& reg)
                                         "o dígito verificador certo; confira o código do município",
                   quem);
     }
+}
+
+// A book is one month's: its apuração (E340, E360) and its due dates are the month's of DT_INI.
+void ConferenciaLivro::periodoDeUmMes(long n)
+{
+    if (dtIni_ > 0 && dtFin_ >= dtIni_ && dtFin_ / 100 != dtIni_ / 100)
+        erro(n, "0000", "DT_FIN", "o período não termina no mês de DT_INI");
+}
+
+// The inventory a book states is one taken by the end of its period, never a later one.
+void ConferenciaLivro::inventarioNoPeriodo(long n)
+{
+    const std::optional<int> data = dataLivro(f_[1]);
+    if (data && dtFin_ > 0 && *data > dtFin_)
+        erro(n, "H020", "DT_INV", ValorCitado(f_[1]) + " depois do fim do período", documento_);
 }
 
 // A document's issue date (`dtDoc`) not after the period; its entry or exit date (`dtES`, 0 when the

@@ -47,6 +47,8 @@ class ConferenciaLivro : public Conferencia {
     Valores valores(long n, const std::string& reg, std::size_t primeiro);
     void conteudo(long n, const std::string& reg);
     void cadastros(long n, const std::string& reg);
+    void periodoDeUmMes(long n);
+    void inventarioNoPeriodo(long n);
     void datasDocumento(long n, const std::string& reg, std::size_t dtDoc, std::size_t dtES);
     void declarado(long n, const std::string& reg, std::size_t campo, int tabela, const char* nome);
     void totaisIss(long n, const std::string& reg);

@@ -199,6 +199,14 @@ std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
            " FROM CTB_APURA_ICMS WHERE " + filtroE360(o, filiais);
 }
 
+bool ExisteApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
+{
+    db::Recordset rs = AbreConsulta("SELECT COUNT(*) AS QTD_APURACOES FROM CTB_APURA_ICMS WHERE " +
+                                        filtroE360(o, filiais),
+                                    true);
+    return !rs.eof() && rs["QTD_APURACOES"].inteiroOu(0) > 0;
+}
+
 void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
     // an adjustment without its month or year belongs to no apuração; one of the month without a known

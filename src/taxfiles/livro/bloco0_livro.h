@@ -60,6 +60,9 @@ std::string SqlLivro0200(const ContextoGeracao& g, const OpcoesGeracao& o, std::
 // One 0200 per item code (the first row in source order).
 void GeraReg_Livro_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
                                  TelaGeracao& tela);
+// The items of the inventory at mDataInventario alone, for the file without movement.
+std::string SqlLivro0200Inventario(const ContextoGeracao& g, std::string_view filiais);
+void GeraReg_Livro_0200_Inventario(ContextoGeracao& g, std::string_view filiais, TelaGeracao& tela);
 
 // --- 0400 ---
 std::string SqlLivro0400(const OpcoesGeracao& o, std::string_view filiais);

@@ -5,6 +5,8 @@
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/datas.h"
+#include "taxfiles/livro/bloco0_livro.h"
+#include "taxfiles/livro/datas_periodo_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/bloco9.h"
 
@@ -70,27 +72,57 @@ void GeraReg_Livro_9900_Totalizadores(ContextoGeracao& g)
     escreveLista(g, v);
 }
 
-void GeraArquivo_Livro_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& o)
+void GeraArquivo_Livro_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                    TelaGeracao& tela)
 {
     const std::string dt1 = DataLivro(o.MSK_DT1);
     const std::string dt2 = DataLivro(o.MSK_DT2);
+    // A month without documents may still hold an inventory and a saved apuração (a credit carried
+    // from the month before): the book states them as the book with movement does.
+    const std::vector<ItemInventarioLivro> inventario =
+        o.CHK_INVENT ? LeItensInventarioLivro(filiais, g.mDataInventario) : std::vector<ItemInventarioLivro>();
+    const bool apuracao = ExisteApuracaoLivro(o, filiais);
+    if (apuracao) {
+        ExigeApuracaoLivro(o, filiais);
+        ExigeApuracaoDoPeriodoLivro(o, filiais);
+    }
+    if (!inventario.empty()) GeraReg_Livro_0200_Inventario(g, filiais, tela);
+    if (apuracao) GeraReg_Livro_0450_Informacao_Complementar(g, o, filiais, tela);
     FechaBlocoLivro(g, '0');
     BlocosAeBSemConteudo(g, dt1, dt2);
     LinhaLivro(g, "C001", {"1"});
     LinhaLivro(g, "C990", {"2"});
     LinhaLivro(g, "D001", {"1"});
     LinhaLivro(g, "D990", {"2"});
-    LinhaLivro(g, "E001", {"1"});
-    LinhaLivro(g, "E990", {"2"});
-    LinhaLivro(g, "H001", {"1"});
-    LinhaLivro(g, "H020", {o.CHK_INVENT ? formataData(LeData(g.mDataInventario)) : "", ""});
-    LinhaLivro(g, "H990", {"3"});
+    if (apuracao) {
+        LinhaLivro(g, "E001", {"0"});
+        LinhaLivro(g, "E300", {dt1, dt2});
+        GeraReg_Livro_E340_Ajustes(g, o, filiais, tela);
+        GeraReg_Livro_E360_Apuracao(g, o, filiais, tela);
+        FechaBlocoLivro(g, 'E');
+    } else {
+        LinhaLivro(g, "E001", {"1"});
+        LinhaLivro(g, "E990", {"2"});
+    }
+    if (!inventario.empty()) {
+        GeraReg_Livro_Bloco_H(g, inventario);
+    } else {
+        LinhaLivro(g, "H001", {"1"});
+        LinhaLivro(g, "H020", {o.CHK_INVENT ? formataData(LeData(g.mDataInventario)) : "", ""});
+        LinhaLivro(g, "H990", {"3"});
+    }
     LinhaLivro(g, "8001", {"1", "DF"});
     LinhaLivro(g, "8990", {"2"});
     std::vector<Linha9900Livro> v;
-    lista(g, v,
-          {"0000", "0001", "0005", "0100", "0125", "0990", "A001", "A990", "B001", "B400", "B470", "B990",
-           "C001", "C050", "C990", "D001", "D990", "E001", "E990", "H001", "H020", "H990", "8001", "8990"});
+    lista(g, v, {"0000", "0001", "0005", "0100", "0125"});
+    if (!inventario.empty()) lista(g, v, {"0200"});
+    if (apuracao) lista(g, v, {"0450"});
+    lista(g, v, {"0990", "A001", "A990", "B001", "B400", "B470", "B990", "C001", "C050", "C990", "D001", "D990",
+                 "E001"});
+    if (apuracao) lista(g, v, {"E300", "E340", "E360"});
+    lista(g, v, {"E990", "H001", "H020"});
+    if (!inventario.empty()) lista(g, v, {"H025"});
+    lista(g, v, {"H990", "8001", "8990"});
     LinhaLivro(g, "9001", {"0"});
     escreveLista(g, v);
     GeraReg_Sped_9999_Encerramento(g);

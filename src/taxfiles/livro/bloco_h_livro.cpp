@@ -16,10 +16,11 @@ namespace ambrel::fiscal {
 std::string SqlLivroH025(const std::string& filiais, const std::string& dataRef)
 {
     // EST_PROD is keyed by company and product: joined on both, a product of two companies gives one
-    // line per inventory row.
+    // line per inventory row. An outer join, so that a row without its product is seen and stops.
     return "SELECT EST_PROD_INVENTARIO.CD_FILIAL, EST_PROD_INVENTARIO.CD_PROD, EST_PROD_INVENTARIO.QT_EST,"
-           " EST_PROD_INVENTARIO.VLR_PROD, EST_PROD_INVENTARIO.DT_REF, EST_PROD.NR_NCM"
-           " FROM EST_PROD_INVENTARIO INNER JOIN EST_PROD ON EST_PROD.CD_EMP = EST_PROD_INVENTARIO.CD_EMP"
+           " EST_PROD_INVENTARIO.VLR_PROD, EST_PROD_INVENTARIO.DT_REF, EST_PROD.NR_NCM,"
+           " EST_PROD.CD_PROD AS CD_PROD_CADASTRO"
+           " FROM EST_PROD_INVENTARIO LEFT JOIN EST_PROD ON EST_PROD.CD_EMP = EST_PROD_INVENTARIO.CD_EMP"
            " AND EST_PROD.CD_PROD = EST_PROD_INVENTARIO.CD_PROD WHERE EST_PROD_INVENTARIO.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND EST_PROD_INVENTARIO.CD_FILIAL IN (" + FiliaisSql(filiais) +
            ") AND EST_PROD_INVENTARIO.DT_REF = " + FormataDataSql(dataRef) +
@@ -39,6 +40,14 @@ std::vector<ItemInventarioLivro> LeItensInventarioLivro(const std::string& filia
         ItemInventarioLivro it;
         it.CD_FILIAL = rs["CD_FILIAL"].inteiroOu(0);
         it.CD_PROD = ExigeValor(rs["CD_PROD"], onde).inteiro();
+        // 0200 and H025 name the product from its register: without it the item would leave the book
+        if (rs["CD_PROD_CADASTRO"].nulo())
+            throw ErroSistema(kErroBancoDados,
+                              "Livro Eletrônico: o produto " + std::to_string(it.CD_PROD) +
+                                  " do inventário de " + LeData(dataRef).textoBr() + " da filial " +
+                                  rs["CD_FILIAL"].textoOu("") +
+                                  " não tem cadastro em EST_PROD. O arquivo não foi gerado.",
+                              "GeraReg_Livro_Bloco_H");
         it.NR_NCM = rs["NR_NCM"].textoOu("");
         it.QT_EST = DecimalExigido(rs, "QT_EST", onde);
         // a stock below 0 is no stock the book can state
@@ -82,10 +91,9 @@ void GeraReg_Livro_H025_Itens_Inventario(ContextoGeracao& g, const std::vector<I
         escreveLinha(g, RegistroLivroH025(it));
 }
 
-void GeraReg_Livro_Bloco_H(ContextoGeracao& g, const OpcoesGeracao&, const std::string& filiais)
+void GeraReg_Livro_Bloco_H(ContextoGeracao& g, const std::vector<ItemInventarioLivro>& itens)
 {
     LinhaLivro(g, "H001", {"0"});
-    const std::vector<ItemInventarioLivro> itens = LeItensInventarioLivro(filiais, g.mDataInventario);
     const std::string data = formataData(LeData(g.mDataInventario));
     if (itens.empty()) {
         LinhaLivro(g, "H020", {data, "0"});

@@ -193,6 +193,15 @@ void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, cons
                                 TelaGeracao& tela);
 // The month's saved apuração of the file's branches, added up (QTD_APURACOES: rows found).
 std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais);
+// Whether the month of the period's start has a saved apuração for the file's branches.
+bool ExisteApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais);
+// Whether the period runs from the first to the last day of one month.
+bool PeriodoEhMesInteiro(const OpcoesGeracao& o);
+// A period shorter than its month whose month has a saved apuração: a document of the month outside the
+// period, by the date its register selects on (C020 and C700 the views' DT_ENT_SAI, E020 exits
+// DT_EMI_NF and entries and E100 DT_ENT, C600 the sale's DT_VD, E080 the map's DT_ECF), stops the file
+// naming E340 and E360, the period, the document and its date.
+void ExigeApuracaoDoPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  TelaGeracao& tela);
 
@@ -205,13 +214,15 @@ struct ItemInventarioLivro {
     Decimal VLR_PROD;
 };
 std::string SqlLivroH025(const std::string& filiais, const std::string& dataRef);
+// The inventory rows of the date ("dd/mm/yyyy"), read before block 0 so that 0200 declares their items:
+// a row without its EST_PROD row, or a stock below 0, stops the file naming branch, product and date.
 std::vector<ItemInventarioLivro> LeItensInventarioLivro(const std::string& filiais,
                                                         const std::string& dataRef);
 // The item's value as H025 field 9 writes it (quantity times unit value, to the cent).
 Decimal ValorItemInventarioLivro(const ItemInventarioLivro& item);
 Registro RegistroLivroH025(const ItemInventarioLivro& item);
 // H001, H020 (the inventory date and the sum of the H025 values), the H025 lines, H990.
-void GeraReg_Livro_Bloco_H(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+void GeraReg_Livro_Bloco_H(ContextoGeracao& g, const std::vector<ItemInventarioLivro>& itens);
 void GeraReg_Livro_H025_Itens_Inventario(ContextoGeracao& g, const std::vector<ItemInventarioLivro>& itens);
 
 // --- Block 9 ---
@@ -224,7 +235,11 @@ struct Linha9900Livro {
 std::vector<Linha9900Livro> Lista9900Livro(const ContextoGeracao& g);
 // 9001, the 9900 list and 9990 (the 9999 line is the assembler's).
 void GeraReg_Livro_9900_Totalizadores(ContextoGeracao& g);
-// The fixed body of a file without movement, from 0990 to 9999, after the opening and accountant.
-void GeraArquivo_Livro_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& o);
+// The body of a file without movement, after the opening and accountant: the fixed body from 0990 to
+// 9999, with the inventory's rows when the date asked holds some (their 0200 items, H020 with its
+// total, H025) and the month's saved apuração when there is one (0450, E300, E340, E360), as the file
+// with movement writes them.
+void GeraArquivo_Livro_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                    TelaGeracao& tela);
 
 } // namespace ambrel::fiscal

@@ -51,12 +51,16 @@ void corpoComMovimento(ContextoGeracao& g, const OpcoesGeracao& o, const std::st
     const std::string dt2 = DataLivro(o.MSK_DT2);
 
     VerificaDatasPeriodoLivro(o, filiais);
+    ExigeApuracaoDoPeriodoLivro(o, filiais);
     ExigeDocumentosLidosLivro(o, filiais);
     AvisaDocumentosSemApuracaoLivro(g, o, filiais);
     CriaRecordsets_Totais_Livro(g);
     GeraReg_Livro_0000_Abertura(g, o, g.mFilialAtual);
     GeraReg_Livro_0100_Contabilista(g);
     GeraReg_Livro_0150_Participantes(g, o, filiais, tela);
+    // read before 0200, which declares their items
+    const std::vector<ItemInventarioLivro> inventario =
+        o.CHK_INVENT ? LeItensInventarioLivro(filiais, g.mDataInventario) : std::vector<ItemInventarioLivro>();
     GeraReg_Livro_0200_Produtos(g, o, filiais, tela);
     GeraReg_Livro_0400_NaturezaOp(g, o, filiais, tela);
     GeraReg_Livro_0450_Informacao_Complementar(g, o, filiais, tela);
@@ -91,7 +95,7 @@ void corpoComMovimento(ContextoGeracao& g, const OpcoesGeracao& o, const std::st
     FechaBlocoLivro(g, 'E');
 
     if (o.CHK_INVENT) {
-        GeraReg_Livro_Bloco_H(g, o, filiais);
+        GeraReg_Livro_Bloco_H(g, inventario);
     } else {
         LinhaLivro(g, "H001", {"1"});
         LinhaLivro(g, "H020", {dt2, ""});
@@ -175,7 +179,7 @@ void GeraArquivo_Livro(ContextoGeracao& g, const OpcoesGeracao& o, const std::st
     if (semMovimento == 1) {
         GeraReg_Livro_0000_Abertura(g, o, g.mFilialAtual);
         GeraReg_Livro_0100_Contabilista(g);
-        GeraArquivo_Livro_SemMovimento(g, o);
+        GeraArquivo_Livro_SemMovimento(g, o, filiais, tela);
     } else {
         corpoComMovimento(g, o, filiais, tela);
     }

@@ -4,7 +4,8 @@
 // document names its participant in B020 when its header has a tax base and in A020 when an item has
 // one, so a service participant is declared when either base is above 0.
 // One pair per participant code in a file. The rows come ordered by code and, within a
-// code, by source (entries, exits, service entries, service exits) and then by their columns, so the
+// code, by source (entries, exits, service entries, service exits, the fiscal entries' entries and
+// exits) and then by their columns, so the
 // row that gives a code's lines is always the first one of the first source that has it.
 #include "taxfiles/livro/bloco0_livro.h"
 
@@ -17,8 +18,7 @@ namespace ambrel::fiscal {
 
 namespace {
 
-std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char* visao, bool servicos,
-                  int ordem)
+std::string colunas(int ordem)
 {
     const std::string c = Concat();
     return "SELECT DISTINCT CAST(TIPO_PART AS VARCHAR) " + c +
@@ -27,9 +27,30 @@ std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char
            " ISNULL(COD_IBGE, '') AS COD_IBGE, ISNULL(ENDERECO, '') AS ENDERECO,"
            " ISNULL(BAIRRO, '') AS BAIRRO, ISNULL(NUMERO, '') AS NUMERO, CD_PAIS,"
            " ISNULL(UF, '') AS UF, ISNULL(CEP, '') AS CEP, ISNULL(TEL, '') AS TEL, " +
-           std::to_string(ordem) + " AS ORDEM_FONTE FROM " + visao + FiltroNotasLivro(o, filiais) +
-           " AND STS_NF = 0" +
+           std::to_string(ordem) + " AS ORDEM_FONTE";
+}
+
+std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char* visao, bool servicos,
+                  int ordem)
+{
+    return colunas(ordem) + " FROM " + visao + FiltroNotasLivro(o, filiais) + " AND STS_NF = 0" +
            (servicos ? " AND TP_MOV = 32 AND (VLR_BASE_ICMS > 0 OR VLR_BASE_ICMS_CAB > 0)" : " AND TP_MOV <> 32");
+}
+
+// The fiscal entries (E020, E100) take their invoices by their own dates, the exits' issue and the
+// entries' entry date, which the views' DT_ENT_SAI may place in another month (a sale issued on the
+// last day that leaves on the next): their participants are read from the views' rows of those
+// invoices, so that every COD_PART of the book is declared.
+std::string fonteLancamentos(const OpcoesGeracao& o, const std::string& filiais, const char* visao,
+                             const char* tabela, const char* numero, const char* data, int ordem)
+{
+    const std::string t(tabela);
+    return colunas(ordem) + " FROM (SELECT " + t + ".CD_EMP AS LANC_EMP, " + t + ".CD_FILIAL AS LANC_FILIAL, " +
+           t + "." + numero + " AS LANC_DOC FROM " + t + " WHERE " + t + ".CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND " + t + ".CD_FILIAL IN (" + filiais + ") AND " + t + "." + data +
+           " " + PeriodoSql(o) + ") L INNER JOIN " + visao + " ON " + visao + ".CD_EMP = L.LANC_EMP AND " +
+           visao + ".CD_FILIAL = L.LANC_FILIAL AND " + visao + ".CD_DOC = L.LANC_DOC WHERE " + visao +
+           ".STS_NF = 0 AND " + visao + ".TP_MOV <> 32";
 }
 
 } // namespace
@@ -77,9 +98,12 @@ Registro RegistroLivro0175(const ParticipanteLivro& p)
 std::string SqlLivro0150(const OpcoesGeracao& o, std::string_view filiais)
 {
     const std::string lista = FiliaisSql(filiais);
-    const std::string s = FontesNotasLivro(o, [&](const char* visao, bool servicos, int ordem) {
-        return fonte(o, lista, visao, servicos, ordem);
-    });
+    const std::string s =
+        FontesNotasLivro(o, [&](const char* visao, bool servicos, int ordem) {
+            return fonte(o, lista, visao, servicos, ordem);
+        }) +
+        " UNION ALL " + fonteLancamentos(o, lista, "V_SPED_EST_NF_ENT", "EST_NF_ENT", "CD_NF", "DT_ENT", 5) +
+        " UNION ALL " + fonteLancamentos(o, lista, "V_SPED_EST_NF_SAI", "EST_NF_SAI", "CD_NF", "DT_EMI_NF", 6);
     return "SELECT * FROM (" + s +
            ") P ORDER BY COD_PART_LIVRO, ORDEM_FONTE, NOME_PART, CGC_CPF, INSC_EST, COD_IBGE, ENDERECO, "
            "BAIRRO,"
