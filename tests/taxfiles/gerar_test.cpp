@@ -609,9 +609,9 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
         {"livro", "UPDATE V_SPED_EST_NF_SAI SET VLR_NF = 1e27 WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
          "VLR_NF", "1501", "1"},
         {"livro", "UPDATE EST_NF_ENT_IT SET VLR_ICMS_IT = 1e35 WHERE CD_FILIAL = 1 AND CD_NF = 102",
-         "VLR_ICMS_IT", "102", "1"},
+         "VLR_ICMS_IT", "7710 série 1", "1"},
         {"livro", "UPDATE EST_NF_ENT_IT SET QT_IT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 101 AND CD_IT = 1",
-         "QT_IT", "101", "1"},
+         "QT_IT", "5501 série 1", "1"},
         // the book: an output header without a date, a NULL rate, document number or customer, a service
         // invoice without a status, an output of the second branch without its date
         {"livro", "UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503", "DT_EMI_NF",

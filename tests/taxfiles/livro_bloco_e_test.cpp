@@ -133,8 +133,9 @@ TEST_F(LivroBlocoE, AdjustmentsAndApuracao)
     };
     gConexao.executa(
         "INSERT INTO CTB_APURA_ICMS (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, TIPO, VLR_TOT_CREDITO, "
-        "VLR_SLD_CREDOR_ANT, VLR_TOT_DED, VLR_TOT_DIF_ALIQ_ICMS) VALUES (1, 1, 3, 2025, 0, 300, 50, 20, 4), "
-        "(1, 2, 3, 2025, 0, 100, 0, 0, 1), (1, 1, 4, 2025, 0, 999, 0, 0, 0)");
+        "VLR_SLD_CREDOR_ANT, VLR_TOT_DED, VLR_TOT_DIF_ALIQ_ICMS, VLR_OUT_DEB, VLR_ESTORNO_CRED, VLR_OUT_CRED, "
+        "VLR_ESTORNO_DEB) VALUES (1, 1, 3, 2025, 0, 300, 50, 20, 4, 0, 0, 0, 0), "
+        "(1, 2, 3, 2025, 0, 100, 0, 0, 1, 0, 0, 0, 0), (1, 1, 4, 2025, 0, 999, 0, 0, 0, 0, 0, 0, 0)");
     const Caso casos[] = {
         {"1",
          "|E360|500,00|0,00|0,00|500,00|300,00|0,00|0,00|300,00|50,00|350,00|0,00|150,00|20,00|130,00|0,00|"

@@ -193,8 +193,8 @@ TEST_F(LivroLancamentos, AMissingDateOrCfopStopsNamingTheDocument)
     const Caso casos[] = {
         {"UPDATE EST_NF_ENT SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13",
          0,
-         {"DT_EMI_NF", "CD_DOC 13"}},
-        {"UPDATE GLB_NT_OP SET CD_NT_OP_FC = '' WHERE CD_NT_OP = 4", 1, {"sem CFOP", "CD_DOC 22"}},
+         {"DT_EMI_NF", "nota 1013 série 1 da filial 1"}},
+        {"UPDATE GLB_NT_OP SET CD_NT_OP_FC = '' WHERE CD_NT_OP = 4", 1, {"sem CFOP", "nota 22 série 1 da filial 1"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql);
@@ -223,11 +223,11 @@ TEST_F(LivroLancamentos, AnInvoiceOfTheMonthWithoutItsPeriodDateStopsTheBook)
     };
     const Caso casos[] = {
         {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21", true,
-         {"DT_EMI_NF", "NF 21 (CD_NF 21) da filial 1"}},
+         {"DT_EMI_NF", "NF 21 série 1 (CD_NF 21) da filial 1"}},
         {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-13-45' WHERE CD_NF = 21", true,
-         {"\"2025-13-45\"", "DT_EMI_NF do documento NF 21 (CD_NF 21) da filial 1"}},
+         {"\"2025-13-45\"", "DT_EMI_NF do documento NF 21 série 1 (CD_NF 21) da filial 1"}},
         {"UPDATE EST_NF_ENT SET DT_ENT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13", true,
-         {"DT_ENT", "NF 1013 (CD_NF 13) da filial 1"}},
+         {"DT_ENT", "NF 1013 série 1 (CD_NF 13) da filial 1"}},
         // issued or sold in another month
         {"UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-01-02' WHERE CD_NF = 21;"
          " UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21", false, {}},

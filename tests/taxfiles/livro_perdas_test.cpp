@@ -52,8 +52,8 @@ class GerarLivroDemo : public ::testing::Test {
     PastaTemporaria raiz_;
 };
 
-const std::string saida = "do documento NF de saída, documento ";
-const std::string entrada = "do documento NF de entrada, documento ";
+const std::string saida = "do documento NF de saída ";
+const std::string entrada = "do documento NF de entrada ";
 
 } // namespace
 
@@ -65,29 +65,29 @@ TEST_F(GerarLivroDemo, ARowTheBookWouldDropRecodeOrCountTwiceStopsItNamingBranch
     const std::vector<CasoGerar> recusas = {
         // the items E020 sums, and the registers their joins and CASEs reach
         {"UPDATE EST_NF_SAI_IT SET CD_TRIB = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",
-         "coluna CD_TRIB " + saida + "1501 da filial 1"},
+         "coluna CD_TRIB " + saida + "1501 série 1 da filial 1"},
         {"UPDATE EST_NF_SAI_IT SET CD_NT_OP = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503 AND CD_PROD = 1003",
-         "coluna CD_NT_OP " + saida + "1503 da filial 1"},
+         "coluna CD_NT_OP " + saida + "1503 série 1 da filial 1"},
         {"UPDATE EST_NF_SAI_IT SET CD_PROD = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",
-         "coluna CD_PROD " + saida + "1501 da filial 1"},
+         "coluna CD_PROD " + saida + "1501 série 1 da filial 1"},
         {"UPDATE EST_NF_SAI_IT SET CD_TRIB = 999 WHERE CD_FILIAL = 1 AND CD_NF = 1503 AND CD_PROD = 1002",
-         "Código 999 na coluna CD_TRIB " + saida + "1503 da filial 1 sem cadastro em EST_TRIB"},
+         "Código 999 na coluna CD_TRIB " + saida + "1503 série 1 da filial 1 sem cadastro em EST_TRIB"},
         {"UPDATE EST_NF_ENT_IT SET CD_NT_OP = NULL WHERE CD_FILIAL = 1 AND CD_NF = 101 AND CD_PROD = 1002",
-         "coluna CD_NT_OP " + entrada + "101 da filial 1"},
+         "coluna CD_NT_OP " + entrada + "5501 série 1 da filial 1"},
         {"UPDATE EST_NF_ENT_IT SET CD_TRIB = NULL WHERE CD_FILIAL = 1 AND CD_NF = 102",
-         "coluna CD_TRIB " + entrada + "102 da filial 1"},
+         "coluna CD_TRIB " + entrada + "7710 série 1 da filial 1"},
         // without its product the DAR entry's item would miss its DAR row and count twice
         {"UPDATE EST_NF_ENT_IT SET CD_PROD = NULL WHERE CD_FILIAL = 1 AND CD_NF = 106 AND CD_PROD = 1002",
-         "coluna CD_PROD " + entrada + "106 da filial 1"},
+         "coluna CD_PROD " + entrada + "5620 série 1 da filial 1"},
         // a cancelled entry whose items all went would lose its E020 line
         {"UPDATE EST_NF_ENT_IT SET CD_NT_OP = NULL WHERE CD_FILIAL = 1 AND CD_NF = 105",
-         "coluna CD_NT_OP " + entrada + "105 da filial 1"},
+         "coluna CD_NT_OP " + entrada + "7800 série U da filial 1"},
         {"UPDATE EST_TRIB SET ICMS = NULL WHERE CD_TRIB = 901",
-         "coluna ICMS de EST_TRIB (CD_TRIB 901) " + entrada + "101 da filial 1"},
+         "coluna ICMS de EST_TRIB (CD_TRIB 901) " + entrada + "5501 série 1 da filial 1"},
         {"UPDATE EST_TRIB SET ISENTO = NULL WHERE CD_TRIB = 902",
-         "coluna ISENTO de EST_TRIB (CD_TRIB 902) " + saida + "1503 da filial 1"},
+         "coluna ISENTO de EST_TRIB (CD_TRIB 902) " + saida + "1503 série 1 da filial 1"},
         {"UPDATE EST_NF_SERIE SET TP_SR_NFE = NULL WHERE CD_NF_SERIE = 1",
-         "coluna TP_SR_NFE de EST_NF_SERIE (CD_NF_SERIE 1) " + saida + "1501 da filial 1"},
+         "coluna TP_SR_NFE de EST_NF_SERIE (CD_NF_SERIE 1) " + saida + "1501 série 1 da filial 1"},
         // the document views of C020 and C300
         {"UPDATE V_SPED_EST_NF_ENT SET TP_MOV = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 102",
          "coluna TP_MOV do documento NF 7710 da filial 1"},
@@ -106,7 +106,7 @@ TEST_F(GerarLivroDemo, ARowTheBookWouldDropRecodeOrCountTwiceStopsItNamingBranch
          "coluna CST_ICMS do documento NF de saída 1502 da filial 1"},
         // the energy bill's product without its complement leaves E100, E105 and E310 1253
         {"DELETE FROM EST_PROD_CPL WHERE CD_FILIAL = 1 AND CD_PROD = 1090",
-         "Código 1090 na coluna CD_PROD do documento NF de energia, documento 120 da filial 1 sem cadastro "
+         "Código 1090 na coluna CD_PROD do documento NF de energia 88120 série U da filial 1 sem cadastro "
          "em "
          "EST_PROD_CPL"},
         // the accountant's city, joined by an inner join: 0100 and 0125 would be left out

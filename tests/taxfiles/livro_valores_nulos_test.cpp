@@ -20,27 +20,27 @@ TEST(GerarLivroValoresNulos, ANullTheBookWouldReadSilentlyStopsItNamingColumnDoc
                                            "--inicio",  "01/03/2025",
                                            "--fim",     "31/03/2025"};
     const auto arquivo = raiz.caminho() / "C" / "LIVRO_FISCAL" / "Filial_001_01-03-2025_a_31-03-2025.txt";
-    const std::string saida = "do documento NF de saída, documento ";
-    const std::string entrada = "do documento NF de entrada, documento ";
+    const std::string saida = "do documento NF de saída ";
+    const std::string entrada = "do documento NF de entrada ";
     const std::vector<CasoGerar> recusas = {
         // the adjustments of E340
         {"UPDATE CTB_APURA_ICMS_AJUSTES SET MES = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 1",
          "coluna MES do documento ajuste da apuração do ICMS, controle 1 da filial 1"},
         {"UPDATE CTB_APURA_ICMS_AJUSTES SET CD_CTR_AJUSTE = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 1",
-         "coluna CD_CTR_AJUSTE do documento ajuste da apuração do ICMS, controle 1 da filial 1"},
+         "coluna CD_CTR_AJUSTE do documento ajuste da apuração do ICMS do mês 03/2025, controle 1 da filial 1"},
         // the fiscal entries' invoices, the registers their inner joins reach, and the DAR part
         {"UPDATE EST_NF_ENT SET CD_NT_MOV = NULL WHERE CD_FILIAL = 1 AND CD_NF = 101",
-         "coluna CD_NT_MOV " + entrada + "101 da filial 1"},
+         "coluna CD_NT_MOV " + entrada + "5501 série 1 da filial 1"},
         {"UPDATE EST_NF_SAI SET CD_NF_SERIE = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",
          "coluna CD_NF_SERIE " + saida + "1501 da filial 1"},
         {"UPDATE EST_NF_SAI SET VLR_ICMS = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1503",
-         "coluna VLR_ICMS " + saida + "1503 da filial 1"},
+         "coluna VLR_ICMS " + saida + "1503 série 1 da filial 1"},
         {"UPDATE GLB_MOV_OP SET TP_MOV = NULL WHERE CD_MOV_OP = 2",
-         "coluna TP_MOV de GLB_MOV_OP (CD_NT_MOV 2) " + saida + "1501 da filial 1"},
+         "coluna TP_MOV de GLB_MOV_OP (CD_NT_MOV 2) " + saida + "1501 série 1 da filial 1"},
         {"UPDATE EST_NF_ENT_DAR_IT SET CD_TRIB = NULL WHERE CD_FILIAL = 1 AND CD_NF = 106",
-         "coluna CD_TRIB do documento NF de entrada com DAR, documento 106 da filial 1"},
+         "coluna CD_TRIB do documento NF de entrada com DAR 5620 série 1 da filial 1"},
         {"UPDATE V_EST_NF_ENT SET CD_MOV_OP = NULL WHERE CD_FILIAL = 1 AND CD_NF = 106 AND CD_PROD = 1002",
-         "coluna CD_MOV_OP do documento NF de entrada com DAR, documento 106 da filial 1"},
+         "coluna CD_MOV_OP do documento NF de entrada com DAR 5620 série 1 da filial 1"},
         // the reductions Z and their rate rows
         {"UPDATE PDV_MAPA_RESUMO SET CONT_ORD_OP_FIN = NULL WHERE CD_FILIAL = 1 AND CD_CTR = 2",
          "coluna CONT_ORD_OP_FIN do documento redução Z 42 da filial 1"},

@@ -75,13 +75,14 @@ bool inscricaoLivro(std::string_view uf, std::string_view ie)
     return false;
 }
 
-// The registers whose amounts the layout keeps at zero or above: documents, items, service-tax totals
-// and the inventory.
+// The registers whose amounts the layout keeps at zero or above: documents, items, energy bills' entries,
+// service-tax totals and the inventory.
 bool semNegativos(std::string_view reg)
 {
     static const std::set<std::string, std::less<>> r = {"A020", "A200", "B020", "B025", "B420", "B430",
                                                          "B440", "B470", "B480", "B490", "C020", "C300",
-                                                         "C605", "E020", "E025", "H020", "H025"};
+                                                         "C605", "E020", "E025", "E100", "E105", "H020",
+                                                         "H025"};
     return r.count(reg) > 0;
 }
 

@@ -156,19 +156,19 @@ void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, cons
     if (!rs.eof())
         tela.LBL_STATUS("Registro: E340 - Ajustes de apuração do ICMS - Gerando... Filial " +
                         filiaisStatus(filiais));
+    const MesApuracao mes = MesApuracaoDe(o);
+    const std::string doMes = ", mês " + formataCodigo(mes.mes, "00") + "/" + std::to_string(mes.ano);
     for (; !rs.eof(); rs.moveNext()) {
-        const char* onde = "ajuste da apuração do ICMS";
+        const std::string onde =
+            "ajuste da apuração do ICMS da filial " + rs["CD_FILIAL"].textoOu("sem código") + doMes;
         const std::string codigo = TextoExigido(rs, "COD_AJUSTE", onde);
         const std::string ajuste = CodigoAjusteLivro(codigo, ExigeValor(rs["CD_FILIAL"], onde).inteiro(),
                                                      ExigeValor(rs["CD_CTR"], onde).inteiro());
         // E360 keeps the saved amount as it is: a negative adjustment would say the opposite
-        const Decimal valor = DecimalExigido(rs, "VALOR", onde);
-        if (valor.negativo())
-            throw ErroSistema(kErroBancoDados,
-                              "Valor negativo " + formataValor(valor) +
-                                  " na coluna VALOR do ajuste da apuração do ICMS " + ajuste +
-                                  " (CTB_APURA_ICMS_AJUSTES): o livro não admite esse valor. O "
-                                  "arquivo não pode ser gerado.");
+        const Decimal valor =
+            NaoNegativoLivro(DecimalExigido(rs, "VALOR", onde), "VALOR",
+                             "do ajuste da apuração do ICMS " + ajuste + " (CTB_APURA_ICMS_AJUSTES) da filial " +
+                                 rs["CD_FILIAL"].texto() + doMes);
         Registro r("E340");
         r.campo(codigo).campoValor(valor).campoVazio().campoVazio().campoVazio().campoVazio().campo(ajuste);
         escreveLinha(g, r);
@@ -178,12 +178,25 @@ void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, cons
 
 namespace {
 
-const std::initializer_list<const char*> kSomasE360 = {
-    "VLR_OUT_DEB AS VL_02",           "VLR_ESTORNO_CRED AS VL_03",         "VLR_TOT_CREDITO AS VL_05",
-    "VLR_OUT_CRED AS VL_06",          "VLR_ESTORNO_DEB AS VL_07",          "VLR_SLD_CREDOR_ANT AS VL_09",
-    "VLR_TOT_DED AS VL_13",           "VLR_ICMS_SUBS_ENT AS VL_15",        "VLR_ICMS_SUBS_SAI_UF AS VL_16",
-    "VLR_TOT_DIF_ALIQ_ICMS AS VL_17", "VLR_TOT_ICMS_IMPORTACAO AS VL_18",  "VLR_TOT_OUT_OBRIG_ICMS AS VL_19",
-    "VLR_TOT_OUT_OBRIG_RECOLHER AS VL_20", "VLR_TOT_ICMS_SUBS_SAI_OUT_UF AS VL_99"};
+// E360's saved amounts from which the book computes fields 4, 8 and 10 to 14 (fields 2, 3, 5, 6, 7, 9
+// and 13): a NULL among them would carry a wrong balance, so it stops the file.
+const std::initializer_list<const char*> kSaldosE360 = {
+    "VLR_OUT_DEB AS VL_02",  "VLR_ESTORNO_CRED AS VL_03",   "VLR_TOT_CREDITO AS VL_05", "VLR_OUT_CRED AS VL_06",
+    "VLR_ESTORNO_DEB AS VL_07", "VLR_SLD_CREDOR_ANT AS VL_09", "VLR_TOT_DED AS VL_13"};
+// The amounts written as they are stored (fields 15 to 21), NULL read as 0.
+const std::initializer_list<const char*> kInformativosE360 = {
+    "VLR_ICMS_SUBS_ENT AS VL_15",           "VLR_ICMS_SUBS_SAI_UF AS VL_16",
+    "VLR_TOT_DIF_ALIQ_ICMS AS VL_17",       "VLR_TOT_ICMS_IMPORTACAO AS VL_18",
+    "VLR_TOT_OUT_OBRIG_ICMS AS VL_19",      "VLR_TOT_OUT_OBRIG_RECOLHER AS VL_20",
+    "VLR_TOT_ICMS_SUBS_SAI_OUT_UF AS VL_99"};
+
+std::vector<std::string> nomesColunas(std::initializer_list<const char*> colunas)
+{
+    std::vector<std::string> nomes;
+    for (std::string_view c : colunas)
+        nomes.emplace_back(c.substr(0, c.find(" AS ")));
+    return nomes;
+}
 
 std::string filtroE360(const OpcoesGeracao& o, const std::string& filiais)
 {
@@ -195,7 +208,8 @@ std::string filtroE360(const OpcoesGeracao& o, const std::string& filiais)
 
 std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT COUNT(*) AS QTD_APURACOES, " + SomaColunas("CTB_APURA_ICMS", kSomasE360) +
+    return "SELECT COUNT(*) AS QTD_APURACOES, " + SomaColunas("CTB_APURA_ICMS", kSaldosE360) + ", " +
+           SomaColunas("CTB_APURA_ICMS", kInformativosE360) +
            " FROM CTB_APURA_ICMS WHERE " + filtroE360(o, filiais);
 }
 
@@ -216,14 +230,21 @@ void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
                         false};
     ExigeColunasLidas(semMes, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
                                   FiliaisSql(filiais) + ")");
-    ExigeCadastroLido(semMes, FiltroApuracao(ajustes, MesApuracaoDe(o), filiais, "MES", "ANO"),
-                      "CD_CTR_AJUSTE", "TBL_ICMS_AJUSTES", "CD_CTR", {}, {"COD_AJUSTE"});
+    const MesApuracao mes = MesApuracaoDe(o);
+    ColunasLidas doMes = semMes;
+    doMes.documento = "ajuste da apuração do ICMS do mês " + formataCodigo(mes.mes, "00") + "/" +
+                      std::to_string(mes.ano) + ", controle";
+    ExigeCadastroLido(doMes, FiltroApuracao(ajustes, mes, filiais, "MES", "ANO"), "CD_CTR_AJUSTE",
+                      "TBL_ICMS_AJUSTES", "CD_CTR", {}, {"COD_AJUSTE"});
 }
 
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  TelaGeracao& tela)
 {
-    ExigeColunasApuracao("CTB_APURA_ICMS", kSomasE360, filtroE360(o, filiais), "MES_APURAC");
+    // the balances stop on a NULL, every column beyond MONEY's range
+    ExigeColunasLidas(ColunasLidas{"CTB_APURA_ICMS", "apuração CTB_APURA_ICMS, mês", "MES_APURAC", {}, {},
+                                   nomesColunas(kSaldosE360), nomesColunas(kInformativosE360), true},
+                      filtroE360(o, filiais));
     tela.zeraProgresso();
     db::Recordset rs = AbreConsulta(SqlLivroE360(o, filiais), true);
     if (rs.eof() || rs["QTD_APURACOES"].inteiroOu(0) == 0) return;

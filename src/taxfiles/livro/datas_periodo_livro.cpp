@@ -11,9 +11,21 @@
 
 namespace ambrel::fiscal {
 
+namespace {
+
+// The series of the invoice aliased `nota` as the book's lines write it ("U" for a species U), as SERIE.
+std::string serieDaNota(const std::string& nota)
+{
+    return "(SELECT CASE WHEN R.ESPC LIKE 'U%' THEN 'U' ELSE R.SERIE END FROM EST_NF_SERIE R WHERE R.CD_EMP = " +
+           nota + ".CD_EMP AND R.CD_NF_SERIE = " + nota + ".CD_NF_SERIE) AS SERIE";
+}
+
+} // namespace
+
 std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT TOP 1 S.CD_FILIAL, S.CD_NF, S.NF_NF AS NR_DOC, S.DT_EMI_NF AS DATA FROM EST_NF_SAI S"
+    return "SELECT TOP 1 S.CD_FILIAL, S.CD_NF, S.NF_NF AS NR_DOC, S.DT_EMI_NF AS DATA, " + serieDaNota("S") +
+           " FROM EST_NF_SAI S"
            " WHERE S.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND S.CD_FILIAL IN (" + FiliaisSql(filiais) +
            ") AND " + SemDataSql("EST_NF_SAI", "S.DT_EMI_NF") +
@@ -33,7 +45,8 @@ std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& fil
 
 std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT TOP 1 E.CD_FILIAL, E.CD_NF, E.NR_NF AS NR_DOC, E.DT_ENT AS DATA FROM EST_NF_ENT E"
+    return "SELECT TOP 1 E.CD_FILIAL, E.CD_NF, E.NR_NF AS NR_DOC, E.DT_ENT AS DATA, " + serieDaNota("E") +
+           " FROM EST_NF_ENT E"
            " WHERE E.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND E.CD_FILIAL IN (" + FiliaisSql(filiais) +
            ") AND " + SemDataSql("EST_NF_ENT", "E.DT_ENT") + " AND (E.DT_EMI_NF " + PeriodoSql(o) + " OR " +
@@ -59,14 +72,12 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
     }
     db::Recordset rs =
         AbreConsulta("SELECT TOP 1 CD_FILIAL, " + l.numero + (l.numero == codigo ? "" : ", " + codigo) +
-                         ", CASE" + casos + " END AS COLUNA_LIDA FROM " + l.fonte + " WHERE " + condicao +
-                         " AND (" + algum + ") ORDER BY CD_FILIAL, " + l.numero,
+                         ColunasDocumentoLido(l) + ", CASE" + casos + " END AS COLUNA_LIDA FROM " + l.fonte +
+                         " WHERE " + condicao + " AND (" + algum + ") ORDER BY CD_FILIAL, " + l.numero,
                      true);
     if (rs.eof()) return;
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
-    const db::Campo numero = rs[l.numero];
-    const std::string documento = l.documento + " " + (numero.nulo() ? "sem número" : numero.texto()) +
-                                  " da filial " + rs["CD_FILIAL"].textoOu("");
+    const std::string documento = DocumentoLido(l, rs);
     const db::Campo valor = rs[codigo];
     if (coluna == codigo && valor.nulo()) (void)TextoExigido(valor.valor(), codigo, documento);
     if (coluna == codigo)
@@ -78,7 +89,29 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
                                           ": o arquivo não pode ser gerado.");
 }
 
+ColunasLidas NomeadaPorNota(ColunasLidas l, const std::string& notas, const std::string& documento)
+{
+    const std::string daNota = " WHERE N.CD_EMP = " + l.fonte + ".CD_EMP AND N.CD_FILIAL = " + l.fonte +
+                               ".CD_FILIAL AND N.CD_NF = " + l.fonte + ".CD_NF)";
+    l.documento = documento;
+    l.numeroNomeado =
+        "(SELECT N." + std::string(notas == "EST_NF_SAI" ? "NF_NF" : "NR_NF") + " FROM " + notas + " N" + daNota;
+    l.serieNomeada = "(SELECT " + serieDaNota("N") + " FROM " + notas + " N" + daNota;
+    return l;
+}
+
 namespace {
+
+// "EXISTS" a row of `notas` (an invoice, or the DAR part's view) of the item of `tabela` whose movement
+// (`movimento`) is of type 11; `produto` also matches the item's product.
+std::string movimento11(const std::string& notas, const char* movimento, const std::string& tabela,
+                        bool produto = false)
+{
+    return "EXISTS (SELECT 1 FROM " + notas + " N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N." + movimento +
+           " WHERE N.CD_EMP = " + tabela + ".CD_EMP AND N.CD_FILIAL = " + tabela + ".CD_FILIAL AND N.CD_NF = " +
+           tabela + ".CD_NF" + (produto ? std::string(" AND N.CD_PROD = ") + tabela + ".CD_PROD" : "") +
+           " AND M.TP_MOV = 11)";
+}
 
 // The invoices whose fiscal entry E020 writes and the items it sums: their movement, series, operation
 // and tax code go through inner joins, and the movement's type, the series' kind and the tax code's
@@ -99,41 +132,40 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
     struct Lancamentos {
         const char* notas;
         const char* itens;
+        const char* visao; // the document view, whose access key marks an electronic invoice
         const char* documento;
         const char* data;
         int tipo;
         const char* excluidos; // movement types the book writes elsewhere (services, energy)
         std::vector<std::string> flags; // of the tax code, that the query's CASEs judge
+        const char* substituicao;       // the substitution flag, which a CASE judges on some items only
     };
-    for (const Lancamentos& n : {Lancamentos{"EST_NF_SAI",
-                                             "EST_NF_SAI_IT",
-                                             "NF de saída, documento",
-                                             "DT_EMI_NF",
-                                             1,
-                                             "32",
-                                             {"ISENTO", "SUBS_TRIB_ANT"}},
-                                 Lancamentos{"EST_NF_ENT",
-                                             "EST_NF_ENT_IT",
-                                             "NF de entrada, documento",
-                                             "DT_ENT",
-                                             0,
-                                             "32, 45",
-                                             {"ICMS", "SUBS_TRIB", "ISENTO"}}}) {
+    for (const Lancamentos& n : {Lancamentos{"EST_NF_SAI", "EST_NF_SAI_IT", "V_SPED_EST_NF_SAI", "NF de saída",
+                                             "DT_EMI_NF", 1, "32", {"ISENTO"}, "SUBS_TRIB_ANT"},
+                                 Lancamentos{"EST_NF_ENT", "EST_NF_ENT_IT", "V_SPED_EST_NF_ENT", "NF de entrada",
+                                             "DT_ENT", 0, "32, 45", {"ICMS", "ISENTO"}, "SUBS_TRIB"}}) {
         const std::string t(n.notas);
         // the document's base and tax judge the rate of an item without one
-        ColunasLidas notas{t, n.documento, "CD_NF", {}, {}, {}, {}, true};
+        ColunasLidas notas = NomeadaPorNota({t, "", "CD_NF", {}, {}, {}, {}, true}, t, n.documento);
         if (t == "EST_NF_SAI") notas.montantes = {"VLR_BASE_ICMS", "VLR_ICMS"};
         const std::string doPeriodo = filtro + n.data + " " + PeriodoSql(o) + apurada(t, n.tipo);
         ExigeCadastroLido(notas, doPeriodo, "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {}, {"TP_MOV"});
         const std::string escritas = doPeriodo + doMovimento(t, n.excluidos);
-        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"},
-                          {"TP_SR_NFE"});
+        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
+        // a NULL series kind writes model "01", right for a paper invoice: only an invoice with an
+        // access key would lose its "55"
+        ExigeCadastroLido(notas,
+                          escritas + " AND EXISTS (SELECT 1 FROM " + n.visao + " V WHERE V.CD_EMP = " + t +
+                              ".CD_EMP AND V.CD_FILIAL = " + t + ".CD_FILIAL AND V.CD_DOC = " + t +
+                              ".CD_NF AND V.CHAVE_NFE <> '')",
+                          "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {"TP_SR_NFE"});
         if (!notas.montantes.empty()) ExigeColunasLidas(notas, escritas);
         // their items: a NULL product misses its DAR row (the item would count twice), a NULL or unknown
         // operation or tax code drops the item, a NULL flag judges it untaxed; an entry item valued from
         // its DAR row is read by the DAR part instead
         const std::string it(n.itens);
-        const ColunasLidas itens{it, n.documento, "CD_NF", {}, {"CD_PROD"}, {}, {}, false};
+        const ColunasLidas itens =
+            NomeadaPorNota({it, "", "CD_NF", {}, {"CD_PROD"}, {}, {}, false}, t, n.documento);
         std::string dasNotas = filtro + "CD_NF IN (SELECT " + t + ".CD_NF FROM " + t + " WHERE " + t +
                                ".CD_EMP = " + it + ".CD_EMP AND " + t + ".CD_FILIAL = " + it +
                                ".CD_FILIAL AND " + t + "." + n.data + " " + PeriodoSql(o) +
@@ -145,6 +177,14 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
                         ".CD_NF AND D.CD_PROD = " + it + ".CD_PROD)";
         ExigeCadastroLido(itens, dasNotas, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {"CD_NT_OP_FC"});
         ExigeCadastroLido(itens, dasNotas, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, n.flags);
+        // the substitution flags read NULL as 0, which changes an amount only on an output item with
+        // other expenses (SUBS_TRIB_ANT zeroes them) or an entry item of type 11 with a base or ICMS
+        // (SUBS_TRIB makes it taxed)
+        const std::string julgado =
+            n.tipo == 1 ? " AND " + it + ".VLR_OUTROS_DESPESAS <> 0"
+                        : " AND (" + it + ".VLR_BASE_ICMS > 0 OR " + it + ".VLR_ICMS_IT > 0) AND " +
+                              movimento11("EST_NF_ENT", "CD_NT_MOV", it);
+        ExigeCadastroLido(itens, dasNotas + julgado, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {n.substituicao});
     }
 }
 
@@ -159,9 +199,10 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     for (const auto& [sql, coluna] : verificacoes) {
         db::Recordset rs = AbreConsulta(sql, true);
         if (rs.eof()) continue;
+        const std::string serie = rs["SERIE"].textoOu("");
         ExigeDataPeriodo(rs["DATA"].valor(), coluna,
-                         "NF " + rs["NR_DOC"].textoOu("") + " (CD_NF " + rs["CD_NF"].textoOu("") +
-                             ") da filial " + rs["CD_FILIAL"].textoOu(""));
+                         "NF " + rs["NR_DOC"].textoOu("sem número") + (serie.empty() ? "" : " série " + serie) +
+                             " (CD_NF " + rs["CD_NF"].textoOu("") + ") da filial " + rs["CD_FILIAL"].textoOu(""));
     }
     // the invoice views of blocks A to C: their period date and status
     const std::string filtro =
@@ -169,7 +210,7 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(LidasEntradasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidas(LidasSaidasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     // the output items that E020 sums
-    ExigeColunasLidas(LidasItensSaidaLivro(),
+    ExigeColunasLidas(NomeadaPorNota(LidasItensSaidaLivro(), "EST_NF_SAI", "NF de saída"),
                       filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"
                                " AND S.CD_FILIAL = EST_NF_SAI_IT.CD_FILIAL AND S.DT_EMI_NF " +
                           PeriodoSql(o) + ")");
@@ -192,39 +233,38 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
                ".CD_EMP AND D.CD_FILIAL = " + tabela + ".CD_FILIAL AND D.CD_NF = " + tabela +
                ".CD_NF AND D.CD_PROD = " + tabela + ".CD_PROD)";
     };
-    ExigeColunasLidas(LidasItensEntradaLivro(),
+    ExigeColunasLidas(NomeadaPorNota(LidasItensEntradaLivro(), "EST_NF_ENT", "NF de entrada"),
                       entradasDoPeriodo("EST_NF_ENT_IT", "EST_NF_ENT", "CD_NT_MOV") + operacaoConhecida +
                           " AND CD_NF IN (SELECT N.CD_NF FROM EST_NF_ENT N INNER JOIN EST_NF_SERIE S ON"
                           " S.CD_EMP = N.CD_EMP AND S.CD_NF_SERIE = N.CD_NF_SERIE WHERE N.CD_EMP ="
                           " EST_NF_ENT_IT.CD_EMP AND N.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL) AND NOT " +
                           darDoItem("EST_NF_ENT_IT"));
-    ExigeColunasLidas(LidasItensDarLivro(),
+    ExigeColunasLidas(NomeadaPorNota(LidasItensDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
                       entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP") +
                           operacaoConhecida);
     exigeCadastrosLancamentosLivro(o, filtro);
     // the DAR part: its items' codes, and the view's rows that its join pairs with them
     const std::string darDoPeriodo = entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP");
-    ColunasLidas itensDar{
-        "EST_NF_ENT_DAR_IT", "NF de entrada com DAR, documento", "CD_NF", {}, {"CD_PROD"}, {}, {}, false};
+    const ColunasLidas itensDar = NomeadaPorNota(
+        {"EST_NF_ENT_DAR_IT", "", "CD_NF", {}, {"CD_PROD"}, {}, {}, false}, "EST_NF_ENT", "NF de entrada com DAR");
     ExigeColunasLidas(itensDar, darDoPeriodo);
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
-    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS", "SUBS_TRIB"});
+    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS"});
+    ExigeCadastroLido(itensDar,
+                      darDoPeriodo + " AND (VLR_BASE_ICMS > 0 OR VLR_ICMS > 0) AND " +
+                          movimento11("V_EST_NF_ENT", "CD_MOV_OP", "EST_NF_ENT_DAR_IT", true),
+                      "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"SUBS_TRIB"});
     ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NF", "V_EST_NF_ENT_CAB_DAR", "CD_NF",
                       {"CD_EMP", "CD_FILIAL"}, {});
-    ColunasLidas visaoDar{"V_EST_NF_ENT",
-                          "NF de entrada com DAR, documento",
-                          "CD_NF",
-                          {"DT_ENT"},
-                          {"CD_NF", "CD_PROD", "CD_MOV_OP"},
-                          {},
-                          {},
-                          false};
+    const ColunasLidas visaoDar = NomeadaPorNota(
+        {"V_EST_NF_ENT", "", "CD_NF", {"DT_ENT"}, {"CD_NF", "CD_PROD", "CD_MOV_OP"}, {}, {}, false}, "EST_NF_ENT",
+        "NF de entrada com DAR");
     ExigeColunasLidas(visaoDar,
                       filtro + "(DT_ENT " + PeriodoSql(o) + " OR " + SemDataSql("V_EST_NF_ENT", "DT_ENT") +
                           ") AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
                           " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
                           " V_EST_NF_ENT.CD_FILIAL))");
-    ExigeColunasLidas(LidasEntradasDarLivro(),
+    ExigeColunasLidas(NomeadaPorNota(LidasEntradasDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
                       entradasDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
                           darDoItem("V_EST_NF_ENT"));
     // the coupons of blocks A and C, the reductions Z of blocks B and E

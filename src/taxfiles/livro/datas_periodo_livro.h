@@ -34,6 +34,10 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
                        const std::string& cadastro, const std::string& chave,
                        const std::vector<std::string>& comuns, const std::vector<std::string>& colunas);
 
+// `l` named in a stop as `documento` with the number and series of its invoice of `notas` (EST_NF_SAI or
+// EST_NF_ENT), the row of `l.fonte` that shares the invoice's CD_EMP, CD_FILIAL and CD_NF.
+ColunasLidas NomeadaPorNota(ColunasLidas l, const std::string& notas, const std::string& documento);
+
 // The adjustments of the book's apuração (E340 and 0450): a row of the branches without its month or
 // year, or one of the month without a known adjustment code, stops the file.
 void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais);

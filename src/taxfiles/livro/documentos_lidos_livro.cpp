@@ -8,6 +8,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
+#include <set>
 #include <tuple>
 
 namespace ambrel::fiscal {
@@ -53,16 +54,27 @@ void ExigeDocumentosLidosLivro(const OpcoesGeracao& o, const std::string& filiai
                " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
                " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0))";
     };
-    ExigeCadastroLido(ColunasLidas{"EST_NF_ENT", "NF de energia, documento", "CD_NF", {}, {}, {}, {}, false},
+    ExigeCadastroLido(NomeadaPorNota({"EST_NF_ENT", "", "CD_NF", {}, {}, {}, {}, false}, "EST_NF_ENT", "NF de energia"),
                       energia("EST_NF_ENT"), "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
     ExigeCadastroLido(
-        ColunasLidas{"EST_NF_ENT_IT", "NF de energia, documento", "CD_NF", {}, {}, {}, {}, false},
+        NomeadaPorNota({"EST_NF_ENT_IT", "", "CD_NF", {}, {}, {}, {}, false}, "EST_NF_ENT", "NF de energia"),
         energia("EST_NF_ENT_IT"), "CD_PROD", "EST_PROD_CPL", "CD_PROD", {"CD_EMP", "CD_FILIAL"}, {});
 }
 
 void AvisaDocumentosSemApuracaoLivro(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     if (!g.mNumArquivo) return;
+    // `origem`: "listado no C020", "listado no C700" or "do período" (a document no view lists)
+    auto avisa = [&](int tipo, const std::string& origem, const std::string& documento) {
+        const bool energia = origem == "listado no C700";
+        g.mNumArquivo->avisa({0, energia ? "E100" : "E020", "",
+                              std::string("documento de ") + (tipo == 0 ? "entrada " : "saída ") + origem +
+                                  (energia ? " sem lançamento no E100" : " sem lançamento no E020") +
+                                  ": falta a sua linha na apuração (V_APURA_ICMS); confira se o documento "
+                                  "entra na apuração do mês",
+                              documento, true});
+    };
+    std::set<std::tuple<int, long long, long long>> avisados; // direction, branch, CD_NF
     // C020's documents, and on the entries side C700's energy bills, which E100 reads the same way
     for (const auto& [visao, notas, tipo, excluidos] :
          {std::tuple{"V_SPED_EST_NF_ENT", "EST_NF_ENT", 0, " AND TP_MOV <> 32"},
@@ -80,16 +92,36 @@ void AvisaDocumentosSemApuracaoLivro(ContextoGeracao& g, const OpcoesGeracao& o,
                              ".CD_DOC AND A.TIPO = " + std::to_string(tipo) + ") ORDER BY CD_FILIAL, CD_DOC",
                          true);
         for (; !rs.eof(); rs.moveNext()) {
-            const bool energia = rs["TP_MOV"].inteiroOu(0) == 45;
-            g.mNumArquivo->avisa(
-                {0, energia ? "E100" : "E020", "",
-                 std::string("documento de ") + (tipo == 0 ? "entrada" : "saída") + " listado no " +
-                     (energia ? "C700 sem lançamento no E100" : "C020 sem lançamento no E020") +
-                     ": falta a sua linha na apuração (V_APURA_ICMS); confira se o documento "
-                     "entra na apuração do mês",
-                 "NF " + rs["NR_DOC"].textoOu("") + " (CD_DOC " + rs["CD_DOC"].textoOu("") + ") da filial " +
-                     rs["CD_FILIAL"].textoOu(""),
-                 true});
+            avisados.emplace(tipo, rs["CD_FILIAL"].inteiroOu(0), rs["CD_DOC"].inteiroOu(0));
+            avisa(tipo, rs["TP_MOV"].inteiroOu(0) == 45 ? "listado no C700" : "listado no C020",
+                  "NF " + rs["NR_DOC"].textoOu("") + " (CD_DOC " + rs["CD_DOC"].textoOu("") + ") da filial " +
+                      rs["CD_FILIAL"].textoOu(""));
+        }
+    }
+    // E020's own tables: a paper invoice is in no view, and E020 reads the invoice itself
+    for (const auto& [notas, numero, data, tipo, excluidos] :
+         {std::tuple{"EST_NF_ENT", "NR_NF", "DT_ENT", 0, "32, 45"},
+          std::tuple{"EST_NF_SAI", "NF_NF", "DT_EMI_NF", 1, "32"}}) {
+        db::Recordset rs = AbreConsulta(
+            "SELECT N.CD_FILIAL, N.CD_NF, N." + std::string(numero) +
+                " AS NR_DOC, S.SERIE FROM " + notas +
+                " N LEFT JOIN EST_NF_SERIE S ON S.CD_EMP = N.CD_EMP AND S.CD_NF_SERIE = N.CD_NF_SERIE"
+                " WHERE N.CD_EMP = " +
+                std::to_string(gCodEmpresa) + " AND N.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND N." + data +
+                " " + PeriodoSql(o) +
+                " AND NOT EXISTS (SELECT 1 FROM GLB_MOV_OP M WHERE M.CD_MOV_OP = N.CD_NT_MOV AND M.TP_MOV IN (" +
+                excluidos +
+                "))"
+                " AND NOT EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
+                " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = " +
+                std::to_string(tipo) + ") ORDER BY N.CD_FILIAL, N.CD_NF",
+            true);
+        for (; !rs.eof(); rs.moveNext()) {
+            if (!avisados.emplace(tipo, rs["CD_FILIAL"].inteiroOu(0), rs["CD_NF"].inteiroOu(0)).second) continue;
+            const std::string serie = rs["SERIE"].textoOu("");
+            avisa(tipo, "do período",
+                  "NF " + rs["NR_DOC"].textoOu("sem número") + (serie.empty() ? "" : " série " + serie) +
+                      " da filial " + rs["CD_FILIAL"].textoOu(""));
         }
     }
 }

@@ -18,10 +18,11 @@ namespace ambrel::fiscal {
 // stops the file naming branch, document and column.
 void ExigeDocumentosLidosLivro(const OpcoesGeracao& o, const std::string& filiais);
 
-// The invoices of the branches and period that C020 (or C700) lists but whose apuração row
-// (V_APURA_ICMS, of their direction) is missing, so that E020 (or E100) leaves them out: each is a
-// warning listed beside the published file, naming it. The view decides what the apuração covers, so
-// they refuse nothing.
+// The invoices of the branches and period that C020 (or C700) lists, and those of E020's own tables
+// (EST_NF_SAI by DT_EMI_NF, EST_NF_ENT by DT_ENT, of a movement E020 writes; a paper invoice is in no
+// view), whose apuração row (V_APURA_ICMS, of their direction) is missing, so that E020 (or E100) leaves
+// them out: each is a warning listed beside the published file, once, naming it (a table's invoice by
+// number and series). The view decides what the apuração covers, so they refuse nothing.
 void AvisaDocumentosSemApuracaoLivro(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 } // namespace ambrel::fiscal

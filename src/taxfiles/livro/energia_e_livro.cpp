@@ -25,12 +25,6 @@ namespace ambrel::fiscal {
 
 namespace {
 
-std::string ondeNota(const db::Recordset& rs)
-{
-    return "nota fiscal de energia " + rs["NR_DOC"].textoOu("") + " (CD_DOC " + rs["CD_DOC"].textoOu("") +
-           ")";
-}
-
 // The E105 line of the analysis row, and its amounts for the totals (accounting value, base, ICMS,
 // ST 0, exempt, other), each to the cent.
 Registro registroE105(const db::Recordset& rs, const std::string& onde, std::string& cfop,
@@ -41,8 +35,11 @@ Registro registroE105(const db::Recordset& rs, const std::string& onde, std::str
         throw ErroSistema(kErroBancoDados, "Livro Eletrônico: " + onde + " com CFOP sem dígitos.",
                           "GeraReg_Livro_E100_LancamentoFiscalEnergia");
     auto vl = [&](const char* coluna) { return DecimalExigido(rs, coluna, onde); };
-    const Decimal contabil = vl("VLR_CONTAB"), base = vl("VLR_BASE_ICMS"), icms = vl("VLR_ICMS"),
-                  isento = vl("VLR_ISENTO"), outras = vl("VLR_OUTRAS_DESPESAS");
+    // the amounts E105 writes and the totals add up, none below 0
+    auto montante = [&](const char* coluna) { return NaoNegativoLivro(vl(coluna), coluna, "da " + onde); };
+    const Decimal contabil = montante("VLR_CONTAB"), base = montante("VLR_BASE_ICMS"),
+                  icms = montante("VLR_ICMS"), isento = montante("VLR_ISENTO"),
+                  outras = montante("VLR_OUTRAS_DESPESAS");
     valores = {contabil.arredondado(2), base.arredondado(2),  icms.arredondado(2), Decimal(),
                isento.arredondado(2),   outras.arredondado(2)};
     Registro r("E105");
@@ -123,11 +120,12 @@ std::string SqlLivroE105(long long filial, long long nrDoc, const DataHora& entr
 
 Registro RegistroLivroE100(const db::Recordset& rs)
 {
-    const std::string onde = ondeNota(rs);
+    const std::string onde = NotaEnergiaLivro(rs);
     const long long sts = ExigeValor(rs["STS_NF"], onde).inteiro();
     const bool cancelada = sts == 1;
     auto valor = [&](const char* coluna) {
-        return cancelada ? std::string() : formataValor(DecimalExigido(rs, coluna, onde));
+        return cancelada ? std::string()
+                         : formataValor(NaoNegativoLivro(DecimalExigido(rs, coluna, onde), coluna, "da " + onde));
     };
     Registro r("E100");
     r.campo("0")
@@ -135,8 +133,7 @@ Registro RegistroLivroE100(const db::Recordset& rs)
         .campo(sts == 0 ? rs["TIPO_PART"].textoOu("") + rs["CD_ORIG"].textoOu("") : std::string())
         .campo("06")
         .campo(cancelada ? "02" : "00")
-        .campo(SerieLivro(rs["SERIE"].textoOu(""), onde + " da filial " + rs["CD_FILIAL"].textoOu(""),
-                          kTamanhoSerieEnergiaLivro))
+        .campo(SerieLivro(rs["SERIE"].textoOu(""), onde, kTamanhoSerieEnergiaLivro))
         .campoVazio()
         .campo("99")
         .campo(rs["NR_DOC"].textoOu(""))
@@ -168,7 +165,7 @@ void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const Opcoes
     std::optional<std::pair<long long, long long>> documento;
     std::optional<bool> comChave; // whether the analysis view holds CD_NF, read at the first E105
     for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
-        const std::string onde = ondeNota(rs);
+        const std::string onde = NotaEnergiaLivro(rs);
         const std::pair<long long, long long> chave{ExigeValor(rs["CD_FILIAL"], onde).inteiro(),
                                                     ExigeValor(rs["CD_DOC"], onde).inteiro()};
         if (documento == chave) continue;

@@ -27,25 +27,27 @@ std::string SqlLivroC700(const OpcoesGeracao& o, const std::string& filiais)
 
 Registro RegistroLivroC700(const db::Recordset& rs)
 {
-    const std::string onde =
-        "nota fiscal de energia " + rs["NR_DOC"].textoOu("") + " (CD_DOC " + rs["CD_DOC"].textoOu("") + ")";
+    const std::string onde = NotaEnergiaLivro(rs);
     const long long sts = ExigeValor(rs["STS_NF"], onde).inteiro();
     const bool cancelada = sts == 1;
+    // the bill's amounts as stored, none below 0 (their difference may be)
+    auto montante = [&](const char* coluna) {
+        const Decimal v = coluna == std::string_view("VLR_DESC") ? rs[coluna].decimalOu(Decimal())
+                                                                 : DecimalExigido(rs, coluna, onde);
+        return NaoNegativoLivro(v, coluna, "da " + onde);
+    };
     auto valor = [&](const char* coluna) {
-        return cancelada ? std::string("0") : formataValor(DecimalExigido(rs, coluna, onde));
+        return cancelada ? std::string("0") : formataValor(montante(coluna));
     };
     std::string diferenca = "0";
-    if (!cancelada)
-        diferenca = formataValor(DecimalExigido(rs, "VLR_MERC", onde) -
-                                 DecimalExigido(rs, "VLR_BASE_ICMS_CAB", onde));
+    if (!cancelada) diferenca = formataValor(montante("VLR_MERC") - montante("VLR_BASE_ICMS_CAB"));
     Registro r("C700");
     r.campo("0")
         .campo("1")
         .campo(sts == 0 ? rs["COD_PART_LIVRO"].textoOu("") : "")
         .campo("06")
         .campo(cancelada ? "02" : "00")
-        .campo(SerieLivro(rs["SERIE"].textoOu(""), onde + " da filial " + rs["CD_FILIAL"].textoOu(""),
-                          kTamanhoSerieEnergiaLivro))
+        .campo(SerieLivro(rs["SERIE"].textoOu(""), onde, kTamanhoSerieEnergiaLivro))
         .campoVazio()
         .campo("99")
         .campo(rs["NR_DOC"].textoOu(""))
@@ -53,7 +55,7 @@ Registro RegistroLivroC700(const db::Recordset& rs)
         .campoData(ExigeValor(rs["DT_ENT_SAI"], onde).dataHora())
         .campoDigitos(rs["CFOP"].textoOu(""))
         .campo(valor("VLR_NF"))
-        .campo(cancelada ? std::string("0") : formataValor(rs["VLR_DESC"].decimalOu(Decimal())))
+        .campo(valor("VLR_DESC"))
         .campo(valor("VLR_MERC"))
         .campo(diferenca)
         .campo("0")

@@ -233,10 +233,15 @@ std::string entradasDar(const OpcoesGeracao& o, const std::string& lista)
            " EST_TRIB_DAR.SUBS_TRIB, EST_NF_ENT_DAR_IT.PERC_ICMS";
 }
 
+// The document by its number and its series as the line writes it.
 std::string ondeDocumento(const db::Recordset& rs)
 {
-    return "lançamento fiscal da nota " + rs["NR_DOC"].textoOu("") + " (CD_DOC " + rs["CD_DOC"].textoOu("") +
-           " da filial " + rs["CD_FILIAL"].textoOu("") + ")";
+    const std::string nota =
+        "lançamento fiscal da nota " +
+        (rs["NR_DOC"].nulo() ? "sem número (CD_DOC " + rs["CD_DOC"].textoOu("") + ")" : rs["NR_DOC"].texto());
+    const std::string filial = " da filial " + rs["CD_FILIAL"].textoOu("");
+    const std::string serie = SerieLivro(rs["SERIE"].textoOu(""), nota + filial);
+    return nota + (serie.empty() ? std::string() : " série " + serie) + filial;
 }
 
 // A group sum; NULL (no item with a value) reads 0.

@@ -160,4 +160,23 @@ std::string TextoExigido(const db::Recordset& rs, std::string_view coluna, std::
     return ExigeValor(c, onde).texto();
 }
 
+Decimal NaoNegativoLivro(const Decimal& v, std::string_view coluna, std::string_view onde)
+{
+    if (v.negativo())
+        throw ErroSistema(kErroBancoDados, "Valor negativo " + formataValor(v) + " na coluna " +
+                                               std::string(coluna) + " " + std::string(onde) +
+                                               ": o livro não admite esse valor. O arquivo não pode ser gerado.");
+    return v;
+}
+
+std::string NotaEnergiaLivro(const db::Recordset& rs)
+{
+    const std::string nota =
+        "nota fiscal de energia " +
+        (rs["NR_DOC"].nulo() ? "sem número (CD_DOC " + rs["CD_DOC"].textoOu("") + ")" : rs["NR_DOC"].texto());
+    const std::string filial = " da filial " + rs["CD_FILIAL"].textoOu("");
+    const std::string serie = SerieLivro(rs["SERIE"].textoOu(""), nota + filial, kTamanhoSerieEnergiaLivro);
+    return nota + (serie.empty() ? std::string() : " série " + serie) + filial;
+}
+
 } // namespace ambrel::fiscal

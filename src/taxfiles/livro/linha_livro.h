@@ -82,5 +82,12 @@ std::string DataLivro(std::string_view data);
 const db::Campo& ExigeValor(const db::Campo& campo, std::string_view onde);
 Decimal DecimalExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde);
 std::string TextoExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde);
+// An amount that no book holds below 0: a negative one stops the file naming the column and `onde`,
+// the row with its preposition ("da redução Z 42 ...").
+Decimal NaoNegativoLivro(const Decimal& v, std::string_view coluna, std::string_view onde);
+
+// An energy bill of C700 or E100 as a stop names it, from its row's NR_DOC, SERIE and CD_FILIAL: "nota
+// fiscal de energia 88120 série U da filial 1" (the series as the line writes it).
+std::string NotaEnergiaLivro(const db::Recordset& rs);
 
 } // namespace ambrel::fiscal

@@ -43,11 +43,7 @@ std::string ondeMapa(const std::string& crz, const std::string& caixa, const std
 // sale, a cancellation, a discount).
 Decimal naoNegativo(const Decimal& v, std::string_view coluna, const std::string& onde)
 {
-    if (v.negativo())
-        throw ErroSistema(kErroBancoDados,
-                          "Valor negativo " + formataValor(v) + " na coluna " + std::string(coluna) + " da " +
-                              onde + ": o livro não admite esse valor. O arquivo não pode ser gerado.");
-    return v;
+    return NaoNegativoLivro(v, coluna, "da " + onde);
 }
 
 MapaResumoLivro leMapa(const db::Recordset& rs)

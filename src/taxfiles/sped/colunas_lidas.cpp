@@ -534,6 +534,27 @@ std::string ForaDoLimiteMoney(const std::string& c)
     return "(" + c + " > " + kLimiteMoney + " OR " + c + " < -" + kLimiteMoney + ")";
 }
 
+std::string ColunasDocumentoLido(const ColunasLidas& l)
+{
+    if (l.numeroNomeado.empty()) return {};
+    return ", " + l.numeroNomeado + " AS NUMERO_NOMEADO, " + l.serieNomeada + " AS SERIE_NOMEADA";
+}
+
+std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs)
+{
+    const bool nomeado = !l.numeroNomeado.empty();
+    const db::Campo numero = rs[nomeado ? std::string("NUMERO_NOMEADO") : l.numero];
+    const std::string serie = nomeado ? rs["SERIE_NOMEADA"].textoOu("") : std::string();
+    const db::Campo filial = rs["CD_FILIAL"];
+    // a document without its number is named by its key
+    const db::Campo chave = rs[l.numero];
+    const std::string semNumero =
+        nomeado && !chave.nulo() ? "sem número (" + l.numero + " " + chave.texto() + ")" : "sem número";
+    return l.documento + " " + (numero.nulo() ? semNumero : numero.texto()) +
+           (serie.empty() ? "" : " série " + serie) +
+           (filial.nulo() ? " sem filial" : " da filial " + filial.texto());
+}
+
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
 {
     std::vector<std::pair<std::string, std::string>> testes; // column, test, in the order of the stop
@@ -558,15 +579,13 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
     for (const std::string& c : lidas)
         colunas += (colunas.empty() ? "" : ", ") + c;
     db::Recordset rs =
-        AbreConsulta("SELECT TOP 1 " + colunas + ", CASE" + casos + " END AS COLUNA_LIDA FROM " + l.fonte +
-                         " WHERE " + condicao + " AND (" + algum + ") ORDER BY CD_FILIAL, " + l.numero,
+        AbreConsulta("SELECT TOP 1 " + colunas + ColunasDocumentoLido(l) + ", CASE" + casos +
+                         " END AS COLUNA_LIDA FROM " + l.fonte + " WHERE " + condicao + " AND (" + algum +
+                         ") ORDER BY CD_FILIAL, " + l.numero,
                      true);
     if (rs.eof()) return;
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
-    const db::Campo numero = rs[l.numero];
-    const db::Campo filial = rs["CD_FILIAL"];
-    const std::string documento = l.documento + " " + (numero.nulo() ? "sem número" : numero.texto()) +
-                                  (filial.nulo() ? " sem filial" : " da filial " + filial.texto());
+    const std::string documento = DocumentoLido(l, rs);
     const db::Valor v = rs[coluna].valor();
     if (contem(l.datas, coluna)) ExigeDataPeriodo(v, coluna, documento);
     (void)TextoExigido(v, coluna, documento);

@@ -27,6 +27,9 @@ struct ColunasLidas {
     std::vector<std::string> montantes; // required amounts: NULL or beyond MONEY's range stops
     std::vector<std::string> opcionais; // optional amounts, 0 when NULL: beyond MONEY's range stops
     bool somados = false;               // the writer sums the amounts in SQL: their NULLs are checked first
+    // Where `numero` is an internal key: the document's number and series as a stop names them, SQL
+    // expressions on the row (a subquery on its invoice); empty, the stop names `numero`.
+    std::string numeroNomeado = {}, serieNomeada = {};
 
     // An amount of the writer's row: an optional one's NULL reads 0, any other NULL stops.
     Decimal montante(const db::Campo& c, std::string_view coluna, std::string_view documento) const;
@@ -68,6 +71,11 @@ std::string CondicaoPeriodoOuSemData(const std::string& data, const std::string&
 // The test of a column holding a value beyond MONEY's range, which the server refuses and the embedded
 // engine keeps: written as it is, it would have more digits than its field allows.
 std::string ForaDoLimiteMoney(const std::string& coluna);
+
+// The columns a stop reads to name a row's document (", <expression> AS ..." or ""), and the name from
+// the row read with them: "<documento> <number>[ série <series>] da filial <branch>".
+std::string ColunasDocumentoLido(const ColunasLidas& l);
+std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs);
 
 // The first row of `condicao` (a WHERE text, columns unqualified) with a required column NULL, a date
 // that is NULL or not a date, or an amount beyond MONEY's range stops the file (ErroSistema
