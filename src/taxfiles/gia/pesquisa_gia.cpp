@@ -30,7 +30,7 @@ std::string CondicaoGia(const SelecaoGia& s)
     periodo.MSK_DT1 = s.dataInicial;
     periodo.MSK_DT2 = s.dataFinal;
     return "V.CD_EMP = " + std::to_string(s.empresa) + " AND V.CD_FILIAL IN (" + ListaCodigosSql(s.filiais) +
-           ") AND DT_ENT " + PeriodoSql(periodo);
+           ") AND " + PeriodoSql("DT_ENT", periodo);
 }
 
 std::string SqlCriaCfop()
@@ -89,7 +89,8 @@ ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
     ExigeColunasLidas(
         LidasGiaInterestaduais(),
         "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" + ListaCodigosSql(s.filiais) +
-            ") AND FLAG_NAO_GERA_GIA = 0 AND LEFT(CFOP, 1) IN ('2', '6') AND DT_ENT " + PeriodoSql(periodo));
+            ") AND FLAG_NAO_GERA_GIA = 0 AND LEFT(CFOP, 1) IN ('2', '6') AND " +
+            PeriodoSql("DT_ENT", periodo));
     if (ExisteTabela("#CFOP"))
         ExecutaComando("TRUNCATE TABLE #CFOP", true);
     else
