@@ -144,6 +144,32 @@ TEST_F(GeraGia, SearchStagesTheSelectedBranchesAndPeriodWithoutFlaggedRows)
     EXPECT_THROW(PesquisaGia({1, {}, "01/03/2025", "31/03/2025"}), ErroSistema);
 }
 
+// A CFOP is read by its digits and a date by its day: the forms a server's CHAR column or the embedded
+// engine's own date styles store give the golden file, one CR10 per CFOP under its CR05.
+TEST_F(GeraGia, StoredFormsOfCfopsAndDatesGiveTheGoldenFile)
+{
+    const char* casos[] = {
+        "UPDATE V_EST_ANALISE_CFOP SET CFOP = '5.929 ' WHERE NR_DOC = 9", // amounts left out all the same
+        "UPDATE V_EST_ANALISE_CFOP SET CFOP = '2403' WHERE NR_DOC = 2",   // ST in column 125, beside a 2.403
+        "UPDATE V_EST_ANALISE_CFOP SET CFOP = '2.403 ' WHERE NR_DOC = 3",
+        "UPDATE V_EST_ANALISE_CFOP SET CFOP = ' 2.910' WHERE NR_DOC = 4",
+        "UPDATE V_EST_ANALISE_CFOP SET CFOP = '5102' WHERE NR_DOC = 8", // beside branch 8's 5.102, one CR05
+        "UPDATE V_EST_ANALISE_CFOP SET DT_ENT = '2025-03-31T18:30:00' WHERE NR_DOC = 6",
+        "UPDATE V_EST_ANALISE_CFOP SET DT_ENT = '2025-03-31 18:30:00.250' WHERE NR_DOC = 6",
+        "UPDATE V_EST_ANALISE_CFOP SET DT_ENT = '2025-03-01T00:00:00' WHERE NR_DOC = 1",
+    };
+    for (const char* sql : casos) {
+        SCOPED_TRACE(sql);
+        teste::BancoTeste banco(fixtura("dois_cnpjs_sp.sql"));
+        teste::UIRoteirizada ui;
+        gConexao.executa(sql);
+        ResultadoPesquisaGia r = PesquisaGia(entrada_.selecao);
+        ASSERT_TRUE(GeraArquivo_Gia(entrada_, r.interestaduais, tela_))
+            << ::testing::PrintToString(ui.textos());
+        EXPECT_EQ(teste::leBytes(banco.raiz() / "C" / "GIA" / "03_2025.prf"), fixtura("03_2025.prf"));
+    }
+}
+
 TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
 {
     struct Caso {
@@ -200,6 +226,77 @@ TEST_F(GeraGia, RefusalsAndFailuresLeaveAnEarlierFileAsItWas)
          },
          "Registro CR10 do CNPJ 11.222.333/0007-77 (filial 007), CFOP 5.102, campo OUTRAS: valor negativo (-10,00) "
          "(documento de saída sem número da filial 007). O arquivo não foi gerado.",
+         ""},
+        // the file and its CR05 declare the whole month of the search that staged the rows
+        {"half a month", [](GeraGia& t) { t.entrada_.selecao.dataFinal = "15/03/2025"; },
+         "A GIA declara um mês inteiro: o período pesquisado, de 01/03/2025 a 15/03/2025, não é o mês de "
+         "referência 03/2025 (de 01/03/2025 a 31/03/2025). Pesquise o mês inteiro e gere novamente. O "
+         "arquivo não foi gerado.",
+         "MSK_DT4"},
+        {"two months",
+         [](GeraGia& t) {
+             t.entrada_.selecao = {1, {7, 8, 9}, "01/02/2025", "31/03/2025"};
+         },
+         "A GIA declara um mês inteiro: o período pesquisado, de 01/02/2025 a 31/03/2025, não é o mês de "
+         "referência 02/2025 (de 01/02/2025 a 28/02/2025). Pesquise o mês inteiro e gere novamente. O "
+         "arquivo não foi gerado.",
+         "MSK_DT4"},
+        {"month from its second day", [](GeraGia& t) { t.entrada_.selecao.dataInicial = "02/03/2025"; },
+         "A GIA declara um mês inteiro: o período pesquisado, de 02/03/2025 a 31/03/2025, não é o mês de "
+         "referência 03/2025 (de 01/03/2025 a 31/03/2025). Pesquise o mês inteiro e gere novamente. O "
+         "arquivo não foi gerado.",
+         "MSK_DT3"},
+        // one CNPJ is one CR05: its branches agree on the registration and on how both are written
+        {"two state registrations under one CNPJ",
+         [](GeraGia&) {
+             gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11.222.333/0008-58' WHERE CD_FILIAL = 7");
+         },
+         "As filiais 007 (inscrição estadual 123.456.785.909) e 008 (inscrição estadual 110.042.490.114) "
+         "têm o mesmo CNPJ 11.222.333/0008-58 e inscrições estaduais diferentes: a GIA declararia o "
+         "movimento de uma sob a inscrição da outra. Corrija o CNPJ ou a inscrição da filial e pesquise "
+         "novamente. O arquivo não foi gerado.",
+         ""},
+        {"one CNPJ typed two ways",
+         [](GeraGia&) {
+             gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11222333000858' WHERE CD_FILIAL = 9");
+         },
+         "O CNPJ 11.222.333/0008-58 aparece escrito de duas formas nas filiais 008 e 009 "
+         "(\"11.222.333/0008-58\" e \"11222333000858\"): a GIA teria dois CR05 do mesmo estabelecimento. "
+         "Escreva o CNPJ da mesma forma nas duas filiais e pesquise novamente. O arquivo não foi gerado.",
+         ""},
+        {"one state registration typed two ways",
+         [](GeraGia&) {
+             gConexao.executa("UPDATE PRC_FILIAL SET INSC_EST = '110042490114' WHERE CD_FILIAL = 9");
+         },
+         "A inscrição estadual 110.042.490.114 do CNPJ 11.222.333/0008-58 aparece escrita de duas formas "
+         "nas filiais 008 e 009 (\"110.042.490.114\" e \"110042490114\"). Escreva a inscrição da mesma "
+         "forma nas duas filiais e pesquise novamente. O arquivo não foi gerado.",
+         ""},
+        // a return typed as a negative sale beside the CFOP's positive rows, which would net it away
+        {"negative row beside positive rows",
+         [](GeraGia&) {
+             gConexao.executa(
+                 "INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, NR_DOC, DT_ENT, TIPO, CFOP, "
+                 "UF_FILIAL, UF_DEST, FLAG_NAO_GERA_GIA, VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS, VLR_ISENTO, "
+                 "VLR_OUTRAS_DESPESAS, VLR_BASE_SUBS, VLR_ICMS_SUBS) VALUES"
+                 " (1, 7, 77, '2025-03-20', 'SAIDA', '5.102', 'SP', 'SP', 0, -150, -150, -27, 0, 0, 0, 0)");
+         },
+         "Filial 007, documento de saída 77, CFOP 5.102, coluna VLR_CONTAB: valor negativo (-150,00), que "
+         "somado às demais linhas do CFOP diminuiria os seus totais. Corrija o documento e pesquise "
+         "novamente. O arquivo não foi gerado.",
+         ""},
+        {"negative retained ICMS",
+         [](GeraGia&) {
+             gConexao.executa("UPDATE V_EST_ANALISE_CFOP SET VLR_ICMS_RET = -1 WHERE NR_DOC = 5");
+         },
+         "Filial 007, documento de entrada 5, CFOP 1.102, coluna VLR_ICMS_RET: valor negativo (-1,00), que "
+         "somado às demais linhas do CFOP diminuiria os seus totais. Corrija o documento e pesquise "
+         "novamente. O arquivo não foi gerado.",
+         ""},
+        {"CFOP outside the table",
+         [](GeraGia&) { gConexao.executa("UPDATE V_EST_ANALISE_CFOP SET CFOP = '2.999' WHERE NR_DOC = 4"); },
+         "Filial 007, documento de entrada 4, CFOP 2.999: o CFOP não está na tabela de CFOP e o Registro "
+         "CR10 não o declararia. Corrija o documento e pesquise novamente. O arquivo não foi gerado.",
          ""},
         {"debit and credit table fails",
          [](GeraGia& t) { t.antesDeGerar = [] { gConexao.executa("DROP TABLE V_EST_ANALISE_CFOP"); }; },
@@ -266,6 +363,8 @@ TEST(ConferenciaGia, EachFaultOfTheGoldenFileIsFound)
          "registro CR14, campo UF: código de UF 00 não é de um estado (CNPJ 11222333000777, CFOP 291000)"},
         {"\r\n1405", "\r\n1426", "campo UF: código de UF 26 é o de SP"},
         {"\r\n102910", "\r\n105910", "registro CR14: CR14 sob o CFOP 5910, que não é interestadual"},
+        {"\r\n105929", "\r\n105102",
+         "registro CR10, campo CFOP: CFOP 5102 repetido no mesmo CR05 (primeiro CR10 na linha 4)"},
         {"\r\n", "", "linha 1"},
     };
     for (const Caso& c : casos) {

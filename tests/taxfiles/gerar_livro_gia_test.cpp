@@ -111,8 +111,8 @@ TEST(GerarDemo, TheBookCheckFindsCodesTotalsAndDatesThatDisagree)
     }
 }
 
-// The SP GIA of branch 3: the writer stops at a registration that is not SP's or an interstate detail
-// with no state; the check refuses a CFOP outside the CFOP table.
+// The SP GIA of branch 3: the writer stops at a registration that is not SP's, an interstate detail
+// with no state, or a CFOP outside the CFOP table (naming its document).
 TEST(GerarDemo, TheGiaRefusesWhatItsRecordsMustNotSay)
 {
     PastaTemporaria raiz;
@@ -128,7 +128,8 @@ TEST(GerarDemo, TheGiaRefusesWhatItsRecordsMustNotSay)
          "Filial 003, campo INSC_EST"},
         {"UPDATE PRC_FILIAL SET INSC_EST = '12|3' || char(10) WHERE CD_FILIAL = 3",
          "Filial 003, campo INSC_EST"},
-        {"UPDATE V_EST_ANALISE_CFOP SET CFOP = '5.999' WHERE NR_DOC = 3501", "registro CR10, campo CFOP"},
+        {"UPDATE V_EST_ANALISE_CFOP SET CFOP = '5.999' WHERE NR_DOC = 3501",
+         "Filial 003, documento de saída 3501, CFOP 5.999: o CFOP não está na tabela de CFOP"},
         {"UPDATE V_EST_ANALISE_CFOP SET UF_DEST = 'EX' WHERE NR_DOC = 3503", "CFOP 6.102, campo UF"},
     };
     ConfereCasosGerar(args, arquivo, recusas, {}, raiz.caminho());

@@ -12,6 +12,7 @@
 #include "data/trata_erro.h"
 #include "platform/erro.h"
 #include "taxfiles/livro/livro.h"
+#include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/datas_servidor.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/gera_arquivo_sped.h"
@@ -193,6 +194,8 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             tela.CHK_SAT_INCLUI(true);
         }
 
+        // the probe reads the sales' days: one that is not a date stops here, naming the sale
+        ExigeVendasLidas(o, filiais);
         db::Recordset mapa = AbreConsulta(SqlMapaResumoFaltando(o, filiais), true);
         if (!mapa.eof()) {
             tela.mostraMapas(

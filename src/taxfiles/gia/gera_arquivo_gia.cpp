@@ -15,6 +15,7 @@
 #include "taxfiles/kernel/arquivo_fiscal.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/kernel/inscricao_estadual.h"
+#include "taxfiles/kernel/tabelas_efd.h"
 
 #include <algorithm>
 #include <vector>
@@ -80,6 +81,19 @@ std::vector<LinhaInterestadualGia> leInterestaduais(const db::Recordset& origem)
 
 const Decimal kZero{0};
 
+// "documento de saída 123" of a row of V_EST_ANALISE_CFOP that carries TIPO and NR_DOC.
+std::string documentoGia(const db::Recordset& rs)
+{
+    const std::string tipo = rs["TIPO"].textoOu("");
+    const char* nome = tipo == "ENTRADA" ? "documento de entrada"
+                       : tipo == "SAIDA" ? "documento de saída"
+                                         : "documento";
+    return std::string(nome) + " " + rs["NR_DOC"].textoOu("sem número");
+}
+
+constexpr const char* kFonteGia = " FROM V_EST_ANALISE_CFOP V INNER JOIN PRC_FILIAL F"
+                                  " ON V.CD_EMP = F.CD_EMP AND V.CD_FILIAL = F.CD_FILIAL WHERE ";
+
 } // namespace
 
 std::optional<DataHora> DataGia(std::string_view texto)
@@ -131,8 +145,9 @@ std::string SqlDocumentoNegativoGia(const SelecaoGia& s, std::string_view cgc, s
         negativo += std::string("SUM(") + c + ") < 0 OR ";
     return "SELECT TOP 1 V.CD_FILIAL, V.TIPO, V.NR_DOC FROM V_EST_ANALISE_CFOP V INNER JOIN PRC_FILIAL F"
            " ON V.CD_EMP = F.CD_EMP AND V.CD_FILIAL = F.CD_FILIAL WHERE " +
-           CondicaoGia(s) + " AND FLAG_NAO_GERA_GIA = 0 AND F.CGC = " + TextoSql(cgc) +
-           " AND V.CFOP = " + TextoSql(cfop) + " GROUP BY V.CD_FILIAL, V.TIPO, V.NR_DOC HAVING " + negativo +
+           CondicaoGia(s) + " AND FLAG_NAO_GERA_GIA = 0 AND F.CGC = " + TextoSql(cgc) + " AND " +
+           CfopDigitosSql("V.CFOP") + " = " + TextoSql(formataDigitos(cfop)) +
+           " GROUP BY V.CD_FILIAL, V.TIPO, V.NR_DOC HAVING " + negativo +
            "SUM(ISNULL(VLR_ICMS_RET, 0)) < 0 OR " + outras + " < 0 ORDER BY V.CD_FILIAL, V.TIPO, V.NR_DOC";
 }
 
@@ -140,12 +155,7 @@ std::string DocumentoNegativoGia(const SelecaoGia& s, std::string_view cgc, std:
 {
     db::Recordset rs = AbreConsulta(SqlDocumentoNegativoGia(s, cgc, cfop));
     if (rs.eof()) return {};
-    const std::string tipo = rs["TIPO"].textoOu("");
-    const char* nome = tipo == "ENTRADA" ? "documento de entrada"
-                       : tipo == "SAIDA" ? "documento de saída"
-                                         : "documento";
-    return std::string(nome) + " " + rs["NR_DOC"].textoOu("sem número") + " da filial " +
-           formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000");
+    return documentoGia(rs) + " da filial " + formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000");
 }
 
 std::string SqlQtdCnpjGia()
@@ -159,7 +169,7 @@ std::string SqlPrincipalGia()
            " SUM(VLR_ICMS) AS VLR_ICMS, SUM(VLR_ISENTO) AS VLR_ISENTO, SUM(VLR_BASE_SUBS) AS VLR_BASE_SUBS,"
            " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS, SUM(VLR_OUTRAS_DESPESAS) AS VLR_OUTRAS_DESPESAS,"
            " SUM(ISNULL(VLR_ICMS_RET, 0)) AS VLR_ICMS_RET"
-           " FROM #CFOP GROUP BY INSC_EST, CGC, CFOP ORDER BY INSC_EST, CFOP";
+           " FROM #CFOP GROUP BY INSC_EST, CGC, CFOP ORDER BY INSC_EST, CGC, CFOP";
 }
 
 std::string SqlQtdCfopCnpj(std::string_view cgc)
@@ -209,9 +219,10 @@ std::string SqlCfopIncoerenteGia(const SelecaoGia& s)
     return "SELECT TOP 1 V.CD_FILIAL, V.TIPO, V.NR_DOC, V.CFOP, V.UF_DEST, V.UF_FILIAL FROM V_EST_ANALISE_CFOP V"
            " INNER JOIN PRC_FILIAL F ON V.CD_EMP = F.CD_EMP AND V.CD_FILIAL = F.CD_FILIAL WHERE " +
            CondicaoGia(s) +
-           " AND FLAG_NAO_GERA_GIA = 0 AND ((V.TIPO = 'ENTRADA' AND LEFT(V.CFOP, 1) IN ('5', '6', '7'))"
-           " OR (V.TIPO = 'SAIDA' AND LEFT(V.CFOP, 1) IN ('1', '2', '3'))"
-           " OR (LEFT(V.CFOP, 1) IN ('2', '6') AND V.UF_DEST = V.UF_FILIAL))"
+           " AND FLAG_NAO_GERA_GIA = 0"
+           " AND ((V.TIPO = 'ENTRADA' AND LEFT(LTRIM(V.CFOP), 1) IN ('5', '6', '7'))"
+           " OR (V.TIPO = 'SAIDA' AND LEFT(LTRIM(V.CFOP), 1) IN ('1', '2', '3'))"
+           " OR (LEFT(LTRIM(V.CFOP), 1) IN ('2', '6') AND V.UF_DEST = V.UF_FILIAL))"
            " ORDER BY V.CD_FILIAL, V.TIPO, V.NR_DOC, V.CFOP";
 }
 
@@ -221,7 +232,8 @@ std::string CfopIncoerenteGia(const SelecaoGia& s)
     if (rs.eof()) return {};
     const std::string tipo = rs["TIPO"].textoOu(""), cfop = rs["CFOP"].textoOu(""), uf = rs["UF_DEST"].textoOu("");
     const bool entrada = tipo == "ENTRADA";
-    const char primeiro = cfop.empty() ? ' ' : cfop.front();
+    const std::string digitos = formataDigitos(cfop);
+    const char primeiro = digitos.empty() ? ' ' : digitos.front();
     const bool direcao = entrada ? (primeiro >= '5' && primeiro <= '7') : (primeiro >= '1' && primeiro <= '3');
     const std::string onde = "Filial " + formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000") + ", documento " +
                              (entrada ? "de entrada " : "de saída ") + rs["NR_DOC"].textoOu("sem número") +
@@ -232,6 +244,61 @@ std::string CfopIncoerenteGia(const SelecaoGia& s)
                 : "o CFOP é interestadual e a UF de destino é a da filial (" + rs["UF_FILIAL"].textoOu("") +
                       "), que nenhum Registro CR14 detalharia";
     return onde + motivo + ". Corrija o documento e pesquise novamente. O arquivo não foi gerado.";
+}
+
+std::string SqlValorNegativoGia(const SelecaoGia& s)
+{
+    return std::string("SELECT TOP 1 V.CD_FILIAL, V.TIPO, V.NR_DOC, V.CFOP, V.VLR_CONTAB, V.VLR_BASE_ICMS,"
+                       " V.VLR_ICMS, V.VLR_ICMS_SUBS, V.VLR_ICMS_RET") +
+           kFonteGia + CondicaoGia(s) +
+           " AND FLAG_NAO_GERA_GIA = 0 AND (V.VLR_CONTAB < 0 OR V.VLR_BASE_ICMS < 0 OR V.VLR_ICMS < 0"
+           " OR V.VLR_ICMS_SUBS < 0 OR V.VLR_ICMS_RET < 0) ORDER BY V.CD_FILIAL, V.TIPO, V.NR_DOC, V.CFOP";
+}
+
+std::string ValorNegativoGia(const SelecaoGia& s)
+{
+    db::Recordset rs = AbreConsulta(SqlValorNegativoGia(s));
+    if (rs.eof()) return {};
+    std::string coluna;
+    Decimal valor = kZero;
+    for (const char* c : {"VLR_CONTAB", "VLR_BASE_ICMS", "VLR_ICMS", "VLR_ICMS_SUBS", "VLR_ICMS_RET"}) {
+        valor = rs[c].decimalOu(kZero);
+        if (valor.negativo()) {
+            coluna = c;
+            break;
+        }
+    }
+    return "Filial " + formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000") + ", " + documentoGia(rs) +
+           ", CFOP " + rs["CFOP"].textoOu("") + ", coluna " + coluna + ": valor negativo (" +
+           valor.textoFixo(2, ',') +
+           "), que somado às demais linhas do CFOP diminuiria os seus totais. Corrija o documento e pesquise "
+           "novamente. O arquivo não foi gerado.";
+}
+
+std::string SqlDocumentoDoCfopGia(const SelecaoGia& s, std::string_view cfop)
+{
+    return std::string("SELECT TOP 1 V.CD_FILIAL, V.TIPO, V.NR_DOC") + kFonteGia + CondicaoGia(s) +
+           " AND FLAG_NAO_GERA_GIA = 0 AND " + CfopDigitosSql("V.CFOP") + " = " +
+           TextoSql(formataDigitos(cfop)) + " ORDER BY V.CD_FILIAL, V.TIPO, V.NR_DOC";
+}
+
+std::string CfopForaDaTabelaGia(const SelecaoGia& s)
+{
+    std::vector<std::string> cfops;
+    for (db::Recordset rs = AbreConsulta("SELECT DISTINCT CFOP FROM #CFOP ORDER BY CFOP"); !rs.eof();
+         rs.moveNext())
+        cfops.push_back(rs["CFOP"].textoOu(""));
+    for (const std::string& cfop : cfops) {
+        if (DirecaoCfop(formataDigitos(cfop)) != '\0') continue;
+        std::string onde;
+        if (db::Recordset rs = AbreConsulta(SqlDocumentoDoCfopGia(s, cfop)); !rs.eof())
+            onde = "Filial " + formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000") + ", " + documentoGia(rs) +
+                   ", ";
+        return onde + "CFOP " + cfop +
+               ": o CFOP não está na tabela de CFOP e o Registro CR10 não o declararia. Corrija o "
+               "documento e pesquise novamente. O arquivo não foi gerado.";
+    }
+    return {};
 }
 
 std::string FiliaisDoCnpjGia(std::string_view cgc)
@@ -249,6 +316,17 @@ std::string MesReferenciaGia(const SelecaoGia& s)
 {
     const std::string& d = s.dataInicial;
     return d.size() > 7 ? d.substr(d.size() - 7) : d;
+}
+
+std::string MensagemPeriodoGia(const SelecaoGia& s)
+{
+    const std::optional<DataHora> inicio = DataGia(s.dataInicial), fim = DataGia(s.dataFinal);
+    if (inicio && fim && inicio->dia == 1 && *fim == inicio->ultimoDiaMes()) return {};
+    std::string r = "A GIA declara um mês inteiro: o período pesquisado, de " + s.dataInicial + " a " +
+                    s.dataFinal + ", não é o mês de referência " + MesReferenciaGia(s);
+    if (inicio)
+        r += " (de " + inicio->primeiroDiaMes().textoBr() + " a " + inicio->ultimoDiaMes().textoBr() + ")";
+    return r + ". Pesquise o mês inteiro e gere novamente. O arquivo não foi gerado.";
 }
 
 std::string MensagemCnpjGia(long long filial, std::string_view cgc)
@@ -279,9 +357,34 @@ std::string SqlCnpjsFiliaisGia()
     return "SELECT DISTINCT CD_FILIAL, CGC, INSC_EST FROM #CFOP ORDER BY CD_FILIAL";
 }
 
+std::string MensagemFiliaisDoCnpjGia(const FilialGia& a, const FilialGia& b)
+{
+    if (formataDigitos(a.cgc) != formataDigitos(b.cgc)) return {};
+    const std::string fa = formataCodigo(a.filial, "000"), fb = formataCodigo(b.filial, "000");
+    const char* fim = " e pesquise novamente. O arquivo não foi gerado.";
+    if (InscricaoEstadualGia(a.insc) != InscricaoEstadualGia(b.insc))
+        return "As filiais " + fa + " (inscrição estadual " + a.insc + ") e " + fb + " (inscrição estadual " +
+               b.insc + ") têm o mesmo CNPJ " + a.cgc +
+               " e inscrições estaduais diferentes: a GIA declararia o movimento de uma sob a inscrição da "
+               "outra. Corrija o CNPJ ou a inscrição da filial" +
+               fim;
+    if (a.cgc != b.cgc)
+        return "O CNPJ " + a.cgc + " aparece escrito de duas formas nas filiais " + fa + " e " + fb + " (\"" +
+               a.cgc + "\" e \"" + b.cgc +
+               "\"): a GIA teria dois CR05 do mesmo estabelecimento. Escreva o CNPJ "
+               "da mesma forma nas duas filiais" +
+               fim;
+    if (a.insc != b.insc)
+        return "A inscrição estadual " + a.insc + " do CNPJ " + a.cgc +
+               " aparece escrita de duas formas nas filiais " + fa + " e " + fb + " (\"" + a.insc +
+               "\" e \"" + b.insc + "\"). Escreva a inscrição da mesma forma nas duas filiais" + fim;
+    return {};
+}
+
 bool CfopInterestadual(std::string_view cfop)
 {
-    return !cfop.empty() && (cfop.front() == '2' || cfop.front() == '6');
+    const std::string d = formataDigitos(cfop);
+    return !d.empty() && (d.front() == '2' || d.front() == '6');
 }
 
 std::string RegistroCR01(const DataHora& dataServidor, const DataHora& horaMaquina, long qtdCnpj)
@@ -320,7 +423,7 @@ std::string RegistroCR10(const LinhaCfopGia& l, long qtdCR14)
     RegistroGia r("10");
     r.numero("CFOP", formataDigitos(l.CFOP) + "00");
     // 5.929 (an exit also covered by a coupon) is declared without amounts.
-    if (l.CFOP == "5.929") {
+    if (formataDigitos(l.CFOP) == "5929") {
         for (const char* campo : {"VLR_CONTABIL", "BASE_CALCULO", "IMPOSTO", "ISENTAS_NAO_TRIBUTADAS",
                                   "OUTRAS", "IMPOSTO_RETIDO_ST"})
             r.valor(campo, kZero);
@@ -338,11 +441,12 @@ std::string RegistroCR10(const LinhaCfopGia& l, long qtdCR14)
 
 std::string RegistroCR14(const LinhaInterestadualGia& l)
 {
-    const bool st = l.CFOP == "2.403" || l.CFOP == "2.910";
+    const std::string cfop = formataDigitos(l.CFOP);
+    const bool st = cfop == "2403" || cfop == "2910";
     Decimal outras = l.VLR_OUT_DESP;
-    if (l.CFOP == "2.403")
+    if (cfop == "2403")
         outras = l.VLR_CONTAB - l.VLR_ICMS_SUBS;
-    else if (l.CFOP == "2.910" || l.CFOP == "2.556")
+    else if (cfop == "2910" || cfop == "2556")
         outras = l.VLR_CONTAB - (l.VLR_BASE_ICMS + l.VLR_ICMS_SUBS);
     // an operation abroad, or a state code the database lacks, has no CR14: "00" names no state
     const int16_t uf = RetornaCodigoUF_Gia(l.UF_DEST);
@@ -372,6 +476,14 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         tela.foca("MSK_DT3");
         return false;
     }
+    // the file and its CR05 declare the whole month: a part of it, or more than one, would be
+    // published as that month
+    if (const std::string periodo = MensagemPeriodoGia(e.selecao); !periodo.empty()) {
+        MostraAdvertencia(periodo);
+        const std::optional<DataHora> inicio = DataGia(e.selecao.dataInicial);
+        tela.foca(inicio && inicio->dia == 1 ? "MSK_DT4" : "MSK_DT3");
+        return false;
+    }
     const std::string referencia = mes.substr(3, 4) + mes.substr(0, 2);
 
     std::string cgcAtual, cfopAtual; // where a refused value was met
@@ -392,6 +504,7 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
         // malformed one is refused before any file. Without the accountant's document its columns are
         // left blank.
         contabilista = DocumentoContabilistaGia(e.selecao.empresa);
+        std::vector<FilialGia> lidas;
         for (db::Recordset cnpjs = AbreConsulta(SqlCnpjsFiliaisGia()); !cnpjs.eof(); cnpjs.moveNext()) {
             const std::string cgc = cnpjs["CGC"].textoOu("");
             if (formataDigitos(cgc).size() != 14) {
@@ -405,6 +518,15 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
                 MostraAdvertencia(MensagemInscricaoGia(cnpjs["CD_FILIAL"].inteiroOu(0), ie));
                 return false;
             }
+            // one CNPJ is one CR05: its branches must agree on how it is written and on the registration
+            const FilialGia filial{cnpjs["CD_FILIAL"].inteiroOu(0), cgc, ie};
+            for (const FilialGia& outra : lidas)
+                if (const std::string m = MensagemFiliaisDoCnpjGia(outra, filial); !m.empty()) {
+                    naoGerado();
+                    MostraAdvertencia(m);
+                    return false;
+                }
+            lidas.push_back(filial);
         }
 
         // The debit and credit table comes before the file, so that its failure touches no file.
@@ -422,6 +544,14 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
             MostraAdvertencia(incoerente);
             return false;
         }
+        // a CFOP the import refuses is named with its document, which the file's check cannot know; a
+        // negative row would net its CFOP's totals down whatever the rows beside it
+        for (const std::string& recusa : {CfopForaDaTabelaGia(e.selecao), ValorNegativoGia(e.selecao)})
+            if (!recusa.empty()) {
+                naoGerado();
+                MostraAdvertencia(recusa);
+                return false;
+            }
 
         ArquivoFiscal arquivo(destino);
         std::vector<long long> filiais = e.selecao.filiais;
@@ -466,7 +596,8 @@ bool GeraArquivo_Gia(const EntradaGia& e, const db::Recordset& interestaduais, T
             std::vector<const LinhaInterestadualGia*> cr14;
             if (CfopInterestadual(l.CFOP))
                 for (const LinhaInterestadualGia& i : uf)
-                    if (i.CFOP == l.CFOP && i.CGC == l.CGC) cr14.push_back(&i);
+                    if (formataDigitos(i.CFOP) == formataDigitos(l.CFOP) && i.CGC == l.CGC)
+                        cr14.push_back(&i);
             arquivo.escreveLinhaPronta(RegistroCR10(l, static_cast<long>(cr14.size())));
             for (const LinhaInterestadualGia* i : cr14)
                 arquivo.escreveLinhaPronta(RegistroCR14(*i));

@@ -55,6 +55,9 @@ inline constexpr const char* kMsgSemContabilistaGia =
 
 // The reference month "mm/yyyy" of a search: the last seven characters of its first date.
 std::string MesReferenciaGia(const SelecaoGia& s);
+// The refusal of a search whose period is not the whole reference month (first day to last day of
+// the first date's month): the file and its CR05 declare one month; "" when it is that month.
+std::string MensagemPeriodoGia(const SelecaoGia& s);
 // The refusal of a staged branch whose CNPJ is not 14 digits once its punctuation is removed.
 std::string MensagemCnpjGia(long long filial, std::string_view cgc);
 // The digits of a branch's state registration as stored ("110.042.490.114"), when they are an SP
@@ -65,6 +68,17 @@ std::optional<std::string> InscricaoEstadualGia(std::string_view insc);
 std::string MensagemInscricaoGia(long long filial, std::string_view insc);
 // The staged branches with their CNPJs and state registrations (#CFOP), by branch.
 std::string SqlCnpjsFiliaisGia();
+
+// A staged branch as CR05 reads it: the CNPJ and the state registration as stored.
+struct FilialGia {
+    long long filial = 0;
+    std::string cgc, insc;
+};
+// Two staged branches of one CNPJ (same digits) that CR05 cannot declare as one establishment: their
+// state registrations differ (each would be declared under the other's), or the CNPJ or the
+// registration is written two ways (the file would split them). The refusal names the cause and both
+// branches; "" when they agree.
+std::string MensagemFiliaisDoCnpjGia(const FilialGia& a, const FilialGia& b);
 
 // "dd/mm/yyyy" exactly, a real date.
 std::optional<DataHora> DataGia(std::string_view texto);
@@ -101,6 +115,15 @@ std::optional<std::string> DocumentoContabilistaGia(int16_t empresa);
 // the document, the CFOP and the UF; empty when every row agrees.
 std::string SqlCfopIncoerenteGia(const SelecaoGia& s);
 std::string CfopIncoerenteGia(const SelecaoGia& s);
+// A selected row with a negative amount of its own (VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS, VLR_ICMS_SUBS,
+// VLR_ICMS_RET): summed with its CFOP's other rows it would lower their totals in silence. The refusal
+// names the branch, the document, the CFOP and the column; empty when no row has one.
+std::string SqlValorNegativoGia(const SelecaoGia& s);
+std::string ValorNegativoGia(const SelecaoGia& s);
+// A staged CFOP outside the CFOP table, refused naming the first document that carries it; empty
+// when every staged CFOP is in the table.
+std::string SqlDocumentoDoCfopGia(const SelecaoGia& s, std::string_view cfop);
+std::string CfopForaDaTabelaGia(const SelecaoGia& s);
 // The branches of a CNPJ of the staged rows (#CFOP): "filial 003", "filiais 003, 007".
 std::string FiliaisDoCnpjGia(std::string_view cgc);
 
@@ -132,7 +155,7 @@ std::string RegistroCR05(const CabecalhoCR05& c);
 std::string RegistroCR07(const Decimal& imposto, const DataHora& vencimento);
 std::string RegistroCR10(const LinhaCfopGia& l, long qtdCR14);
 std::string RegistroCR14(const LinhaInterestadualGia& l);
-// Whether a CFOP carries CR14 records: its first character is 2 or 6.
+// Whether a CFOP carries CR14 records: its first digit is 2 or 6.
 bool CfopInterestadual(std::string_view cfop);
 
 // Writes the file; true when it was written ("Arquivo Gerado com sucesso." shown). Every refusal and

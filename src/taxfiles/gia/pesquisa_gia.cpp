@@ -30,7 +30,18 @@ std::string CondicaoGia(const SelecaoGia& s)
     periodo.MSK_DT1 = s.dataInicial;
     periodo.MSK_DT2 = s.dataFinal;
     return "V.CD_EMP = " + std::to_string(s.empresa) + " AND V.CD_FILIAL IN (" + ListaCodigosSql(s.filiais) +
-           ") AND DT_ENT " + PeriodoSql(periodo);
+           ") AND " + PeriodoSql("DT_ENT", periodo);
+}
+
+std::string CfopDigitosSql(const std::string& coluna)
+{
+    return "REPLACE(LTRIM(RTRIM(" + coluna + ")), '.', '')";
+}
+
+std::string CfopPontuadoSql(const std::string& coluna)
+{
+    const std::string d = CfopDigitosSql(coluna);
+    return "LEFT(" + d + ", 1) " + Concat() + " '.' " + Concat() + " SUBSTRING(" + d + ", 2, 10)";
 }
 
 std::string SqlCriaCfop()
@@ -46,11 +57,12 @@ std::string SqlInsereCfop(const SelecaoGia& s)
     return std::string("INSERT INTO #CFOP (CD_FILIAL, UF_FILIAL, CFOP, VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS,"
                        " VLR_ISENTO, VLR_BASE_SUBS, VLR_ICMS_SUBS, VLR_OUTRAS_DESPESAS, INSC_EST, CGC,"
                        " VLR_ICMS_RET)"
-                       " SELECT V.CD_FILIAL, UF_FILIAL, CFOP, ") +
-           kSomas + ", SUM(VLR_OUTRAS_DESPESAS) AS VLR_OUTRAS_DESPESAS, INSC_EST, CGC," +
+                       " SELECT V.CD_FILIAL, UF_FILIAL, ") +
+           CfopPontuadoSql("CFOP") + " AS CFOP, " + kSomas +
+           ", SUM(VLR_OUTRAS_DESPESAS) AS VLR_OUTRAS_DESPESAS, INSC_EST, CGC," +
            " SUM(VLR_ICMS_RET) AS VLR_ICMS_RET" + kFonte + " WHERE " + CondicaoGia(s) +
-           " AND FLAG_NAO_GERA_GIA = 0" + " GROUP BY CFOP, V.CD_FILIAL, UF_FILIAL, INSC_EST, CGC" +
-           " ORDER BY V.CD_FILIAL, CFOP";
+           " AND FLAG_NAO_GERA_GIA = 0" + " GROUP BY " + CfopPontuadoSql("CFOP") +
+           ", V.CD_FILIAL, UF_FILIAL, INSC_EST, CGC ORDER BY V.CD_FILIAL, " + CfopPontuadoSql("CFOP");
 }
 
 std::string SqlCfopEstagiado()
@@ -62,9 +74,10 @@ std::string SqlCfopEstagiado()
 // leaves out.
 std::string Monta_Sql_Gia_Interestaduais(const SelecaoGia& s)
 {
-    return std::string("SELECT CGC, UF_DEST, CFOP, ") + kSomas +
+    return "SELECT CGC, UF_DEST, " + CfopPontuadoSql("CFOP") + " AS CFOP, " + kSomas +
            ", SUM(VLR_OUTRAS_DESPESAS) AS VLR_OUT_DESP" + kFonte + " WHERE " + CondicaoGia(s) +
-           " AND UF_DEST <> UF_FILIAL AND FLAG_NAO_GERA_GIA = 0 GROUP BY UF_DEST, CFOP, CGC ORDER BY UF_DEST";
+           " AND UF_DEST <> UF_FILIAL AND FLAG_NAO_GERA_GIA = 0 GROUP BY UF_DEST, " +
+           CfopPontuadoSql("CFOP") + ", CGC ORDER BY UF_DEST";
 }
 
 ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
@@ -86,10 +99,11 @@ ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
                                  ListaCodigosSql(s.filiais) + ") AND " +
                                  CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
     // the interstate totals compare the UFs: an interstate row without one would leave its CR14
-    ExigeColunasLidas(
-        LidasGiaInterestaduais(),
-        "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" + ListaCodigosSql(s.filiais) +
-            ") AND FLAG_NAO_GERA_GIA = 0 AND LEFT(CFOP, 1) IN ('2', '6') AND DT_ENT " + PeriodoSql(periodo));
+    ExigeColunasLidas(LidasGiaInterestaduais(),
+                      "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
+                          ListaCodigosSql(s.filiais) +
+                          ") AND FLAG_NAO_GERA_GIA = 0 AND LEFT(LTRIM(CFOP), 1) IN ('2', '6') AND " +
+                          PeriodoSql("DT_ENT", periodo));
     if (ExisteTabela("#CFOP"))
         ExecutaComando("TRUNCATE TABLE #CFOP", true);
     else

@@ -25,6 +25,12 @@ struct SelecaoGia {
 // list is built from integers. ErroSistema 9999 for an empty branch list or a date that is not one.
 std::string CondicaoGia(const SelecaoGia& s);
 
+// A CFOP column read by its digits: the blanks around it and its point dropped, so that "5.929 ",
+// "5929" and "5.929" are one code ("5929").
+std::string CfopDigitosSql(const std::string& coluna);
+// The same CFOP in its pointed form ("5.929") whatever its stored one: the form the staged rows carry.
+std::string CfopPontuadoSql(const std::string& coluna);
+
 std::string SqlCriaCfop();
 std::string SqlInsereCfop(const SelecaoGia& s);
 // The staged rows as the grid shows them.

@@ -59,6 +59,7 @@ void ConferenciaGia::linha(long n, std::string_view l)
         esperaCr07_ = contagem(l, 146, 4);
         esperaCr10_ = contagem(l, 150, 4);
         cr07_ = cr10_ = 0;
+        cfopsCr05_.clear();
         cnpj_ = std::string(l.substr(14, 14));
         const std::string digitos = cnpj_.substr(0, cnpj_.find(' '));
         if (digitos.size() != 14)
@@ -84,6 +85,12 @@ void ConferenciaGia::linha(long n, std::string_view l)
         cfop_ = std::string(l.substr(2, 6));
         if (DirecaoCfop(cfop_.substr(0, 4)) == '\0')
             erro(n, reg, "CFOP", "CFOP " + cfop_.substr(0, 4) + " fora da tabela de CFOP", documentoCr10());
+        if (linhaCr05_ > 0)
+            if (auto [p, novo] = cfopsCr05_.emplace(cfop_, n); !novo)
+                erro(n, reg, "CFOP",
+                     "CFOP " + cfop_.substr(0, 4) + " repetido no mesmo CR05 (primeiro CR10 na linha " +
+                         std::to_string(p->second) + ")",
+                     documentoCr10());
     } else if (tipo == "14") {
         if (anterior_ != "10" && anterior_ != "14")
             erro(n, reg, "", "CR14 fora do seu CR10", "CNPJ " + cnpj_);

@@ -10,6 +10,7 @@
 #include "data/conta_linhas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -71,8 +72,8 @@ std::string CstCupomLivro(const std::string& trib, const std::string& onde)
 
 std::string SqlLivroC600Dias(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT DISTINCT DT_VD FROM PDV_VD WHERE CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_VD " +
-           PeriodoSql(o) + " ORDER BY DT_VD";
+    return "SELECT DISTINCT DT_VD FROM PDV_VD WHERE CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
+           PeriodoSql("DT_VD", o) + " ORDER BY DT_VD";
 }
 
 std::string SqlLivroC600(const std::string& filiais, const DataHora& dia)
@@ -103,8 +104,7 @@ std::string SqlLivroC600(const std::string& filiais, const DataHora& dia)
            " AND PDV_VD_IT.CD_FILIAL = V_PDV_VD_CAB.CD_FILIAL AND PDV_VD_IT.CD_VD = V_PDV_VD_CAB.CD_VD"
            " WHERE V_PDV_VD_CAB.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND V_PDV_VD_CAB.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND V_PDV_VD_CAB.DT_VD BETWEEN " + FormataDataSql(dia) + " AND " +
-           FormataDataSql(dia, false, false, true) +
+           ") AND " + PeriodoDiasSql("V_PDV_VD_CAB.DT_VD", dia, dia) +
            " ORDER BY V_PDV_VD_CAB.CD_VD, V_PDV_VD_CAB.CD_FILIAL, V_PDV_VD_CAB.NR_ECF, PDV_VD_IT.CD_IT";
 }
 
@@ -248,8 +248,7 @@ void Monta_Sql_Cupons_Cfop(ContextoGeracao& g, int16_t filial, const std::string
         " AS VLR_CONTAB FROM PDV_VD INNER JOIN PDV_VD_IT I ON I.CD_EMP = PDV_VD.CD_EMP"
         " AND I.CD_FILIAL = PDV_VD.CD_FILIAL AND I.CD_VD = PDV_VD.CD_VD WHERE PDV_VD.CD_EMP = " +
         std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL = " + std::to_string(filial) +
-        " AND PDV_VD.DT_VD BETWEEN " + FormataDataSql(dia) + " AND " +
-        FormataDataSql(dia, false, false, true) + " AND PDV_VD.CD_CX = " + std::to_string(caixa) +
+        " AND " + PeriodoDiasSql("PDV_VD.DT_VD", dia, dia) + " AND PDV_VD.CD_CX = " + std::to_string(caixa) +
         " GROUP BY PDV_VD.CD_EMP, PDV_VD.CD_FILIAL, PDV_VD.CD_VD, PDV_VD.ST_VD, I.CD_IT, I.ST_IT, I.QT_IT,"
         " I.VLR_IT, I.TOT_IT, I.VLR_DESC_TOT_RAT, I.TX_DESC, I.TX_ICMS_IT, I.CD_TRIB_FC, I.TIPO_IMPOSTO,"
         " I.TP_PROD";

@@ -71,7 +71,7 @@ std::string SqlLivroA350(const OpcoesGeracao& o, const std::string& filiais)
            " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = MAPA.CD_EMP AND PDV_CX.CD_FILIAL = MAPA.CD_FILIAL"
            " AND PDV_CX.CD_CX = MAPA.CD_CX WHERE VD.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND IT.TIPO_IMPOSTO = 1 AND VD.CD_FILIAL IN (" +
-           FiliaisSql(filiais) + ") AND VD.DT_VD " + PeriodoSql(o) +
+           FiliaisSql(filiais) + ") AND " + PeriodoSql("VD.DT_VD", o) +
            " ORDER BY PDV_CX.CD_CX, VD.DT_VD, VD.NR_ECF, VD.CD_FILIAL, VD.CD_VD, IT.CD_IT";
 }
 

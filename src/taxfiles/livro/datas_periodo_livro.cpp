@@ -30,12 +30,12 @@ std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& fil
            std::to_string(gCodEmpresa) + " AND S.CD_FILIAL IN (" + FiliaisSql(filiais) +
            ") AND " + SemDataSql("EST_NF_SAI", "S.DT_EMI_NF") +
            " AND (EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL = S.CD_FILIAL"
-           " AND I.CD_NF = S.CD_NF AND I.DT_EMI_NF " +
-           PeriodoSql(o) +
+           " AND I.CD_NF = S.CD_NF AND " +
+           PeriodoSql("I.DT_EMI_NF", o) +
            ") OR EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI L INNER JOIN PDV_VD V ON V.CD_EMP = L.CD_EMP"
            " AND V.CD_FILIAL = L.CD_FILIAL AND V.CD_VD = L.CD_VD WHERE L.CD_EMP = S.CD_EMP"
-           " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF AND V.DT_VD " +
-           PeriodoSql(o) +
+           " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF AND " +
+           PeriodoSql("V.DT_VD", o) +
            // nothing else dates it: it cannot be placed outside the period either
            ") OR NOT EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL ="
            " S.CD_FILIAL AND I.CD_NF = S.CD_NF AND I.DT_EMI_NF IS NOT NULL)"
@@ -49,7 +49,8 @@ std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& f
            " FROM EST_NF_ENT E"
            " WHERE E.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND E.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + SemDataSql("EST_NF_ENT", "E.DT_ENT") + " AND (E.DT_EMI_NF " + PeriodoSql(o) + " OR " +
+           ") AND " + SemDataSql("EST_NF_ENT", "E.DT_ENT") + " AND (" + PeriodoSql("E.DT_EMI_NF", o) +
+           " OR " +
            SemDataSql("EST_NF_ENT", "E.DT_EMI_NF") + ") ORDER BY E.CD_FILIAL, E.CD_NF";
 }
 
@@ -148,7 +149,7 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         // the document's base and tax judge the rate of an item without one
         ColunasLidas notas = NomeadaPorNota({t, "", "CD_NF", {}, {}, {}, {}, true}, t, n.documento);
         if (t == "EST_NF_SAI") notas.montantes = {"VLR_BASE_ICMS", "VLR_ICMS"};
-        const std::string doPeriodo = filtro + n.data + " " + PeriodoSql(o) + apurada(t, n.tipo);
+        const std::string doPeriodo = filtro + PeriodoSql(n.data, o) + apurada(t, n.tipo);
         ExigeCadastroLido(notas, doPeriodo, "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {}, {"TP_MOV"});
         const std::string escritas = doPeriodo + doMovimento(t, n.excluidos);
         ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
@@ -168,7 +169,7 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
             NomeadaPorNota({it, "", "CD_NF", {}, {"CD_PROD"}, {}, {}, false}, t, n.documento);
         std::string dasNotas = filtro + "CD_NF IN (SELECT " + t + ".CD_NF FROM " + t + " WHERE " + t +
                                ".CD_EMP = " + it + ".CD_EMP AND " + t + ".CD_FILIAL = " + it +
-                               ".CD_FILIAL AND " + t + "." + n.data + " " + PeriodoSql(o) +
+                               ".CD_FILIAL AND " + PeriodoSql(t + "." + n.data, o) +
                                apurada(t, n.tipo) + doMovimento(t, n.excluidos) + ")";
         ExigeColunasLidas(itens, dasNotas);
         if (n.tipo == 0)
@@ -212,15 +213,15 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     // the output items that E020 sums
     ExigeColunasLidas(NomeadaPorNota(LidasItensSaidaLivro(), "EST_NF_SAI", "NF de saída"),
                       filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"
-                               " AND S.CD_FILIAL = EST_NF_SAI_IT.CD_FILIAL AND S.DT_EMI_NF " +
-                          PeriodoSql(o) + ")");
+                               " AND S.CD_FILIAL = EST_NF_SAI_IT.CD_FILIAL AND " +
+                          PeriodoSql("S.DT_EMI_NF", o) + ")");
     // the entry items that E020 sums: those its two parts join (an invoice of the period of a series,
     // of a movement other than services and energy, with an apuração row of entries; an item of a known
     // operation and tax code), the ordinary items apart from the DAR part's
     auto entradasDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento) {
         const std::string n(notas);
         return filtro + "CD_NF IN (SELECT N.CD_NF FROM " + n + " N WHERE N.CD_EMP = " + tabela +
-               ".CD_EMP AND N.CD_FILIAL = " + tabela + ".CD_FILIAL AND N.DT_ENT " + PeriodoSql(o) +
+               ".CD_EMP AND N.CD_FILIAL = " + tabela + ".CD_FILIAL AND " + PeriodoSql("N.DT_ENT", o) +
                " AND N." + movimento +
                " IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (32, 45))"
                " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
@@ -260,7 +261,7 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
         {"V_EST_NF_ENT", "", "CD_NF", {"DT_ENT"}, {"CD_NF", "CD_PROD", "CD_MOV_OP"}, {}, {}, false}, "EST_NF_ENT",
         "NF de entrada com DAR");
     ExigeColunasLidas(visaoDar,
-                      filtro + "(DT_ENT " + PeriodoSql(o) + " OR " + SemDataSql("V_EST_NF_ENT", "DT_ENT") +
+                      filtro + "(" + PeriodoSql("DT_ENT", o) + " OR " + SemDataSql("V_EST_NF_ENT", "DT_ENT") +
                           ") AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
                           " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
                           " V_EST_NF_ENT.CD_FILIAL))");
@@ -276,12 +277,13 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     if (AbreConsulta("SELECT * FROM V_EST_ANALISE_CFOP WHERE 1 = 0", true).temCampo("CD_NF"))
         analise.chaves.push_back("CD_NF");
     ExigeColunasLidas(analise,
-                      filtro + "(DT_ENT " + PeriodoSql(o) + " OR " + SemDataSql("V_EST_ANALISE_CFOP", "DT_ENT") +
+                      filtro + "(" + PeriodoSql("DT_ENT", o) + " OR " +
+                      SemDataSql("V_EST_ANALISE_CFOP", "DT_ENT") +
                           ") AND NR_DOC IN (SELECT N.NR_NF FROM"
                           " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
                           " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
-                          " V_EST_ANALISE_CFOP.CD_FILIAL AND M.TP_MOV = 45 AND N.DT_ENT " +
-                          PeriodoSql(o) + ")");
+                          " V_EST_ANALISE_CFOP.CD_FILIAL AND M.TP_MOV = 45 AND " +
+                          PeriodoSql("N.DT_ENT", o) + ")");
     ExigeApuracaoLivro(o, filiais);
 }
 

@@ -18,7 +18,7 @@ namespace {
 std::string doPeriodo(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND DT_ENT_SAI " + PeriodoSql(o);
+           ") AND " + PeriodoSql("DT_ENT_SAI", o);
 }
 
 // What C020 selects: the documents other than services (blocks A and B) and energy (C700).
@@ -49,8 +49,8 @@ void ExigeDocumentosLidosLivro(const OpcoesGeracao& o, const std::string& filiai
         return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
                ") AND CD_NF IN (SELECT N.CD_NF FROM EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP ="
                " N.CD_NT_MOV WHERE N.CD_EMP = " +
-               t + ".CD_EMP AND N.CD_FILIAL = " + t + ".CD_FILIAL AND M.TP_MOV = 45 AND N.DT_ENT " +
-               PeriodoSql(o) +
+               t + ".CD_EMP AND N.CD_FILIAL = " + t + ".CD_FILIAL AND M.TP_MOV = 45 AND " +
+               PeriodoSql("N.DT_ENT", o) +
                " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
                " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0))";
     };

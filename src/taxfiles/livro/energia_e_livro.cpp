@@ -13,6 +13,7 @@
 #include "data/data_sql.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -103,7 +104,7 @@ std::string SqlLivroE100(const OpcoesGeracao& o, const std::string& filiais)
            " AND EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT = EST_NF_ENT.CD_NF"
            " WHERE EST_NF_ENT.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND EST_NF_ENT.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND EST_NF_ENT.DT_ENT " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("EST_NF_ENT.DT_ENT", o) +
            " AND V_APURA_ICMS.TIPO = 0 AND GLB_MOV_OP.TP_MOV = 45"
            " ORDER BY EST_NF_ENT.CD_NF, EST_NF_ENT.CD_FILIAL, EST_NF_ENT_IT.CD_IT";
 }
@@ -114,8 +115,7 @@ std::string SqlLivroE105(long long filial, long long nrDoc, const DataHora& entr
            " FROM V_EST_ANALISE_CFOP WHERE CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(filial) +
            " AND NR_DOC = " + std::to_string(nrDoc) + (cdNf ? " AND CD_NF = " + std::to_string(*cdNf) : "") +
-           " AND TIPO = 'ENTRADA' AND DT_ENT BETWEEN " + FormataDataSql(std::optional<DataHora>(entrada)) +
-           " AND " + FormataDataSql(std::optional<DataHora>(entrada), false, false, true) + " ORDER BY CFOP";
+           " AND TIPO = 'ENTRADA' AND " + PeriodoDiasSql("DT_ENT", entrada, entrada) + " ORDER BY CFOP";
 }
 
 Registro RegistroLivroE100(const db::Recordset& rs)

@@ -123,13 +123,14 @@ std::string SqlExisteMovimentoISS(const OpcoesGeracao& o, const std::string& fil
     const std::string emp = std::to_string(gCodEmpresa);
     auto nota = [&](const char* visao) {
         return std::string("SELECT DISTINCT COALESCE(MAX(CD_EMP), 0) AS EXISTE FROM ") + visao +
-               " WHERE CD_EMP = " + emp + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " +
-               PeriodoSql(o) + " AND TP_MOV IN (32)";
+               " WHERE CD_EMP = " + emp + " AND CD_FILIAL IN (" + lista + ") AND " +
+               PeriodoSql("DT_ENT_SAI", o) + " AND TP_MOV IN (32)";
     };
     return "SELECT MAX(EXISTE) AS EXISTE FROM (" + nota("V_SPED_EST_NF_SAI") + " UNION ALL " +
            nota("V_SPED_EST_NF_ENT") +
            " UNION ALL SELECT DISTINCT COALESCE(MAX(CD_EMP), 0) AS EXISTE FROM V_MAPARESUMO WHERE CD_EMP = " +
-           emp + " AND CD_FILIAL IN (" + lista + ") AND DT_ECF " + PeriodoSql(o) + " AND TIPO_IMPOSTO = 1) M";
+           emp + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ECF", o) +
+           " AND TIPO_IMPOSTO = 1) M";
 }
 
 bool ExisteMovimentoISS(const OpcoesGeracao& o, const std::string& filiais)

@@ -97,7 +97,7 @@ std::string SqlLivro0200(const ContextoGeracao& g, const OpcoesGeracao& o, std::
     });
     s += " UNION ALL SELECT DISTINCT TP_PROD, COD_ITEM AS CD_PROD, DS_PROD, COD_NCM, 5 AS ORDEM_FONTE"
          " FROM V_SPED_PDV_VD WHERE CD_EMP = " +
-         emp + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " + PeriodoSql(o) +
+         emp + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
          " AND STS_NF + ST_IT = 1 ";
     if (o.CHK_INVENT) s += " UNION ALL " + fonteInventario(g, lista);
     return ordenado(s);

@@ -84,7 +84,7 @@ std::string saidas(const OpcoesGeracao& o, const std::string& lista)
            " AND EST_NF_SAI_NFE.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND EST_NF_SAI_NFE.CD_NF = EST_NF_SAI.CD_NF"
            " WHERE EST_NF_SAI.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND EST_NF_SAI.CD_FILIAL IN (" + lista +
-           ") AND EST_NF_SAI.DT_EMI_NF " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) +
            " AND V_APURA_ICMS.TIPO = 1 AND GLB_MOV_OP.TP_MOV NOT IN (32)"
            " GROUP BY EST_NF_SAI.CD_NF, DEST_ORIG, EST_NF_SAI.CD_CLI, EST_NF_SAI.STS_NF, EST_NF_SERIE.ESPC,"
            " EST_NF_SAI.NF_NF, EST_NF_SAI.DT_EMI_NF, EST_NF_SAI.VLR_NF, EST_NF_SAI.VLR_BASE_ICMS,"
@@ -113,7 +113,7 @@ const char* kValorItemEntrada =
 std::string periodoEntradas(const OpcoesGeracao& o, const char* tabela, const std::string& lista)
 {
     return std::string(" WHERE ") + tabela + ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + tabela +
-           ".CD_FILIAL IN (" + lista + ") AND " + tabela + ".DT_ENT " + PeriodoSql(o) +
+           ".CD_FILIAL IN (" + lista + ") AND " + PeriodoSql(std::string(tabela) + ".DT_ENT", o) +
            " AND V_APURA_ICMS.TIPO = 0";
 }
 

@@ -59,7 +59,7 @@ void FechaBlocoLivro(ContextoGeracao& g, char bloco)
 std::string FiltroNotasLivro(const OpcoesGeracao& o, const std::string& lista)
 {
     return " WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + lista +
-           ") AND DT_ENT_SAI " + PeriodoSql(o);
+           ") AND " + PeriodoSql("DT_ENT_SAI", o);
 }
 
 std::string

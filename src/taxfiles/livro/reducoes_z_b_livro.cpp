@@ -100,7 +100,7 @@ std::string sqlMapas(const OpcoesGeracao& o, const std::string& filiais, bool so
            " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = MAPA.CD_EMP AND PDV_CX.CD_FILIAL = MAPA.CD_FILIAL"
            " AND PDV_CX.CD_CX = MAPA.CD_CX WHERE MAPA.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND MAPA.DT_ECF " + PeriodoSql(o) + " AND MAPA.VLR_CONTAB > 0" +
+           ") AND " + PeriodoSql("MAPA.DT_ECF", o) + " AND MAPA.VLR_CONTAB > 0" +
            (soComBaseIss ? " AND ISNULL(MAPA.VLR_ISSQN, 0) > 0 ORDER BY MAPA.DT_ECF, MAPA.CD_CTR"
                          : " ORDER BY MAPA.CD_CX, MAPA.DT_ECF, MAPA.CD_CTR") +
            ", MAPA.CONT_RED_Z, MAPA.CD_FILIAL";

@@ -26,7 +26,7 @@ std::string SqlLivroIssReducoes(const OpcoesGeracao& o, const std::string& filia
            " ON CPL.CD_EMP = MAPA.CD_EMP AND CPL.CD_FILIAL = MAPA.CD_FILIAL AND CPL.CD_CTR = MAPA.CD_CTR"
            " WHERE MAPA.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND MAPA.DT_ECF " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("MAPA.DT_ECF", o) +
            " AND CPL.TIPO_IMPOSTO = 1 ORDER BY MAPA.CD_FILIAL, MAPA.CD_CTR, CPL.TX_ICMS";
 }
 

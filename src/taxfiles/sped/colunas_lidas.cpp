@@ -345,8 +345,7 @@ const ColunasLidas& LidasGia()
 std::string CondicaoPeriodoOuSemData(const std::string& data, const std::string& dataAlternativa,
                                      const OpcoesGeracao& o)
 {
-    const std::string periodo = PeriodoSql(o);
-    return "(" + data + " " + periodo + " OR " + semData(data) + " AND (" + dataAlternativa + " " + periodo +
+    return "(" + PeriodoSql(data, o) + " OR " + semData(data) + " AND (" + PeriodoSql(dataAlternativa, o) +
            " OR " + semData(dataAlternativa) + "))";
 }
 
@@ -384,7 +383,8 @@ const ColunasLidas& LidasRestituicaoSaidasRS()
 void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string filtro = empresaFiliais(filiais) + " AND ";
-    ExigeColunasLidas(LidasVendas(), filtro + "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD", "PDV_VD") + ")");
+    ExigeColunasLidas(LidasVendas(), filtro + "(" + PeriodoSql("DT_VD", o) + " OR " +
+                      semData("DT_VD", "PDV_VD") + ")");
     ColunasLidas atrasadas{"PDV_VD_SPEED", "venda extemporânea", "CD_VD", {"DT_REF"}, {}, {}, {}, false};
     ExigeColunasLidas(atrasadas, filtro + semData("DT_REF", "PDV_VD_SPEED"));
     // an NFC-e's items are joined to their sale by the day too: an item without a readable day would
@@ -393,10 +393,10 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
     ExigeColunasLidas(diasItens, filtro + semData("DT_VD", "PDV_VD_IT") +
                                      " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
                                      " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
-                                     " AND ISNULL(V.FLAG_NFCE, 0) = 1 AND V.DT_VD " +
-                                     PeriodoSql(o) + ")");
+                                     " AND ISNULL(V.FLAG_NFCE, 0) = 1 AND " +
+                                     PeriodoSql("V.DT_VD", o) + ")");
     ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
-    ExigeColunasLidas(quantidades, filtro + "DT_VD " + PeriodoSql(o) +
+    ExigeColunasLidas(quantidades, filtro + PeriodoSql("DT_VD", o) +
                                        " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
                                        " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
                                        " AND ISNULL(V.FLAG_NFCE, 0) = 0)");
@@ -423,7 +423,7 @@ const ColunasLidas& LidasGiaInterestaduais()
 
 void ExigeMapasLidosLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
-    const std::string mapas = empresaFiliais(filiais) + " AND DT_ECF " + PeriodoSql(o);
+    const std::string mapas = empresaFiliais(filiais) + " AND " + PeriodoSql("DT_ECF", o);
     ColunasLidas selecao{"PDV_MAPA_RESUMO", "redução Z", "CONT_RED_Z", {}, {}, {"VLR_CONTAB"}, {}, true};
     ExigeColunasLidas(selecao, mapas);
     // a map without its counter is named by its day, till and control
@@ -445,16 +445,16 @@ void ExigeMapasLidosLivro(const OpcoesGeracao& o, const std::string& filiais)
                       empresaFiliais(filiais) +
                           " AND CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
                           " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
-                          " AND M.VLR_CONTAB > 0 AND M.DT_ECF " +
-                          PeriodoSql(o) + ")");
+                          " AND M.VLR_CONTAB > 0 AND " +
+                          PeriodoSql("M.DT_ECF", o) + ")");
 }
 
 void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
 {
     ExigeVendasLidas(o, filiais);
     const std::string filtro = empresaFiliais(filiais) + " AND ";
-    ExigeColunasLidas(LidasItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
-    ExigeColunasLidas(LidasVisaoItensVenda(), filtro + "DT_VD " + PeriodoSql(o));
+    ExigeColunasLidas(LidasItensVenda(), filtro + PeriodoSql("DT_VD", o));
+    ExigeColunasLidas(LidasVisaoItensVenda(), filtro + PeriodoSql("DT_VD", o));
     // the late sales of the NFC-e file, placed by their reference date
     ColunasLidas atrasadas = LidasItensVenda();
     atrasadas.fonte = "PDV_VD_IT_SPEED";
@@ -462,14 +462,14 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
     ExigeColunasLidas(atrasadas, filtro +
                                      "CD_VD IN (SELECT S.CD_VD FROM PDV_VD_SPEED S WHERE S.CD_EMP ="
                                      " PDV_VD_IT_SPEED.CD_EMP AND S.CD_FILIAL = PDV_VD_IT_SPEED.CD_FILIAL"
-                                     " AND S.DT_REF " +
-                                     PeriodoSql(o) + ")");
-    ExigeColunasLidas(LidasMapasResumo(), filtro + "DT_ECF " + PeriodoSql(o));
+                                     " AND " +
+                                     PeriodoSql("S.DT_REF", o) + ")");
+    ExigeColunasLidas(LidasMapasResumo(), filtro + PeriodoSql("DT_ECF", o));
     const std::string taxas = filtro +
                               "CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
                               " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
-                              " AND M.DT_ECF " +
-                              PeriodoSql(o) + ")";
+                              " AND " +
+                              PeriodoSql("M.DT_ECF", o) + ")";
     ExigeColunasLidas(LidasTaxasMapasResumo(), taxas);
     // an ICMS rate row's rate is its totaliser's code (C420's Tnnnn): without it the amount would go to
     // a rate of 0
@@ -506,13 +506,14 @@ void ExigeEntradasC100Lidas(const std::string& condicaoS, bool c101)
 
 void ExigeVendasNFCeLidas(const OpcoesGeracao& o, const std::string& filiais)
 {
-    const std::string periodo = "(DT_VD " + PeriodoSql(o) + " OR " + semData("DT_VD", "V_PDV_VD_NFCE") + ")";
+    const std::string periodo = "(" + PeriodoSql("DT_VD", o) + " OR " + semData("DT_VD", "V_PDV_VD_NFCE") +
+                                ")";
     ColunasLidas vendas{"V_PDV_VD_NFCE", "NFC-e, venda", "CD_VD", {"DT_VD"}, {"ST_VD", "ST_IT"}, {}, {},
                         false};
     ExigeEmpresaFilialLidas(vendas, filiais, periodo);
     ExigeColunasLidas(vendas, empresaFiliais(filiais) + " AND " + periodo);
     ColunasLidas itens{"V_PDV_VD_NFCE", "NFC-e, venda", "CD_VD", {}, {"CST_PIS", "CST_COFINS"}, {}, {}, false};
-    ExigeColunasLidas(itens, empresaFiliais(filiais) + " AND DT_VD " + PeriodoSql(o) + " AND ST_IT = 1");
+    ExigeColunasLidas(itens, empresaFiliais(filiais) + " AND " + PeriodoSql("DT_VD", o) + " AND ST_IT = 1");
 }
 
 Decimal ColunasLidas::montante(const db::Campo& c, std::string_view coluna, std::string_view documento) const

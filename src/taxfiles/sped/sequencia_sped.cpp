@@ -54,11 +54,6 @@ std::string empresa()
 
 } // namespace
 
-std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o)
-{
-    return coluna + " " + PeriodoSql(o);
-}
-
 std::string SqlCodigosMG(const std::string& filiais)
 {
     return "SELECT ISNULL(TBL_ICMS_AJUSTES.COD_AJUSTE, '') AS COD_AJ_C197, "

@@ -10,6 +10,7 @@
 
 #include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
 
 #include <string>
 
@@ -21,9 +22,6 @@ struct SondasArquivo {
     bool dareEntradas = false; // entry documents with DARE
     bool dareSaidas = false;   // output documents with DARE for another state
 };
-
-// "col BETWEEN <start>and<end>" for the period of `o` (the end literal covers the whole last day).
-std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o);
 
 // The MG adjustment and revenue codes of the branches; the SP adjustment codes; the block C probe.
 std::string SqlCodigosMG(const std::string& filiais);

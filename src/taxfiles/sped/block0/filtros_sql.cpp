@@ -4,6 +4,7 @@
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
+#include "data/periodo_sql.h"
 #include "platform/erro.h"
 
 #include <charconv>
@@ -45,6 +46,11 @@ std::string FiliaisSql(std::string_view filiais)
 std::string PeriodoSql(const OpcoesGeracao& o)
 {
     return "BETWEEN " + FormataDataSql(o.MSK_DT1) + " AND " + FormataDataSql(o.MSK_DT2, false, false, true);
+}
+
+std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o)
+{
+    return PeriodoDiasSql(coluna, o.MSK_DT1, o.MSK_DT2);
 }
 
 std::string Concat()

@@ -23,6 +23,11 @@ std::vector<long long> CodigosFiliais(std::string_view filiais);
 // too.
 std::string PeriodoSql(const OpcoesGeracao& o);
 
+// The period's condition on a date column: "col BETWEEN ..." as above on a server; on the embedded
+// engine the half-open range of PeriodoDiasSql, so that a date written with "T" or fractional
+// seconds falls on its own day. A text that is not a date raises ErroSistema 13.
+std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o);
+
 // The text concatenation operator of the connected engine ("+" on SQL Server).
 std::string Concat();
 

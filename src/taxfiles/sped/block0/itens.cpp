@@ -128,7 +128,7 @@ std::string primeiroCodigoBarra(const std::string& empresa, const std::string& p
            " ORDER BY EST_PROD_CD_BARRA.CD_BARRA), '')";
 }
 
-std::string selecao(const Fonte& f, const std::string& dt1, const std::string& dt2)
+std::string selecao(const Fonte& f, const OpcoesGeracao& o)
 {
     std::string s = "SELECT " + std::to_string(f.origem) + " AS ORIGEM, " + f.tpProd + " AS TP_PROD, " +
                     f.cdProd + " AS CD_PROD, " + f.dsProd + " AS DS_PROD, " + f.barra + " AS BARRA_PROD, " +
@@ -137,8 +137,9 @@ std::string selecao(const Fonte& f, const std::string& dt1, const std::string& d
                     ", 0) AS ALIQ_INTERNA_PROD, 0 AS APRES_QT_CP";
     s += ", " + f.unidade + " AS UN_MED";
     s += " FROM " + f.from + " LEFT JOIN EST_PROD_AUDIT ON EST_PROD_AUDIT.CD_EMP = " + f.empresa +
-         " AND EST_PROD_AUDIT.CD_PROD = " + f.cdProd + " AND EST_PROD_AUDIT.DT_ULT_ATU BETWEEN " + dt1 +
-         " AND " + dt2 + " AND EST_PROD_AUDIT.DS_PROD_ANT <> EST_PROD_AUDIT.DS_PROD" + f.auditoriaExtra;
+         " AND EST_PROD_AUDIT.CD_PROD = " + f.cdProd + " AND " +
+         PeriodoSql("EST_PROD_AUDIT.DT_ULT_ATU", o) +
+         " AND EST_PROD_AUDIT.DS_PROD_ANT <> EST_PROD_AUDIT.DS_PROD" + f.auditoriaExtra;
     s += " WHERE " + f.where;
     return s;
 }
@@ -381,18 +382,16 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
                     int16_t Servico, bool existencia)
 {
     const std::string filiais = FiliaisSql(Filiais);
-    const std::string dt1 = FormataDataSql(o.MSK_DT1);
     // The period ends with its last day: a document with a time on that day belongs to it.
-    const std::string dt2 = FormataDataSql(o.MSK_DT2, false, false, true);
-    const std::string periodo = " BETWEEN " + dt1 + " AND " + dt2;
+    auto periodo = [&o](const std::string& coluna) { return PeriodoSql(coluna, o); };
     const DatasInventario datas = calculaDatas(g, o, FlagExport);
 
     const std::string movimento = g.mEnviaNfeServicosEntC100 == 1
                                       ? " AND TEMP.TP_MOV NOT IN (47,45,46,29,63)"
                                       : " AND TEMP.TP_MOV NOT IN (47,45,46,29,63,32)";
     const std::string denegada = FiltroEntradasComItens(g, "TEMP.");
-    const std::string entradas = empresaFiliais("TEMP", filiais) + " AND TEMP.DT_ENT_SAI" + periodo;
-    const std::string saidas = empresaFiliais("TEMP", filiais) + " AND TEMP.DT_ENT_SAI" + periodo;
+    const std::string entradas = empresaFiliais("TEMP", filiais) + " AND " + periodo("TEMP.DT_ENT_SAI");
+    const std::string saidas = empresaFiliais("TEMP", filiais) + " AND " + periodo("TEMP.DT_ENT_SAI");
 
     std::vector<Fonte> fontes;
     if (FlagExport == 0) {
@@ -417,7 +416,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
             };
             for (auto [f, data, registro] : rs) {
                 if (registro && !RegistroNoLeiaute(g, registro)) continue;
-                f.where = empresaFiliais("TEMP", filiais) + " AND " + data + periodo;
+                f.where = empresaFiliais("TEMP", filiais) + " AND " + periodo(data);
                 fontes.push_back(f);
             }
         }
@@ -476,7 +475,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
             "PDV_VD_IT_EST_RPS.CD_VD = PDV_VD_IT.CD_VD AND PDV_VD_IT_EST_RPS.CD_IT = PDV_VD_IT.CD_IT)";
         f.where = "PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL AND"
                   " PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND " +
-                  empresaFiliais("PDV_VD", filiais) + " AND PDV_VD.DT_VD" + periodo;
+                  empresaFiliais("PDV_VD", filiais) + " AND " + periodo("PDV_VD.DT_VD");
         if (FlagExport == 0) {
             f.where += " AND PDV_VD.FLAG_NFCE = 0";
             if (Servico == 0) f.where += " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0";
@@ -517,7 +516,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
     std::string sql;
     for (const Fonte& f : fontes) {
         if (!sql.empty()) sql += existencia ? " UNION ALL " : " UNION ";
-        sql += selecao(f, dt1, dt2);
+        sql += selecao(f, o);
     }
     if (existencia) return sql;
     // Product code first, so that every row of a product is adjacent; then the source order and the

@@ -34,8 +34,7 @@ std::string Sql0200ProdutosReducao(const ContextoGeracao& g, const OpcoesGeracao
         " LEFT JOIN GLB_CID ON GLB_CID.CD_CID = PRC_FILIAL.CD_CID"
         " WHERE TEMP.CD_EMP = " +
         std::to_string(gCodEmpresa) + " AND TEMP.CD_FILIAL IN (" + filiais +
-        ") AND TEMP.DT_ENT_SAI BETWEEN " + FormataDataSql(o.MSK_DT1) + " AND " +
-        FormataDataSql(o.MSK_DT2, false, false, true);
+        ") AND " + PeriodoSql("TEMP.DT_ENT_SAI", o);
     if (Servico == 0) sql += " AND ISNULL(TEMP.TIPO_IMPOSTO, 0) = 0";
     if (FlagExport == 0) sql += " AND TEMP.FLAG_NFCE = 0";
     if (g.mPerfilSped == "A") sql += " AND TEMP.STS_NF = 0 AND TEMP.ST_IT = 1";

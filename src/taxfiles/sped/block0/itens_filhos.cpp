@@ -1,6 +1,7 @@
 // The child registers of a SPED 0200 line: description history 0205, unit conversion 0220 and item
 // correlation 0221.
 #include "taxfiles/sped/block0/itens_filhos.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/unidades.h"
 
 #include "data/consultas.h"
@@ -18,8 +19,7 @@ std::string Sql0205(const OpcoesGeracao& o)
     // does not carry on every engine: a change of letter case alone is no change.
     const std::string dt2 = FormataDataSql(o.MSK_DT2, false, false, true);
     return "SELECT CD_PROD, DT_CAD_AUDIT, DS_PROD_ANT, DT_CAD_AUDIT AS DATA_AUDIT FROM EST_PROD_AUDIT WHERE "
-           "CD_PROD IN (SELECT A.CD_PROD FROM EST_PROD_AUDIT A WHERE A.DT_ULT_ATU BETWEEN " +
-           FormataDataSql(o.MSK_DT1) + " AND " + dt2 +
+           "CD_PROD IN (SELECT A.CD_PROD FROM EST_PROD_AUDIT A WHERE " + PeriodoSql("A.DT_ULT_ATU", o) +
            " AND A.DS_PROD_ANT <> A.DS_PROD) AND RTRIM(LTRIM(DS_PROD_ANT)) COLLATE SQL_Latin1_General_CP1_CI_AS"
            " <> RTRIM(LTRIM(DS_PROD)) COLLATE SQL_Latin1_General_CP1_CI_AS AND DT_CAD_AUDIT <= " +
            dt2 + " ORDER BY CD_PROD, DT_CAD_AUDIT";

@@ -32,7 +32,7 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     const std::string servicos = g.mEnviaNfeServicosEntC100 == 1 ? "" : " AND TEMP.TP_MOV <> 32";
     const std::string denegadas = FiltroEntradasComItens(g, "TEMP.");
     const std::string staging = " WHERE TEMP.CD_EMP = " + empresa + " AND TEMP.CD_FILIAL IN (" + lista +
-                                ") AND TEMP.DT_ENT_SAI " + PeriodoSql(o) + " AND TEMP.STS_NF = 0";
+                                ") AND " + PeriodoSql("TEMP.DT_ENT_SAI", o) + " AND TEMP.STS_NF = 0";
     std::string s;
     auto une = [&s](const std::string& parte) { s += (s.empty() ? "" : " UNION ALL ") + parte; };
     if (exportacao == 0) {
@@ -59,12 +59,12 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
     // The natures of the Rio Grande do Sul C181 complements.
     if (g.mFilialNaoOptanteRotRS == 1 && RegistroNoLeiaute(g, "C181"))
         une("SELECT CD_NT_OP, DS_NT_OP, 3 AS ORDEM_FONTE FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " +
-            empresa + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT " + PeriodoSql(o));
+            empresa + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT", o));
     // Output invoices of an export file.
     if (exportacao == 1) {
         std::string saidas =
             "SELECT CD_NT_OP, DS_NT_OP, 4 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa +
-            " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0";
+            " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
         if (!g.mBloqueiaNfSaiSemChave.empty())
             saidas += " AND ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
         une(saidas);
@@ -113,20 +113,20 @@ std::string Sql0450(const OpcoesGeracao& o, std::string_view filiais, std::strin
     const std::string lista = FiliaisSql(filiais);
     const std::string empresa = std::to_string(gCodEmpresa);
     const std::string saidas = "SELECT CD_EMP FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa +
-                               " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " + PeriodoSql(o);
+                               " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o);
     if (codigo == "999") return saidas + " AND TP_MOV = 28 AND STS_NF = 0";
     if (codigo == "CANNFE")
         return saidas +
                " AND CANCEL_FORA_PRAZO = 1 UNION ALL SELECT CD_EMP FROM #ENTRADAS_C100 WHERE CD_EMP = " +
-               empresa + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " + PeriodoSql(o) +
+               empresa + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
                " AND CANCEL_FORA_PRAZO = 1";
     if (codigo == "DARE")
         return "SELECT EST_NF_ENT.CD_EMP FROM EST_NF_ENT INNER JOIN EST_NF_ENT_DAR"
                " ON EST_NF_ENT_DAR.CD_EMP = EST_NF_ENT.CD_EMP AND EST_NF_ENT_DAR.CD_FILIAL = "
                "EST_NF_ENT.CD_FILIAL"
                " AND EST_NF_ENT_DAR.CD_NF = EST_NF_ENT.CD_NF WHERE EST_NF_ENT.CD_EMP = " +
-               empresa + " AND EST_NF_ENT.CD_FILIAL IN (" + lista + ") AND EST_NF_ENT.DT_ENT " +
-               PeriodoSql(o);
+               empresa + " AND EST_NF_ENT.CD_FILIAL IN (" + lista + ") AND " +
+               PeriodoSql("EST_NF_ENT.DT_ENT", o);
     return {};
 }
 

@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 5> kFlagsRegra = {"DIFAL_ATIVO_PERMANENTE
 std::string sqlEntrada(const OpcoesGeracao& o, std::string_view filiais, const std::string& condicao)
 {
     return "SELECT TOP 1 CD_EMP FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
-           " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND STS_NF = 0 AND DT_ENT_SAI " + PeriodoSql(o) +
+           " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND STS_NF = 0 AND " +
+           PeriodoSql("DT_ENT_SAI", o) +
            " AND " + condicao;
 }
 

@@ -46,7 +46,7 @@ std::string fonteEntradas(const OpcoesGeracao& o, const std::string& filiais, bo
                     " ISNULL(INSC_EST, '') AS INSC_EST, COD_IBGE, ENDERECO, BAIRRO, '' AS NUMERO, CD_PAIS,";
     if (exportacao) s += " 0 AS CONS_FINAL,";
     s += " 1 AS ORDEM_FONTE FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
-         " AND CD_FILIAL IN (" + filiais + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0";
+         " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
     if (!servicos) s += " AND TP_MOV <> 32";
     if (semDenegadas) s += " AND NOTA_DENEGADA = 0 AND INUTILIZADO = 0";
     return s;
@@ -67,7 +67,7 @@ std::string fonteSaidas(const ContextoGeracao& g, const OpcoesGeracao& o, const 
         " ELSE BAIRRO_DESTINATARIO END AS BAIRRO, '' AS NUMERO, CD_PAIS,";
     if (exportacao) s += " 0 AS CONS_FINAL,";
     s += " 2 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
-         " AND CD_FILIAL IN (" + filiais + ") AND DT_ENT_SAI " + PeriodoSql(o) + " AND STS_NF = 0";
+         " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
     if (!servicos) s += " AND TP_MOV <> 32";
     if (!g.mBloqueiaNfSaiSemChave.empty())
         s += " AND ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
@@ -116,7 +116,7 @@ std::string fonteVendasPdv(const OpcoesGeracao& o, const std::string& filiais, c
            " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI" +
            std::string(kJoinMunicipioCliente) + " WHERE PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN (" + grupos +
            ") AND PDV_VD.CD_EMP = " + std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
-           ") AND PDV_VD.DT_VD " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("PDV_VD.DT_VD", o) +
            // the export file's NFC-e C100 names the consumer of a cancelled sale too
            (o.CHK_REG_CANC_EXP ? " AND PDV_VD.ST_VD = 0" : " AND (PDV_VD.ST_VD = 0 OR PDV_VD.FLAG_NFCE = 1)");
 }

@@ -39,15 +39,15 @@ std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, 
              "PDV_MAPA_RESUMO.CD_EMP"
              " AND PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
              " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
-             empresa + " AND PDV_MAPA_RESUMO.CD_FILIAL IN (" + lista + ") AND PDV_MAPA_RESUMO.DT_ECF " +
-             PeriodoSql(o) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0)";
+             empresa + " AND PDV_MAPA_RESUMO.CD_FILIAL IN (" + lista + ") AND " +
+             PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0)";
     // Items of the electricity and water bills (C510) and of the NFC-e sales (C170) in the export file.
     if (g.mGeraExportacao == 1)
         c += " OR EXISTS (SELECT 1 FROM #ENTRADAS_C100 WHERE CD_EMP = " + empresa + " AND CD_FILIAL IN (" +
-             lista + ") AND DT_ENT_SAI " + PeriodoSql(o) +
+             lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
              " AND TP_MOV IN (45, 46))"
              " OR EXISTS (SELECT 1 FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
-             empresa + " AND CD_FILIAL IN (" + lista + ") AND DT_VD " + PeriodoSql(o) + " AND ST_IT = 1)";
+             empresa + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_VD", o) + " AND ST_IT = 1)";
     // Items of the output invoices' C170 lines.
     c += " OR EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI WHERE " +
          CondicaoSaidasC170(g, o, std::string(filiais), g.mGeraExportacao, "") + ")";
@@ -58,7 +58,7 @@ std::string Sql0190(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
 {
     const std::string lista = FiliaisSql(filiais);
     const std::string periodo = " FROM #ENTRADAS_C100 TEMP WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
-                                " AND CD_FILIAL IN (" + lista + ") AND DT_ENT_SAI " + PeriodoSql(o) +
+                                " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
                                 " AND UN_MED IS NOT NULL";
     // the entries whose C170 lines the entry writer writes: no denied or unused one it leaves out
     std::string entradas = periodo + " AND STS_NF = 0 AND TP_MOV NOT IN (47, 45, 46, 29, 63)" +

@@ -191,7 +191,7 @@ std::string SqlOperacoesCartao(const OpcoesGeracao& o, int16_t filial)
         "PDV_VD_TEF P INNER JOIN PDV_VD ON PDV_VD.CD_EMP = P.CD_EMP AND PDV_VD.CD_FILIAL = P.CD_FILIAL AND "
         "PDV_VD.CD_VD = P.CD_VD";
     const std::string vendaValida =
-        "P.DT_VD_ADM " + PeriodoSql(o) +
+        PeriodoSql("P.DT_VD_ADM", o) +
         " AND PDV_VD.ST_VD = 0 AND ISNULL(P.CANCEL_TEF, 0) <> 1 AND NOT EXISTS (SELECT 1 FROM "
         "PDV_VD_CANCEL_TEF C "
         "WHERE C.CD_EMP = P.CD_EMP AND C.CD_FILIAL = P.CD_FILIAL AND C.CD_VD = P.CD_VD)";
@@ -206,7 +206,7 @@ std::string SqlOperacoesCartao(const OpcoesGeracao& o, int16_t filial)
                                "PDV_CUPOM_NAO_FISCAL_TEF.CD_CTR";
     return "SELECT * FROM (" + parteOperacoes(vendas, vendaValida, "1, 3", "DEB", filial) + " UNION ALL " +
            parteOperacoes(cupons,
-                          "PDV_CUPOM_NAO_FISCAL.DT_CUPOM " + PeriodoSql(o) +
+                          PeriodoSql("PDV_CUPOM_NAO_FISCAL.DT_CUPOM", o) +
                               " AND PDV_CUPOM_NAO_FISCAL.ST_CUPOM = 0",
                           "1, 3", "DEB", filial) +
            " UNION ALL " + parteOperacoes(vendas, vendaValida, "0, 2, 4", "CRED", filial) +

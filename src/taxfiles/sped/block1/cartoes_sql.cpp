@@ -29,7 +29,7 @@ FontePagamentosCartao PagamentosCartaoSql(const OpcoesGeracao& o, const std::str
         " AND PDV_VD_CANCEL_TEF.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_CANCEL_TEF.CD_VD = PDV_VD.CD_VD";
     f.condicao =
         "PDV_VD.CD_EMP = " + std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" +
-        FiliaisSql(filiais) + ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND PDV_VD.DT_VD " + PeriodoSql(o) +
+        FiliaisSql(filiais) + ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND " + PeriodoSql("PDV_VD.DT_VD", o) +
         " AND PDV_VD_TEF.VL_CARTAO > 0 AND PDV_VD.ST_VD = 0 AND ISNULL(PDV_VD_TEF.CANCEL_TEF, 0) <> 1"
         " AND RC_ADM_CARTAO.TP_ADM IN (" +
         tiposAdm + ")";
@@ -55,7 +55,7 @@ std::string SqlPagamentoCartaoNulo(const OpcoesGeracao& o, const std::string& fi
            " AND PDV_VD_CANCEL_TEF.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_CANCEL_TEF.CD_VD = PDV_VD.CD_VD"
            " WHERE PDV_VD.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND PDV_VD.DT_VD " + PeriodoSql(o) +
+           ") AND PDV_VD_CANCEL_TEF.CD_VD IS NULL AND " + PeriodoSql("PDV_VD.DT_VD", o) +
            " AND PDV_VD.ST_VD = 0 AND ISNULL(PDV_VD_TEF.CANCEL_TEF, 0) <> 1"
            " AND (PDV_VD_TEF.VL_CARTAO IS NULL OR PDV_VD_TEF.CD_ADM_CARTAO IS NULL OR " + foraDoLimite +
            " OR RC_ADM_CARTAO.CD_ADM_CARTAO IS NOT NULL AND RC_ADM_CARTAO.TP_ADM IS NULL)"

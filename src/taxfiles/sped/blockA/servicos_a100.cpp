@@ -75,7 +75,7 @@ std::string SqlA100(const OpcoesGeracao& o, const std::string& filiais)
            " LEFT JOIN V_EST_NF_ENT_IMPOSTOS_PIS_COFINS V ON V.CD_EMP = EST_NF_ENT.CD_EMP AND V.CD_FILIAL ="
            " EST_NF_ENT.CD_FILIAL AND V.CD_NF = EST_NF_ENT.CD_NF WHERE EST_NF_ENT.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND EST_NF_ENT.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND EST_NF_ENT.DT_ENT " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("EST_NF_ENT.DT_ENT", o) +
            " AND GLB_MOV_OP.TP_MOV = 32 ORDER BY EST_NF_ENT.CD_FILIAL, EST_NF_ENT.CD_NF, "
            "EST_NF_ENT_IT.CD_PROD";
 }

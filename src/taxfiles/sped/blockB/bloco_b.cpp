@@ -304,7 +304,8 @@ std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, co
         " SPED.VLR_NF AS VL_CONT, 0 AS VL_ISNT_ISS_CAB, SPED.NR_SERV AS COD_SERV, SPED.VLR_ITEM AS VL_CONT_P,"
         " SPED.VLR_BASE_ICMS AS VL_BASE_ISS_P, SPED.ALIQ_ICMS AS ALIQ_ISS, SPED.VLR_ICMS_IT AS VL_ISS_P,"
         " 0 AS VL_ISNT_ISS_P, SPED.FLAG_MOV_OP_NFE_CPL FROM #ENTRADAS_C100 SPED WHERE " +
-        empresaFiliais("SPED", filiais) + " AND SPED.DT_ENT_SAI " + PeriodoSql(o) + " AND SPED.TP_MOV = 32";
+        empresaFiliais("SPED", filiais) + " AND " + PeriodoSql("SPED.DT_ENT_SAI", o) +
+        " AND SPED.TP_MOV = 32";
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
     if (semDenegadas(g)) s += " AND SPED.NOTA_DENEGADA = 0 AND SPED.INUTILIZADO = 0";
     return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
@@ -337,7 +338,7 @@ std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& fil
            "EST_NF_SERIE.CD_CTR = "
            "PDV_CX_EST_NF_SERIE.CD_CTR_SERIE WHERE PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL ="
            " PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND " +
-           empresaFiliais("PDV_VD", filiais) + " AND PDV_VD.DT_VD " + PeriodoSql(o) +
+           empresaFiliais("PDV_VD", filiais) + " AND " + PeriodoSql("PDV_VD.DT_VD", o) +
            " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0 AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_VD.ST_IMPORT, "
            "0) = 0"
            " AND EST_PROD_CPL.TP_PROD IN (10, 11)";
@@ -399,7 +400,7 @@ std::string SqlB030(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
         " SPED.STS_NF AS QTD_CANC, SPED.VLR_NF AS VL_CONT, SPED.VLR_ISENTAS_CAB AS VL_ISNT_ISS,"
         " SPED.VLR_BASE_ICMS_CAB AS VL_BC_ISS, SPED.VLR_ICMS_CAB AS VL_ISS, SPED.ALIQ_ICMS AS ALIQ_ISS,"
         " SPED.VLR_ITEM, SPED.VLR_BASE_ICMS, SPED.VLR_ICMS_IT, SPED.NR_DOC FROM #ENTRADAS_C100 SPED WHERE " +
-        empresaFiliais("SPED", filiais) + " AND SPED.DT_EMI_NF " + PeriodoSql(o);
+        empresaFiliais("SPED", filiais) + " AND " + PeriodoSql("SPED.DT_EMI_NF", o);
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
     return s + " AND SPED.TP_MOV = 32 ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
 }
@@ -503,7 +504,7 @@ std::string SqlB440(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
                     " CAST(SPED.COD_PART AS VARCHAR) AS COD_PART, SUM(SPED.VLR_ITEM) AS VL_CONT_P,"
                     " SUM(SPED.VLR_BASE_ICMS) AS VL_BASE_ISS_P, SUM(SPED.VLR_ICMS_IT) AS VL_ISS_P"
                     " FROM #ENTRADAS_C100 SPED WHERE " +
-                    empresaFiliais("SPED", filiais) + " AND SPED.DT_ENT_SAI " + PeriodoSql(o) +
+                    empresaFiliais("SPED", filiais) + " AND " + PeriodoSql("SPED.DT_ENT_SAI", o) +
                     " AND SPED.TP_MOV = 32 AND SPED.STS_NF = 0 AND SPED.NOTA_DENEGADA = 0";
     // The participants 0150 declares: from layout 017 voided numbers are left out there too.
     if (NumeroVersao(g.mCodVersao) > 16) s += " AND SPED.INUTILIZADO = 0";

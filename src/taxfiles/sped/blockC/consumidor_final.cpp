@@ -4,6 +4,7 @@
 #include "data/consultas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 
@@ -29,7 +30,7 @@ std::string SqlC300(const ContextoGeracao& g, const OpcoesGeracao& o, int32_t fi
         "EST_NF_SAI_NFE.CD_EMP ="
         " EST_NF_SAI.CD_EMP AND EST_NF_SAI_NFE.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND EST_NF_SAI_NFE.CD_NF ="
         " EST_NF_SAI.CD_NF WHERE EST_NF_SAI.CD_EMP = " +
-        emp + " AND EST_NF_SAI.CD_FILIAL = " + fil + " AND EST_NF_SAI.DT_EMI_NF " + PeriodoSql(o) +
+        emp + " AND EST_NF_SAI.CD_FILIAL = " + fil + " AND " + PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) +
         " AND EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = EST_NF_SAI.CD_EMP AND I.CD_FILIAL ="
         " EST_NF_SAI.CD_FILIAL AND I.CD_NF = EST_NF_SAI.CD_NF)"
         " AND NOT EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI P WHERE P.CD_EMP = EST_NF_SAI.CD_EMP AND "
@@ -46,13 +47,12 @@ std::string SqlC300(const ContextoGeracao& g, const OpcoesGeracao& o, int32_t fi
 
 std::string SqlC310(int32_t filial, const std::string& serie, const DataHora& dia)
 {
-    const std::optional<DataHora> d(dia.soData());
     return "SELECT DISTINCT EST_NF_SAI.NF_NF FROM EST_NF_SAI INNER JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP ="
            " EST_NF_SAI.CD_EMP AND EST_NF_SERIE.CD_NF_SERIE = EST_NF_SAI.CD_NF_SERIE WHERE EST_NF_SAI.CD_EMP "
            "= " +
            std::to_string(gCodEmpresa) + " AND EST_NF_SAI.CD_FILIAL = " + std::to_string(filial) +
-           " AND EST_NF_SERIE.SERIE = " + TextoSql(serie) + " AND EST_NF_SAI.DT_ENT_SAI BETWEEN " +
-           FormataDataSql(d) + " AND " + FormataDataSql(d, false, false, true) +
+           " AND EST_NF_SERIE.SERIE = " + TextoSql(serie) + " AND " +
+           PeriodoDiasSql("EST_NF_SAI.DT_ENT_SAI", dia, dia) +
            " AND EST_NF_SAI.STS_NF = 1 ORDER BY EST_NF_SAI.NF_NF";
 }
 

@@ -10,6 +10,7 @@
 #include "data/conta_linhas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
@@ -118,8 +119,7 @@ bool ExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
 void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string emp = std::to_string(gCodEmpresa);
-    const std::string periodo =
-        FormataDataSql(o.MSK_DT1) + " AND " + FormataDataSql(o.MSK_DT2, false, false, true);
+    const std::string periodo = PeriodoDiasSql("DT_ECF", o.MSK_DT1, o.MSK_DT2);
     // Every row the steps judge by is read and checked before anything is changed: a sale whose day or
     // till cannot be read would leave its map looking like a day without sales.
     ExigeVendasLidas(o, filiais);
@@ -154,15 +154,14 @@ void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
                          afetadas, true);
         AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"0"},
                          " CD_EMP = " + emp + " AND CD_FILIAL = " + filial + " AND DT_ECF < " + dia +
-                             " AND DT_ECF BETWEEN " + periodo + " AND CD_CX = " + caixa,
+                             " AND " + periodo + " AND CD_CX = " + caixa,
                          afetadas, true);
     }
     for (const MapaSemVenda& m : semVenda)
         ExcluiRegistro("PDV_MAPA_RESUMO",
                        " CD_EMP = " + emp + " AND CD_FILIAL = " + std::to_string(m.filial) +
-                           " AND DT_ECF BETWEEN " + FormataDataSql(std::optional<DataHora>(m.dia)) + " AND " +
-                           FormataDataSql(std::optional<DataHora>(m.dia), false, false, true) +
-                           " AND CD_CX = " + std::to_string(m.caixa),
+                           " AND " + PeriodoDiasSql("DT_ECF", m.dia, m.dia) + " AND CD_CX = " +
+                           std::to_string(m.caixa),
                        true);
 }
 

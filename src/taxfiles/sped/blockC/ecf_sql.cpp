@@ -6,6 +6,7 @@
 
 #include "data/data_sql.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
 namespace ambrel::fiscal {
@@ -17,11 +18,10 @@ std::string empresa()
     return std::to_string(gCodEmpresa);
 }
 
-// "<coluna> BETWEEN <day> AND <day 23:59:59>".
+// The whole day of a date column (PeriodoDiasSql).
 std::string diaSql(const std::string& coluna, const DataHora& dia)
 {
-    return coluna + " BETWEEN " + FormataDataSql(std::optional<DataHora>(dia.soData())) + " AND " +
-           FormataDataSql(std::optional<DataHora>(dia.soData()), false, false, true);
+    return PeriodoDiasSql(coluna, dia, dia);
 }
 
 // The map of a reduction Z: by its key when it has one, else by branch, till and day.
@@ -64,14 +64,14 @@ std::string situacoes(std::string_view tipoTrib)
 std::string SqlExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
 {
     return " SELECT TOP 1 CD_EMP FROM PDV_MAPA_RESUMO WHERE PDV_MAPA_RESUMO.CD_EMP = " + empresa() +
-           " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND PDV_MAPA_RESUMO.DT_ECF " +
-           PeriodoSql(o);
+           " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND " +
+           PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o);
 }
 
 std::string SqlPrimeiroDiaNfce(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT CD_FILIAL, CD_CX, MIN(DT_VD) AS DT_VD FROM PDV_VD WHERE CD_EMP = " + empresa() +
-           " AND CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND DT_VD " + PeriodoSql(o) +
+           " AND CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_VD", o) +
            " AND FLAG_NFCE = 1 GROUP BY CD_FILIAL, CD_CX ORDER BY CD_FILIAL, CD_CX";
 }
 
@@ -81,7 +81,7 @@ std::string SqlMapasSemVenda(const OpcoesGeracao& o, const std::string& filiais)
            " LEFT JOIN PDV_VD V ON V.CD_EMP = M.CD_EMP AND V.CD_FILIAL = M.CD_FILIAL AND V.CD_CX = M.CD_CX"
            " AND V.DT_VD >= M.DT_ECF AND V.DT_VD < DATEADD(day, 1, M.DT_ECF)"
            " WHERE M.CD_EMP = " +
-           empresa() + " AND M.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND M.DT_ECF " + PeriodoSql(o) +
+           empresa() + " AND M.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND " + PeriodoSql("M.DT_ECF", o) +
            " AND V.CD_EMP IS NULL ORDER BY M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR";
 }
 
@@ -93,7 +93,7 @@ std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais)
            " PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
            " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
            empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(filiais) +
-           ") AND PDV_MAPA_RESUMO.DT_ECF " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o) +
            " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0"
            " ORDER BY PDV_MAPA_RESUMO.CD_FILIAL, PDV_MAPA_RESUMO.CD_CX";
 }
@@ -111,7 +111,7 @@ std::string SqlC405(const OpcoesGeracao& o, int32_t filial, int32_t caixa)
            " PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
            " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
            empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL = " + std::to_string(filial) +
-           " AND PDV_MAPA_RESUMO.DT_ECF " + PeriodoSql(o) +
+           " AND " + PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o) +
            " AND PDV_MAPA_RESUMO.CD_CX = " + std::to_string(caixa) +
            " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE,0) = 0 ORDER BY DT_ECF, PDV_MAPA_RESUMO.CD_CTR";
 }

@@ -37,7 +37,7 @@ std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais)
            " FROM #ENTRADAS_C100 TEMP INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = TEMP.CD_EMP AND"
            " PRC_FILIAL.CD_FILIAL = TEMP.CD_FILIAL WHERE TEMP.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND TEMP.CD_FILIAL IN ( " + FiliaisSql(filiais) +
-           ") AND TEMP.DT_ENT_SAI " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("TEMP.DT_ENT_SAI", o) +
            " AND TEMP.TP_MOV IN (45,46) ORDER BY TEMP.CD_FILIAL, TEMP.CD_DOC, TEMP.NUM_ITEM";
 }
 

@@ -93,7 +93,7 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
         " DAR ON DAR.CD_EMP = V.CD_EMP AND DAR.CD_FILIAL = V.CD_FILIAL AND DAR.CD_NF = V.CD_DOC"
         " AND DAR.CD_PROD = V.COD_ITEM AND " +
         primeiraLinha + " WHERE V.CD_EMP = " + empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) +
-        ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
+        ") AND " + PeriodoSql("V.DT_ENT_SAI", o) +
         " GROUP BY V.CD_EMP, V.CD_FILIAL, V.CD_DOC, V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, "
         "V.PART_FLAG_MICRO_EMPRESA,"
         " V.FLAG_VLR_ICMS_DESONERADO_DESCONTO, V.TP_MOV, V.VLR_NF, V.FLAG_CST_60_PARA_SPED";
@@ -118,7 +118,7 @@ void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::
 {
     const std::string interna = Sql_Itens_C190_NFCe(
         "PDV_VD.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) +
-        ") AND PDV_VD.DT_VD " + PeriodoSql(o) + " AND PDV_VD_IT.ST_IT = 1");
+        ") AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD_IT.ST_IT = 1");
     g.mSqlC190 = "SELECT " + chaveSql("TEMP.", "CD_VD") +
                  " AS COD_CONTROLE, CD_EMP, CD_FILIAL, CST_ICMS, CD_VD,"
                  " CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT, CFOP,"
@@ -142,7 +142,7 @@ void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, con
         " AND EST_NF_ENT_DAR_IT.CD_FILIAL = V.CD_FILIAL AND EST_NF_ENT_DAR_IT.CD_NF = V.CD_DOC"
         " AND EST_NF_ENT_DAR_IT.CD_PROD = V.COD_ITEM"
         " WHERE V.CD_EMP = " +
-        empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND V.DT_ENT_SAI " + PeriodoSql(o) +
+        empresa() + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("V.DT_ENT_SAI", o) +
         " AND V.TP_MOV IN (45, 46)"
         " GROUP BY V.CST_ICMS, V.CFOP, V.ALIQ_ICMS, V.CD_EMP, V.CD_FILIAL, V.CD_DOC"
         " ORDER BY V.CD_EMP, V.CD_FILIAL, V.CD_DOC, V.CST_ICMS";
@@ -152,7 +152,7 @@ std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& 
                                  int16_t exportacao, const std::string& alias)
 {
     std::string s = alias + "CD_EMP = " + empresa() + " AND " + alias + "CD_FILIAL IN (" +
-                    FiliaisSql(filiais) + ") AND " + alias + "DT_ENT_SAI " + PeriodoSql(o);
+                    FiliaisSql(filiais) + ") AND " + PeriodoSql(alias + "DT_ENT_SAI", o);
     if (exportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND " + alias + "STS_NF = 0";
     return s + tiposExcluidos(g, alias, exportacao) + FiltroDenegadasEntradas(g, exportacao, alias);
 }
@@ -191,7 +191,7 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
         "CD_NF) DAR"
         " ON DAR.CD_EMP = V_SPED.CD_EMP AND DAR.CD_FILIAL = V_SPED.CD_FILIAL AND DAR.CD_NF = V_SPED.CD_DOC"
         " WHERE V_SPED.CD_EMP = " +
-        empresa() + " AND V_SPED.CD_FILIAL IN (" + lista + ") AND V_SPED.DT_ENT_SAI " + PeriodoSql(o) +
+        empresa() + " AND V_SPED.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("V_SPED.DT_ENT_SAI", o) +
         tiposExcluidos(g, "V_SPED.", exportacao) +
         " GROUP BY V_SPED.CD_EMP, V_SPED.CD_FILIAL, V_SPED.CD_DOC, V_SPED.IND_OPER, V_SPED.IND_EMIT, "
         "V_SPED.VLR_NF,"

@@ -127,7 +127,7 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
                " LEFT JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
                " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
                juncaoSerie() + " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" +
-               lista + ") AND PDV_VD.DT_REF " + PeriodoSql(o);
+               lista + ") AND " + PeriodoSql("PDV_VD.DT_REF", o);
         return sql;
     }
     sql += " FROM PDV_VD LEFT JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
@@ -151,8 +151,7 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
                " AND PDV_VD_VINC_SAT.CD_CX = PDV_VD.CD_CX AND PDV_VD_VINC_SAT.TIPO = 1";
     const std::string tabelaFilial = s.origem == O::VinculoSat ? "PDV_VD_VINC_SAT" : "PDV_VD";
     sql += " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND " + tabelaFilial + ".CD_FILIAL IN (" + lista +
-           ") AND " + (s.origem == O::VinculoSat ? "PDV_VD_VINC_SAT.DT_VENDA " : "PDV_VD.DT_VD ") +
-           PeriodoSql(o);
+           ") AND " + PeriodoSql(s.origem == O::VinculoSat ? "PDV_VD_VINC_SAT.DT_VENDA" : "PDV_VD.DT_VD", o);
     if (s.somenteIcms) sql += " AND " + kTipo + " = 0";
     sql += " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
            "0) = 0";
@@ -173,7 +172,7 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
     if (s.retiraSatTipo0) sql += naoExiste("PDV_VD_VINC_SAT VINC", vinculo + "0");
     if (s.excluiVinculadasSat)
         sql += naoExiste("PDV_VD_VINC_SAT VINC", vinculo + "1 AND VINC.CD_FILIAL IN (" + lista +
-                                                     ") AND VINC.DT_VENDA " + PeriodoSql(o));
+                                                     ") AND " + PeriodoSql("VINC.DT_VENDA", o));
     return sql;
 }
 
@@ -220,7 +219,7 @@ std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& fil
            " INNER JOIN EST_NF_NFE_INU_VALIDADA ON EST_NF_NFE_INU_VALIDADA.CD_INU = EST_NF_NFE_INU.CD_INU"
            " WHERE EST_NF_NFE_INU.CD_EMP = " +
            empresa() + " AND EST_NF_NFE_INU.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND EST_NF_NFE_INU.DT_CAD " + PeriodoSql(o) +
+           ") AND " + PeriodoSql("EST_NF_NFE_INU.DT_CAD", o) +
            " AND EXISTS (SELECT 1 FROM PDV_CX_EST_NF_SERIE S WHERE S.CD_EMP = EST_NF_NFE_INU.CD_EMP"
            " AND S.CD_FILIAL = EST_NF_NFE_INU.CD_FILIAL AND S.CD_NF_SERIE = EST_NF_NFE_INU.CD_NF_SERIE)";
 }
@@ -294,8 +293,8 @@ std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const
            "PDV_VD.CD_VD"
            " AND TMP.CD_CX = PDV_VD.CD_CX"
            " WHERE PDV_VD.CD_EMP = " +
-           empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND PDV_VD.DT_VD " +
-           PeriodoSql(o) +
+           empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
+           PeriodoSql("PDV_VD.DT_VD", o) +
            " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
            "0) = 0" +
            (g.mBloqueiaDenegadaInutilizada == 1 ? " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0" : "") +
@@ -368,7 +367,7 @@ std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, co
         " PERC_ALIQ_PIS, VLR_PIS_IT AS VLR_PIS, CST_COFINS, VLR_BASE_COFINS_IT AS VLR_BASE_COFINS,"
         " PERC_ALIQ_COFINS, VLR_COFINS_IT AS VLR_COFINS, INUTILIZADO, CONSUMIDOR_FINAL"
         " FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
-        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_VD " + PeriodoSql(o) +
+        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_VD", o) +
         " AND ST_IT = 1";
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND V_PDV_VD_NFCE.ST_VD = 0";
     if (g.mBloqueiaDenegadaInutilizada == 1) sql += " AND INUTILIZADO = 0";

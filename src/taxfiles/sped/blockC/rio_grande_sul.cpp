@@ -84,7 +84,7 @@ void Monta_Sql_C181(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
         " COD_MOT_REST_COMPL, QUANT_CONV, UNID, COD_MOD_SAIDA, SERIE_SAIDA, ECF_FAB_SAIDA, CHV_DFE_SAIDA,"
         " DT_DOC_SAIDA, NR_ITEM_SAIDA," +
         valores + " PESSOA, CD_IT_SAI FROM V_SPED_FISCAL_REG_C181 WHERE CD_EMP = " + empresa() +
-        " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_ENT " + PeriodoSql(o);
+        " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_ENT", o);
 }
 
 void Monta_Sql_C185(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, int16_t tipo)
@@ -97,7 +97,7 @@ void Monta_Sql_C185(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
         " VL_UNIT_ICMS_ST_ESTOQUE_CONV, VL_UNIT_FCP_ICMS_ST_ESTOQUE_CONV, VL_UNIT_ICMS_ST_CONV_REST,"
         " VL_UNIT_FCP_ST_CONV_REST, VL_UNIT_ICMS_ST_CONV_COMPL, VL_UNIT_FCP_ST_CONV_COMPL"
         " FROM V_SPED_FISCAL_REG_C185 WHERE CD_EMP = " +
-        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND DT_SAIDA " + PeriodoSql(o) +
+        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_SAIDA", o) +
         (tipo == 0   ? " AND TIPO_DOC = 'NFE'"
          : tipo == 1 ? " AND TIPO_DOC = 'NFCE'"
                      : "") +
@@ -112,7 +112,7 @@ void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
         " QUANT_CONV_SAI, NR_NF_ENT, CHV_DFE_ENTRADA, DT_ENT, CD_IT_ENTRADA, VL_UNIT_CONV_ENTRADA,"
         " VL_UNIT_ICMS_OP_CONV_ENTRADA, VL_UNIT_BC_ICMS_ST_CONV_ENTRADA, VL_UNIT_ICMS_ST_CONV_ENTRADA,"
         " VL_UNIT_FCP_ST_CONV_ENTRADA FROM V_SPED_FISCAL_REG_C186 WHERE CD_FILIAL IN (" +
-        FiliaisSql(filiais) + ") AND DT_EMI_NF_SAI " + PeriodoSql(o) +
+        FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_EMI_NF_SAI", o) +
         " ORDER BY CD_FILIAL, CD_NF_SAI, CD_IT_SAI";
 }
 
@@ -417,7 +417,7 @@ std::string CondicaoItemListadoRS(const ContextoGeracao& g, const OpcoesGeracao&
         const std::string mais = " " + Concat() + " ";
         auto texto = [&](const char* coluna) { return "CAST(" + alias + coluna + " AS VARCHAR(12))"; };
         c += " OR EXISTS (SELECT 1 FROM V_SPED_FISCAL_REG_C181 C181 WHERE C181.CD_EMP = " + alias +
-             "CD_EMP AND C181.CD_FILIAL = " + alias + "CD_FILIAL AND C181.DT_ENT " + PeriodoSql(o) +
+             "CD_EMP AND C181.CD_FILIAL = " + alias + "CD_FILIAL AND " + PeriodoSql("C181.DT_ENT", o) +
              " AND C181.COD_CONTROLE = " + texto("CD_EMP") + mais + "'-'" + mais + texto("CD_FILIAL") + mais +
              "'-'" + mais + texto("CD_DOC") + mais + "'-'" + mais + texto("COD_ITEM") + ")";
     }
@@ -510,13 +510,13 @@ std::string fonteTotaisRS(const OpcoesGeracao& o, const std::string& filiais)
            doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", complementaC181) +
            " AS G1, 0 AS A2, 0 AS Q2, 0 AS R2, 0 AS F2, 0 AS C2, 0 AS G2 FROM V_SPED_FISCAL_REG_C181 WHERE "
            "CD_EMP = " +
-           empresa() + " AND CD_FILIAL IN (" + lista + ") AND DT_ENT " + PeriodoSql(o) +
+           empresa() + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT", o) +
            " UNION ALL SELECT COD_MOT_REST_COMPL, 0, 0, 0, 0, 0, 0, " +
            positivo("VL_UNIT_ICMS_OP_ESTOQUE_CONV") + ", " + positivo("QUANT_CONV") + ", " +
            doMotivo("VL_UNIT_ICMS_ST_CONV_REST", "'1', '2'") + ", " +
            doMotivo("VL_UNIT_FCP_ST_CONV_REST", "'1', '2'") + ", " + doMotivo("VL_UNIT_ICMS_ST_CONV_COMPL", "'3'") +
            ", " + doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") + " FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" +
-           lista + ") AND DT_SAIDA " + PeriodoSql(o);
+           lista + ") AND " + PeriodoSql("DT_SAIDA", o);
 }
 
 const char* kTotaisRS =
@@ -548,8 +548,8 @@ std::optional<Registro> Registro1250(ContextoGeracao& g, const OpcoesGeracao& o,
     if (!RegistroNoLeiaute(g, "1250")) return std::nullopt;
     const std::string lista = "CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
     ExigeColunasLidas(LidasRestituicaoEntradasRS(),
-                      "CD_EMP = " + empresa() + " AND " + lista + "DT_ENT " + PeriodoSql(o));
-    ExigeColunasLidas(LidasRestituicaoSaidasRS(), lista + "DT_SAIDA " + PeriodoSql(o));
+                      "CD_EMP = " + empresa() + " AND " + lista + PeriodoSql("DT_ENT", o));
+    ExigeColunasLidas(LidasRestituicaoSaidasRS(), lista + PeriodoSql("DT_SAIDA", o));
     Monta_Sql_1250(g, o, filiais);
     db::Recordset totais = AbreConsulta(g.mSql1250, true);
     totaisLidos = true;

@@ -91,7 +91,7 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
 {
     const std::string& a = alias;
     std::string c = a + "CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + a + "CD_FILIAL IN ( " +
-                    FiliaisSql(filiais) + ") AND " + a + "DT_ENT_SAI " + PeriodoSql(o) + " AND " + a +
+                    FiliaisSql(filiais) + ") AND " + PeriodoSql(a + "DT_ENT_SAI", o) + " AND " + a +
                     "TP_MOV NOT IN (47,45,46,29,63)";
     if (exportacao == 0) c += " AND " + a + "TP_MOV NOT IN (32) ";
     if (exportacao == 1 && o.CHK_REG_CANC_EXP) c += " AND " + a + "STS_NF = 0";
@@ -106,7 +106,7 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
                       int16_t exportacao)
 {
     std::string c = CondicaoSaidasC100(g, o, filiais, exportacao, "");
-    const std::string periodo = "DT_ENT_SAI " + PeriodoSql(o);
+    const std::string periodo = PeriodoSql("DT_ENT_SAI", o);
     c.replace(c.find(periodo), periodo.size(), CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeEmpresaFilialLidas(LidasSaidasSped(), filiais,
                             CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));

@@ -28,7 +28,7 @@ namespace {
 std::string filtro(const OpcoesGeracao& o, const std::string& filiais)
 {
     return " FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN ( " +
-           FiliaisSql(filiais) + ") AND DT_ENT_SAI " + PeriodoSql(o);
+           FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_ENT_SAI", o);
 }
 
 // by its number and series, which the file writes

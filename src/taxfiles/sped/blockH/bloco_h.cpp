@@ -143,7 +143,7 @@ void Monta_Sql_Inventario_Restituicao_RS(ContextoGeracao& g, const OpcoesGeracao
     // The CST and value conditions bind to CFOP 1403 alone; the ICMS-ST value is counted twice, as the
     // suite's own restitution report does.
     const std::string entradas =
-        empresaFiliais + " AND TEMP.DT_ENT_SAI " + PeriodoSql(o) +
+        empresaFiliais + " AND " + PeriodoSql("TEMP.DT_ENT_SAI", o) +
         " AND (((RIGHT(CAST(TEMP.CST_ICMS AS VARCHAR(10)), 2) IN ('10', '30', '60', '70') OR TEMP.CST_ICMS "
         "IN "
         "('500', '201', '203') OR (TEMP.POSSUI_DARE = 1 AND TEMP.VLR_BASE_SUBS > 0))"
@@ -154,7 +154,7 @@ void Monta_Sql_Inventario_Restituicao_RS(ContextoGeracao& g, const OpcoesGeracao
         "SELECT DISTINCT CD_PROD, QT_EST, VLR_ITEM, VLR_ICMS_OP, VLR_BC_ICMS_ST, VLR_ICMS_ST, VLR_FCP FROM "
         "(" +
         parteRestituicao("V_SPED_FISCAL_REG_H010", "TEMP.CD_PROD",
-                         empresaFiliais + " AND TEMP.DATA_DOC " + PeriodoSql(o), dataRef) +
+                         empresaFiliais + " AND " + PeriodoSql("TEMP.DATA_DOC", o), dataRef) +
         " UNION ALL " + parteRestituicao("#ENTRADAS_C100", "TEMP.COD_ITEM", entradas, dataRef) +
         ") R ORDER BY CD_PROD, QT_EST, VLR_ITEM, VLR_ICMS_OP, VLR_BC_ICMS_ST, VLR_ICMS_ST, VLR_FCP";
 }
