@@ -202,10 +202,12 @@ std::string UIQt::mostraDialogoArquivo(const DialogoArquivo& d)
     dlg.setAcceptMode(d.salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(d.salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!d.extensaoPadrao.empty()) dlg.setDefaultSuffix(QString::fromStdString(d.extensaoPadrao));
-    // A file saved under a bare name goes to the user's documents, not wherever the program started.
-    if (d.salvar && QFileInfo(QString::fromStdString(d.nomeArquivo)).path() == ".")
+    // A file saved without a suggested name, or under a name without a folder, goes to the user's
+    // documents, not wherever the program started.
+    const QString sugerido = QString::fromStdString(d.nomeArquivo);
+    if (d.salvar && (sugerido.isEmpty() || QFileInfo(sugerido).path() == "."))
         dlg.setDirectory(PastaDocumentosUsuario());
-    if (!d.nomeArquivo.empty()) dlg.selectFile(QString::fromStdString(d.nomeArquivo));
+    if (!sugerido.isEmpty()) dlg.selectFile(sugerido);
     const int resposta = dlg.exec();
     VerificaEncerramento();
     if (resposta != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

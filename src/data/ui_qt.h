@@ -40,7 +40,7 @@ bool EntregaEventoProtegido(const std::function<bool()>& entrega);
 // list changes: the program's own values keep their formats.
 void PreparaDialogoArquivo(QFileDialog& dialogo);
 
-// The folder where a save dialog opens for a bare file name: the user's documents folder (the home
+// The folder where a save dialog opens when it suggests no folder: the user's documents folder (the home
 // folder when there is none).
 QString PastaDocumentosUsuario();
 // QFileDialog::getOpenFileName on a dialog so prepared; empty when cancelled.

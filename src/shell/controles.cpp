@@ -286,6 +286,14 @@ void GradeDados::updateGeometries()
     posicionaBotao();
 }
 
+void GradeDados::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    // The first showing (the header polished with the window) can put every column back to the
+    // default width: each keeps room for its title, as after a reload.
+    AlargaColunasAosTitulos(this);
+}
+
 void GradeDados::posicionaBotao()
 {
     if (!botao_) return;

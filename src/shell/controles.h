@@ -119,6 +119,7 @@ class GradeDados : public QTableView {
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* e) override;
 
   private:
     void posicionaBotao();

@@ -8,13 +8,16 @@
 #include "shell/registro_forms.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -210,15 +213,18 @@ QAction* MDI_MENU::acaoMenu(const QString& caption) const
 
 void MDI_MENU::closeEvent(QCloseEvent* e)
 {
-    gFechandoSistema = true;
-    bool fechadas = true;
+    // The screens first (children of this window), then the windows of their own: each close may
+    // release other windows, so the list is taken once and guarded.
+    QList<QPointer<QWidget>> janelas;
     for (QWidget* tela : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (tela->isWindow() && tela->isVisible() && !tela->close()) fechadas = false;
-    gFechandoSistema = false;
-    if (!fechadas) {
-        e->ignore();
-        return;
-    }
+        if (tela->isWindow()) janelas << tela;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela != this && !janela->parentWidget()) janelas << janela;
+    for (const QPointer<QWidget>& janela : janelas)
+        if (janela && janela->isVisible() && !janela->close()) {
+            e->ignore();
+            return;
+        }
     e->accept();
 }
 
@@ -266,6 +272,16 @@ void MDI_MENU::PreparaComoJanelaPrincipal()
     semTela->setEnabled(false);
     const int largura = std::min(menuBar()->sizeHint().width() + 8, AreaTelaMinima().width());
     if (width() < largura) resize(largura, height());
+}
+
+void TrazParaFrente(QWidget& tela)
+{
+    tela.setWindowState(tela.windowState() & ~Qt::WindowMinimized);
+    tela.show();
+    tela.raise();
+    // Asked of the window itself: QWidget::activateWindow does nothing while the window counts as
+    // active through its transient parent (the main window, in front).
+    if (QWindow* janela = tela.windowHandle()) janela->requestActivate();
 }
 
 MDI_MENU& MdiMenu()

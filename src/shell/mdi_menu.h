@@ -1,6 +1,6 @@
-// MDI_MENU: the suite's main window. In this program it is loaded hidden on first use and never
-// shown; the rest of the program uses its name (the form of settings keys), its list of open
-// screens, its toolbars and shortcut menu (set per screen mode), and its inert menu tree.
+// MDI_MENU: the suite's main window. In this program it is loaded hidden on first use and shown only
+// as the main window of --menu; the rest of the program uses its name (the form of settings keys),
+// its list of open screens, its toolbars and shortcut menu (set per screen mode), and its menu tree.
 #pragma once
 
 #include <QMainWindow>
@@ -40,8 +40,10 @@ class MDI_MENU : public QMainWindow {
     void MostrarOcultarMenuPorUsuario() {}
 
   protected:
-    // Closing the program: its screens close first, without their unsaved-record questions
-    // (gFechandoSistema set while they close); a screen that still refuses keeps the program open.
+    // Closing the program: each open screen closes as its own close does, with its own question about
+    // an unsaved record; then the program's windows outside the main window (the cube, the message
+    // form, the previews) close, so the program ends with it. A window that stays open (the answer
+    // that keeps the record) keeps the main window, and the windows not yet closed, open.
     void closeEvent(QCloseEvent* e) override;
 
   private:
@@ -51,6 +53,10 @@ class MDI_MENU : public QMainWindow {
     std::array<QAction*, 7> atalhos_{};
     int imagemBotao1_ = 3;
 };
+
+// Brings a screen to the front as the active window, restored when minimized: it takes the keyboard,
+// as a window the user clicks on does.
+void TrazParaFrente(QWidget& tela);
 
 // The hidden main window, created on first use; DescarregaMdiMenu releases it.
 MDI_MENU& MdiMenu();

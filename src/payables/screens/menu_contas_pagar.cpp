@@ -19,11 +19,7 @@ void acrescenta(QMenu* menu, MDI_MENU& m, const char* nome, const char* texto, T
 {
     QAction* acao = menu->addAction(QString::fromUtf8(texto));
     acao->setObjectName(nome);
-    QObject::connect(acao, &QAction::triggered, &m, [&m, abre] {
-        Tela& t = abre(&m);
-        t.show();
-        t.raise();
-    });
+    QObject::connect(acao, &QAction::triggered, &m, [&m, abre] { TrazParaFrente(abre(&m)); });
 }
 } // namespace
 

@@ -1029,8 +1029,7 @@ PG_CRED& AbrePgCred(QWidget* pai)
         tela->Form_Load();
         if (gPgCred != tela) return *tela; // refused: it closed itself and goes away
     }
-    tela->show();
-    tela->raise();
+    TrazParaFrente(*tela);
     DefineTelaAtiva(tela);
     return *tela;
 }

@@ -1,10 +1,12 @@
 // The forecast-replication panel of the payable-title screen (PFProvisionamento): a forecast title
 // shown on its first instalment is copied into a list of further forecasts, one per due date, all
 // written in one transaction through the central payables writer.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -45,6 +47,45 @@ std::optional<DataHora> dataValida(const std::string& texto)
     if (!d || !d->valida()) return std::nullopt;
     return d->soData();
 }
+
+// F2 inside the panel is the panel's, never the window's shortcut (the title screen's "Incluir", which
+// saves the title under the panel): in the grid it raises the grid's search event, anywhere else in
+// the panel it presses "Gravar". The window's shortcut is held back at its override; the key then
+// comes as typed to the grid, or up from the panel's other controls to the panel.
+class TeclaF2Painel : public QObject {
+  public:
+    TeclaF2Painel(QWidget* painel, GradeDados* grade, QPushButton* grava)
+        : QObject(painel), grade_(grade), grava_(grava)
+    {
+        painel->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        const bool sobreposicao = evento->type() == QEvent::ShortcutOverride;
+        if (!sobreposicao && evento->type() != QEvent::KeyPress) return false;
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() != Qt::Key_F2 || tecla->modifiers() != Qt::NoModifier) return false;
+        if (sobreposicao) {
+            tecla->accept();
+            return true;
+        }
+        QWidget* foco = QApplication::focusWidget();
+        if (foco && (foco == grade_ || grade_->isAncestorOf(foco))) {
+            // Its cell editor passed the key on: the cell is written first, as leaving it does.
+            grade_->confirmaEdicao();
+            grade_->acionaPesquisa();
+        } else {
+            grava_->click();
+        }
+        return true;
+    }
+
+  private:
+    GradeDados* grade_;
+    QPushButton* grava_;
+};
 
 } // namespace
 
@@ -135,6 +176,7 @@ void PG_CRED::montaPainelReplicacao()
     });
     connect(volta, &QPushButton::clicked, this, [this] { CMD_VLT_DUPL_Click(); });
     new AoSairDoCampo(parcela, [this] { TxtParcela_LostFocus(); });
+    new TeclaF2Painel(painel, grade, grava);
 }
 
 void PG_CRED::limpaPainelReplicacao()

@@ -11,6 +11,8 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
+#include "shell/mdi_menu.h"
+#include "shell/tela_protocolo.h"
 
 using namespace ambrel;
 using namespace ambrel::teste;
@@ -235,6 +237,52 @@ TEST_F(ReplicacaoPgCred, TheGridStartsAtItsFirstColumnAndTheSearchKeyMovesToTheD
         EXPECT_EQ(g->currentIndex().column(), para) << de;
         EXPECT_EQ(g->currentIndex().row(), 1) << de;
     }
+}
+
+// F2 typed inside the open panel, with the title screen active, is the panel's own: in its grid (also
+// in a cell's editor) the grid's search event, in its other controls "Gravar" with its question;
+// never the title's save under the panel.
+TEST_F(ReplicacaoPgCred, F2InsideThePanelDoesThePanelsOwnAction)
+{
+    MDI_MENU& menu = MdiMenu();
+    LigaProtocoloTelas(menu);
+    mostra("NF 1");
+    gera("3");
+    DefineTelaAtiva(tela.get()); // the shortcut menu's keys act in the screen's window
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    const auto antes = estadoTabelas();
+    const size_t caixas = ui.caixas.size();
+    auto* g = tela->controle<GradeDados>("TDBGridReplicacaoDuplicata");
+
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(1, 0));
+    QTest::keyClick(g, Qt::Key_F2);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    g->setCurrentIndex(g->model()->index(2, 0));
+    g->edit(g->currentIndex());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && g->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_F2);
+    EXPECT_EQ(g->currentIndex().column(), 1);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    EXPECT_EQ(ui.caixas.size(), caixas);
+
+    for (const char* campo : {"TxtVenc", "MskDtBase", "chkFixarDia"}) {
+        SCOPED_TRACE(campo);
+        QWidget* w = tela->controle<QWidget>(campo);
+        w->setFocus();
+        ui.respostasCaixa = {vbNo};
+        QTest::keyClick(w, Qt::Key_F2);
+        ASSERT_GT(ui.caixas.size(), caixas);
+        EXPECT_EQ(ui.caixas.back().texto, "Deseja Gravar as previsões de contas a pagar para a Filial: 001");
+    }
+    for (size_t i = caixas; i < ui.caixas.size(); ++i)
+        EXPECT_EQ(ui.caixas[i].texto.find("Deseja gravar a duplicata"), std::string::npos) << ui.caixas[i].texto;
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_TRUE(painelAberto());
+    DescarregaMdiMenu();
 }
 
 // The panel's own save writes the forecasts of the title as loaded: a branch, year or number typed

@@ -239,7 +239,9 @@ TEST_F(TelaPgCred, AScreenClosedAndChosenAgainFromTheMenuOpensCleared)
     DescarregaMdiMenu();
 }
 
-TEST_F(TelaPgCred, ClosingTheProgramClosesItsScreensWithoutAQuestionEach)
+// Closing the main window closes each screen as its own close does: each draft is asked about, in the
+// order the screens opened; "Não" keeps that screen, its draft, the screens after it and the program.
+TEST_F(TelaPgCred, ClosingTheProgramClosesEachScreenWithItsOwnQuestion)
 {
     MDI_MENU& menu = MdiMenu();
     AcrescentaMenuContasPagar(menu);
@@ -248,20 +250,46 @@ TEST_F(TelaPgCred, ClosingTheProgramClosesItsScreensWithoutAQuestionEach)
     QPointer<PG_CRED> titulo = dynamic_cast<PG_CRED*>(TelaAtiva());
     ASSERT_FALSE(titulo.isNull());
     titulo->Acao_momento();
+    titulo->controle<QLineEdit>("Txt_Titulo")->setText("RASCUNHO");
     QPointer<PG_DESP_RAT> rateio = &AbrePgDespRat(&menu);
+    rateio->show();
     rateio->Acao_momento();
     QPointer<PG_CENTRO_CUSTO_RAT> centros = &AbrePgCentroCustoRat(&menu);
+    centros->show();
     centros->Acao_momento();
     ASSERT_EQ(titulo->mEstado, 2);
     ASSERT_EQ(rateio->mEstado, 2);
     ASSERT_EQ(centros->mEstado, 2);
+    auto aberta = [](QWidget* w) { return w && w->isVisible(); };
 
-    const size_t caixas = ui.caixas.size();
+    // The title screen's "Não": nothing closes.
+    size_t caixas = ui.caixas.size();
+    ui.respostasCaixa = {vbNo};
+    EXPECT_FALSE(menu.close());
+    ASSERT_EQ(ui.caixas.size(), caixas + 1);
+    EXPECT_EQ(ui.caixas.back().texto, "Registro não foi Salvo Deseja Realmente Sair?");
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(aberta(titulo) && aberta(rateio) && aberta(centros));
+    EXPECT_EQ(titulo->mEstado, 2);
+    EXPECT_EQ(titulo->controle<QLineEdit>("Txt_Titulo")->text(), "RASCUNHO");
+
+    // "Sim" there, "Não" on the expense apportionment: the title screen is gone, the rest stays.
+    caixas = ui.caixas.size();
+    ui.respostasCaixa = {vbYes, vbNo};
+    EXPECT_FALSE(menu.close());
+    EXPECT_EQ(ui.caixas.size(), caixas + 2);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_FALSE(aberta(titulo));
+    EXPECT_TRUE(aberta(rateio) && aberta(centros));
+    EXPECT_EQ(rateio->mEstado, 2);
+
+    // "Sim" to each: the program closes.
+    caixas = ui.caixas.size();
+    ui.respostasCaixa = {vbYes, vbYes};
     EXPECT_TRUE(menu.close());
-    EXPECT_EQ(ui.caixas.size(), caixas);
-    for (QWidget* w : {static_cast<QWidget*>(titulo.data()), static_cast<QWidget*>(rateio.data()),
-                       static_cast<QWidget*>(centros.data())})
-        EXPECT_TRUE(!w || !w->isVisible());
+    ASSERT_EQ(ui.caixas.size(), caixas + 2);
+    EXPECT_EQ(ui.caixas.back().texto, "Deseja Realmente Sair?");
+    EXPECT_FALSE(aberta(rateio) || aberta(centros) || menu.isVisible());
     EXPECT_FALSE(gFechandoSistema);
 
     DescarregaMdiMenu();
