@@ -456,7 +456,9 @@ void PG_CRED::CmdGravarTitulos_Click()
                 info->clear();
                 MostraInformacao("Titulos importados com Sucesso");
             } else if (erro) {
+                // The panel stays open with its grids, as for any error of the save.
                 trataErroTransacao(*erro);
+                break;
             } else {
                 gConexao.desfaz();
                 MostraInconsistencia("Transação não efetuada.\r\n" + falha);

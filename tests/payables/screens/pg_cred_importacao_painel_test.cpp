@@ -277,8 +277,11 @@ TEST_F(ImportacaoPgCred, TheTitleScreensRulesAreCritiquesAtTheLoad)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.critica);
         executaNativo(c.sql);
+        tela->CmdImportaTitulos_Click();
+        tela->controle<QLineEdit>("TxtImportar")->setText("10,00");
+        tela->controle<QLineEdit>("txtArquivo")->setText(QString::fromStdString(arquivo(linha("41", "10"))));
         const size_t caixas = ui.caixas.size();
-        carregaArquivo(linha("41", "10"), "10,00");
+        tela->btnPesquisarTitulos_Click();
         EXPECT_EQ(ui.caixas.size(), caixas);
         EXPECT_EQ(linhasGrade("MshCriticas", {1, 8}), (V{std::string("41|") + c.critica}));
         EXPECT_EQ(rotulo("LblTotImp"), "0,00");

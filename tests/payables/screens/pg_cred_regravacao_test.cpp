@@ -226,7 +226,9 @@ TEST_F(RegravacaoPgCred, ATaxPayableReSavedThenItsParent)
     const std::string irrf = linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_FORN = 20").at(0);
     carregaChave(irrf);
     ASSERT_EQ(tela->mEstado, 4);
+    // Its own document value, as the user types it.
     tela->mArrayDespesas.SetValue(1, 4, "4,50");
+    tela->mArrayNotasFiscais.SetValue(1, 3, "4,50");
     grava();
     ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
     const std::string novo = linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_FORN = 20").at(0);
@@ -244,8 +246,10 @@ TEST_F(RegravacaoPgCred, ATaxPayableReSavedThenItsParent)
     EXPECT_EQ(impostosDasDuplicatas(), (V{"1|1", "4|4"}));
 }
 
+// A forecast is editable with the unlock setting off; its marker goes with its old key.
 TEST_F(RegravacaoPgCred, AForecastEditedTwiceSaves)
 {
+    executaNativo("DELETE FROM PRC_EMP_CONFIG");
     for (const char* valor : {"60,00", "70,00"}) {
         SCOPED_TRACE(valor);
         const std::string chave =
@@ -285,7 +289,7 @@ TEST_F(RegravacaoPgCred, ACancelledForecastOffersNoSaveNorReplication)
         tela->Limpar();
         carrega(992400001, 1);
         EXPECT_EQ(tela->mCdPgCred, 4);
-        EXPECT_EQ(tela->mEstado, kModoConsulta);
+        EXPECT_EQ(tela->mEstado, 5); // read only
         EXPECT_FALSE(tela->controle<QWidget>("CMD_DUPL")->isEnabled());
     }
     // The open forecast still offers both.
