@@ -256,10 +256,9 @@ bool PG_CRED::MontaGravacaoDuplicata()
         // The stored title as it was shown, held for this transaction: changed or removed by another
         // workstation since its load, it is not written over.
         if (mCdPgCred != mCdPgCredCarregado || !reservaTituloCarregado()) return false;
-        if (const std::string motivo = ImpedimentoRegravacao(filial, mCdPgCred); !motivo.empty()) {
-            MostraInconsistencia(motivo);
-            return false;
-        }
+        // Raised, not shown: the caller's handler undoes the transaction before the message opens.
+        if (const std::string motivo = ImpedimentoRegravacao(filial, mCdPgCred); !motivo.empty())
+            RecusaFinanceira(motivo);
     }
     // A forecast saved as a provision: the forecast stays, cancelled, and a new provision is written.
     if (mTituloPrevisao && controle<QRadioButton>("OptProvisao")->isChecked()) {

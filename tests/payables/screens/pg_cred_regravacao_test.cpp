@@ -299,3 +299,32 @@ TEST_F(RegravacaoPgCred, ACancelledForecastOffersNoSaveNorReplication)
     EXPECT_EQ(tela->mEstado, 2);
     EXPECT_TRUE(tela->controle<QWidget>("CMD_DUPL")->isEnabled());
 }
+
+// An order made active at another workstation while the tax panel was open: the save's own check,
+// inside its transaction, refuses; the message opens once the rows are given back.
+TEST_F(RegravacaoPgCred, AnOrderMadeActiveMeanwhileIsRefusedInsideTheSave)
+{
+    digitaTitulo();
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    const std::string iss = linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_FORN = 21").at(0);
+    carregaChave(chaveDoTitulo());
+    ui.respostasCaixa = {vbYes, vbYes};
+    tela->Acao_momento();
+    ASSERT_FALSE(tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isHidden());
+    OutraEstacao(banco.arquivo())
+        .executa({"INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, "
+                  "SITUACAO) VALUES (1, 1, " + iss + ", 1, 1)"});
+    const auto antes = estadoTabelas();
+    const V vinculos = linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP");
+    ui.respostasErro.push_back(kRespostaCancelar);
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_NE(ui.erros[0].detalhes.find("Duplicata com imposto retido em ordem de pagamento ativa não pode ser "
+                                        "gravada novamente."),
+              std::string::npos)
+        << ui.erros[0].detalhes;
+    EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP"), vinculos);
+}
