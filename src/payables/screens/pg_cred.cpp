@@ -795,7 +795,8 @@ void PG_CRED::Mostra_Dados()
         mTituloPrevisao = false;
         if (r["TP_DP"].inteiroOu(0) == 5) {
             // A cancelled forecast is not replicated.
-            if (parc == 1 && r["STS_DP"].inteiroOu(0) != 3) controle<QPushButton>("CMD_DUPL")->setEnabled(true);
+            if (parc == 1 && r["STS_DP"].inteiroOu(0) != 3)
+                controle<QPushButton>("CMD_DUPL")->setEnabled(true);
             for (const char* n : {"picFrame3", "picBackgroundCodigoBarras", "FrameTipoDuplicata"})
                 controle<QWidget>(n)->setEnabled(true);
             controle<QRadioButton>("OptPrevisao")->setChecked(true);

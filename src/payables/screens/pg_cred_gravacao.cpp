@@ -305,8 +305,8 @@ std::string ImpedimentoRegravacao(long cdFilial, long cdPgCred)
             "PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_CRED_ORDEM_PGTO_STONE O ON V.CD_EMP = O.CD_EMP AND "
             "V.CD_FILIAL = O.CD_FILIAL AND V.CD_PG_CRED_IMP = O.CD_PG_CRED",
             "O.CD_PG_CRED_ORDEM",
-            "V.CD_EMP = " + EmpSql() + " AND V.CD_FILIAL = " + Sql(cdFilial) + " AND V.CD_PG_CRED = " +
-                Sql(cdPgCred) + " AND O.SITUACAO = 1",
+            "V.CD_EMP = " + EmpSql() + " AND V.CD_FILIAL = " + Sql(cdFilial) +
+                " AND V.CD_PG_CRED = " + Sql(cdPgCred) + " AND O.SITUACAO = 1",
             "", true);
         o.aberto() && !o.eof())
         return "Duplicata com imposto retido em ordem de pagamento ativa não pode ser gravada novamente." +

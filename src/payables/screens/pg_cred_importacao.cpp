@@ -157,7 +157,7 @@ void leLinhas(std::string_view bytes, const ConsultasImportacao& consultas,
             c.cnpjOrigem = FormaConsultaCnpj(origem);
             std::string nome;
             bool aceito = true;
-            auto critica = [&](const char* texto) {
+            auto critica = [&](const std::string& texto) {
                 c.critica = texto;
                 r.criticas.push_back(c);
                 aceito = false;
@@ -182,12 +182,12 @@ void leLinhas(std::string_view bytes, const ConsultasImportacao& consultas,
             if (fornecedor != 0 && filial != 0 && gravado) {
                 const auto [primeira, nova] = primeiras.try_emplace({fornecedor, filial, *gravado}, numero);
                 if (!nova)
-                    critica(("Título repetido no arquivo: o mesmo da linha " + std::to_string(primeira->second))
-                                .c_str());
+                    critica("Título repetido no arquivo: o mesmo da linha " +
+                            std::to_string(primeira->second));
             }
             if (filial != 0 && emissao && vencimento && consultas.regrasTitulo)
                 for (const std::string& m : consultas.regrasTitulo(filial, *emissao, *vencimento))
-                    critica(m.c_str());
+                    critica(m);
             if (aceito && consultas.existeTitulo(filial, *gravado, fornecedor))
                 critica("Titulo já existente para este fornecedor");
             if (aceito)
@@ -266,7 +266,8 @@ ConsultasImportacao ConsultasImportacaoBanco(int empresa)
         const auto permite =
             Decimal::deTexto(Apara(BuscaConfiguracao(kFormSettingsFinanceiro, "FLAG_PERMITE_DT_VENC_MAIOR")));
         if ((!permite || *permite <= Decimal(500)) && vencimento.diasEpoca() - emissao.diasEpoca() > 500)
-            m.push_back("Vencimento da duplicata superior à 500 dias, Entre em contato com o setor financeiro.");
+            m.push_back(
+                "Vencimento da duplicata superior à 500 dias, Entre em contato com o setor financeiro.");
         db::Recordset usuario = AbreConsulta("SELECT CD_FILIAL FROM GLB_USU_FILIAL WHERE CD_EMP = " + emp +
                                              " AND CD_FILIAL = " + std::to_string(filial) +
                                              " AND CD_USU = " + std::to_string(gCodUsuario));

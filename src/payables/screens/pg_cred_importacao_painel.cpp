@@ -406,11 +406,12 @@ void PG_CRED::CmdGravarTitulos_Click()
                 if (Apara(celula(importar, l, 2)).empty() || !numero) continue;
                 db::Recordset existe = SelecionaFinanceiro(
                     "PG_CRED WITH (UPDLOCK, HOLDLOCK)", "CD_PG_CRED",
-                    "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(numeroTexto(u(celula(importar, l, 0)))) +
-                        " AND NR_TIT = " + TextoSql(*numero) +
+                    "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " +
+                        Sql(numeroTexto(u(celula(importar, l, 0)))) + " AND NR_TIT = " + TextoSql(*numero) +
                         " AND CD_FORN = " + Sql(numeroTexto(u(celula(importar, l, 1)))),
                     "", true);
-                if (existe.aberto() && !existe.eof()) gravadas += (gravadas.empty() ? "" : ", ") + linhaArquivo(l);
+                if (existe.aberto() && !existe.eof())
+                    gravadas += (gravadas.empty() ? "" : ", ") + linhaArquivo(l);
             }
             if (!gravadas.empty()) {
                 gConexao.desfaz();
@@ -433,8 +434,8 @@ void PG_CRED::CmdGravarTitulos_Click()
                             !GravaTituloImportado(numeroTexto(u(celula(importar, l, 1))), portador,
                                                   numeroTexto(u(celula(importar, l, 0))),
                                                   ValorExibidoOuZero(celula(importar, l, 6)), *vencimento,
-                                                  *emissao, ValorExibidoOuZero(celula(importar, l, 7)), *numero,
-                                                  celula(importar, l, 9),
+                                                  *emissao, ValorExibidoOuZero(celula(importar, l, 7)),
+                                                  *numero, celula(importar, l, 9),
                                                   ValorExibidoOuZero(celula(importar, l, 8))))
                             falha = qual + "título não gravado.";
                     } catch (const ProgramaEncerrado&) {

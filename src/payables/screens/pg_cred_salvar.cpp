@@ -80,9 +80,10 @@ bool retiraDevolucaoTitulo(long cdFilial, long cdPgCred)
         "L.CD_DEB_FORN, ISNULL(PG_CRED.VLR_DEVOLUCAO, 0) AS VLR_DEVOLUCAO",
         "L.CD_EMP = " + emp + " AND L.CD_FILIAL = " + Sql(cdFilial) + " AND L.CD_PG_CRED = " + Sql(cdPgCred));
     for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
-        const std::string debito = "CD_EMP = " + emp + " AND CD_DEB_FORN = " + Sql(rs["CD_DEB_FORN"].inteiro());
-        if (!ExcluiRegistro("PG_DEB_FORN_PG_CRED",
-                            debito + " AND CD_FILIAL = " + Sql(cdFilial) + " AND CD_PG_CRED = " + Sql(cdPgCred)) ||
+        const std::string debito =
+            "CD_EMP = " + emp + " AND CD_DEB_FORN = " + Sql(rs["CD_DEB_FORN"].inteiro());
+        if (!ExcluiRegistro("PG_DEB_FORN_PG_CRED", debito + " AND CD_FILIAL = " + Sql(cdFilial) +
+                                                       " AND CD_PG_CRED = " + Sql(cdPgCred)) ||
             !AtualizaPares("PG_DEB_FORN",
                            {{"VLR_DEB", "VLR_DEB - " + NumeroSql(rs["VLR_DEVOLUCAO"].decimalOu(0))}}, debito))
             return false;
@@ -365,7 +366,8 @@ bool PG_CRED::ExcluiDependenciasDuplicata()
             (!ExcluiRegistro("PG_CRED_NF", daDuplicata("PG_CRED_NF", Sql(nrDp))) ||
              !ExcluiRegistro("PG_DESP_RAT_PG_CRED", daDuplicata("PG_DESP_RAT_PG_CRED", Sql(nrDp)))))
             return false;
-        if (!excluiChavesTitulo(mFilialCarregada, static_cast<long>(chave)) || !ExcluiRegistro("PG_CRED", daImp))
+        if (!excluiChavesTitulo(mFilialCarregada, static_cast<long>(chave)) ||
+            !ExcluiRegistro("PG_CRED", daImp))
             return false;
     }
     return ExcluiRegistro("PG_CRED", titulo);

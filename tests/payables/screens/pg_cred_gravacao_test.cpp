@@ -100,7 +100,8 @@ TEST_F(ValidacaoPgCred, RefusalsInTheirOrderWithMessageAndFocus)
          [](auto&, auto&, auto& e) {
              e.SetValue(1, 3, "150,00");
              e.SetValue(1, 4, "900,90");
-             for (auto [c, v] : {std::pair{1, "0301"}, {2, "ENERGIA"}, {3, "-50,00"}, {4, "-300,30"}, {5, "03/2024"}})
+             for (auto [c, v] :
+                  {std::pair{1, "0301"}, {2, "ENERGIA"}, {3, "-50,00"}, {4, "-300,30"}, {5, "03/2024"}})
                  e.SetValue(2, c, v);
          },
          "O rateio da despesa está divergente, Verifique!", ""},

@@ -262,16 +262,19 @@ TEST_F(ImportacaoPgCred, TheTitleScreensRulesAreCritiquesAtTheLoad)
         const char* desfaz;
         const char* critica;
     } casos[] = {
-        {"INSERT INTO CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP, TP_EXP, LIBERADO) VALUES (1, 1, '2024-03-31', 0, 'N')",
+        {"INSERT INTO CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP, TP_EXP, LIBERADO) VALUES (1, 1, '2024-03-31', "
+         "0, 'N')",
          "DELETE FROM CTB_EXP_CTR", "Data com exportação fiscal já realizada."},
-        {"INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES (1, 1, '2024-03-31', "
+        {"INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES (1, 1, "
+         "'2024-03-31', "
          "'N')",
          "DELETE FROM CTB_CONTROLE_EXPORTACAO", "Data com exportação contábil já realizada."},
-        {"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-03-31')", "DELETE FROM BC_LANC_DT_CONC_BLQ",
-         "Data com fechamento de conciliação bancária."},
+        {"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-03-31')",
+         "DELETE FROM BC_LANC_DT_CONC_BLQ", "Data com fechamento de conciliação bancária."},
         {"INSERT INTO PG_CRED_VENCTO_BLQ (DT_VENCTO) VALUES ('2024-04-30')", "DELETE FROM PG_CRED_VENCTO_BLQ",
          "Data com fechamento de contas a pagar."},
-        {"DELETE FROM GLB_USU_FILIAL", "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 1, 1)",
+        {"DELETE FROM GLB_USU_FILIAL",
+         "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 1, 1)",
          "Usuário não autorizado a efetuar lançamentos na filial solicitada!"},
     };
     for (const auto& c : casos) {
@@ -290,9 +293,11 @@ TEST_F(ImportacaoPgCred, TheTitleScreensRulesAreCritiquesAtTheLoad)
     // More than 500 days, unless the setting allows it.
     const std::string longo = kForn + ";42;05/03/2024;05/09/2025;10;0;0;" + kFilial + "\r\n";
     carregaArquivo(longo, "10,00");
-    EXPECT_EQ(linhasGrade("MshCriticas", {1, 8}),
-              (V{"42|Vencimento da duplicata superior à 500 dias, Entre em contato com o setor financeiro."}));
-    executaNativo("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'FLAG_PERMITE_DT_VENC_MAIOR', '600')");
+    EXPECT_EQ(
+        linhasGrade("MshCriticas", {1, 8}),
+        (V{"42|Vencimento da duplicata superior à 500 dias, Entre em contato com o setor financeiro."}));
+    executaNativo("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, "
+                  "'FLAG_PERMITE_DT_VENC_MAIOR', '600')");
     carregaArquivo(longo, "10,00");
     EXPECT_EQ(linhasGrade("MshImportar", {3}), (V{"42"}));
 }
@@ -319,8 +324,9 @@ TEST_F(ImportacaoPgCred, TheSameFileAtTwoWorkstationsIsStoredOnce)
     carregaArquivo(bytes, "60,00");
     ASSERT_EQ(linhasGrade("MshImportar", {3}), (V{"61", "62", "63"}));
     OutraEstacao(banco.arquivo())
-        .executa({"INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_TIT, CD_FORN, VLR_DP, STS_DP) VALUES "
-                  "(1, 1, 90, '62', 10, 20, 0)"});
+        .executa(
+            {"INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_TIT, CD_FORN, VLR_DP, STS_DP) VALUES "
+             "(1, 1, 90, '62', 10, 20, 0)"});
     const auto antes = estadoTabelas();
     UiProfundidade outra;
     outra.respostasCaixa.push_back(vbYes);
@@ -344,7 +350,8 @@ TEST_F(ImportacaoPgCred, ASaveRefusalNamesTheLineAfterTheRollback)
     outra.respostasErro.push_back(kRespostaCancelar);
     tela->CmdGravarTitulos_Click();
     ASSERT_EQ(outra.erros.size(), 1u);
-    EXPECT_NE(outra.erros[0].detalhes.find("Linha 1, título 71: Data de vencimento bloqueada"), std::string::npos)
+    EXPECT_NE(outra.erros[0].detalhes.find("Linha 1, título 71: Data de vencimento bloqueada"),
+              std::string::npos)
         << outra.erros[0].detalhes;
     for (const auto& c : outra.caixas)
         EXPECT_EQ(c.texto.find("títtulos"), std::string::npos) << c.texto;

@@ -67,9 +67,18 @@ TEST(PgCredImportacao, LookupFormsAmountsAndStoredNumbers)
     struct Caso {
         const char* texto;
         std::optional<Decimal> valor;
-    } valores[] = {{"1234.5", d("1234.5")}, {"1234,5", d("1234.5")}, {" -2,25 ", d("-2.25")}, {"+3", d("3")},
-                   {",5", d("0.5")},        {"7.", d("7")},          {"", Decimal()},         {"  ", Decimal()},
-                   {"abc", {}},             {"1.234,5", {}},         {"-", {}},               {"12a", {}}};
+    } valores[] = {{"1234.5", d("1234.5")},
+                   {"1234,5", d("1234.5")},
+                   {" -2,25 ", d("-2.25")},
+                   {"+3", d("3")},
+                   {",5", d("0.5")},
+                   {"7.", d("7")},
+                   {"", Decimal()},
+                   {"  ", Decimal()},
+                   {"abc", {}},
+                   {"1.234,5", {}},
+                   {"-", {}},
+                   {"12a", {}}};
     for (const auto& c : valores)
         EXPECT_EQ(LeValorImportacao(c.texto), c.valor) << c.texto;
 
@@ -120,7 +129,8 @@ TEST(PgCredImportacao, ReadsTakenLinesWithEitherLineEnd)
     EXPECT_EQ(cad.digitosConsultados.back(), "11222333000181");
 
     // A lone LF ends a line as CR LF and CR do.
-    EXPECT_EQ(LinhasArquivoImportacao("a;b\nc;d\r\ne;f\rg"), (std::vector<std::string_view>{"a;b", "c;d", "e;f", "g"}));
+    EXPECT_EQ(LinhasArquivoImportacao("a;b\nc;d\r\ne;f\rg"),
+              (std::vector<std::string_view>{"a;b", "c;d", "e;f", "g"}));
     auto lf = LeArquivoTitulos(Linha("1", "10") + "\n" + Linha("2", "20") + "\n", cad.consultas());
     ASSERT_EQ(lf.aceitos.size(), 2u);
     EXPECT_EQ(lf.aceitos[0].observacao, "");
@@ -170,8 +180,8 @@ TEST(PgCredImportacao, WhatTheTitleScreenRefusesIsACritique)
     ConsultasImportacao c = cad.consultas();
     c.regrasTitulo = [](int, const DataHora& emissao, const DataHora&) {
         return emissao.dia == 1 ? std::vector<std::string>{"Data com exportação fiscal já realizada.",
-                                                             "Usuário não autorizado a efetuar lançamentos na "
-                                                             "filial solicitada!"}
+                                                           "Usuário não autorizado a efetuar lançamentos na "
+                                                           "filial solicitada!"}
                                 : std::vector<std::string>{};
     };
     const std::string f = kFilial;

@@ -34,24 +34,24 @@ INSERT INTO PG_CRED_PREVISAO (CD_EMP, CD_FILIAL, CD_PG_CRED) VALUES (1, 1, 4);
 )SQL";
 
 // The tables keyed by a title's branch and key.
-const char* kChaveadas[] = {"PG_CRED_IMPOSTO",          "PG_CRED_IMPOSTO_VINCULADO",
-                            "PG_CRED_PREVISAO",         "PG_CRED_CD_BARRAS",
-                            "PG_CRED_LIB_PGTO_PG_CRED", "PG_CRED_HISTORICO_CPL",
-                            "PG_CRED_ORDEM_PGTO_STONE", "PG_DEB_FORN_PG_CRED",
-                            "PG_CRED_PG_CRED_IMP_RETIDO"};
+const char* kChaveadas[] = {
+    "PG_CRED_IMPOSTO",          "PG_CRED_IMPOSTO_VINCULADO", "PG_CRED_PREVISAO",
+    "PG_CRED_CD_BARRAS",        "PG_CRED_LIB_PGTO_PG_CRED",  "PG_CRED_HISTORICO_CPL",
+    "PG_CRED_ORDEM_PGTO_STONE", "PG_DEB_FORN_PG_CRED",       "PG_CRED_PG_CRED_IMP_RETIDO"};
 
 // Every row of those tables whose key names no title, and every tax link naming a missing payable.
 V orfaos()
 {
     V r;
-    const std::string semTitulo = " T WHERE NOT EXISTS (SELECT 1 FROM PG_CRED P WHERE P.CD_EMP = T.CD_EMP AND "
-                                  "P.CD_FILIAL = T.CD_FILIAL AND P.CD_PG_CRED = T.";
+    const std::string semTitulo =
+        " T WHERE NOT EXISTS (SELECT 1 FROM PG_CRED P WHERE P.CD_EMP = T.CD_EMP AND "
+        "P.CD_FILIAL = T.CD_FILIAL AND P.CD_PG_CRED = T.";
     for (const char* t : kChaveadas)
-        for (const auto& l : linhas(std::string(t) + semTitulo + "CD_PG_CRED)", "T.CD_PG_CRED", "T.CD_PG_CRED"))
+        for (const auto& l :
+             linhas(std::string(t) + semTitulo + "CD_PG_CRED)", "T.CD_PG_CRED", "T.CD_PG_CRED"))
             r.push_back(std::string(t) + " " + l);
-    for (const auto& l :
-         linhas(std::string("PG_CRED_PG_CRED_IMP_RETIDO") + semTitulo + "CD_PG_CRED_IMP)", "T.CD_PG_CRED_IMP",
-                "T.CD_PG_CRED_IMP"))
+    for (const auto& l : linhas(std::string("PG_CRED_PG_CRED_IMP_RETIDO") + semTitulo + "CD_PG_CRED_IMP)",
+                                "T.CD_PG_CRED_IMP", "T.CD_PG_CRED_IMP"))
         r.push_back("PG_CRED_PG_CRED_IMP_RETIDO imposto " + l);
     return r;
 }
@@ -90,7 +90,8 @@ class RegravacaoPgCred : public TelaPgCred {
         poe("TXT_VLR_DEVO", "5,00");
         tela->ValorSaiu("TXT_VLR_DEVO");
         tela->mArrayDespesas.ReDim(1, 10, 1, 6);
-        for (auto [c, v] : {std::pair{1, "0300"}, {2, "ALUGUEL"}, {3, "100,00"}, {4, "300,00"}, {5, "03/2024"}})
+        for (auto [c, v] :
+             {std::pair{1, "0300"}, {2, "ALUGUEL"}, {3, "100,00"}, {4, "300,00"}, {5, "03/2024"}})
             tela->mArrayDespesas.SetValue(1, c, v);
         tela->mArrayNotasFiscais.ReDim(1, 10, 1, 5);
         tela->mArrayNotasFiscais.SetValue(1, 1, "000900");
@@ -109,15 +110,22 @@ class RegravacaoPgCred : public TelaPgCred {
     {
         ui.respostasCaixa = {vbYes, vbYes};
         tela->Acao_momento();
-        if (!tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isHidden()) tela->CMD_EFETUAR_GRAVACAO_Click();
+        if (!tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isHidden())
+            tela->CMD_EFETUAR_GRAVACAO_Click();
     }
     void carregaChave(const std::string& chave)
     {
         carrega(std::stoi(linhas("PG_CRED", "NR_DP", "NR_DP", "CD_PG_CRED = " + chave).at(0)), 1);
     }
-    std::string chaveDoTitulo() { return linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "NR_TIT = '900'").at(0); }
+    std::string chaveDoTitulo()
+    {
+        return linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "NR_TIT = '900'").at(0);
+    }
     // The live payables: supplier and value.
-    V vivos() { return linhas("PG_CRED", "CD_FORN, VLR_DP", "CD_FORN, VLR_DP", "STS_DP <> 3 AND CD_PG_CRED > 4"); }
+    V vivos()
+    {
+        return linhas("PG_CRED", "CD_FORN, VLR_DP", "CD_FORN, VLR_DP", "STS_DP <> 3 AND CD_PG_CRED > 4");
+    }
 };
 
 } // namespace
@@ -137,8 +145,11 @@ TEST_F(RegravacaoPgCred, ReSavesLeaveOneOfEachAndNothingOnTheDeletedKeys)
         const std::string iss = linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_FORN = 21").at(0);
         for (const std::string& k : {titulo, iss})
             executaNativo("INSERT INTO PG_CRED_LIB_PGTO_PG_CRED (CD_EMP, CD_LIB_PGTO, CD_FILIAL, CD_PG_CRED) "
-                          "VALUES (1, 1, 1, " + k + "); INSERT INTO PG_CRED_HISTORICO_CPL (CD_EMP, CD_FILIAL, "
-                          "CD_PG_CRED, HIST) VALUES (1, 1, " + k + ", 'H')");
+                          "VALUES (1, 1, 1, " +
+                          k +
+                          "); INSERT INTO PG_CRED_HISTORICO_CPL (CD_EMP, CD_FILIAL, "
+                          "CD_PG_CRED, HIST) VALUES (1, 1, " +
+                          k + ", 'H')");
         carregaChave(titulo);
         ASSERT_EQ(tela->mEstado, 4);
         ASSERT_EQ(texto("TXT_VLR_DEVO"), "5,00");
@@ -195,8 +206,9 @@ TEST_F(RegravacaoPgCred, AReSaveTakesItsOwnPartOfTheReturnDebit)
         SCOPED_TRACE(c.nome);
         gConexao.iniciaTransacao(); // each case undone after it (the save's own is nested in it)
         executaNativo(c.sql);
-        executaNativo("INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) "
-                      "VALUES (1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1)");
+        executaNativo(
+            "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) "
+            "VALUES (1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1)");
         carrega(2400001, 1);
         ASSERT_EQ(tela->mEstado, 4);
         ASSERT_EQ(texto("TXT_VLR_DEVO"), "10,00");
@@ -314,15 +326,17 @@ TEST_F(RegravacaoPgCred, AnOrderMadeActiveMeanwhileIsRefusedInsideTheSave)
     ASSERT_FALSE(tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isHidden());
     OutraEstacao(banco.arquivo())
         .executa({"INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, "
-                  "SITUACAO) VALUES (1, 1, " + iss + ", 1, 1)"});
+                  "SITUACAO) VALUES (1, 1, " +
+                  iss + ", 1, 1)"});
     const auto antes = estadoTabelas();
     const V vinculos = linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP");
     ui.respostasErro.push_back(kRespostaCancelar);
     tela->CMD_EFETUAR_GRAVACAO_Click();
     ASSERT_EQ(ui.erros.size(), 1u);
-    EXPECT_NE(ui.erros[0].detalhes.find("Duplicata com imposto retido em ordem de pagamento ativa não pode ser "
-                                        "gravada novamente."),
-              std::string::npos)
+    EXPECT_NE(
+        ui.erros[0].detalhes.find("Duplicata com imposto retido em ordem de pagamento ativa não pode ser "
+                                  "gravada novamente."),
+        std::string::npos)
         << ui.erros[0].detalhes;
     EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
     EXPECT_EQ(estadoTabelas(), antes);
