@@ -304,6 +304,12 @@ bool PG_CRED::CarregaArquivoTitulos()
         acrescentaLinha(criticas, {c.cnpjOrigem, c.titulo, c.emissao, c.vencimento, numeroSimples(c.valor),
                                    numeroSimples(c.tarifa), numeroSimples(c.desconto), c.cnpjFilial,
                                    c.critica, c.observacao, padrao(c.valor)});
+        // Each critique names the file's line it came from.
+        for (int coluna : {0, 8})
+            if (QTableWidgetItem* it = criticas->item(criticas->rowCount() - 1, coluna)) {
+                it->setData(Qt::UserRole, c.linha);
+                it->setToolTip(u("Linha " + std::to_string(c.linha) + " do arquivo"));
+            }
         totalCriticas += c.valor.arredondado(2);
     }
     for (auto [rotulo, total] :

@@ -311,6 +311,7 @@ TEST_F(ImportacaoPgCred, LinesEndingInLfAndARepeatedLine)
     carregaArquivo(bytes, "30,00");
     EXPECT_EQ(linhasGrade("MshImportar", {3, 9}), (V{"51|", "52|"}));
     EXPECT_EQ(linhasGrade("MshCriticas", {1, 8}), (V{"051|Título repetido no arquivo: o mesmo da linha 1"}));
+    EXPECT_EQ(grade("MshCriticas")->item(1, 8)->toolTip(), "Linha 3 do arquivo");
     grava();
     EXPECT_EQ(ui.caixas.back().texto, "Titulos importados com Sucesso");
     EXPECT_EQ(linhas("PG_CRED", "NR_TIT, VLR_DP", "NR_TIT", "CD_PG_CRED > 4"), (V{"51|10", "52|20"}));
@@ -342,7 +343,10 @@ TEST_F(ImportacaoPgCred, TheSameFileAtTwoWorkstationsIsStoredOnce)
 // only once the transaction is undone.
 TEST_F(ImportacaoPgCred, ASaveRefusalNamesTheLineAfterTheRollback)
 {
-    carregaArquivo(linha("71", "10") + linha("72", "20"), "30,00");
+    // The first line is critiqued: the title refused is the file's line 2, the grid's first row.
+    carregaArquivo("99.999.999/0001-91;70;05/03/2024;05/04/2024;5;0;0;" + kFilial + "\r\n" + linha("71", "10") +
+                       linha("72", "20"),
+                   "30,00");
     executaNativo("INSERT INTO PG_CRED_VENCTO_BLQ (DT_VENCTO) VALUES ('2024-04-30')");
     const auto antes = estadoTabelas();
     UiProfundidade outra;
@@ -350,7 +354,7 @@ TEST_F(ImportacaoPgCred, ASaveRefusalNamesTheLineAfterTheRollback)
     outra.respostasErro.push_back(kRespostaCancelar);
     tela->CmdGravarTitulos_Click();
     ASSERT_EQ(outra.erros.size(), 1u);
-    EXPECT_NE(outra.erros[0].detalhes.find("Linha 1, título 71: Data de vencimento bloqueada"),
+    EXPECT_NE(outra.erros[0].detalhes.find("Linha 2, título 71: Data de vencimento bloqueada"),
               std::string::npos)
         << outra.erros[0].detalhes;
     for (const auto& c : outra.caixas)
