@@ -344,8 +344,8 @@ TEST_F(ImportacaoPgCred, TheSameFileAtTwoWorkstationsIsStoredOnce)
 TEST_F(ImportacaoPgCred, ASaveRefusalNamesTheLineAfterTheRollback)
 {
     // The first line is critiqued: the title refused is the file's line 2, the grid's first row.
-    carregaArquivo("99.999.999/0001-91;70;05/03/2024;05/04/2024;5;0;0;" + kFilial + "\r\n" + linha("71", "10") +
-                       linha("72", "20"),
+    carregaArquivo("99.999.999/0001-91;70;05/03/2024;05/04/2024;5;0;0;" + kFilial + "\r\n" +
+                       linha("71", "10") + linha("72", "20"),
                    "30,00");
     executaNativo("INSERT INTO PG_CRED_VENCTO_BLQ (DT_VENCTO) VALUES ('2024-04-30')");
     const auto antes = estadoTabelas();
