@@ -179,11 +179,12 @@ bool ExisteInventario(long cdFilial, const std::string& data)
                                         "", true));
 }
 
-bool ExisteBloqueioVencimento(const std::string& data)
+bool ExisteBloqueioVencimento(const std::string& data, bool avisa)
 {
     if (!temLinha(SelecionaFinanceiro("PG_CRED_VENCTO_BLQ", "DT_VENCTO",
                                       "DT_VENCTO >= " + literal(dataObrigatoria(data)), "", true)))
         return false;
+    if (!avisa) return true;
     MostraInconsistencia(
         "Data de vencimento bloqueada para lançamento de títtulos.\r\n"
         "Caminho da tela:Contas a pagar>>Lançamentos>>Bloqueio de data de vencimento para lançamento.");

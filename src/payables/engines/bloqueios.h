@@ -32,8 +32,9 @@ std::string BuscaDataInicioFilial(long cdFilial);
 bool VerificaDataAnteriorInicio(long cdFilial, const std::string& data);
 // True when an inventory of the branch is dated on or after the date.
 bool ExisteInventario(long cdFilial, const std::string& data);
-// True, after its inconsistency box, when the due date is blocked for new titles (any company).
-bool ExisteBloqueioVencimento(const std::string& data);
+// True when the due date is blocked for new titles (any company); with `avisa`, after its inconsistency
+// box (a caller holding a transaction, or with a text of its own, passes false).
+bool ExisteBloqueioVencimento(const std::string& data, bool avisa = true);
 // True when the reconciliation lock covers the date (any company); shows nothing.
 bool ExisteBloqueioConciliacao(const std::string& data);
 

@@ -108,8 +108,9 @@ bool GeraContasPagar(db::Recordset& rsTitulos, db::Recordset& rsDespesas, db::Re
         const DataHora hoje = HojeServidor();
         const DataHora cadastro = emissao > hoje ? emissao : hoje;
 
-        // The 500-day and blocked-date checks look at the due date the title brings.
-        if (ExisteBloqueioVencimento(vencimento.textoBr()))
+        // The 500-day and blocked-date checks look at the due date the title brings; the refusal's text
+        // is the caller's to show, once the transaction is undone.
+        if (ExisteBloqueioVencimento(vencimento.textoBr(), false))
             RecusaFinanceira(
                 "Data de vencimento bloqueada para lançamento,\r\nEntre em contato com o setor financeiro.",
                 kErroGravacaoPagar);

@@ -142,12 +142,12 @@ bool estornaLoteRecebimento(long lCdLote)
         if (!ExcluiRegistro("RC_CRED", CondicaoLancamentoTitulo("CD_RC_DEB", filial, receber, recebimento)))
             return false;
         // The receipt goes back onto the balance the database holds (a relative update, rounded in
-        // the statement); the balance as it then stands decides the status (two receipts of one
-        // receivable included).
+        // the statement to the four decimals receipts keep: a receipt of 10,0055 comes back whole);
+        // the balance as it then stands decides the status (two receipts of one receivable included).
         const std::string chave =
             CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) + " AND CD_RC_DEB = " + Sql(receber);
         const Decimal baixa = valorBaixa(rs["VLR_DP"].decimalOu(0), rs);
-        if (!AtualizaPares("RC_DEB", {{"SLD_DP", "ROUND(SLD_DP + (" + NumeroSql(baixa) + "), 2)"}}, chave))
+        if (!AtualizaPares("RC_DEB", {{"SLD_DP", "ROUND(SLD_DP + (" + NumeroSql(baixa) + "), 4)"}}, chave))
             return false;
         db::Recordset atual = SelecionaFinanceiro("RC_DEB", "SLD_DP, VLR_DP", chave);
         if (!atual.aberto() || atual.eof()) return false;

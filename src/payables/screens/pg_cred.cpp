@@ -794,7 +794,9 @@ void PG_CRED::Mostra_Dados()
         controle<QGroupBox>("FrameTipoDuplicata")->setEnabled(false);
         mTituloPrevisao = false;
         if (r["TP_DP"].inteiroOu(0) == 5) {
-            if (parc == 1) controle<QPushButton>("CMD_DUPL")->setEnabled(true);
+            // A cancelled forecast is not replicated.
+            if (parc == 1 && r["STS_DP"].inteiroOu(0) != 3)
+                controle<QPushButton>("CMD_DUPL")->setEnabled(true);
             for (const char* n : {"picFrame3", "picBackgroundCodigoBarras", "FrameTipoDuplicata"})
                 controle<QWidget>(n)->setEnabled(true);
             controle<QRadioButton>("OptPrevisao")->setChecked(true);

@@ -112,10 +112,18 @@ void PG_CRED::PreencheDespesasSelecionadas()
                 ++linha;
         }
     }
-    // Each account takes 100 / n; the last chosen one also takes what the rounding left over.
-    const Decimal cota = Decimal(100) / Decimal(n);
+    // The accounts share what the lines kept leave (all of it when none is kept): each takes 1 / n of
+    // the percentage left, the last chosen one also what the rounding left over; a full apportionment
+    // leaves them 0 and no line goes below 0.
+    Decimal percAntigo, valorAntigo;
+    for (int r = 1; r < linha; ++r) {
+        if (auto v = LeValorExibido(pgcred::celula(mArrayDespesas, r, kDespPerc))) percAntigo += *v;
+        if (auto v = LeValorExibido(pgcred::celula(mArrayDespesas, r, kDespValor))) valorAntigo += *v;
+    }
+    const Decimal livre = percAntigo < Decimal(100) ? Decimal(100) - percAntigo : Decimal(0);
+    const Decimal cota = livre / Decimal(n);
     const Decimal p = cota.arredondado(2);
-    const Decimal resto = (Decimal(100) - (p * Decimal(n)).arredondado(2)).arredondado(2);
+    const Decimal resto = (livre - (p * Decimal(n)).arredondado(2)).arredondado(2);
     const Decimal total = totalDocumentos();
     const auto emissao = DataHora::deTextoBr(controle<CaixaMascara>("MSK_DTEMISSAO")->Text());
     const std::string competencia = emissao ? emissao->formata("mm/yyyy") : "";
@@ -149,9 +157,11 @@ void PG_CRED::PreencheDespesasSelecionadas()
         mArrayDespesas.SetValue(linha, kDespNome, nome);
         mArrayDespesas.SetValue(linha, kDespPerc, perc);
         mArrayDespesas.SetValue(linha, kDespValor, "");
-        mArrayDespesas.SetValue(linha, kDespValor,
-                                padraoExato(k < n ? ValorExibidoOuZero(perc) * total / Decimal(100)
-                                                  : total - somaValores(mArrayDespesas)));
+        // What the total still leaves: the old lines' and the new ones' values so far taken off.
+        const Decimal sobra = total - somaValores(mArrayDespesas);
+        const Decimal limite = sobra.negativo() ? Decimal(0) : sobra;
+        const Decimal valor = ValorExibidoOuZero(perc) * total / Decimal(100);
+        mArrayDespesas.SetValue(linha, kDespValor, padraoExato(k < n && valor < limite ? valor : limite));
         mArrayDespesas.SetValue(linha, kDespMes, competencia);
         ++linha;
     }

@@ -179,14 +179,15 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
         }
     }
 
-    // Only a split that matches neither in value nor in percentage is refused.
+    // Only a split that matches neither in value nor in percentage is refused, and a line below 0.
     Decimal perc, valor;
+    bool negativa = false;
     for (int l = d.despesas->LowerBound(1); l <= d.despesas->UpperBound(1); ++l) {
         if (Apara(celula(*d.despesas, l, 1)).empty()) break;
-        if (auto p = LeValorExibido(celula(*d.despesas, l, 3))) perc += *p;
-        if (auto v = LeValorExibido(celula(*d.despesas, l, 4))) valor += *v;
+        if (auto p = LeValorExibido(celula(*d.despesas, l, 3))) perc += *p, negativa |= p->negativo();
+        if (auto v = LeValorExibido(celula(*d.despesas, l, 4))) valor += *v, negativa |= v->negativo();
     }
-    if (documentos != valor && perc != Decimal(100)) {
+    if (negativa || (documentos != valor && perc != Decimal(100))) {
         MostraInconsistencia("O rateio da despesa está divergente, Verifique!");
         return comAno({});
     }
@@ -299,6 +300,17 @@ std::string ImpedimentoRegravacao(long cdFilial, long cdPgCred)
                                               titulo + " AND SITUACAO = 1", "", true);
         o.aberto() && !o.eof())
         return "Duplicata com ordem de pagamento ativa não pode ser gravada novamente." + motivo;
+    // A tax payable of it in an active order: the bank would settle a key the re-save deletes.
+    if (db::Recordset o = SelecionaFinanceiro(
+            "PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_CRED_ORDEM_PGTO_STONE O ON V.CD_EMP = O.CD_EMP AND "
+            "V.CD_FILIAL = O.CD_FILIAL AND V.CD_PG_CRED_IMP = O.CD_PG_CRED",
+            "O.CD_PG_CRED_ORDEM",
+            "V.CD_EMP = " + EmpSql() + " AND V.CD_FILIAL = " + Sql(cdFilial) +
+                " AND V.CD_PG_CRED = " + Sql(cdPgCred) + " AND O.SITUACAO = 1",
+            "", true);
+        o.aberto() && !o.eof())
+        return "Duplicata com imposto retido em ordem de pagamento ativa não pode ser gravada novamente." +
+               motivo;
     db::Recordset imp = SelecionaFinanceiro(
         "PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_DEB ON V.CD_EMP = PG_DEB.CD_EMP AND V.CD_FILIAL = "
         "PG_DEB.CD_FILIAL AND V.CD_PG_CRED_IMP = PG_DEB.CD_PG_CRED",

@@ -67,7 +67,7 @@ RecordsetsDuplicata MontaRecordsetsDuplicata(const DadosDuplicata& d, const std:
                                              bool comRateioEDocumentos);
 
 // Why a stored title may not be written again (it would lose its key): a settlement, an active payment
-// order, or a settled tax payable of it. Empty when it may.
+// order, a tax payable of it in an active order, or a settled tax payable of it. Empty when it may.
 std::string ImpedimentoRegravacao(long cdFilial, long cdPgCred);
 
 } // namespace ambrel

@@ -2,8 +2,15 @@
 
 #include <cstdint>
 
+#include <map>
+#include <tuple>
+
+#include "data/configuracao.h"
 #include "data/consultas.h"
+#include "data/globais.h"
 #include "data/texto.h"
+#include "payables/engines/bloqueios.h"
+#include "payables/engines/comum.h"
 #include "platform/db/recordset.h"
 #include "platform/encoding.h"
 #include "platform/erro.h"
@@ -25,20 +32,26 @@ std::vector<std::string> Campos(std::string_view linha)
     return campos;
 }
 
+// A line with ";" and any field filled is a title to read (a blank supplier or number is critiqued).
 bool LinhaTomada(std::string_view linha, const std::vector<std::string>& campos)
 {
-    return !Apara(linha).empty() && campos.size() >= 2 && !campos[0].empty() && !campos[1].empty();
+    if (Apara(linha).empty() || campos.size() < 2) return false;
+    for (const std::string& c : campos)
+        if (!c.empty()) return true;
+    return false;
 }
 
-// A day/month/year date: two "/" and a valid calendar day.
+// A day/month/year date: two "/", a valid calendar day and a four-figure year from 1900.
 std::optional<DataHora> LeDataImportacao(const std::string& texto)
 {
     size_t barras = 0;
     for (char c : texto)
         barras += c == '/';
     if (barras != 2) return std::nullopt;
+    const std::string ano = texto.substr(texto.rfind('/') + 1);
+    if (ano.size() != 4) return std::nullopt;
     auto d = DataHora::deTextoBr(texto);
-    if (!d || !d->valida()) return std::nullopt;
+    if (!d || !d->valida() || d->ano < 1900) return std::nullopt;
     return d->soData();
 }
 
@@ -52,9 +65,10 @@ std::string FormaConsultaCnpj(std::string_view texto)
     return std::string(texto);
 }
 
-Decimal LeValorImportacao(std::string_view texto)
+std::optional<Decimal> LeValorImportacao(std::string_view texto)
 {
     std::string t = Apara(texto);
+    if (t.empty()) return Decimal();
     size_t i = 0;
     if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
     size_t digitos = 0, marcas = 0;
@@ -64,12 +78,12 @@ Decimal LeValorImportacao(std::string_view texto)
         else if (t[j] == '.' || t[j] == ',')
             t[j] = '.', ++marcas;
         else
-            return Decimal();
+            return std::nullopt;
     }
-    if (digitos == 0 || marcas > 1) return Decimal();
+    if (digitos == 0 || marcas > 1) return std::nullopt;
     if (t[i] == '.') t.insert(i, "0");
     if (t.back() == '.') t += '0';
-    return Decimal::deTexto(t).value_or(Decimal());
+    return Decimal::deTexto(t);
 }
 
 std::optional<std::string> NumeroTituloGravado(std::string_view digitos)
@@ -87,28 +101,39 @@ std::vector<std::string_view> LinhasArquivoImportacao(std::string_view bytes)
     std::vector<std::string_view> linhas;
     size_t inicio = 0;
     while (inicio < bytes.size()) {
-        size_t cr = bytes.find('\r', inicio);
-        if (cr == std::string_view::npos) {
+        size_t fim = bytes.find_first_of("\r\n", inicio);
+        if (fim == std::string_view::npos) {
             linhas.push_back(bytes.substr(inicio));
             break;
         }
-        linhas.push_back(bytes.substr(inicio, cr - inicio));
-        inicio = cr + 1;
-        if (inicio < bytes.size() && bytes[inicio] == '\n') ++inicio;
+        linhas.push_back(bytes.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+        if (bytes[fim] == '\r' && inicio < bytes.size() && bytes[inicio] == '\n') ++inicio;
     }
     return linhas;
 }
 
 namespace {
 
+// UTF-8 only when the bytes are valid UTF-8 and hold a character beyond ASCII; else Windows-1252.
+bool arquivoUtf8(std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return enc::utf8Valido(bytes);
+    return false;
+}
+
 void leLinhas(std::string_view bytes, const ConsultasImportacao& consultas,
               const std::function<void(int linha, int total)>& progresso, LeituraImportacao& r)
 {
     const auto linhas = LinhasArquivoImportacao(bytes);
     const int total = static_cast<int>(linhas.size());
+    const bool utf8 = arquivoUtf8(bytes);
+    // The first line of each supplier, branch and stored number.
+    std::map<std::tuple<int, int, std::string>, int> primeiras;
     for (std::string_view bruta : linhas) {
         const int numero = r.linhas + 1;
-        const std::string linha = enc::deCp1252(bruta);
+        const std::string linha = utf8 ? std::string(bruta) : enc::deCp1252(bruta);
         const auto campos = Campos(linha);
         if (LinhaTomada(linha, campos)) {
             if (campos.size() < 8) {
@@ -120,9 +145,11 @@ void leLinhas(std::string_view bytes, const ConsultasImportacao& consultas,
             c.titulo = ExtraiDigitos(campos[1]);
             c.emissao = campos[2];
             c.vencimento = campos[3];
-            c.valor = LeValorImportacao(campos[4]);
-            c.tarifa = LeValorImportacao(campos[5]);
-            c.desconto = LeValorImportacao(campos[6]);
+            const auto valor = LeValorImportacao(campos[4]), tarifa = LeValorImportacao(campos[5]),
+                       desconto = LeValorImportacao(campos[6]);
+            c.valor = valor.value_or(Decimal());
+            c.tarifa = tarifa.value_or(Decimal());
+            c.desconto = desconto.value_or(Decimal());
             c.cnpjFilial = campos[7];
             c.observacao = campos.size() > 8 ? campos[8] : std::string();
 
@@ -130,7 +157,7 @@ void leLinhas(std::string_view bytes, const ConsultasImportacao& consultas,
             c.cnpjOrigem = FormaConsultaCnpj(origem);
             std::string nome;
             bool aceito = true;
-            auto critica = [&](const char* texto) {
+            auto critica = [&](const std::string& texto) {
                 c.critica = texto;
                 r.criticas.push_back(c);
                 aceito = false;
@@ -147,8 +174,20 @@ void leLinhas(std::string_view bytes, const ConsultasImportacao& consultas,
             if (!emissao) critica("Data de emissão inválida");
             auto vencimento = LeDataImportacao(c.vencimento);
             if (!vencimento) critica("Data de vencimento inválida");
-            if (c.valor <= Decimal()) critica("Valor do título inválido");
-            if (c.desconto.negativo()) critica("Valor do desconto inválido");
+            if (!valor || c.valor <= Decimal()) critica("Valor do título inválido");
+            if (!tarifa || c.tarifa.negativo()) critica("Valor da tarifa inválido");
+            if (!desconto || c.desconto.negativo()) critica("Valor do desconto inválido");
+            if (emissao && vencimento && *vencimento < *emissao)
+                critica("Data de vencimento da duplicata menor que a data de emissão da mesma.");
+            if (fornecedor != 0 && filial != 0 && gravado) {
+                const auto [primeira, nova] = primeiras.try_emplace({fornecedor, filial, *gravado}, numero);
+                if (!nova)
+                    critica("Título repetido no arquivo: o mesmo da linha " +
+                            std::to_string(primeira->second));
+            }
+            if (filial != 0 && emissao && vencimento && consultas.regrasTitulo)
+                for (const std::string& m : consultas.regrasTitulo(filial, *emissao, *vencimento))
+                    critica(m);
             if (aceito && consultas.existeTitulo(filial, *gravado, fornecedor))
                 critica("Titulo já existente para este fornecedor");
             if (aceito)
@@ -212,6 +251,28 @@ ConsultasImportacao ConsultasImportacaoBanco(int empresa)
             "SELECT 1 FROM PG_CRED WHERE CD_EMP = " + emp + " AND CD_FILIAL = " + std::to_string(filial) +
             " AND NR_TIT = " + TextoSql(numero) + " AND CD_FORN = " + std::to_string(fornecedor));
         return !rs.eof();
+    };
+    // What the title screen refuses on a save, each rule on its own, without a message box.
+    c.regrasTitulo = [emp](int filial, const DataHora& emissao, const DataHora& vencimento) {
+        std::vector<std::string> m;
+        const std::string e = emissao.textoBr();
+        if (ExisteExportacaoFiscal(filial, e, 0, -1, "", false))
+            m.push_back("Data com exportação fiscal já realizada.");
+        if (ExisteExportacaoFiscal(filial, e, 1, -1, "", false))
+            m.push_back("Data com exportação contábil já realizada.");
+        if (ExisteBloqueioConciliacao(e)) m.push_back("Data com fechamento de conciliação bancária.");
+        if (ExisteBloqueioVencimento(vencimento.textoBr(), false))
+            m.push_back("Data com fechamento de contas a pagar.");
+        const auto permite =
+            Decimal::deTexto(Apara(BuscaConfiguracao(kFormSettingsFinanceiro, "FLAG_PERMITE_DT_VENC_MAIOR")));
+        if ((!permite || *permite <= Decimal(500)) && vencimento.diasEpoca() - emissao.diasEpoca() > 500)
+            m.push_back(
+                "Vencimento da duplicata superior à 500 dias, Entre em contato com o setor financeiro.");
+        db::Recordset usuario = AbreConsulta("SELECT CD_FILIAL FROM GLB_USU_FILIAL WHERE CD_EMP = " + emp +
+                                             " AND CD_FILIAL = " + std::to_string(filial) +
+                                             " AND CD_USU = " + std::to_string(gCodUsuario));
+        if (usuario.eof()) m.push_back("Usuário não autorizado a efetuar lançamentos na filial solicitada!");
+        return m;
     };
     return c;
 }

@@ -1,7 +1,8 @@
 // The payable-title import file: one title per line, fields separated by ";" (supplier CNPJ or CPF,
 // title number, issue date, due date, title value, collection fee, discount, branch CNPJ and an
-// optional note), Windows-1252 text with CR LF or CR line ends. The reader tests every line against
-// its own fields and, through the lookups it is given, against suppliers, branches and stored titles.
+// optional note), Windows-1252 text (or UTF-8, when the bytes are valid UTF-8 with accents) with CR LF,
+// CR or LF line ends. The reader tests every line against its own fields and, through the lookups it is
+// given, against suppliers, branches, stored titles and the rules the title screen applies on a save.
 #pragma once
 
 #include <functional>
@@ -26,8 +27,9 @@ inline constexpr const char* kLayoutImportacaoTitulos =
 // "12345678/0001-95" (no dots); any other text is returned unchanged.
 std::string FormaConsultaCnpj(std::string_view texto);
 
-// An amount field: an optional sign, digits and at most one "." or "," as decimal mark; 0 otherwise.
-Decimal LeValorImportacao(std::string_view texto);
+// An amount field: an optional sign, digits and at most one "." or "," as decimal mark; an empty field
+// is 0, any other text is no number (nullopt).
+std::optional<Decimal> LeValorImportacao(std::string_view texto);
 
 // The title number as it is stored: the digits without leading zeros ("0012" gives "12"), nullopt
 // when there is no digit or the number does not fit the stored 32-bit column.
@@ -40,6 +42,10 @@ struct ConsultasImportacao {
     std::function<int(const std::string& forma, const std::string& digitos)> filial;
     // True when the branch already holds this supplier's title with this stored number.
     std::function<bool(int filial, const std::string& numero, int fornecedor)> existeTitulo;
+    // The messages of the title screen's rules that the line's dates and branch break (the locks on
+    // the issue and due dates, the 500-day term, the user's right to post in the branch); optional.
+    std::function<std::vector<std::string>(int filial, const DataHora& emissao, const DataHora& vencimento)>
+        regrasTitulo;
 };
 
 struct TituloImportacao {
@@ -80,16 +86,17 @@ struct LeituraImportacao {
     bool completa() const { return erro.empty(); }
 };
 
-// The lines of a file: CR LF or a lone CR end a line, a lone LF does not; the last needs no end.
+// The lines of a file: CR LF, a lone CR or a lone LF end a line; the last needs no end.
 std::vector<std::string_view> LinhasArquivoImportacao(std::string_view bytes);
 
 // Reads the file's bytes. A line with fewer than eight fields, or a lookup that fails, stops the
-// reading with a message that names the line; the rows already read are kept. `progresso` (optional) is
+// reading with a message that names the line; the rows already read are kept. A line that repeats an
+// earlier line's supplier, branch and title number is a critique naming that line. `progresso` (optional) is
 // called after every line.
 LeituraImportacao LeArquivoTitulos(std::string_view bytes, const ConsultasImportacao& consultas,
                                    const std::function<void(int linha, int total)>& progresso = {});
 
-// The lookups in the database of the current company.
+// The lookups in the database of the current company, the rules for the current user.
 ConsultasImportacao ConsultasImportacaoBanco(int empresa);
 
 } // namespace ambrel

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "data/conexao.h"
 #include "data/consultas.h"
@@ -294,6 +295,8 @@ bool PG_CRED::CarregaArquivoTitulos()
         acrescentaLinha(importar, {zeros(t.filial, 3), zeros(t.fornecedor, 3), t.nomeFornecedor, t.titulo,
                                    t.emissao.textoBr(), t.vencimento.textoBr(), padrao(t.valor),
                                    padrao(t.desconto), padrao(t.tarifa), t.observacao, padrao(t.valor)});
+        // The file's line goes with the row: a refusal at the save names it.
+        importar->item(importar->rowCount() - 1, 0)->setData(Qt::UserRole, t.linha);
         // The total is the sum of the column as shown, which is what the save writes.
         totalImportar += t.valor.arredondado(2);
     }
@@ -301,6 +304,12 @@ bool PG_CRED::CarregaArquivoTitulos()
         acrescentaLinha(criticas, {c.cnpjOrigem, c.titulo, c.emissao, c.vencimento, numeroSimples(c.valor),
                                    numeroSimples(c.tarifa), numeroSimples(c.desconto), c.cnpjFilial,
                                    c.critica, c.observacao, padrao(c.valor)});
+        // Each critique names the file's line it came from.
+        for (int coluna : {0, 8})
+            if (QTableWidgetItem* it = criticas->item(criticas->rowCount() - 1, coluna)) {
+                it->setData(Qt::UserRole, c.linha);
+                it->setToolTip(u("Linha " + std::to_string(c.linha) + " do arquivo"));
+            }
         totalCriticas += c.valor.arredondado(2);
     }
     for (auto [rotulo, total] :
@@ -390,37 +399,76 @@ void PG_CRED::CmdGravarTitulos_Click()
             progresso->setValue(0);
             progresso->setMaximum(std::max(linhas, 1));
             auto* info = controle<QLabel>("LBL_INF_IMPORTACAO");
-            bool falhou = false;
+            auto linhaArquivo = [&](int l) {
+                QTableWidgetItem* it = importar->item(l, 0);
+                const int n = it ? it->data(Qt::UserRole).toInt() : 0;
+                return std::to_string(n > 0 ? n : l);
+            };
+            // Stored meanwhile by another workstation (or an earlier load of this file): read under a
+            // lock that also holds the title not yet there, so none is written twice.
+            std::string gravadas;
             for (int l = 1; l <= linhas; ++l) {
+                const auto numero = NumeroTituloGravado(celula(importar, l, 3));
+                if (Apara(celula(importar, l, 2)).empty() || !numero) continue;
+                db::Recordset existe = SelecionaFinanceiro(
+                    "PG_CRED WITH (UPDLOCK, HOLDLOCK)", "CD_PG_CRED",
+                    "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " +
+                        Sql(numeroTexto(u(celula(importar, l, 0)))) + " AND NR_TIT = " + TextoSql(*numero) +
+                        " AND CD_FORN = " + Sql(numeroTexto(u(celula(importar, l, 1)))),
+                    "", true);
+                if (existe.aberto() && !existe.eof())
+                    gravadas += (gravadas.empty() ? "" : ", ") + linhaArquivo(l);
+            }
+            if (!gravadas.empty()) {
+                gConexao.desfaz();
+                MostraInconsistencia("Titulo já existente para este fornecedor.\r\nLinha(s) do arquivo: " +
+                                     gravadas + "\r\nNenhum título do arquivo foi gravado.");
+                break;
+            }
+            // A refusal names the file's line and the title; it is shown once the transaction is undone.
+            std::string falha;
+            std::optional<ErroSistema> erro;
+            for (int l = 1; l <= linhas && falha.empty(); ++l) {
                 if (!Apara(celula(importar, l, 2)).empty()) {
                     const auto numero = NumeroTituloGravado(celula(importar, l, 3));
                     const auto vencimento = DataHora::deTextoBr(celula(importar, l, 5));
                     const auto emissao = DataHora::deTextoBr(celula(importar, l, 4));
-                    if (!numero || !vencimento || !emissao ||
-                        !GravaTituloImportado(numeroTexto(u(celula(importar, l, 1))), portador,
-                                              numeroTexto(u(celula(importar, l, 0))),
-                                              ValorExibidoOuZero(celula(importar, l, 6)), *vencimento,
-                                              *emissao, ValorExibidoOuZero(celula(importar, l, 7)), *numero,
-                                              celula(importar, l, 9),
-                                              ValorExibidoOuZero(celula(importar, l, 8)))) {
-                        falhou = true;
-                        UI().processaEventos();
-                        break;
+                    const std::string qual =
+                        "Linha " + linhaArquivo(l) + ", título " + Apara(celula(importar, l, 3)) + ": ";
+                    try {
+                        if (!numero || !vencimento || !emissao ||
+                            !GravaTituloImportado(numeroTexto(u(celula(importar, l, 1))), portador,
+                                                  numeroTexto(u(celula(importar, l, 0))),
+                                                  ValorExibidoOuZero(celula(importar, l, 6)), *vencimento,
+                                                  *emissao, ValorExibidoOuZero(celula(importar, l, 7)),
+                                                  *numero, celula(importar, l, 9),
+                                                  ValorExibidoOuZero(celula(importar, l, 8))))
+                            falha = qual + "título não gravado.";
+                    } catch (const ProgramaEncerrado&) {
+                        throw;
+                    } catch (const ErroSistema& e) {
+                        falha = qual;
+                        erro.emplace(e.numero(), qual + e.descricao(), e.origem());
                     }
+                    if (!falha.empty()) break;
                 }
                 if (progresso->value() < progresso->maximum()) progresso->setValue(progresso->value() + 1);
                 info->setText(u("Gravando registro: " + zeros(l, 4)));
                 UI().processaEventos();
             }
-            if (!falhou) {
+            if (falha.empty()) {
                 gConexao.confirma();
                 esvaziaGrade(controle<QTableWidget>("MshCriticas"));
                 esvaziaGrade(importar);
                 info->clear();
                 MostraInformacao("Titulos importados com Sucesso");
+            } else if (erro) {
+                // The panel stays open with its grids, as for any error of the save.
+                trataErroTransacao(*erro);
+                break;
             } else {
                 gConexao.desfaz();
-                MostraTransacaoNaoEfetuada();
+                MostraInconsistencia("Transação não efetuada.\r\n" + falha);
             }
             limpa = true;
         } while (false);

@@ -40,7 +40,9 @@ SituacaoTitulo SituacaoPorStatus(int stsDp)
 DecisaoEdicao DecideEdicao(const EntradaEdicao& e)
 {
     DecisaoEdicao d;
-    if (e.bloqueada) {
+    // A forecast cancelled or turned into a provision is read only: saved, it would be written again
+    // open under a new key, and replicated into live forecasts.
+    if (e.bloqueada || (e.previsao && e.legenda == "CANCELADA")) {
         d.altera = true;
         d.modo = kModoConsulta;
         return d;

@@ -59,7 +59,7 @@ struct DecisaoEdicao {
     bool desabilitaCodigoBarras = false;
 };
 // A blocked title stays in mode 5 with its areas closed, whatever the setting says: a save would
-// write it again under a new key and leave its block behind.
+// write it again under a new key and leave its block behind. So does a cancelled forecast.
 DecisaoEdicao DecideEdicao(const EntradaEdicao& e);
 
 // The discount field shows the stored discount less the returns it holds.

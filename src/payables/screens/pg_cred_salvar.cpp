@@ -58,6 +58,49 @@ class Ocupado {
     PG_CRED& t_;
 };
 
+// The rows keyed by a title that a re-save deletes (its key is drawn again by the next title).
+bool excluiChavesTitulo(long cdFilial, long cdPgCred)
+{
+    const std::string chave =
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial) + " AND CD_PG_CRED = " + Sql(cdPgCred);
+    for (const char* t : {"PG_CRED_LIB_PGTO_PG_CRED", "PG_CRED_CD_BARRAS", "STONE_BANKING_TITULO_DDA_VINCULO",
+                          "PG_CRED_HISTORICO_CPL", "PG_CRED_IMPOSTO_VINCULADO", "PG_CRED_PREVISAO"})
+        if (!ExcluiRegistro(t, chave)) return false;
+    return true;
+}
+
+// The title's part of the supplier debits of its return; a debit left with no link goes.
+bool retiraDevolucaoTitulo(long cdFilial, long cdPgCred)
+{
+    const std::string emp = EmpSql();
+    // The title's part of each debit it is linked to: its stored return.
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_DEB_FORN_PG_CRED L INNER JOIN PG_CRED ON L.CD_EMP = PG_CRED.CD_EMP AND L.CD_FILIAL = "
+        "PG_CRED.CD_FILIAL AND L.CD_PG_CRED = PG_CRED.CD_PG_CRED",
+        "L.CD_DEB_FORN, ISNULL(PG_CRED.VLR_DEVOLUCAO, 0) AS VLR_DEVOLUCAO",
+        "L.CD_EMP = " + emp + " AND L.CD_FILIAL = " + Sql(cdFilial) + " AND L.CD_PG_CRED = " + Sql(cdPgCred));
+    for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
+        const std::string debito =
+            "CD_EMP = " + emp + " AND CD_DEB_FORN = " + Sql(rs["CD_DEB_FORN"].inteiro());
+        if (!ExcluiRegistro("PG_DEB_FORN_PG_CRED", debito + " AND CD_FILIAL = " + Sql(cdFilial) +
+                                                       " AND CD_PG_CRED = " + Sql(cdPgCred)) ||
+            !AtualizaPares("PG_DEB_FORN",
+                           {{"VLR_DEB", "VLR_DEB - " + NumeroSql(rs["VLR_DEVOLUCAO"].decimalOu(0))}}, debito))
+            return false;
+        // Another instalment's part, or a link of the debit's own, keeps the debit.
+        bool vinculado = false;
+        for (const char* t : {"PG_DEB_FORN_PG_CRED", "PG_DEB_FORN_EST_NF_SAI", "PG_DEB_FORN_PG_DEB",
+                              "PG_DEB_FORN_BC_LANC", "PG_DEB_FORN_PG_CRED_FORN"}) {
+            db::Recordset v = SelecionaFinanceiro(t, "CD_DEB_FORN", debito, "", true);
+            if (v.aberto() && !v.eof()) vinculado = true;
+        }
+        if (vinculado) continue;
+        if (!ExcluiRegistro("PG_DEB_FORN_EST_NF_ENT", debito) || !ExcluiRegistro("PG_DEB_FORN", debito))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void pgcred::trataErroTransacao(const ErroSistema& e)
@@ -214,10 +257,9 @@ bool PG_CRED::MontaGravacaoDuplicata()
         // The stored title as it was shown, held for this transaction: changed or removed by another
         // workstation since its load, it is not written over.
         if (mCdPgCred != mCdPgCredCarregado || !reservaTituloCarregado()) return false;
-        if (const std::string motivo = ImpedimentoRegravacao(filial, mCdPgCred); !motivo.empty()) {
-            MostraInconsistencia(motivo);
-            return false;
-        }
+        // Raised, not shown: the caller's handler undoes the transaction before the message opens.
+        if (const std::string motivo = ImpedimentoRegravacao(filial, mCdPgCred); !motivo.empty())
+            RecusaFinanceira(motivo);
     }
     // A forecast saved as a provision: the forecast stays, cancelled, and a new provision is written.
     if (mTituloPrevisao && controle<QRadioButton>("OptProvisao")->isChecked()) {
@@ -234,6 +276,7 @@ bool PG_CRED::MontaGravacaoDuplicata()
             return false;
         mCdPgCred = 0;
     }
+    const long regravado = mCdPgCred;
     if (mCdPgCred > 0 && !ExcluiDependenciasDuplicata()) return false;
     QLineEdit* imposto = controle<QLineEdit>("TxtCdImposto");
     bool numerico = false;
@@ -264,6 +307,12 @@ bool PG_CRED::MontaGravacaoDuplicata()
     mCdPgCredGravado = 0;
     if (!GeraContasPagar(gRecordset, rs.despesas, rs.documentos, rs.impostos, a)) return false;
     mCdPgCredGravado = a.cdPgCredParc1;
+    // A tax payable written again: its parent's link follows it to the new key.
+    if (regravado > 0 && a.cdPgCredParc1 > 0 &&
+        !AtualizaPares("PG_CRED_PG_CRED_IMP_RETIDO", {{"CD_PG_CRED_IMP", Sql(a.cdPgCredParc1)}},
+                       "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) +
+                           " AND CD_PG_CRED_IMP = " + Sql(regravado)))
+        return false;
     // The lines written now go to the cost-centre apportionment; none when the save wrote none.
     mListaRatDesp.clear();
     if (mParcelaUnica && rs.despesas.recordCount() > 0)
@@ -296,13 +345,16 @@ bool PG_CRED::ExcluiDependenciasDuplicata()
     }
     const std::string titulo = condicaoTituloCarregado("PG_CRED");
     auto doTitulo = [&](const char* t) { return condicaoTituloCarregado(t); };
-    for (const char* t : {"PG_CRED_LIB_PGTO_PG_CRED", "PG_CRED_IMPOSTO", "PG_CRED_CD_BARRAS",
-                          "STONE_BANKING_TITULO_DDA_VINCULO"})
-        if (!ExcluiRegistro(t, doTitulo(t))) return false;
+    // The deleted keys are drawn again by the next title of the branch: nothing may stay keyed by them.
+    if (!ExcluiRegistro("PG_CRED_IMPOSTO", doTitulo("PG_CRED_IMPOSTO")) ||
+        !excluiChavesTitulo(mFilialCarregada, mCdPgCredCarregado) ||
+        !retiraDevolucaoTitulo(mFilialCarregada, mCdPgCredCarregado))
+        return false;
     db::Recordset retidos = SelecionaFinanceiro("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED_IMP",
                                                 doTitulo("PG_CRED_PG_CRED_IMP_RETIDO"));
     for (; retidos.aberto() && !retidos.eof(); retidos.moveNext()) {
-        const std::string imp = Sql(retidos["CD_PG_CRED_IMP"].inteiroOu(0));
+        const long long chave = retidos["CD_PG_CRED_IMP"].inteiroOu(0);
+        const std::string imp = Sql(chave);
         if (!ExcluiRegistro("PG_CRED_PG_CRED_IMP_RETIDO",
                             doTitulo("PG_CRED_PG_CRED_IMP_RETIDO") + " AND CD_PG_CRED_IMP = " + imp))
             return false;
@@ -314,9 +366,10 @@ bool PG_CRED::ExcluiDependenciasDuplicata()
             (!ExcluiRegistro("PG_CRED_NF", daDuplicata("PG_CRED_NF", Sql(nrDp))) ||
              !ExcluiRegistro("PG_DESP_RAT_PG_CRED", daDuplicata("PG_DESP_RAT_PG_CRED", Sql(nrDp)))))
             return false;
-        if (!ExcluiRegistro("PG_CRED", daImp)) return false;
+        if (!excluiChavesTitulo(mFilialCarregada, static_cast<long>(chave)) ||
+            !ExcluiRegistro("PG_CRED", daImp))
+            return false;
     }
-    if (!ExcluiRegistro("PG_CRED_HISTORICO_CPL", doTitulo("PG_CRED_HISTORICO_CPL"))) return false;
     return ExcluiRegistro("PG_CRED", titulo);
 }
 

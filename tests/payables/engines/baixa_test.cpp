@@ -413,13 +413,25 @@ INSERT INTO RC_CRED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_RC_DEB, CD_DP_LANC)
 };
 
 // A receipt batch gives each receivable its receipt back on the balance the database holds, rounded in
-// the statement; the status follows the balance it then has.
-TEST_F(Receber, ReceiptBatchReversalAddsBackExactToTheCent)
+// the statement to the four decimals receipts keep; the status follows the balance it then has.
+TEST_F(Receber, ReceiptBatchReversalAddsBackExactly)
 {
-    executaNativo("UPDATE RC_DEB SET VLR_DP = 0.3, SLD_DP = 0.2, STS_DP = 2 WHERE CD_RC_DEB = 2;"
-                  "UPDATE RC_CRED SET VLR_PGTO = 0.1 WHERE CD_RC_DEB = 2");
-    ASSERT_TRUE(ExcluiBaixa(0, 0, 0, 9, 12, 0, 0));
-    EXPECT_EQ(linhas("RC_DEB", "SLD_DP, STS_DP", "CD_RC_DEB", "CD_RC_DEB = 2"), (V{"0.3|0"}));
+    const struct {
+        const char* vlrDp;
+        const char* saldo;
+        const char* pgto;
+        const char* depois;
+    } casos[] = {{"0.3", "0.2", "0.1", "0.3|0"}, {"10.0055", "0.0001", "10.0054", "10.0055|0"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pgto);
+        gConexao.iniciaTransacao(); // each case undone after it
+        executaNativo(std::string("UPDATE RC_DEB SET VLR_DP = ") + c.vlrDp + ", SLD_DP = " + c.saldo +
+                      ", STS_DP = 2 WHERE CD_RC_DEB = 2; UPDATE RC_CRED SET VLR_PGTO = " + c.pgto +
+                      " WHERE CD_RC_DEB = 2");
+        ASSERT_TRUE(ExcluiBaixa(0, 0, 0, 9, 12, 0, 0));
+        EXPECT_EQ(linhas("RC_DEB", "SLD_DP, STS_DP", "CD_RC_DEB", "CD_RC_DEB = 2"), (V{c.depois}));
+        gConexao.desfaz();
+    }
 }
 
 TEST_F(Receber, ReceiptBatchAndInvoiceReversals)

@@ -137,15 +137,42 @@ TEST_F(DespesasPgCred, TheChosenAccountsShareTheDocumentsTotal)
 
 TEST_F(DespesasPgCred, ANewChoiceReplacesOrFollowsTheLines)
 {
+    // No: appended; the new lines share what the kept lines leave, never below 0.
+    const struct {
+        const char* total;
+        const char* percAntigo;
+        const char* valorAntigo;
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"100,00",
+         "100,00",
+         "100,00",
+         {"0300 100,00 100,00 03/2024", "0301 0,00 0,00 03/2024", "0302 0,00 0,00 03/2024"}},
+        {"300,00",
+         "60,00",
+         "180,00",
+         {"0300 60,00 180,00 03/2024", "0301 20,00 60,00 03/2024", "0302 20,00 60,00 03/2024"}},
+        {"100,00",
+         "40,00",
+         "40,00",
+         {"0300 40,00 40,00 03/2024", "0301 30,00 30,00 03/2024", "0302 30,00 30,00 03/2024"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.percAntigo);
+        novoTitulo(c.total);
+        escolhe({300});
+        tela->PreencheDespesasSelecionadas();
+        tela->mArrayDespesas.SetValue(1, 3, c.percAntigo);
+        tela->mArrayDespesas.SetValue(1, 4, c.valorAntigo);
+        escolhe({301, 302});
+        ui.respostasCaixa = {vbNo};
+        tela->PreencheDespesasSelecionadas();
+        EXPECT_EQ(despesas(), c.linhas);
+        tela->Limpar();
+    }
     novoTitulo("100,00");
     escolhe({300});
     tela->PreencheDespesasSelecionadas();
-    // No: appended; the new lines share 100 among themselves and the last closes on the whole column.
-    escolhe({301, 302});
-    ui.respostasCaixa = {vbNo};
-    tela->PreencheDespesasSelecionadas();
-    EXPECT_EQ(despesas(), (std::vector<std::string>{"0300 100,00 100,00 03/2024", "0301 50,00 50,00 03/2024",
-                                                    "0302 50,00 -50,00 03/2024"}));
     ui.respostasCaixa = {vbYes};
     escolhe({303});
     tela->PreencheDespesasSelecionadas();

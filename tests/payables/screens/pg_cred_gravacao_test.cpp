@@ -96,6 +96,15 @@ TEST_F(ValidacaoPgCred, RefusalsInTheirOrderWithMessageAndFocus)
              e.SetValue(3, 4, "300,30");
          },
          "O rateio da despesa está divergente, Verifique!", ""},
+        {"a line below 0, the totals right",
+         [](auto&, auto&, auto& e) {
+             e.SetValue(1, 3, "150,00");
+             e.SetValue(1, 4, "900,90");
+             for (auto [c, v] :
+                  {std::pair{1, "0301"}, {2, "ENERGIA"}, {3, "-50,00"}, {4, "-300,30"}, {5, "03/2024"}})
+                 e.SetValue(2, c, v);
+         },
+         "O rateio da despesa está divergente, Verifique!", ""},
     };
     for (const Caso& c : casos) {
         DadosDuplicata x = d;

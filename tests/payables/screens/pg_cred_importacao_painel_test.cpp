@@ -175,7 +175,8 @@ TEST_F(ImportacaoPgCred, FiveLinesAreFiveTitlesOrNone)
                   "BEGIN SELECT RAISE(ABORT, 'recusado'); END;");
     ui.respostasErro.push_back(kRespostaCancelar);
     grava();
-    EXPECT_EQ(ui.erros.size(), 1u);
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_NE(ui.erros[0].detalhes.find("Linha 3, título 14: "), std::string::npos) << ui.erros[0].detalhes;
     EXPECT_EQ(estadoTabelas(), antes);
     EXPECT_TRUE(painelAberto());
     EXPECT_EQ(grade("MshImportar")->rowCount(), 6);
@@ -249,4 +250,116 @@ TEST_F(ImportacaoPgCred, TheTotalsAreTheSumsOfTheAmountsAsShown)
         ->setText(QString::fromStdString(arquivo(linha("35", "-0,005") + linha("36", "-0,005"))));
     tela->btnPesquisarTitulos_Click();
     EXPECT_EQ(rotulo("LblVlrTotImpCritica"), "-0,02");
+}
+
+// What the title screen refuses on a save is a critique at the load, with the screen's message and no
+// box: the locks on the issue date, the payables lock on the due date, the 500-day term and the user's
+// right to post in the branch.
+TEST_F(ImportacaoPgCred, TheTitleScreensRulesAreCritiquesAtTheLoad)
+{
+    const struct {
+        const char* sql;
+        const char* desfaz;
+        const char* critica;
+    } casos[] = {
+        {"INSERT INTO CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP, TP_EXP, LIBERADO) VALUES (1, 1, '2024-03-31', "
+         "0, 'N')",
+         "DELETE FROM CTB_EXP_CTR", "Data com exportação fiscal já realizada."},
+        {"INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES (1, 1, "
+         "'2024-03-31', "
+         "'N')",
+         "DELETE FROM CTB_CONTROLE_EXPORTACAO", "Data com exportação contábil já realizada."},
+        {"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-03-31')",
+         "DELETE FROM BC_LANC_DT_CONC_BLQ", "Data com fechamento de conciliação bancária."},
+        {"INSERT INTO PG_CRED_VENCTO_BLQ (DT_VENCTO) VALUES ('2024-04-30')", "DELETE FROM PG_CRED_VENCTO_BLQ",
+         "Data com fechamento de contas a pagar."},
+        {"DELETE FROM GLB_USU_FILIAL",
+         "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 1, 1)",
+         "Usuário não autorizado a efetuar lançamentos na filial solicitada!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.critica);
+        executaNativo(c.sql);
+        tela->CmdImportaTitulos_Click();
+        tela->controle<QLineEdit>("TxtImportar")->setText("10,00");
+        tela->controle<QLineEdit>("txtArquivo")->setText(QString::fromStdString(arquivo(linha("41", "10"))));
+        const size_t caixas = ui.caixas.size();
+        tela->btnPesquisarTitulos_Click();
+        EXPECT_EQ(ui.caixas.size(), caixas);
+        EXPECT_EQ(linhasGrade("MshCriticas", {1, 8}), (V{std::string("41|") + c.critica}));
+        EXPECT_EQ(rotulo("LblTotImp"), "0,00");
+        executaNativo(c.desfaz);
+    }
+    // More than 500 days, unless the setting allows it.
+    const std::string longo = kForn + ";42;05/03/2024;05/09/2025;10;0;0;" + kFilial + "\r\n";
+    carregaArquivo(longo, "10,00");
+    EXPECT_EQ(
+        linhasGrade("MshCriticas", {1, 8}),
+        (V{"42|Vencimento da duplicata superior à 500 dias, Entre em contato com o setor financeiro."}));
+    executaNativo("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, "
+                  "'FLAG_PERMITE_DT_VENC_MAIOR', '600')");
+    carregaArquivo(longo, "10,00");
+    EXPECT_EQ(linhasGrade("MshImportar", {3}), (V{"42"}));
+}
+
+// A file whose lines end in LF alone gives every line; a repeated line is a critique of the second.
+TEST_F(ImportacaoPgCred, LinesEndingInLfAndARepeatedLine)
+{
+    std::string bytes = linha("51", "10") + linha("52", "20") + linha("051", "30");
+    for (size_t p; (p = bytes.find("\r\n")) != std::string::npos;)
+        bytes.replace(p, 2, "\n");
+    carregaArquivo(bytes, "30,00");
+    EXPECT_EQ(linhasGrade("MshImportar", {3, 9}), (V{"51|", "52|"}));
+    EXPECT_EQ(linhasGrade("MshCriticas", {1, 8}), (V{"051|Título repetido no arquivo: o mesmo da linha 1"}));
+    EXPECT_EQ(grade("MshCriticas")->item(1, 8)->toolTip(), "Linha 3 do arquivo");
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Titulos importados com Sucesso");
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT, VLR_DP", "NR_TIT", "CD_PG_CRED > 4"), (V{"51|10", "52|20"}));
+}
+
+// The same file at two workstations: what the other stored after this load is refused at the save,
+// naming its lines, and nothing of the file is written; no box opens while the rows are held.
+TEST_F(ImportacaoPgCred, TheSameFileAtTwoWorkstationsIsStoredOnce)
+{
+    const std::string bytes = linha("61", "10") + linha("62", "20") + linha("63", "30");
+    carregaArquivo(bytes, "60,00");
+    ASSERT_EQ(linhasGrade("MshImportar", {3}), (V{"61", "62", "63"}));
+    OutraEstacao(banco.arquivo())
+        .executa(
+            {"INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_TIT, CD_FORN, VLR_DP, STS_DP) VALUES "
+             "(1, 1, 90, '62', 10, 20, 0)"});
+    const auto antes = estadoTabelas();
+    UiProfundidade outra;
+    outra.respostasCaixa.push_back(vbYes);
+    tela->CmdGravarTitulos_Click();
+    EXPECT_EQ(outra.caixas.back().texto, "Titulo já existente para este fornecedor.\r\nLinha(s) do arquivo: 2"
+                                         "\r\nNenhum título do arquivo foi gravado.");
+    EXPECT_EQ(outra.profundidades, (std::vector<int>{0, 0}));
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_TRUE(painelAberto());
+}
+
+// A lock set after the load: the save refuses, names the line and the title, and shows the refusal
+// only once the transaction is undone.
+TEST_F(ImportacaoPgCred, ASaveRefusalNamesTheLineAfterTheRollback)
+{
+    // The first line is critiqued: the title refused is the file's line 2, the grid's first row.
+    carregaArquivo("99.999.999/0001-91;70;05/03/2024;05/04/2024;5;0;0;" + kFilial + "\r\n" +
+                       linha("71", "10") + linha("72", "20"),
+                   "30,00");
+    executaNativo("INSERT INTO PG_CRED_VENCTO_BLQ (DT_VENCTO) VALUES ('2024-04-30')");
+    const auto antes = estadoTabelas();
+    UiProfundidade outra;
+    outra.respostasCaixa.push_back(vbYes);
+    outra.respostasErro.push_back(kRespostaCancelar);
+    tela->CmdGravarTitulos_Click();
+    ASSERT_EQ(outra.erros.size(), 1u);
+    EXPECT_NE(outra.erros[0].detalhes.find("Linha 2, título 71: Data de vencimento bloqueada"),
+              std::string::npos)
+        << outra.erros[0].detalhes;
+    for (const auto& c : outra.caixas)
+        EXPECT_EQ(c.texto.find("títtulos"), std::string::npos) << c.texto;
+    for (int p : outra.profundidades)
+        EXPECT_EQ(p, 0);
+    EXPECT_EQ(estadoTabelas(), antes);
 }

@@ -63,14 +63,24 @@ TEST(PgCredImportacao, LookupFormsAmountsAndStoredNumbers)
     EXPECT_EQ(FormaConsultaCnpj("123.456.789-09"), "123456789-09");
     EXPECT_EQ(FormaConsultaCnpj("12.345"), "12.345");
 
+    // An empty field is 0; a text that is no number is none (a critique), never 0.
     struct Caso {
         const char* texto;
-        const char* valor;
-    } valores[] = {
-        {"1234.5", "1234.5"}, {"1234,5", "1234.5"}, {" -2,25 ", "-2.25"}, {"+3", "3"}, {",5", "0.5"},
-        {"7.", "7"},          {"abc", "0"},         {"1.234,5", "0"},     {"", "0"},   {"-", "0"}};
+        std::optional<Decimal> valor;
+    } valores[] = {{"1234.5", d("1234.5")},
+                   {"1234,5", d("1234.5")},
+                   {" -2,25 ", d("-2.25")},
+                   {"+3", d("3")},
+                   {",5", d("0.5")},
+                   {"7.", d("7")},
+                   {"", Decimal()},
+                   {"  ", Decimal()},
+                   {"abc", {}},
+                   {"1.234,5", {}},
+                   {"-", {}},
+                   {"12a", {}}};
     for (const auto& c : valores)
-        EXPECT_EQ(LeValorImportacao(c.texto), d(c.valor)) << c.texto;
+        EXPECT_EQ(LeValorImportacao(c.texto), c.valor) << c.texto;
 
     EXPECT_EQ(NumeroTituloGravado("0012"), "12");
     EXPECT_EQ(NumeroTituloGravado("000"), "0");
@@ -87,7 +97,7 @@ TEST(PgCredImportacao, ReadsTakenLinesWithEitherLineEnd)
     // an end; "NF-001/2" is read as 0012 and a CNPJ in bare digits finds the same supplier.
     std::string arquivo = Linha("NF-001/2", "1234.5", ";obs um") + "\r\n\r\n  \r\nsem separador\r" +
                           Linha("55", "0,50", ";nota;x;y") + "\r\n" +
-                          "11222333000181;77;1/2/2024;28/02/2024;10;abc;0;" + kFilial;
+                          "11222333000181;77;1/2/2024;28/02/2024;10;;0;" + kFilial;
     int chamadas = 0;
     auto r = LeArquivoTitulos(arquivo, cad.consultas(), [&](int linha, int total) {
         ++chamadas;
@@ -118,8 +128,13 @@ TEST(PgCredImportacao, ReadsTakenLinesWithEitherLineEnd)
     EXPECT_EQ(r.aceitos[2].observacao, "");
     EXPECT_EQ(cad.digitosConsultados.back(), "11222333000181");
 
-    // A lone LF does not end a line: the two records are one line with too many fields.
-    EXPECT_EQ(LinhasArquivoImportacao("a;b\nc;d\r").size(), 1u);
+    // A lone LF ends a line as CR LF and CR do.
+    EXPECT_EQ(LinhasArquivoImportacao("a;b\nc;d\r\ne;f\rg"),
+              (std::vector<std::string_view>{"a;b", "c;d", "e;f", "g"}));
+    auto lf = LeArquivoTitulos(Linha("1", "10") + "\n" + Linha("2", "20") + "\n", cad.consultas());
+    ASSERT_EQ(lf.aceitos.size(), 2u);
+    EXPECT_EQ(lf.aceitos[0].observacao, "");
+    EXPECT_EQ(lf.aceitos[1].linha, 2);
 }
 
 TEST(PgCredImportacao, EveryBrokenRuleGivesACritiqueRow)
@@ -156,6 +171,58 @@ TEST(PgCredImportacao, EveryBrokenRuleGivesACritiqueRow)
     EXPECT_EQ(r.criticas[5].cnpjOrigem, "123456789-09");
 }
 
+// What the title screen would refuse, or the save would lose, is a critique of its line: amounts that
+// are no number, a negative fee, a year before 1900, a due date before the issue, a blank supplier or
+// number, a line repeating an earlier one, and the screen's own rules on the dates and the branch.
+TEST(PgCredImportacao, WhatTheTitleScreenRefusesIsACritique)
+{
+    Cadastro cad;
+    ConsultasImportacao c = cad.consultas();
+    c.regrasTitulo = [](int, const DataHora& emissao, const DataHora&) {
+        return emissao.dia == 1 ? std::vector<std::string>{"Data com exportação fiscal já realizada.",
+                                                           "Usuário não autorizado a efetuar lançamentos na "
+                                                           "filial solicitada!"}
+                                : std::vector<std::string>{};
+    };
+    const std::string f = kFilial;
+    const struct {
+        std::string linha;
+        std::vector<std::string> criticas;
+    } casos[] = {
+        {Linha("1", "1.234,56"), {"Valor do título inválido"}},
+        {"11222333000181;2;05/03/2024;05/04/2024;10;1.234,56;0;" + f, {"Valor da tarifa inválido"}},
+        {"11222333000181;3;05/03/2024;05/04/2024;10;0;1.234,56;" + f, {"Valor do desconto inválido"}},
+        {"11222333000181;4;05/03/2024;05/04/2024;100;-5;0;" + f, {"Valor da tarifa inválido"}},
+        {"11222333000181;5;05/03/0025;05/04/2024;10;0;0;" + f, {"Data de emissão inválida"}},
+        {"11222333000181;6;05/03/2024;05/04/25;10;0;0;" + f, {"Data de vencimento inválida"}},
+        {"11222333000181;7;05/03/2024;04/03/2024;10;0;0;" + f,
+         {"Data de vencimento da duplicata menor que a data de emissão da mesma."}},
+        {" ;8;05/03/2024;05/04/2024;10;0;0;" + f, {"Fornecedor não identificado"}},
+        {"11222333000181; ;05/03/2024;05/04/2024;10;0;0;" + f, {"Número do título inválido"}},
+        {"11222333000181;09;05/03/2024;05/04/2024;10;0;0;" + f, {}},
+        {"11.222.333/0001-81;9;06/03/2024;05/04/2024;20;0;0;" + f,
+         {"Título repetido no arquivo: o mesmo da linha 10"}},
+        {"11222333000181;10;01/03/2024;05/04/2024;10;0;0;" + f,
+         {"Data com exportação fiscal já realizada.",
+          "Usuário não autorizado a efetuar lançamentos na filial solicitada!"}},
+        {";;;;;;;", {}}, // nothing filled: passed over
+    };
+    std::string arquivo;
+    for (const auto& k : casos)
+        arquivo += k.linha + "\r\n";
+    auto r = LeArquivoTitulos(arquivo, c);
+    ASSERT_TRUE(r.completa()) << r.erro;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        std::vector<std::string> vistas;
+        for (const auto& k : r.criticas)
+            if (k.linha == static_cast<int>(i) + 1) vistas.push_back(k.critica);
+        EXPECT_EQ(vistas, casos[i].criticas) << casos[i].linha;
+    }
+    ASSERT_EQ(r.aceitos.size(), 1u);
+    EXPECT_EQ(r.aceitos[0].linha, 10);
+    EXPECT_EQ(r.linhas, static_cast<int>(std::size(casos)));
+}
+
 TEST(PgCredImportacao, AShortLineStopsTheReadingAndNamesIt)
 {
     Cadastro cad;
@@ -189,12 +256,15 @@ TEST(PgCredImportacao, AFailingLookupStopsTheReadingAndKeepsTheRowsBeforeIt)
     EXPECT_EQ(r.criticas[0].linha, 2);
 }
 
-TEST(PgCredImportacao, TheFileIsReadAsWindows1252)
+// UTF-8 when the bytes are valid UTF-8 holding accents; else Windows-1252.
+TEST(PgCredImportacao, TheFileIsReadAsWindows1252OrUtf8)
 {
     Cadastro cad;
-    auto r = LeArquivoTitulos(Linha("1", "10", ";Observa\xE7\xE3o"), cad.consultas());
-    ASSERT_EQ(r.aceitos.size(), 1u);
-    EXPECT_EQ(r.aceitos[0].observacao, "Observação");
+    for (const char* nota : {";Observa\xE7\xE3o", ";Observação"}) {
+        auto r = LeArquivoTitulos(Linha("1", "10", nota), cad.consultas());
+        ASSERT_EQ(r.aceitos.size(), 1u);
+        EXPECT_EQ(r.aceitos[0].observacao, "Observação");
+    }
 }
 
 TEST(PgCredImportacao, DatabaseLookupsStayInTheCompany)

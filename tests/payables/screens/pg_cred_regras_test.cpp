@@ -45,16 +45,18 @@ TEST(PgCredRegras, EditPolicyByStatusSettingKindAndBlock)
         int modo;
         bool areas, imposto;
     } casos[] = {
-        // setting off: a provision is read-only (3), a forecast editable (2), whatever the status
+        // setting off: a provision is read-only (3), a forecast editable (2) unless cancelled
         {0, false, false, false, 3, false, true},
         {1, false, false, false, 3, false, true},
         {0, false, true, false, 2, true, false},
-        {3, false, true, false, 2, true, false},
-        // setting on: by the caption; settled or cancelled stay 5 with their areas open
+        {3, false, true, false, 5, false, false},
+        // setting on: by the caption; settled or cancelled stay 5 with their areas open, a cancelled
+        // forecast with its areas closed
         {0, true, false, false, 4, true, false},
         {2, true, false, false, 4, true, false},
         {1, true, false, false, 5, true, false},
-        {3, true, true, false, 5, true, false},
+        {3, true, false, false, 5, true, false},
+        {3, true, true, false, 5, false, false},
         {8, true, false, false, 4, true, false},
         // a blocked title stays in mode 5 with its areas closed
         {0, true, false, true, 5, false, false},

@@ -173,6 +173,12 @@ TEST_F(SalvarPgCred, ATitleWithASettlementAnOrderOrAPaidTaxIsNotWrittenAgain)
          "INSERT INTO PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC, VL_PGTO, HIST) VALUES (1, 1, 2, 1, "
          "10, 'P')",
          "DELETE FROM PG_DEB; DELETE FROM PG_CRED_PG_CRED_IMP_RETIDO"},
+        // Its tax payable in an active order: the re-save would give that payable's key to another.
+        {"INSERT INTO PG_CRED_PG_CRED_IMP_RETIDO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_IMP) VALUES (1, "
+         "1, 1, 2); "
+         "INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, SITUACAO) "
+         "VALUES (1, 1, 2, 1, 1)",
+         "DELETE FROM PG_CRED_ORDEM_PGTO_STONE; DELETE FROM PG_CRED_PG_CRED_IMP_RETIDO"},
     };
     for (const auto& c : casos) {
         executaNativo(c.sql);
