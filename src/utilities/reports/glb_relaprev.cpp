@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <regex>
 
@@ -258,10 +260,17 @@ void VisualizadorRelatorio::defineRelatorio(relatorio::Relatorio* r)
     impressora_->setPageSize(QPageSize(QSizeF(l.largura, l.altura), QPageSize::Millimeter));
     impressora_->setPageOrientation(QPageLayout::Portrait);
     auto anterior = r->aoTerminarPagina;
-    // The pages appear as they are made, and the window stays usable ("Parar" among the rest).
-    r->aoTerminarPagina = [this, anterior](const relatorio::Pagina& p) {
+    // The pages appear as they are made, and the window stays usable ("Parar" among the rest). A
+    // refresh repaints every page made so far: it runs for the first page and then at most once a
+    // second, and once at the end, so a long report costs little more than its layout.
+    auto ultimaAtualizacao = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    r->aoTerminarPagina = [this, anterior, ultimaAtualizacao](const relatorio::Pagina& p) {
         if (anterior) anterior(p);
-        atualizaPaginas();
+        const auto agora = std::chrono::steady_clock::now();
+        if (!*ultimaAtualizacao || agora - **ultimaAtualizacao >= std::chrono::seconds(1)) {
+            atualizaPaginas();
+            *ultimaAtualizacao = std::chrono::steady_clock::now();
+        }
         QApplication::processEvents();
     };
     if (aoIniciarRelatorio) aoIniciarRelatorio();
