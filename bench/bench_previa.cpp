@@ -15,7 +15,8 @@ using namespace ambrel;
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int paginas = argc > 1 ? std::atoi(argv[1]) : 5000;
     gRelogioServidor = [] { return DataHora{2026, 3, 15}; };
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
         v.push_back({db::Valor(1 + i / 40), db::Valor(*DataHora::deIso("2026-03-02")), db::Valor("CONFERIDO"),
                      db::Valor(Decimal::deUnidades(100, 2)), db::Valor(Decimal::deUnidades(100, 2)),
                      db::Valor(Decimal::deUnidades(0, 2))});
-    db::Recordset rs({{"cd_filial"}, {"dt_mov"}, {"ds_mov"}, {"debito"}, {"credito"}, {"saldo"}}, std::move(v));
+    db::Recordset rs({{"cd_filial"}, {"dt_mov"}, {"ds_mov"}, {"debito"}, {"credito"}, {"saldo"}},
+                     std::move(v));
 
     using Relogio = std::chrono::steady_clock;
     auto segundos = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
@@ -43,7 +45,8 @@ int main(int argc, char** argv)
     j.show();
     j.Arv->defineRelatorio(&r);
     const auto t2 = Relogio::now();
-    std::printf("engine %.1f s\npreview %.1f s\npreview / engine: %.1f\npeak memory %.0f MB\n", segundos(t0, t1),
-                segundos(t1, t2), segundos(t1, t2) / std::max(segundos(t0, t1), 1e-3), bench::MemoriaMb("VmHWM"));
+    std::printf("engine %.1f s\npreview %.1f s\npreview / engine: %.1f\npeak memory %.0f MB\n",
+                segundos(t0, t1), segundos(t1, t2), segundos(t1, t2) / std::max(segundos(t0, t1), 1e-3),
+                bench::MemoriaMb("VmHWM"));
     return 0;
 }

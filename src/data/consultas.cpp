@@ -116,7 +116,8 @@ bool AbreRecordset(db::Recordset& rs, const std::string& tabela, const std::stri
             bool conexao = false;
             // "Repetir" for another station's lock: the reading runs again (inside a transaction
             // the handler ends the operation instead).
-            if (!TrataErro(erroBanco(e), true, db::ErroBancoEmUso(e), false, conexao, false, "")) return false;
+            if (!TrataErro(erroBanco(e), true, db::ErroBancoEmUso(e), false, conexao, false, ""))
+                return false;
         }
     }
 }

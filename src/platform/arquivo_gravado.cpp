@@ -21,8 +21,8 @@ ArquivoGravado::ArquivoGravado(const std::string& caminho, const std::string& or
     : QSaveFile(QString::fromStdString(caminho)), caminho_(caminho), origem_(origem)
 {
     if (!open(QIODevice::WriteOnly))
-        throw ErroSistema(75, "Path/File access error: " + caminho_ + " (" + errorString().toStdString() + ")",
-                          origem_);
+        throw ErroSistema(
+            75, "Path/File access error: " + caminho_ + " (" + errorString().toStdString() + ")", origem_);
 }
 
 qint64 ArquivoGravado::writeData(const char* dados, qint64 tamanho)
@@ -47,9 +47,9 @@ qint64 ArquivoGravado::writeData(const char* dados, qint64 tamanho)
 void ArquivoGravado::falhou() const
 {
     if (erroGravacao_ == ENOSPC || erroGravacao_ == EDQUOT)
-        throw ErroSistema(kErroDiscoCheio,
-                          "Disco cheio: não há espaço para gravar " + caminho_ + ". O arquivo não foi gravado.",
-                          origem_);
+        throw ErroSistema(
+            kErroDiscoCheio,
+            "Disco cheio: não há espaço para gravar " + caminho_ + ". O arquivo não foi gravado.", origem_);
     throw ErroSistema(75, "Path/File access error: " + caminho_ + " (" + errorString().toStdString() + ")",
                       origem_);
 }

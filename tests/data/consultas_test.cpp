@@ -1,7 +1,7 @@
 // The query and write helpers on the embedded database: statement texts and resulting rows.
 #include "data/conexao.h"
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/globais.h"
 #include "data/trata_erro.h"
 #include "platform/db/motor_sqlite.h"
@@ -268,7 +268,6 @@ TEST(Consultas, SaveMeetingAnotherStationsLockIsUndoneWholeAndSavesAgainLater)
     }
     EXPECT_TRUE(salva());
     EXPECT_EQ(texto("SELECT CD, NOME FROM T WHERE CD >= 3 ORDER BY CD"), "10|A;11|B;");
-
 }
 
 // Outside a transaction a reading that met another station's lock offers "Repetir", which runs it

@@ -792,8 +792,9 @@ void Cubo::recalcula() const
         // written, so its length costs no stack.
         std::vector<const No*> cadeia{&n};
         auto operador = [](const No* x) {
-            return x->tipo == No::Tipo::Soma || x->tipo == No::Tipo::Subtracao || x->tipo == No::Tipo::Produto ||
-                   x->tipo == No::Tipo::Divisao || x->tipo == No::Tipo::Potencia;
+            return x->tipo == No::Tipo::Soma || x->tipo == No::Tipo::Subtracao ||
+                   x->tipo == No::Tipo::Produto || x->tipo == No::Tipo::Divisao ||
+                   x->tipo == No::Tipo::Potencia;
         };
         while (operador(cadeia.back()->esq.get()))
             cadeia.push_back(cadeia.back()->esq.get());

@@ -150,7 +150,8 @@ void exportaCsv(const Cubo& cubo, const std::string& caminho)
     for (int l = 0; l < t.linhas; ++l) {
         QStringList campos;
         for (int c = 0; c < t.colunas; ++c) {
-            const QString texto = t.coberta[static_cast<size_t>(l * t.colunas + c)] ? QString() : t.texto(l, c);
+            const QString texto =
+                t.coberta[static_cast<size_t>(l * t.colunas + c)] ? QString() : t.texto(l, c);
             campos << (t.cabecalho(l, c) ? textoCsv(texto) : campoCsv(texto)); // a value may be negative
         }
         s += campos.join(',') + "\r\n";

@@ -439,9 +439,10 @@ void DatabaseExport::exportaPasta(const OpcoesExcel& o, bool balanco)
                 cabe = false;
                 throw ErroSistema(kErroMuitoExtensoPlanilha,
                                   "Arquivo muito extenso para exportação: " + std::to_string(linhas) +
-                                      " linhas e " + std::to_string(colunas) + " colunas; a planilha comporta " +
-                                      std::to_string(maxLinhasPlanilha) + " linhas e " +
-                                      std::to_string(maxColunasPlanilha) + " colunas. Exportação não efetuada.",
+                                      " linhas e " + std::to_string(colunas) +
+                                      " colunas; a planilha comporta " + std::to_string(maxLinhasPlanilha) +
+                                      " linhas e " + std::to_string(maxColunasPlanilha) +
+                                      " colunas. Exportação não efetuada.",
                                   "DatabaseExport");
             }
         });

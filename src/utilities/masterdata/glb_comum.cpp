@@ -755,7 +755,8 @@ bool GLB_COMUM::emUso(long long codigo)
 std::string GLB_COMUM::tabelaQueUsa(const std::string& codigo)
 {
     for (const ReferenciaCadastro& r : ReferenciasDaTabela(p_.tabela)) {
-        std::string sql = std::string("SELECT TOP 1 1 AS USO FROM ") + r.tabela + " WHERE " + r.coluna + " = " + codigo;
+        std::string sql =
+            std::string("SELECT TOP 1 1 AS USO FROM ") + r.tabela + " WHERE " + r.coluna + " = " + codigo;
         if (r.comEmpresa && !p_.global()) sql += " AND CD_EMP = " + empresa();
         if (!AbreConsulta(sql).eof()) return r.tabela; // a failure refuses the delete after the error dialog
     }

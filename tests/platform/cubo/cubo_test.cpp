@@ -409,7 +409,8 @@ TEST(Cubo, CubeFileWithAFormulaTooDeepFailsToLoad)
     define(c);
     c.adicionaFatoCalculado("Fundo", "1");
     c.fato("Fundo").expressao = std::string(20000, '(') + "1" + std::string(20000, ')');
-    const auto pasta = std::filesystem::temp_directory_path() / ("ambrel_cubo_fundo_" + std::to_string(::getpid()));
+    const auto pasta =
+        std::filesystem::temp_directory_path() / ("ambrel_cubo_fundo_" + std::to_string(::getpid()));
     std::filesystem::create_directories(pasta);
     const std::string arquivo = (pasta / "fundo.cub").string();
     c.salvaArquivo(arquivo);

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace ambrel;
 using namespace ambrel::db;

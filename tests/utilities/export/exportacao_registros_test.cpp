@@ -404,7 +404,8 @@ TEST(DatabaseExport, ExcelRefusesARecordSetLargerThanTheSheet)
     } casos[] = {{3, 3, false}, {4, 2, false}, {4, 3, true}};
     for (bool balanco : {false, true})
         for (const auto& c : casos) {
-            SCOPED_TRACE(std::to_string(c.linhas) + "x" + std::to_string(c.colunas) + (balanco ? " balanço" : ""));
+            SCOPED_TRACE(std::to_string(c.linhas) + "x" + std::to_string(c.colunas) +
+                         (balanco ? " balanço" : ""));
             const fs::path alvo = pasta / "g.xlsx";
             teste::gravaBytes(alvo, "anterior");
             Eventos ev;

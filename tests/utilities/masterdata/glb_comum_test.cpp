@@ -543,8 +543,9 @@ TEST_F(Cadastro, CodesInUseAreNotDeleted)
          "INSERT INTO GLB_USU_PRC_GRP_ECON (CD_USU, CD_GRP_ECON) VALUES (1, 3)",
          "3", "GLB_USU_PRC_GRP_ECON", "SELECT COUNT(*) FROM PRC_GRP_ECON WHERE CD_GRP_ECON = 3"},
         {kRegiao,
-         "INSERT INTO PRC_REGIAO_FISCAL_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_REGIAO_FISCAL) VALUES (2, 1, 2)", "2",
-         "PRC_REGIAO_FISCAL_PRC_FILIAL", "SELECT COUNT(*) FROM PRC_REGIAO_FISCAL WHERE CD_REGIAO_FISCAL = 2"},
+         "INSERT INTO PRC_REGIAO_FISCAL_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_REGIAO_FISCAL) VALUES (2, 1, 2)",
+         "2", "PRC_REGIAO_FISCAL_PRC_FILIAL",
+         "SELECT COUNT(*) FROM PRC_REGIAO_FISCAL WHERE CD_REGIAO_FISCAL = 2"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tabela);
@@ -598,7 +599,8 @@ TEST(CadastroDemo, ABankOfTheDemoInUseIsNotDeleted)
         t->BuscaCodigo();
         ui.respostasCaixa = {vbYes};
         t->Excluir();
-        EXPECT_EQ(ui.caixas.back().texto, "Não foi possivel excluir o registro. Registro em uso na tabela PG_CRED.");
+        EXPECT_EQ(ui.caixas.back().texto,
+                  "Não foi possivel excluir o registro. Registro em uso na tabela PG_CRED.");
         EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1 AND CD_BC = 341").inteiro(), 1);
         gFechandoSistema = true;
         delete t.data();
