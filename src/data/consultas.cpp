@@ -114,7 +114,10 @@ bool AbreRecordset(db::Recordset& rs, const std::string& tabela, const std::stri
                 AbreConexao(gConexao);
             }
             bool conexao = false;
-            if (!TrataErro(erroBanco(e), true, false, false, conexao, false, "")) return false;
+            // "Repetir" for another station's lock: the reading runs again (inside a transaction
+            // the handler ends the operation instead).
+            if (!TrataErro(erroBanco(e), true, db::ErroBancoEmUso(e), false, conexao, false, ""))
+                return false;
         }
     }
 }

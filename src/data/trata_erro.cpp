@@ -1,6 +1,7 @@
 // The central error handler's decision logic; the dialog itself is the UI's.
 #include "data/trata_erro.h"
 
+#include "data/conexao.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
 #include "data/texto.h"
@@ -82,6 +83,15 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
     UI().ponteiroNormal();
     UI().processaEventos();
 
+    // Another station's lock inside a transaction: the statement is not run again alone (what the
+    // transaction did before it would be lost or doubled); the transaction is undone before the
+    // dialog opens and the operation ends, so the user saves again.
+    const bool emUso = db::ErroBancoEmUso(erro);
+    const bool encerraOperacao = emUso && gConexao.profundidadeTransacao() > 0;
+    if (encerraOperacao) permiteRepetir = false;
+    const bool operacaoContinuaria = encerraOperacao && !desfazTransacao;
+    if (encerraOperacao) desfazTransacao = true;
+
     PedidoErro p;
     p.nomeTela = Apara(nomeTela);
     p.cancelarHabilitado = permiteCancelar;
@@ -95,7 +105,7 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
         }
     }
     p.titulo = erro.origem();
-    p.resumo = ResumoErro(erro.numero());
+    p.resumo = emUso ? std::string(db::kMsgBancoEmUso) : ResumoErro(erro.numero());
     p.detalhes = std::to_string(erro.numero()) + " - " + erro.descricao();
     // The dialog that offers the connection parameters also lets the user end the program: without a
     // usable VEMO2.INI the parameters screen and this dialog would otherwise follow each other forever.
@@ -109,6 +119,9 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
 
     if (gRespostaErro == kRespostaAbortar) EncerraPrograma(1);
     InterrompeExecucaoSeHouver(erro); // a run never goes on after an error dialog
+    // A helper that met the lock inside its caller's transaction: the caller would go on writing
+    // outside any transaction, so its operation stops here (its own handler passes this on silently).
+    if (operacaoContinuaria) throw ErroJaMostrado(erro);
     if (gRespostaErro == kRespostaRepetir) {
         UI().ponteiroOcupado();
         return true;

@@ -45,7 +45,11 @@ std::string ResumoErro(int numero);
 // (after "Repe&tir", or after "P&ar.Conexão", which also sets respostaConexao); False to give up.
 // Error 438 returns False without a window; "A&bortar" ends the program (EncerraPrograma). During a
 // tax-file run (ExecucaoGeracao) it raises ErroJaMostrado after the dialog whatever the answer, and an
-// ErroJaMostrado handed to it is passed on without a second dialog.
+// ErroJaMostrado handed to it is passed on without a second dialog. Another station's lock
+// (db::ErroBancoEmUso) is shown as "O banco de dados está em uso por outra estação."; met inside a
+// transaction, the transaction is undone before the dialog, "Repetir" is off, and when the caller did
+// not ask for the undo (a helper within its caller's transaction) ErroJaMostrado is raised after the
+// dialog, so the caller's operation ends instead of writing on without its transaction.
 bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepetir, bool desfazTransacao,
                bool& respostaConexao, bool permiteConexao, const std::string& nomeTela);
 

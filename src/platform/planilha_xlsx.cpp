@@ -41,11 +41,18 @@ struct PlanilhaXlsx::Dados {
     }
 };
 
-PlanilhaXlsx::PlanilhaXlsx(std::string caminho) : d_(std::make_unique<Dados>())
+PlanilhaXlsx::PlanilhaXlsx(std::string caminho, bool linhasEmOrdem) : d_(std::make_unique<Dados>())
 {
     d_->caminho = std::move(caminho);
     d_->temporario = d_->caminho + ".tmp";
-    d_->livro = workbook_new(d_->temporario.c_str());
+    lxw_workbook_options opcoes{};
+    opcoes.constant_memory = linhasEmOrdem ? LXW_TRUE : LXW_FALSE;
+    // The streamed rows wait in a temporary file (unlinked at once) beside the workbook, on its
+    // disk rather than in a /tmp that may live in memory.
+    std::string pasta = std::filesystem::path(d_->caminho).parent_path().string();
+    if (pasta.empty()) pasta = ".";
+    if (linhasEmOrdem) opcoes.tmpdir = pasta.data();
+    d_->livro = workbook_new_opt(d_->temporario.c_str(), &opcoes);
     if (!d_->livro) throw ErroSistema(75, "Path/File access error: " + d_->caminho, "Excel");
     d_->folha = workbook_add_worksheet(d_->livro, nullptr);
 }
@@ -60,24 +67,37 @@ PlanilhaXlsx::~PlanilhaXlsx()
     }
 }
 
+void PlanilhaXlsx::confere(int resultado, int linha, int coluna) const
+{
+    if (resultado == LXW_NO_ERROR) return;
+    throw ErroSistema(75,
+                      std::string("Excel: ") + lxw_strerror(static_cast<lxw_error>(resultado)) + " (linha " +
+                          std::to_string(linha + 1) + ", coluna " + std::to_string(coluna + 1) +
+                          "): " + d_->caminho,
+                      "Excel");
+}
+
 void PlanilhaXlsx::texto(int linha, int coluna, const std::string& texto, const Estilo& estilo)
 {
-    worksheet_write_string(d_->folha, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
-                           texto.c_str(), d_->formato(estilo));
+    confere(worksheet_write_string(d_->folha, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
+                                   texto.c_str(), d_->formato(estilo)),
+            linha, coluna);
 }
 
 void PlanilhaXlsx::numero(int linha, int coluna, double valor, const Estilo& estilo)
 {
-    worksheet_write_number(d_->folha, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna), valor,
-                           d_->formato(estilo));
+    confere(worksheet_write_number(d_->folha, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
+                                   valor, d_->formato(estilo)),
+            linha, coluna);
 }
 
 void PlanilhaXlsx::mescla(int linha, int coluna, int ultimaLinha, int ultimaColuna, const std::string& texto,
                           const Estilo& estilo)
 {
-    worksheet_merge_range(d_->folha, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
-                          static_cast<lxw_row_t>(ultimaLinha), static_cast<lxw_col_t>(ultimaColuna),
-                          texto.c_str(), d_->formato(estilo));
+    confere(worksheet_merge_range(d_->folha, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
+                                  static_cast<lxw_row_t>(ultimaLinha), static_cast<lxw_col_t>(ultimaColuna),
+                                  texto.c_str(), d_->formato(estilo)),
+            linha, coluna);
 }
 
 void PlanilhaXlsx::largura(int coluna, double caracteres)

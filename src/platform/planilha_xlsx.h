@@ -1,6 +1,8 @@
 // A small writer of one-sheet Excel workbooks (.xlsx) over libxlsxwriter: texts, numbers with a
 // number format, bold and colour, merged cells and column widths. The file is written under a
-// temporary name in its folder and renamed to its name when complete.
+// temporary name in its folder and renamed to its name when complete. A cell the format refuses (past
+// the sheet's last row or column, a text over 32,767 characters, a row behind the streamed ones)
+// raises ErroSistema: no workbook is ever written without a cell it was given.
 #pragma once
 
 #include <memory>
@@ -23,7 +25,9 @@ class PlanilhaXlsx {
   public:
     static constexpr long kMaxLinhas = 1048576, kMaxColunas = 16384;
 
-    explicit PlanilhaXlsx(std::string caminho);
+    // With `linhasEmOrdem` the rows go to disk as they are finished (memory flat in the row count):
+    // they must then be written in order, each row's cells before the next row's.
+    explicit PlanilhaXlsx(std::string caminho, bool linhasEmOrdem = false);
     ~PlanilhaXlsx();
     PlanilhaXlsx(const PlanilhaXlsx&) = delete;
     PlanilhaXlsx& operator=(const PlanilhaXlsx&) = delete;
@@ -40,6 +44,7 @@ class PlanilhaXlsx {
     void fecha();
 
   private:
+    void confere(int resultado, int linha, int coluna) const;
     struct Dados;
     std::unique_ptr<Dados> d_;
 };

@@ -1,8 +1,9 @@
 // The query and write helpers on the embedded database: statement texts and resulting rows.
 #include "data/conexao.h"
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/globais.h"
+#include "data/trata_erro.h"
 #include "platform/db/motor_sqlite.h"
 #include "platform/db/resultados_pendentes.h"
 #include "support/banco_teste.h"
@@ -16,6 +17,13 @@ namespace {
 const char* kFixture = "CREATE TABLE T (CD INTEGER, NOME TEXT COLLATE LATIN1_CI_AS, OBS TEXT, VLR MONEY);"
                        "INSERT INTO T VALUES (1, 'um', 'a', 1.5);"
                        "INSERT INTO T VALUES (2, 'dois', NULL, 2.25);";
+
+// The wait for another station's lock shortened while it lives.
+struct EsperaCurta {
+    int antes = db::MotorSqlite::esperaBloqueio();
+    EsperaCurta() { db::MotorSqlite::defineEsperaBloqueio(200); }
+    ~EsperaCurta() { db::MotorSqlite::defineEsperaBloqueio(antes); }
+};
 
 std::string texto(const char* sql)
 {
@@ -216,4 +224,76 @@ TEST(Consultas, ContaLinhasCountsStatementsWithNamedColumns)
         EXPECT_EQ(ContaLinhas(sql, rs), n) << sql;
     }
     db::PermiteVariosResultados(gConexao, false);
+}
+
+// A save that meets another station's lock is undone whole before the dialog opens (which names the
+// lock, without "Repetir") and succeeds when saved again after the lock is gone. The lock is met on
+// the save's own write (a read raised into a write: refused at once) or inside a helper's reading,
+// whose dialog then ends the save without a second one.
+TEST(Consultas, SaveMeetingAnotherStationsLockIsUndoneWholeAndSavesAgainLater)
+{
+    teste::BancoTeste banco(kFixture);
+    teste::UIRoteirizada ui;
+    EsperaCurta espera;
+    auto salva = [] {
+        try {
+            gConexao.iniciaTransacao();
+            db::Recordset rs;
+            AbreRecordset(rs, "T", "CD", "CD = 1"); // the save reads before it writes
+            IncluiRegistro("T", {"CD", "NOME"}, {"10", "'A'"});
+            IncluiRegistro("T", {"CD", "NOME"}, {"11", "'B'"});
+            gConexao.confirma();
+            return true;
+        } catch (const ErroSistema& e) {
+            bool conexao = false;
+            TrataErro(e, true, false, gConexao.profundidadeTransacao() > 0, conexao, false, "");
+            return false;
+        }
+    };
+    db::Conexao outra;
+    outra.abreSqlite(banco.arquivo());
+    auto& estacao = dynamic_cast<db::MotorSqlite&>(*outra.motor());
+    for (const char* trava : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(trava);
+        ui.erros.clear();
+        estacao.executaNativo(std::string(trava) + "; INSERT INTO T VALUES (3, 'outra', NULL, 0)");
+        ui.respostasErro = {kRespostaCancelar};
+        EXPECT_FALSE(salva());
+        ASSERT_EQ(ui.erros.size(), 1u);
+        EXPECT_EQ(ui.erros[0].resumo, db::kMsgBancoEmUso);
+        EXPECT_FALSE(ui.erros[0].repetirHabilitado);
+        EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+        estacao.executaNativo("ROLLBACK");
+        EXPECT_EQ(texto("SELECT COUNT(*) FROM T WHERE CD >= 3"), "0;");
+    }
+    EXPECT_TRUE(salva());
+    EXPECT_EQ(texto("SELECT CD, NOME FROM T WHERE CD >= 3 ORDER BY CD"), "10|A;11|B;");
+}
+
+// Outside a transaction a reading that met another station's lock offers "Repetir", which runs it
+// again: once the other station is done it reads.
+TEST(Consultas, ReadingMeetingAnotherStationsLockRepeatsOnRepetir)
+{
+    teste::BancoTeste banco(kFixture);
+    EsperaCurta espera;
+    db::Conexao outra;
+    outra.abreSqlite(banco.arquivo());
+    auto& estacao = dynamic_cast<db::MotorSqlite&>(*outra.motor());
+    struct UiLibera : teste::UIRoteirizada {
+        db::MotorSqlite* estacao = nullptr;
+        std::string mostraErro(const PedidoErro& p) override
+        {
+            estacao->executaNativo("COMMIT"); // the other station finishes while the dialog is open
+            return UIRoteirizada::mostraErro(p);
+        }
+    } ui;
+    ui.estacao = &estacao;
+    estacao.executaNativo("BEGIN EXCLUSIVE; INSERT INTO T VALUES (3, 'outra', NULL, 0)");
+    ui.respostasErro = {kRespostaRepetir};
+    db::Recordset rs;
+    EXPECT_TRUE(AbreRecordset(rs, "T", "NOME", "CD = 3"));
+    EXPECT_EQ(rs["NOME"].texto(), "outra");
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(ui.erros[0].resumo, db::kMsgBancoEmUso);
+    EXPECT_TRUE(ui.erros[0].repetirHabilitado);
 }

@@ -22,6 +22,16 @@ namespace {
 
 constexpr double kVazio = std::numeric_limits<double>::quiet_NaN();
 
+// An expression as a message quotes it: a long one cut, so the message stays readable.
+std::string resumoExpressao(const std::string& e)
+{
+    if (e.size() <= 80) return e;
+    size_t n = 80;
+    while (n > 0 && (static_cast<unsigned char>(e[n]) & 0xC0) == 0x80) // not inside a character
+        --n;
+    return e.substr(0, n) + "...";
+}
+
 [[noreturn]] void recusa(const std::string& motivo)
 {
     throw ErroSistema(kErroCubo, motivo, "Cubo");
@@ -222,7 +232,7 @@ Fato& Cubo::adicionaFatoCalculado(const std::string& nome, const std::string& ex
     if (nome.find_first_not_of(' ') == std::string::npos) recusa("A fact needs a name");
     if (nomeEmUso(nome)) recusa("The name '" + nome + "' is already used by a fact");
     Analise a = Analisa(expressao);
-    if (!a.ok()) recusa("Syntax error in '" + expressao + "': " + a.erro);
+    if (!a.ok()) recusa("Syntax error in '" + resumoExpressao(expressao) + "': " + a.erro);
     Fato f;
     f.nome = nome;
     f.calculado = true;
@@ -237,7 +247,7 @@ void Cubo::defineExpressao(const std::string& nome, const std::string& expressao
     Fato& f = fato(nome);
     if (!f.calculado) recusa("'" + nome + "' is not a calculated fact");
     Analise a = Analisa(expressao);
-    if (!a.ok()) recusa("Syntax error in '" + expressao + "': " + a.erro);
+    if (!a.ok()) recusa("Syntax error in '" + resumoExpressao(expressao) + "': " + a.erro);
     f.expressao = expressao;
     alterado();
 }
@@ -721,12 +731,20 @@ void Cubo::recalcula() const
     };
     std::function<double(size_t, const Contexto&, int)> avalia;
     std::function<double(const No&, const Contexto&, int)> avaliaNo;
+    // The calculated facts being computed for the cell at hand: one met again reads itself (directly or
+    // through others) and gives an empty value at once.
+    std::vector<char> emCalculo(fatos_.size(), 0);
     avalia = [&](size_t f, const Contexto& ctx, int profundidade) -> double {
-        if (profundidade > 32) return kVazio; // a fact that reads itself
         const Fato& fato = fatos_[f];
         if (fato.calculado) {
             const No* raiz = d.expressoes[f].get();
-            return raiz ? avaliaNo(*raiz, ctx, profundidade + 1) : kVazio;
+            if (!raiz || emCalculo[f]) return kVazio;
+            emCalculo[f] = 1;
+            struct Fim {
+                char& c;
+                ~Fim() { c = 0; }
+            } fim{emCalculo[f]};
+            return avaliaNo(*raiz, ctx, profundidade + 1);
         }
         if (!ctx.celula || campoDoFato[f] < 0) return kVazio;
         const auto c = static_cast<size_t>(campoDoFato[f]);
@@ -770,21 +788,40 @@ void Cubo::recalcula() const
         default:
             break;
         }
-        double a = avaliaNo(*n.esq, ctx, prof), b = avaliaNo(*n.dir, ctx, prof);
-        switch (n.tipo) {
-        case No::Tipo::Soma:
-            return a + b;
-        case No::Tipo::Subtracao:
-            return a - b;
-        case No::Tipo::Produto:
-            return a * b;
-        case No::Tipo::Divisao:
-            return b == 0 ? kVazio : a / b;
-        default: {
-            double p = std::pow(a, b);
-            return std::isfinite(p) ? p : kVazio;
+        // A long sum or product is a chain of left children: walked in a loop, left to right as
+        // written, so its length costs no stack.
+        std::vector<const No*> cadeia{&n};
+        auto operador = [](const No* x) {
+            return x->tipo == No::Tipo::Soma || x->tipo == No::Tipo::Subtracao ||
+                   x->tipo == No::Tipo::Produto || x->tipo == No::Tipo::Divisao ||
+                   x->tipo == No::Tipo::Potencia;
+        };
+        while (operador(cadeia.back()->esq.get()))
+            cadeia.push_back(cadeia.back()->esq.get());
+        double a = avaliaNo(*cadeia.back()->esq, ctx, prof);
+        for (auto it = cadeia.rbegin(); it != cadeia.rend(); ++it) {
+            const No& op = **it;
+            const double b = avaliaNo(*op.dir, ctx, prof);
+            switch (op.tipo) {
+            case No::Tipo::Soma:
+                a = a + b;
+                break;
+            case No::Tipo::Subtracao:
+                a = a - b;
+                break;
+            case No::Tipo::Produto:
+                a = a * b;
+                break;
+            case No::Tipo::Divisao:
+                a = b == 0 ? kVazio : a / b;
+                break;
+            default: {
+                const double p = std::pow(a, b);
+                a = std::isfinite(p) ? p : kVazio;
+            }
+            }
         }
-        }
+        return a;
     };
     auto valorEm = [&](size_t f, const std::vector<int>& linha, const std::vector<int>& coluna) {
         return avalia(f, {grupo(linha, coluna), grupo({}, coluna)}, 0);

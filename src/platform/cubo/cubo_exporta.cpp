@@ -1,15 +1,15 @@
 // Exports and printing of the cube's grid, from one table of the grid as shown.
 #include "platform/cubo/cubo_exporta.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cmath>
 
+#include "platform/arquivo_gravado.h"
+#include "platform/csv_seguro.h"
 #include "platform/cubo/cubo_visao.h"
 #include "platform/planilha_xlsx.h"
 
@@ -69,11 +69,9 @@ std::vector<QString> linhasCabecalho(const Cubo& c)
 
 void grava(const std::string& caminho, const QByteArray& conteudo)
 {
-    // QSaveFile writes beside the file and renames it over the name only on commit.
-    QSaveFile f(QString::fromStdString(caminho));
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !f.commit())
-        throw ErroSistema(
-            75, "Path/File access error: " + caminho + " (" + f.errorString().toStdString() + ")", "Cubo");
+    ArquivoGravado f(caminho, "Cubo");
+    f.grava(conteudo.constData(), conteudo.size());
+    f.publica();
 }
 
 QString escapaHtml(const QString& s)
@@ -137,16 +135,25 @@ QString campoCsv(const QString& s)
     return "\"" + QString(s).replace("\"", "\"\"") + "\"";
 }
 
+// A text of the grid (title, header lines, members), never read back as a formula.
+QString textoCsv(const QString& s)
+{
+    return campoCsv(QString::fromStdString(TextoCsvSeguro(s.toStdString())));
+}
+
 void exportaCsv(const Cubo& cubo, const std::string& caminho)
 {
     const Tabela t = monta(cubo);
     QString s;
     for (const QString& l : linhasCabecalho(cubo))
-        s += campoCsv(l) + "\r\n";
+        s += textoCsv(l) + "\r\n";
     for (int l = 0; l < t.linhas; ++l) {
         QStringList campos;
-        for (int c = 0; c < t.colunas; ++c)
-            campos << campoCsv(t.coberta[static_cast<size_t>(l * t.colunas + c)] ? QString() : t.texto(l, c));
+        for (int c = 0; c < t.colunas; ++c) {
+            const QString texto =
+                t.coberta[static_cast<size_t>(l * t.colunas + c)] ? QString() : t.texto(l, c);
+            campos << (t.cabecalho(l, c) ? textoCsv(texto) : campoCsv(texto)); // a value may be negative
+        }
         s += campos.join(',') + "\r\n";
     }
     grava(caminho, s.toUtf8());
@@ -333,26 +340,18 @@ void PintaCubo(const Cubo& cubo, QPagedPaintDevice& dispositivo, const OpcoesImp
 
 void ExportaPdf(const Cubo& cubo, const std::string& caminho)
 {
-    const std::string temporario = caminho + ".tmp";
+    // The writer paints into a file the export owns: QPdfWriter reports no failed write, and a cut
+    // file must never reach the name.
+    ArquivoGravado arquivo(caminho, "Cubo");
     {
-        QPdfWriter pdf(QString::fromStdString(temporario));
+        QPdfWriter pdf(&arquivo);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setResolution(300);
         pdf.setTitle(QString::fromStdString(cubo.titulo.texto));
-        try {
-            PintaCubo(cubo, pdf, {});
-        } catch (...) {
-            QFile::remove(QString::fromStdString(temporario));
-            throw;
-        }
+        PintaCubo(cubo, pdf, {}); // the trailer is written when its painter ends
     }
-    QFile::remove(QString::fromStdString(caminho));
-    if (!QFile::exists(QString::fromStdString(temporario)) ||
-        !QFile::rename(QString::fromStdString(temporario), QString::fromStdString(caminho))) {
-        QFile::remove(QString::fromStdString(temporario));
-        throw ErroSistema(75, "Path/File access error: " + caminho, "Cubo");
-    }
+    arquivo.publica();
 }
 
 } // namespace ambrel::cubo

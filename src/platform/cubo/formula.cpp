@@ -20,6 +20,10 @@ bool letraNome(unsigned char c)
     return std::isalnum(c) || c == '_' || c >= 0x80;
 }
 
+// How deep parentheses, unary signs and powers may nest: each level is a few frames of the reader
+// and of every walk of the tree, and a cube file or a saved layout may carry any text.
+constexpr int kNivelMaximo = 1000;
+
 class Leitor {
   public:
     explicit Leitor(std::string_view t) : t_(t) {}
@@ -84,8 +88,19 @@ class Leitor {
                 return a;
         }
     }
+    // Counts one level of nesting while it lives.
+    struct Nivel {
+        Leitor& l;
+        explicit Nivel(Leitor& leitor) : l(leitor)
+        {
+            if (++l.nivel_ > kNivelMaximo) l.falha("nested too deep");
+        }
+        ~Nivel() { --l.nivel_; }
+    };
+
     std::unique_ptr<No> fator()
     {
+        Nivel nivel(*this);
         if (aceita('-')) {
             auto n = std::make_unique<No>();
             n->tipo = No::Tipo::Negativo;
@@ -113,6 +128,7 @@ class Leitor {
         char c = t_[p_];
         if (c == '(') {
             ++p_;
+            Nivel nivel(*this);
             auto e = expressao();
             if (!aceita(')')) falha("')' missing");
             return e;
@@ -168,20 +184,27 @@ class Leitor {
 
     std::string_view t_;
     size_t p_ = 0;
+    int nivel_ = 0;
 };
 
-void coleta(const No& n, std::vector<std::string>& nomes)
-{
-    if (n.tipo == No::Tipo::Nome || n.tipo == No::Tipo::PercentualTotal) nomes.push_back(n.nome);
-    if (n.esq) coleta(*n.esq, nomes);
-    if (n.dir) coleta(*n.dir, nomes);
-}
-
 } // namespace
+
+No::~No()
+{
+    // A long sum is a long chain of left children: taken apart one link at a time, not by recursion.
+    while (esq && esq->esq) {
+        std::unique_ptr<No> elo = std::move(esq);
+        esq = std::move(elo->esq);
+    }
+}
 
 Analise Analisa(std::string_view texto)
 {
     Analise a;
+    if (texto.size() > kTamanhoMaximoFormula) {
+        a.erro = "longer than " + std::to_string(kTamanhoMaximoFormula) + " characters";
+        return a;
+    }
     try {
         a.raiz = Leitor(texto).le();
     } catch (const FalhaLeitura& f) {
@@ -193,7 +216,14 @@ Analise Analisa(std::string_view texto)
 std::vector<std::string> NomesUsados(const No& raiz)
 {
     std::vector<std::string> nomes;
-    coleta(raiz, nomes);
+    std::vector<const No*> pendentes{&raiz}; // in order: the right child waits below the left
+    while (!pendentes.empty()) {
+        const No* n = pendentes.back();
+        pendentes.pop_back();
+        if (n->tipo == No::Tipo::Nome || n->tipo == No::Tipo::PercentualTotal) nomes.push_back(n->nome);
+        if (n->dir) pendentes.push_back(n->dir.get());
+        if (n->esq) pendentes.push_back(n->esq.get());
+    }
     return nomes;
 }
 

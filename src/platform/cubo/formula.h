@@ -6,7 +6,8 @@
 //     functions        PercentsToTotal(Valor venda)   (its argument is a fact name, bare even with
 //                                                      blanks, or in braces)
 //
-// Names ignore letter case. `Analisa` reads a text into an expression tree or says why it cannot;
+// Names ignore letter case. `Analisa` reads a text into an expression tree or says why it cannot (a
+// text longer than the formula line holds, or nested deeper than a fixed limit, is not read);
 // `NomesUsados` lists the fact names an expression reads, for the check with field checking.
 #pragma once
 
@@ -17,7 +18,14 @@
 
 namespace ambrel::cubo {
 
+// The formula line's length.
+inline constexpr size_t kTamanhoMaximoFormula = 32767;
+
 struct No {
+    No() = default;
+    No(const No&) = delete;
+    No& operator=(const No&) = delete;
+    ~No();
     enum class Tipo { Numero, Nome, Soma, Subtracao, Produto, Divisao, Potencia, Negativo, PercentualTotal };
     Tipo tipo = Tipo::Numero;
     double numero = 0;

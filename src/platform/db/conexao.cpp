@@ -129,6 +129,11 @@ ErroBanco::ErroBanco(std::vector<ErroProvedor> erros)
 {
 }
 
+bool ErroBancoEmUso(const ErroSistema& e)
+{
+    return e.numero() == kErroBancoEmUso || e.descricao().rfind(kMsgBancoEmUso, 0) == 0;
+}
+
 Conexao::~Conexao()
 {
     fecha();

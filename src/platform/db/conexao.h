@@ -54,6 +54,11 @@ constexpr int kErroTempoEsgotado = -2147217871;     // the command time-out expi
 constexpr int kErroSemTransacao = -2147168242;      // confirma/desfaz without a transaction
 constexpr int kErroTransacaoAbortada = -2147168231; // the transaction was undone by an inner level
 constexpr int kErroConexaoFechada = 3704;           // a statement on a closed connection
+constexpr int kErroBancoEmUso = 1222;               // another station's lock outlasted the wait
+
+// What a statement that met another station's lock says (the description starts with it, so it
+// survives the helpers' turning of provider errors into error 9999).
+inline constexpr const char* kMsgBancoEmUso = "O banco de dados está em uso por outra estação.";
 
 struct ErroProvedor {
     int numero = 0;        // one of the codes above
@@ -71,6 +76,10 @@ class ErroBanco : public ErroSistema {
   private:
     std::vector<ErroProvedor> erros_;
 };
+
+// Whether an error (an ErroBanco, or the data helpers' error 9999 made from one) is another
+// station's lock that outlasted the engine's wait.
+bool ErroBancoEmUso(const ErroSistema& e);
 
 // What a batch produced: the affected rows of its INSERT, UPDATE and DELETE statements (summed) and
 // the last result set it returned, if any.

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,8 @@ namespace ambrel::db {
 namespace {
 
 constexpr int kNivelMaximo = 32; // procedures calling procedures
+
+int gEsperaBloqueioMs = 5000; // MotorSqlite::esperaBloqueio
 
 std::map<std::string, ProcedimentoNativo>& procedimentosNativos()
 {
@@ -184,8 +187,14 @@ ErroBanco erroSqlite(sqlite3* db, int rc, const std::string& contexto)
         numero = kErroForaDeFaixa;
         estado = "22003";
         break;
-    case SQLITE_INTERRUPT:
     case SQLITE_BUSY:
+        // Another station holds the database: its wait ran out, or SQLite refused at once to raise
+        // a read into a write inside a transaction (waiting there could deadlock).
+        numero = kErroBancoEmUso;
+        estado = "HYT00";
+        msg = std::string(kMsgBancoEmUso) + " (" + msg + ")";
+        break;
+    case SQLITE_INTERRUPT:
     case SQLITE_LOCKED:
         numero = kErroTempoEsgotado;
         estado = "HYT00";
@@ -303,15 +312,20 @@ MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo,
     LimitaCachesSqlite(); // also before the library starts
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (criaSeFaltar ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(arquivo.string().c_str(), &db_, flags, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        // The probe reads the schema: it waits for a station that is writing, as any statement does.
+        sqlite3_busy_timeout(db_, gEsperaBloqueioMs);
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
         db_ = nullptr;
-        throw erroMotor(kErroFalhaGeral,
-                        "Não foi possível abrir o banco de dados " + arquivo.string() + ": " + msg, rc,
-                        "08001");
+        const bool emUso = (rc & 0xFF) == SQLITE_BUSY;
+        throw erroMotor(emUso ? kErroBancoEmUso : kErroFalhaGeral,
+                        (emUso ? std::string(kMsgBancoEmUso) + " " : std::string()) +
+                            "Não foi possível abrir o banco de dados " + arquivo.string() + ": " + msg,
+                        rc, emUso ? "HYT00" : "08001");
     }
     sqlite3_extended_result_codes(db_, 1);
     rc = RegistraFuncoesSqlite(db_);
@@ -345,11 +359,23 @@ int MotorSqlite::progresso(void* p)
     return m->prazo_ != 0 && agoraMs() > m->prazo_;
 }
 
+void MotorSqlite::defineEsperaBloqueio(int ms)
+{
+    gEsperaBloqueioMs = ms;
+}
+
+int MotorSqlite::esperaBloqueio()
+{
+    return gEsperaBloqueioMs;
+}
+
 void MotorSqlite::defineTempoLimite(int segundos)
 {
     tempoLimite_ = segundos;
-    // Waiting for another writer's lock counts against the same limit.
-    sqlite3_busy_timeout(db_, segundos > 0 ? segundos * 1000 : 24 * 3600 * 1000);
+    // The wait for another station's lock is short whatever the statement's limit (the progress
+    // handler does not run while SQLite waits), and never longer than that limit.
+    const long long limite = segundos > 0 ? segundos * 1000LL : gEsperaBloqueioMs;
+    sqlite3_busy_timeout(db_, static_cast<int>(std::min<long long>(limite, gEsperaBloqueioMs)));
 }
 
 void MotorSqlite::falha(int rc, const std::string& contexto)

@@ -64,6 +64,12 @@ class MotorSqlite : public Motor {
 
     sqlite3* handle() const { return db_; }
 
+    // How long a statement (and the opening) waits for another station's lock before it fails with
+    // kErroBancoEmUso, in ms: a few seconds, so a window never freezes for the statement's whole
+    // time limit. Process-wide; tests shorten it.
+    static void defineEsperaBloqueio(int ms);
+    static int esperaBloqueio();
+
   private:
     using Parametros = std::vector<std::pair<std::string, Valor>>; // "@NAME" upper case -> value
 

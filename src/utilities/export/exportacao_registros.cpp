@@ -4,14 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
 #include "data/interface_usuario.h"
+#include "platform/arquivo_gravado.h"
+#include "platform/csv_seguro.h"
 #include "platform/encoding.h"
 #include "platform/erro.h"
-#include "platform/formato_exibicao.h"
 #include "platform/planilha_xlsx.h"
 #include "shell/controles.h"
 
@@ -23,6 +23,7 @@ constexpr int kErroObjetoNaoDefinido = 91;
 constexpr int kErroArquivoAberto = 55;
 constexpr int kErroNomeArquivo = 52;
 constexpr int kErroAcessoArquivo = 75;
+constexpr int kErroMuitoExtensoPlanilha = static_cast<int>(0x8100013Fu); // as the cube's export
 
 // The CSV and HTML exports share one output file slot, as the platform's file numbers did: a second
 // one started from a window event while one is writing fails at its opening.
@@ -79,8 +80,12 @@ std::string TextoValorExportacao(const db::Valor& v)
     switch (v.tipo()) {
     case db::TipoValor::Nulo:
         return {};
-    case db::TipoValor::Decimal:
-        return FormataExibicao(v.decimal().paraDouble(), "");
+    case db::TipoValor::Decimal: {
+        // Every digit, never through a double: a comma for the point, no exponent.
+        std::string t = v.decimal().texto();
+        if (const auto p = t.find('.'); p != std::string::npos) t[p] = ',';
+        return t;
+    }
     default:
         return v.texto();
     }
@@ -94,10 +99,7 @@ class DatabaseExport::Execucao {
     Execucao(DatabaseExport& dono, int formato) : dono_(dono), formato_(formato) {}
     ~Execucao()
     {
-        if (arquivo_.is_open()) {
-            arquivo_.close();
-            gArquivoEmUso = false;
-        }
+        if (arquivo_) gArquivoEmUso = false; // an unfinished file is dropped: nothing under the name
     }
 
     // Runs one step; false when it failed and the listener cleared the error (the export goes on).
@@ -162,13 +164,13 @@ class DatabaseExport::Execucao {
         }
     }
 
+    // The file is written beside its name and put under it only when complete: a failed export
+    // leaves an earlier file of that name as it was.
     void abreArquivo()
     {
         passo([&] {
             if (gArquivoEmUso) throw ErroSistema(kErroArquivoAberto, "File already open");
-            arquivo_.open(dono_.caminho_, std::ios::binary | std::ios::trunc);
-            if (!arquivo_.is_open())
-                throw ErroSistema(kErroAcessoArquivo, "Path/File access error: " + dono_.caminho_);
+            arquivo_ = std::make_unique<ArquivoGravado>(dono_.caminho_, "DatabaseExport");
             gArquivoEmUso = true;
         });
     }
@@ -190,10 +192,8 @@ class DatabaseExport::Execucao {
     void escreve(const std::string& texto)
     {
         passo([&] {
-            if (!arquivo_.is_open()) throw ErroSistema(kErroNomeArquivo, "Bad file name or number");
-            const std::string bytes = enc::paraCp1252(texto);
-            arquivo_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!arquivo_) throw ErroSistema(kErroAcessoArquivo, "Path/File access error: " + dono_.caminho_);
+            if (!arquivo_) throw ErroSistema(kErroNomeArquivo, "Bad file name or number");
+            arquivo_->grava(enc::paraCp1252(texto));
         });
     }
     void linha(const std::string& texto) { escreve(texto + "\r\n"); }
@@ -201,11 +201,10 @@ class DatabaseExport::Execucao {
     void fechaArquivo()
     {
         passo([&] {
-            if (!arquivo_.is_open()) throw ErroSistema(kErroNomeArquivo, "Bad file name or number");
-            arquivo_.close();
+            if (!arquivo_) throw ErroSistema(kErroNomeArquivo, "Bad file name or number");
+            auto arquivo = std::move(arquivo_);
             gArquivoEmUso = false;
-            if (arquivo_.fail())
-                throw ErroSistema(kErroAcessoArquivo, "Path/File access error: " + dono_.caminho_);
+            arquivo->publica();
         });
     }
 
@@ -218,7 +217,7 @@ class DatabaseExport::Execucao {
     DatabaseExport& dono_;
     int formato_;
     bool falhou_ = false;
-    std::ofstream arquivo_;
+    std::unique_ptr<ArquivoGravado> arquivo_;
     std::chrono::steady_clock::time_point ultimaPassagem_ = std::chrono::steady_clock::now();
 };
 
@@ -241,7 +240,10 @@ void DatabaseExport::ExportToCSV(bool imprimeCabecalho)
                 std::string campo;
                 x.passo([&] {
                     const db::Valor& v = x.rs().campo(i).valor();
-                    if (!v.nulo()) campo = entreAspas(aparado(TextoValorExportacao(v)));
+                    if (v.tipo() == db::TipoValor::Texto)
+                        campo = entreAspas(TextoCsvSeguro(aparado(v.texto())));
+                    else if (!v.nulo())
+                        campo = entreAspas(aparado(TextoValorExportacao(v)));
                 });
                 x.escreve(i + 1 < n ? campo + "," : campo);
             }
@@ -346,8 +348,9 @@ constexpr const char* kCabecalhosBalanco[] = {"CdEmp",
 class Pasta {
   public:
     // Without a path the cells are only checked: nothing is written.
+    // The rows stream to disk as they are written, in order.
     explicit Pasta(const std::string& caminho)
-        : p_(caminho.empty() ? nullptr : std::make_unique<PlanilhaXlsx>(caminho))
+        : p_(caminho.empty() ? nullptr : std::make_unique<PlanilhaXlsx>(caminho, true))
     {
     }
 
@@ -426,6 +429,24 @@ void DatabaseExport::exportaPasta(const OpcoesExcel& o, bool balanco)
     Execucao x(*this, kExportaExcel);
     try {
         x.passo([&] { x.rs().moveFirst(); });
+        // A record set the sheet cannot hold whole is refused before anything is written: the
+        // refusal always stops the export, whatever the listener says.
+        bool cabe = true;
+        x.passo([&] {
+            const long long linhas = x.rs().recordCount() + 1; // the names' row above
+            const long long colunas = balanco ? 27 : static_cast<long long>(x.rs().numCampos());
+            if (linhas > maxLinhasPlanilha || colunas > maxColunasPlanilha) {
+                cabe = false;
+                throw ErroSistema(kErroMuitoExtensoPlanilha,
+                                  "Arquivo muito extenso para exportação: " + std::to_string(linhas) +
+                                      " linhas e " + std::to_string(colunas) +
+                                      " colunas; a planilha comporta " + std::to_string(maxLinhasPlanilha) +
+                                      " linhas e " + std::to_string(maxColunasPlanilha) +
+                                      " colunas. Exportação não efetuada.",
+                                  "DatabaseExport");
+            }
+        });
+        if (!cabe) return;
         std::unique_ptr<Pasta> pasta;
         std::string destino;
         x.passo([&] {

@@ -5,7 +5,10 @@
 // Every step of an export (opening the file, each write, each move of the record set) runs under one
 // error frame: a failing step calls `aoErro` with the error record; a listener that clears it
 // (numero = 0) lets the export go on with the next step and end with Success False; a listener that
-// leaves it (or no listener) stops the export at once, without `aoConcluir`. What was written stays.
+// leaves it (or no listener) stops the export at once, without `aoConcluir`. A file is written beside
+// its name and put under it only when complete: a stopped or failed export leaves an earlier file of
+// that name intact. A workbook too large for a sheet is refused before it is begun (the refusal
+// always stops), and a cell the sheet refuses fails its step.
 #pragma once
 
 #include <functional>
@@ -74,6 +77,10 @@ class DatabaseExport {
     std::function<void(int formato)> aoIniciar;
     std::function<void(int formato, ErroExportacao& erro)> aoErro;
     std::function<void(int formato, bool sucesso)> aoConcluir;
+
+    // The sheet's size: a record set with more rows (its names' row included) or columns is refused
+    // before the workbook is begun. The format's own; tests lower them.
+    long long maxLinhasPlanilha = 1048576, maxColunasPlanilha = 16384;
 
     void ExportToCSV(bool imprimeCabecalho);
     void ExportToHTML(const OpcoesHtml& opcoes);

@@ -608,6 +608,16 @@ void GLB_COMUM::Valida()
                 "0(zero).");
     }
     if (regra_ && regra_->tipo == TipoRegra::Ecommerce && verificaDescricaoRepetida()) return;
+    // A NUL would cut the statement's text: refused, naming the field.
+    for (const auto& [campo, caixa] : {std::pair<const char*, QLineEdit*>{"Código", MSK_CD},
+                                       {"Descrição", TXT_DS},
+                                       {"Sigla", txtSiglaEspecialidade}})
+        if (caixa && caixa->text().contains(QChar(0))) {
+            MostraInconsistencia(std::string("O campo ") + campo +
+                                 " contém um caractere nulo, que não pode ser gravado. Corrija o texto.");
+            SetaFoco(caixa);
+            return;
+        }
     const std::string nome = "Nome d" + p_.artigo + " " + p_.entidade + " inválid" + p_.artigo;
     if (TXT_DS->text().isEmpty()) {
         MostraInconsistencia(nome);
@@ -742,6 +752,17 @@ bool GLB_COMUM::emUso(long long codigo)
     return !AbreConsulta(sql).eof(); // a failure refuses the delete after the error dialog
 }
 
+std::string GLB_COMUM::tabelaQueUsa(const std::string& codigo)
+{
+    for (const ReferenciaCadastro& r : ReferenciasDaTabela(p_.tabela)) {
+        std::string sql =
+            std::string("SELECT TOP 1 1 AS USO FROM ") + r.tabela + " WHERE " + r.coluna + " = " + codigo;
+        if (r.comEmpresa && !p_.global()) sql += " AND CD_EMP = " + empresa();
+        if (!AbreConsulta(sql).eof()) return r.tabela; // a failure refuses the delete after the error dialog
+    }
+    return {};
+}
+
 void GLB_COMUM::Excluir()
 {
     if (MostraPergunta("Confirma exclusão d" + p_.artigo + " " + p_.entidade + "?") != vbYes) {
@@ -752,19 +773,25 @@ void GLB_COMUM::Excluir()
     AtualizaBarraFerramentas(0, false);
     UI().processaEventos();
     try {
-        gConexao.iniciaTransacao();
         mExcluiu = false;
         std::string codigo;
         if (!codigoSql(codigo)) throw ErroSistema(13, "Código inválido: " + s(MSK_CD->text()), kNome);
-        if (regra_ && regra_->tipo == TipoRegra::EmUso && emUso(valorInicial(s(MSK_CD->text())))) {
-            MostraInconsistencia(
-                "Não foi possivel excluir o registro. Registro em uso, para prosseguir com a "
-                "exclusão, revise os produtos vinculados.");
+        // The in-use checks read before the transaction and their box opens with none held, so no other
+        // station's save waits on the box. The embedded database declares no references: the tables
+        // that hold the code are asked one by one (a server's own references still refuse below).
+        std::string recusa;
+        if (regra_ && regra_->tipo == TipoRegra::EmUso && emUso(valorInicial(s(MSK_CD->text()))))
+            recusa = "Não foi possivel excluir o registro. Registro em uso, para prosseguir com a "
+                     "exclusão, revise os produtos vinculados.";
+        else if (const std::string tabela = tabelaQueUsa(codigo); !tabela.empty())
+            recusa = "Não foi possivel excluir o registro. Registro em uso na tabela " + tabela + ".";
+        if (!recusa.empty()) {
+            MostraInconsistencia(recusa);
             MostraCursorNormal();
-            gConexao.confirma();
             Limpar();
             return;
         }
+        gConexao.iniciaTransacao();
         // A database error (a row that other tables still point at) goes to the error dialog below.
         const bool ok = ExcluiRegistro(p_.tabela, condicaoCodigo(codigo));
         if (ok) {

@@ -73,6 +73,8 @@ class GLB_COMUM : public QWidget, public TelaProtocolo {
     std::string condicaoCodigo(const std::string& codigoSql) const;
     void colunasExtras(std::vector<std::string>& nomes, std::vector<std::string>& valores,
                        bool inclusao) const;
+    // The first table that holds `codigo` (a SQL literal), empty when none does.
+    std::string tabelaQueUsa(const std::string& codigo);
 
     ParametrosCadastro p_;
     const RegraCadastro* regra_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <map>
 
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/erro.h"
@@ -102,6 +103,40 @@ const std::vector<RegraCadastro>& RegrasCadastro()
          nullptr, nullptr, nullptr, nullptr},
     };
     return regras;
+}
+
+const std::vector<ReferenciaCadastro>& ReferenciasDaTabela(const std::string& tabela)
+{
+    // The tables of the menu "&Cadastro" and where their codes are held; the master tables of the
+    // other items (supplier types, paper roles, specialties, e-commerce trees, price classes) have
+    // no column holding their code elsewhere.
+    static const std::map<std::string, std::vector<ReferenciaCadastro>> referencias = {
+        {"BC_BANCO",
+         {{"PG_CRED", "CD_BC", true},
+          {"PRC_FILIAL", "CD_BC", true},
+          {"BC_CONTAS", "CD_BC", true},
+          {"PG_DEB_PAGFOR_LOTE", "CD_BC", true},
+          {"PG_DEB_PAGFOR_CONTROLE", "CD_BC", true},
+          {"PG_CRED_DAR_FORN_DESP_REC", "CD_BANCO", true}}},
+        {"PRC_GRP_ECON",
+         {{"PRC_GRP_ECON_PRC_FILIAL", "CD_GRP_ECON", false},
+          {"GLB_USU_PRC_GRP_ECON", "CD_GRP_ECON", false},
+          {"BC_CONTAS_PRC_GRP_ECON", "CD_GRP_ECON", false},
+          {"BC_LANC_PDV_VD_FECHA_MOV_TES", "CD_GRP_ECON", false},
+          {"RC_CLI_CONV_GLOSA", "CD_GRP_ECON", false},
+          {"RC_CLI_CONV_GLOSA_PG_DESP_RAT", "CD_GRP_ECON", false},
+          {"RC_CLI_CONV_GLOSA_BC_LANC", "CD_GRP_ECON", false},
+          {"RC_CLI_CONV_GLOSA_RC_CRED", "CD_GRP_ECON", false}}},
+        {"PRC_REGIAO_FISCAL", {{"PRC_REGIAO_FISCAL_PRC_FILIAL", "CD_REGIAO_FISCAL", false}}},
+        {"EST_PROD_GVT", {{"EST_PROD_CPL", "GAV", true}, {"EST_PROD_GVT_PRC_FILIAL", "CD_GVT", true}}},
+        {"EST_PROD_PRT",
+         {{"EST_PROD_CPL", "PRAT", true},
+          {"EST_PROD_PRT_PRC_FILIAL", "CD_PRT", true},
+          {"EST_PROD_PRT_GRP_RESSUPRIMENTO_CPL", "CD_PRT", true}}},
+    };
+    static const std::vector<ReferenciaCadastro> nenhuma;
+    const auto it = referencias.find(tabela);
+    return it == referencias.end() ? nenhuma : it->second;
 }
 
 const RegraCadastro* RegraDaTabela(const std::string& tabela)

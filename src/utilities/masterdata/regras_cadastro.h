@@ -59,6 +59,16 @@ const RegraCadastro* RegraDaTabela(const std::string& tabela);
 // Every table with a rule, in the order of the table.
 const std::vector<RegraCadastro>& RegrasCadastro();
 
+// A column of another table that holds a code of a master-data table: the code is not deleted while
+// a row there holds it. Taken from the embedded schema, which declares no references of its own.
+struct ReferenciaCadastro {
+    const char* tabela;
+    const char* coluna;
+    bool comEmpresa; // the row's CD_EMP must be the company's too (a company master table)
+};
+// The columns that hold a code of `tabela` (exact name as listed); empty for a table nobody refers to.
+const std::vector<ReferenciaCadastro>& ReferenciasDaTabela(const std::string& tabela);
+
 // Item lists of the extra controls.
 const std::vector<std::string>& ItensStatus();         // "0 - Ativo", "1 - Inativo"
 const std::vector<std::string>& ItensTipoFornecedor(); // "0 - Mercadorias" .. "9 - Não Definido"

@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 
@@ -266,10 +268,24 @@ void VisualizadorRelatorio::defineRelatorio(relatorio::Relatorio* r)
     impressora_->setPageSize(QPageSize(QSizeF(l.largura, l.altura), QPageSize::Millimeter));
     impressora_->setPageOrientation(QPageLayout::Portrait);
     auto anterior = r->aoTerminarPagina;
-    // The pages appear as they are made, and the window stays usable ("Parar" among the rest).
-    r->aoTerminarPagina = [this, anterior](const relatorio::Pagina& p) {
+    // The pages appear as they are made, and the window stays usable ("Parar" among the rest). A
+    // refresh repaints every page made so far: it runs for the first page, then once a second at most
+    // and never sooner than three times its own last duration after the last one, and once at the end,
+    // so a long report costs a small multiple of its layout.
+    struct Atualizacao {
+        std::optional<std::chrono::steady_clock::time_point> ultima;
+        std::chrono::steady_clock::duration intervalo{};
+    };
+    auto a = std::make_shared<Atualizacao>();
+    r->aoTerminarPagina = [this, anterior, a](const relatorio::Pagina& p) {
         if (anterior) anterior(p);
-        atualizaPaginas();
+        const auto agora = std::chrono::steady_clock::now();
+        if (!a->ultima || agora - *a->ultima >= a->intervalo) {
+            atualizaPaginas();
+            a->ultima = std::chrono::steady_clock::now();
+            a->intervalo = std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(1),
+                                                                         3 * (*a->ultima - agora));
+        }
         QApplication::processEvents();
     };
     if (aoIniciarRelatorio) aoIniciarRelatorio();

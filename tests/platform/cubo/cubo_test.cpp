@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 using namespace ambrel;
 using namespace ambrel::cubo;
 
@@ -379,4 +382,39 @@ TEST(CuboArquivo, WholeCubeAndLayoutRoundTripsAndDefensiveReading)
     define(e);
     e.recarregaDados(a.salva());
     EXPECT_EQ(linhas(e), antes);
+}
+
+// A calculated fact met again while it is computed gives an empty cell at once (itself twice, or
+// through another fact), and a long flat sum is computed in the order written.
+TEST(Cubo, FactsReadingThemselvesEndAtOnceAndLongSumsCompute)
+{
+    Cubo c;
+    define(c);
+    c.abre(vendas(), true);
+    c.adicionaFatoCalculado("NovoFato", "NovoFato+NovoFato");
+    c.adicionaFatoCalculado("Ida", "Volta*2+Volta*2");
+    c.adicionaFatoCalculado("Volta", "Ida+Ida+Ida");
+    std::string soma = "Valor";
+    for (int i = 0; i < 5000; ++i) // within the formula line
+        soma += "+Valor";
+    c.adicionaFatoCalculado("Soma", soma);
+    mostraTodos(c);
+    EXPECT_EQ(linhas(c).front(), "1: 60    300060");
+}
+
+// A cube file whose calculated fact is nested too deep for the reader is refused as damaged.
+TEST(Cubo, CubeFileWithAFormulaTooDeepFailsToLoad)
+{
+    Cubo c;
+    define(c);
+    c.adicionaFatoCalculado("Fundo", "1");
+    c.fato("Fundo").expressao = std::string(20000, '(') + "1" + std::string(20000, ')');
+    const auto pasta =
+        std::filesystem::temp_directory_path() / ("ambrel_cubo_fundo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const std::string arquivo = (pasta / "fundo.cub").string();
+    c.salvaArquivo(arquivo);
+    Cubo outro;
+    EXPECT_THROW(outro.carregaArquivo(arquivo), ErroSistema);
+    std::filesystem::remove_all(pasta);
 }

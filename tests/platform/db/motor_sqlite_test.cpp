@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <vector>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace ambrel;
 using namespace ambrel::db;
@@ -648,4 +650,61 @@ TEST_F(MotorSqliteTest, CountedReaderKnowsItsRowsBeforeTheWalk)
     // what runs whole (a procedure) is counted in memory
     con.executa("INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_DOIS', '@N', 'SELECT @N AS N UNION SELECT @N + 1')");
     EXPECT_EQ(*Leitor(con.cursor("EXEC P_DOIS 7", true)).totalLinhas(), 2);
+}
+
+// Another station's lock: the opening and every statement wait a short while for it (whatever the
+// statement's own time limit, 0 included) and then fail as "in use"; a read raised into a write
+// inside a transaction fails at once the same way; all succeed once the lock is gone.
+TEST_F(MotorSqliteTest, AnotherStationsLockWaitsBrieflyThenSaysTheDatabaseIsInUse)
+{
+    const int antes = MotorSqlite::esperaBloqueio();
+    MotorSqlite::defineEsperaBloqueio(300);
+    struct Restaura {
+        int ms;
+        ~Restaura() { MotorSqlite::defineEsperaBloqueio(ms); }
+    } restaura{antes};
+    con.executa("CREATE TABLE T (A INTEGER)");
+    auto emUso = [](auto&& f) {
+        try {
+            f();
+        } catch (const ErroBanco& e) {
+            return e.numero() == kErroBancoEmUso && ErroBancoEmUso(e) &&
+                   e.descricao().rfind(kMsgBancoEmUso, 0) == 0;
+        }
+        return false;
+    };
+
+    Conexao outra;
+    outra.abreSqlite(arquivo);
+    auto& motorOutra = dynamic_cast<MotorSqlite&>(*outra.motor());
+    motorOutra.executaNativo("BEGIN EXCLUSIVE; INSERT INTO T VALUES (1)");
+    for (int limite : {0, 500}) {
+        con.defineTempoLimite(limite);
+        auto inicio = std::chrono::steady_clock::now();
+        EXPECT_TRUE(emUso([&] { con.executa("INSERT INTO T VALUES (2)"); })) << limite;
+        EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(250)); // it waited
+    }
+    Conexao terceira;
+    EXPECT_TRUE(emUso([&] { terceira.abreSqlite(arquivo); }));
+    EXPECT_FALSE(terceira.aberta());
+
+    // Released while the opening waits: the opening goes through.
+    MotorSqlite::defineEsperaBloqueio(5000);
+    std::thread libera([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        motorOutra.executaNativo("COMMIT");
+    });
+    EXPECT_NO_THROW(terceira.abreSqlite(arquivo));
+    libera.join();
+    MotorSqlite::defineEsperaBloqueio(300);
+
+    // Read first, then write while another station holds its write: refused at once.
+    motorOutra.executaNativo("BEGIN IMMEDIATE; INSERT INTO T VALUES (3)");
+    con.iniciaTransacao();
+    EXPECT_EQ(con.consulta("SELECT COUNT(*) AS N FROM T")["N"].inteiro(), 1);
+    EXPECT_TRUE(emUso([&] { con.executa("INSERT INTO T VALUES (4)"); }));
+    con.desfaz();
+    motorOutra.executaNativo("COMMIT");
+    con.executa("INSERT INTO T VALUES (4)");
+    EXPECT_EQ(terceira.consulta("SELECT COUNT(*) AS N FROM T")["N"].inteiro(), 3);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "platform/arquivo_gravado.h"
 #include "platform/cubo/cubo_exporta.h"
 #include "reports/cube/cubo_teste.h"
 #include "reports/cube/cuboapresentacao.h"
@@ -297,6 +298,47 @@ TEST_F(BarraGrade, ExportsReadBackAndTheirFailures)
         EXPECT_EQ(ui.caixas[0].icone, Icone::Critico);
     }
     EXPECT_FALSE(fs::exists(pasta.caminho() / "nao_existe"));
+}
+
+// A write that fails (a full disk) is said as such; nothing reaches the name and an earlier file of
+// that name stays as it was (the PDF writer reports no failed write: the export's file does).
+TEST_F(BarraGrade, AFullDiskLeavesTheEarlierFileIntact)
+{
+    CUBOAPRESENTACAO j;
+    abre(j);
+    struct Restaura {
+        ~Restaura() { ArquivoGravado::simulaDiscoCheioApos(-1); }
+    } restaura;
+    for (const char* chave : {"tbPDF", "tbCSV", "tbHTML"}) {
+        SCOPED_TRACE(chave);
+        const fs::path alvo = pasta.caminho() / chave;
+        std::ofstream(alvo, std::ios::binary) << "anterior";
+        ui.caixas.clear();
+        ui.respostasArquivo = {alvo.string()};
+        ArquivoGravado::simulaDiscoCheioApos(20);
+        clica(j, chave);
+        ArquivoGravado::simulaDiscoCheioApos(-1);
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_NE(ui.caixas[0].texto.find("Disco cheio"), std::string::npos) << ui.caixas[0].texto;
+        EXPECT_EQ(le(alvo), "anterior");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()), 3);
+}
+
+// The cube's CSV never hands a spreadsheet program a formula: a title or header line (or a member)
+// that begins like one gets an apostrophe; the values, negative ones included, are as shown.
+TEST_F(BarraGrade, CsvWritesNoFormula)
+{
+    CUBOAPRESENTACAO j;
+    abre(j);
+    Cubo& c = j.ContourCubeX1->cubo();
+    c.titulo.texto = "=cmd|' /C calc'!A0";
+    c.cabecalho.texto = "+1\r\n-2\r\n@SOMA(A1)\r\na=b";
+    const fs::path csv = pasta.caminho() / "f.csv";
+    ui.respostasArquivo = {csv.string()};
+    clica(j, "tbCSV");
+    const std::string s = le(csv);
+    EXPECT_EQ(s.substr(0, s.find("Filial")), "'=cmd|' /C calc'!A0\r\n'+1\r\n'-2\r\n'@SOMA(A1)\r\na=b\r\n");
 }
 
 TEST_F(BarraGrade, PrintUsesTheDescriptionAsTitleAndRestoresTheScreens)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/arquivo_gravado.h"
 #include "support/leitor_xlsx.h"
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
@@ -313,6 +314,119 @@ TEST(DatabaseExport, ExcelWorkbooksAreWrittenShownOrRefused)
     e.ExportToExcel(v);
     EXPECT_EQ(ui.arquivosAbertos.size(), 1u);
     EXPECT_FALSE(fs::exists(pasta / "n.xlsx"));
+}
+
+// Decimals keep every digit in Brazilian form (never through a double); a text that a spreadsheet
+// program would read as a formula gets an apostrophe in CSV, a negative number does not.
+TEST(DatabaseExport, CsvAndHtmlKeepEveryDigitAndNeverWriteAFormula)
+{
+    const struct {
+        const char* valor;
+        const char* texto;
+    } decimais[] = {{"999999999999999.99", "999999999999999,99"},
+                    {"-123456789012345.67", "-123456789012345,67"},
+                    {"1234567.1234567891", "1234567,1234567891"},
+                    {"-0.5", "-0,5"},
+                    {"12", "12"}};
+    std::vector<std::vector<Valor>> linhas;
+    std::string csvEsperado = "NOME,VALOR\r\n";
+    const char* textos[] = {"=cmd|' /C calc'!A0", "+1", "-2", "@SUM(A1)", "\tX", "a=b", "1-"};
+    const char* seguros[] = {"'=cmd|' /C calc'!A0", "'+1", "'-2", "'@SUM(A1)", "'\tX", "a=b", "1-"};
+    for (size_t i = 0; i < std::size(decimais); ++i) {
+        EXPECT_EQ(TextoValorExportacao(Valor(*Decimal::deTexto(decimais[i].valor))), decimais[i].texto);
+        linhas.push_back({Valor(textos[i]), Valor(*Decimal::deTexto(decimais[i].valor))});
+        csvEsperado += std::string("\"") + seguros[i] + "\",\"" + decimais[i].texto + "\"\r\n";
+    }
+    for (size_t i = std::size(decimais); i < std::size(textos); ++i) {
+        linhas.push_back({Valor(textos[i]), Valor()});
+        csvEsperado += std::string("\"") + seguros[i] + "\",\r\n";
+    }
+    db::Recordset rs({{"NOME"}, {"VALOR"}}, std::move(linhas));
+    teste::PastaTemporaria pasta;
+    DatabaseExport e;
+    e.defineRecordset(&rs);
+    e.defineFilePath((pasta / "d.csv").string());
+    e.ExportToCSV(true);
+    EXPECT_EQ(teste::leBytes(pasta / "d.csv"), csvEsperado);
+    e.defineFilePath((pasta / "d.html").string());
+    e.ExportToHTML({});
+    const std::string html = teste::leBytes(pasta / "d.html");
+    for (const auto& d : decimais)
+        EXPECT_NE(html.find(std::string("<TD>") + d.texto + "</TD>"), std::string::npos) << d.texto;
+}
+
+// A write that fails (a full disk) stops the export with a message that says so; nothing is left
+// under the name or beside it, and an earlier file of that name is as it was.
+TEST(DatabaseExport, AFullDiskLeavesTheEarlierFileIntact)
+{
+    teste::PastaTemporaria pasta;
+    db::Recordset rs = registros();
+    struct Restaura {
+        ~Restaura() { ArquivoGravado::simulaDiscoCheioApos(-1); }
+    } restaura;
+    for (int formato : {kExportaCsv, kExportaHtml, kExportaExcel}) {
+        SCOPED_TRACE(formato);
+        const fs::path alvo = pasta / ("r" + std::to_string(formato));
+        teste::gravaBytes(alvo, "anterior");
+        Eventos ev;
+        DatabaseExport e;
+        ev.liga(e);
+        e.defineRecordset(&rs);
+        e.defineFilePath(alvo.string());
+        if (formato == kExportaExcel) {
+            // A cell the sheet refuses: a text one character past its limit.
+            db::Recordset longo({{"TEXTO"}}, {{Valor(std::string(32768, 'x'))}});
+            e.defineRecordset(&longo);
+            e.ExportToExcel({});
+        } else {
+            ArquivoGravado::simulaDiscoCheioApos(40);
+            formato == kExportaCsv ? e.ExportToCSV(true) : e.ExportToHTML({});
+            ArquivoGravado::simulaDiscoCheioApos(-1);
+            EXPECT_NE(ev.ultimaDescricao.find("Disco cheio"), std::string::npos) << ev.ultimaDescricao;
+        }
+        ASSERT_EQ(ev.vistos.size(), 2u);
+        EXPECT_EQ(ev.vistos[1].rfind("erro " + std::to_string(formato), 0), 0u);
+        EXPECT_EQ(teste::leBytes(alvo), "anterior");
+        EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()),
+                  formato + 1); // no temporary file left behind
+    }
+}
+
+// A record set one row past what the sheet holds is refused before anything is written, even when
+// the listener lets errors go; one that fits exactly is written.
+TEST(DatabaseExport, ExcelRefusesARecordSetLargerThanTheSheet)
+{
+    teste::PastaTemporaria pasta;
+    db::Recordset rs = registros(); // 3 rows under the names' row
+    const struct {
+        long long linhas, colunas;
+        bool cabe;
+    } casos[] = {{3, 3, false}, {4, 2, false}, {4, 3, true}};
+    for (bool balanco : {false, true})
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::to_string(c.linhas) + "x" + std::to_string(c.colunas) +
+                         (balanco ? " balanço" : ""));
+            const fs::path alvo = pasta / "g.xlsx";
+            teste::gravaBytes(alvo, "anterior");
+            Eventos ev;
+            ev.limpaErros = true;
+            DatabaseExport e;
+            ev.liga(e);
+            e.defineRecordset(&rs);
+            e.defineFilePath(alvo.string());
+            e.maxLinhasPlanilha = c.linhas;
+            e.maxColunasPlanilha = balanco ? c.colunas + 24 : c.colunas;
+            balanco ? e.ExportarParaExcel({}) : e.ExportToExcel({});
+            if (c.cabe) {
+                EXPECT_EQ(ev.vistos, (std::vector<std::string>{"inicio 2", "fim 2 ok"}));
+                EXPECT_EQ(teste::LeitorXlsx(alvo).numLinhas(), 4);
+            } else {
+                ASSERT_EQ(ev.vistos.size(), 2u);
+                EXPECT_EQ(ev.vistos[1], "erro 2 " + std::to_string(static_cast<int>(0x8100013Fu)));
+                EXPECT_EQ(ev.ultimaDescricao.rfind("Arquivo muito extenso para exportação", 0), 0u);
+                EXPECT_EQ(teste::leBytes(alvo), "anterior");
+            }
+        }
 }
 
 } // namespace

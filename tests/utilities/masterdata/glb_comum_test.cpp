@@ -519,6 +519,96 @@ TEST_F(Cadastro, DuplicateDescriptionsAndInUseChecks)
     EXPECT_EQ(BuscaValorCampo("EST_PROD_GVT", "COUNT(*)", "1 = 1").inteiro(), 0);
 }
 
+// A code another table holds is not deleted, on the embedded database too (it declares no references):
+// the box names the first table found and opens with no transaction held. The company's rows count,
+// another company's do not.
+TEST_F(Cadastro, CodesInUseAreNotDeleted)
+{
+    struct Ui : teste::UIRoteirizada {
+        std::vector<int> profundidades;
+        int mostraCaixa(const CaixaMensagem& c) override
+        {
+            profundidades.push_back(gConexao.profundidadeTransacao());
+            return UIRoteirizada::mostraCaixa(c);
+        }
+    };
+    const std::string emUso = "Não foi possivel excluir o registro. Registro em uso";
+    const struct {
+        std::string parametros, sql, codigo, tabela, contagem;
+    } casos[] = {
+        {kBanco, "INSERT INTO PG_CRED_DAR_FORN_DESP_REC (CD_EMP, CD_FILIAL, CD_BANCO) VALUES (1, 1, 5)", "5",
+         "PG_CRED_DAR_FORN_DESP_REC", "SELECT COUNT(*) FROM BC_BANCO WHERE CD_EMP = 1 AND CD_BC = 5"},
+        {"Grupo,Grupos,o,PRC_GRP_ECON,CD_GRP_ECON,###,NM_GRP_ECON,,1,1",
+         "INSERT INTO PRC_GRP_ECON VALUES (3, 'GRUPO', 0); "
+         "INSERT INTO GLB_USU_PRC_GRP_ECON (CD_USU, CD_GRP_ECON) VALUES (1, 3)",
+         "3", "GLB_USU_PRC_GRP_ECON", "SELECT COUNT(*) FROM PRC_GRP_ECON WHERE CD_GRP_ECON = 3"},
+        {kRegiao,
+         "INSERT INTO PRC_REGIAO_FISCAL_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_REGIAO_FISCAL) VALUES (2, 1, 2)",
+         "2", "PRC_REGIAO_FISCAL_PRC_FILIAL",
+         "SELECT COUNT(*) FROM PRC_REGIAO_FISCAL WHERE CD_REGIAO_FISCAL = 2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        Ui ui;
+        for (const auto& instrucao : QString::fromStdString(c.sql).split("; "))
+            ExecutaComando(instrucao.toStdString());
+        GLB_COMUM& t = abre(c.parametros);
+        busca(c.codigo.c_str());
+        ui.respostasCaixa = {vbYes};
+        t.Excluir();
+        ASSERT_EQ(ui.caixas.size(), 2u);
+        EXPECT_EQ(ui.caixas[1].texto, emUso + " na tabela " + c.tabela + ".");
+        EXPECT_EQ(ui.profundidades[1], 0);
+        EXPECT_EQ(AbreConsulta(c.contagem).campo(size_t{0}).inteiro(), 1);
+        delete tela_.data();
+    }
+    // Bank 7 is held by another company's row only: it goes.
+    ExecutaComando("INSERT INTO PG_CRED_DAR_FORN_DESP_REC (CD_EMP, CD_FILIAL, CD_BANCO) VALUES (2, 1, 7)");
+    GLB_COMUM& t = abre(kBanco);
+    busca("7");
+    ui_.respostasCaixa = {vbYes};
+    t.Excluir();
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1 AND CD_BC = 7").inteiro(), 0);
+}
+
+// A NUL typed into a text field is refused with a message naming the field; nothing is written.
+TEST_F(Cadastro, ANulInATextIsRefusedNamingTheField)
+{
+    GLB_COMUM& t = abre(kBanco);
+    busca("5");
+    descricao()->setText(QString("AB") + QChar(0) + "C");
+    t.Acao_momento();
+    ASSERT_FALSE(ui_.caixas.empty());
+    EXPECT_EQ(ui_.caixas.back().texto,
+              "O campo Descrição contém um caractere nulo, que não pode ser gravado. Corrija o texto.");
+    EXPECT_TRUE(ui_.erros.empty());
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "DS_BC", "CD_EMP = 1 AND CD_BC = 5").textoOu(""), "CINCO");
+}
+
+// In the demo, bank 341 is held by payable titles, branches and an account: refused, naming the titles.
+TEST(CadastroDemo, ABankOfTheDemoInUseIsNotDeleted)
+{
+    teste::BancoTeste banco(teste::sqlDemo());
+    teste::UIRoteirizada ui;
+    {
+        QPointer<GLB_COMUM> t = new GLB_COMUM(&MdiMenu());
+        t->setAttribute(Qt::WA_DeleteOnClose, false);
+        t->InicializaVariaveis(kBanco);
+        ASSERT_TRUE(t->Form_Load());
+        t->controle<QLineEdit>("MSK_CD")->setText("341");
+        t->BuscaCodigo();
+        ui.respostasCaixa = {vbYes};
+        t->Excluir();
+        EXPECT_EQ(ui.caixas.back().texto,
+                  "Não foi possivel excluir o registro. Registro em uso na tabela PG_CRED.");
+        EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1 AND CD_BC = 341").inteiro(), 1);
+        gFechandoSistema = true;
+        delete t.data();
+        gFechandoSistema = false;
+    }
+    DescarregaMdiMenu();
+}
+
 TEST_F(Cadastro, SupplierTypesSpecialtiesAndPriceClassesSaveTheirColumns)
 {
     GLB_COMUM& t = abre("Tipo,Tipos,o,PG_TP_FORN,CD_TP_FORN,###,DS_TP_FORN,,0,1");
