@@ -105,6 +105,8 @@ TEST_F(Geracao, ProcedureReturnsTheStagingColumnsAndNoRowsForTheCheckDate)
     executa("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM, DT_EMI_NF, DT_ENT_SAI)"
             " VALUES (1, 1, 950, 1, NULL, NULL)");
     for (int16_t danfe : {0, 1}) {
+        // branch 1, as a site's own procedure may build IN (@FILIAIS) from it
+        EXPECT_EQ(SqlColunasEntradas(danfe).substr(SqlColunasEntradas(danfe).size() - 4), ",'1'");
         db::Recordset rs = AbreConsulta(SqlColunasEntradas(danfe));
         ASSERT_EQ(rs.numCampos(), 158u);
         EXPECT_TRUE(rs.eof());

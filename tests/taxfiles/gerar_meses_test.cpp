@@ -234,6 +234,29 @@ TEST(GerarMeses, StopsNameWhatTheFileWouldLose)
     }
 }
 
+// MG: a saved MG row that carries the DARE obligation with another amount than the month's C197 lines
+// publishes as saved, with a warning beside the file naming both amounts.
+TEST(GerarMeses, AnMgSavedRowApartFromTheDareTotalIsPublishedWithAWarning)
+{
+    DemoMovida demo;
+    demo.altera("INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT_ST, "
+                "VLR_DEVOL_ST, VLR_RESSARC_ST, VLR_OUT_CRED_ST, VLR_AJ_CRED_ST, VLR_RETENCAO_ST, VLR_OUT_DEB_ST, "
+                "VLR_AJ_DEB_ST, VLR_SLD_DEV_ANT_ST, VLR_DEDUCOES_ST, VLR_ICMS_RECOL_ST, VLR_SLD_CRED_ST_TRANSPORTAR, "
+                "DEB_ESP_ST) VALUES (1, 5, 3, 2025, 'MG', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40); "
+                "INSERT INTO CTB_APURA_ICMS_RECOLHER_ST (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, COD_OBRIGACAO, VALOR, "
+                "DT_VENCTO, CD_CTR_RECEITA) VALUES (1, 5, 1, 3, 2025, 'MG', '001', 40, '2025-04-09', 903)");
+    Saida s = demo.gera("2", "5", "01/03/2025", "31/03/2025");
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "1 advertência(s)")) << s.texto;
+    const std::vector<std::string> linhas = demo.publicado();
+    EXPECT_EQ(linhasDe(linhas, "E250"), std::vector<std::string>{"|E250|001|40,00|09042025|10009|||||032025|"});
+    const std::vector<std::string> escritos = publicados(demo.pasta());
+    ASSERT_EQ(escritos.size(), 1u);
+    const std::string lista = leBytes(demo.pasta() / (escritos.front() + ".inconsistencias.txt"));
+    for (const char* t : {"E210", "DEB_ESP", "40,00", "38,88", "03/2025"})
+        EXPECT_TRUE(contem(lista, t)) << t << "\n" << lista;
+}
+
 // Only the Redução Z extract, for a branch with invoices and no coupon: no line, so no file; the earlier
 // file of the month stays and the status says so.
 TEST(GerarMeses, AnEmptyReducaoZExtractWritesNoFile)

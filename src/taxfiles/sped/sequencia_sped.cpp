@@ -271,7 +271,7 @@ void ConfereDareSalvoMG(ContextoGeracao& g, const OpcoesGeracao& o, const std::s
         g.mNumArquivo->avisa({0, "E210", "DEB_ESP",
                               "a apuração do ICMS-ST de MG gravada (CTB_APURA_ICMS_ST) tem " + formataValor(debEsp) +
                                   " de débitos especiais; os C197 do mês somam " + dare + " de ICMS-ST por DARE",
-                              "filial(is) " + filiais + ", " + periodo, true});
+                              "apuração de " + periodo, true});
 }
 
 void blocoE(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
