@@ -1,12 +1,13 @@
 -- The entry-document procedures of the SPED file: the items of the entry documents of a period and a
 -- list of branches ('1,5'), with the 158 columns of the staging table #ENTRADAS_C100 in its order.
--- The driver's column check calls them with an empty branch list: the columns and no rows.
+-- The driver's column check calls them for a period of 1900: the columns and no rows.
 -- The embedded database has no table-valued split, so the branch list is matched as text against the
 -- branch register, and the items are sought by branch and entry date: a run reads its month, not the
 -- branch's whole history. An item without a readable entry date is returned as well (the second part
 -- of the union) when its issue date falls in the period or is not readable either, so that the
 -- program stops on it instead of the document leaving the file unseen; an item whose unreadable entry
--- date still falls in the range is in the first part only.
+-- date still falls in the range is in the first part only. A period that ends before 1901 (the
+-- driver's column check: EXEC ... '01/01/1900','01/01/1900','1') reads no row, that part included.
 -- SQLite's own SQL: the bodies are T-SQL, run by the engine on EXEC.
 INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_SPED_EST_NF_ENT', '@DT_INI,@DT_FIM,@FILIAIS',
 'SELECT CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, CD_ORIG,
@@ -49,7 +50,8 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
            AND (DT_ENT_SAI IS NULL
                 OR ISDATE(DT_ENT_SAI) = 0 AND NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
            AND (DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
-                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)) E
+                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)
+           AND @DT_FIM >= ''1901-01-01'') E
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 
 INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_SPED_EST_NF_ENT_DANFE', '@DT_INI,@DT_FIM,@FILIAIS',
@@ -93,6 +95,7 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
            AND (DT_ENT_SAI IS NULL
                 OR ISDATE(DT_ENT_SAI) = 0 AND NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
            AND (DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
-                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)) E
+                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)
+           AND @DT_FIM >= ''1901-01-01'') E
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 

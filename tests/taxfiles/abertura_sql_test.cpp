@@ -155,9 +155,15 @@ TEST_F(AberturaBanco, AccountantRows)
     con.executa("UPDATE FP_CONTABILISTA SET CD_CID = 11 WHERE FLAG_SPED = 1"); // city without municipality
     EXPECT_EQ(abertura(7, g).back().substr(abertura(7, g).back().size() - 26), "|contador@exemplo.com.br||");
 
-    con.executa("UPDATE FP_CONTABILISTA SET CD_CID = 99 WHERE FLAG_SPED = 1"); // no city row: inner join
-    EXPECT_EQ(abertura(7, g).size(), 3u);
-    EXPECT_EQ(g.qtdReg("0100"), 0);
+    // no city row: the inner join drops the line, so the file stops naming the code and the accountant
+    con.executa("UPDATE FP_CONTABILISTA SET CD_CID = 99 WHERE FLAG_SPED = 1");
+    try {
+        abertura(7, g);
+        ADD_FAILURE() << "an accountant whose city has no row was dropped in silence";
+    } catch (const ErroSistema& e) {
+        EXPECT_EQ(e.descricao(), "Código 99 na coluna CD_CID (FP_CONTABILISTA) do contabilista \"José da Conceição "
+                                 "Contabilidade\" da filial 7 sem cadastro em GLB_CID: o arquivo não pode ser gerado.");
+    }
 
     // no city at all: the join would drop the line, so the file stops naming column, branch and accountant
     con.executa("UPDATE FP_CONTABILISTA SET CD_CID = NULL WHERE FLAG_SPED = 1");
@@ -169,6 +175,13 @@ TEST_F(AberturaBanco, AccountantRows)
         EXPECT_EQ(e.descricao(), "Valor nulo na coluna CD_CID (FP_CONTABILISTA) do contabilista \"José da Conceição "
                                  "Contabilidade\" da filial 7: o arquivo não pode ser gerado.");
     }
+    // a second flagged accountant without a city beside one with a city: 0100 is written whole
+    con.executa("UPDATE FP_CONTABILISTA SET CD_CID = 11 WHERE FLAG_SPED = 1");
+    con.executa("INSERT INTO FP_CONTABILISTA (CD_EMP, CD_CID, FLAG_SPED, RZ_CONTABILISTA, CGC_CPF) VALUES "
+                "(1, NULL, 1, 'Segundo Contador', '98765432100')");
+    EXPECT_EQ(abertura(7, g).back().rfind("|0100|José da Conceição Contabilidade|", 0), 0u);
+    EXPECT_EQ(g.qtdReg("0100"), 1);
+    con.executa("DELETE FROM FP_CONTABILISTA WHERE RZ_CONTABILISTA = 'Segundo Contador'");
     // an accountant not flagged for SPED is not read
     con.executa("UPDATE FP_CONTABILISTA SET FLAG_SPED = 0");
     EXPECT_EQ(abertura(7, g).size(), 3u);

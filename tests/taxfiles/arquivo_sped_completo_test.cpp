@@ -807,3 +807,46 @@ TEST(ArquivoSpedCompleto, SoundCasesOfTheGuidesRulesPass)
         EXPECT_EQ(avisoDoMes, c.aviso) << ::testing::PrintToString(teste::textos(r, [](const auto&) { return true; }));
     }
 }
+
+// A cancelled coupon in the guide's short form (COD_MOD, COD_SIT and NUM_DOC, no C470) is sound: its
+// empty date and amount are no warning. A value kept or an item under it is refused.
+TEST(ArquivoSpedCompleto, ACancelledCouponInItsShortFormIsNoWarning)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> cupom; // the lines after the month's coupon and its item
+        const char* erro;               // part of the error on the cancelled coupon; nullptr: sound
+    };
+    const Caso casos[] = {
+        {"forma curta", {"|C460|2D|02|1002|||||||"}, nullptr},
+        {"extemporâneo", {"|C460|2D|03|1002|||||||"}, nullptr},
+        {"valor mantido", {"|C460|2D|02|1002||5,00|||||"}, "deve ficar vazio com COD_SIT 02"},
+        {"com item", {"|C460|2D|02|1002|||||||", "|C470|1002|1|0|UN|0,00|000|5102|18,00|0,00|0,00|"},
+         "não tem registros filhos"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<Mudanca> m = ecf();
+        m.push_back({"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,32|0|0|0|0|0|0|0|2,32|0|0|0|0|0|", ""});
+        std::string depois = "|C470|";
+        for (const std::string& l : c.cupom) {
+            m.push_back({depois, depois, l});
+            depois = l;
+        }
+        const fiscal::ResultadoConferencia r = teste::confereLinhas(muda(m), fiscal::TipoArquivoFiscal::Sped);
+        const auto doCupom = [&](const fiscal::Inconsistencia& i) {
+            return (i.registro == "C460" || i.registro == "C470") && i.regra.find("1001") == std::string::npos;
+        };
+        const auto todas = teste::textos(r, [](const auto&) { return true; });
+        if (!c.erro) {
+            EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(todas);
+            EXPECT_EQ(std::count_if(r.inconsistencias.begin(), r.inconsistencias.end(), doCupom), 0)
+                << ::testing::PrintToString(todas);
+            continue;
+        }
+        EXPECT_FALSE(r.aprovado());
+        EXPECT_TRUE(std::any_of(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
+            return !i.aviso && doCupom(i) && i.regra.find(c.erro) != std::string::npos;
+        })) << ::testing::PrintToString(todas);
+    }
+}

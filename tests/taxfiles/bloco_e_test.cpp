@@ -13,6 +13,7 @@
 #include "support/tela_gravada.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/driver/gerador.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,37 @@ TEST_F(BlocoE, AFailingAdjustmentQueryStopsTheFile)
         g.mNumArquivo = nullptr;
     }
     EXPECT_EQ(teste::leBytes(destino), "bom");
+}
+
+// A saved obligation without its code stops naming the table, the branch, the state and the month (not
+// a bare "valor nulo lido como número").
+TEST_F(BlocoE, AnObligationWithoutItsCodeNamesTableBranchStateAndMonth)
+{
+    struct Caso {
+        const char* sql;
+        const char* desfaz;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"UPDATE CTB_APURA_ICMS_RECOLHER_ST SET COD_OBRIGACAO = NULL WHERE CD_FILIAL = 8",
+         "UPDATE CTB_APURA_ICMS_RECOLHER_ST SET COD_OBRIGACAO = '001' WHERE CD_FILIAL = 8",
+         "Valor nulo na coluna COD_OBRIGACAO (CTB_APURA_ICMS_RECOLHER_ST) da filial 8, UF SP, apuração de 03/2024"},
+        {"UPDATE CTB_APURA_ICMS_DIFAL_RECOLHER SET COD_OBRIGACAO = NULL WHERE CD_FILIAL = 7 AND UF = 'GO'", "",
+         "Valor nulo na coluna COD_OBRIGACAO (CTB_APURA_ICMS_DIFAL_RECOLHER) da filial 7, UF GO, apuração de "
+         "03/2024"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        ExecutaComando(c.sql);
+        try {
+            blocoE("7,8");
+            ADD_FAILURE() << "an obligation without its code was written";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), kErroValorNulo);
+            EXPECT_NE(e.descricao().find(c.texto), std::string::npos) << e.descricao();
+        }
+        if (*c.desfaz) ExecutaComando(c.desfaz);
+    }
 }
 
 // The ICMS-ST apuração of a file: the writer's groups for every state with a saved row, in Minas Gerais

@@ -278,11 +278,25 @@ TEST_F(BlocosHK1, SimplifiedStock)
     EXPECT_EQ(g.mDataInventario, "31/03/2024");
     EXPECT_EQ(g.mMesReferencia, 3);
 
-    // layout 016: no K010; a final date before the month's end reads the month's end; a CNPJ group
-    // sums the product (branch 8's product 2 is of type 10)
+    // layout 016: no K010; a final date before the month's end reads the stock of that date (with only
+    // the month end's saved, the file stops naming both dates); a CNPJ group sums the product (branch
+    // 8's product 2 is of type 10)
     g = ContextoGeracao();
     g.mCodVersao = "016";
     o.MSK_DT2 = "15/03/2024";
+    try {
+        blocoK("7,8");
+        ADD_FAILURE() << "the month end's stock was declared as the stock of 15/03";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(e.descricao().find("K200"), std::string::npos) << e.descricao();
+        EXPECT_NE(e.descricao().find("15/03/2024, data final do período, mas tem em 31/03/2024"), std::string::npos)
+            << e.descricao();
+    }
+    ExecutaComando("INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) SELECT "
+                   "CD_EMP, CD_FILIAL, CD_PROD, '2024-03-15', QT_EST, VLR_PROD FROM EST_PROD_INVENTARIO WHERE "
+                   "DT_REF = '2024-03-31'");
+    g = ContextoGeracao();
+    g.mCodVersao = "016";
     Linhas l = blocoK("7,8");
     EXPECT_EQ(l[1], "|K100|01032024|15032024|");
     EXPECT_EQ(l[2], "|K200|15032024|1|10|0||");

@@ -105,6 +105,8 @@ TEST_F(Geracao, ProcedureReturnsTheStagingColumnsAndNoRowsForTheCheckDate)
     executa("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM, DT_EMI_NF, DT_ENT_SAI)"
             " VALUES (1, 1, 950, 1, NULL, NULL)");
     for (int16_t danfe : {0, 1}) {
+        // branch 1, as a site's own procedure may build IN (@FILIAIS) from it
+        EXPECT_EQ(SqlColunasEntradas(danfe).substr(SqlColunasEntradas(danfe).size() - 4), ",'1'");
         db::Recordset rs = AbreConsulta(SqlColunasEntradas(danfe));
         ASSERT_EQ(rs.numCampos(), 158u);
         EXPECT_TRUE(rs.eof());
@@ -413,10 +415,40 @@ TEST_F(Geracao, WithoutMovementEveryBranchGetsAFileAndNoQuestion)
 {
     teste::UIRoteirizada ui;
     o.CHK_SEM_MOV = true;
-    ASSERT_TRUE(GeraArquivos(g, o, {1, 7}, tela));
+    ASSERT_TRUE(GeraArquivos(g, o, {7, 8}, tela));
     EXPECT_EQ(arquivos().size(), 2u);
-    EXPECT_EQ(tela.status, "Exportação da(s) Filial(is) 7 concluída com sucesso.");
+    EXPECT_EQ(tela.status, "Exportação da(s) Filial(is) 8 concluída com sucesso.");
     EXPECT_TRUE(teste::confereArquivoSped(arquivo("007")).empty());
+}
+
+// A file without movement for a branch that has movement would replace the month's own file: the run
+// stops before any file is written, naming the branch and its first document or sale.
+TEST_F(Geracao, WithoutMovementABranchWithMovementStopsTheRunBeforeAnyFile)
+{
+    struct Caso {
+        std::vector<int16_t> filiais;
+        const char* sql; // run before, to leave the branch one kind of movement
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {{7, 1}, "", "a filial 1 tem movimento no período (nota fiscal de entrada 10 (EST_NF_ENT) de 05/03/2024)"},
+        {{2}, "DELETE FROM EST_NF_ENT WHERE CD_FILIAL = 2", "a filial 2 tem movimento no período (venda 2 (PDV_VD) de "
+                                                          "06/03/2024)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        if (*c.sql) executa(c.sql);
+        teste::UIRoteirizada ui;
+        ui.respostasErro = {kRespostaCancelar};
+        o.CHK_SEM_MOV = true;
+        EXPECT_FALSE(GeraArquivos(g, o, c.filiais, tela));
+        EXPECT_TRUE(arquivos().empty());
+        ASSERT_EQ(ui.erros.size(), 1u);
+        const std::string& m = ui.erros[0].detalhes;
+        EXPECT_NE(m.find(c.texto), std::string::npos) << m;
+        EXPECT_NE(m.find("Nenhum arquivo foi gerado"), std::string::npos) << m;
+        EXPECT_EQ(tela.status, "Arquivo não foi gerado.");
+    }
 }
 
 TEST_F(Geracao, ClickAsksAndRestoresTheWindow)

@@ -376,7 +376,6 @@ TEST(GerarDemo, TheDemoMonthWritesTheBooksOfBothBranches)
         {{}, "Exportação concluída com sucesso."},
         {{"--opcao", "CHK_GERAR_ISS=0"}, "Exportação concluída com sucesso."},
         {{"--inventario", "02/2025"}, "Exportação concluída com sucesso."},
-        {{"--sem-movimento"}, "Exportação da(s) Filial(is) 2 concluída com sucesso."},
     };
     for (const Caso& c : casos) {
         std::vector<std::string> argumentos = base;
@@ -393,6 +392,19 @@ TEST(GerarDemo, TheDemoMonthWritesTheBooksOfBothBranches)
                 ADD_FAILURE() << nome << ": " << p;
         }
     }
+    // "Gerar arquivo sem movimento" for branches with movement would replace the month's books: the run
+    // stops before any book, and the books written stay as they are
+    std::vector<std::string> antes;
+    for (const std::string& nome : nomes)
+        antes.push_back(teste::leBytes(pasta / nome));
+    std::vector<std::string> semMovimento = base;
+    semMovimento.push_back("--sem-movimento");
+    Saida s = gerar(semMovimento);
+    EXPECT_NE(s.codigo, 0) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "a filial 1 tem movimento no período")) << s.texto;
+    EXPECT_FALSE(contem(s.texto, "concluída com sucesso")) << s.texto;
+    for (std::size_t i = 0; i < nomes.size(); ++i)
+        EXPECT_EQ(teste::leBytes(pasta / nomes[i]), antes[i]) << nomes[i];
 }
 
 // The demo database's GIA (db/demo/04_gia_marco_2025.sql): branch 3 of group 2, March 2025, due date

@@ -111,7 +111,7 @@ class Itens : public ::testing::Test {
     void SetUp() override
     {
         gConexao.executa(kEntradas);
-        g.mCodVersao = "011";
+        g.mCodVersao = "018"; // the period's
         g.mUfFilial = "DF";
         g.mGeraReg0221 = 1;
         op.MSK_DT1 = "01/03/2024";
@@ -175,15 +175,15 @@ std::set<std::string> unidadesNomeadas(const std::vector<std::string>& linhas)
     return r;
 }
 
-void confereLeiaute(const std::vector<std::string>& linhas)
+void confereLeiaute(const std::vector<std::string>& linhas, std::string_view codVer = {})
 {
-    for (const std::string& p : teste::LayoutEfd::carrega()->confere(linhas))
+    for (const std::string& p : teste::LayoutEfd::carrega()->confere(linhas, codVer))
         ADD_FAILURE() << p;
 }
 
 } // namespace
 
-TEST_F(Itens, GoldenLinesVersion011)
+TEST_F(Itens, GoldenLinesVersion018)
 {
     std::vector<std::string> linhas = gera();
     const std::string a98(98, 'A');
@@ -223,6 +223,22 @@ TEST_F(Itens, GoldenLinesVersion011)
     EXPECT_EQ(g.qtdReg("0220"), 2);
     EXPECT_EQ(g.qtdLinBloco('0'), 19);
     confereLeiaute(linhas);
+
+    // a month of an older layout: 0220 without COD_BARRA before 016, no 0221 before 017
+    for (const char* versao : {"015", "016"}) {
+        SCOPED_TRACE(versao);
+        g = ContextoGeracao();
+        g.mCodVersao = versao;
+        g.mUfFilial = "DF";
+        g.mGeraReg0221 = 1;
+        linhas = gera();
+        const bool comCodBarra = std::string(versao) == "016";
+        EXPECT_EQ(doRegistro(linhas, "0220"), (comCodBarra ? std::vector<std::string>{"|0220|CX|1||", "|0220|FD|1||"}
+                                                          : std::vector<std::string>{"|0220|CX|1|", "|0220|FD|1|"}));
+        EXPECT_TRUE(doRegistro(linhas, "0221").empty());
+        EXPECT_EQ(g.qtdLinBloco('0'), 17);
+        confereLeiaute(linhas, versao);
+    }
 }
 
 TEST_F(Itens, Version010HasNoCest)
@@ -276,6 +292,7 @@ TEST_F(Itens, RatesOfTheRioGrandeDoSulRule)
     op.MSK_DT1 = "01/01/2024";
     op.MSK_DT2 = "31/03/2024";
     g.mFilialNaoOptanteRotRS = 1;
+    g.mCodVersao = "011"; // before the restitution registers, whose views the fixture lacks
     std::vector<std::string> l = doRegistro(gera(), "0200");
     EXPECT_EQ(l[0], "|0200|100|DIPIRONA 500MG|7890000||UN|00|30049099||||18|0001234|"); // staging rate
     EXPECT_EQ(l[1], "|0200|200|PROTETOR SOLAR FPS 50|7891234||UN|07|12345678||||12||"); // staging rate
@@ -330,6 +347,7 @@ TEST_F(Itens, EveryItemOnceAndEveryUnitDeclared)
     struct Caso {
         int16_t danfe, export_, rs;
     } casos[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}};
+    g.mCodVersao = "011"; // before the restitution registers, whose views the fixture lacks
     for (Caso c : casos) {
         SCOPED_TRACE(std::to_string(c.danfe) + std::to_string(c.export_) + std::to_string(c.rs));
         g.mEntradasDadosDanfe = c.danfe;
@@ -348,7 +366,7 @@ TEST_F(Itens, EveryItemOnceAndEveryUnitDeclared)
         std::vector<std::string> un = UnidadesItens0200(g, op, "7", c.export_, 0);
         for (const std::string& u : unidadesNomeadas(linhas))
             EXPECT_TRUE(std::find(un.begin(), un.end(), u) != un.end()) << "unidade fora do 0190: " << u;
-        confereLeiaute(linhas);
+        confereLeiaute(linhas, g.mCodVersao);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "taxfiles/sped/sped_sem_movimento.h"
 
 #include "platform/erro.h"
+#include "support/arquivo_sped_completo.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
@@ -10,6 +11,9 @@
 #include "taxfiles/filial_exemplo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -88,10 +92,42 @@ TEST(SemMovimentoContagem, CountsWhatWasWritten)
     teste::PastaTemporaria pasta;
     fs::path f = geraSemMovimento(pasta, {"", "01/03/2023", "31/03/2023", true, false});
     std::vector<std::string> linhas = teste::leLinhasFiscais(f);
-    ASSERT_EQ(linhas.size(), 57u); // 58 of the fixed table, less the missing 0100
+    ASSERT_EQ(linhas.size(), 59u); // 58 of the fixed table and K010 with its 9900, less the missing 0100
     EXPECT_EQ(linhas[3], "|0990|4|");
-    EXPECT_EQ(linhas.back(), "|9999|57|");
+    EXPECT_EQ(linhas.back(), "|9999|59|");
     EXPECT_NE(std::find(linhas.begin(), linhas.end(), "|9900|0100|0|"), linhas.end());
+}
+
+// From layout 017 an open block K carries K010 (with its 9900 line and the block's count); before it
+// there is none.
+TEST(SemMovimentoContagem, BlockKHasK010FromLayout017)
+{
+    struct Caso {
+        const char* inicio;
+        const char* fim;
+        bool k010;
+    };
+    for (const Caso& c : {Caso{"01/03/2022", "31/03/2022", false}, Caso{"01/03/2023", "31/03/2023", true},
+                          Caso{"01/04/2025", "30/04/2025", true}}) {
+        SCOPED_TRACE(c.fim);
+        teste::PastaTemporaria pasta;
+        fs::path f = geraSemMovimento(pasta, {"", c.inicio, c.fim, true, true});
+        const std::vector<std::string> linhas = teste::leLinhasFiscais(f);
+        const auto tem = [&](const char* l) { return std::find(linhas.begin(), linhas.end(), l) != linhas.end(); };
+        EXPECT_EQ(tem("|K010|0|"), c.k010);
+        EXPECT_EQ(tem("|9900|K010|1|"), c.k010);
+        EXPECT_TRUE(tem(c.k010 ? "|K990|4|" : "|K990|3|"));
+        EXPECT_EQ(teste::confereArquivoSped(f), std::vector<std::string>{});
+        if (!c.k010) continue;
+        // the check refuses the block without it
+        std::vector<std::string> sem;
+        std::copy_if(linhas.begin(), linhas.end(), std::back_inserter(sem),
+                     [](const std::string& l) { return l != "|K010|0|"; });
+        const std::vector<std::string> problemas = teste::confereSpedCompleto(sem, {false, {}});
+        EXPECT_TRUE(std::any_of(problemas.begin(), problemas.end(), [](const std::string& p) {
+            return p.find("falta o registro K010") != std::string::npos;
+        })) << ::testing::PrintToString(problemas);
+    }
 }
 
 TEST(SemMovimentoContagem, NeedsAnOpenFileAndAVersion)

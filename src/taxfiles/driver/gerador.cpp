@@ -106,10 +106,49 @@ std::string FiliaisSemArquivo(const std::string& selecionadas, const std::vector
            " sem movimento no período: nenhum arquivo gerado" + (n == 1 ? " para ela." : " para elas.");
 }
 
+// "Gerar arquivo sem movimento" writes a file of zeros under the month's own name: for a selected
+// branch that the branch query with movement returns, it would replace the month's file. The run stops
+// before any file is written, naming the first such branch and its first entry, output or sale.
+void ExigeFiliaisSemMovimento(const OpcoesGeracao& o, const std::string& selecionadas)
+{
+    db::Recordset comMovimento = AbreConsulta(SqlFiliaisComMovimento(o, selecionadas, false), true);
+    if (comMovimento.eof()) return;
+    const std::string filial = comMovimento["CD_FILIAL"].texto();
+    struct Fonte {
+        const char* tabela;
+        const char* codigo;
+        const char* data;
+        const char* nome;
+    };
+    std::string primeiro;
+    for (const Fonte& f : {Fonte{"EST_NF_ENT", "CD_NF", "DT_ENT", "nota fiscal de entrada"},
+                           Fonte{"EST_NF_SAI", "CD_NF", "DT_EMI_NF", "nota fiscal de saída"},
+                           Fonte{"PDV_VD", "CD_VD", "DT_VD", "venda"}}) {
+        const std::string t = f.tabela;
+        db::Recordset rs = AbreConsulta("SELECT TOP 1 " + t + "." + f.codigo + " AS CODIGO, " + t + "." + f.data +
+                                            " AS DATA FROM " + t + " WHERE " + t + ".CD_EMP = " + empresa() +
+                                            " AND " + t + ".CD_FILIAL = " + filial + " AND " +
+                                            PeriodoSql(t + "." + f.data, o) + " ORDER BY " + t + "." + f.data +
+                                            ", " + t + "." + f.codigo,
+                                        true);
+        if (rs.eof()) continue;
+        primeiro = std::string(f.nome) + " " + rs["CODIGO"].textoOu("") + " (" + f.tabela + ")" +
+                   (rs["DATA"].nulo() ? "" : " de " + rs["DATA"].dataHora().textoBr());
+        break;
+    }
+    throw ErroSistema(kErroBancoDados,
+                      "Gerar arquivo sem movimento: a filial " + filial + " tem movimento no período" +
+                          (primeiro.empty() ? "" : " (" + primeiro + ")") +
+                          ". O arquivo sem movimento substituiria o arquivo do mês; desmarque a opção para "
+                          "gerar o arquivo com o movimento. Nenhum arquivo foi gerado.",
+                      "GeraArquivos");
+}
+
 // The checks and files of a run; false when a check or an answer stopped it.
 bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionadas, TelaGeracao& tela)
 {
     g.mAdvertencias.clear();
+    g.mNaoGerados.clear();
     if (!o.CHK_SEM_MOV) {
         if (!AbreConsulta(SqlVendasNfceSemFlag(o, selecionadas), true).eof() &&
             MostraPergunta(kMsgVendasNfce, true) == vbNo)
@@ -145,6 +184,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
     }
 
     if (o.CHK_SEM_MOV) {
+        ExigeFiliaisSemMovimento(o, selecionadas);
         for (rsFiliais.moveFirst(); !rsFiliais.eof(); rsFiliais.moveNext()) {
             g.mFilialAtual = static_cast<int16_t>(rsFiliais["CD_FILIAL"].inteiro());
             const std::string f = std::to_string(g.mFilialAtual);
@@ -245,7 +285,11 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             throw ErroSistema(e.numero(), e.descricao() + arquivosNaoGerados(linhas, indice + 1), e.origem());
         }
     }
-    tela.LBL_STATUS(StatusConcluido("Exportação", g.mAdvertencias) + FiliaisSemArquivo(selecionadas, comArquivo));
+    // a file the run did not write is said first, ahead of the files it wrote
+    std::string status;
+    for (const std::string& n : g.mNaoGerados)
+        status += n + ". ";
+    tela.LBL_STATUS(status + StatusConcluido("Exportação", g.mAdvertencias) + FiliaisSemArquivo(selecionadas, comArquivo));
     tela.zeraProgresso();
     return true;
 }

@@ -264,8 +264,9 @@ void ConferenciaSped::linha(long n, std::string_view l)
     documento = hierarquia(n, r, documento);
     declara(n, r, documento); // the code is the first field in every layout
     if (!confereQtdCampos(n, r)) return;
-    // A line of an older layout whose fields moved keeps only its count checked.
-    if (v_.size() != r.campos->size()) return;
+    // A line of an older layout whose fields moved keeps only its count checked; 0220 before COD_BARRA
+    // (its last field) keeps its other fields where they are, and its conversion counts for the item.
+    if (v_.size() != r.campos->size() && !(r.codigo == "0220" && v_.size() + 1 == r.campos->size())) return;
     confereCampos(n, r, documento);
     conteudo(n, r, documento);
     regrasDoGuia(n, r, documento);
@@ -724,6 +725,12 @@ void ConferenciaSped::fim()
         (codVer_.empty() ? leiaute_.numCampos("1010") : leiaute_.numCampos("1010", codVer_)))
         erro(bloco1->second.first, "1001", "", "falta o registro 1010, que o bloco 1 sempre tem");
     fecha1010();
+    // from layout 017 a block K with data has its K010
+    const auto blocoK = aberturas_.find('K');
+    const auto rK010 = registros_.find("K010");
+    if (blocoK != aberturas_.end() && blocoK->second.second == "0" && versao_ >= 17 &&
+        (rK010 == registros_.end() || rK010->second.qtd == 0))
+        erro(blocoK->second.first, "K001", "", "falta o registro K010, obrigatório quando o K001 tem IND_MOV 0");
     // the registers every file has exactly once (a second one is refused where it is read)
     if (totalLinhas_ > 0)
         for (const char* reg : {"0000", "0001", "0005", "0100", "0990"}) {

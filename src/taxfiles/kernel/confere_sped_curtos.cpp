@@ -38,7 +38,16 @@ constexpr FormaCurta kFormasCurtas[] = {
     {"C100", "06 07", "IND_EMIT COD_PART COD_MOD COD_SIT NUM_DOC CHV_NFE DT_DOC DT_E_S", false},
     {"C100", "08", "IND_OPER IND_EMIT COD_PART COD_MOD COD_SIT NUM_DOC CHV_NFE DT_DOC", false},
     {"C500", "06 07", "IND_OPER IND_EMIT COD_PART COD_MOD COD_SIT SER NUM_DOC DT_DOC", false},
+    // a cancelled coupon under its Redução Z: "informar somente os campos COD_MOD, COD_SIT e NUM_DOC"
+    {"C460", "02 03", "COD_MOD COD_SIT NUM_DOC"},
 };
+
+// The coupon (C460) is a document of its own below the reduction's C405, not at level 2.
+template <class Registro>
+bool documentoComFormaCurta(const Registro& r)
+{
+    return r.codSit >= 0 && ((r.documento && r.info->nivel == 2) || r.codigo == "C460");
+}
 
 // Whether the blank-separated list holds the word.
 bool naLista(std::string_view lista, std::string_view palavra)
@@ -69,7 +78,7 @@ bool mantido(const FormaCurta& f, std::string_view campo, bool nf3e)
 
 bool ConferenciaSped::vazioNaFormaCurta(const Registro& r, std::string_view campo) const
 {
-    if (!r.documento || r.codSit < 0 || r.info->nivel != 2) return false;
+    if (!documentoComFormaCurta(r)) return false;
     const FormaCurta* f = formaCurta(r.codigo, v_[static_cast<std::size_t>(r.codSit)]);
     return f && !mantido(*f, campo, r.codigo == "C500" && valor(r, "COD_MOD") == "66");
 }
@@ -80,7 +89,7 @@ void ConferenciaSped::formasCurtas(long n, const Registro& r, const std::string&
 {
     if (exportacao_) return;
     const int nivel = r.info->nivel;
-    if (nivel == 2 && r.documento && r.codSit >= 0) {
+    if (documentoComFormaCurta(r)) {
         const std::string_view sit = v_[static_cast<std::size_t>(r.codSit)];
         const FormaCurta* f = formaCurta(r.codigo, sit);
         if (!f || !f->estrita) return;
@@ -94,8 +103,11 @@ void ConferenciaSped::formasCurtas(long n, const Registro& r, const std::string&
         return;
     }
     // a child of a document in its short form (its first level: the lines under those follow it)
-    if (nivel != 3 || pilha_.size() < 3 || !pilha_[2].registro) return;
-    const Ancestral& documento = pilha_[2];
+    const std::size_t nivelDocumento = r.codigo == "C465" || r.codigo == "C470" ? 4 : 2;
+    if (nivel != static_cast<int>(nivelDocumento) + 1 || pilha_.size() <= nivelDocumento ||
+        !pilha_[nivelDocumento].registro)
+        return;
+    const Ancestral& documento = pilha_[nivelDocumento];
     const FormaCurta* f = formaCurta(documento.registro->codigo, documento.codSit);
     if (f && f->estrita)
         erro(n, r.codigo, "",

@@ -25,7 +25,7 @@ struct FonteMes {
 
 std::string foraDoPeriodo(const std::string& data, const OpcoesGeracao& o, const OpcoesGeracao& mes)
 {
-    return data + " " + PeriodoSql(mes) + " AND NOT (" + data + " " + PeriodoSql(o) + ")";
+    return PeriodoSql(data, mes) + " AND NOT (" + PeriodoSql(data, o) + ")";
 }
 
 std::vector<FonteMes> fontes(const OpcoesGeracao& o, const OpcoesGeracao& mes, const std::string& filiais)

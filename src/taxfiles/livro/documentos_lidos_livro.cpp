@@ -107,8 +107,7 @@ void AvisaDocumentosSemApuracaoLivro(ContextoGeracao& g, const OpcoesGeracao& o,
                 " AS NR_DOC, S.SERIE FROM " + notas +
                 " N LEFT JOIN EST_NF_SERIE S ON S.CD_EMP = N.CD_EMP AND S.CD_NF_SERIE = N.CD_NF_SERIE"
                 " WHERE N.CD_EMP = " +
-                std::to_string(gCodEmpresa) + " AND N.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND N." + data +
-                " " + PeriodoSql(o) +
+                std::to_string(gCodEmpresa) + " AND N.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("N." + std::string(data), o) +
                 " AND NOT EXISTS (SELECT 1 FROM GLB_MOV_OP M WHERE M.CD_MOV_OP = N.CD_NT_MOV AND M.TP_MOV IN (" +
                 excluidos +
                 "))"

@@ -47,8 +47,7 @@ std::string fonteLancamentos(const OpcoesGeracao& o, const std::string& filiais,
     const std::string t(tabela);
     return colunas(ordem) + " FROM (SELECT " + t + ".CD_EMP AS LANC_EMP, " + t + ".CD_FILIAL AS LANC_FILIAL, " +
            t + "." + numero + " AS LANC_DOC FROM " + t + " WHERE " + t + ".CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND " + t + ".CD_FILIAL IN (" + filiais + ") AND " + t + "." + data +
-           " " + PeriodoSql(o) + ") L INNER JOIN " + visao + " ON " + visao + ".CD_EMP = L.LANC_EMP AND " +
+           std::to_string(gCodEmpresa) + " AND " + t + ".CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql(t + "." + data, o) + ") L INNER JOIN " + visao + " ON " + visao + ".CD_EMP = L.LANC_EMP AND " +
            visao + ".CD_FILIAL = L.LANC_FILIAL AND " + visao + ".CD_DOC = L.LANC_DOC WHERE " + visao +
            ".STS_NF = 0 AND " + visao + ".TP_MOV <> 32";
 }

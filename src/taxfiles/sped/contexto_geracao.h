@@ -59,6 +59,8 @@ struct ContextoGeracao {
     std::string mUltimaLinha;    // the last line written
     // run: the lists of warnings beside the files the run published, for its last status
     std::vector<ListaDeAvisos> mAdvertencias;
+    // run: the files it did not write, each with why (an extract without lines), for its last status
+    std::vector<std::string> mNaoGerados;
     // True while a SPED file is written: escreveLinha applies the EFD layout's field sizes of mCodVersao
     // to every line (AplicaTamanhosLeiaute). The electronic book and the GIA have layouts of their own.
     bool mTamanhosLeiauteEfd = false;

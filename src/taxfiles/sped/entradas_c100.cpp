@@ -218,10 +218,10 @@ std::string SqlInsereEntradasC100(int16_t entradasDadosDanfe, std::string_view d
 
 std::string SqlColunasEntradas(int16_t entradasDadosDanfe)
 {
-    // no branch: the columns alone, without reading a row (branch 1's items without a readable date
-    // would otherwise be read on every run)
+    // a period of 1900 and branch 1: the columns alone, no row read (a site's own procedure may build
+    // IN (@FILIAIS), which an empty list breaks; the embedded body reads nothing before 1901)
     const std::string data = FormataDataSql(std::string_view("01/01/1900"));
-    return "EXEC " + ProcedimentoEntradas(entradasDadosDanfe) + " " + data + "," + data + ",''";
+    return "EXEC " + ProcedimentoEntradas(entradasDadosDanfe) + " " + data + "," + data + ",'1'";
 }
 
 std::string SqlCodigoItemInvalido()

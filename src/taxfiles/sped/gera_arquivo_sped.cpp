@@ -12,12 +12,15 @@
 #include "taxfiles/sped/block0/abertura.h"
 #include "taxfiles/sped/block0/abertura_sql.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/itens.h"
 #include "taxfiles/sped/block0/itens_cupom.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/blockE/apuracao.h"
+#include "taxfiles/sped/blockH/bloco_h.h"
 #include "taxfiles/sped/bloco9.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -165,6 +168,26 @@ void fontesRioGrandeDoSul(ContextoGeracao& g, const OpcoesGeracao& o, const std:
     }
 }
 
+// What the database holds for a month without movement: the saved apuração (its carried credit goes
+// on, as the file with movement writes it) and the inventory asked, with its items in block 0.
+PartesSemMovimento partesSemMovimento(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    PartesSemMovimento p;
+    p.apuracao = [&g, &o, filiais] {
+        g.mAjustesDocumentos = {}; // no document of the month adjusts it
+        GeraReg_Sped_E100_Apuracao(g, o, filiais);
+        GeraReg_Sped_E111_Ajustes_Apuracao(g, o, filiais);
+        GeraReg_Sped_E116_Obrigacoes(g, o, filiais);
+    };
+    if (o.CHK_INVENT || o.CHK_INVENTARIO_TRIB) {
+        ExigeDatasInventarioLidas(filiais);
+        p.itens = [&g, &o, filiais] { GeraReg_Sped_0190_0200_Inventario(g, o, filiais); };
+        // the file has no restitution lines for a motive 06 to value
+        p.inventario = [&g, &o, filiais] { GeraReg_Sped_Bloco_H(g, o, filiais, false); };
+    }
+    return p;
+}
+
 } // namespace
 
 std::string CaminhoArquivoSped(const ContextoGeracao& g, const OpcoesGeracao& o)
@@ -262,7 +285,7 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
         ResultadoAbertura abertura = GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
         if (abertura.LBL_CPF_REG_C460_visivel) tela.LBL_CPF_REG_C460(*abertura.LBL_CPF_REG_C460_visivel);
         GeraReg_Sped_0100_Contabilista(g, gConexao);
-        GeraArquivo_Sped_SemMovimento(g, o);
+        GeraArquivo_Sped_SemMovimento(g, o, partesSemMovimento(g, o, filiais));
         arquivo.conclui();
         ArquivoConcluido(g, arquivo, filiais, tela);
         return;
@@ -295,6 +318,15 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
         DefineVersaoLeiaute(g, o.MSK_DT2);
         GeraReg_Sped_0200_Produtos_Reducao(g, o, filiais, 1, g.mGeraExportacao, g.mGeraServicoReducaoZ);
         GeraReg_Sped_C400_EquipamentoECF(g, o, filiais, g.mGeraServicoReducaoZ);
+        // an extract without a line is no file: an earlier file of the month stays as it was
+        if (arquivo.totalLinhas() == 0) {
+            arquivo.abandona();
+            const std::string aviso = "Filial(is) " + filiais + ": sem cupons (Redução Z) no período; o arquivo " +
+                                      destino.string() + " não foi gerado";
+            g.mNaoGerados.push_back(aviso);
+            tela.LBL_STATUS(aviso + ".");
+            return;
+        }
         arquivo.conclui();
         return;
     }

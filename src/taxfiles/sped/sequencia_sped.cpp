@@ -6,6 +6,7 @@
 #include "data/data_sql.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
 #include "taxfiles/sped/block0/abertura_sql.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
@@ -21,6 +22,7 @@
 #include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/blockD/bloco_d.h"
 #include "taxfiles/sped/blockE/apuracao.h"
+#include "taxfiles/sped/blockE/apuracao_sql.h"
 #include "taxfiles/sped/blockH/bloco_h.h"
 #include "taxfiles/sped/blockK/bloco_k.h"
 #include "taxfiles/sped/bloco9.h"
@@ -232,6 +234,41 @@ void blocoC(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
     fechaBloco(g, 'C');
 }
 
+// MG with a saved MG row: the DARE obligation of the month's C197 lines is the saved row's to carry. A
+// row that carries none (saved before the DARE was keyed) would drop it from E210 and E250: the file
+// stops; any other difference publishes with a warning naming both amounts.
+void ConfereDareSalvoMG(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    const MesApuracao m = MesApuracaoDe(o);
+    db::Recordset salvo = AbreConsulta(
+        "SELECT SUM(ISNULL(CTB_APURA_ICMS_ST.DEB_ESP_ST, 0)) AS DEB_ESP_ST FROM CTB_APURA_ICMS_ST WHERE " +
+            FiltroApuracao("CTB_APURA_ICMS_ST", m, filiais, "MES_APURAC", "ANO_APURAC") +
+            " AND CTB_APURA_ICMS_ST.UF = 'MG'",
+        true);
+    const Decimal debEsp = salvo.eof() ? Decimal(0) : salvo["DEB_ESP_ST"].decimalOu(Decimal(0));
+    const bool obrigacao =
+        !AbreConsulta("SELECT TOP 1 CTB_APURA_ICMS_RECOLHER_ST.CD_FILIAL FROM CTB_APURA_ICMS_RECOLHER_ST WHERE " +
+                          FiltroApuracao("CTB_APURA_ICMS_RECOLHER_ST", m, filiais) +
+                          " AND CTB_APURA_ICMS_RECOLHER_ST.UF = 'MG'",
+                      true)
+             .eof();
+    std::string periodo = MesReferencia(m.mes, m.ano);
+    periodo.insert(2, "/");
+    const std::string dare = formataValor(g.mVlIcmsStDare);
+    if (debEsp.zero() && !obrigacao)
+        throw ErroSistema(kErroBancoDados,
+                          "Apuração do ICMS-ST de MG (CTB_APURA_ICMS_ST) da(s) filial(is) " + filiais + " em " +
+                              periodo + " gravada sem o DARE: os C197 do mês somam " + dare +
+                              " de ICMS-ST por DARE, e o E210 e o E250 sairiam sem essa obrigação. Refaça a "
+                              "apuração do ICMS-ST do mês. O arquivo não foi gerado.",
+                          "GeraReg_Sped_E200_Apuracao_ST");
+    if (debEsp != g.mVlIcmsStDare && g.mNumArquivo)
+        g.mNumArquivo->avisa({0, "E210", "DEB_ESP",
+                              "a apuração do ICMS-ST de MG gravada (CTB_APURA_ICMS_ST) tem " + formataValor(debEsp) +
+                                  " de débitos especiais; os C197 do mês somam " + dare + " de ICMS-ST por DARE",
+                              "apuração de " + periodo, true});
+}
+
 void blocoE(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     g.mQtdLinBloco['E'] = 0;
@@ -245,6 +282,8 @@ void blocoE(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
     // saved MG row writes its own state's group from the DARE total of its entries' C197 lines.
     const std::vector<std::string> ufsSt = GeraReg_Sped_E200_Apuracao_ST(g, o, filiais);
     const bool mgSalva = std::find(ufsSt.begin(), ufsSt.end(), "MG") != ufsSt.end();
+    if (g.mUfFilial == "MG" && mgSalva && g.mVlIcmsStDare > Decimal(0) && g.qtdReg("C197") > 0)
+        ConfereDareSalvoMG(g, o, filiais);
     if (g.mUfFilial == "MG" && !mgSalva && g.mVlIcmsStDare > Decimal(0) && g.qtdReg("C197") > 0) {
         DataHora ini = LeData(o.MSK_DT1), fim = LeData(o.MSK_DT2);
         std::string valor = formataValor(g.mVlIcmsStDare);

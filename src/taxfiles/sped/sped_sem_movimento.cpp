@@ -29,20 +29,34 @@ std::vector<Linha9900> Lista9900SemMovimento(const ArquivoFiscal& arquivo, std::
         for (const char* r : registros)
             lista.push_back({r, static_cast<int32_t>(arquivo.qtdRegistro(r))});
     };
-    lista_({"0000", "0001", "0005", "0100", "0990", "1001"});
+    // the registers of the parts, listed only when written
+    auto seHouver = [&](std::initializer_list<const char*> registros) {
+        for (const char* r : registros)
+            if (arquivo.qtdRegistro(r) > 0) lista_({r});
+    };
+    lista_({"0000", "0001", "0005", "0100"});
+    seHouver({"0190", "0200", "0205", "0220", "0221"});
+    lista_({"0990", "1001"});
     if (versaoTem1010(codVersao)) lista_({"1010"});
     lista_({"1990", "9001"});
     lista.push_back({"9990", 1});
     lista.push_back({"9999", 1});
     if (numeroVersao(codVersao) > 12) lista_({"B001", "B990"});
-    lista_({"C001", "C990", "D001", "D990", "E001", "E100", "E110", "E990", "G001", "G990", "H001", "H005",
-            "H990", "K001"});
-    if (blocoK) lista_({"K100"});
+    lista_({"C001", "C990", "D001", "D990", "E001", "E100", "E110"});
+    seHouver({"E111", "E112", "E116"});
+    lista_({"E990", "G001", "G990", "H001", "H005"});
+    seHouver({"H010", "H020"});
+    lista_({"H990", "K001"});
+    if (blocoK) {
+        if (versaoTemK010(codVersao)) lista_({"K010"});
+        lista_({"K100"});
+    }
     lista_({"K990"});
     return lista;
 }
 
-void GeraArquivo_Sped_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& opcoes)
+void GeraArquivo_Sped_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& opcoes,
+                                   const PartesSemMovimento& partes)
 {
     const DataHora inicio = LeData(opcoes.MSK_DT1);
     const DataHora fim = LeData(opcoes.MSK_DT2);
@@ -52,7 +66,9 @@ void GeraArquivo_Sped_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& opco
                           "GeraArquivo_Sped_SemMovimento");
     ArquivoFiscal& arquivo = *g.mNumArquivo;
 
-    // Block 0 closes over what was written before it: 0000, 0001, 0005 and, when there is one, 0100.
+    // Block 0 closes over what was written before it: 0000, 0001, 0005 and, when there is one, 0100,
+    // and the inventory's items.
+    if (partes.itens) partes.itens();
     escreveLinha(g, Registro("0990").campoCodigo(arquivo.qtdBloco('0') + 1, "0"));
     if (versao > 12) {
         escreve(g, "B001", {"1"});
@@ -62,21 +78,31 @@ void GeraArquivo_Sped_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& opco
     escreve(g, "C990", {"2"});
     escreve(g, "D001", {"1"});
     escreve(g, "D990", {"2"});
-    escreve(g, "E001", {"0"});
-    escreveLinha(g, Registro("E100").campoData(inicio).campoData(fim));
-    Registro e110("E110");
-    for (int i = 0; i < 14; ++i)
-        e110.campo("0");
-    escreveLinha(g, e110);
-    escreve(g, "E990", {"4"});
+    if (partes.apuracao) {
+        partes.apuracao();
+    } else {
+        escreve(g, "E001", {"0"});
+        escreveLinha(g, Registro("E100").campoData(inicio).campoData(fim));
+        Registro e110("E110");
+        for (int i = 0; i < 14; ++i)
+            e110.campo("0");
+        escreveLinha(g, e110);
+    }
+    escreve(g, "E990", {std::to_string(arquivo.qtdBloco('E') + 1).c_str()});
     escreve(g, "G001", {"1"});
     escreve(g, "G990", {"2"});
-    escreve(g, "H001", {"1"});
-    escreve(g, "H990", {"2"});
+    if (partes.inventario) {
+        partes.inventario();
+    } else {
+        escreve(g, "H001", {"1"});
+        escreve(g, "H990", {"2"});
+    }
     if (opcoes.CHK_BLOCO_K) {
         escreve(g, "K001", {"0"});
+        // from layout 017 an open block K carries K010
+        if (versaoTemK010(g.mCodVersao)) escreve(g, "K010", {"0"});
         escreveLinha(g, Registro("K100").campoData(inicio).campoData(fim));
-        escreve(g, "K990", {"3"});
+        escreve(g, "K990", {std::to_string(arquivo.qtdBloco('K') + 1).c_str()});
     } else {
         escreve(g, "K001", {"1"});
         escreve(g, "K990", {"2"});

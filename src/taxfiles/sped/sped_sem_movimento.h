@@ -10,17 +10,33 @@
 #include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 
+#include <functional>
 #include <vector>
 
 namespace ambrel::fiscal {
 
+// What the database adds to the fixed body, each written by the assembler in its place; an empty
+// part keeps the fixed lines.
+struct PartesSemMovimento {
+    // Block 0's lines before 0990: the inventory's units and items (0190, 0200 and children).
+    std::function<void()> itens;
+    // E001, E100, E110 (from the month's saved apuração) and its E111/E116 lines, in place of the
+    // fixed E110 of zeros.
+    std::function<void()> apuracao;
+    // Block H from H001 to H990 (an inventory asked), in place of the empty block.
+    std::function<void()> inventario;
+};
+
 // Writes the body to the open file: block 0's closer, the empty or minimal blocks B (from version
-// 13), C, D, E, G, H, K (with a K100 period line when CHK_BLOCO_K is ticked) and 1, block 9 and 9999.
-// Reads mCodVersao and the period; ErroSistema 13 when a date of the period is not a date.
-void GeraArquivo_Sped_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& opcoes);
+// 13), C, D, E, G, H, K (with K010 from version 17 and a K100 period line when CHK_BLOCO_K is ticked)
+// and 1, block 9 and 9999. Reads mCodVersao and the period; ErroSistema 13 when a date of the period
+// is not a date.
+void GeraArquivo_Sped_SemMovimento(ContextoGeracao& g, const OpcoesGeracao& opcoes,
+                                   const PartesSemMovimento& partes = {});
 
 // The 9900 list of the file without movement, in its own order, with the counts of the lines that
-// `arquivo` holds (9990 and 9999, written after the list, count 1).
+// `arquivo` holds (9990 and 9999, written after the list, count 1); the registers of the parts only
+// when the file has them.
 std::vector<Linha9900> Lista9900SemMovimento(const ArquivoFiscal& arquivo, std::string_view codVersao,
                                              bool blocoK);
 

@@ -38,8 +38,9 @@ std::optional<FalhaValida> ValidaCampos(const CamposValida& c)
         return FalhaValida{"Data de referência do inventário inválida!", "MSK_DT_INVENT"};
 
     // Inventory and block K limit their items by the ticked sections; with none the run would build
-    // an empty list into its statements.
-    bool usaSecoes = (c.CHK_INVENT || c.CHK_BLOCO_K || c.CHK_INVENTARIO_TRIB) && !c.CHK_SEM_MOV;
+    // an empty list into its statements. The file without movement writes no K200, but carries an
+    // inventory asked.
+    bool usaSecoes = c.CHK_INVENT || c.CHK_INVENTARIO_TRIB || (c.CHK_BLOCO_K && !c.CHK_SEM_MOV);
     if (usaSecoes && c.secoesMarcadas.empty()) return FalhaValida{kMsgSemSecaoInventario, "LST_TP_RELA"};
     return std::nullopt;
 }

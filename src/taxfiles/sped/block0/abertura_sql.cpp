@@ -125,22 +125,32 @@ ResultadoAbertura GeraReg_Sped_0000_Abertura(ContextoGeracao& g, const OpcoesGer
 void ExigeCidadeContabilista(db::Conexao& con, int16_t empresa, int filial)
 {
     db::Recordset rs = con.consulta(
-        "SELECT TOP 1 ISNULL(RZ_CONTABILISTA, '') AS RZ_CONTABILISTA FROM FP_CONTABILISTA WHERE CD_EMP = " +
-        std::to_string(empresa) + " AND ISNULL(FLAG_SPED, 0) = 1 AND CD_CID IS NULL");
+        "SELECT TOP 1 RZ_CONTABILISTA, CD_CID FROM FP_CONTABILISTA WHERE CD_EMP = " +
+        std::to_string(empresa) +
+        " AND ISNULL(FLAG_SPED, 0) = 1 AND (CD_CID IS NULL OR NOT EXISTS (SELECT 1 FROM GLB_CID C WHERE"
+        " C.CD_CID = FP_CONTABILISTA.CD_CID)) ORDER BY RZ_CONTABILISTA");
     if (rs.eof()) return;
+    const std::string contabilista =
+        " (FP_CONTABILISTA) do contabilista \"" + rs["RZ_CONTABILISTA"].textoOu("sem nome") + "\" da filial " +
+        std::to_string(filial);
+    if (rs["CD_CID"].nulo())
+        throw ErroSistema(kErroValorNulo,
+                          "Valor nulo na coluna CD_CID" + contabilista + ": o arquivo não pode ser gerado.",
+                          "GeraReg_Sped_0100_Contabilista");
     throw ErroSistema(kErroValorNulo,
-                      "Valor nulo na coluna CD_CID (FP_CONTABILISTA) do contabilista \"" +
-                          rs["RZ_CONTABILISTA"].texto() + "\" da filial " + std::to_string(filial) +
-                          ": o arquivo não pode ser gerado.",
+                      "Código " + rs["CD_CID"].texto() + " na coluna CD_CID" + contabilista +
+                          " sem cadastro em GLB_CID: o arquivo não pode ser gerado.",
                       "GeraReg_Sped_0100_Contabilista");
 }
 
 bool GeraReg_Sped_0100_Contabilista(ContextoGeracao& g, db::Conexao& con)
 {
-    // the join to the accountant's city would drop the line of one without a city
-    ExigeCidadeContabilista(con, gCodEmpresa, g.mFilialAtual);
     std::optional<DadosContabilista0100> d = LeDadosContabilista0100(con, gCodEmpresa);
-    if (!d) return false;
+    if (!d) {
+        // no line read: a marked accountant that the join to its city dropped is named
+        ExigeCidadeContabilista(con, gCodEmpresa, g.mFilialAtual);
+        return false;
+    }
     EscreveContabilista(g, *d);
     return true;
 }

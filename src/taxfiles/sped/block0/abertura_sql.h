@@ -28,8 +28,9 @@ std::optional<DadosFilial0000> LeDadosFilial0000(db::Conexao& con, int16_t filia
 // The first row of SqlContabilista0100, or nullopt when no accountant is flagged (or the flagged one
 // has no city row).
 std::optional<DadosContabilista0100> LeDadosContabilista0100(db::Conexao& con, int16_t empresa);
-// An accountant flagged for SPED whose city (CD_CID) is NULL stops the file of `filial` (ErroSistema
-// kErroValorNulo naming the column, the branch and the accountant): the join to its city would drop it.
+// An accountant flagged for SPED whose city (CD_CID) is NULL or has no GLB_CID row stops the file of
+// `filial` (ErroSistema kErroValorNulo naming the column, the branch and the accountant): the join to
+// its city drops it. Asked only when no accountant line was read.
 void ExigeCidadeContabilista(db::Conexao& con, int16_t empresa, int filial);
 
 // What the window must do with LBL_CPF_REG_C460 after the opening registers: show it (true), hide it
@@ -45,8 +46,9 @@ ResultadoAbertura GeraReg_Sped_0000_Abertura(ContextoGeracao& g, const OpcoesGer
                                              db::Conexao& con, int16_t filial);
 
 // Writes the 0100 line of the company's accountant flagged for SPED, or nothing when there is none
-// (the file's check then refuses it). A flagged accountant without a city stops first
-// (ExigeCidadeContabilista). Returns whether a line was written.
+// (the file's check then refuses it). When no line is read, a flagged accountant without a city stops
+// (ExigeCidadeContabilista); a second one without a city beside one with a city leaves 0100 whole.
+// Returns whether a line was written.
 bool GeraReg_Sped_0100_Contabilista(ContextoGeracao& g, db::Conexao& con);
 
 } // namespace ambrel::fiscal

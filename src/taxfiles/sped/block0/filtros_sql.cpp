@@ -43,11 +43,6 @@ std::string FiliaisSql(std::string_view filiais)
     return ListaCodigosSql(CodigosFiliais(filiais));
 }
 
-std::string PeriodoSql(const OpcoesGeracao& o)
-{
-    return "BETWEEN " + FormataDataSql(o.MSK_DT1) + " AND " + FormataDataSql(o.MSK_DT2, false, false, true);
-}
-
 std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o)
 {
     return PeriodoDiasSql(coluna, o.MSK_DT1, o.MSK_DT2);

@@ -19,10 +19,6 @@ std::string FiliaisSql(std::string_view filiais);
 // The branch codes of that list, refused as FiliaisSql refuses it.
 std::vector<long long> CodigosFiliais(std::string_view filiais);
 
-// "BETWEEN <first date> AND <final date>" of the period: both ends included, a time on the last day
-// too.
-std::string PeriodoSql(const OpcoesGeracao& o);
-
 // The period's condition on a date column: "col BETWEEN ..." as above on a server; on the embedded
 // engine the half-open range of PeriodoDiasSql, so that a date written with "T" or fractional
 // seconds falls on its own day. A text that is not a date raises ErroSistema 13.

@@ -15,6 +15,7 @@
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/itens_filhos.h"
+#include "taxfiles/sped/block0/unidades.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockK/bloco_k.h"
 
@@ -90,7 +91,8 @@ DatasInventario calculaDatas(const ContextoGeracao& g, const OpcoesGeracao& o, i
         d.dataInventario = mes.ultimoDiaMes().textoBr();
     }
     if (o.CHK_BLOCO_K) {
-        DataHora fim = dataDoTexto(o.MSK_DT2, "MSK_DT2").ultimoDiaMes();
+        // K200's stock is the one saved for the period's final date (a branch closing mid-month too)
+        DataHora fim = dataDoTexto(o.MSK_DT2, "MSK_DT2");
         d.mesBlocoK = fim.formata("mm");
         d.dataBlocoK = fim.textoBr();
     }
@@ -264,14 +266,19 @@ ItemProduto0200 leItem(const db::Leitor& rs)
     return i;
 }
 
+// The product query (below); `soInventario`: the inventory's items alone (the file without movement
+// that carries an inventory).
+std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
+                    int16_t Servico, bool existencia, bool soInventario = false);
+
 // Runs the item list and calls `item` for each row with whether it starts a new item.
 template <class F>
 void percorreItens(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
-                   int16_t Servico, F item)
+                   int16_t Servico, F item, bool soInventario = false)
 {
     CalculaInventario0200(g, o, FlagExport);
     long long anterior = 0;
-    PercorreRegistros(g, "Produtos", Sql0200Produtos(g, o, Filiais, FlagExport, Servico),
+    PercorreRegistros(g, "Produtos", sql0200(g, o, Filiais, FlagExport, Servico, false, soInventario),
                       [&](const db::Leitor& rs) {
                           ItemProduto0200 linha = leItem(rs);
                           bool novo = linha.CD_PROD != anterior;
@@ -379,7 +386,7 @@ namespace {
 // UNION ALL and unordered, so that the engine hands the first row of the first source that has one
 // without building and sorting the whole list.
 std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
-                    int16_t Servico, bool existencia)
+                    int16_t Servico, bool existencia, bool soInventario)
 {
     const std::string filiais = FiliaisSql(Filiais);
     // The period ends with its last day: a document with a time on that day belongs to it.
@@ -513,6 +520,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
         fontes.push_back(f);
     }
 
+    if (soInventario) std::erase_if(fontes, [](const Fonte& f) { return f.origem != kInventario; });
     std::string sql;
     for (const Fonte& f : fontes) {
         if (!sql.empty()) sql += existencia ? " UNION ALL " : " UNION ";
@@ -533,8 +541,10 @@ std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, co
     return sql0200(g, o, Filiais, FlagExport, Servico, false);
 }
 
-void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
-                                int16_t FlagExport, int16_t Servico)
+namespace {
+
+void escreveItens(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais, int16_t FlagExport,
+                  int16_t Servico, bool soInventario)
 {
     g.mUltimaLinha.clear();
     g.mQtdReg["0200"] = 0;
@@ -552,12 +562,37 @@ void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, cons
             if (item.ALTERADO != 0) GeraReg_Sped_0205_Alteracao_Item(g, historico, item);
             GeraReg_Sped_0220_Unidade01(g, unidadesItem);
             GeraReg_Sped_0220_Fator_Conversao(g, item.UN_MED, unidadesItem);
-            if (TipoItem0200(item.TP_PROD) == "00" && g.mGeraReg0221 == 1)
+            if (TipoItem0200(item.TP_PROD) == "00" && g.mGeraReg0221 == 1 &&
+                versaoTem0221(g.mCodVersao))
                 GeraReg_Sped_0221_Item_Atomico(g, item.CD_PROD);
         } else if (itemAberto) {
             GeraReg_Sped_0220_Fator_Conversao(g, item.UN_MED, unidadesItem);
         }
-    });
+    }, soInventario);
+}
+
+} // namespace
+
+void GeraReg_Sped_0200_Produtos(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
+                                int16_t FlagExport, int16_t Servico)
+{
+    escreveItens(g, o, Filiais, FlagExport, Servico, false);
+}
+
+void GeraReg_Sped_0190_0200_Inventario(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais)
+{
+    g.mUnidades0190.clear();
+    if (!incluiInventario(o)) return;
+    CalculaInventario0200(g, o, 0);
+    bool temItem = false;
+    for (db::Leitor rs = AbreLeitor(sql0200(g, o, Filiais, 0, g.mGeraServicoReducaoZ, true, true), true);
+         !rs.eof() && !temItem; rs.moveNext())
+        temItem = rs["CD_PROD"].inteiroOu(0) != 0;
+    if (!temItem) return;
+    // the inventory lines write the stock unit "UN" alone
+    escreveLinha(g, Registro0190("UN"));
+    g.mUnidades0190.push_back("UN");
+    escreveItens(g, o, Filiais, 0, g.mGeraServicoReducaoZ, true);
 }
 
 std::vector<std::string> UnidadesItens0200(ContextoGeracao& g, const OpcoesGeracao& o,

@@ -54,7 +54,7 @@ Registro Linha0200(long long cdProd, const std::optional<std::string>& dsProd, c
 
 // Recomputes mMesInventario and mDataInventario as the item list does, each step only when its
 // source is part of the list (the last one computed stays): Rio Grande do Sul (the month before the
-// final date's), inventory (MSK_DT_INVENT), block K (the final date's month). Every date takes the
+// final date's), inventory (MSK_DT_INVENT), block K (the final date). Every date takes the
 // period's year, never the current one. ErroSistema 13 for a date or month text that is not one.
 void CalculaInventario0200(ContextoGeracao& g, const OpcoesGeracao& o, int16_t FlagExport);
 
@@ -72,6 +72,11 @@ std::string SqlAliquotaInterna(std::string_view empresa, std::string_view produt
 // not a list of branch codes, or when an inventory source is asked for with no section ticked in LST_TP_RELA.
 std::string Sql0200Produtos(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais,
                             int16_t FlagExport, int16_t Servico);
+
+// Block 0 of a file without movement that carries an inventory (MSK_DT_INVENT): the 0190 of the
+// stock unit "UN" and the 0200 lines (with their children) of the inventory's items, nothing when the
+// inventory has no item or none is asked. Sets mUnidades0190.
+void GeraReg_Sped_0190_0200_Inventario(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& Filiais);
 
 // Writes the file's 0200 lines with their 0205, 0220 and 0221 children. Resets mQtdReg0200,
 // mQtdReg0220 and mQtdReg0221 (not mQtdReg0205) and sets mMesInventario/mDataInventario. An empty

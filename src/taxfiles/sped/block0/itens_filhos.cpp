@@ -3,6 +3,7 @@
 #include "taxfiles/sped/block0/itens_filhos.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/unidades.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 
 #include "data/consultas.h"
 #include "data/data_sql.h"
@@ -76,7 +77,10 @@ void GeraReg_Sped_0220_Fator_Conversao(ContextoGeracao& g, const std::optional<s
     const std::string unidade = UnidadeDeclarada(g, *UN_MED);
     if (unidade == "UN") return;
     if (std::find(unidadesItem.begin(), unidadesItem.end(), unidade) != unidadesItem.end()) return;
-    escreveLinha(g, Registro("0220").campo(unidade).campo("1").campoVazio());
+    Registro r("0220");
+    r.campo(unidade).campo("1");
+    if (versaoTemCodBarra0220(g.mCodVersao)) r.campoVazio();
+    escreveLinha(g, r);
     unidadesItem.push_back(unidade);
 }
 

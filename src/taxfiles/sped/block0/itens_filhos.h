@@ -49,7 +49,7 @@ void GeraReg_Sped_0205_Alteracao_Item(ContextoGeracao& g, const HistoricoDescric
 // current item and is emptied by the caller at each new item. The entry lines write the staging unit
 // whatever ENTRADAS_SPED_FISCAL_DADOS_DANFE says, so the step runs with it off too.
 // Factor 1: with the invoice's own units the system keeps no other factor; without them the staging
-// unit is the stock's own, which 0200 names "UN".
+// unit is the stock's own, which 0200 names "UN". COD_BARRA (empty) only in the layouts that have it.
 void GeraReg_Sped_0220_Fator_Conversao(ContextoGeracao& g, const std::optional<std::string>& UN_MED,
                                        std::vector<std::string>& unidadesItem);
 
@@ -61,7 +61,8 @@ bool Unidade01Declarada(const ContextoGeracao& g);
 // UNID_INV.
 void GeraReg_Sped_0220_Unidade01(ContextoGeracao& g, std::vector<std::string>& unidadesItem);
 
-// Correlation step: the item as its own atomic item, quantity 1.
+// Correlation step: the item as its own atomic item, quantity 1 (the caller writes it only in the
+// layouts that have 0221).
 void GeraReg_Sped_0221_Item_Atomico(ContextoGeracao& g, long long CD_PROD);
 
 } // namespace ambrel::fiscal

@@ -69,6 +69,21 @@ int camposRegistro1010(std::string_view codVersao)
     return LeiauteEfd::efd().numCampos("1010", codVersao).value_or(0);
 }
 
+bool versaoTemCodBarra0220(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 16;
+}
+
+bool versaoTem0221(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 17;
+}
+
+bool versaoTemH030(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 14;
+}
+
 bool versaoTem1600(std::string_view codVersao)
 {
     return numeroVersao(codVersao) <= 15;

@@ -42,6 +42,11 @@ bool versaoTemK010(std::string_view codVersao);
 // (9 up to 012, 12 in 013, 13 from 014).
 bool versaoTem1010(std::string_view codVersao);
 int camposRegistro1010(std::string_view codVersao);
+// 0220's COD_BARRA exists from "016" (three fields before it); 0221 from "017".
+bool versaoTemCodBarra0220(std::string_view codVersao);
+bool versaoTem0221(std::string_view codVersao);
+// H005's motive 06 (the Rio Grande do Sul restitution stock) and its H030 exist from "014".
+bool versaoTemH030(std::string_view codVersao);
 // Card totals: 1600 up to version 15, 1601 from 17; version 16 has neither.
 bool versaoTem1600(std::string_view codVersao);
 bool versaoTem1601(std::string_view codVersao);

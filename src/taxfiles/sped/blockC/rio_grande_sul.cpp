@@ -495,14 +495,24 @@ std::string doMotivo(const std::string& coluna, const char* terceiros)
            (fcp ? "ABS(" + coluna + ")" : positivo(coluna)) + " ELSE 0 END";
 }
 
-// The C181 and C185 rows of the period side by side, every value 0 unless above 0.
-std::string fonteTotaisRS(const OpcoesGeracao& o, const std::string& filiais)
+// The C181 and C185 rows of the period side by side, every value 0 unless above 0; the C181 rows only
+// where the file's layout has C181 (from 015), so the totals sum only what the file's lines declare.
+std::string fonteTotaisRS(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string lista = FiliaisSql(filiais);
     // C181: restitution but for 5, 6 and 7; complement but for 5 and 8. C185: restitution with 1 and 2,
     // complement with 3.
     const char* restituiC181 = "'0', '1', '2', '3', '4', '8', '9'";
     const char* complementaC181 = "'0', '1', '2', '3', '4', '6', '7', '9'";
+    const std::string c185 =
+        "SELECT COD_MOT_REST_COMPL, 0 AS A1, 0 AS Q1, 0 AS R1, 0 AS F1, 0 AS C1, 0 AS G1, " +
+        positivo("VL_UNIT_ICMS_OP_ESTOQUE_CONV") + " AS A2, " + positivo("QUANT_CONV") + " AS Q2, " +
+        doMotivo("VL_UNIT_ICMS_ST_CONV_REST", "'1', '2'") + " AS R2, " +
+        doMotivo("VL_UNIT_FCP_ST_CONV_REST", "'1', '2'") + " AS F2, " +
+        doMotivo("VL_UNIT_ICMS_ST_CONV_COMPL", "'3'") + " AS C2, " +
+        doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") + " AS G2 FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" +
+        lista + ") AND " + PeriodoSql("DT_SAIDA", o);
+    if (!RegistroNoLeiaute(g, "C181")) return c185;
     return "SELECT COD_MOT_REST_COMPL, " + positivo("VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA") + " AS A1, " +
            positivo("QUANT_CONV") + " AS Q1, " + doMotivo("VL_UNIT_ICMS_ST_CONV_REST", restituiC181) +
            " AS R1, " + doMotivo("VL_UNIT_FCP_ST_CONV_REST", restituiC181) + " AS F1, " +
@@ -510,13 +520,7 @@ std::string fonteTotaisRS(const OpcoesGeracao& o, const std::string& filiais)
            doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", complementaC181) +
            " AS G1, 0 AS A2, 0 AS Q2, 0 AS R2, 0 AS F2, 0 AS C2, 0 AS G2 FROM V_SPED_FISCAL_REG_C181 WHERE "
            "CD_EMP = " +
-           empresa() + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT", o) +
-           " UNION ALL SELECT COD_MOT_REST_COMPL, 0, 0, 0, 0, 0, 0, " +
-           positivo("VL_UNIT_ICMS_OP_ESTOQUE_CONV") + ", " + positivo("QUANT_CONV") + ", " +
-           doMotivo("VL_UNIT_ICMS_ST_CONV_REST", "'1', '2'") + ", " +
-           doMotivo("VL_UNIT_FCP_ST_CONV_REST", "'1', '2'") + ", " + doMotivo("VL_UNIT_ICMS_ST_CONV_COMPL", "'3'") +
-           ", " + doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") + " FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" +
-           lista + ") AND " + PeriodoSql("DT_SAIDA", o);
+           empresa() + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT", o) + " UNION ALL " + c185;
 }
 
 const char* kTotaisRS =
@@ -532,13 +536,13 @@ constexpr std::array<const char*, 5> kColunasTotais = {"VL_CREDITO_ICMS_OP_MOT",
 
 void Monta_Sql_1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    g.mSql1250 = std::string("SELECT ") + kTotaisRS + " FROM (" + fonteTotaisRS(o, filiais) + ") T";
+    g.mSql1250 = std::string("SELECT ") + kTotaisRS + " FROM (" + fonteTotaisRS(g, o, filiais) + ") T";
 }
 
 void Monta_Sql_1255(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     g.mSql1255 = std::string("SELECT COD_MOT_REST_COMPL, ") + kTotaisRS + " FROM (" +
-                 fonteTotaisRS(o, filiais) + ") T GROUP BY COD_MOT_REST_COMPL ORDER BY COD_MOT_REST_COMPL";
+                 fonteTotaisRS(g, o, filiais) + ") T GROUP BY COD_MOT_REST_COMPL ORDER BY COD_MOT_REST_COMPL";
 }
 
 std::optional<Registro> Registro1250(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -547,8 +551,9 @@ std::optional<Registro> Registro1250(ContextoGeracao& g, const OpcoesGeracao& o,
     totaisLidos = false;
     if (!RegistroNoLeiaute(g, "1250")) return std::nullopt;
     const std::string lista = "CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
-    ExigeColunasLidas(LidasRestituicaoEntradasRS(),
-                      "CD_EMP = " + empresa() + " AND " + lista + PeriodoSql("DT_ENT", o));
+    if (RegistroNoLeiaute(g, "C181"))
+        ExigeColunasLidas(LidasRestituicaoEntradasRS(),
+                          "CD_EMP = " + empresa() + " AND " + lista + PeriodoSql("DT_ENT", o));
     ExigeColunasLidas(LidasRestituicaoSaidasRS(), lista + PeriodoSql("DT_SAIDA", o));
     Monta_Sql_1250(g, o, filiais);
     db::Recordset totais = AbreConsulta(g.mSql1250, true);

@@ -4,6 +4,8 @@
 
 #include "data/consultas.h"
 #include "data/datas.h"
+#include "platform/erro.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
 #include "taxfiles/sped/percorre_registros.h"
 
@@ -11,12 +13,20 @@ namespace ambrel::fiscal {
 
 namespace {
 
-ObrigacaoUf leObrigacao(const db::Recordset& rs)
+// An obligation of `tabela` (the state `uf`, the month `m`); a NULL code stops naming them and its
+// branch.
+ObrigacaoUf leObrigacao(const db::Recordset& rs, const char* tabela, const std::string& uf, const MesApuracao& m)
 {
     ObrigacaoUf ob;
     ob.VALOR = rs["VALOR"].decimal();
     ob.DT_VENCTO = rs["DT_VENCTO"].dataHora();
     ob.COD_RECEITA = rs["COD_RECEITA"].textoOu("");
+    if (rs["COD_OBRIGACAO"].nulo())
+        throw ErroSistema(kErroValorNulo,
+                          "Valor nulo na coluna COD_OBRIGACAO (" + std::string(tabela) + ") da filial " +
+                              rs["CD_FILIAL_OR"].textoOu("") + ", UF " + uf + ", apuração de " +
+                              MesReferencia(m.mes, m.ano).insert(2, "/") + ": o arquivo não pode ser gerado.",
+                          "GeraReg_Sped_E200_Apuracao_ST");
     ob.COD_OBRIGACAO = rs["COD_OBRIGACAO"].inteiro();
     if (rs.temCampo("MES")) {
         ob.MES = static_cast<int>(rs["MES"].inteiro());
@@ -45,7 +55,7 @@ Registro registroObrigacao(const char* id, const std::string& codigo, const Obri
 std::string sqlObrigacoes(const std::string& tabela, const std::string& colunas, const MesApuracao& m,
                           const std::string& filiais, const std::string& uf)
 {
-    return "SELECT " + colunas + " FROM " + tabela +
+    return "SELECT " + colunas + ", " + tabela + ".CD_FILIAL AS CD_FILIAL_OR FROM " + tabela +
            " INNER JOIN TBL_ICMS_RECEITA ON TBL_ICMS_RECEITA.CD_CTR = " + tabela + ".CD_CTR_RECEITA WHERE " +
            FiltroApuracao(tabela, m, filiais) + " AND " + tabela + ".UF = " + TextoSql(uf) + " ORDER BY " +
            tabela + ".DT_VENCTO, " + tabela + ".COD_OBRIGACAO, " + tabela + ".CD_FILIAL, " + tabela +
@@ -82,7 +92,7 @@ void escreveE310(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& 
     GeraReg_Sped_E311_Ajustes_Difal(g, o, filiais, uf);
     // One E316 per obligation: a state's DIFAL and its FCP are two obligations.
     for (db::Recordset ob = AbreConsulta(SqlE316(m, filiais, uf), true); !ob.eof(); ob.moveNext())
-        escreveLinha(g, RegistroE316(leObrigacao(ob)));
+        escreveLinha(g, RegistroE316(leObrigacao(ob, "CTB_APURA_ICMS_DIFAL_RECOLHER", uf, m)));
 }
 
 } // namespace
@@ -173,7 +183,7 @@ std::vector<std::string> GeraReg_Sped_E200_Apuracao_ST(ContextoGeracao& g, const
         escreveLinha(g, Registro("E200").campo(a.UF).campoData(ini).campoData(fim));
         escreveLinha(g, RegistroE210(a));
         for (db::Recordset ob = AbreConsulta(SqlE250(m, filiais, a.UF), true); !ob.eof(); ob.moveNext())
-            escreveLinha(g, RegistroE250(leObrigacao(ob), o.MSK_DT2));
+            escreveLinha(g, RegistroE250(leObrigacao(ob, "CTB_APURA_ICMS_RECOLHER_ST", a.UF, m), o.MSK_DT2));
         ufs.push_back(a.UF);
     }
     return ufs;

@@ -11,6 +11,7 @@
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/percorre_registros.h"
@@ -133,8 +134,15 @@ std::string SqlItensInventario(const OpcoesGeracao& o, const std::string& filiai
     return colunas + fonte + grupo + ordem;
 }
 
-void Monta_Sql_Inventario_Restituicao_RS(ContextoGeracao& g, const OpcoesGeracao& o,
-                                         const std::string& filiais, const std::string& dataRef)
+namespace {
+
+// A source of the restitution items: the view or staging table, its product column and its condition.
+struct FonteRestituicao {
+    std::string fonte, produto, condicao;
+};
+
+// The items of the file's C180 to C186 lines: the H010 view's and the staged entries'.
+std::vector<FonteRestituicao> fontesRestituicao(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string lista = FiliaisSql(filiais);
     const std::string empresaFiliais =
@@ -150,12 +158,52 @@ void Monta_Sql_Inventario_Restituicao_RS(ContextoGeracao& g, const OpcoesGeracao
         " AND (TEMP.VLR_BASE_SUBS + TEMP.VLR_ICMS_SUBS + TEMP.VLR_BASE_ICMS_RET_IT + TEMP.VLR_ICMS_RET_IT +"
         " TEMP.VLR_ICMS_SUBS > 0) AND " +
         cfop + " = '1403') OR " + cfop + " IN ('2403', '1910', '2910', '1409', '2409'))";
+    return {{"V_SPED_FISCAL_REG_H010", "TEMP.CD_PROD", empresaFiliais + " AND " + PeriodoSql("TEMP.DATA_DOC", o)},
+            {"#ENTRADAS_C100", "TEMP.COD_ITEM", entradas}};
+}
+
+// An item of the file's restitution lines with a stock at the motive-06 date but no average unit
+// values saved for that date would leave H010 and H030 without it while C180 to C186 declare it: the
+// file stops naming branch, item and table.
+void ExigeValoresRestituicao(const std::vector<FonteRestituicao>& fontes, const std::string& dataRef)
+{
+    const std::string c = "COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT.";
+    std::string sql;
+    for (const FonteRestituicao& f : fontes)
+        sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT TEMP.CD_FILIAL, " + f.produto +
+               " AS CD_PROD FROM " + f.fonte +
+               " TEMP INNER JOIN EST_PROD_INVENTARIO ON EST_PROD_INVENTARIO.CD_EMP = TEMP.CD_EMP AND "
+               "EST_PROD_INVENTARIO.CD_FILIAL = TEMP.CD_FILIAL AND EST_PROD_INVENTARIO.CD_PROD = " +
+               f.produto + " AND EST_PROD_INVENTARIO.DT_REF = " + FormataDataSql(dataRef) +
+               " LEFT JOIN COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT ON " + c + "CD_EMP = TEMP.CD_EMP AND " + c +
+               "CD_FILIAL = TEMP.CD_FILIAL AND " + c + "CD_PROD = " + f.produto + " AND " + c +
+               "COMP_REST_RS_DT_CALC_VLR_MEDIO = " + FormataDataSql(dataRef) + " WHERE " + f.condicao +
+               " AND EST_PROD_INVENTARIO.QT_EST > 0 AND (" + c + "CD_PROD IS NULL OR " + c +
+               "COMP_REST_RS_VLR_MEDIO_UNIT_ICMS_ST IS NULL OR " + c +
+               "COMP_REST_RS_VLR_MEDIO_UNIT_BASE_ICMS_ST IS NULL)";
+    db::Recordset rs = AbreConsulta("SELECT TOP 1 CD_FILIAL, CD_PROD FROM (" + sql + ") R ORDER BY CD_FILIAL, CD_PROD",
+                                    true);
+    if (rs.eof()) return;
+    throw ErroSistema(kErroBancoDados,
+                      "Inventário de restituição do ICMS-ST (H005 motivo 06) de " + dataRef + ": filial " +
+                          rs["CD_FILIAL"].textoOu("") + ", item " + rs["CD_PROD"].textoOu("") +
+                          " tem estoque (EST_PROD_INVENTARIO) e está nos registros C180 a C186, mas não tem os "
+                          "valores unitários médios em COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT nessa data. O "
+                          "arquivo não foi gerado.",
+                      kOrigem);
+}
+
+} // namespace
+
+void Monta_Sql_Inventario_Restituicao_RS(ContextoGeracao& g, const OpcoesGeracao& o,
+                                         const std::string& filiais, const std::string& dataRef)
+{
+    const std::vector<FonteRestituicao> fontes = fontesRestituicao(o, filiais);
     g.mSqlInventarioRS =
         "SELECT DISTINCT CD_PROD, QT_EST, VLR_ITEM, VLR_ICMS_OP, VLR_BC_ICMS_ST, VLR_ICMS_ST, VLR_FCP FROM "
         "(" +
-        parteRestituicao("V_SPED_FISCAL_REG_H010", "TEMP.CD_PROD",
-                         empresaFiliais + " AND " + PeriodoSql("TEMP.DATA_DOC", o), dataRef) +
-        " UNION ALL " + parteRestituicao("#ENTRADAS_C100", "TEMP.COD_ITEM", entradas, dataRef) +
+        parteRestituicao(fontes[0].fonte, fontes[0].produto, fontes[0].condicao, dataRef) + " UNION ALL " +
+        parteRestituicao(fontes[1].fonte, fontes[1].produto, fontes[1].condicao, dataRef) +
         ") R ORDER BY CD_PROD, QT_EST, VLR_ITEM, VLR_ICMS_OP, VLR_BC_ICMS_ST, VLR_ICMS_ST, VLR_FCP";
 }
 
@@ -216,6 +264,7 @@ std::vector<ItemInventario> LeItensInventario(ContextoGeracao& g, const OpcoesGe
 {
     std::string sql;
     if (motivo == 6) {
+        ExigeValoresRestituicao(fontesRestituicao(o, filiais), dataRef);
         Monta_Sql_Inventario_Restituicao_RS(g, o, filiais, dataRef);
         sql = g.mSqlInventarioRS;
     } else {
@@ -266,7 +315,8 @@ void GeraReg_Sped_H010_Itens_Inventario(ContextoGeracao& g, const std::vector<It
     }
 }
 
-void GeraReg_Sped_Bloco_H(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+void GeraReg_Sped_Bloco_H(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                          bool comRestituicao)
 {
     struct Motivo {
         int tipo;
@@ -279,6 +329,9 @@ void GeraReg_Sped_Bloco_H(ContextoGeracao& g, const OpcoesGeracao& o, const std:
         motivos = {{o.CHK_INVENTARIO_TRIB ? 2 : 1, dataInventario(o)}};
     else
         motivos = {{6, dataRestituicao(o)}};
+    // motive 06 and its H030 exist from layout 014: an older month has the inventory alone
+    if (!comRestituicao || !versaoTemH030(g.mCodVersao))
+        std::erase_if(motivos, [](const Motivo& m) { return m.tipo == 6; });
 
     struct Lido {
         Motivo motivo;

@@ -66,8 +66,11 @@ Registro RegistroH010(const ItemInventario& i, int motivo, const std::string& co
 Registro RegistroH020(const ItemInventario& i);
 Registro RegistroH030(const ItemInventario& i);
 
-// Writes block H: H001, the motives with their items, H990.
-void GeraReg_Sped_Bloco_H(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+// Writes block H: H001, the motives with their items, H990. Motive 06 only from layout 014 and with
+// `comRestituicao` (the file without movement has no restitution lines to value). An item of the
+// restitution lines with a stock at the motive-06 date but no average unit values stops the file.
+void GeraReg_Sped_Bloco_H(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                          bool comRestituicao = true);
 
 // The items of one motive at `dataRef`. An inventory row without a UFD_EST_PROD_TRIB result (motive
 // 02) stops the file with a message naming the product.

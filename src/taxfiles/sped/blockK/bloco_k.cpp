@@ -5,6 +5,7 @@
 #include "data/data_sql.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockH/bloco_h.h"
@@ -51,6 +52,30 @@ void ExigeTiposProdutoBlocoK(const OpcoesGeracao& o, const std::string& filiais,
                            rs["CD_FILIAL"].textoOu(""));
 }
 
+// A period ending before the month's last day with no stock saved for its final date, while the
+// month's last day has stock: the month-end stock is not the stock of that day, and K200 without it
+// would declare no stock at all.
+void ExigeEstoqueDataFinal(const std::string& filiais, const DataHora& fim)
+{
+    const DataHora fimMes = fim.ultimoDiaMes();
+    if (fim.textoBr() == fimMes.textoBr()) return;
+    auto primeiraFilial = [&](const DataHora& data) {
+        return AbreConsulta("SELECT TOP 1 CD_FILIAL FROM EST_PROD_INVENTARIO WHERE CD_EMP = " +
+                                std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
+                                ") AND DT_REF = " + FormataDataSql(data.textoBr()) + " ORDER BY CD_FILIAL",
+                            true);
+    };
+    if (!primeiraFilial(fim).eof()) return;
+    db::Recordset rs = primeiraFilial(fimMes);
+    if (rs.eof()) return;
+    throw ErroSistema(kErroBancoDados,
+                      "Bloco K (K200): a filial " + rs["CD_FILIAL"].textoOu("") + " não tem estoque gravado em " +
+                          fim.textoBr() + ", data final do período, mas tem em " + fimMes.textoBr() +
+                          ". O K200 declara o estoque da data final; grave o estoque de " + fim.textoBr() +
+                          " ou gere o mês inteiro. O arquivo não foi gerado.",
+                      "GeraReg_Sped_Bloco_K");
+}
+
 } // namespace
 
 Registro RegistroK200(const std::string& MSK_DT2, const std::string& produto, const Decimal& quantidade)
@@ -67,7 +92,10 @@ void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std:
 {
     const DataHora fim = LeData(o.MSK_DT2);
     g.mMesReferencia = fim.mes;
-    g.mDataInventario = fim.ultimoDiaMes().textoBr();
+    // K200's date is the period's final date and its stock the one held then: a period that ends
+    // before the month's end (a branch closing mid-month) reads the stock saved for that day.
+    g.mDataInventario = fim.textoBr();
+    ExigeEstoqueDataFinal(filiais, fim);
     // the stock is taken by its date (checked with the file's readiness) and by the product's kind
     ExigeTiposProdutoBlocoK(o, filiais, g.mDataInventario);
     // the quantities K200 sums, checked as H005's are: the month's last day is its own inventory

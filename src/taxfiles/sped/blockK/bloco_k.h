@@ -1,6 +1,8 @@
 // SPED block K in its simplified form: the stock at the end of the period, one K200 per product of the
-// inventory taken at the last day of the MSK_DT2 month (summed over the file's branches), for the
-// product type 0 only. Sets mMesReferencia and mDataInventario to that month and date.
+// inventory saved for the period's final date MSK_DT2 (summed over the file's branches), for the
+// product type 0 only. Sets mMesReferencia and mDataInventario to that month and date. A period that
+// ends before the month's last day, with no stock saved for its final date but stock on the month's
+// last day, stops naming K200, the branch and both dates.
 #pragma once
 
 #include "taxfiles/driver/opcoes_geracao.h"

@@ -1,0 +1,282 @@
+// Months a user files late, corrects or files without movement, on copies of the demo database: the demo
+// month moved to the years of the older layouts (2019 to 2024), each branch's file written in its
+// month's own layout; and the run modes that must not write a file the database contradicts.
+#include "support/arquivo_sped_completo.h"
+#include "support/demo_movida.h"
+#include "support/gerar_processo.h"
+#include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace ambrel;
+using namespace ambrel::teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo database, created once by a run of the demo month; each case works on a copy.
+class DemoMovida {
+  public:
+    DemoMovida()
+    {
+        Saida s = gerar({"--root", raiz_.caminho().string(), "--tipo", "sped", "--grupo", "1", "--filiais", "1",
+                         "--inicio", "01/03/2025", "--fim", "31/03/2025"});
+        EXPECT_EQ(s.codigo, 0) << s.texto;
+        fs::copy_file(banco(), raiz_.caminho() / "demo_original.db");
+    }
+    // The database back as the demo has it, moved to `ano`, and no file written yet.
+    void moveParaAno(int ano)
+    {
+        fs::copy_file(raiz_.caminho() / "demo_original.db", banco(), fs::copy_options::overwrite_existing);
+        if (ano != 2025) moveDemoAnos(banco(), ano - 2025);
+        fs::remove_all(pasta());
+    }
+    Saida gera(const std::string& grupo, const std::string& filiais, const std::string& inicio,
+               const std::string& fim, const std::vector<std::string>& extras = {}) const
+    {
+        std::vector<std::string> a = {"--root",   raiz_.caminho().string(), "--tipo", "sped", "--grupo", grupo,
+                                      "--filiais", filiais, "--inicio", inicio, "--fim", fim};
+        a.insert(a.end(), extras.begin(), extras.end());
+        return gerar(a);
+    }
+    // The database back as the demo has it, changed by `sql` (SQLite's own SQL).
+    void altera(const std::string& sql)
+    {
+        alteraBanco(raiz_.caminho() / "demo_original.db", banco(), sql);
+        fs::remove_all(pasta());
+    }
+    fs::path pasta() const { return raiz_.caminho() / "C" / "SPED_FISCAL"; }
+    fs::path banco() const { return raiz_.caminho() / "dados" / "demo.db"; }
+    // The lines of the one file the last run published (empty, with a failure, when there is not one).
+    std::vector<std::string> publicado() const
+    {
+        const std::vector<std::string> escritos = publicados(pasta());
+        EXPECT_EQ(escritos.size(), 1u);
+        return escritos.size() == 1 ? leLinhasFiscais(pasta() / escritos.front()) : std::vector<std::string>{};
+    }
+    // The statements run on the database as it is now (after earlier changes and runs).
+    void acrescenta(const std::string& sql)
+    {
+        const fs::path atual = raiz_.caminho() / "demo_atual.db";
+        fs::copy_file(banco(), atual, fs::copy_options::overwrite_existing);
+        alteraBanco(atual, banco(), sql);
+    }
+
+  private:
+    PastaTemporaria raiz_;
+};
+
+std::vector<std::string> linhasDe(const std::vector<std::string>& linhas, const std::string& registro)
+{
+    std::vector<std::string> r;
+    std::copy_if(linhas.begin(), linhas.end(), std::back_inserter(r),
+                 [&](const std::string& l) { return l.rfind("|" + registro + "|", 0) == 0; });
+    return r;
+}
+
+} // namespace
+
+TEST(GerarMeses, EveryBranchOfTheMonthIsWrittenInItsYearsLayout)
+{
+    struct Ano {
+        int ano;
+        const char* codVer;
+    };
+    const Ano anos[] = {{2019, "013"}, {2020, "014"}, {2021, "015"}, {2022, "016"}, {2023, "017"}, {2024, "018"}};
+    struct Filial {
+        const char* grupo;
+        const char* filiais;
+        std::size_t arquivos;
+    };
+    const Filial filiais[] = {{"1", "1,2", 2}, {"2", "3", 1}, {"2", "4", 1}};
+    DemoMovida demo;
+    for (const Ano& a : anos) {
+        demo.moveParaAno(a.ano);
+        const std::string ano = std::to_string(a.ano);
+        for (const Filial& f : filiais) {
+            SCOPED_TRACE(ano + ", filial(is) " + f.filiais);
+            fs::remove_all(demo.pasta());
+            Saida s = demo.gera(f.grupo, f.filiais, "01/03/" + ano, "31/03/" + ano);
+            ASSERT_EQ(s.codigo, 0) << s.texto;
+            const std::vector<std::string> escritos = publicados(demo.pasta());
+            ASSERT_EQ(escritos.size(), f.arquivos) << s.texto;
+            for (const std::string& nome : escritos) {
+                const std::vector<std::string> linhas = leLinhasFiscais(demo.pasta() / nome);
+                ASSERT_FALSE(linhas.empty()) << nome;
+                EXPECT_EQ(camposLinha(linhas.front()).at(1), a.codVer) << nome;
+                for (const std::string& p : confereArquivoSpedCompleto(demo.pasta() / nome))
+                    ADD_FAILURE() << nome << ": " << p;
+                // the unit conversions of the month's layout: COD_BARRA from 016
+                for (const std::string& l : linhasDe(linhas, "0220"))
+                    EXPECT_EQ(camposLinha(l).size(), a.ano >= 2022 ? 4u : 3u) << l;
+                // the SP branch registers 0221, which exists from 017
+                if (std::string(f.filiais) == "3") EXPECT_EQ(linhasDe(linhas, "0221").empty(), a.ano < 2023) << nome;
+                if (std::string(f.filiais) == "4") {
+                    // the restitution stock (motive 06, H030) from 014, the C181 motives from 015
+                    const auto h005 = linhasDe(linhas, "H005");
+                    const bool motivo06 = std::any_of(h005.begin(), h005.end(), [](const std::string& l) {
+                        return camposLinha(l).back() == "06";
+                    });
+                    EXPECT_EQ(motivo06, a.ano >= 2020) << nome;
+                    EXPECT_EQ(linhasDe(linhas, "H030").empty(), a.ano < 2020) << nome;
+                    for (const std::string& l : linhasDe(linhas, "1255"))
+                        EXPECT_TRUE(a.ano >= 2021 || camposLinha(l).at(1) != "RS800") << l;
+                }
+            }
+        }
+    }
+}
+
+// "Gerar arquivo sem movimento" for a month truly without movement: the saved apuração's carried credit
+// goes on in E110 (zeros only without a saved row), and the inventory asked for February is in the
+// file with its items, as the file with movement carries it.
+TEST(GerarMeses, AMonthWithoutMovementCarriesTheSavedCreditAndTheInventory)
+{
+    DemoMovida demo;
+    struct Caso {
+        const char* sql;
+        std::vector<std::string> args;
+        std::vector<std::string> linhas; // the file holds a line that starts with each
+    };
+    const char* apuracaoAbril =
+        "INSERT INTO CTB_APURA_ICMS (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, TIPO, VLR_TOT_DEBITO, "
+        "VLR_TOT_CREDITO, VLR_SLD_CREDOR_ANT, VLR_SLD_APURADO, VLR_ICMS_RECOLHER, VLR_SLD_CREDOR_TRANSPORTAR, "
+        "VLR_TOT_DED, VLR_ESTORNO_DEB, VLR_ESTORNO_CRED, VLR_OUT_DEB, VLR_OUT_CRED, VLR_DEB_ESP) VALUES "
+        "(1, 1, 4, 2025, 0, 0, 0, 337.79, -337.79, 0, 337.79, 0, 0, 0, 0, 0, 0)";
+    const char* inventarioDezembro =
+        "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) SELECT CD_EMP, "
+        "CD_FILIAL, CD_PROD, '2024-12-31', QT_EST, VLR_PROD FROM EST_PROD_INVENTARIO WHERE DT_REF = '2025-02-28'";
+    const Caso casos[] = {
+        {apuracaoAbril,
+         {"--inicio", "01/04/2025", "--fim", "30/04/2025"},
+         {"|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|337,79|0,00|0,00|0,00|337,79|0,00|"}},
+        {inventarioDezembro,
+         {"--inicio", "01/02/2025", "--fim", "28/02/2025", "--inventario", "12/2024"},
+         {"|0190|UN|UN|", "|0200|1001|", "|H001|0|", "|H005|31122024|", "|H010|1001|UN|120|",
+          "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args.at(1));
+        demo.altera(c.sql);
+        std::vector<std::string> extras = c.args;
+        extras.push_back("--sem-movimento");
+        Saida s = demo.gera("1", "1", c.args.at(1), c.args.at(3), extras);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        const std::vector<std::string> linhas = demo.publicado();
+        for (const std::string& l : c.linhas)
+            EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& x) { return x.rfind(l, 0) == 0; }))
+                << l;
+        // every H010 item is declared in 0200, as the check demands
+        const std::vector<std::string> escritos = publicados(demo.pasta());
+        ASSERT_EQ(escritos.size(), 1u);
+        for (const std::string& p : confereArquivoSpedCompleto(demo.pasta() / escritos.front()))
+            ADD_FAILURE() << p;
+        EXPECT_EQ(linhasDe(linhas, "0200").size(), linhasDe(linhas, "H010").size());
+    }
+}
+
+// A period that ends before the month's end (a branch closing mid-month) with block K: K200 carries the
+// stock saved for the final date; with only the month-end stock saved, the run stops naming K200, the
+// branch and both dates.
+TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsTheStockOfItsFinalDate)
+{
+    DemoMovida demo;
+    const std::vector<std::string> blocoK = {"--opcao", "CHK_BLOCO_K=1"};
+    // branch 2 closing on 15/03: its apuração saved without the debits of the outputs after that day
+    const std::string apuracao = "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 2.32, VLR_SLD_CREDOR_TRANSPORTAR = "
+                                 "92.70 WHERE CD_FILIAL = 2 AND MES_APURAC = 3";
+    demo.altera(apuracao);
+    Saida s = demo.gera("1", "2", "01/03/2025", "15/03/2025", blocoK);
+    EXPECT_NE(s.codigo, 0) << s.texto;
+    for (const char* t : {"K200", "filial 2", "15/03/2025", "31/03/2025"})
+        EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
+    EXPECT_TRUE(publicados(demo.pasta()).empty());
+
+    demo.altera(apuracao + "; INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) "
+                           "SELECT CD_EMP, CD_FILIAL, CD_PROD, '2025-03-15', QT_EST + 1, VLR_PROD FROM "
+                           "EST_PROD_INVENTARIO WHERE DT_REF = '2025-03-31' AND CD_FILIAL = 2");
+    s = demo.gera("1", "2", "01/03/2025", "15/03/2025", blocoK);
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    // the stock of 15/03 (56), not the month end's (55)
+    EXPECT_EQ(linhasDe(demo.publicado(), "K200"), std::vector<std::string>{"|K200|15032025|1001|56|0||"});
+}
+
+// The run stops that name what the file would lose: a saved MG row without the DARE obligation of the
+// month's C197 lines; an RS restitution item without its average unit values.
+TEST(GerarMeses, StopsNameWhatTheFileWouldLose)
+{
+    DemoMovida demo;
+    struct Caso {
+        const char* filial;
+        const char* sql;
+        std::vector<std::string> textos;
+    };
+    const Caso casos[] = {
+        {"5",
+         "INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT_ST, "
+         "VLR_DEVOL_ST, VLR_RESSARC_ST, VLR_OUT_CRED_ST, VLR_AJ_CRED_ST, VLR_RETENCAO_ST, VLR_OUT_DEB_ST, "
+         "VLR_AJ_DEB_ST, VLR_SLD_DEV_ANT_ST, VLR_DEDUCOES_ST, VLR_ICMS_RECOL_ST, VLR_SLD_CRED_ST_TRANSPORTAR, "
+         "DEB_ESP_ST) VALUES (1, 5, 3, 2025, 'MG', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+         {"CTB_APURA_ICMS_ST", "filial(is) 5", "03/2025", "38,88"}},
+        {"4", "DELETE FROM COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT",
+         {"filial 4", "item 1002", "COMP_REST_RS_VLR_MEDIO_POND_MOVEL_UNIT", "28/02/2025"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        demo.altera(c.sql);
+        Saida s = demo.gera("2", c.filial, "01/03/2025", "31/03/2025");
+        EXPECT_NE(s.codigo, 0) << s.texto;
+        EXPECT_FALSE(contem(s.texto, "concluída com sucesso")) << s.texto;
+        for (const std::string& t : c.textos)
+            EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
+        EXPECT_TRUE(publicados(demo.pasta()).empty());
+    }
+}
+
+// MG: a saved MG row that carries the DARE obligation with another amount than the month's C197 lines
+// publishes as saved, with a warning beside the file naming both amounts.
+TEST(GerarMeses, AnMgSavedRowApartFromTheDareTotalIsPublishedWithAWarning)
+{
+    DemoMovida demo;
+    demo.altera("INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT_ST, "
+                "VLR_DEVOL_ST, VLR_RESSARC_ST, VLR_OUT_CRED_ST, VLR_AJ_CRED_ST, VLR_RETENCAO_ST, VLR_OUT_DEB_ST, "
+                "VLR_AJ_DEB_ST, VLR_SLD_DEV_ANT_ST, VLR_DEDUCOES_ST, VLR_ICMS_RECOL_ST, VLR_SLD_CRED_ST_TRANSPORTAR, "
+                "DEB_ESP_ST) VALUES (1, 5, 3, 2025, 'MG', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40); "
+                "INSERT INTO CTB_APURA_ICMS_RECOLHER_ST (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, UF, COD_OBRIGACAO, VALOR, "
+                "DT_VENCTO, CD_CTR_RECEITA) VALUES (1, 5, 1, 3, 2025, 'MG', '001', 40, '2025-04-09', 903)");
+    Saida s = demo.gera("2", "5", "01/03/2025", "31/03/2025");
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "1 advertência(s)")) << s.texto;
+    const std::vector<std::string> linhas = demo.publicado();
+    EXPECT_EQ(linhasDe(linhas, "E250"), std::vector<std::string>{"|E250|001|40,00|09042025|10009|||||032025|"});
+    const std::vector<std::string> escritos = publicados(demo.pasta());
+    ASSERT_EQ(escritos.size(), 1u);
+    const std::string lista = leBytes(demo.pasta() / (escritos.front() + ".inconsistencias.txt"));
+    for (const char* t : {"E210", "DEB_ESP", "40,00", "38,88", "03/2025"})
+        EXPECT_TRUE(contem(lista, t)) << t << "\n" << lista;
+}
+
+// Only the Redução Z extract, for a branch with invoices and no coupon: no line, so no file; the earlier
+// file of the month stays and the status says so.
+TEST(GerarMeses, AnEmptyReducaoZExtractWritesNoFile)
+{
+    DemoMovida demo;
+    demo.moveParaAno(2025);
+    Saida s = demo.gera("2", "4", "01/03/2025", "31/03/2025");
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const std::vector<std::string> escritos = publicados(demo.pasta());
+    ASSERT_EQ(escritos.size(), 1u);
+    const std::string antes = leBytes(demo.pasta() / escritos.front());
+
+    demo.acrescenta("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES "
+                "(1, 4, 'GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL', '1')");
+    s = demo.gera("2", "4", "01/03/2025", "31/03/2025");
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "sem cupons (Redução Z) no período")) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "não foi gerado")) << s.texto;
+    EXPECT_EQ(publicados(demo.pasta()), escritos);
+    EXPECT_EQ(leBytes(demo.pasta() / escritos.front()), antes);
+}
