@@ -3,9 +3,11 @@
 --
 -- The entry and output invoices of the month with their items, natures and tax codes: branch 1's
 -- purchases 101, 102 and 103, a purchase of an ordinary item beside one with DAR values (106), a purchase
--- under substitution (type 11, series "NFE - 123") and a cancelled one (series "U - 1"); its sale 1501, a
--- sale of one CFOP at 18 % and 12 % with a substitution item (series "NF - 1") and a cancelled sale;
--- branch 2's purchase 201 and sale 2501. Each invoice has its apuração totals (V_APURA_ICMS).
+-- under substitution (type 11, series "NFE - 123") and a cancelled one (series "U - 1"); its sales 1501
+-- and 1502 (to Goiás), a sale of one CFOP at 18 % and 12 % with a substitution item (1503, series "NF - 1")
+-- and a cancelled sale (1504); branch 2's purchase 201 and sale 2501. Each invoice has its apuração totals
+-- (V_APURA_ICMS), and the book's received-invoice view holds the three purchases the SPED entry rows of
+-- 02_movimento_marco_2025.sql do not (the book's blocks C and E name the same documents).
 
 -- Operation types: purchase (supplier), sale (client), purchase under substitution (type 11).
 UPDATE GLB_MOV_OP SET TP_MOV = 1, DEST_ORIG = 1 WHERE CD_MOV_OP = 1;
@@ -24,7 +26,8 @@ SELECT N.CD_NT_OP, N.CD_NT_OP_FC, N.DS_NT_OP FROM (
     UNION ALL SELECT 1202, '1.202', 'DEVOLUCAO DE VENDA'
     UNION ALL SELECT 1403, '1.403', 'COMPRA PARA COMERCIALIZACAO EM OPERACAO COM ST'
     UNION ALL SELECT 5102, '5.102', 'VENDA DE MERCADORIA'
-    UNION ALL SELECT 5405, '5.405', 'VENDA DE MERCADORIA COM ST') N
+    UNION ALL SELECT 5405, '5.405', 'VENDA DE MERCADORIA COM ST'
+    UNION ALL SELECT 6108, '6.108', 'VENDA DE MERCADORIA A NAO CONTRIBUINTE') N
 WHERE NOT EXISTS (SELECT 1 FROM GLB_NT_OP G WHERE G.CD_NT_OP = N.CD_NT_OP);
 INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, CD_TRIB, ICMS, ISENTO, SUBS_TRIB, SUBS_TRIB_ANT, ICMS_RD) VALUES
     ('NF-T', 0, 901, 1, 0, 0, 0, 0), ('NF-F', 0, 902, 0, 0, 1, 1, 0), ('NF-I', 0, 903, 0, 1, 0, 0, 0);
@@ -70,18 +73,21 @@ WHERE I.CD_EMP = 1 AND I.CD_FILIAL = 1 AND I.CD_NF = 106;
 INSERT INTO V_EST_NF_ENT_CAB_DAR (CD_EMP, CD_FILIAL, CD_NF, VLR_CAB_BASE_ICMS_DARE, VLR_CAB_ICMS_DARE, VLR_ICMS_SUBS_DARE)
 VALUES (1, 1, 106, 0, 0, 20.00);
 
--- Exits: the headers of sale 1501 and of branch 2's 2501, a sale of one CFOP at two rates beside a
--- substitution item, and a cancelled sale.
+-- Exits: the headers of sale 1501, of the sale to Goiás 1502 and of branch 2's 2501, a sale of one CFOP at
+-- two rates beside a substitution item, and a cancelled sale.
 UPDATE EST_NF_SAI SET NF_NF = 1501, CD_CLI = 50, VLR_NF = 120.00, VLR_BASE_ICMS = 120.00, VLR_ICMS = 21.60
  WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_NF = 1501;
 INSERT INTO EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, STS_NF, NF_NF, CD_CLI, VLR_NF,
     VLR_BASE_ICMS, VLR_ICMS) VALUES
+    (1, 1, 1502, 1, 2, '2025-03-27', 0, 1502, 61, 150.00, 150.00, 18.00),
     (1, 1, 1503, 42, 2, '2025-03-28', 0, 1503, 50, 180.00, 140.00, 20.40),
     (1, 1, 1504, 41, 2, '2025-03-29', 1, 1504, 50, 12.00, 12.00, 2.16),
     (1, 2, 2501, 44, 2, '2025-03-18', 0, 2501, 62, 160.00, 100.00, 20.00);
 INSERT INTO EST_NF_SAI_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, CD_PROD, CD_NT_OP, CD_TRIB, ALIQ_ICMS, QT_IT, VLR_IT,
     VLR_TOT_IT, VLR_DESC_IT, VLR_BASE_ICMS_IT, VLR_ICMS_IT, VLR_ICMS_SUBS, VLR_OUTROS_DESPESAS, VLR_ICMS_DESONERADO) VALUES
     (1, 1, 1501, 1, 1001, 5102, 901, 18, 10, 12.00, 120.00, 0, 120.00, 21.60, 0, 0, 0),
+    (1, 1, 1502, 1, 1001, 6108, 901, 12, 5, 20.00, 100.00, 0, 100.00, 12.00, 0, 0, 0),
+    (1, 1, 1502, 2, 1003, 6108, 901, 12, 1, 50.00, 50.00, 0, 50.00, 6.00, 0, 0, 0),
     (1, 1, 1503, 1, 1001, 5102, 901, 18, 5, 12.00, 60.00, 0, 60.00, 10.80, 0, 0, 0),
     (1, 1, 1503, 2, 1003, 5102, 901, 12, 2, 40.00, 80.00, 0, 80.00, 9.60, 0, 0, 0),
     (1, 1, 1503, 3, 1002, 5405, 902, 0, 4, 10.00, 40.00, 0, 0, 0, 0, 0, 0),
@@ -96,4 +102,34 @@ SELECT CD_EMP, CD_FILIAL, CD_NF, 0, VLR_NF, VLR_BASE_ICMS, VLR_ICMS, 0, 0, 0, 0,
  WHERE CD_EMP = 1 AND ((CD_FILIAL = 1 AND CD_NF IN (101, 102, 103, 104, 105, 106)) OR (CD_FILIAL = 2 AND CD_NF = 201))
 UNION ALL
 SELECT CD_EMP, CD_FILIAL, CD_NF, 1, VLR_NF, VLR_BASE_ICMS, VLR_ICMS, 0, 0, 0, 0, 0 FROM EST_NF_SAI
- WHERE CD_EMP = 1 AND ((CD_FILIAL = 1 AND CD_NF IN (1501, 1503, 1504)) OR (CD_FILIAL = 2 AND CD_NF = 2501));
+ WHERE CD_EMP = 1 AND ((CD_FILIAL = 1 AND CD_NF IN (1501, 1502, 1503, 1504)) OR (CD_FILIAL = 2 AND CD_NF = 2501));
+
+-- Purchases 5610 (under substitution, its own ICMS beside the ST), 5620 (an ordinary item beside one whose
+-- ST was collected by DAR) and the cancelled 7800 as the book's received-invoice view holds them, one row
+-- per item with the header totals. The SPED entry rows stay as they are.
+INSERT INTO V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, TIPO_PART, COD_PART, CD_ORIG, NOME_PART,
+    CGC_CPF, COD_IBGE, ENDERECO, BAIRRO, UF, COD_MOD, STS_NF, TP_SR_NFE, CHAVE_NFE, TP_MOV, SERIE, NR_DOC, DT_EMI_NF,
+    DT_ENT_SAI, CFOP, VLR_NF, VLR_DESC, VLR_MERC, VLR_FRETE, VLR_OUTRAS_DESP_CAB, TP_FRETE, VLR_BASE_ICMS_CAB,
+    VLR_ICMS_CAB, VLR_BASE_ICMS_SUBS_CAB, VLR_ICMS_SUBS_CAB, VLR_IPI_CAB, POSSUI_DUPL, NUM_ITEM, COD_ITEM, TP_PROD,
+    DS_PROD, COD_NCM, QT_IT, VLR_IT, VLR_ITEM, VLR_DESC_IT, CST_ICMS, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT,
+    VLR_BASE_SUBS, VLR_ICMS_SUBS, PERC_IPI, VLR_IPI_IT, CD_NT_OP, DS_NT_OP)
+VALUES
+    (1, 1, 104, 0, 1, 'FOR', 900, 900, 'DISTRIBUIDORA CENTRAL LTDA', '33.444.555/0001-81', '5300108',
+     'SIA TRECHO 3 LOTE 625', 'ZONA INDUSTRIAL', 'DF', '55', 0, 1, '53250333444555000181551230000056101000056102', 11,
+     '123', 5610, '2025-03-20', '2025-03-21', '1403', 163.50, 0, 150.00, 0, 0, 9, 150.00, 27.00, 225.00, 13.50, 0, 0,
+     1, 1002, 0, 'PARACETAMOL 750MG 20 COMP', '30049099', 30, 5.00, 150.00, 0, '010', 150.00, 18, 27.00, 225.00,
+     13.50, 0, 0, 1, 'COMPRA PARA COMERCIALIZACAO'),
+    (1, 1, 105, 0, 1, 'FOR', 901, 901, 'COSMETICOS DO PLANALTO LTDA', '44.555.666/0001-81', '5300108',
+     'SCIA QUADRA 14 CONJUNTO 5', 'GUARA', 'DF', '01', 1, 0, NULL, 1, 'U', 7800, '2025-03-24', '2025-03-24', '1102',
+     31.89, 0, 31.89, 0, 0, 9, 31.89, 5.74, 0, 0, 0, 0, 1, 1003, 0, 'PROTETOR SOLAR FPS 50', '33049990', 1, 31.89,
+     31.89, 0, '000', 31.89, 18, 5.74, 0, 0, 0, 0, 1, 'COMPRA PARA COMERCIALIZACAO'),
+    (1, 1, 106, 0, 1, 'FOR', 900, 900, 'DISTRIBUIDORA CENTRAL LTDA', '33.444.555/0001-81', '5300108',
+     'SIA TRECHO 3 LOTE 625', 'ZONA INDUSTRIAL', 'DF', '55', 0, 1, '53250333444555000181550010000056201000056208', 1,
+     '1', 5620, '2025-03-14', '2025-03-15', '1102', 342.00, 0, 342.00, 0, 0, 9, 142.00, 25.56, 0, 0, 0, 0, 1, 1001, 0,
+     'DIPIRONA 500MG 10 COMP', '30049099', 20, 7.10, 142.00, 0, '000', 142.00, 18, 25.56, 0, 0, 0, 0, 1,
+     'COMPRA PARA COMERCIALIZACAO'),
+    (1, 1, 106, 0, 1, 'FOR', 900, 900, 'DISTRIBUIDORA CENTRAL LTDA', '33.444.555/0001-81', '5300108',
+     'SIA TRECHO 3 LOTE 625', 'ZONA INDUSTRIAL', 'DF', '55', 0, 1, '53250333444555000181550010000056201000056208', 1,
+     '1', 5620, '2025-03-14', '2025-03-15', '1403', 342.00, 0, 342.00, 0, 0, 9, 142.00, 25.56, 0, 0, 0, 0, 2, 1002, 0,
+     'PARACETAMOL 750MG 20 COMP', '30049099', 40, 5.00, 200.00, 0, '060', 0, 0, 0, 0, 0, 0, 0, 1,
+     'COMPRA PARA COMERCIALIZACAO');

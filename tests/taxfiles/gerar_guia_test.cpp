@@ -82,25 +82,25 @@ std::string apuracaoComDeducao(const char* debitos, const char* deducao, const c
 TEST(GerarDemo, AnApuracaoWithDeductionsIsPublishedAsSaved)
 {
     DemoDaFilial demo("1", "1");
-    // debits 50,45 and credits 288,24 + 100,00 of the demo month: with other debits of 20,00, a credit
-    // balance of 317,79, carried with a deduction of 10,00
+    // debits 70,85 and credits 288,24 + 100,00 of the demo month: with other debits of 20,00, a credit
+    // balance of 297,39, carried with a deduction of 10,00
     {
         SCOPED_TRACE("saldo credor");
-        const std::vector<std::string> l = demo.publica(apuracaoComDeducao("20", "10", "0", "0", "327.79"));
+        const std::vector<std::string> l = demo.publica(apuracaoComDeducao("20", "10", "0", "0", "307.39"));
         EXPECT_EQ(linhasDe(l, "E110"),
                   std::vector<std::string>{
-                      "|E110|50,45|0,00|20,00|0,00|288,24|0,00|100,00|0,00|0,00|0,00|10,00|0,00|327,79|0,00|"});
+                      "|E110|70,85|0,00|20,00|0,00|288,24|0,00|100,00|0,00|0,00|0,00|10,00|0,00|307,39|0,00|"});
         const std::vector<std::string> e111 = linhasDe(l, "E111");
         EXPECT_NE(std::find(e111.begin(), e111.end(), "|E111|DF040001|Dedução - incentivo|10,00|"), e111.end())
             << ::testing::PrintToString(e111);
     }
     {
-        // other debits of 400,00 make a balance of 62,21, which a deduction of 100,00 exceeds by 37,79
+        // other debits of 400,00 make a balance of 82,61, which a deduction of 100,00 exceeds by 17,39
         SCOPED_TRACE("deduções acima do saldo devedor");
-        const std::vector<std::string> l = demo.publica(apuracaoComDeducao("400", "100", "62.21", "0", "37.79"));
+        const std::vector<std::string> l = demo.publica(apuracaoComDeducao("400", "100", "82.61", "0", "17.39"));
         EXPECT_EQ(linhasDe(l, "E110"),
                   std::vector<std::string>{
-                      "|E110|50,45|0,00|400,00|0,00|288,24|0,00|100,00|0,00|0,00|62,21|100,00|0,00|37,79|0,00|"});
+                      "|E110|70,85|0,00|400,00|0,00|288,24|0,00|100,00|0,00|0,00|82,61|100,00|0,00|17,39|0,00|"});
         EXPECT_EQ(linhasDe(l, "E111").size(), 3u);
         EXPECT_TRUE(linhasDe(l, "E116").empty());
     }
@@ -118,7 +118,7 @@ TEST(GerarDemo, BlockZeroDeclaresOnlyTheCodesTheFileNames)
         const std::vector<std::string> l =
             demo.publica("UPDATE EST_NF_ENT_IT_SPED SET UN_MED = 'FR', NOTA_DENEGADA = 1 WHERE CD_FILIAL = 1 AND "
                          "CD_DOC = 102; UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 230.84, "
-                         "VLR_SLD_CREDOR_TRANSPORTAR = 280.39 WHERE CD_FILIAL = 1 AND MES_APURAC = 3");
+                         "VLR_SLD_CREDOR_TRANSPORTAR = 259.99 WHERE CD_FILIAL = 1 AND MES_APURAC = 3");
         ASSERT_FALSE(l.empty());
         for (const std::string& x : l) {
             EXPECT_NE(x.rfind("|0190|FR|", 0), 0u) << x;

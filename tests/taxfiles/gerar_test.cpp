@@ -830,10 +830,11 @@ TEST(GerarDemo, UnitsInAnyCaseAndASupplierAbroadArePublished)
         EXPECT_FALSE(teste::camposLinha(brasileiro).at(4).empty()) << brasileiro;
     }
     {
-        // a denied NF-e names no participant (COD_SIT 04), so its one-off customer is not declared; the
-        // saved apuração leaves out its ICMS
+        // a denied NF-e names no participant (COD_SIT 04), so its customer, with no other document (its
+        // invoices 1503 and 1504 left out), is not declared; the saved apuração leaves out their ICMS
         SCOPED_TRACE("denied NF-e");
         Saida s = demo.geraCom("UPDATE V_SPED_EST_NF_SAI SET NOTA_DENEGADA = 1 WHERE CD_FILIAL = 1 AND CD_DOC = 1501; "
+                               "DELETE FROM V_SPED_EST_NF_SAI WHERE CD_FILIAL = 1 AND CD_DOC IN (1503, 1504); "
                                "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 28.85, VLR_SLD_CREDOR_TRANSPORTAR = 359.39 "
                                "WHERE CD_FILIAL = 1 AND MES_APURAC = 3",
                                args);

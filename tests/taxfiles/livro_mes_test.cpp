@@ -83,7 +83,7 @@ TEST_F(LivroDoMes, ABookStatesItsOwnMonthOrIsRefused)
          "30/03/2025",
          {},
          "",
-         {"|0000|LFPD|003|004|00|01032025|30032025|", "|E360|52,85|0,00|0,00|52,85|288,24|100,00|"}},
+         {"|0000|LFPD|003|004|00|01032025|30032025|", "|E360|70,85|0,00|0,00|70,85|288,24|100,00|"}},
         // an inventory after the book's end
         {"",
          "31/03/2025",
@@ -108,13 +108,13 @@ TEST_F(LivroDoMes, ABookStatesItsOwnMonthOrIsRefused)
          {"|0200|0000009998|SO NO INVENTARIO|30||\r\n", "|H025|0||0|30049099|0000009998|10,000|5,000|UN|50,00||\r\n"}},
         // a sale issued on the last day that leaves on the next: March's E020 books it, and its client,
         // named by no other March document of the views, is declared
-        {"UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-03-31' WHERE CD_FILIAL = 1 AND CD_NF = 1501;"
+        {"UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-03-31' WHERE CD_FILIAL = 1 AND CD_NF = 1502;"
          " UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2025-04-01', DT_EMI_NF = '2025-03-31'"
-         " WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         " WHERE CD_FILIAL = 1 AND CD_DOC = 1502",
          "31/03/2025",
          {},
          "",
-         {"|0150|CLI50|", "|1501|31032025||31032025|"}},
+         {"|0150|CLI61|", "|1502|31032025||31032025|"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql + " " + c.fim);

@@ -6,10 +6,13 @@
 // check used to refuse publishes, and what the check cannot settle is listed beside the published file.
 #include "support/gerar_casos.h"
 #include "support/gerar_processo.h"
+#include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
 #include "taxfiles/kernel/conferencia.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace ambrel;
 using namespace ambrel::teste;
@@ -287,8 +290,8 @@ TEST_F(GerarLivroDemo, WhatTheCheckCannotSettleIsWarnedBesideThePublishedBook)
 
 // The demo month publishes for both branches of the Federal District. The coupons' tills keep their
 // totalizer codes (T1800, F0060): C605 reads them as the CSTs 000 and 060, so its taxed items carry
-// their ICMS (12,90 at 18 % gives 2,32) and its substitution items their value; the apuração is as it
-// was.
+// their ICMS (12,90 at 18 % gives 2,32) and its substitution items their value; E360 carries the saved
+// apuração.
 TEST_F(GerarLivroDemo, TheDemoMonthPublishesForBothBranchesWithTheCouponsIcms)
 {
     std::vector<std::string> a = args();
@@ -310,7 +313,7 @@ TEST_F(GerarLivroDemo, TheDemoMonthPublishesForBothBranchesWithTheCouponsIcms)
                        "||8,50|\r\n"))
         << livro1;
     EXPECT_TRUE(contem(livro1,
-                       "|E360|52,85|0,00|0,00|52,85|288,24|100,00|0,00|388,24|0,00|388,24|335,39|0,00|0,00|"
+                       "|E360|70,85|0,00|0,00|70,85|288,24|100,00|0,00|388,24|0,00|388,24|317,39|0,00|0,00|"
                        "0,00|35,20|0,00|45,00|0,00|0,00|0,00|0,00|\r\n"))
         << livro1;
     const std::string livro2 =
@@ -318,4 +321,63 @@ TEST_F(GerarLivroDemo, TheDemoMonthPublishesForBothBranchesWithTheCouponsIcms)
     EXPECT_TRUE(contem(livro2, "|000|5102|12,90|18,00|2,32||||\r\n")) << livro2;
     EXPECT_TRUE(contem(livro2, "|E360|22,32|0,00|20,00|42,32|115,02|0,00|0,00|115,02|0,00|115,02|72,70|"))
         << livro2;
+}
+
+namespace {
+
+// The documents of a file's lines of `registro` (model, situation, number), of entries (IND_OPER "0") or
+// outputs ("1"); with `serie` the series too.
+std::set<std::vector<std::string>> documentos(const std::vector<std::string>& linhas, const std::string& registro,
+                                              const std::string& indOper, bool serie)
+{
+    std::set<std::vector<std::string>> r;
+    for (const std::string& l : linhas) {
+        const std::vector<std::string> c = camposLinha(l);
+        if (c.size() < 8 || c[0] != registro || c[1] != indOper) continue;
+        r.insert(serie ? std::vector<std::string>{c[4], c[5], c[6], c[7]}
+                       : std::vector<std::string>{c[4], c[5], c[7]});
+    }
+    return r;
+}
+
+std::vector<std::string> linhaDe(const std::vector<std::string>& linhas, const std::string& registro)
+{
+    for (const std::string& l : linhas) {
+        std::vector<std::string> c = camposLinha(l);
+        if (!c.empty() && c[0] == registro) return c;
+    }
+    return {};
+}
+
+} // namespace
+
+// The demo month of branch 1: the SPED file and the book name the same outputs (the book's C020 from the
+// document views, its E020 from the invoice tables, with the same series), the book's C020 and E020 the
+// same entries, and both files carry the saved apuração (debits 70,85, credit to carry 317,39).
+TEST_F(GerarLivroDemo, TheDemoMonthsSpedFileAndBookNameTheSameOutputsAndCarryTheSavedBalance)
+{
+    std::vector<std::string> a = args();
+    ASSERT_EQ(gerar(a).codigo, 0);
+    a[3] = "sped";
+    const Saida s = gerar(a);
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const std::vector<std::string> livro = leLinhasFiscais(arquivo());
+    const std::vector<std::string> sped = leLinhasFiscais(
+        raiz_.caminho() / "C" / "SPED_FISCAL" / "AMBRELCENTROOESTE_Filial_001_01-03-2025_a_31-03-2025.txt");
+
+    const std::set<std::vector<std::string>> saidas = documentos(livro, "E020", "1", false);
+    EXPECT_EQ(saidas, (std::set<std::vector<std::string>>{
+                          {"55", "00", "1501"}, {"55", "00", "1502"}, {"01", "00", "1503"}, {"01", "02", "1504"}}));
+    EXPECT_EQ(documentos(livro, "C020", "1", false), saidas);
+    EXPECT_EQ(documentos(sped, "C100", "1", false), saidas);
+    for (const char* indOper : {"0", "1"})
+        EXPECT_EQ(documentos(livro, "C020", indOper, true), documentos(livro, "E020", indOper, true)) << indOper;
+
+    const std::vector<std::string> e110 = linhaDe(sped, "E110"), e360 = linhaDe(livro, "E360");
+    ASSERT_GE(e110.size(), 14u);
+    ASSERT_GE(e360.size(), 12u);
+    EXPECT_EQ(e110[1], "70,85");
+    EXPECT_EQ(e360[1], "70,85");
+    EXPECT_EQ(e110[13], "317,39");
+    EXPECT_EQ(e360[11], "317,39");
 }
