@@ -119,6 +119,7 @@ const std::vector<TabelaCopiada>& tabelasCopiadas()
         {"V_EST_NF_ENT", {"CD_NF"}, "DT_ENT"},
         {"EST_NF_SAI", {"CD_NF"}, "DT_EMI_NF"},
         {"V_SPED_EST_NF_SAI", {"CD_DOC", "NR_DOC"}, "DT_ENT_SAI"},
+        {"V_EST_NF_SAI", {"CD_NF"}, "DT_EMI_NF"},
         {"PDV_VD", {"CD_VD", "NR_ECF"}, "DT_VD"},
         {"PDV_VD_IT", {"CD_VD"}, "DT_VD"},
         {"V_PDV_VD_IT", {"CD_VD"}, "DT_VD"},

@@ -132,18 +132,22 @@ TEST_F(LivroSaldosDocumentos, ANullFlagReadAsZeroPublishesTheSameBook)
 }
 
 // An invoice of E020's own tables without its apuração row is warned by number and series, though no
-// view lists it (1503, a paper invoice); one the views list too is warned once.
+// view lists it (1503 taken out of the views, as a paper invoice there); one the views list too is
+// warned once.
 TEST_F(LivroSaldosDocumentos, AnInvoiceWithoutItsApuracaoRowIsWarnedOnceByNumberAndSeries)
 {
     const struct {
         std::string sql, texto;
     } casos[] = {
-        {"DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 1503 AND TIPO = 1",
+        {"DELETE FROM V_SPED_EST_NF_SAI WHERE CD_FILIAL = 1 AND CD_DOC = 1503; "
+         "DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 1503 AND TIPO = 1",
          "registro E020: documento de saída do período sem lançamento no E020: falta a sua linha na apuração "
          "(V_APURA_ICMS); confira se o documento entra na apuração do mês (filial 1, NF 1503 série 1 da "
          "filial 1)"},
         {"DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 102 AND TIPO = 0",
          "documento de entrada listado no C020 sem lançamento no E020"},
+        {"DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 1503 AND TIPO = 1",
+         "documento de saída listado no C020 sem lançamento no E020"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sql);
