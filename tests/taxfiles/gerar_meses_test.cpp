@@ -113,7 +113,9 @@ TEST(GerarMeses, EveryBranchOfTheMonthIsWrittenInItsYearsLayout)
                 for (const std::string& l : linhasDe(linhas, "0220"))
                     EXPECT_EQ(camposLinha(l).size(), a.ano >= 2022 ? 4u : 3u) << l;
                 // the SP branch registers 0221, which exists from 017
-                if (std::string(f.filiais) == "3") EXPECT_EQ(linhasDe(linhas, "0221").empty(), a.ano < 2023) << nome;
+                if (std::string(f.filiais) == "3") {
+                    EXPECT_EQ(linhasDe(linhas, "0221").empty(), a.ano < 2023) << nome;
+                }
                 if (std::string(f.filiais) == "4") {
                     // the restitution stock (motive 06, H030) from 014, the C181 motives from 015
                     const auto h005 = linhasDe(linhas, "H005");

@@ -63,7 +63,9 @@ TEST(Formula, RefusesTextsTooLongOrTooDeep)
     for (const auto& c : casos) {
         Analise a = Analisa(c.texto);
         EXPECT_EQ(a.ok(), c.ok) << c.texto.substr(0, 40) << ": " << a.erro;
-        if (!c.ok) EXPECT_FALSE(a.erro.empty());
+        if (!c.ok) {
+            EXPECT_FALSE(a.erro.empty());
+        }
     }
     Analise a = Analisa("A" + repete("+A", 16383));
     ASSERT_TRUE(a.ok());
