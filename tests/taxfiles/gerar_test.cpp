@@ -841,10 +841,11 @@ TEST(GerarDemo, UnitsInAnyCaseAndASupplierAbroadArePublished)
         ASSERT_EQ(s.codigo, 0) << s.texto;
         EXPECT_EQ(teste::confereArquivoSpedCompleto(arquivo), std::vector<std::string>{});
         const std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+        // from layout 017 a denied NF-e is not written at all (before, a short C100 of COD_SIT 04)
         for (const std::string& l : linhas) {
             EXPECT_NE(l.rfind("|0150|CLI-50|", 0), 0u) << l;
-            if (l.rfind("|C100|", 0) == 0 && teste::camposLinha(l).at(8) == "1501") {
-                EXPECT_EQ(l.rfind("|C100|1|0||55|04|", 0), 0u) << l;
+            if (l.rfind("|C100|", 0) == 0) {
+                EXPECT_NE(teste::camposLinha(l).at(7), "1501") << l; // NUM_DOC
             }
         }
     }
