@@ -1,7 +1,6 @@
 // The banded report engine (see relatorio.h).
 #include "platform/relatorio/relatorio.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/arquivo_gravado.h"
 #include "platform/erro.h"
 #include "platform/formato_exibicao.h"
 
@@ -494,20 +494,18 @@ void Relatorio::imprime(QPagedPaintDevice& d) const
 
 void Relatorio::exportaPdf(const std::string& caminho) const
 {
-    const QString temporario = QString::fromStdString(caminho + ".tmp");
+    // The writer paints into a file the export owns: QPdfWriter reports no failed write, and a cut
+    // file must never reach the name.
+    ArquivoGravado arquivo(caminho, "Relatório");
     {
-        QPdfWriter pdf(temporario);
+        QPdfWriter pdf(&arquivo);
         pdf.setPageSize(QPageSize(QSizeF(leiaute_.largura, leiaute_.altura), QPageSize::Millimeter));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(300);
         pdf.setTitle(QString::fromStdString(leiaute_.nome));
-        imprime(pdf);
+        imprime(pdf); // the trailer is written when its painter ends
     }
-    QFile::remove(QString::fromStdString(caminho));
-    if (!QFile::exists(temporario) || !QFile::rename(temporario, QString::fromStdString(caminho))) {
-        QFile::remove(temporario);
-        throw ErroSistema(75, "Path/File access error: " + caminho, "Relatório");
-    }
+    arquivo.publica();
 }
 
 } // namespace ambrel::relatorio

@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/arquivo_gravado.h"
 #include "platform/erro.h"
 #include "support/leitor_pdf.h"
 #include "support/pasta_temporaria.h"
@@ -226,6 +231,41 @@ TEST(Relatorio, PagesPaintedToPdfReadBack)
     EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "Total 2,00"), linhasPdf.end());
     EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "Geral 3,00"), linhasPdf.end());
     EXPECT_THROW(r.exportaPdf((pasta / "nao_existe" / "r.pdf").string()), ErroSistema);
+}
+
+// A write that fails (a full disk), at the start or only at the trailer, is named as such; nothing
+// reaches the name and an earlier file of that name stays as it was (QPdfWriter reports no failed write).
+TEST(Relatorio, PdfOnAFullDiskLeavesTheEarlierFileIntact)
+{
+    namespace fs = std::filesystem;
+    teste::PastaTemporaria pasta;
+    db::Recordset rs = linhas({{"A", 1}, {"B", 2}});
+    Relatorio r(fixtura());
+    r.defineLinhas(&rs);
+    ASSERT_TRUE(r.Run());
+    const fs::path inteiro = pasta / "inteiro.pdf";
+    r.exportaPdf(inteiro.string());
+    const auto tamanho = static_cast<qint64>(fs::file_size(inteiro));
+    struct Restaura {
+        ~Restaura() { ArquivoGravado::simulaDiscoCheioApos(-1); }
+    } restaura;
+    const fs::path alvo = pasta / "r.pdf";
+    for (qint64 limite : {qint64(0), qint64(20), tamanho - 10}) {
+        SCOPED_TRACE(limite);
+        std::ofstream(alvo, std::ios::binary) << "anterior";
+        ArquivoGravado::simulaDiscoCheioApos(limite);
+        try {
+            r.exportaPdf(alvo.string());
+            ADD_FAILURE() << "a cut PDF was reported written";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), kErroDiscoCheio);
+            EXPECT_NE(e.descricao().find("Disco cheio"), std::string::npos) << e.descricao();
+        }
+        ArquivoGravado::simulaDiscoCheioApos(-1);
+        std::ifstream f(alvo, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "anterior");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()), 2);
 }
 
 } // namespace
