@@ -1,8 +1,13 @@
 #include "platform/relatorio/relatorio.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -266,6 +271,51 @@ TEST(Relatorio, PdfOnAFullDiskLeavesTheEarlierFileIntact)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "anterior");
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()), 2);
+}
+
+// A text wider than its box is drawn smaller and never runs over the next column, however little
+// wider it is; one that fits is drawn whole.
+TEST(Relatorio, ATextWiderThanItsBoxStaysInIt)
+{
+    const Relatorio r(fixtura());
+    const double ppm = 150 / 25.4;
+    QImage folha(static_cast<int>(100 * ppm), static_cast<int>(20 * ppm), QImage::Format_RGB32);
+    folha.setDotsPerMeterX(static_cast<int>(ppm * 1000));
+    folha.setDotsPerMeterY(static_cast<int>(ppm * 1000));
+    QFont f("Tahoma");
+    f.setPixelSize(static_cast<int>(std::lround(8 / 72.0 * 25.4 * ppm)));
+    const std::string texto = "CONFERIDO 1.234,56";
+    const double largura = QFontMetricsF(f, &folha).horizontalAdvance(QString::fromStdString(texto)) / ppm;
+    const struct {
+        double caixa; // mm
+        bool cabe;
+    } casos[] = {{largura * 0.5, false}, {largura * 0.97, false}, {largura * 1.05, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caixa / largura);
+        Pagina p;
+        Item i;
+        i.caixa = QRectF(10, 5, c.caixa, 5);
+        i.texto = texto;
+        i.fonte = "Tahoma";
+        p.itens.push_back(i);
+        folha.fill(Qt::white);
+        {
+            QPainter pintor(&folha);
+            r.pinta(pintor, p, ppm);
+        }
+        int dentro = 0, fora = 0, direita = 0;
+        const int limite = static_cast<int>((10 + c.caixa) * ppm) + 1;
+        for (int y = 0; y < folha.height(); ++y)
+            for (int x = 0; x < folha.width(); ++x)
+                if (qGray(folha.pixel(x, y)) < 128) {
+                    (x <= limite ? dentro : fora)++;
+                    direita = std::max(direita, x);
+                }
+        EXPECT_GT(dentro, 50);
+        EXPECT_EQ(fora, 0);
+        // Whole when it fits: it reaches near its full width.
+        if (c.cabe) EXPECT_GT(direita, static_cast<int>((10 + largura * 0.95) * ppm));
+    }
 }
 
 } // namespace
