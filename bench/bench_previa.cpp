@@ -1,6 +1,7 @@
 // ambrel-bench-previa: lays out a report of N pages (40 rows a page, 5 000 by default) by the report
 // engine alone, then again in the preview window as the user sees it, and prints both times, their
-// ratio and the peak memory. The preview should stay within a small multiple of the engine's time.
+// ratio, the time to turn to a far page, and the peak memory. The preview should stay within a small
+// multiple of the engine's time.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -45,8 +46,13 @@ int main(int argc, char** argv)
     j.show();
     j.Arv->defineRelatorio(&r);
     const auto t2 = Relogio::now();
-    std::printf("engine %.1f s\npreview %.1f s\npreview / engine: %.1f\npeak memory %.0f MB\n",
+    // Turning to a far page paints it then (the preview paints the pages near the view only).
+    j.Arv->mostraPagina(static_cast<int>(r.paginas().size()) * 3 / 4);
+    QApplication::processEvents();
+    const auto t3 = Relogio::now();
+    std::printf("engine %.1f s\npreview %.1f s\npreview / engine: %.1f\nturn to a far page %.2f s\n"
+                "peak memory %.0f MB\n",
                 segundos(t0, t1), segundos(t1, t2), segundos(t1, t2) / std::max(segundos(t0, t1), 1e-3),
-                bench::MemoriaMb("VmHWM"));
+                segundos(t2, t3), bench::MemoriaMb("VmHWM"));
     return 0;
 }

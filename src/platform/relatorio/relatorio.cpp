@@ -1,15 +1,19 @@
 // The banded report engine (see relatorio.h).
 #include "platform/relatorio/relatorio.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
 
+#include "platform/arquivo_gravado.h"
 #include "platform/erro.h"
 #include "platform/formato_exibicao.h"
 
@@ -435,31 +439,85 @@ bool Relatorio::Run()
     return concluido;
 }
 
-void Relatorio::pinta(QPainter& p, const Pagina& pagina, double ppm) const
+namespace {
+
+// The fonts of one painting (a page, or every page of a printing), built once for the painter's device:
+// a font built, matched to its face and measured anew for each text cost far more than drawing it
+// (a long report's preview paints every page).
+class Fontes {
+  public:
+    explicit Fontes(const QPaintDevice* dispositivo) : dispositivo_(dispositivo) {}
+
+    struct Fonte {
+        QFont fonte;
+        QFontMetricsF medidas;
+        std::array<double, 256> avancos; // per Latin-1 character; < 0: not measured yet
+    };
+
+    Fonte& fonte(const std::string& familia, int pixels, bool negrito)
+    {
+        auto [i, nova] = fontes_.try_emplace(std::make_tuple(familia, pixels, negrito), nullptr);
+        if (nova) {
+            QFont f(QString::fromStdString(familia));
+            f.setPixelSize(pixels);
+            f.setBold(negrito);
+            i->second.reset(new Fonte{f, QFontMetricsF(f, dispositivo_), {}});
+            i->second->avancos.fill(-1);
+        }
+        return *i->second;
+    }
+
+    // Whether `texto` surely fits in `largura` without shaping it: the sum of its characters' own
+    // advances, with room to spare for kerning, is narrower. False when unsure (or not Latin-1).
+    static bool cabeCertamente(Fonte& f, const QString& texto, double largura)
+    {
+        double soma = 0;
+        for (QChar c : texto) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u > 0xff || (u >= 0x7f && u < 0xa0)) return false;
+            double& a = f.avancos[u];
+            if (a < 0) a = f.medidas.horizontalAdvance(c);
+            soma += a;
+        }
+        return soma * 1.1 + 1 < largura;
+    }
+
+  private:
+    const QPaintDevice* dispositivo_;
+    std::map<std::tuple<std::string, int, bool>, std::unique_ptr<Fonte>> fontes_;
+};
+
+void pintaPagina(QPainter& p, const Pagina& pagina, double ppm, Fontes& fontes)
 {
     p.save();
     p.setPen(QPen(Qt::black, std::max(1.0, 0.2 * ppm)));
     p.setBrush(Qt::NoBrush);
+    const QFont* atual = nullptr; // the font last set on the painter (setting one costs a font match)
     for (const Item& i : pagina.itens) {
         const QRectF r(i.caixa.left() * ppm, i.caixa.top() * ppm, i.caixa.width() * ppm,
                        i.caixa.height() * ppm);
         switch (i.tipo) {
         case Item::Tipo::Texto: {
-            QFont f(QString::fromStdString(i.fonte));
             // Sized in device pixels from the same scale as the places, whatever resolution the
             // device reports for its fonts.
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(i.tamanhoFonte / 72.0 * 25.4 * ppm))));
-            f.setBold(i.negrito);
+            const int px = std::max(1, static_cast<int>(std::lround(i.tamanhoFonte / 72.0 * 25.4 * ppm)));
+            Fontes::Fonte* f = &fontes.fonte(i.fonte, px, i.negrito);
             const QString texto = QString::fromStdString(i.texto);
             // The layouts were drawn for narrower fonts than the ones found here: a text wider than its
             // box is drawn smaller to fit it and never runs over the next column.
-            const double largura = QFontMetricsF(f, p.device()).horizontalAdvance(texto);
-            const bool larga = r.width() > 0 && largura > r.width();
-            if (larga) {
-                const int px = f.pixelSize();
-                f.setPixelSize(std::max({1, px * 7 / 10, static_cast<int>(px * r.width() / largura)}));
+            bool larga = false;
+            if (r.width() > 0 && !Fontes::cabeCertamente(*f, texto, r.width())) {
+                const double largura = f->medidas.horizontalAdvance(texto);
+                larga = largura > r.width();
+                if (larga)
+                    f = &fontes.fonte(i.fonte,
+                                      std::max({1, px * 7 / 10, static_cast<int>(px * r.width() / largura)}),
+                                      i.negrito);
             }
-            p.setFont(f);
+            if (atual != &f->fonte) {
+                p.setFont(f->fonte);
+                atual = &f->fonte;
+            }
             if (larga) {
                 p.save();
                 p.setClipRect(QRectF(r.left(), r.top() - 20 * ppm, r.width(), r.height() + 40 * ppm), Qt::IntersectClip);
@@ -480,34 +538,41 @@ void Relatorio::pinta(QPainter& p, const Pagina& pagina, double ppm) const
     p.restore();
 }
 
-void Relatorio::imprime(QPagedPaintDevice& d) const
+} // namespace
+
+void Relatorio::pinta(QPainter& p, const Pagina& pagina, double ppm) const
+{
+    Fontes fontes(p.device());
+    pintaPagina(p, pagina, ppm, fontes);
+}
+
+void Relatorio::imprime(QPagedPaintDevice& d, const std::function<bool(size_t)>& pintar) const
 {
     QPainter p(&d);
     if (!p.isActive())
         throw ErroSistema(75, "Path/File access error: não foi possível abrir o destino da impressão");
     const double ppm = d.logicalDpiX() / 25.4;
+    Fontes fontes(&d);
     for (size_t k = 0; k < paginas_.size(); ++k) {
         if (k > 0) d.newPage();
-        pinta(p, paginas_[k], ppm);
+        if (!pintar || pintar(k)) pintaPagina(p, paginas_[k], ppm, fontes);
     }
 }
 
 void Relatorio::exportaPdf(const std::string& caminho) const
 {
-    const QString temporario = QString::fromStdString(caminho + ".tmp");
+    // The writer paints into a file the export owns: QPdfWriter reports no failed write, and a cut
+    // file must never reach the name.
+    ArquivoGravado arquivo(caminho, "Relatório");
     {
-        QPdfWriter pdf(temporario);
+        QPdfWriter pdf(&arquivo);
         pdf.setPageSize(QPageSize(QSizeF(leiaute_.largura, leiaute_.altura), QPageSize::Millimeter));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setResolution(300);
         pdf.setTitle(QString::fromStdString(leiaute_.nome));
-        imprime(pdf);
+        imprime(pdf); // the trailer is written when its painter ends
     }
-    QFile::remove(QString::fromStdString(caminho));
-    if (!QFile::exists(temporario) || !QFile::rename(temporario, QString::fromStdString(caminho))) {
-        QFile::remove(temporario);
-        throw ErroSistema(75, "Path/File access error: " + caminho, "Relatório");
-    }
+    arquivo.publica();
 }
 
 } // namespace ambrel::relatorio

@@ -139,8 +139,9 @@ class Relatorio {
 
     // Paints a page on a painter whose device has `pontosPorMm` device pixels per millimetre.
     void pinta(QPainter& p, const Pagina& pagina, double pontosPorMm) const;
-    // Paints every page on a paged device (a printer, a PDF writer), one page per sheet.
-    void imprime(QPagedPaintDevice& dispositivo) const;
+    // Paints every page on a paged device (a printer, a PDF writer), one page per sheet; given
+    // `pintar`, only the pages it selects (by index from 0), the others left as blank sheets.
+    void imprime(QPagedPaintDevice& dispositivo, const std::function<bool(size_t)>& pintar = {}) const;
     void exportaPdf(const std::string& caminho) const;
 
     // For the rules: the page being laid out, and the controls and sections by name. A rule that

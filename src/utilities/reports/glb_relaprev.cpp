@@ -5,17 +5,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +54,9 @@ std::optional<NumeroImpresso> numeroBrasileiro(const std::string& texto)
     return NumeroImpresso{d->paraDouble(), static_cast<int>(m[3].length())};
 }
 
+// Pages painted beyond those in view, either side: turning a few pages needs no new preview.
+constexpr int kMargemPaginas = 10;
+
 QIcon icone(QStyle::StandardPixmap p)
 {
     return QApplication::style()->standardIcon(p);
@@ -70,9 +78,24 @@ VisualizadorRelatorio::VisualizadorRelatorio(QWidget* pai) : QWidget(pai)
     previa_->setObjectName("Previa");
     caixa->addWidget(barra_);
     caixa->addWidget(previa_, 1);
+    vista_ = previa_->findChild<QGraphicsView*>();
     connect(previa_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
-        if (relatorio_) relatorio_->imprime(*p);
+        if (!relatorio_) return;
+        const auto [primeira, ultima] = paginasVisiveis();
+        pintadas_ = {std::max(0, primeira - kMargemPaginas), ultima + kMargemPaginas};
+        itensVelhos_ = true; // the preview makes its page items anew
+        relatorio_->imprime(*p, [this](size_t k) {
+            return static_cast<int>(k) >= pintadas_.first && static_cast<int>(k) <= pintadas_.second;
+        });
     });
+    // The view moved, was resized or zoomed: pages not painted may have come into it.
+    if (vista_) {
+        for (QScrollBar* b : {vista_->horizontalScrollBar(), vista_->verticalScrollBar()}) {
+            connect(b, &QScrollBar::valueChanged, this, [this] { revisaPaginasVisiveis(); });
+            connect(b, &QScrollBar::rangeChanged, this, [this] { revisaPaginasVisiveis(); });
+        }
+    }
+    connect(previa_, &QPrintPreviewWidget::previewChanged, this, [this] { revisaPaginasVisiveis(); });
 
     numeroPagina_ = new QSpinBox(this);
     numeroPagina_->setMinimum(1);
@@ -249,6 +272,42 @@ int VisualizadorRelatorio::zoom() const
     return static_cast<int>(previa_->zoomFactor() * 100 + 0.5);
 }
 
+// The pages (from 0) the view shows, first and last; around the current page when it shows none.
+std::pair<int, int> VisualizadorRelatorio::paginasVisiveis()
+{
+    const int atual = std::max(0, previa_->currentPage() - 1);
+    if (!vista_ || !vista_->scene()) return {atual, atual};
+    if (itensVelhos_) {
+        // The preview's scene holds only its pages, added in order.
+        paginaDoItem_.clear();
+        int k = 0;
+        for (const QGraphicsItem* i : vista_->scene()->items(Qt::AscendingOrder))
+            if (!i->parentItem()) paginaDoItem_[i] = k++;
+        itensVelhos_ = false;
+    }
+    int primeira = INT_MAX, ultima = -1;
+    for (const QGraphicsItem* i : vista_->items(vista_->viewport()->rect()))
+        if (auto p = paginaDoItem_.find(i); p != paginaDoItem_.end()) {
+            primeira = std::min(primeira, p->second);
+            ultima = std::max(ultima, p->second);
+        }
+    if (ultima < 0) return {atual, atual};
+    return {primeira, ultima};
+}
+
+// Checked once the events that moved the view have run (never inside the preview's own rebuilding).
+void VisualizadorRelatorio::revisaPaginasVisiveis()
+{
+    if (revisaoAgendada_) return;
+    revisaoAgendada_ = true;
+    QTimer::singleShot(0, this, [this] {
+        revisaoAgendada_ = false;
+        if (!relatorio_ || previa_->pageCount() == 0) return;
+        const auto [primeira, ultima] = paginasVisiveis();
+        if (primeira < pintadas_.first || ultima > pintadas_.second) atualizaPaginas();
+    });
+}
+
 void VisualizadorRelatorio::atualizaPaginas()
 {
     previa_->updatePreview();
@@ -269,9 +328,10 @@ void VisualizadorRelatorio::defineRelatorio(relatorio::Relatorio* r)
     impressora_->setPageOrientation(QPageLayout::Portrait);
     auto anterior = r->aoTerminarPagina;
     // The pages appear as they are made, and the window stays usable ("Parar" among the rest). A
-    // refresh repaints every page made so far: it runs for the first page, then once a second at most
-    // and never sooner than three times its own last duration after the last one, and once at the end,
-    // so a long report costs a small multiple of its layout.
+    // refresh makes the preview anew (a sheet per page made so far, those in view painted): it runs for
+    // the first page, then once a second at most and never sooner than three times its own last
+    // duration after the last one, and once at the end, so a long report costs a small multiple of its
+    // layout.
     struct Atualizacao {
         std::optional<std::chrono::steady_clock::time_point> ultima;
         std::chrono::steady_clock::duration intervalo{};

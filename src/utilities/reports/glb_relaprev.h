@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/relatorio/relatorio.h"
@@ -18,6 +20,8 @@ class QPrintPreviewWidget;
 class QPrinter;
 class QSpinBox;
 class QComboBox;
+class QGraphicsItem;
+class QGraphicsView;
 
 namespace ambrel {
 
@@ -53,6 +57,8 @@ class VisualizadorRelatorio : public QWidget {
     void clica(QAction* a);
     void acaoPropria(const QString& id);
     void atualizaPaginas();
+    std::pair<int, int> paginasVisiveis();
+    void revisaPaginasVisiveis();
     QAction* novaFerramenta(const QString& id, const QString& dica, bool separador = false);
 
     QToolBar* barra_;
@@ -64,6 +70,13 @@ class VisualizadorRelatorio : public QWidget {
     relatorio::Relatorio* relatorio_ = nullptr;
     std::vector<int> historico_;
     size_t posHistorico_ = 0;
+    // Qt's preview records every page it is given, which for a long report costs many times its
+    // layout: only the pages around those in view are painted (from 0, `pintadas_`), the rest stay
+    // blank sheets until the view comes near them, when the preview is made again.
+    QGraphicsView* vista_;
+    std::pair<int, int> pintadas_{0, -1};
+    std::unordered_map<const QGraphicsItem*, int> paginaDoItem_;
+    bool itensVelhos_ = true, revisaoAgendada_ = false;
 };
 
 class GLB_RELAPREV : public QWidget {

@@ -1,8 +1,18 @@
 #include "platform/relatorio/relatorio.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/arquivo_gravado.h"
 #include "platform/erro.h"
 #include "support/leitor_pdf.h"
 #include "support/pasta_temporaria.h"
@@ -226,6 +236,86 @@ TEST(Relatorio, PagesPaintedToPdfReadBack)
     EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "Total 2,00"), linhasPdf.end());
     EXPECT_NE(std::find(linhasPdf.begin(), linhasPdf.end(), "Geral 3,00"), linhasPdf.end());
     EXPECT_THROW(r.exportaPdf((pasta / "nao_existe" / "r.pdf").string()), ErroSistema);
+}
+
+// A write that fails (a full disk), at the start or only at the trailer, is named as such; nothing
+// reaches the name and an earlier file of that name stays as it was (QPdfWriter reports no failed write).
+TEST(Relatorio, PdfOnAFullDiskLeavesTheEarlierFileIntact)
+{
+    namespace fs = std::filesystem;
+    teste::PastaTemporaria pasta;
+    db::Recordset rs = linhas({{"A", 1}, {"B", 2}});
+    Relatorio r(fixtura());
+    r.defineLinhas(&rs);
+    ASSERT_TRUE(r.Run());
+    const fs::path inteiro = pasta / "inteiro.pdf";
+    r.exportaPdf(inteiro.string());
+    const auto tamanho = static_cast<qint64>(fs::file_size(inteiro));
+    struct Restaura {
+        ~Restaura() { ArquivoGravado::simulaDiscoCheioApos(-1); }
+    } restaura;
+    const fs::path alvo = pasta / "r.pdf";
+    for (qint64 limite : {qint64(0), qint64(20), tamanho - 10}) {
+        SCOPED_TRACE(limite);
+        std::ofstream(alvo, std::ios::binary) << "anterior";
+        ArquivoGravado::simulaDiscoCheioApos(limite);
+        try {
+            r.exportaPdf(alvo.string());
+            ADD_FAILURE() << "a cut PDF was reported written";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), kErroDiscoCheio);
+            EXPECT_NE(e.descricao().find("Disco cheio"), std::string::npos) << e.descricao();
+        }
+        ArquivoGravado::simulaDiscoCheioApos(-1);
+        std::ifstream f(alvo, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "anterior");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()), 2);
+}
+
+// A text wider than its box is drawn smaller and never runs over the next column, however little
+// wider it is; one that fits is drawn whole.
+TEST(Relatorio, ATextWiderThanItsBoxStaysInIt)
+{
+    const Relatorio r(fixtura());
+    const double ppm = 150 / 25.4;
+    QImage folha(static_cast<int>(100 * ppm), static_cast<int>(20 * ppm), QImage::Format_RGB32);
+    folha.setDotsPerMeterX(static_cast<int>(ppm * 1000));
+    folha.setDotsPerMeterY(static_cast<int>(ppm * 1000));
+    QFont f("Tahoma");
+    f.setPixelSize(static_cast<int>(std::lround(8 / 72.0 * 25.4 * ppm)));
+    const std::string texto = "CONFERIDO 1.234,56";
+    const double largura = QFontMetricsF(f, &folha).horizontalAdvance(QString::fromStdString(texto)) / ppm;
+    const struct {
+        double caixa; // mm
+        bool cabe;
+    } casos[] = {{largura * 0.5, false}, {largura * 0.97, false}, {largura * 1.05, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caixa / largura);
+        Pagina p;
+        Item i;
+        i.caixa = QRectF(10, 5, c.caixa, 5);
+        i.texto = texto;
+        i.fonte = "Tahoma";
+        p.itens.push_back(i);
+        folha.fill(Qt::white);
+        {
+            QPainter pintor(&folha);
+            r.pinta(pintor, p, ppm);
+        }
+        int dentro = 0, fora = 0, direita = 0;
+        const int limite = static_cast<int>((10 + c.caixa) * ppm) + 1;
+        for (int y = 0; y < folha.height(); ++y)
+            for (int x = 0; x < folha.width(); ++x)
+                if (qGray(folha.pixel(x, y)) < 128) {
+                    (x <= limite ? dentro : fora)++;
+                    direita = std::max(direita, x);
+                }
+        EXPECT_GT(dentro, 50);
+        EXPECT_EQ(fora, 0);
+        // Whole when it fits: it reaches near its full width.
+        if (c.cabe) EXPECT_GT(direita, static_cast<int>((10 + largura * 0.95) * ppm));
+    }
 }
 
 } // namespace

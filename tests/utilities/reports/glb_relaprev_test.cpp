@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsView>
+#include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <filesystem>
@@ -216,6 +218,47 @@ TEST_F(Previa, TheViewersOwnToolsPrintCopyFindAndTurnPages)
     const teste::LeitorPdf pdf(impresso);
     EXPECT_EQ(pdf.numPaginas(), n);
     EXPECT_NE(pdf.texto(n - 1).find("TOTAL......:"), std::string::npos);
+}
+
+// A long report's preview paints only the pages near the view: a page turned to far away, or brought
+// into view by a smaller zoom, shows its text once the window's events have run, never a blank sheet.
+TEST_F(Previa, PagesBroughtIntoViewShowTheirText)
+{
+    db::Recordset rs = movimentos(40 * 60);
+    EST114 r;
+    r.defineLinhas(&rs);
+    GLB_RELAPREV j;
+    j.show();
+    j.Arv->defineRelatorio(&r);
+    const int n = static_cast<int>(r.paginas().size());
+    ASSERT_GT(n, 40);
+    ASSERT_EQ(j.Arv->previa()->pageCount(), n);
+    // Text is drawn black; the sheets are white and their shadows grey.
+    auto pontosDeTexto = [&] {
+        QApplication::processEvents();
+        const QGraphicsView* v = j.Arv->previa()->findChild<QGraphicsView*>();
+        const QImage imagem = v->viewport()->grab().toImage();
+        int escuros = 0;
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < imagem.width(); ++x)
+                escuros += qGray(imagem.pixel(x, y)) < 60;
+        return escuros;
+    };
+    const struct {
+        const char* passo;
+        std::function<void()> faz;
+    } passos[] = {
+        {"first page", [] {}},
+        {"last page", [&] { j.Arv->mostraPagina(n); }},
+        {"middle page", [&] { j.Arv->mostraPagina(n / 2); }},
+        {"next page", [&] { j.Arv->ferramenta(21)->trigger(); }},
+        {"zoom 25%", [&] { j.Arv->defineZoom(25); }},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        p.faz();
+        EXPECT_GT(pontosDeTexto(), 200);
+    }
 }
 
 TEST_F(Previa, ARuleThatCannotRunEndsTheRunWithAMessageAndKeepsThePages)
