@@ -314,7 +314,9 @@ TEST(Relatorio, ATextWiderThanItsBoxStaysInIt)
         EXPECT_GT(dentro, 50);
         EXPECT_EQ(fora, 0);
         // Whole when it fits: it reaches near its full width.
-        if (c.cabe) EXPECT_GT(direita, static_cast<int>((10 + largura * 0.95) * ppm));
+        if (c.cabe) {
+            EXPECT_GT(direita, static_cast<int>((10 + largura * 0.95) * ppm));
+        }
     }
 }
 
