@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "data/caixas_adiadas.h"
 #include "data/cabecalho_filial.h"
 #include "data/conexao.h"
 #include "data/configuracao.h"
@@ -433,6 +434,8 @@ void PG_CRED::StatusBar1_DblClick()
         if (mCdPgCredCarregado != 0) {
             // The title must still be as it was loaded: a change made elsewhere is refused, not written
             // over.
+            // the refusal's box waits for the rollback (CaixasAdiadas)
+            CaixasAdiadas adiadas;
             gConexao.iniciaTransacao();
             const bool gravou =
                 reservaTituloCarregado() &&

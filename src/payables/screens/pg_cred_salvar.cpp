@@ -8,7 +8,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <optional>
 
+#include "data/caixas_adiadas.h"
 #include "data/conexao.h"
 #include "data/configuracao.h"
 #include "data/consultas.h"
@@ -220,11 +222,15 @@ void PG_CRED::GravarDuplicatas()
         mCdPgCred = cdPgCred;
         mParcelaUnica = parcelaUnica;
     };
+    // The boxes the save's checks show (a title changed elsewhere, a refused write) wait for the
+    // commit or the rollback: no box opens while the transaction holds the rows.
+    std::optional<CaixasAdiadas> adiadas(std::in_place);
     try {
         gConexao.iniciaTransacao();
         mTransacaoOk = MontaGravacaoDuplicata();
         if (mTransacaoOk) {
             gConexao.confirma();
+            adiadas.reset();
             MostraInformacao("Registro gravado com sucesso.");
             const std::string lista = mListaRatDesp;
             Limpar();
@@ -237,6 +243,7 @@ void PG_CRED::GravarDuplicatas()
             }
         } else {
             gConexao.desfaz();
+            adiadas.reset();
             restaura();
             MostraTransacaoNaoEfetuada();
         }
@@ -245,6 +252,7 @@ void PG_CRED::GravarDuplicatas()
     } catch (const ErroSistema& e) {
         restaura();
         trataErroTransacao(e);
+        adiadas.reset();
     }
     AtualizaBarraFerramentas(mEstado, false);
     MostraCursorNormal();
@@ -448,6 +456,7 @@ void PG_CRED::ExecutaAcaoMenu(int comando)
         // Both corrections run in one transaction and every write is checked; the title must still be
         // as it was shown (its balance is what command 4 writes from).
         Ocupado ocupado(*this);
+        std::optional<CaixasAdiadas> adiadas(std::in_place);
         gConexao.iniciaTransacao();
         try {
             if (comando == 3) {
@@ -466,6 +475,7 @@ void PG_CRED::ExecutaAcaoMenu(int comando)
         } catch (const ErroSistema& e) {
             // A failing write leaves neither row: the error, then the usual word on the transaction.
             gConexao.desfaz();
+            adiadas.reset();
             bool conexao = false;
             TrataErro(e, true, false, false, conexao, false, "");
             MostraTransacaoNaoEfetuada();
@@ -473,8 +483,10 @@ void PG_CRED::ExecutaAcaoMenu(int comando)
         }
         if (ok) {
             gConexao.confirma();
+            adiadas.reset();
         } else {
             gConexao.desfaz();
+            adiadas.reset();
             MostraTransacaoNaoEfetuada();
         }
     }

@@ -572,6 +572,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "UPDATE PG_CRED SET DT_VENCTO = '2024-04-02' WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"}),
     [](const ::testing::TestParamInfo<Concorrencia>& i) { return std::string(i.param.nome); });
 
+// The refusal of a title changed elsewhere waits for the rollback: the save and the registration date
+// show their boxes with no transaction holding the rows.
+TEST_F(SondaPgCred, TheChangedTitleBoxOpensAfterTheRollback)
+{
+    for (const AcaoA a : {AcaoA::Grava, AcaoA::DataCadastro}) {
+        SCOPED_TRACE(a == AcaoA::Grava ? "grava" : "data de cadastro");
+        abre(*tela, 2400001, 1);
+        ASSERT_EQ(tela->mEstado, 4);
+        executaNativo("UPDATE PG_CRED SET VLR_DESC = VLR_DESC + 0.01 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1");
+        UiProfundidade uiA;
+        if (a == AcaoA::Grava) {
+            uiA.respostasCaixa = {vbYes, vbYes}; // the save and the provision question
+            tela->Acao_momento();
+        } else {
+            uiA.respostasEntrada.push_back("20/03/2024");
+            tela->StatusBar1_DblClick();
+        }
+        const V textos = uiA.textos();
+        EXPECT_NE(std::find(textos.begin(), textos.end(), kTituloAlterado), textos.end());
+        for (int p : uiA.profundidades)
+            EXPECT_EQ(p, 0);
+        EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+    }
+}
+
 // The screen's own writes on the title it keeps loaded (the note of a cancelled tax payable, the
 // registration date) are no change made elsewhere: the title still saves afterwards.
 TEST_F(SondaPgCred, TheScreensOwnWritesKeepTheTitleSavable)
