@@ -829,6 +829,7 @@ void PG_CENTRO_CUSTO_RAT::MenuLista()
         cred->controle<QLineEdit>("TXT_ANO")->setText(u(zeros(ano, 4)));
         cred->setEnabled(true);
         cred->BuscaPgCred(0);
+        TrazParaFrente(*cred);
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {

@@ -491,8 +491,7 @@ void PG_DESP_RAT::CmdVisualizarDup_Click()
     cred->controle<QLineEdit>("TxtParc")->setText("001");
     cred->controle<QLineEdit>("TXT_ANO")->setText(u(zeros(ano(), 4)));
     cred->BuscaPgCred(0);
-    cred->show();
-    cred->raise();
+    TrazParaFrente(*cred);
 }
 
 void PG_DESP_RAT::CarregaRateio()
