@@ -37,4 +37,14 @@ std::string PeriodoDiasSql(const std::string& coluna, std::string_view inicio, s
     return PeriodoDiasSql(coluna, dia(inicio), dia(fim));
 }
 
+std::string AteODiaSql(const std::string& coluna, std::string_view fim)
+{
+    // the server's literal first: it refuses a text that is no date
+    const std::string servidor = coluna + " <= " + FormataDataSql(fim, false, false, true);
+    if (!MotorEmbutidoSql()) return servidor;
+    const DataHora ultimo = fim.find_first_not_of(' ') == std::string_view::npos ? gRelogioServidor()
+                                                                                  : *DataHora::deTextoBr(fim);
+    return coluna + " < " + FormataDataSql(std::optional<DataHora>(ultimo.soData().maisDias(1)));
+}
+
 } // namespace ambrel

@@ -22,5 +22,7 @@ std::string PeriodoDiasSql(const std::string& coluna, const DataHora& inicio, co
 // The same from texts "dd/mm/yyyy" (a time after it ignored); an empty text is the server's date, and
 // a text that is not a date raises ErroSistema 13, as FormataDataSql does.
 std::string PeriodoDiasSql(const std::string& coluna, std::string_view inicio, std::string_view fim);
+// Up to the end of the day `fim` ("dd/mm/yyyy"), its time ignored: the upper bound alone of the period.
+std::string AteODiaSql(const std::string& coluna, std::string_view fim);
 
 } // namespace ambrel

@@ -18,13 +18,14 @@ TEST(PeriodoDiasSql, BetweenOnTheServerAndAHalfOpenRangeOnTheEmbeddedEngine)
     struct Caso {
         const char* tipo;
         const char* formato;
-        std::string mes, anoBissexto, dia;
+        std::string mes, anoBissexto, dia, ate;
     } casos[] = {
         {"SQL SERVER", "mm/dd/yyyy", "DT BETWEEN '03/01/2025' AND '03/31/2025 23:59:59'",
          "DT BETWEEN '02/01/2024' AND '02/29/2024 23:59:59'",
-         "DT BETWEEN '02/29/2024' AND '02/29/2024 23:59:59'"},
+         "DT BETWEEN '02/29/2024' AND '02/29/2024 23:59:59'", "DT <= '03/31/2025 23:59:59'"},
         {"SQLITE", "yyyy-mm-dd", "(DT >= '2025-03-01' AND DT < '2025-04-01')",
-         "(DT >= '2024-02-01' AND DT < '2024-03-01')", "(DT >= '2024-02-29' AND DT < '2024-03-01')"},
+         "(DT >= '2024-02-01' AND DT < '2024-03-01')", "(DT >= '2024-02-29' AND DT < '2024-03-01')",
+         "DT < '2025-04-01'"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -39,5 +40,8 @@ TEST(PeriodoDiasSql, BetweenOnTheServerAndAHalfOpenRangeOnTheEmbeddedEngine)
         EXPECT_EQ(PeriodoDiasSql("DT", std::string_view(""), std::string_view(" ")), c.dia);
         EXPECT_THROW(PeriodoDiasSql("DT", std::string_view("01/03/2025"), std::string_view("32/03/2025")),
                      ErroSistema);
+        // the upper bound alone (a "T" time on the last day sorts after "23:59:59" on the embedded engine)
+        EXPECT_EQ(AteODiaSql("DT", "31/03/2025"), c.ate);
+        EXPECT_THROW(AteODiaSql("DT", "32/03/2025"), ErroSistema);
     }
 }
