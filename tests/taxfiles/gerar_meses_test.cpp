@@ -109,6 +109,12 @@ TEST(GerarMeses, EveryBranchOfTheMonthIsWrittenInItsYearsLayout)
                 EXPECT_EQ(camposLinha(linhas.front()).at(1), a.codVer) << nome;
                 for (const std::string& p : confereArquivoSpedCompleto(demo.pasta() / nome))
                     ADD_FAILURE() << nome << ": " << p;
+                // the program's own check reads an older C500 by its layout's positions: its C590 lines
+                // know the bill is an entry, whose VL_RED_BC may be empty
+                const fs::path lista = demo.pasta() / (nome + ".inconsistencias.txt");
+                if (fs::exists(lista)) {
+                    EXPECT_FALSE(contem(leBytes(lista), "C590")) << leBytes(lista);
+                }
                 // the unit conversions of the month's layout: COD_BARRA from 016
                 for (const std::string& l : linhasDe(linhas, "0220"))
                     EXPECT_EQ(camposLinha(l).size(), a.ano >= 2022 ? 4u : 3u) << l;

@@ -266,7 +266,13 @@ void ConferenciaSped::linha(long n, std::string_view l)
     if (!confereQtdCampos(n, r)) return;
     // A line of an older layout whose fields moved keeps only its count checked; 0220 before COD_BARRA
     // (its last field) keeps its other fields where they are, and its conversion counts for the item.
-    if (v_.size() != r.campos->size() && !(r.codigo == "0220" && v_.size() + 1 == r.campos->size())) return;
+    if (v_.size() != r.campos->size() && !(r.codigo == "0220" && v_.size() + 1 == r.campos->size())) {
+        // C500's older layouts end earlier and keep the positions of the fields they have, so its lines
+        // below (C590) still know whether the bill is an entry or an output.
+        if (r.info->nivel >= 0 && r.info->nivel <= 2)
+            abreDocumento(r, r.codigo == "C500" && v_.size() < r.campos->size());
+        return;
+    }
     confereCampos(n, r, documento);
     conteudo(n, r, documento);
     regrasDoGuia(n, r, documento);

@@ -172,6 +172,7 @@ class ConferenciaSped : public Conferencia {
     void confereReferencia(const Referencia& ref);
     void preparaRegras(Registro& r);
     void regrasDoGuia(long n, Registro& r, const std::string& doc);
+    void abreDocumento(const Registro& r, bool posicoesAtuais);
     // cancelled, denied and unused documents in their short form (confere_sped_curtos.cpp)
     void formasCurtas(long n, const Registro& r, const std::string& doc);
     // a field the document's short form leaves empty: its emptiness is no warning

@@ -194,6 +194,33 @@ void ConferenciaSped::preparaRegras(Registro& r)
     preparaProdutos(r);
 }
 
+// The document the following lines belong to: its direction, model, situation, issuer, date and
+// freight, read by the current layout's positions. Without `posicoesAtuais` (a line of an older layout
+// whose fields moved) the lines below know nothing of it, never the document before it.
+void ConferenciaSped::abreDocumento(const Registro& r, bool posicoesAtuais)
+{
+    operacao_ = 0;
+    modDoc_.clear();
+    sitDoc_.clear();
+    digitoCfop_ = 0;
+    dtDocDoc_ = 0;
+    freteDoc_.clear();
+    emitenteDoc_ = 0;
+    if (!r.documento || !posicoesAtuais) return;
+    auto em = [&](int pos) {
+        return pos >= 0 && static_cast<std::size_t>(pos) < v_.size() ? v_[static_cast<std::size_t>(pos)]
+                                                                     : std::string_view();
+    };
+    freteDoc_.assign(valor(r, "IND_FRT"));
+    const std::string_view emit = em(r.indEmit);
+    emitenteDoc_ = emit.size() == 1 ? emit[0] : 0;
+    std::string_view op = em(r.indOper);
+    operacao_ = op.size() == 1 ? op[0] : 0;
+    modDoc_ = std::string(em(r.codMod));
+    sitDoc_ = std::string(em(r.codSit));
+    dtDocDoc_ = aaaammdd(em(r.dtDoc));
+}
+
 void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
 {
     const CodigoRegistro& reg = r.codigo;
@@ -201,26 +228,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
     auto nome = [&](int pos) -> const std::string& { return (*r.campos)[static_cast<std::size_t>(pos)].codigo; };
     const int nivel = r.info->nivel;
 
-    // the document the following lines belong to
-    if (nivel >= 0 && nivel <= 2) {
-        operacao_ = 0;
-        modDoc_.clear();
-        sitDoc_.clear();
-        digitoCfop_ = 0;
-        dtDocDoc_ = 0;
-        freteDoc_.clear();
-        emitenteDoc_ = 0;
-        if (r.documento) {
-            freteDoc_.assign(valor(r, "IND_FRT"));
-            const std::string_view emit = em(r.indEmit);
-            emitenteDoc_ = emit.size() == 1 ? emit[0] : 0;
-            std::string_view op = em(r.indOper);
-            operacao_ = op.size() == 1 ? op[0] : 0;
-            modDoc_ = std::string(em(r.codMod));
-            sitDoc_ = std::string(r.codSit >= 0 ? em(r.codSit) : std::string_view());
-            dtDocDoc_ = aaaammdd(em(r.dtDoc));
-        }
-    }
+    if (nivel >= 0 && nivel <= 2) abreDocumento(r, true);
 
     // The guide's list for C100 IND_FRT predates 2018; its field table adds own transport (3, 4) from then.
     static const std::vector<std::string> kFrete2018 = {"0", "1", "2", "3", "4", "9"};
