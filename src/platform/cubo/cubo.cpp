@@ -733,18 +733,69 @@ void Cubo::recalcula() const
     std::function<double(const No&, const Contexto&, int)> avaliaNo;
     // The calculated facts being computed for the cell at hand: one met again reads itself (directly or
     // through others) and gives an empty value at once.
-    std::vector<char> emCalculo(fatos_.size(), 0);
+    std::vector<int> emCalculo(fatos_.size(), 0);
+    // Each calculated fact is computed once per cell and context (a fact read twice by the next one,
+    // along a chain, would otherwise cost 2^n). A value is kept only when its computation cut no fact
+    // begun before it nor itself, that is when the fact lies on no cycle: the value of a fact on a cycle
+    // depends on where the cell's computation entered the cycle, so it is computed each time as before.
+    struct Memo {
+        const Acum* celula = nullptr;
+        const Acum* totalColuna = nullptr;
+        std::vector<double> valor;
+        std::vector<char> pronto;
+    };
+    std::vector<Memo> memos;
+    size_t memosUsados = 0;
+    auto novaCelula = [&] { memosUsados = 0; };
+    auto memoDe = [&](const Contexto& ctx) -> Memo& {
+        for (size_t i = 0; i < memosUsados; ++i)
+            if (memos[i].celula == ctx.celula && memos[i].totalColuna == ctx.totalColuna) return memos[i];
+        if (memosUsados == memos.size()) memos.emplace_back();
+        Memo& m = memos[memosUsados++];
+        m.celula = ctx.celula;
+        m.totalColuna = ctx.totalColuna;
+        m.valor.assign(fatos_.size(), kVazio);
+        m.pronto.assign(fatos_.size(), 0);
+        return m;
+    };
+    // emCalculo holds the depth of each fact under computation (1 = outermost); the smallest depth cut.
+    constexpr int kSemCorte = std::numeric_limits<int>::max();
+    int emCurso = 0;
+    int menorCorte = kSemCorte;
     avalia = [&](size_t f, const Contexto& ctx, int profundidade) -> double {
         const Fato& fato = fatos_[f];
         if (fato.calculado) {
             const No* raiz = d.expressoes[f].get();
-            if (!raiz || emCalculo[f]) return kVazio;
-            emCalculo[f] = 1;
+            if (!raiz) return kVazio;
+            if (emCalculo[f]) {
+                menorCorte = std::min(menorCorte, emCalculo[f]);
+                return kVazio;
+            }
+            {
+                const Memo& m = memoDe(ctx);
+                if (m.pronto[f]) return m.valor[f];
+            }
+            const int nivel = ++emCurso;
+            const int corteAntes = menorCorte;
+            menorCorte = kSemCorte;
             struct Fim {
-                char& c;
-                ~Fim() { c = 0; }
-            } fim{emCalculo[f]};
-            return avaliaNo(*raiz, ctx, profundidade + 1);
+                int& c;
+                int& emCurso;
+                ~Fim()
+                {
+                    c = 0;
+                    --emCurso;
+                }
+            } fim{emCalculo[f], emCurso};
+            emCalculo[f] = nivel;
+            const double v = avaliaNo(*raiz, ctx, profundidade + 1);
+            if (menorCorte > nivel) {
+                Memo& m = memoDe(ctx);
+                m.valor[f] = v;
+                m.pronto[f] = 1;
+            }
+            menorCorte = std::min(corteAntes, menorCorte);
+            return v;
         }
         if (!ctx.celula || campoDoFato[f] < 0) return kVazio;
         const auto c = static_cast<size_t>(campoDoFato[f]);
@@ -824,6 +875,7 @@ void Cubo::recalcula() const
         return a;
     };
     auto valorEm = [&](size_t f, const std::vector<int>& linha, const std::vector<int>& coluna) {
+        novaCelula();
         return avalia(f, {grupo(linha, coluna), grupo({}, coluna)}, 0);
     };
 
@@ -919,6 +971,7 @@ void Cubo::recalcula() const
     for (const ItemEixo& l : g.linhas)
         for (size_t ci = 0; ci < g.colunas.size(); ++ci) {
             Contexto ctx{grupo(l.membros, g.colunas[ci].membros), totaisColuna[ci]};
+            novaCelula();
             for (size_t fi = 0; fi < nf; ++fi)
                 g.valores[pos++] = ctx.celula ? avalia(static_cast<size_t>(g.fatos[fi]), ctx, 0) : kVazio;
         }

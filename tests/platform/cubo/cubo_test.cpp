@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -400,6 +401,38 @@ TEST(Cubo, FactsReadingThemselvesEndAtOnceAndLongSumsCompute)
     c.adicionaFatoCalculado("Soma", soma);
     mostraTodos(c);
     EXPECT_EQ(linhas(c).front(), "1: 60    300060");
+}
+
+// Each calculated fact is computed once per cell: a 40-long chain of facts that each read the
+// previous one twice (2^40 readings of the first without that) gives 2^40 times its value, here and
+// through the total column. Facts on a cycle keep their values, which depend on where the cycle is
+// entered: "A" read first sees "B" cut (1^empty = 1), while "B" read first sees "A" as 1.
+TEST(Cubo, ChainOfFactsReadingThePreviousTwiceIsComputedOncePerCell)
+{
+    Cubo c;
+    define(c);
+    c.abre(vendas(), true);
+    c.adicionaFatoCalculado("F0", "Valor");
+    for (int i = 1; i <= 40; ++i)
+        c.adicionaFatoCalculado("F" + std::to_string(i),
+                                "F" + std::to_string(i - 1) + "+F" + std::to_string(i - 1));
+    c.adicionaFatoCalculado("Parte", "PercentsToTotal(F40)+PercentsToTotal(F40)");
+    c.adicionaFatoCalculado("A", "1^B");
+    c.adicionaFatoCalculado("B", "A+1");
+    c.adicionaFatoCalculado("Ciclo", "Ciclo+Ciclo");
+    mostraTodos(c);
+    const Grade& g = c.grade();
+    ASSERT_EQ(g.numLinhas(), 3);
+    ASSERT_EQ(g.numColunas(), 46);
+    const double valor[] = {60, 70, 130};
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(g.valor(l, 41), valor[l] * 1099511627776.0); // F40
+        EXPECT_DOUBLE_EQ(g.valor(l, 42), 2 * valor[l] / 130);  // Parte
+        EXPECT_EQ(g.valor(l, 43), 1);                          // A
+        EXPECT_EQ(g.valor(l, 44), 2);                          // B
+        EXPECT_TRUE(std::isnan(g.valor(l, 45)));               // Ciclo
+    }
 }
 
 // A cube file whose calculated fact is nested too deep for the reader is refused as damaged.
