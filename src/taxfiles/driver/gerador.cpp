@@ -12,6 +12,7 @@
 #include "data/trata_erro.h"
 #include "platform/erro.h"
 #include "taxfiles/livro/livro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/datas_servidor.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -78,29 +79,14 @@ std::string arquivosNaoGerados(const std::vector<LinhaFilial>& linhas, std::size
     return nomes.empty() ? "" : "\nOs arquivos seguintes desta geração também não foram gerados: " + nomes + ".";
 }
 
-std::vector<std::string> DivideLista(const std::string& lista)
-{
-    std::vector<std::string> v;
-    std::size_t ini = 0;
-    for (std::size_t p; ini <= lista.size(); ini = p + 1) {
-        p = lista.find(',', ini);
-        if (p == std::string::npos) p = lista.size();
-        std::string f = lista.substr(ini, p - ini);
-        f.erase(0, f.find_first_not_of(' '));
-        f.erase(f.find_last_not_of(' ') + 1);
-        if (!f.empty()) v.push_back(f);
-    }
-    return v;
-}
-
 // A selected branch with no movement in the period gets no file of a run with movement: the status says so.
-std::string FiliaisSemArquivo(const std::string& selecionadas, const std::vector<std::string>& comArquivo)
+std::string FiliaisSemArquivo(const std::string& selecionadas, const std::vector<long long>& comArquivo)
 {
     std::string nomes;
     int n = 0;
-    for (const std::string& f : DivideLista(selecionadas))
+    for (const long long f : CodigosFiliais(selecionadas))
         if (std::find(comArquivo.begin(), comArquivo.end(), f) == comArquivo.end())
-            nomes += (n++ == 0 ? "" : ", ") + f;
+            nomes += (n++ == 0 ? "" : ", ") + std::to_string(f);
     if (n == 0) return "";
     return std::string(n == 1 ? " Filial " : " Filiais ") + nomes +
            " sem movimento no período: nenhum arquivo gerado" + (n == 1 ? " para ela." : " para elas.");
@@ -211,7 +197,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
     }
 
     const std::vector<LinhaFilial> linhas = leFiliais(rsFiliais, agrupa);
-    std::vector<std::string> comArquivo;
+    std::vector<long long> comArquivo;
     for (std::size_t indice = 0; indice < linhas.size(); ++indice) {
         const LinhaFilial& linha = linhas[indice];
         ZeraContadores(g);
@@ -223,7 +209,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             g.mFilialAtual = linha.filial;
         }
         if (filiais.empty()) continue; // the CNPJ's branches are gone since the branch query
-        for (const std::string& f : DivideLista(filiais))
+        for (const long long f : CodigosFiliais(filiais))
             comArquivo.push_back(f);
 
         g.mGeraVendasExtemporaneas = BuscaConfiguracao("GLB_GERA_ARQ", "FLAG_GERA_VENDAS_EXTEMPORANEAS", 0);
