@@ -47,10 +47,16 @@ struct Titulo {
 // The detail lines of the settlement refusals.
 std::string detalhe(long long filial, const Titulo& t)
 {
-    return "\r\nFilial.: " + zeros(filial, 3) + "\r\nDuplicata.: " + zeros(t.nrDp, 6) +
-           "\r\nParcela.: " + zeros(t.parc, 6) + "\r\nFornecedor.: " + t.razao;
+    return LinhasTitulo(filial, t.nrDp, t.parc, "Fornecedor", t.razao);
 }
 } // namespace
+
+std::string LinhasTitulo(long long filial, long long nrDp, long long parc, const std::string& rotulo,
+                         const std::string& razao)
+{
+    return "\r\nFilial.: " + zeros(filial, 3) + "\r\nDuplicata.: " + zeros(nrDp, 6) +
+           "\r\nParcela.: " + zeros(parc, 6) + "\r\n" + rotulo + ".: " + razao;
+}
 
 Decimal BuscaSaldoDuplicata(long cdFilial, long cdPgCred)
 {
@@ -128,6 +134,19 @@ bool GeraBaixaDuplicatas(db::Recordset& RsBaixas, db::Recordset& RsComplemento, 
                              ? "Informe um só crédito do fornecedor por baixa."
                              : "Informe um só cheque por baixa.",
                          kOrigemBaixa);
+
+    // Kinds 2 and 3 pay the whole run with one posting, on one account: rows that name different
+    // accounts would all be posted on the first one's.
+    if ((TipoBaixa == kBaixaLote || TipoBaixa == kBaixaVerba) && SemLancamentoBancario == 0) {
+        RsBaixas.moveFirst();
+        const long long conta = InteiroCelula(RsBaixas["Cd_Cnt"]);
+        for (; !RsBaixas.eof(); RsBaixas.moveNext())
+            if (InteiroCelula(RsBaixas["Cd_Cnt"]) != conta)
+                RecusaFinanceira("Lote de pagamento com duplicatas de contas diferentes (conta " +
+                                     Sql(conta) + " e conta " + Sql(InteiroCelula(RsBaixas["Cd_Cnt"])) +
+                                     ").\r\nInforme uma só conta para todas as duplicatas do lote.",
+                                 kOrigemBaixa);
+    }
 
     for (RsBaixas.moveFirst(); !RsBaixas.eof(); RsBaixas.moveNext()) {
         const long long filial = InteiroCelula(RsBaixas["Cd_Filial"]),

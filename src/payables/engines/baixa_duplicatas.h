@@ -38,6 +38,10 @@ Decimal BuscaSaldoDuplicata(long cdFilial, long cdPgCred);
 std::string BuscaRazaoSocial(long codigo, int tipo);
 bool ExisteLancamentoCheque(const std::string& nrChq, const std::string& serie, long ano, long cdCnt);
 bool ExisteCampo(const db::Recordset& rs, const std::string& nome);
+// The lines that name a title in a refusal: branch, duplicate, instalment and the party under its
+// label ("Fornecedor", "Cliente").
+std::string LinhasTitulo(long long filial, long long nrDp, long long parc, const std::string& rotulo,
+                         const std::string& razao);
 
 // What the follow-up by kind hands to the bank postings.
 struct ExecucaoBaixa {

@@ -6,6 +6,7 @@
 #include "data/globais.h"
 #include "data/texto.h"
 #include "payables/engines/comum.h"
+#include "platform/formato_exibicao.h"
 
 namespace ambrel {
 
@@ -59,6 +60,27 @@ bool VinculaDebitoNotaSaida(int iCdFilial, long lCdDebForn, long lCdNf, const De
                             const Decimal& dVlrBaixado)
 {
     if (existeVinculo("PG_DEB_FORN_EST_NF_SAI", lCdDebForn, lCdNf)) return true;
+    // No return invoice is set against debits beyond its total. What the invoice already settled is
+    // held with an update lock (the range too, so that no other workstation adds a link meanwhile)
+    // until the caller's transaction ends.
+    db::Recordset baixados = SelecionaFinanceiro(
+        "PG_DEB_FORN_EST_NF_SAI WITH (UPDLOCK, HOLDLOCK)", "VLR_BAIXADO",
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(iCdFilial) + " AND CD_NF = " + Sql(lCdNf));
+    Decimal usado;
+    for (; baixados.aberto() && !baixados.eof(); baixados.moveNext()) {
+        if (baixados["VLR_BAIXADO"].nulo())
+            RecusaFinanceira("Nota fiscal de devolução " + Sql(lCdNf) + " da filial " + Sql(iCdFilial) +
+                             " com vínculo de débito do fornecedor sem valor baixado.");
+        usado += baixados["VLR_BAIXADO"].decimal();
+    }
+    const Decimal total = dVlrNotaFiscal.arredondado(2), ja = usado.arredondado(2),
+                  novo = dVlrBaixado.arredondado(2);
+    if (ja + novo > total)
+        RecusaFinanceira("Valor baixado maior que o valor da nota fiscal de devolução " + Sql(lCdNf) +
+                         " da filial " + Sql(iCdFilial) + ".\r\nValor da nota fiscal........: " +
+                         FormataExibicao(total.paraDouble(), "#,##0.00") +
+                         "\r\nValor já baixado..........: " + FormataExibicao(ja.paraDouble(), "#,##0.00") +
+                         "\r\nValor desta baixa.........: " + FormataExibicao(novo.paraDouble(), "#,##0.00"));
     return IncluiPares("PG_DEB_FORN_EST_NF_SAI", {{"CD_EMP", EmpSql()},
                                                   {"CD_FILIAL", Sql(iCdFilial)},
                                                   {"CD_DEB_FORN", Sql(lCdDebForn)},

@@ -3,9 +3,12 @@
 #include "payables/engines/estorno_baixa.h"
 
 #include "data/consultas.h"
+#include "data/texto.h"
+#include "payables/engines/baixa_duplicatas.h"
 #include "payables/engines/bloqueios.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/exclui_lancamento.h"
+#include "platform/db/valor.h"
 
 namespace ambrel {
 
@@ -40,6 +43,14 @@ bool excluiImpostosEBaixa(long long filial, long long titulo, long long lanc)
            ExcluiRegistro("PG_DEB", CondicaoLancamentoTitulo("CD_PG_CRED", filial, titulo, lanc));
 }
 
+// Every title the selection names, checked before the first delete.
+void recusaCancelados(db::Recordset& rs)
+{
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        RecusaTituloCancelado(true, rs["CD_FILIAL"].inteiro(), rs["CD_PG_CRED"].inteiro());
+    rs.moveFirst();
+}
+
 // Origin 1: one settlement; its posting goes through the posting deletion (lock, CNAB row).
 bool estornaBaixa(long lCdFilial, long lCdDuplicata, long lCdDpLanc)
 {
@@ -55,6 +66,7 @@ bool estornaBaixa(long lCdFilial, long lCdDuplicata, long lCdDpLanc)
         CondicaoEmpresa("PG_CRED") + " AND PG_CRED.CD_FILIAL = " + Sql(lCdFilial) +
             " AND PG_CRED.CD_PG_CRED = " + Sql(lCdDuplicata) + " AND PG_DEB.CD_DP_LANC = " + Sql(lCdDpLanc));
     if (!rs.aberto() || rs.eof()) return false;
+    recusaCancelados(rs);
     const long long filial = rs["CD_FILIAL"].inteiro(), lanc = rs["CD_BC_LANC"].inteiroOu(0);
     if (lanc > 0 && !ExcluiLancamentoBancario(static_cast<long>(lanc))) return false;
     if (!ExcluiRegistro("PG_DEB_BC_LANC", CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) +
@@ -83,6 +95,7 @@ bool estornaCheque(long lCdLote)
         CondicaoEmpresa("BC_CHQ_LANC") + " AND BC_CHQ_LANC.CD_CHQ_LANC = " + Sql(lCdLote),
         "PG_DEB.CD_FILIAL, PG_DEB.CD_PG_CRED");
     if (!rs.aberto() || rs.eof()) return false;
+    recusaCancelados(rs);
     const long long lanc = rs["CD_BC_LANC"].inteiroOu(0);
     if (lanc > 0 && !ExcluiLancamentoEstorno(lanc)) return false;
     const std::string doCheque = CondicaoEmpresa() + " AND CD_CHQ_LANC = " + Sql(lCdLote);
@@ -115,6 +128,7 @@ bool estornaLote(long lCdLote)
         CondicaoEmpresa("PG_DEB_LOTE") + " AND PG_DEB_LOTE_PG_DEB.CD_PG_DEB_LOTE = " + Sql(lCdLote),
         "PG_DEB.CD_FILIAL, PG_DEB.CD_PG_CRED, PG_DEB.CD_DP_LANC");
     if (!rs.aberto() || rs.eof()) return false;
+    recusaCancelados(rs);
     const long long cnab = BuscaLoteCnab(static_cast<int>(rs["CD_FILIAL"].inteiro()),
                                          static_cast<long>(rs["CD_PG_CRED"].inteiro()));
     if (cnab > 0) {
@@ -136,39 +150,60 @@ bool estornaLote(long lCdLote)
     return true;
 }
 
-// Origin 8: a supplier-debit batch, each of its settlements.
+// Origin 8: a supplier-debit batch. Its settlements and its supplier debits are found by company and
+// batch only (batches are numbered per company): the writer stores the debit link with the first
+// settlement's branch, whatever branches the batch's titles are of. Each settlement is reversed once
+// and each debit deleted once.
 bool estornaLoteDebito(long lCdLote)
 {
+    const std::string doLote = CondicaoEmpresa() + " AND CD_PG_DEB_LOTE = " + Sql(lCdLote);
+    db::Recordset debitos =
+        SelecionaFinanceiro("PG_DEB_FORN_PG_DEB", "DISTINCT CD_DEB_FORN", doLote, "CD_DEB_FORN");
+    if (!debitos.aberto() || debitos.eof()) return false;
     db::Recordset rs = SelecionaFinanceiro(
-        "PG_DEB INNER JOIN PG_DEB_LOTE_PG_DEB ON PG_DEB.CD_EMP = PG_DEB_LOTE_PG_DEB.CD_EMP"
-        " AND PG_DEB.CD_FILIAL = PG_DEB_LOTE_PG_DEB.CD_FILIAL AND PG_DEB.CD_PG_CRED = "
-        "PG_DEB_LOTE_PG_DEB.CD_PG_CRED"
-        " AND PG_DEB.CD_DP_LANC = PG_DEB_LOTE_PG_DEB.CD_DP_LANC"
-        " INNER JOIN PG_DEB_FORN_PG_DEB ON PG_DEB_LOTE_PG_DEB.CD_EMP = PG_DEB_FORN_PG_DEB.CD_EMP"
-        " AND PG_DEB_LOTE_PG_DEB.CD_FILIAL = PG_DEB_FORN_PG_DEB.CD_FILIAL"
-        " AND PG_DEB_LOTE_PG_DEB.CD_PG_DEB_LOTE = PG_DEB_FORN_PG_DEB.CD_PG_DEB_LOTE",
-        "PG_DEB.CD_FILIAL, PG_DEB.CD_PG_CRED, PG_DEB.CD_DP_LANC, PG_DEB.VL_PGTO AS VLR_BAIXA,"
-        " PG_DEB_LOTE_PG_DEB.CD_PG_DEB_LOTE, PG_DEB_FORN_PG_DEB.CD_DEB_FORN",
-        CondicaoEmpresa("PG_DEB_FORN_PG_DEB") + " AND PG_DEB_FORN_PG_DEB.CD_PG_DEB_LOTE = " + Sql(lCdLote),
+        "PG_DEB_LOTE_PG_DEB INNER JOIN PG_DEB ON PG_DEB_LOTE_PG_DEB.CD_EMP = PG_DEB.CD_EMP"
+        " AND PG_DEB_LOTE_PG_DEB.CD_FILIAL = PG_DEB.CD_FILIAL AND PG_DEB_LOTE_PG_DEB.CD_PG_CRED = "
+        "PG_DEB.CD_PG_CRED"
+        " AND PG_DEB_LOTE_PG_DEB.CD_DP_LANC = PG_DEB.CD_DP_LANC",
+        "DISTINCT PG_DEB.CD_FILIAL, PG_DEB.CD_PG_CRED, PG_DEB.CD_DP_LANC, PG_DEB.VL_PGTO AS VLR_BAIXA",
+        CondicaoEmpresa("PG_DEB_LOTE_PG_DEB") + " AND PG_DEB_LOTE_PG_DEB.CD_PG_DEB_LOTE = " + Sql(lCdLote),
         "PG_DEB.CD_FILIAL, PG_DEB.CD_PG_CRED, PG_DEB.CD_DP_LANC");
     if (!rs.aberto() || rs.eof()) return false;
+    recusaCancelados(rs);
+    if (!ExcluiRegistro("PG_DEB_FORN_PG_DEB", doLote)) return false;
+    for (; !debitos.eof(); debitos.moveNext()) {
+        const std::string doDebito =
+            CondicaoEmpresa() + " AND CD_DEB_FORN = " + Sql(debitos["CD_DEB_FORN"].inteiro());
+        if (!ExcluiRegistro("PG_DEB_FORN_EST_NF_SAI", doDebito) || !ExcluiRegistro("PG_DEB_FORN", doDebito))
+            return false;
+    }
+    if (!ExcluiRegistro("PG_DEB_LOTE_PG_DEB", doLote) || !ExcluiRegistro("PG_DEB_LOTE", doLote)) return false;
     for (; !rs.eof(); rs.moveNext()) {
-        const long long filial = rs["CD_FILIAL"].inteiro(), titulo = rs["CD_PG_CRED"].inteiro(),
-                        lanc = rs["CD_DP_LANC"].inteiro(), debito = rs["CD_DEB_FORN"].inteiroOu(0);
-        const std::string doLote =
-            CondicaoEmpresa() + " AND CD_PG_DEB_LOTE = " + Sql(rs["CD_PG_DEB_LOTE"].inteiro());
-        const std::string doDebito = CondicaoEmpresa() + " AND CD_DEB_FORN = " + Sql(debito);
-        if (!ExcluiRegistro("PG_DEB_LOTE_PG_DEB",
-                            CondicaoLancamentoTitulo("CD_PG_CRED", filial, titulo, lanc)) ||
-            !ExcluiRegistro("PG_DEB_FORN_PG_DEB", doLote + " AND CD_FILIAL = " + Sql(filial)) ||
-            !ExcluiRegistro("PG_DEB_FORN_EST_NF_SAI", doDebito) || !ExcluiRegistro("PG_DEB_FORN", doDebito) ||
-            !ExcluiRegistro("PG_DEB_LOTE", doLote) || !excluiImpostosEBaixa(filial, titulo, lanc) ||
+        const long long filial = rs["CD_FILIAL"].inteiro(), titulo = rs["CD_PG_CRED"].inteiro();
+        if (!excluiImpostosEBaixa(filial, titulo, rs["CD_DP_LANC"].inteiro()) ||
             !restauraTitulo(filial, titulo, rs["VLR_BAIXA"].decimalOu(0), false))
             return false;
     }
     return true;
 }
 } // namespace
+
+void RecusaTituloCancelado(bool pagar, long long filial, long long titulo)
+{
+    const std::string parte = pagar ? "CD_FORN" : "CD_CLI";
+    db::Recordset rs =
+        SelecionaFinanceiro(std::string(pagar ? "PG_CRED" : "RC_DEB") + " WITH (UPDLOCK, ROWLOCK)",
+                            "STS_DP, NR_DP, PARC, " + parte,
+                            CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) + " AND " +
+                                (pagar ? "CD_PG_CRED" : "CD_RC_DEB") + " = " + Sql(titulo));
+    if (!rs.aberto() || rs.eof() || rs["STS_DP"].inteiroOu(0) != 3) return;
+    const std::string razao = db::maiusculasCi(
+        Corta(BuscaRazaoSocial(static_cast<long>(rs[parte].inteiroOu(0)), pagar ? 1 : 0), 25));
+    RecusaFinanceira(std::string(pagar ? "Duplicata do contas a pagar cancelada."
+                                       : "Duplicata do contas a receber cancelada.") +
+                     LinhasTitulo(filial, rs["NR_DP"].inteiroOu(0), rs["PARC"].inteiroOu(0),
+                                  pagar ? "Fornecedor" : "Cliente", razao));
+}
 
 bool ExcluiLancamentoEstorno(long long cdBcLanc)
 {

@@ -24,6 +24,11 @@ Decimal BuscaSaldoReceber(long lCdFilial, long lCdRcDeb);
 // Takes back the fund-verba receipt tied to a receivable receipt (none: True).
 bool EstornaVerbaRecebimento(int iCdFilial, long lCdRcDeb, long lCdDpLanc);
 
+// Refuses the reversal of a cancelled title (STS_DP 3) of payables (true) or receivables, naming
+// it: no reversal reopens a cancelled title. The title's row stays held with an update lock until
+// the caller's transaction ends. Called before the reversal deletes anything.
+void RecusaTituloCancelado(bool pagar, long long filial, long long titulo);
+
 // Deletes a posting that a reversal takes back as a row: refused under the reconciliation lock; its
 // CNAB-pending row goes with it.
 bool ExcluiLancamentoEstorno(long long cdBcLanc);

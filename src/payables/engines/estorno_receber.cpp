@@ -89,6 +89,15 @@ bool estornaRecebimento(long lCdFilial, long lCdDuplicata, long lCdDpLanc)
             " AND V_RC_DEB_VLR_PGTO_PARCIAL.CD_DP_LANC = " + Sql(lCdDpLanc));
     if (!rs.aberto() || rs.eof()) return true;
     const long long filial = rs["CD_FILIAL"].inteiro(), lanc = rs["CD_BC_LANC"].inteiroOu(0);
+    RecusaTituloCancelado(false, filial, lCdDuplicata);
+    // A receipt of a batch shares the batch's one posting: it is reversed with the batch, never alone
+    // (alone it would leave the batch naming it and the posting with its amount).
+    db::Recordset lote = SelecionaFinanceiro(
+        "RC_CRED_LOTE_RC_CRED", "CD_RC_CRED_LOTE",
+        CondicaoLancamentoTitulo("CD_RC_DEB", filial, lCdDuplicata, lCdDpLanc), "CD_RC_CRED_LOTE", true);
+    if (lote.aberto() && !lote.eof())
+        RecusaFinanceira("Recebimento vinculado ao lote de baixa nº " +
+                         Sql(lote["CD_RC_CRED_LOTE"].inteiro()) + ".\r\nEstorne o lote inteiro.");
     const Decimal vlrDp = rs["VLR_DP"].decimalOu(0), baixa = valorBaixa(vlrDp, rs);
     if (!ExcluiRegistro("RC_CRED_BC_LANC", CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(filial) +
                                                " AND CD_BC_LANC = " + Sql(lanc) + " AND CD_RC_DEB = " +
@@ -127,6 +136,9 @@ bool estornaLoteRecebimento(long lCdLote)
         "V_RC_DEB_VLR_PGTO_PARCIAL.CD_FILIAL, V_RC_DEB_VLR_PGTO_PARCIAL.CD_RC_DEB, "
         "V_RC_DEB_VLR_PGTO_PARCIAL.CD_DP_LANC");
     if (!rs.aberto() || rs.eof()) return true;
+    for (; !rs.eof(); rs.moveNext())
+        RecusaTituloCancelado(false, rs["CD_FILIAL"].inteiro(), rs["CD_RC_DEB"].inteiro());
+    rs.moveFirst();
     const long long lanc = rs["CD_BC_LANC"].inteiroOu(0);
     const std::string doLote = CondicaoEmpresa() + " AND CD_RC_CRED_LOTE = " + Sql(lCdLote);
     if (!ExcluiRegistro("RC_CRED_LOTE_BC_LANC", doLote) || !ExcluiRegistro("RC_CRED_LOTE_RC_CRED", doLote) ||
@@ -165,6 +177,9 @@ bool estornaNotaEntrada(long lCdFilial, long lCdNf)
                                            CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(lCdFilial) +
                                                " AND CD_NF = " + Sql(lCdNf),
                                            "CD_RC_DEB, CD_DP_LANC");
+    for (; rs.aberto() && !rs.eof(); rs.moveNext())
+        RecusaTituloCancelado(false, lCdFilial, rs["CD_RC_DEB"].inteiro());
+    if (rs.aberto() && rs.recordCount() > 0) rs.moveFirst();
     for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
         const long long receber = rs["CD_RC_DEB"].inteiro();
         if (!ExcluiRegistro("RC_CRED_EST_NF_ENT", CondicaoEmpresa() + " AND CD_FILIAL = " + Sql(lCdFilial) +

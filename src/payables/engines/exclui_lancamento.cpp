@@ -32,18 +32,22 @@ bool ExcluiLancamentoBancario(long lCdBcLanc)
         ExisteBloqueioConciliacao(lanc["DT_LANCTO"].dataHora().textoBr()))
         RecusaDataConciliacao();
 
-    const long long rateioDesp = primeiro("PG_DESP_RAT_BC_LANC", "CD_RAT_DESP", doLanc);
-    const long long rateioRecta = primeiro("RC_RECTA_RAT_BC_LANC", "CD_RAT_RECTA", doLanc);
     const long long cheque = primeiro("BC_LANC_BC_CHQ_LANC", "CD_CHQ_LANC", doLanc);
 
+    // Every apportionment line of the posting goes, expense lines with their cost-centre rows (a key
+    // drawn again later must not inherit them), before the link rows that name the lines.
+    auto linhas = [&](const std::string& vinculo, const std::string& chave) {
+        return "CD_EMP = " + EmpSql() + " AND " + chave + " IN (SELECT " + vinculo + "." + chave + " FROM " +
+               vinculo + " WHERE " + vinculo + ".CD_EMP = " + EmpSql() + " AND " + vinculo +
+               ".CD_BC_LANC = " + Sql(lCdBcLanc) + ")";
+    };
+    const std::string linhasDespesa = linhas("PG_DESP_RAT_BC_LANC", "CD_RAT_DESP");
+    const std::string linhasReceita = linhas("RC_RECTA_RAT_BC_LANC", "CD_RAT_RECTA");
+    if (!ExcluiRegistro("PG_DESP_RAT_CTB_CENTRO_CUSTO", linhasDespesa) ||
+        !ExcluiRegistro("PG_DESP_RAT", linhasDespesa) || !ExcluiRegistro("RC_RECTA_RAT", linhasReceita))
+        return false;
     if (!ExcluiRegistro("PG_DESP_RAT_BC_LANC", doLanc)) return false;
     if (!ExcluiRegistro("RC_RECTA_RAT_BC_LANC", doLanc)) return false;
-    if (rateioDesp > 0 &&
-        !ExcluiRegistro("PG_DESP_RAT", "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + Sql(rateioDesp)))
-        return false;
-    if (rateioRecta > 0 &&
-        !ExcluiRegistro("RC_RECTA_RAT", "CD_EMP = " + EmpSql() + " AND CD_RAT_RECTA = " + Sql(rateioRecta)))
-        return false;
 
     if (cheque > 0) {
         const std::string doCheque = "CD_EMP = " + EmpSql() + " AND CD_CHQ_LANC = " + Sql(cheque);
@@ -78,6 +82,12 @@ bool ExcluiLancamentoBancario(long lCdBcLanc)
         if (!ExcluiRegistro("PG_DEB_FORN_EST_NF_SAI", doDebito)) return false;
         if (!ExcluiRegistro("PG_DEB_FORN", doDebito)) return false;
     }
+    // What the posting's origin linked to it: a posting written again under this key is named only
+    // by the run that writes it.
+    for (const char* vinculo : {"PG_DEB_BC_LANC", "RC_CRED_BC_LANC", "PG_DEB_LOTE_BC_LANC",
+                                "RC_CRED_LOTE_BC_LANC", "BC_LANC_CHQ_LANC", "BC_LANC_PDV_VD_FECHA_MOV_TES",
+                                "BC_LANC_RC_ADM_CARTAO_MOV", "RC_VD_CONV_RC_DEB_BC_LANC"})
+        if (!ExcluiRegistro(vinculo, doLanc)) return false;
     // A posting waiting for a CNAB remittance stops waiting when it is gone.
     if (!ExcluiRegistro("BC_LANC_CNAB_PEND", doLanc)) return false;
     return ExcluiRegistro("BC_LANC", doLanc);

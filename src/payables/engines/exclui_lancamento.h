@@ -1,6 +1,8 @@
-// Deleting one bank posting with what hangs on it: its apportionment line, company cheque, agreement
-// glosa (given back to the balance), supplier debit and CNAB-pending row. A posting under the
-// reconciliation lock, or whose company cheque was cleared, is refused.
+// Deleting one bank posting with what hangs on it: every apportionment line (expense lines with their
+// cost-centre rows, revenue lines), its company cheque, agreement glosa (given back to the balance),
+// supplier debit, the link rows of its origin (settlements, receipts, batches and the others that
+// name it) and its CNAB-pending row. A posting under the reconciliation lock, or whose company cheque
+// was cleared, is refused.
 #pragma once
 
 namespace ambrel {

@@ -87,6 +87,12 @@ void verificaEntrada(db::Recordset& lanc, db::Recordset& vinc, const OrigemBanca
         RecusaFinanceira("Data do lote de duplicata inválido.");
     }
 
+    // Every posting carries its amount: a missing one is refused as a missing date is, never posted as 0.
+    for (lanc.moveFirst(); !lanc.eof(); lanc.moveNext())
+        if (lanc["Vlr_Lanc"].nulo())
+            RecusaFinanceira("Valor do lançamento bancário não informado (Vlr_Lanc), linha " +
+                             Sql(lanc.absolutePosition()) + " da matriz de lançamentos.");
+
     // No posting is written on or before a reconciliation lock: every date the run will write.
     if (!Apara(dtLote).empty() && ExisteBloqueioConciliacao(Apara(dtLote))) RecusaDataConciliacao();
     for (lanc.moveFirst(); !lanc.eof(); lanc.moveNext())

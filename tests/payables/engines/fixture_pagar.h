@@ -104,13 +104,9 @@ inline std::vector<std::string> estadoTabelas()
     return r;
 }
 
-// Every row, every column, of the payables and bank tables that settlements, reversals and
-// apportionments write (each table's rows sorted): what a refused path leaves exactly as it was, and
-// what a settlement followed by its reversal gives back.
-inline std::vector<std::string> linhasPagarBanco()
+// Every row, every column, of the tables given (each table's rows sorted, each row led by its table).
+inline std::vector<std::string> linhasDasTabelas(const std::vector<const char*>& tabelas)
 {
-    static const char* tabelas[] = {"PG_CRED", "PG_DEB",      "PG_DEB_IMPOSTO", "PG_DEB_BC_LANC",
-                                    "BC_LANC", "PG_DESP_RAT", "PG_DESP_RAT_CTB_CENTRO_CUSTO"};
     std::vector<std::string> r;
     for (const char* t : tabelas) {
         std::vector<std::string> l = linhas(t, "*", "1");
@@ -119,6 +115,52 @@ inline std::vector<std::string> linhasPagarBanco()
             r.push_back(std::string(t) + " " + x);
     }
     return r;
+}
+
+// The payables and bank tables that settlements, reversals and apportionments write: what a refused
+// path leaves exactly as it was, and what a settlement followed by its reversal gives back.
+inline std::vector<std::string> linhasPagarBanco()
+{
+    return linhasDasTabelas({"PG_CRED", "PG_DEB", "PG_DEB_IMPOSTO", "PG_DEB_BC_LANC", "BC_LANC",
+                             "PG_DESP_RAT", "PG_DESP_RAT_CTB_CENTRO_CUSTO"});
+}
+
+// Everything a settlement, a posting, a reversal or a supplier debit moves money or links in: titles
+// and receivables with their settlements, postings, apportionment lines and cost-centre rows, batches,
+// cheques, supplier debits and every link table between them, and the agreements' glosa balances.
+inline std::vector<std::string> linhasDinheiro()
+{
+    return linhasDasTabelas({"PG_CRED",
+                             "PG_DEB",
+                             "PG_DEB_IMPOSTO",
+                             "PG_DEB_BC_LANC",
+                             "BC_LANC",
+                             "BC_LANC_CNAB_PEND",
+                             "PG_DESP_RAT",
+                             "PG_DESP_RAT_CTB_CENTRO_CUSTO",
+                             "PG_DESP_RAT_BC_LANC",
+                             "RC_RECTA_RAT",
+                             "RC_RECTA_RAT_BC_LANC",
+                             "RC_DEB",
+                             "RC_CRED",
+                             "RC_CRED_BC_LANC",
+                             "PG_DEB_LOTE",
+                             "PG_DEB_LOTE_PG_DEB",
+                             "PG_DEB_LOTE_BC_LANC",
+                             "RC_CRED_LOTE",
+                             "RC_CRED_LOTE_RC_CRED",
+                             "RC_CRED_LOTE_BC_LANC",
+                             "BC_CHQ_LANC",
+                             "BC_CHQ_LANC_CPL",
+                             "BC_LANC_BC_CHQ_LANC",
+                             "PG_DEB_FORN",
+                             "PG_DEB_FORN_PG_DEB",
+                             "PG_DEB_FORN_EST_NF_SAI",
+                             "PG_DEB_FORN_BC_LANC",
+                             "RC_CLI_CONV_GLOSA",
+                             "RC_CLI_CONV_GLOSA_BC_LANC",
+                             "RC_CLI_CONV_GLOSA_RC_CRED",
+                             "RC_CRED_EST_NF_ENT"});
 }
 
 // Another workstation: its own connection to the test database's file.
