@@ -6,8 +6,8 @@
 // It runs inside the caller's transaction and begins nothing. A missing setting or column is a
 // warning and False; a refusal is raised as error 9999; a failed read is raised, never taken for a
 // zero balance. Each row's title is read with an update lock before its balance; a cancelled title, a
-// negative amount, a payment of zero or a cash amount not above zero, and a payment above the balance
-// are refused.
+// negative amount, a payment of zero or a cash amount not above zero, a payment above the balance,
+// and a batch posted as one (kinds 2 and 3) whose rows name different accounts are refused.
 #pragma once
 
 #include <string>

@@ -17,7 +17,9 @@ bool GravaDebitoFornecedor(long& lCdDebForn, long lCdForn, const std::string& sD
                            const Decimal& dVlrNotaFiscal, long lCdCredForn, long lCdNfEnt,
                            int iCdFilialNfEnt);
 
-// Insert the link unless the company, debit and invoice already have one.
+// Insert the link unless the company, debit and invoice already have one. Refused (error 9999) when
+// what the invoice's links of the company and branch already settled plus this amount, each rounded to
+// the cent, exceed the invoice total; those links are read under an update lock.
 bool VinculaDebitoNotaSaida(int iCdFilial, long lCdDebForn, long lCdNf, const Decimal& dVlrNotaFiscal,
                             const Decimal& dVlrBaixado);
 bool VinculaDebitoNotaEntrada(int iCdFilial, long lCdDebForn, long lCdNf);
