@@ -73,20 +73,24 @@ int main(int argc, char** argv)
             }
         }
         GLB_GERA_ARQ janela;
-        LigaGeracao(janela);
-        janela.Form_Load();
-        VerificaEncerramento();
-        if (comMenu) {
-            AcrescentaMenuContasPagar(MdiMenu());
-            AcrescentaMenuRelatorios(MdiMenu());
-            AcrescentaMenuUtilitarios(MdiMenu());
-            AcrescentaMenuCadastro(MdiMenu());
-            MdiMenu().PreparaComoJanelaPrincipal();
-            if (BancoDemoAberto())
-                MdiMenu().setWindowTitle(MdiMenu().windowTitle() + QString::fromUtf8(kCaptionDemo));
-            MdiMenu().show();
-        } else {
-            janela.show();
+        {
+            // Another station's lock cancelled here ends the start-up's connection, not every read.
+            InicioPrograma inicio;
+            LigaGeracao(janela);
+            janela.Form_Load();
+            VerificaEncerramento();
+            if (comMenu) {
+                AcrescentaMenuContasPagar(MdiMenu());
+                AcrescentaMenuRelatorios(MdiMenu());
+                AcrescentaMenuUtilitarios(MdiMenu());
+                AcrescentaMenuCadastro(MdiMenu());
+                MdiMenu().PreparaComoJanelaPrincipal();
+                if (BancoDemoAberto())
+                    MdiMenu().setWindowTitle(MdiMenu().windowTitle() + QString::fromUtf8(kCaptionDemo));
+                MdiMenu().show();
+            } else {
+                janela.show();
+            }
         }
         // AMBREL_CAPTURA=<file.png>: saves a picture of the window (and <file>-filiais.png,
         // <file>-bloco1.png, <file>-gia.png with floating panels open) and ends; used by

@@ -3,8 +3,8 @@
 // report layout, the payable-title, apportionment and settlement screens on the demo payables, the
 // master-data editor on the banks and the fiscal regions, and saves a PNG of each (one per tab of the
 // parameters screen) into the folder given as the first argument, so that a person can check that
-// every caption is readable and nothing is clipped. Run it on a scratch AMBREL_ROOT: it writes a sample
-// VEMO2.INI there, then the demo database (scripts/screenshots.sh does both).
+// every caption is readable and nothing is clipped. It runs only on a scratch AMBREL_ROOT, where it writes a
+// sample VEMO2.INI, then the demo database (scripts/screenshots.sh sets one).
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -18,6 +18,7 @@
 #include <QTextEdit>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +72,14 @@ bool salva(QWidget& w, const QString& arquivo)
 
 int main(int argc, char** argv)
 {
+    // It writes VEMO2.INI and the demo database under the root folder: never under a user's own
+    // ~/.ambrel, whose VEMO2.INI holds the workstation's real profile.
+    if (const char* raiz = std::getenv("AMBREL_ROOT"); !raiz || !*raiz) {
+        std::fprintf(stderr, "ambrel-screenshots: AMBREL_ROOT não está definida. Esta ferramenta grava "
+                             "VEMO2.INI e o banco de demonstração na pasta raiz: defina AMBREL_ROOT com "
+                             "uma pasta descartável (scripts/screenshots.sh o faz).\n");
+        return 2;
+    }
     QApplication app(argc, argv);
     ambrel::CarregaTraducoesQt();
     const QString pasta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");

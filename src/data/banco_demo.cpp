@@ -34,6 +34,19 @@ fs::path arquivoDemo()
     return RaizAmbrel() / "dados" / "demo.db";
 }
 
+// Whether the demo start writes its profile (see PreparaBancoDemo).
+bool perfilDemoNecessario(const fs::path& ini)
+{
+    if (!fs::exists(ini)) return true;
+    const auto le = [&](const char* chave) { return LeIni(kSecaoBancoDados, chave, ini); };
+    const std::string tipo = db::MaiusculasLatin1(le("Nome")), servidor = le("Servidor"),
+                      arquivo = le("Arquivo Dados");
+    const bool incompleto = tipo.empty() || servidor.empty() || (tipo == "SQLITE" && arquivo.empty());
+    // For the embedded database the server is only a word: what names another database is the file.
+    const bool nomeiaOutro = !arquivo.empty() || (tipo != "SQLITE" && !servidor.empty());
+    return incompleto && !nomeiaOutro;
+}
+
 } // namespace
 
 bool BancoDemoAberto()
@@ -64,11 +77,24 @@ void PreparaBancoDemo()
         }
         fs::rename(parcial, banco);
     }
-    if (!fs::exists(ini)) {
-        GravaIni("Banco de Dados", "Nome", "SQLITE", ini.string());
-        GravaIni("Banco de Dados", "Servidor", "local", ini.string());
-        GravaIni("Banco de Dados", "Arquivo Dados", banco.string(), ini.string());
-        GravaIni("Banco de Dados", "Ambiente", "DEMO", ini.string());
+    if (perfilDemoNecessario(ini)) {
+        // Named from the Windows folder, where a relative name is taken from: a root whose path has a
+        // letter outside Windows-1252 still gets its demo, and the profile moves with the root.
+        std::error_code ec;
+        fs::path relativo = fs::relative(banco, ini.parent_path(), ec);
+        if (ec || relativo.empty()) relativo = banco;
+        // One write: a failure or a crash leaves the earlier file, never half a profile.
+        GravaIni(kSecaoBancoDados,
+                 {{"Nome", "SQLITE"},
+                  {"Servidor", "local"},
+                  {"Arquivo Dados", relativo.generic_string()},
+                  {"Ambiente", "DEMO"},
+                  {"User Name", ""},
+                  {"Password", ""},
+                  {"Conexao", ""},
+                  {"Autentica Windows", ""},
+                  {"Security", ""}},
+                 ini);
     }
 }
 

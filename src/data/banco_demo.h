@@ -12,8 +12,15 @@ namespace ambrel {
 // The demo data scripts in the order of db/demo/ORDER (blank lines and "#" comments skipped).
 std::vector<std::filesystem::path> ScriptsDemo();
 
-// Builds <root>/dados/demo.db when it is missing, and writes VEMO2.INI with an SQLITE profile on it
-// when there is no VEMO2.INI. An existing VEMO2.INI (a configured installation) is never replaced.
+// Builds <root>/dados/demo.db when it is missing, and writes the demo profile into VEMO2.INI when the
+// file is missing or its "Nome", "Servidor" or (for SQLITE) "Arquivo Dados" is empty, as a start cut
+// short leaves it: in one write, "Nome" SQLITE, "Servidor" local, "Arquivo Dados" the demo
+// database relative to the Windows folder, "Ambiente" DEMO, and the credentials, "Conexao",
+// "Autentica Windows" and "Security" emptied (a profile a failed start left scrambled must not stay
+// marked so); the file's other keys and sections are kept. Raises ErroSistema when the database
+// cannot be built or the profile cannot be written (an INI that cannot be read is never written).
+// A profile that names another database, or another type's server, is a configured installation:
+// never replaced.
 void PreparaBancoDemo();
 
 // The program's demo switch.

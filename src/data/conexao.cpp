@@ -38,6 +38,9 @@ std::function<bool(const std::string&)> gPingaServidor = [](const std::string& s
 
 namespace {
 
+int gInicios = 0;               // nesting of InicioPrograma
+bool gInicioSemConexao = false; // the start-up's connection was cancelled
+
 // The embedded engine's dialect check reads the text operator of the profile's dialect from here.
 [[maybe_unused]] const bool gOperadorConcatLigado = (db::DefineOperadorConcatDialeto(&gOperadorConcat), true);
 
@@ -137,6 +140,8 @@ bool abreConexaoPassos(db::Conexao& con)
     // The profile lists are read once per opening: a statement sent on the open connection costs no
     // reading of the file (only the check above that it is still there).
     if (con.aberta() && !gPerfil.gTipoBanco.empty()) return true;
+    // A file that cannot be read is named as such, not taken for one without a profile.
+    if (auto falha = FalhaLeituraIni(gCaminhoIni)) throw ErroSistema(kErroBancoDados, *falha, "AbreConexao");
     ListasPerfis listas = LeListasPerfis(gCaminhoIni);
 
     if (gPerfil.gTipoBanco.empty()) {
@@ -195,7 +200,12 @@ bool abreConexaoPassos(db::Conexao& con)
         gPerfil.gAmbiente =
             BuscaValorCampo("PRC_EMP", " REPLACE(NM_FANT,' ','')", "CD_EMP=" + std::to_string(gCodEmpresa))
                 .textoOu("");
-        GravaIni(kSecaoBancoDados, "Ambiente", gPerfil.gAmbiente, gCaminhoIni);
+        try {
+            GravaIni(kSecaoBancoDados, "Ambiente", gPerfil.gAmbiente, gCaminhoIni);
+        } catch (const ErroSistema&) {
+            // A file the workstation may not write (an administrator's read-only folder): the label
+            // serves this run from memory and the next start tries again.
+        }
     }
     return true;
 }
@@ -257,8 +267,32 @@ DestinoConexao MontaConexao(const PerfilConexao& p)
     return d;
 }
 
+InicioPrograma::InicioPrograma()
+{
+    ++gInicios;
+}
+
+InicioPrograma::~InicioPrograma()
+{
+    if (--gInicios == 0) gInicioSemConexao = false;
+}
+
+bool InicioSemConexao()
+{
+    return gInicioSemConexao;
+}
+
+void DesisteConexaoInicio()
+{
+    if (gInicios == 0 || gInicioSemConexao) return;
+    gInicioSemConexao = true;
+    if (gConexao.aberta() && gConexao.profundidadeTransacao() == 0) gConexao.fecha();
+    MostraAdvertencia(kMsgBancoEmUsoNoInicio);
+}
+
 bool AbreConexao(db::Conexao& con)
 {
+    if (gInicioSemConexao && !con.aberta()) return false; // the user cancelled it in this start-up
     for (;;) {
         try {
             return abreConexaoPassos(con);

@@ -52,6 +52,27 @@ extern std::function<bool(const std::string&)> gPingaServidor;
 // transaction open it raises the provider's "no transaction" error, which the handler passes over.
 void DesfazTransacaoAberta();
 
+inline constexpr const char* kMsgBancoEmUsoNoInicio =
+    "O banco de dados não pôde ser aberto: está em uso por outra estação.";
+
+// The program's start-up (its first window loading, before the user acts). While one lives,
+// "Cancelar" on the error dialog of another station's lock (met by the opening or by a read) ends the
+// start-up's connection: kMsgBancoEmUsoNoInicio is shown once, and the reads that follow in the same
+// start-up find the connection closed without asking again and without the error dialog. Once it
+// ends, the next action that needs the database asks again.
+class InicioPrograma {
+  public:
+    InicioPrograma();
+    ~InicioPrograma();
+    InicioPrograma(const InicioPrograma&) = delete;
+    InicioPrograma& operator=(const InicioPrograma&) = delete;
+};
+// True inside a start-up whose connection the user cancelled.
+bool InicioSemConexao();
+// The error handler's part after "Cancelar" on another station's lock: inside a start-up, closes its
+// connection and shows kMsgBancoEmUsoNoInicio (once); outside one it does nothing.
+void DesisteConexaoInicio();
+
 // Makes sure `con` is open. False when the type is not recognised or the user cancelled the error
 // dialog; True otherwise (also after "P&ar.Conexão", with the connection maybe still closed).
 bool AbreConexao(db::Conexao& con);

@@ -220,6 +220,45 @@ int LarguraBarraVirtual(const MemoriaSistema& m)
     return static_cast<int>((m.virtualDisponivel / 1000) * kLarguraBarraCheia / total);
 }
 
+void GravaParametrosIni(const ParametrosIni& p, const fs::path& ini)
+{
+    const std::string separador(kSeparadorPerfis);
+    std::string codificados[4];
+    const std::string* planos[] = {&p.servidor, &p.arquivoDados, &p.usuario, &p.senha};
+    for (int i = 0; i < 4; ++i) {
+        codificados[i] = CodificaTexto(*planos[i]);
+        // A scrambled text must read back as written (no blank or quote pair at its ends, no "×").
+        if (!codificados[i].empty() &&
+            (!ValorIniPreservado(codificados[i]) || codificados[i].find(separador) != std::string::npos))
+            throw ErroSistema(9999, "O valor informado não pode ser gravado codificado no arquivo de "
+                                    "configuração. Altere-o.");
+    }
+    static const char* const chavesImpressoras[] = {"Nota Fiscal",    "Boleta",   "Duplicata",    "Pedido",
+                                                    "Escrita Fiscal", "Diversos", "Ordem Servico"};
+    SecaoIni impressoras{kSecaoImpressoras, {}};
+    for (std::size_t i = 0; i < p.impressoras.size(); ++i)
+        impressoras.valores.emplace_back(chavesImpressoras[i], p.impressoras[i]);
+    // One replacement of the file under its lock, staged in a temporary of its own: either the whole
+    // screen reaches the file or nothing does, and another station's save at the same moment neither
+    // shares the temporary nor loses keys.
+    GravaIni({{std::string(kSecaoBancoDados),
+               {{"Nome", p.tipo},
+                {"Servidor", codificados[0]},
+                {"Formato Data", p.formatoData},
+                {"Arquivo Dados", codificados[1]},
+                {"User Name", codificados[2]},
+                {"Password", codificados[3]},
+                {"Conexao", std::to_string(p.indiceConexao)},
+                {"Security", "1"}}},
+              {kSecaoAtualizacao, {{"Endereco", p.endereco}}},
+              impressoras,
+              {kSecaoOutros,
+               {{"Banco Pdv", p.bancoPdv},
+                {"Pesquisar Base Local", std::to_string(p.pesquisaBaseLocal)},
+                {"Porta Impressora Cheque", p.portaCheque}}}},
+             ini);
+}
+
 fs::path PRC_PARA_BD::ArquivoIni()
 {
     return fs::path(RetornaDiretorioWindows()) / "VEMO2.INI";
@@ -669,56 +708,26 @@ bool PRC_PARA_BD::Valida()
         }
     }
 
-    // Every section is written to a copy of the file that replaces it only when complete: either the
-    // whole screen reaches the file or nothing does.
-    const fs::path ini = ArquivoIni();
-    fs::path novo = ini;
-    novo += ".novo";
+    ParametrosIni p;
+    p.tipo = S(Cbo_BD_->currentText());
+    p.servidor = S(Txt_Servidor_->text());
+    p.formatoData = S(Cbo_Fomat_Data_->currentText());
+    p.arquivoDados = S(Txt_Local_BD_->text());
+    p.usuario = S(Txt_User_->text());
+    p.senha = S(Txt_Senha_->text());
+    p.indiceConexao = indiceLista(CBO_TP_CON_);
+    p.endereco = S(Txt_End_Serv_->text());
+    p.impressoras = {S(CboImp_NF_->currentText()),   S(CboImp_Boleta_->currentText()),
+                     S(CboImp_DUPL_->currentText()), S(CboImp_Ped_->currentText()),
+                     S(Cbo_Imp_EF_->currentText()),  S(CboImp_Diversos_->currentText()),
+                     S(CboImp_OS_->currentText())};
+    p.bancoPdv = S(CboBancoPdv_->currentText());
+    p.pesquisaBaseLocal = CboPesqBaseLocal_->currentIndex();
+    const QString porta = CboImp_Chq_->currentText();
+    p.portaCheque = porta == Q(kEnviarImpressoesDiversas) ? std::string(kPortaImpressoesDiversas) : S(porta);
     try {
-        std::string codificados[4];
-        for (int i = 0; i < 4; ++i) {
-            codificados[i] = CodificaTexto(S(credenciais[i]->text()));
-            // A scrambled text must read back as written (no blank or quote pair at its ends, no "×").
-            if (!codificados[i].empty() &&
-                (!ValorIniPreservado(codificados[i]) || codificados[i].find(separador) != std::string::npos))
-                throw ErroSistema(9999, "O valor informado não pode ser gravado codificado no arquivo de "
-                                        "configuração. Altere-o.");
-        }
-        std::error_code ec;
-        fs::remove(novo, ec);
-        if (fs::exists(ini)) fs::copy_file(ini, novo);
-        const int indiceConexao = indiceLista(CBO_TP_CON_);
-        GravaIni(kSecaoBancoDados,
-                 {{"Nome", S(Cbo_BD_->currentText())},
-                  {"Servidor", codificados[0]},
-                  {"Formato Data", S(Cbo_Fomat_Data_->currentText())},
-                  {"Arquivo Dados", codificados[1]},
-                  {"User Name", codificados[2]},
-                  {"Password", codificados[3]},
-                  {"Conexao", std::to_string(indiceConexao)},
-                  {"Security", "1"}},
-                 novo);
-        GravaIni(kSecaoAtualizacao, "Endereco", S(Txt_End_Serv_->text()), novo);
-        GravaIni(kSecaoImpressoras,
-                 {{"Nota Fiscal", S(CboImp_NF_->currentText())},
-                  {"Boleta", S(CboImp_Boleta_->currentText())},
-                  {"Duplicata", S(CboImp_DUPL_->currentText())},
-                  {"Pedido", S(CboImp_Ped_->currentText())},
-                  {"Escrita Fiscal", S(Cbo_Imp_EF_->currentText())},
-                  {"Diversos", S(CboImp_Diversos_->currentText())},
-                  {"Ordem Servico", S(CboImp_OS_->currentText())}},
-                 novo);
-        const QString porta = CboImp_Chq_->currentText();
-        GravaIni(kSecaoOutros,
-                 {{"Banco Pdv", S(CboBancoPdv_->currentText())},
-                  {"Pesquisar Base Local", std::to_string(CboPesqBaseLocal_->currentIndex())},
-                  {"Porta Impressora Cheque",
-                   porta == Q(kEnviarImpressoesDiversas) ? std::string(kPortaImpressoesDiversas) : S(porta)}},
-                 novo);
-        fs::rename(novo, ini);
+        GravaParametrosIni(p, ArquivoIni());
     } catch (const std::exception& e) {
-        std::error_code ec;
-        fs::remove(novo, ec);
         const auto* erro = dynamic_cast<const ErroSistema*>(&e);
         MostraInconsistencia(erro ? erro->descricao() : std::string(e.what()));
         return false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,6 +45,23 @@ std::optional<MemoriaSistema> LeMemoriaSistema(const std::filesystem::path& arqu
 int LarguraBarraFisica(const MemoriaSistema& m);
 int LarguraBarraVirtual(const MemoriaSistema& m);
 inline constexpr int kLarguraBarraCheia = 2655;
+
+// What a save of the screen writes, as the controls hold it (the four credentials in plain text).
+struct ParametrosIni {
+    std::string tipo, servidor, formatoData, arquivoDados, usuario, senha;
+    int indiceConexao = -1; // the list index of the connection kind; -1 when its text is no entry
+    std::string endereco;
+    // "Nota Fiscal", "Boleta", "Duplicata", "Pedido", "Escrita Fiscal", "Diversos", "Ordem Servico"
+    std::array<std::string, 7> impressoras;
+    std::string bancoPdv;
+    int pesquisaBaseLocal = 0;
+    std::string portaCheque; // "99" for kEnviarImpressoesDiversas
+};
+
+// Writes the screen's keys into `ini`, the credentials scrambled with "Security" 1, in one replacement
+// of the file under its lock: all or nothing. Raises ErroSistema (nothing written) when a scrambled
+// credential would not read back as written, or when GravaIni refuses.
+void GravaParametrosIni(const ParametrosIni& parametros, const std::filesystem::path& ini);
 
 class PRC_PARA_BD : public QDialog {
     Q_OBJECT

@@ -79,6 +79,9 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
         return false;
     }
     if (erro.numero() == kErroMetodoNaoSuportado) return false;
+    // The start-up's connection was cancelled by the user, who has been told so: the reads that
+    // follow fail on the closed connection quietly.
+    if (InicioSemConexao() && db::ErroConexaoFechada(erro)) return false;
 
     UI().ponteiroNormal();
     UI().processaEventos();
@@ -130,6 +133,7 @@ bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepeti
         respostaConexao = true;
         return true;
     }
+    if (emUso) DesisteConexaoInicio();
     return false;
 }
 

@@ -49,7 +49,9 @@ std::string ResumoErro(int numero);
 // (db::ErroBancoEmUso) is shown as "O banco de dados está em uso por outra estação."; met inside a
 // transaction, the transaction is undone before the dialog, "Repetir" is off, and when the caller did
 // not ask for the undo (a helper within its caller's transaction) ErroJaMostrado is raised after the
-// dialog, so the caller's operation ends instead of writing on without its transaction.
+// dialog, so the caller's operation ends instead of writing on without its transaction. "Cancelar"
+// on that lock during the program's start-up ends the start-up's connection (InicioPrograma), whose
+// closed connection the later reads of the start-up then meet without a dialog.
 bool TrataErro(const ErroSistema& erro, bool permiteCancelar, bool permiteRepetir, bool desfazTransacao,
                bool& respostaConexao, bool permiteConexao, const std::string& nomeTela);
 

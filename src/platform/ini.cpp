@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,12 +67,41 @@ struct Conteudo {
 
 constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
 
-Conteudo leLinhas(const fs::path& arquivo)
+// The bytes of a file, or the errno of a file that exists but cannot be read (a missing file, or one
+// under a missing folder, reads as empty).
+struct Leitura {
+    std::string bytes;
+    int erro = 0;
+};
+
+Leitura leArquivo(const fs::path& arquivo)
+{
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {{}, errno == ENOENT || errno == ENOTDIR ? 0 : errno};
+    Leitura l;
+    char bloco[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            l = {{}, errno};
+            break;
+        }
+        if (n == 0) break;
+        l.bytes.append(bloco, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return l;
+}
+
+std::string textoFalhaLeitura(const fs::path& arquivo, int erro)
+{
+    return "Não foi possível ler o arquivo \"" + arquivo.string() + "\": " + std::strerror(erro) + ".";
+}
+
+Conteudo linhasDe(std::string bytes)
 {
     Conteudo c;
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in) return c;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (std::string_view(bytes).substr(0, kMarcaUtf8.size()) == kMarcaUtf8) {
         c.utf8 = true;
         bytes = enc::paraCp1252(std::string_view(bytes).substr(kMarcaUtf8.size()));
@@ -151,6 +179,11 @@ std::optional<std::size_t> achaChave(const std::vector<Linha>& linhas, Faixa fai
     throw ErroSistema(kErroBancoDados, descricao, "GravaIni");
 }
 
+[[noreturn]] void falhaGravacao(const fs::path& arquivo, int erro)
+{
+    falha("Não foi possível gravar o arquivo \"" + arquivo.string() + "\": " + std::strerror(erro) + ".");
+}
+
 std::string paraArquivo(std::string_view texto, std::string_view oQue, const fs::path& arquivo)
 {
     auto bytes = enc::paraCp1252Estrito(texto);
@@ -174,9 +207,7 @@ void substituiArquivo(const fs::path& arquivo, const Conteudo& texto)
     const fs::path pasta = arquivo.parent_path().empty() ? fs::path(".") : arquivo.parent_path();
     std::string modelo = (pasta / ("." + arquivo.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(modelo.data());
-    if (fd < 0)
-        falha("Não foi possível gravar o arquivo \"" + arquivo.string() + "\": " + std::strerror(errno) +
-              ".");
+    if (fd < 0) falhaGravacao(arquivo, errno);
 
     struct stat atual {};
     if (::stat(arquivo.c_str(), &atual) == 0) ::fchmod(fd, atual.st_mode & 07777);
@@ -203,9 +234,39 @@ void substituiArquivo(const fs::path& arquivo, const Conteudo& texto)
     if (ok) passo(::rename(modelo.c_str(), arquivo.c_str()) == 0); // the earlier file stays whole until here
     if (!ok) {
         ::unlink(modelo.c_str());
-        falha("Não foi possível gravar o arquivo \"" + arquivo.string() + "\": " + std::strerror(erro) + ".");
+        falhaGravacao(arquivo, erro);
     }
 }
+
+// The exclusive hold on "<file>.lock" that every write of the file keeps from its reading to its
+// rename. Its own descriptor, so two writers of one process exclude each other as two processes do.
+class Trava {
+  public:
+    explicit Trava(const fs::path& arquivo)
+    {
+        fs::path nome = arquivo;
+        nome += ".lock";
+        fd_ = ::open(nome.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int erro = errno;
+        // A lock file made by another user may be read-only for this one: a read-only descriptor
+        // takes the lock as well.
+        if (fd_ < 0 && (erro == EACCES || erro == EROFS || erro == EPERM))
+            fd_ = ::open(nome.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) falhaGravacao(arquivo, erro);
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd_);
+            falhaGravacao(arquivo, e);
+        }
+    }
+    ~Trava() { ::close(fd_); } // releases the lock; the file stays for the next writer
+    Trava(const Trava&) = delete;
+    Trava& operator=(const Trava&) = delete;
+
+  private:
+    int fd_ = -1;
+};
 
 void gravaNaLista(std::vector<Linha>& linhas, const std::string& secao, const std::string& chave,
                   const std::string& valor)
@@ -238,7 +299,7 @@ std::string LeIni(std::string_view secao, std::string_view chave, const fs::path
     const auto s = enc::paraCp1252Estrito(secao);
     const auto c = enc::paraCp1252Estrito(chave);
     if (!s || !c) return {};
-    const std::vector<Linha> linhas = leLinhas(arquivo).linhas;
+    const std::vector<Linha> linhas = linhasDe(leArquivo(arquivo).bytes).linhas;
     const auto faixa = achaSecao(linhas, apara(*s));
     if (!faixa) return {};
     const auto i = achaChave(linhas, *faixa, apara(*c));
@@ -249,27 +310,56 @@ std::string LeIni(std::string_view secao, std::string_view chave, const fs::path
     return enc::deCp1252(valor.substr(0, limite));
 }
 
+void GravaIni(const std::vector<SecaoIni>& secoes, const fs::path& arquivo)
+{
+    // Every text is checked and converted before the lock is taken: a refused one writes nothing.
+    struct Convertida {
+        std::string secao;
+        std::vector<std::pair<std::string, std::string>> valores;
+    };
+    std::vector<Convertida> convertidas;
+    for (const SecaoIni& secao : secoes) {
+        Convertida c{std::string(apara(paraArquivo(secao.secao, "O nome da seção", arquivo))), {}};
+        if (c.secao.empty() || c.secao.find(']') != std::string::npos)
+            falha("O nome da seção \"" + secao.secao + "\" não pode ser gravado em \"" + arquivo.string() +
+                  "\".");
+        for (const auto& [chave, valor] : secao.valores) {
+            std::string k(apara(paraArquivo(chave, "O nome da chave", arquivo)));
+            if (k.empty() || k.find('=') != std::string::npos || k.front() == ';' || k.front() == '[')
+                falha("O nome da chave \"" + chave + "\" não pode ser gravado em \"" + arquivo.string() +
+                      "\".");
+            c.valores.emplace_back(std::move(k),
+                                   paraArquivo(valor, "O valor da chave \"" + chave + "\"", arquivo));
+        }
+        convertidas.push_back(std::move(c));
+    }
+
+    const Trava trava(arquivo);
+    Leitura lida = leArquivo(arquivo);
+    if (lida.erro != 0) falha(textoFalhaLeitura(arquivo, lida.erro)); // never replaced by the keys alone
+    Conteudo conteudo = linhasDe(std::move(lida.bytes));
+    for (const Convertida& c : convertidas)
+        for (const auto& [chave, valor] : c.valores)
+            gravaNaLista(conteudo.linhas, c.secao, chave, valor);
+    substituiArquivo(arquivo, conteudo);
+}
+
 void GravaIni(std::string_view secao, const std::vector<std::pair<std::string, std::string>>& valores,
               const fs::path& arquivo)
 {
-    const std::string s(apara(paraArquivo(secao, "O nome da seção", arquivo)));
-    if (s.empty() || s.find(']') != std::string::npos)
-        falha("O nome da seção \"" + std::string(secao) + "\" não pode ser gravado em \"" + arquivo.string() +
-              "\".");
-    Conteudo conteudo = leLinhas(arquivo);
-    std::vector<Linha>& linhas = conteudo.linhas;
-    for (const auto& [chave, valor] : valores) {
-        const std::string c(apara(paraArquivo(chave, "O nome da chave", arquivo)));
-        if (c.empty() || c.find('=') != std::string::npos || c.front() == ';' || c.front() == '[')
-            falha("O nome da chave \"" + chave + "\" não pode ser gravado em \"" + arquivo.string() + "\".");
-        gravaNaLista(linhas, s, c, paraArquivo(valor, "O valor da chave \"" + chave + "\"", arquivo));
-    }
-    substituiArquivo(arquivo, conteudo);
+    GravaIni(std::vector<SecaoIni>{{std::string(secao), valores}}, arquivo);
 }
 
 void GravaIni(std::string_view secao, std::string_view chave, std::string_view valor, const fs::path& arquivo)
 {
     GravaIni(secao, {{std::string(chave), std::string(valor)}}, arquivo);
+}
+
+std::optional<std::string> FalhaLeituraIni(const fs::path& arquivo)
+{
+    const int erro = leArquivo(arquivo).erro;
+    if (erro == 0) return std::nullopt;
+    return textoFalhaLeitura(arquivo, erro);
 }
 
 bool ValorIniPreservado(std::string_view valor)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace ambrel;
 
@@ -461,4 +462,89 @@ TEST(AbreConexao, AnEmbeddedDatabaseMadeBeforeThePeriodIndexesGetsThemWhenOpened
     EXPECT_EQ(c.consulta("SELECT COUNT(*) AS N FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME = 'IX_PDV_VD_DATA'")["N"]
                   .inteiro(),
               1);
+}
+
+namespace {
+// Whether this process may still write in a folder whose mode forbids it (it runs with rights that
+// pass over file modes, as root does).
+bool escreveApesarDoModo(const std::filesystem::path& pasta)
+{
+    const auto prova = pasta / ".prova";
+    const bool escreveu = static_cast<bool>(std::ofstream(prova));
+    std::filesystem::remove(prova);
+    return escreveu;
+}
+} // namespace
+
+// A VEMO2.INI the workstation may not write (an administrator's protection) with an empty label: the
+// label serves the run from memory, with no dialog, and the file stays as it was.
+TEST(AbreConexao, ALabelTheIniCannotTakeIsKeptForTheRunWithoutADialog)
+{
+    struct Caso {
+        const char* nome;
+        bool pastaSomenteLeitura; // otherwise a folder in the lock file's place: a lock not to be had
+    };
+    for (const Caso c : {Caso{"read-only folder", true}, Caso{"lock not to be had", false}}) {
+        SCOPED_TRACE(c.nome);
+        teste::BancoTeste banco("INSERT INTO PRC_EMP (CD_EMP, NM_FANT) VALUES (1, 'Loja Boa')", true);
+        GravaIni("Banco de Dados", "Ambiente", "", banco.ini()); // the profile is scrambled already
+        ReiniciaConexaoGlobal();
+        const auto pasta = std::filesystem::path(banco.ini()).parent_path();
+        const std::string antes = teste::leBytes(banco.ini());
+        if (c.pastaSomenteLeitura) {
+            std::filesystem::permissions(pasta, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec);
+            if (escreveApesarDoModo(pasta)) {
+                std::filesystem::permissions(pasta, std::filesystem::perms::owner_all);
+                continue; // the folder does not stop this process: the other case covers the failure
+            }
+        } else {
+            std::filesystem::remove(banco.ini() + ".lock");
+            std::filesystem::create_directory(banco.ini() + ".lock");
+        }
+        teste::UIRoteirizada ui;
+        EXPECT_TRUE(AbreConexao(gConexao));
+        EXPECT_TRUE(gConexao.aberta());
+        EXPECT_EQ(gPerfil.gAmbiente, "LojaBoa");
+        EXPECT_TRUE(ui.erros.empty());
+        EXPECT_TRUE(ui.caixas.empty());
+        std::filesystem::permissions(pasta, std::filesystem::perms::owner_all);
+        EXPECT_EQ(teste::leBytes(banco.ini()), antes);
+    }
+}
+
+// An INI the user cannot read is named as such by the connection, not taken for one without a profile,
+// and the connection writes nothing over it.
+TEST(AbreConexao, AnUnreadableIniIsNamedAndLeftAsItIs)
+{
+    struct Caso {
+        const char* nome;
+        bool pasta; // a folder in the file's place; otherwise a file without read permission
+    };
+    for (const Caso c : {Caso{"folder in its place", true}, Caso{"no read permission", false}}) {
+        SCOPED_TRACE(c.nome);
+        teste::BancoTeste banco("", false);
+        const std::string conteudo = teste::leBytes(banco.ini());
+        if (c.pasta) {
+            std::filesystem::remove(banco.ini());
+            std::filesystem::create_directory(banco.ini());
+        } else {
+            std::filesystem::permissions(banco.ini(), std::filesystem::perms::none);
+            if (std::ifstream(banco.ini()).good()) continue; // modes do not stop this process
+        }
+        teste::UIRoteirizada ui;
+        ui.respostasErro = {kRespostaCancelar};
+        EXPECT_FALSE(AbreConexao(gConexao));
+        EXPECT_FALSE(gConexao.aberta());
+        ASSERT_EQ(ui.erros.size(), 1u);
+        const std::string esperado = "Não foi possível ler o arquivo \"" + banco.ini() + "\": ";
+        EXPECT_NE(ui.erros[0].detalhes.find(esperado), std::string::npos) << ui.erros[0].detalhes;
+        EXPECT_EQ(ui.erros[0].detalhes.find("está vazia"), std::string::npos) << ui.erros[0].detalhes;
+        if (c.pasta) {
+            EXPECT_TRUE(std::filesystem::is_directory(banco.ini()));
+        } else {
+            std::filesystem::permissions(banco.ini(), std::filesystem::perms::owner_all);
+            EXPECT_EQ(teste::leBytes(banco.ini()), conteudo);
+        }
+    }
 }

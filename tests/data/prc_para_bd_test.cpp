@@ -9,6 +9,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "data/codifica.h"
 #include "data/compacta_banco.h"
 #include "data/usuario_master.h"
@@ -235,6 +238,58 @@ TEST(PRC_PARA_BD, ChequePortNinetyNineAndTypedPorts)
         EXPECT_EQ(combo(relida, "CboImp_Chq")->currentText(), mostrado);
         EXPECT_EQ(combo(relida, "CboImp_NF")->currentText(), "Epson Nota");
     }
+}
+
+// Two stations saving the screen at the same moment: each save stages in a temporary of its own under
+// the INI's lock, so the file ends with one whole profile, the keys the screen does not write stay,
+// and nothing is left beside it but the lock file.
+TEST(PRC_PARA_BD, TwoSavesAtOnceKeepTheProfile)
+{
+    teste::RaizTemporaria raiz;
+    const fs::path arquivo = PRC_PARA_BD::ArquivoIni();
+    GravaIni("Outros Parametros", "Gerar Log Consulta", "1", arquivo);
+    GravaIni("Banco de Dados", "Ambiente", "LOJA", arquivo);
+    const auto parametros = [](const std::string& servidor) {
+        ParametrosIni p;
+        p.tipo = "SQL SERVER";
+        p.servidor = servidor;
+        p.formatoData = "dd/mm/yyyy";
+        p.arquivoDados = "AMBREL_" + servidor;
+        p.usuario = "sa";
+        p.senha = "segredo";
+        p.indiceConexao = 0;
+        p.impressoras[0] = "Epson " + servidor;
+        p.portaCheque = "COM1";
+        return p;
+    };
+    const auto salva = [&](const std::string& servidor, std::string* erro) {
+        try {
+            for (int i = 0; i < 40; ++i)
+                GravaParametrosIni(parametros(servidor), arquivo);
+        } catch (const std::exception& e) {
+            *erro = e.what();
+        }
+    };
+    std::string erro1, erro2;
+    std::thread a(salva, "srv1", &erro1), b(salva, "srv2", &erro2);
+    a.join();
+    b.join();
+    EXPECT_EQ(erro1, "");
+    EXPECT_EQ(erro2, "");
+    const std::string servidor = DecodificaTexto(ini("Banco de Dados", "Servidor"));
+    ASSERT_TRUE(servidor == "srv1" || servidor == "srv2") << servidor;
+    EXPECT_EQ(ini("Banco de Dados", "Nome"), "SQL SERVER");
+    EXPECT_EQ(DecodificaTexto(ini("Banco de Dados", "Arquivo Dados")), "AMBREL_" + servidor);
+    EXPECT_EQ(DecodificaTexto(ini("Banco de Dados", "Password")), "segredo");
+    EXPECT_EQ(ini("Banco de Dados", "Security"), "1");
+    EXPECT_EQ(ini("Impressoras", "Nota Fiscal"), "Epson " + servidor);
+    EXPECT_EQ(ini("Outros Parametros", "Porta Impressora Cheque"), "COM1");
+    EXPECT_EQ(ini("Outros Parametros", "Gerar Log Consulta"), "1");
+    EXPECT_EQ(ini("Banco de Dados", "Ambiente"), "LOJA");
+    std::set<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(arquivo.parent_path()))
+        nomes.insert(e.path().filename().string());
+    EXPECT_EQ(nomes, (std::set<std::string>{"VEMO2.INI", "VEMO2.INI.lock"}));
 }
 
 TEST(PRC_PARA_BD, InformationPanelAndBrowseButtonByType)

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <thread>
+
 using namespace ambrel;
 using ambrel::teste::gravaBytes;
 using ambrel::teste::leBytes;
@@ -14,6 +18,14 @@ class Ini : public ::testing::Test {
   protected:
     teste::PastaTemporaria pasta;
     std::filesystem::path arquivo = pasta.caminho() / "VEMO2.INI";
+
+    std::set<std::string> nomes() const
+    {
+        std::set<std::string> n;
+        for (const auto& e : std::filesystem::directory_iterator(pasta.caminho()))
+            n.insert(e.path().filename().string());
+        return n;
+    }
 };
 
 TEST_F(Ini, LeComASemanticaDoWindows)
@@ -105,8 +117,8 @@ TEST_F(Ini, GravaMantendoAsOutrasLinhas)
                                 "[Impressoras]\r\n"
                                 "Nota Fiscal=\xC9pson\r\n");
     EXPECT_EQ(LeIni("Banco de Dados", "Security", arquivo), "1×0");
-    // no temporary file is left behind
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.caminho()), {}), 1);
+    // no temporary file is left behind; the lock file stays for the next writer
+    EXPECT_EQ(nomes(), (std::set<std::string>{"VEMO2.INI", "VEMO2.INI.lock"}));
 }
 
 TEST_F(Ini, MarcaUtf8EQualquerFimDeLinha)
@@ -167,6 +179,77 @@ TEST_F(Ini, GravacaoRecusadaNaoMudaNada)
     recusa([&] { GravaIni("S", {{"A", "2"}, {"B", "linha\r"}}, arquivo); });
     // a folder that does not exist
     EXPECT_THROW(GravaIni("S", "A", "1", pasta.caminho() / "nao_existe" / "X.INI"), ErroSistema);
+}
+
+// Two writers at the same moment (two stations, or two instances on one): each waits for the other's
+// lock, so every key of both reaches the file, and other sections stay.
+TEST_F(Ini, DoisGravadoresAoMesmoTempoGuardamTodasAsChaves)
+{
+    gravaBytes(arquivo, "[Outros Parametros]\r\nGerar Log Consulta=1\r\n");
+    constexpr int kChaves = 150;
+    const auto grava = [&](const std::string& prefixo, std::string* erro) {
+        try {
+            for (int i = 0; i < kChaves; ++i)
+                GravaIni("Banco de Dados", prefixo + std::to_string(i), std::to_string(i), arquivo);
+        } catch (const ErroSistema& e) {
+            *erro = e.descricao();
+        }
+    };
+    std::string erroA, erroB;
+    std::thread a(grava, "A", &erroA), b(grava, "B", &erroB); // each write opens its own lock descriptor
+    a.join();
+    b.join();
+    EXPECT_EQ(erroA, "");
+    EXPECT_EQ(erroB, "");
+    int perdidas = 0;
+    for (const char* prefixo : {"A", "B"})
+        for (int i = 0; i < kChaves; ++i)
+            perdidas += LeIni("Banco de Dados", prefixo + std::to_string(i), arquivo) != std::to_string(i);
+    EXPECT_EQ(perdidas, 0);
+    EXPECT_EQ(LeIni("Outros Parametros", "Gerar Log Consulta", arquivo), "1");
+    EXPECT_EQ(nomes(), (std::set<std::string>{"VEMO2.INI", "VEMO2.INI.lock"}));
+}
+
+// A file that exists but cannot be read is not taken for an empty one by the writer: the write is
+// refused naming the file and the reason, and the file stays. The readers see it as empty.
+TEST_F(Ini, ArquivoIlegivelNaoESobrescrito)
+{
+    struct Caso {
+        const char* nome;
+        bool pasta; // a folder in the file's place; otherwise a file without read permission
+    };
+    for (const Caso c : {Caso{"pasta", true}, Caso{"sem permissao de leitura", false}}) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(arquivo);
+        const std::string antes = "[Banco de Dados]\r\nNome=SQL SERVER\r\nServidor=srv\r\n";
+        if (c.pasta) {
+            std::filesystem::create_directory(arquivo);
+        } else {
+            gravaBytes(arquivo, antes);
+            std::filesystem::permissions(arquivo, std::filesystem::perms::none);
+            if (std::ifstream(arquivo).good()) continue; // modes do not stop this process (root)
+        }
+        const auto falha = FalhaLeituraIni(arquivo);
+        ASSERT_TRUE(falha.has_value());
+        EXPECT_EQ(falha->rfind("Não foi possível ler o arquivo \"" + arquivo.string() + "\": ", 0), 0u)
+            << *falha;
+        EXPECT_EQ(falha->back(), '.');
+        try {
+            GravaIni("Banco de Dados", "Ambiente", "LOJA", arquivo);
+            ADD_FAILURE() << "written over";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.descricao(), *falha);
+        }
+        EXPECT_EQ(LeIni("Banco de Dados", "Nome", arquivo), "");
+        if (c.pasta) {
+            EXPECT_TRUE(std::filesystem::is_empty(arquivo));
+        } else {
+            std::filesystem::permissions(arquivo, std::filesystem::perms::owner_all);
+            EXPECT_EQ(leBytes(arquivo), antes);
+        }
+    }
+    std::filesystem::remove_all(arquivo);
+    EXPECT_FALSE(FalhaLeituraIni(arquivo).has_value()); // a missing file is no failure
 }
 
 TEST(IniValor, Preservado)

@@ -134,6 +134,11 @@ bool ErroBancoEmUso(const ErroSistema& e)
     return e.numero() == kErroBancoEmUso || e.descricao().rfind(kMsgBancoEmUso, 0) == 0;
 }
 
+bool ErroConexaoFechada(const ErroSistema& e)
+{
+    return e.numero() == kErroConexaoFechada || e.descricao() == kMsgConexaoFechada;
+}
+
 Conexao::~Conexao()
 {
     fecha();
@@ -192,7 +197,7 @@ void Conexao::fecha()
 long long Conexao::executa(std::string_view sql)
 {
     return comErros([&] {
-        if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
+        if (!motor_) throw erroSimples(kErroConexaoFechada, kMsgConexaoFechada);
         exigeSemPendentes(this, sql);
         return motor_->executaLote(sql).linhasAfetadas;
     });
@@ -201,7 +206,7 @@ long long Conexao::executa(std::string_view sql)
 Recordset Conexao::consulta(std::string_view sql)
 {
     return comErros([&] {
-        if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
+        if (!motor_) throw erroSimples(kErroConexaoFechada, kMsgConexaoFechada);
         exigeSemPendentes(this, sql);
         auto r = motor_->executaLote(sql);
         return r.recordset ? std::move(*r.recordset) : Recordset();
@@ -211,7 +216,7 @@ Recordset Conexao::consulta(std::string_view sql)
 std::unique_ptr<CursorMotor> Conexao::cursor(std::string_view sql, bool contado)
 {
     return comErros([&] {
-        if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
+        if (!motor_) throw erroSimples(kErroConexaoFechada, kMsgConexaoFechada);
         exigeSemPendentes(this, sql);
         auto c = contado ? motor_->abreCursorContado(sql) : motor_->abreCursor(sql);
         if (!c || !gRegraPendentes) return c;
@@ -236,7 +241,7 @@ std::unique_ptr<CursorMotor> Motor::abreCursor(std::string_view sql)
 int Conexao::iniciaTransacao()
 {
     return comErros([&] {
-        if (!motor_) throw erroSimples(kErroConexaoFechada, "A conexão com o banco de dados está fechada.");
+        if (!motor_) throw erroSimples(kErroConexaoFechada, kMsgConexaoFechada);
         if (profundidade_ == 0) {
             motor_->iniciaTransacao();
             condenada_ = false;

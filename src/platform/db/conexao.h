@@ -59,6 +59,8 @@ constexpr int kErroBancoEmUso = 1222;               // another station's lock ou
 // What a statement that met another station's lock says (the description starts with it, so it
 // survives the helpers' turning of provider errors into error 9999).
 inline constexpr const char* kMsgBancoEmUso = "O banco de dados está em uso por outra estação.";
+// What a statement on a closed connection says (kErroConexaoFechada).
+inline constexpr const char* kMsgConexaoFechada = "A conexão com o banco de dados está fechada.";
 
 struct ErroProvedor {
     int numero = 0;        // one of the codes above
@@ -80,6 +82,8 @@ class ErroBanco : public ErroSistema {
 // Whether an error (an ErroBanco, or the data helpers' error 9999 made from one) is another
 // station's lock that outlasted the engine's wait.
 bool ErroBancoEmUso(const ErroSistema& e);
+// Whether an error (an ErroBanco, or error 9999 made from one) is a statement on a closed connection.
+bool ErroConexaoFechada(const ErroSistema& e);
 
 // What a batch produced: the affected rows of its INSERT, UPDATE and DELETE statements (summed) and
 // the last result set it returned, if any.
