@@ -29,7 +29,8 @@ bool GravaDebitoFornecedor(long& lCdDebForn, long lCdForn, const std::string& sD
     db::Recordset rs = SelecionaFinanceiro("PG_DEB_FORN", "CD_EMP",
                                            "CD_EMP = " + EmpSql() + " AND CD_DEB_FORN = " + Sql(lCdDebForn));
     if (!rs.aberto() || rs.eof()) {
-        lCdDebForn = static_cast<long>(std::stoll(GeraSequencia("PG_DEB_FORN", "CD_DEB_FORN", "")));
+        lCdDebForn =
+            static_cast<long>(std::stoll(GeraSequencia("PG_DEB_FORN", "CD_DEB_FORN", "CD_EMP =" + EmpSql())));
         if (!IncluiPares("PG_DEB_FORN", {{"CD_EMP", EmpSql()},
                                          {"CD_DEB_FORN", Sql(lCdDebForn)},
                                          {"CD_FORN", Sql(lCdForn)},

@@ -93,7 +93,8 @@ const char* kTabelasTitulo =
     "LEFT JOIN PG_CRED_ORDEM_PGTO_STONE ORDEM ON PG_CRED.CD_EMP = ORDEM.CD_EMP AND PG_CRED.CD_FILIAL = "
     "ORDEM.CD_FILIAL AND PG_CRED.CD_PG_CRED = ORDEM.CD_PG_CRED AND ORDEM.SITUACAO = 1 "
     "INNER JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND PG_CRED.CD_HIST = CTB_HIST.CD_HIST "
-    "LEFT JOIN PG_CRED_DDA_LOTE ON PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = PG_CRED_DDA_LOTE.CD_BARRAS";
+    "LEFT JOIN PG_CRED_DDA_LOTE ON PG_CRED_CD_BARRAS.CD_EMP = PG_CRED_DDA_LOTE.CD_EMP AND "
+    "PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = PG_CRED_DDA_LOTE.CD_BARRAS";
 } // namespace
 
 PG_CRED::PG_CRED(QWidget* parent) : QWidget(parent)
@@ -589,7 +590,7 @@ void PG_CRED::Seta_Combos()
     DataCombo* banco = controle<DataCombo>("Cbo_Banc");
     db::Valor atual = banco->BoundText();
     if (atual.nulo()) atual = db::Valor(0LL);
-    CarregaDataCombo(banco, "BC_BANCO", "CD_BC, DS_BC", "", "DS_BC", false);
+    CarregaDataCombo(banco, "BC_BANCO", "CD_BC, DS_BC", "CD_EMP = " + EmpSql(), "DS_BC", false);
     banco->defineBoundText(atual);
 }
 

@@ -390,8 +390,8 @@ void PG_CRED::CmdGravarTitulos_Click()
                         kOrigemImportacao);
             }
             gConexao.iniciaTransacao();
-            db::Recordset banco =
-                SelecionaFinanceiro("BC_BANCO", "CD_BC", "DS_BC LIKE '%CARTEIRA%'", "CD_BC", true);
+            db::Recordset banco = SelecionaFinanceiro(
+                "BC_BANCO", "CD_BC", "CD_EMP = " + EmpSql() + " AND DS_BC LIKE '%CARTEIRA%'", "CD_BC", true);
             const long portador =
                 banco.aberto() && !banco.eof() ? static_cast<long>(banco["CD_BC"].inteiroOu(0)) : 0;
             auto* progresso = controle<QProgressBar>("PB");

@@ -497,9 +497,20 @@ bool GLB_COMUM::codigoSql(std::string& sql) const
     return true;
 }
 
+// A company table's rows are the company's own ("CD_EMP = n"); a global table has no company.
+std::string GLB_COMUM::condicaoEmpresa() const
+{
+    return p_.global() ? "" : "CD_EMP = " + empresa();
+}
+
+std::string GLB_COMUM::daEmpresa(const std::string& condicao) const
+{
+    return p_.global() ? condicao : condicaoEmpresa() + " AND " + condicao;
+}
+
 std::string GLB_COMUM::condicaoCodigo(const std::string& codigo) const
 {
-    return (p_.global() ? "" : "CD_EMP = " + empresa() + " AND ") + p_.campoCodigo + " = " + codigo;
+    return daEmpresa(p_.campoCodigo + " = " + codigo);
 }
 
 void GLB_COMUM::BuscaCodigo()
@@ -587,8 +598,9 @@ void GLB_COMUM::abreLinhaDaGrade(int linha)
 
 bool GLB_COMUM::verificaDescricaoRepetida()
 {
-    const std::string sql = std::string("SELECT ") + regra_->colunaCodigo + " FROM " + p_.tabela + " WHERE " +
-                            regra_->colunaDescricao + " = " + TextoSql(s(TXT_DS->text()));
+    const std::string sql =
+        std::string("SELECT ") + regra_->colunaCodigo + " FROM " + p_.tabela + " WHERE " +
+        daEmpresa(std::string(regra_->colunaDescricao) + " = " + TextoSql(s(TXT_DS->text())));
     db::Recordset rs = AbreConsulta(sql); // a failure stops the save after the error dialog
     if (rs.eof()) return false;
     const std::string dono = rs.campo(0).textoOu("");
@@ -692,7 +704,7 @@ bool GLB_COMUM::salva()
 {
     gConexao.iniciaTransacao();
     if (p_.delimitador().empty() && valorInicial(s(MSK_CD->text())) == 0)
-        MSK_CD->setText(u(GeraSequencia(p_.tabela, p_.campoCodigo, "")));
+        MSK_CD->setText(u(GeraSequencia(p_.tabela, p_.campoCodigo, condicaoEmpresa())));
     std::string codigo;
     if (!codigoSql(codigo)) throw ErroSistema(13, "Código inválido: " + s(MSK_CD->text()), kNome);
     const std::string condicao = condicaoCodigo(codigo);

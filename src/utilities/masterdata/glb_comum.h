@@ -70,6 +70,8 @@ class GLB_COMUM : public QWidget, public TelaProtocolo {
     // The code box as SQL: the quoted upper-cased text of a text code, the integer of a numeric one;
     // false when a numeric code is not a whole number (nothing is then sent).
     bool codigoSql(std::string& sql) const;
+    std::string condicaoEmpresa() const;
+    std::string daEmpresa(const std::string& condicao) const;
     std::string condicaoCodigo(const std::string& codigoSql) const;
     void colunasExtras(std::vector<std::string>& nomes, std::vector<std::string>& valores,
                        bool inclusao) const;

@@ -240,6 +240,15 @@ TEST_F(ImportacaoPgCred, TheDefaultHistoryAndTheHistoryOfTheTitles)
     EXPECT_EQ(linhas("PG_CRED", "CD_HIST", "1", "NR_TIT = '21'"), (V{"0"}));
 }
 
+// The titles' bearer is the company's own "CARTEIRA" bank: another company's, first by code, is not.
+TEST_F(ImportacaoPgCred, TheBearerIsTheCompanysWalletBank)
+{
+    executaNativo("INSERT INTO BC_BANCO (CD_EMP, CD_BC, DS_BC) VALUES (2, 0, 'CARTEIRA OUTRA EMPRESA')");
+    carregaArquivo(linha("41", "10"), "10,00");
+    grava();
+    EXPECT_EQ(linhas("PG_CRED", "CD_EMP, CD_BC", "1", "NR_TIT = '41'"), (V{"1|1"}));
+}
+
 TEST_F(ImportacaoPgCred, TheTotalsAreTheSumsOfTheAmountsAsShown)
 {
     // Each 100,005 shows (and is written) as 100,01: the file totals 200,02, not 200,01.

@@ -181,8 +181,8 @@ TEST_F(Cadastro, SaveNewAndExistingRecords)
     ui_.respostasCaixa = {vbYes};
     t.Acao_momento();
     EXPECT_EQ(t.estado(), 1);
-    // code 0 took the next number of the key sequence
-    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "CD_BC", "DS_BC = 'NOVO'").inteiroOu(0), 10);
+    // code 0 took the next number of the company's key sequence (company 2's bank 9 is not company 1's)
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "CD_BC", "DS_BC = 'NOVO'").inteiroOu(0), 8);
     EXPECT_EQ(BuscaValorCampo("BC_BANCO", "STS_BANCO", "DS_BC = 'NOVO'").inteiroOu(-9), 0);
     EXPECT_EQ(BuscaValorCampo("BC_BANCO", "QTD_NF_IMPRESSAO_BOLETO", "DS_BC = 'NOVO'").inteiroOu(-9), 0);
     // an update of a description with an apostrophe, the hidden quantity left as stored
@@ -479,6 +479,23 @@ TEST_F(Cadastro, FiscalRegionsFiveColumns)
               7);
     EXPECT_EQ(BuscaValorCampo("PRC_REGIAO_FISCAL", "FLAG_FRETE_BASE_ICMS", "CD_REGIAO_FISCAL = 2").inteiro(),
               0);
+}
+
+// Another company's row with the same description neither refuses the save nor draws the new code.
+TEST_F(Cadastro, AnotherCompanysDescriptionAndCodes)
+{
+    ExecutaComando("INSERT INTO EST_PROD_DEPARTAMENTO_ECOMMERCE VALUES (2, 9, 'MODA')");
+    GLB_COMUM& t =
+        abre("Departamento,Departamentos,o,EST_PROD_DEPARTAMENTO_ECOMMERCE,CD_DPTO,####,DS_DPTO,,0,0");
+    t.Acao_momento();
+    descricao()->setText("MODA");
+    ui_.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    EXPECT_EQ(t.estado(), 1);
+    EXPECT_EQ(BuscaValorCampo("EST_PROD_DEPARTAMENTO_ECOMMERCE", "CD_DPTO", "CD_EMP = 1 AND DS_DPTO = 'MODA'")
+                  .inteiroOu(0),
+              3);
+    EXPECT_EQ(BuscaValorCampo("EST_PROD_DEPARTAMENTO_ECOMMERCE", "COUNT(*)", "CD_EMP = 2").inteiro(), 1);
 }
 
 TEST_F(Cadastro, DuplicateDescriptionsAndInUseChecks)

@@ -116,10 +116,21 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     if (exportacao != 1) c170 += " AND ISNULL(NOTA_DENEGADA, 0) = 0 AND ISNULL(INUTILIZADO, 0) = 0";
     ExigeColunasLidas(LidasCodigosSaidasSped(), c170);
     // the items that the analytic lines of the file's valid documents sum
-    ExigeColunasLidas(LidasAnaliticosSaida(),
-                      "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_NF IN (SELECT S.CD_DOC FROM "
-                      "V_SPED_EST_NF_SAI S WHERE S.CD_FILIAL = V_EST_NF_SAI.CD_FILIAL AND " +
-                          CondicaoSaidasC100(g, o, filiais, exportacao, "S.") + " AND S.STS_NF = 0)");
+    ColunasLidas analiticos = LidasAnaliticosSaida();
+    analiticos.fonte += JuncaoDocumentosSaida(g, o, filiais, exportacao, "", "V_EST_NF_SAI");
+    ExigeColunasLidas(analiticos, "CD_EMP = " + std::to_string(gCodEmpresa));
+}
+
+std::string JuncaoDocumentosSaida(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                  const std::string& filiais, int16_t exportacao, const std::string& tipoMov,
+                                  const std::string& itens)
+{
+    // The documents' columns are renamed: the items' own names stay unambiguous in the statement.
+    return " INNER JOIN (SELECT DISTINCT S.CD_EMP AS EMP_DOC, S.CD_FILIAL AS FILIAL_DOC, S.CD_DOC AS NF_DOC "
+           "FROM V_SPED_EST_NF_SAI S WHERE S.STS_NF = 0" +
+           tipoMov + " AND " + CondicaoSaidasC100(g, o, filiais, exportacao, "S.") +
+           ") DOCS ON DOCS.EMP_DOC = " + itens + ".CD_EMP AND DOCS.FILIAL_DOC = " + itens +
+           ".CD_FILIAL AND DOCS.NF_DOC = " + itens + ".CD_NF";
 }
 
 std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

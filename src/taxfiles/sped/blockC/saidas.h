@@ -112,6 +112,13 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
                                int16_t exportacao, const std::string& alias);
 std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                int16_t exportacao, const std::string& alias);
+// The join that keeps the output items (`itens`: V_EST_NF_SAI or its alias) of the valid documents
+// (STS_NF 0) of those, each document once; `tipoMov` narrows the documents (" AND S.TP_MOV = 28"). The
+// month's documents lead and each seeks its own items: a month costs its own rows, not its rows times
+// the items the tables hold.
+std::string JuncaoDocumentosSaida(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                  const std::string& filiais, int16_t exportacao, const std::string& tipoMov,
+                                  const std::string& itens);
 // Those documents and the ones the period would drop for want of a readable DT_ENT_SAI (issued in the
 // period or without a readable issue date): a NULL in a column the writer requires stops the file.
 void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

@@ -138,10 +138,12 @@ char VarianteC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16_t expo
 namespace {
 
 // The analytic groups query of one variant; `chave` goes before the other columns and the groups, and
-// the rows come ordered by it, then by CST, CFOP and rate.
+// the rows come ordered by it, then by CST, CFOP and rate. `documentos` (a join) restricts the items to
+// a set of documents.
 std::string MontaSqlC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16_t exportacao,
                               const std::string& condicao, const std::string& chave,
-                              const std::string& grupoChave, const std::string& ordemChave)
+                              const std::string& grupoChave, const std::string& ordemChave,
+                              const std::string& documentos = "")
 {
     const char variante = VarianteC190Saida(g, notaCupom, exportacao);
     const bool dar = variante == 'C' || variante == 'D' || variante == 'E';
@@ -187,7 +189,7 @@ std::string MontaSqlC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16
          : proprios ? std::string("SUM(V.VLR_ICMS_RET)")
                     : std::string("SUM(ISNULL(V.VLR_ICMS_RET, 0))")) +
         " AS VLR_ICMS_RET, " + (proprios ? "V.ICMS" : "0") + " AS ICMS, " + (proprios ? "V.ISENTO" : "0") +
-        " AS ISENTO, " + valorDar + " AS DIFAL" + " FROM " + fonte;
+        " AS ISENTO, " + valorDar + " AS DIFAL" + " FROM " + fonte + documentos;
     if (dar)
         s += " LEFT JOIN EST_NF_SAI_DAR D ON D.CD_EMP = V.CD_EMP AND D.CD_FILIAL = V.CD_FILIAL AND D.CD_NF = "
              "V.CD_NF AND D.UF_DESTINO = 1"
@@ -229,16 +231,13 @@ std::string Sql_Saidas_C190_Periodo(const ContextoGeracao& g, const OpcoesGeraca
                                     bool cupons, int16_t exportacao)
 {
     // The valid documents of the outputs' walk, coupon invoices or the others.
-    const std::string documentos =
-        "EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI S WHERE S.CD_FILIAL = V.CD_FILIAL AND S.CD_DOC = V.CD_NF AND "
-        "S.STS_NF = 0 AND S.TP_MOV " +
-        std::string(cupons ? "= 28" : "<> 28") + " AND " + CondicaoSaidasC100(g, o, filiais, exportacao, "S.") +
-        ")";
+    const std::string documentos = JuncaoDocumentosSaida(
+        g, o, filiais, exportacao, cupons ? " AND S.TP_MOV = 28" : " AND S.TP_MOV <> 28", "V");
     return MontaSqlC190Saida(g, cupons ? 1 : 0, exportacao,
                              "V.CD_EMP = " + std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN ( " +
-                                 FiliaisSql(filiais) + ") AND " + documentos,
+                                 FiliaisSql(filiais) + ")",
                              "V.CD_FILIAL AS FILIAL_C190, V.CD_NF AS NF_C190, ", "V.CD_FILIAL, V.CD_NF, ",
-                             "FILIAL_C190, NF_C190, ");
+                             "FILIAL_C190, NF_C190, ", documentos);
 }
 
 LinhaAnalitica LinhaC190Saida(const ContextoGeracao& g, const OpcoesGeracao& o, const GrupoC190Saida& c,
