@@ -142,10 +142,10 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
         tela.LBL_STATUS("Pesquisando registros...");
         UI().processaEventos();
         g.mAgrupaFiliais = 0;
-        db::Recordset a = AbreConsulta(
-            "Select ISNULL(VALOR,0)VALOR From PRC_EMP_CONFIG Where CD_EMP = " + empresa() +
-                " AND cd_chave like '%usa_agrupamento_filial%'",
-            true);
+        db::Recordset a =
+            AbreConsulta("Select ISNULL(VALOR,0)VALOR From PRC_EMP_CONFIG Where CD_EMP = " + empresa() +
+                             " AND cd_chave like '%usa_agrupamento_filial%'",
+                         true);
         if (!a.eof()) g.mAgrupaFiliais = numero(a["VALOR"].textoOu("0"));
     }
     const bool agrupa = !o.CHK_SEM_MOV && g.mAgrupaFiliais == 1;
@@ -315,8 +315,9 @@ std::string SqlFiliaisComMovimento(const OpcoesGeracao& o, const std::string& se
                          tabela + ".CD_FILIAL AS CD_FILIAL";
         return "SELECT " + colunas + " FROM " + tabela +
                " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
-               ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela + ".CD_EMP = " + empresa() +
-               " AND " + tabela + ".CD_FILIAL IN (" + selecionadas + ") AND " + PeriodoSql(tabela + "." + data, o);
+               ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela +
+               ".CD_EMP = " + empresa() + " AND " + tabela + ".CD_FILIAL IN (" + selecionadas + ") AND " +
+               PeriodoSql(tabela + "." + data, o);
     };
     std::string sql = parte("EST_NF_ENT", "DT_ENT") + " UNION " + parte("EST_NF_SAI", "DT_EMI_NF") +
                       " UNION " + parte("PDV_VD", "DT_VD");
@@ -332,12 +333,10 @@ std::string SqlVendasSat(const OpcoesGeracao& o, const std::string& filiais, boo
     mes.MSK_DT2 = RetornaUltimaDataMes(inicio);
     std::string sql =
         "SELECT TOP 1 CD_FILIAL FROM (SELECT CD_FILIAL FROM PDV_VD_VINC_SAT WHERE CD_EMP = " + empresa() +
-        " AND CD_FILIAL IN (" + filiais +
-        ") AND " + PeriodoSql("DT_VENDA", mes) + " AND TIPO = 1";
+        " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_VENDA", mes) + " AND TIPO = 1";
     if (extemporaneas)
         sql += " UNION ALL SELECT CD_FILIAL FROM PDV_VD_SPEED WHERE CD_EMP = " + empresa() +
-               " AND CD_FILIAL IN (" + filiais + ") AND " +
-               PeriodoSql("DT_REF", mes);
+               " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_REF", mes);
     return sql + ") RS";
 }
 
@@ -363,8 +362,7 @@ std::string BuscaFiliaisCnpj(ContextoGeracao& g, const std::string& cnpj)
         "PRC_FILIAL.CD_FILIAL else PRC_FILIAL_agrup.CD_FILIAL_REP end FIL_REP FROM PRC_FILIAL LEFT JOIN "
         "PRC_FILIAL_agrup ON PRC_FILIAL_agrup.cd_emp = PRC_FILIAL.cd_emp AND PRC_FILIAL_agrup.cd_filial = "
         "PRC_FILIAL.cd_filial WHERE PRC_FILIAL.CD_EMP = " +
-            empresa() + " AND CGC = " +
-            TextoSql(cnpj) + " ORDER BY PRC_FILIAL.CD_FILIAL",
+            empresa() + " AND CGC = " + TextoSql(cnpj) + " ORDER BY PRC_FILIAL.CD_FILIAL",
         true);
     std::string filiais;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {

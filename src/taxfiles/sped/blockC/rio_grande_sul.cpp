@@ -510,8 +510,9 @@ std::string fonteTotaisRS(const ContextoGeracao& g, const OpcoesGeracao& o, cons
         doMotivo("VL_UNIT_ICMS_ST_CONV_REST", "'1', '2'") + " AS R2, " +
         doMotivo("VL_UNIT_FCP_ST_CONV_REST", "'1', '2'") + " AS F2, " +
         doMotivo("VL_UNIT_ICMS_ST_CONV_COMPL", "'3'") + " AS C2, " +
-        doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") + " AS G2 FROM V_SPED_FISCAL_REG_C185 WHERE CD_EMP = " + empresa() +
-        " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_SAIDA", o);
+        doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") +
+        " AS G2 FROM V_SPED_FISCAL_REG_C185 WHERE CD_EMP = " + empresa() + " AND CD_FILIAL IN (" + lista +
+        ") AND " + PeriodoSql("DT_SAIDA", o);
     if (!RegistroNoLeiaute(g, "C181")) return c185;
     return "SELECT COD_MOT_REST_COMPL, " + positivo("VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA") + " AS A1, " +
            positivo("QUANT_CONV") + " AS Q1, " + doMotivo("VL_UNIT_ICMS_ST_CONV_REST", restituiC181) +

@@ -51,7 +51,8 @@ std::string joinTributacao()
     return " OUTER APPLY DBO.UFD_EST_PROD_TRIB(" + i + "CD_EMP, " + i +
            "CD_FILIAL, (SELECT TOP 1 CD_MOV_OP FROM GLB_MOV_OP WHERE TP_MOV_OP_TRANSA = 1 AND TP_MOV = 0 AND "
            "STS_MOV = 0 ORDER BY CD_MOV_OP), (SELECT TOP 1 CD_CLI FROM RC_CLI WHERE RC_CLI.CD_EMP = " +
-           i + "CD_EMP AND CONS_FINAL = 1 AND STS_CLI = 0 "
+           i +
+           "CD_EMP AND CONS_FINAL = 1 AND STS_CLI = 0 "
            "ORDER BY CD_CLI), " +
            i + "CD_PROD, 0, 0, 0, " + i + "QT_EST, " + i + "VLR_PROD, 0, 0, 0, 0, 0, 0) F";
 }
