@@ -133,6 +133,11 @@ TEST(SegundaEmpresa, CompanyOnesRunsAreThoseOfThePlainDemo)
          "VALUES "
          "(1, 1001, '2025-03-05', '2025-03-05', 'DIPIRONA ANTIGA', 'DIPIRONA 500MG 10 COMP')",
          {{grupo1, 0, sucesso}}},
+        // an XML row of company 1's NFC-e sale: only company 2 writes its NFC-e sales from the XML tables
+        {"NFC-e do XML",
+         "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS) "
+         "VALUES (1, 6, 4, 0, 10, 1.8)",
+         {{grupo1, 0, sucesso}}},
         // RS output 4403 returned (5411) with a C186 row of its own; company 2's row under the key "4-4403"
         // stays out, and so do its C185 rows in 1250/1255
         {"C186 na chave 4-4403",
