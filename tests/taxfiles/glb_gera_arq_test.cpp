@@ -437,6 +437,31 @@ TEST(BotoesConfiguracaoPainel, ExportListsSplitTheBranchesByTheirValue)
     EXPECT_EQ(filho<QListWidget>(janela, "LST_FILIAL_EXP")->count(), 0);
 }
 
+// Another company's branches, numbered as the company's and with settings of their own, stay out of
+// both lists, also when stored ahead of the company's rows.
+TEST(BotoesConfiguracaoPainel, AnotherCompanysBranchesStayOutOfTheLists)
+{
+    teste::BancoTeste banco(
+        "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, NM_FANT, NM_FILIAL_LISTA, CD_CID, ORDEM_LST_FILIAL, "
+        "STS_FILIAL)"
+        " VALUES (2, 3, 'Outra Paulista', NULL, 2, 3, 0), (2, 9, 'Outra Nova', NULL, 2, 9, 0);"
+        "INSERT INTO PRC_FILIAL_CONFIG VALUES (2, 3, 'GERAR_SPED_FISCAL_EXPORTACAO', '1'),"
+        " (2, 9, 'GERAR_SPED_FISCAL_EXPORTACAO', '1'), (2, 9, 'GERA_REGISTRO_0221_SPED_FISCAL', '1');" +
+        std::string(kFixture) +
+        "INSERT INTO PRC_FILIAL_CONFIG VALUES (1, 3, 'GERAR_SPED_FISCAL_EXPORTACAO', '1');");
+    teste::UIRoteirizada ui;
+    GLB_GERA_ARQ janela;
+    janela.Form_Load();
+    janela.CMD_FILIAIS_EXP_Click();
+    EXPECT_EQ(textos(filho<QListWidget>(janela, "LST_FILIAL_EXP")), (std::vector<std::string>{"Paulista"}));
+    EXPECT_EQ(textos(filho<QListWidget>(janela, "LST_FILIAL_ENTREGA")),
+              (std::vector<std::string>{"Asa Sul", "Tag - DF", "Moinhos", "Savassi"}));
+    janela.CMD_FILIAIS_0221_Click();
+    EXPECT_EQ(filho<QListWidget>(janela, "LST_FILIAL_EXP")->count(), 0);
+    EXPECT_EQ(textos(filho<QListWidget>(janela, "LST_FILIAL_ENTREGA")),
+              (std::vector<std::string>{"Asa Sul", "Tag - DF", "Paulista", "Moinhos", "Savassi"}));
+}
+
 // Valida's checks in order, on plain values: the first failure wins.
 TEST(ValidaCampos, StopsAtTheFirstFailureInOrder)
 {

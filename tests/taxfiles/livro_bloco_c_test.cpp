@@ -205,11 +205,10 @@ TEST_F(LivroBlocoC, CouponsOfEachDay)
         }));
     ASSERT_EQ(ui.caixas.size(), 1u);
     EXPECT_EQ(ui.caixas[0].texto, "CGC ou CPF Incorreto, Por favor Verifique!");
-    // the days in date order; 12/04 (another company's sale only) writes nothing
+    // the company's days in date order: 12/04 (another company's sale only) is not one of them
     EXPECT_EQ(tela.status, (std::vector<std::string>{
                                "Registro: C600 - Cupom Fiscal - Gerando... Filial(is) 1,2 - Dia 10/04/2025",
                                "Registro: C600 - Cupom Fiscal - Gerando... Filial(is) 1,2 - Dia 11/04/2025",
-                               "Registro: C600 - Cupom Fiscal - Gerando... Filial(is) 1,2 - Dia 12/04/2025",
                            }));
 }
 

@@ -142,9 +142,10 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
         tela.LBL_STATUS("Pesquisando registros...");
         UI().processaEventos();
         g.mAgrupaFiliais = 0;
-        db::Recordset a = AbreConsulta(
-            "Select ISNULL(VALOR,0)VALOR From PRC_EMP_CONFIG Where cd_chave like '%usa_agrupamento_filial%'",
-            true);
+        db::Recordset a =
+            AbreConsulta("Select ISNULL(VALOR,0)VALOR From PRC_EMP_CONFIG Where CD_EMP = " + empresa() +
+                             " AND cd_chave like '%usa_agrupamento_filial%'",
+                         true);
         if (!a.eof()) g.mAgrupaFiliais = numero(a["VALOR"].textoOu("0"));
     }
     const bool agrupa = !o.CHK_SEM_MOV && g.mAgrupaFiliais == 1;
@@ -153,8 +154,8 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
     g.mPerfilSped.clear();
     g.mQtdColunasEsperadas = kQtdColunasEntradas;
     db::Recordset rsFiliais =
-        AbreConsulta(o.CHK_SEM_MOV ? "SELECT CD_FILIAL FROM PRC_FILIAL WHERE CD_FILIAL IN (" + selecionadas +
-                                         ") ORDER BY CD_FILIAL"
+        AbreConsulta(o.CHK_SEM_MOV ? "SELECT CD_FILIAL FROM PRC_FILIAL WHERE CD_EMP = " + empresa() +
+                                         " AND CD_FILIAL IN (" + selecionadas + ") ORDER BY CD_FILIAL"
                                    : SqlFiliaisComMovimento(o, selecionadas, agrupa),
                      true);
     if (rsFiliais.eof()) {
@@ -297,8 +298,8 @@ std::string SqlVendasNfceSemFlag(const OpcoesGeracao& o, const std::string& sele
            "FLAG_VENDA, "
            "PDV_CX.FLAG_NFCE AS FLAG_CAIXA FROM PDV_VD INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP "
            "AND "
-           "PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_CX.CD_CX = PDV_VD.CD_CX WHERE " +
-           PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + selecionadas +
+           "PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
+           empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + selecionadas +
            ")) RS WHERE FLAG_VENDA = 1 AND FLAG_CAIXA = 0";
 }
 
@@ -315,7 +316,8 @@ std::string SqlFiliaisComMovimento(const OpcoesGeracao& o, const std::string& se
         return "SELECT " + colunas + " FROM " + tabela +
                " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
                ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela +
-               ".CD_FILIAL IN (" + selecionadas + ") AND " + PeriodoSql(tabela + "." + data, o);
+               ".CD_EMP = " + empresa() + " AND " + tabela + ".CD_FILIAL IN (" + selecionadas + ") AND " +
+               PeriodoSql(tabela + "." + data, o);
     };
     std::string sql = parte("EST_NF_ENT", "DT_ENT") + " UNION " + parte("EST_NF_SAI", "DT_EMI_NF") +
                       " UNION " + parte("PDV_VD", "DT_VD");
@@ -330,11 +332,11 @@ std::string SqlVendasSat(const OpcoesGeracao& o, const std::string& filiais, boo
     mes.MSK_DT1 = inicio;
     mes.MSK_DT2 = RetornaUltimaDataMes(inicio);
     std::string sql =
-        "SELECT TOP 1 CD_FILIAL FROM (SELECT CD_FILIAL FROM PDV_VD_VINC_SAT WHERE CD_FILIAL IN (" + filiais +
-        ") AND " + PeriodoSql("DT_VENDA", mes) + " AND TIPO = 1";
+        "SELECT TOP 1 CD_FILIAL FROM (SELECT CD_FILIAL FROM PDV_VD_VINC_SAT WHERE CD_EMP = " + empresa() +
+        " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_VENDA", mes) + " AND TIPO = 1";
     if (extemporaneas)
-        sql += " UNION ALL SELECT CD_FILIAL FROM PDV_VD_SPEED WHERE CD_FILIAL IN (" + filiais + ") AND " +
-               PeriodoSql("DT_REF", mes);
+        sql += " UNION ALL SELECT CD_FILIAL FROM PDV_VD_SPEED WHERE CD_EMP = " + empresa() +
+               " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_REF", mes);
     return sql + ") RS";
 }
 
@@ -346,8 +348,8 @@ std::string SqlMapaResumoFaltando(const OpcoesGeracao& o, const std::string& fil
            "PDV_VD.CD_FILIAL AND PDV_MAPA_RESUMO.DT_ECF = PDV_VD.DT_VD AND PDV_MAPA_RESUMO.CD_CX = "
            "PDV_VD.CD_CX "
            "INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND "
-           "PDV_CX.CD_CX = PDV_VD.CD_CX WHERE " +
-           PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
+           "PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
+           empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
            ") AND ISNULL(PDV_CX.FLAG_NFCE,0) = 0 AND ISNULL(PDV_CX.CX_IMPORTACAO,0) = 0 AND "
            "PDV_MAPA_RESUMO.CD_FILIAL IS NULL ORDER BY PDV_VD.CD_FILIAL, DIA, PDV_VD.CD_CX";
 }
@@ -359,8 +361,8 @@ std::string BuscaFiliaisCnpj(ContextoGeracao& g, const std::string& cnpj)
         "SELECT PRC_FILIAL.CD_FILIAL, case when isnull(PRC_FILIAL_agrup.CD_FILIAL_REP,0) = 0 then "
         "PRC_FILIAL.CD_FILIAL else PRC_FILIAL_agrup.CD_FILIAL_REP end FIL_REP FROM PRC_FILIAL LEFT JOIN "
         "PRC_FILIAL_agrup ON PRC_FILIAL_agrup.cd_emp = PRC_FILIAL.cd_emp AND PRC_FILIAL_agrup.cd_filial = "
-        "PRC_FILIAL.cd_filial WHERE CGC = " +
-            TextoSql(cnpj) + " ORDER BY PRC_FILIAL.CD_FILIAL",
+        "PRC_FILIAL.cd_filial WHERE PRC_FILIAL.CD_EMP = " +
+            empresa() + " AND CGC = " + TextoSql(cnpj) + " ORDER BY PRC_FILIAL.CD_FILIAL",
         true);
     std::string filiais;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {

@@ -90,7 +90,8 @@ std::string SqlLivro0140()
            " LEFT JOIN GLB_PAIS ON GLB_PAIS.CD_PAIS = GLB_CID.CD_PAIS"
            " LEFT JOIN GLB_CID_GLB_MUNICIPIO ON GLB_CID_GLB_MUNICIPIO.CD_CID = GLB_CID.CD_CID"
            " LEFT JOIN GLB_MUNICIPIO ON GLB_MUNICIPIO.CD_MUNICIPIO = GLB_CID_GLB_MUNICIPIO.CD_MUNICIPIO"
-           " ORDER BY PRC_EMP.CD_EMP";
+           " WHERE PRC_EMP.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " ORDER BY PRC_EMP.CD_EMP";
 }
 
 void GeraReg0140_Cad_Estabelecimento(ContextoGeracao& g)

@@ -72,8 +72,9 @@ std::string CstCupomLivro(const std::string& trib, const std::string& onde)
 
 std::string SqlLivroC600Dias(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT DISTINCT DT_VD FROM PDV_VD WHERE CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
-           PeriodoSql("DT_VD", o) + " ORDER BY DT_VD";
+    return "SELECT DISTINCT DT_VD FROM PDV_VD WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
+           " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_VD", o) +
+           " ORDER BY DT_VD";
 }
 
 std::string SqlLivroC600(const std::string& filiais, const DataHora& dia)

@@ -305,8 +305,8 @@ void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::str
 
     if (g.mSomenteReducaoZ > 0) {
         db::Recordset p =
-            AbreConsulta("SELECT TOP 1 ISNULL(PERFIL_SPED_FISCAL,'A') FROM PRC_FILIAL WHERE CD_FILIAL IN (" +
-                             filiais + ")",
+            AbreConsulta("SELECT TOP 1 ISNULL(PERFIL_SPED_FISCAL,'A') FROM PRC_FILIAL WHERE CD_EMP = " +
+                             std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + filiais + ")",
                          true);
         g.mPerfilSped = p.eof() ? "" : p.campo(size_t{0}).textoOu("");
         g.mCpfCupom = 0;

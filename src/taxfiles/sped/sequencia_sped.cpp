@@ -63,8 +63,8 @@ std::string SqlCodigosMG(const std::string& filiais)
            "ISNULL(REGIME_ESPECIAL_ST, 0) AS FLAG_REGIME_ESPECIAL FROM PRC_FILIAL "
            "LEFT JOIN TBL_ICMS_AJUSTES ON TBL_ICMS_AJUSTES.CD_CTR = PRC_FILIAL.CD_CTR_ST_SPED_F_C197 "
            "LEFT JOIN TBL_ICMS_RECEITA ON TBL_ICMS_RECEITA.CD_CTR = PRC_FILIAL.CD_CTR_COD_RECEITA_E250 "
-           "WHERE CD_FILIAL IN  (" +
-           filiais + ")";
+           "WHERE PRC_FILIAL.CD_EMP = " +
+           empresa() + " AND PRC_FILIAL.CD_FILIAL IN  (" + filiais + ")";
 }
 
 std::string SqlCodigosSP(const OpcoesGeracao& o, const std::string& filiais)
@@ -80,7 +80,7 @@ std::string SqlCodigosSP(const OpcoesGeracao& o, const std::string& filiais)
                "ISNULL(BASE_LEGAL_ISENTO_RETIDO,'') AS BASE_LEGAL_ISENTO_RETIDO FROM " +
                tabela + " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
                ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela +
-               ".CD_EMP = 1 AND " + tabela + ".CD_FILIAL IN (" + filiais + ") AND " +
+               ".CD_EMP = " + empresa() + " AND " + tabela + ".CD_FILIAL IN (" + filiais + ") AND " +
                PeriodoSql(tabela + "." + data, o) + " AND " + condicao;
     };
     return parte("EST_NF_ENT_IT", "DT_ENT", "(EST_NF_ENT_IT.VLR_ISENTO + EST_NF_ENT_IT.VLR_ICMS_SUBS) > 0",
@@ -160,8 +160,8 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
         GeraReg_Sped_0460_OBS_Ajustes(g, o, filiais, GrupoObs0460::DifalSaidas);
     if (g.mUfFilial == "SP") {
         db::Recordset f = AbreConsulta(
-            "SELECT TOP 1 ISNULL(FLAG_INF_ISENTOS_OUT_ST,0) FROM PRC_FILIAL WHERE CD_FILIAL IN  (" + filiais +
-                ")",
+            "SELECT TOP 1 ISNULL(FLAG_INF_ISENTOS_OUT_ST,0) FROM PRC_FILIAL WHERE CD_EMP = " + empresa() +
+                " AND CD_FILIAL IN  (" + filiais + ")",
             true);
         g.mInfIsentosOutrosSt = f.eof() ? 0 : static_cast<int16_t>(f.campo(size_t{0}).inteiroOu(0));
         if (g.mInfIsentosOutrosSt == 1) {
@@ -210,7 +210,7 @@ void blocoC(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
     if (g.mGeraExportacao == 1) {
         GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(g, o, filiais);
     } else {
-        gSqlCondicao = "CD_CHAVE = 'GERA_SPED_XML'";
+        gSqlCondicao = "CD_EMP = " + empresa() + " AND CD_CHAVE = 'GERA_SPED_XML'";
         db::Recordset x =
             AbreConsulta("SELECT ISNULL( VALOR,0) VALOR  FROM PRC_EMP_CONFIG WHERE " + gSqlCondicao, true);
         g.mGeraSpedXml = 0;

@@ -31,8 +31,8 @@ std::string SqlAbertura0000(int16_t filial)
            " LEFT JOIN GLB_PAIS ON GLB_PAIS.CD_PAIS = GLB_CID.CD_PAIS"
            " LEFT JOIN GLB_CID_GLB_MUNICIPIO ON GLB_CID_GLB_MUNICIPIO.CD_CID = GLB_CID.CD_CID"
            " LEFT JOIN GLB_MUNICIPIO ON GLB_MUNICIPIO.CD_MUNICIPIO = GLB_CID_GLB_MUNICIPIO.CD_MUNICIPIO"
-           " WHERE PRC_FILIAL.CD_FILIAL = " +
-           std::to_string(filial);
+           " WHERE PRC_FILIAL.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND PRC_FILIAL.CD_FILIAL = " + std::to_string(filial);
 }
 
 std::string SqlConfiguracaoFilial(int16_t empresa, int16_t filial, std::string_view chave)

@@ -15,8 +15,8 @@
 
 namespace ambrel::fiscal {
 
-// The branch row of 0000/0005: PRC_FILIAL with its city, country and municipality; by branch code
-// only (the company is not part of the condition).
+// The branch row of 0000/0005: the run's company's PRC_FILIAL row with its city, country and
+// municipality.
 std::string SqlAbertura0000(int16_t filial);
 // A branch setting of PRC_FILIAL_CONFIG (company, branch, key).
 std::string SqlConfiguracaoFilial(int16_t empresa, int16_t filial, std::string_view chave);

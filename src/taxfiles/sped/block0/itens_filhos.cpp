@@ -7,6 +7,7 @@
 
 #include "data/consultas.h"
 #include "data/data_sql.h"
+#include "data/globais.h"
 #include "data/periodo_sql.h"
 #include "data/texto.h"
 
@@ -19,9 +20,13 @@ std::string Sql0205(const OpcoesGeracao& o)
     // The final date's whole day counts: an audit row with a time on that day is read. The trimmed
     // descriptions are compared under the columns' case-insensitive collation, which a function's result
     // does not carry on every engine: a change of letter case alone is no change.
+    const std::string empresa = std::to_string(gCodEmpresa);
     return "SELECT CD_PROD, DT_CAD_AUDIT, DS_PROD_ANT, DT_CAD_AUDIT AS DATA_AUDIT FROM EST_PROD_AUDIT WHERE "
-           "CD_PROD IN (SELECT A.CD_PROD FROM EST_PROD_AUDIT A WHERE " + PeriodoSql("A.DT_ULT_ATU", o) +
-           " AND A.DS_PROD_ANT <> A.DS_PROD) AND RTRIM(LTRIM(DS_PROD_ANT)) COLLATE SQL_Latin1_General_CP1_CI_AS"
+           "CD_EMP = " +
+           empresa + " AND CD_PROD IN (SELECT A.CD_PROD FROM EST_PROD_AUDIT A WHERE A.CD_EMP = " + empresa +
+           " AND " + PeriodoSql("A.DT_ULT_ATU", o) +
+           " AND A.DS_PROD_ANT <> A.DS_PROD) AND RTRIM(LTRIM(DS_PROD_ANT)) COLLATE "
+           "SQL_Latin1_General_CP1_CI_AS"
            " <> RTRIM(LTRIM(DS_PROD)) COLLATE SQL_Latin1_General_CP1_CI_AS AND " +
            AteODiaSql("DT_CAD_AUDIT", o.MSK_DT2) + " ORDER BY CD_PROD, DT_CAD_AUDIT";
 }

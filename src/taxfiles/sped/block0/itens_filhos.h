@@ -14,7 +14,7 @@
 
 namespace ambrel::fiscal {
 
-// The description audit rows up to the final date (any company), trimmed earlier description
+// The company's description audit rows up to the final date, trimmed earlier description
 // different from the trimmed new one, by product and in date order, of every product whose
 // description changed in the period (the products the item list marks ALTERADO).
 std::string Sql0205(const OpcoesGeracao& o);

@@ -227,14 +227,16 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
         " SPED.VLR_ICMS_OP_IT, SPED.VLR_BASE_SUBS_CONV_IT, SPED.VLR_ICMS_SUBS_CONV_IT, SPED.CD_MOV_OP,"
         " SPED.ALIQ_INTERNA_PROD, SPED.FLAG_CST_60_PARA_SPED, SPED.INUTILIZADO, SPED.UN_MED";
     // The C101's DAR of the linked output invoice, summed once per invoice for the whole query rather
-    // than read by a statement per document: the rows to the destination whose invoice some entry
-    // returns (of any company, as the invoice is matched by branch and number).
+    // than read by a statement per document: the company's rows to the destination whose invoice some
+    // entry returns. Left joined: an entry without a DAR keeps its C100.
     const std::string darSaida =
-        " LEFT OUTER JOIN (SELECT D.CD_FILIAL, D.CD_NF, SUM(D.VLR_DAR_RECOLHER) AS VLR_DAR_ORIG"
-        " FROM EST_NF_SAI_DAR D WHERE D.UF_DESTINO = 1 AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L"
+        " LEFT OUTER JOIN (SELECT D.CD_EMP, D.CD_FILIAL, D.CD_NF, SUM(D.VLR_DAR_RECOLHER) AS VLR_DAR_ORIG"
+        " FROM EST_NF_SAI_DAR D WHERE D.CD_EMP = " +
+        empresa() +
+        " AND D.UF_DESTINO = 1 AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L"
         " WHERE L.CD_EMP = D.CD_EMP AND L.CD_FILIAL = D.CD_FILIAL AND L.CD_NF_SAI = D.CD_NF)"
-        " GROUP BY D.CD_FILIAL, D.CD_NF) DAR_SAI ON DAR_SAI.CD_FILIAL = SPED.CD_FILIAL"
-        " AND DAR_SAI.CD_NF = SPED.CD_NF_SAI";
+        " GROUP BY D.CD_EMP, D.CD_FILIAL, D.CD_NF) DAR_SAI ON DAR_SAI.CD_EMP = SPED.CD_EMP"
+        " AND DAR_SAI.CD_FILIAL = SPED.CD_FILIAL AND DAR_SAI.CD_NF = SPED.CD_NF_SAI";
     if (ApuraC101(g)) s += ", ISNULL(DAR_SAI.VLR_DAR_ORIG, 0) AS VLR_DAR_ORIG";
     if (g.mFilialNaoOptanteRotRS == 1)
         s += ", " + ResponsavelRetencaoSql("SPED.") + " AS COD_RESP_RET_RS, CASE WHEN " +

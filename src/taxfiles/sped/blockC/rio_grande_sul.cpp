@@ -106,13 +106,13 @@ void Monta_Sql_C185(ContextoGeracao& g, const OpcoesGeracao& o, const std::strin
 
 void Monta_Sql_C186(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    // No company condition, as the view's rows are the branches' own.
+    // The company's rows only: COD_CONTROLE names branch and document, not the company.
     g.mSqlC186 =
         "SELECT CD_FILIAL, COD_CONTROLE, CD_IT_SAI, CD_PROD_SAI, CST_ICMS_SAI, CFOP_SAI, COD_MOT_REST_COMPL,"
         " QUANT_CONV_SAI, NR_NF_ENT, CHV_DFE_ENTRADA, DT_ENT, CD_IT_ENTRADA, VL_UNIT_CONV_ENTRADA,"
         " VL_UNIT_ICMS_OP_CONV_ENTRADA, VL_UNIT_BC_ICMS_ST_CONV_ENTRADA, VL_UNIT_ICMS_ST_CONV_ENTRADA,"
-        " VL_UNIT_FCP_ST_CONV_ENTRADA FROM V_SPED_FISCAL_REG_C186 WHERE CD_FILIAL IN (" +
-        FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_EMI_NF_SAI", o) +
+        " VL_UNIT_FCP_ST_CONV_ENTRADA FROM V_SPED_FISCAL_REG_C186 WHERE CD_EMP = " +
+        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_EMI_NF_SAI", o) +
         " ORDER BY CD_FILIAL, CD_NF_SAI, CD_IT_SAI";
 }
 
@@ -510,8 +510,9 @@ std::string fonteTotaisRS(const ContextoGeracao& g, const OpcoesGeracao& o, cons
         doMotivo("VL_UNIT_ICMS_ST_CONV_REST", "'1', '2'") + " AS R2, " +
         doMotivo("VL_UNIT_FCP_ST_CONV_REST", "'1', '2'") + " AS F2, " +
         doMotivo("VL_UNIT_ICMS_ST_CONV_COMPL", "'3'") + " AS C2, " +
-        doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") + " AS G2 FROM V_SPED_FISCAL_REG_C185 WHERE CD_FILIAL IN (" +
-        lista + ") AND " + PeriodoSql("DT_SAIDA", o);
+        doMotivo("VL_UNIT_FCP_ST_CONV_COMPL", "'3'") +
+        " AS G2 FROM V_SPED_FISCAL_REG_C185 WHERE CD_EMP = " + empresa() + " AND CD_FILIAL IN (" + lista +
+        ") AND " + PeriodoSql("DT_SAIDA", o);
     if (!RegistroNoLeiaute(g, "C181")) return c185;
     return "SELECT COD_MOT_REST_COMPL, " + positivo("VLR_UNIT_ICMS_OP_ESTOQUE_CONV_SAIDA") + " AS A1, " +
            positivo("QUANT_CONV") + " AS Q1, " + doMotivo("VL_UNIT_ICMS_ST_CONV_REST", restituiC181) +

@@ -50,8 +50,9 @@ std::string joinTributacao()
                "QT_EST AND F.VLR_PROD = " + i + "VLR_PROD";
     return " OUTER APPLY DBO.UFD_EST_PROD_TRIB(" + i + "CD_EMP, " + i +
            "CD_FILIAL, (SELECT TOP 1 CD_MOV_OP FROM GLB_MOV_OP WHERE TP_MOV_OP_TRANSA = 1 AND TP_MOV = 0 AND "
-           "STS_MOV = 0 ORDER BY CD_MOV_OP), (SELECT TOP 1 CD_CLI FROM RC_CLI WHERE CONS_FINAL = 1 AND "
-           "STS_CLI = 0 "
+           "STS_MOV = 0 ORDER BY CD_MOV_OP), (SELECT TOP 1 CD_CLI FROM RC_CLI WHERE RC_CLI.CD_EMP = " +
+           i +
+           "CD_EMP AND CONS_FINAL = 1 AND STS_CLI = 0 "
            "ORDER BY CD_CLI), " +
            i + "CD_PROD, 0, 0, 0, " + i + "QT_EST, " + i + "VLR_PROD, 0, 0, 0, 0, 0, 0) F";
 }
