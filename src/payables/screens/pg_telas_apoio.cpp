@@ -151,6 +151,18 @@ constexpr const char* kRecusaDigitosCelula = "O valor informado tem mais de 15 d
 std::optional<Decimal> NumeroCelula(const QString& t, std::string& recusa)
 {
     recusa.clear();
+    // A whole part too long for any number reads as no number at all: it is refused by its digits.
+    QString inteira = t.trimmed().section(',', 0, 0).remove('.');
+    if (inteira.startsWith('-') || inteira.startsWith('+')) inteira.remove(0, 1);
+    while (inteira.startsWith('0'))
+        inteira.remove(0, 1);
+    bool digitos = !inteira.isEmpty();
+    for (QChar c : inteira)
+        digitos = digitos && c.isDigit();
+    if (digitos && static_cast<size_t>(inteira.size()) + 2 > kDigitosCelula) {
+        recusa = kRecusaDigitosCelula;
+        return std::nullopt;
+    }
     std::optional<Decimal> v;
     try {
         v = numeroTela(t);

@@ -390,7 +390,9 @@ TEST_P(DivisaoCentroCusto, EndsWholeOrRefusedWithNothingWritten)
             EXPECT_EQ(ui.caixas.size(), caixas) << d.texto;
         }
     }
-    if (c.grade.empty()) EXPECT_EQ(tela->controle<QLabel>("LBL_TOT_RATEIO")->text(), c.total);
+    if (c.grade.empty()) {
+        EXPECT_EQ(tela->controle<QLabel>("LBL_TOT_RATEIO")->text(), c.total);
+    }
     const V antes = linhasPagarBanco();
     UiProfundidade uiA;
     uiA.respostasCaixa.push_back(vbYes);

@@ -499,7 +499,9 @@ TEST_P(DespRatBloqueio, ASaveTouchingAClosedMonthWritesNothing)
     tela->Acao_momento();
     ASSERT_TRUE(despesas()->editaCelula(1, 2, "60"));
     ASSERT_TRUE(despesas()->editaCelula(2, 2, "40"));
-    if (c.mesDigitado) ASSERT_TRUE(despesas()->editaCelula(1, 4, c.mesDigitado));
+    if (c.mesDigitado) {
+        ASSERT_TRUE(despesas()->editaCelula(1, 4, c.mesDigitado));
+    }
     const V antes = linhasPagarBanco();
     UiProfundidade uiA;
     uiA.respostasCaixa.push_back(vbYes);
