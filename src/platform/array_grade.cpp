@@ -136,6 +136,7 @@ bool ModeloArrayGrade::setData(const QModelIndex& indice, const QVariant& valor,
 
 Qt::ItemFlags ModeloArrayGrade::flags(const QModelIndex& indice) const
 {
+    if (indice.isValid() && somenteLeitura(indice.column())) return QAbstractTableModel::flags(indice);
     return QAbstractTableModel::flags(indice) | Qt::ItemIsEditable;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 #include <QStringList>
 #include <vector>
 
@@ -44,7 +45,8 @@ class ArrayGrade {
 };
 
 // Shows an ArrayGrade in a view: row i of the model is the array's row LowerBound(1)+i, column j its
-// column LowerBound(2)+j. Edits are written into the array as text.
+// column LowerBound(2)+j. Edits are written into the array as text; every column can be typed into
+// except those the screen keeps for the program's own writes.
 class ModeloArrayGrade : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -53,6 +55,9 @@ class ModeloArrayGrade : public QAbstractTableModel {
     ArrayGrade* array() const { return array_; }
     void defineArray(ArrayGrade* array);
     void defineTitulos(const QStringList& titulos) { titulos_ = titulos; }
+    // Columns (from 0) that the program fills and the user cannot type into.
+    void defineColunasSomenteLeitura(const QList<int>& colunas) { somenteLeitura_ = colunas; }
+    bool somenteLeitura(int coluna) const { return somenteLeitura_.contains(coluna); }
     // Tells the views that the array's bounds or values changed.
     void recarrega();
 
@@ -66,6 +71,7 @@ class ModeloArrayGrade : public QAbstractTableModel {
   private:
     ArrayGrade* array_;
     QStringList titulos_;
+    QList<int> somenteLeitura_;
 };
 
 } // namespace ambrel

@@ -15,6 +15,7 @@
 #include "data/interface_usuario.h"
 #include "data/mensagens.h"
 #include "data/texto.h"
+#include "data/trata_erro.h"
 #include "platform/erro.h"
 
 namespace ambrel {
@@ -218,7 +219,8 @@ int GradeDados::linhaAtual() const
 bool GradeDados::editaCelula(int linha, int coluna, const QString& valor)
 {
     ArrayGrade* a = array();
-    if (!a || linha < a->LowerBound(1) || linha > a->UpperBound(1)) return false;
+    if (!a || linha < a->LowerBound(1) || linha > a->UpperBound(1) || modelo_->somenteLeitura(coluna))
+        return false;
     bool linhaVazia = true;
     for (int c = 0; c < numColunas() && linhaVazia; ++c)
         linhaVazia = celula(linha, c).isEmpty();
@@ -228,15 +230,28 @@ bool GradeDados::editaCelula(int linha, int coluna, const QString& valor)
         bool& f;
         ~Gravando() { f = false; }
     } gravando{gravandoCelula_ = true};
-    if (BeforeColUpdate) BeforeColUpdate(e);
+    // The handlers run inside the view's event handling, which no error may cross.
+    auto seguro = [this](const std::function<void()>& passo) {
+        try {
+            passo();
+            return true;
+        } catch (const ErroSistema& erro) {
+            bool conexao = false;
+            TrataErro(erro, true, false, false, conexao, false, window()->objectName().toStdString());
+            return false;
+        }
+    };
+    if (BeforeColUpdate && !seguro([&] { BeforeColUpdate(e); })) e.cancelar = true;
     if (e.cancelar) {
         modelo_->recarrega();
         return false;
     }
     defineCelula(linha, coluna, e.valor);
-    if (AfterColUpdate) AfterColUpdate(coluna);
-    if (linhaVazia && AfterInsert) AfterInsert();
-    if (AfterUpdate) AfterUpdate();
+    seguro([&] {
+        if (AfterColUpdate) AfterColUpdate(coluna);
+        if (linhaVazia && AfterInsert) AfterInsert();
+        if (AfterUpdate) AfterUpdate();
+    });
     return true;
 }
 

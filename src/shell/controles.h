@@ -72,13 +72,16 @@ struct EdicaoCelula {
 // outside an editor when no shortcut of the window takes the key: on a screen the shortcut menu's
 // "Incluir" has F2), whose column argument screens ignore. KeyPress sees each typed character of
 // the grid and its cell editor with the grid column, and drops it by setting the key to 0.
-// With pontoVirgula a "." typed in the grid arrives as ",".
+// With pontoVirgula a "." typed in the grid arrives as ",". An error raised in a screen's handler of
+// a cell edit stays in the grid: the edit is cancelled and the error goes to the central handler.
 class GradeDados : public QTableView {
     Q_OBJECT
   public:
     explicit GradeDados(QWidget* parent = nullptr);
     void defineColunas(const QStringList& titulos);
     int numColunas() const { return titulos_.size(); }
+    // Columns that only the program writes (defineCelula): no editor opens, a typed value is refused.
+    void defineColunasSomenteLeitura(const QList<int>& colunas) { modelo_->defineColunasSomenteLeitura(colunas); }
     void defineArray(ArrayGrade* array);
     ArrayGrade* array() const { return modelo_->array(); }
     ModeloArrayGrade* modelo() const { return modelo_; }

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "data/interface_usuario.h"
+#include "platform/erro.h"
 #include "shell/controles.h"
 #include "shell/menu_popup.h"
 #include "support/ui_roteirizada.h"
@@ -78,6 +80,32 @@ TEST(GradeDados, TheCellButtonOfAColumnRaisesTheSearch)
     EXPECT_TRUE(g.visualRect(g.currentIndex()).contains(botao->geometry().center()));
     botao->click();
     EXPECT_EQ(pesquisas, 1);
+}
+
+// A column the program fills takes no typing; an error raised by a screen's cell check stays in the
+// grid: the edit is cancelled, the old text kept, and the error goes to the central handler.
+TEST(GradeDados, ProgramColumnsAndAFailingCellCheck)
+{
+    teste::UIRoteirizada ui;
+    ArrayGrade a(1, 2, 1, 2);
+    GradeDados g;
+    g.defineColunas({"A", "B"});
+    g.defineArray(&a);
+    g.defineColunasSomenteLeitura({1});
+    EXPECT_FALSE(g.model()->flags(g.model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(g.model()->flags(g.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(g.editaCelula(1, 1, "42"));
+    g.defineCelula(1, 1, "40");
+    EXPECT_EQ(g.celula(1, 1), "40");
+
+    g.BeforeColUpdate = [](EdicaoCelula& e) {
+        if (e.valor == "erro") throw ErroSistema(6, "Estouro: o valor excede o limite dos números.");
+    };
+    EXPECT_TRUE(g.editaCelula(1, 0, "a"));
+    ui.respostasErro.push_back(kRespostaCancelar);
+    EXPECT_FALSE(g.editaCelula(1, 0, "erro"));
+    EXPECT_EQ(g.celula(1, 0), "a");
+    ASSERT_EQ(ui.erros.size(), 1u);
 }
 
 // Every column keeps room for its whole title, after a reload of its array too.

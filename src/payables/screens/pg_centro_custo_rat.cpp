@@ -89,6 +89,29 @@ std::optional<std::string> ValidaRateioCentroCusto(long cdRatDesp, bool gradePre
     return std::nullopt;
 }
 
+bool ParteContraLinha(const Decimal& parte, const Decimal& valorDespesa)
+{
+    return (parte.negativo() && valorDespesa > Decimal(0)) || (parte > Decimal(0) && valorDespesa.negativo());
+}
+
+bool LinhaCentroCusto(const ArrayGrade& centros, int linha)
+{
+    if (linha < centros.LowerBound(1) || linha > centros.UpperBound(1)) return false;
+    const db::Valor& v = centros.Value(linha, 1);
+    return !v.nulo() && !Apara(v.texto()).empty();
+}
+
+Decimal TotalRateioCentroCusto(const ArrayGrade& centros)
+{
+    Decimal total;
+    for (int r = centros.LowerBound(1); r <= centros.UpperBound(1); ++r) {
+        if (!LinhaCentroCusto(centros, r)) continue;
+        const db::Valor& v = centros.Value(r, 4);
+        if (auto d = numeroTela(u(v.nulo() ? std::string() : v.texto()))) total += *d;
+    }
+    return total;
+}
+
 PG_CENTRO_CUSTO_RAT::PG_CENTRO_CUSTO_RAT(QWidget* parent) : QWidget(parent)
 {
     PreparaTelaFilha(this, kNome, "Contas a pagar - Rateio de centro de custo");
@@ -177,6 +200,8 @@ void PG_CENTRO_CUSTO_RAT::montaTela()
     grade->defineColunas({u("Código red."), u("Descrição centro de custo"), u("% Perc"), u("Valor Rateio"),
                           u("Código interno")});
     grade->pontoVirgula = true;
+    // The description and the internal code follow the reduced code typed or the search's pick.
+    grade->defineColunasSomenteLeitura({1, 4});
     l->addWidget(grade, 20, 0, 1, 6);
     auto* tot = new QLabel(frame);
     tot->setObjectName("LBL_TOT_RATEIO");
@@ -600,12 +625,7 @@ void PG_CENTRO_CUSTO_RAT::CarregaRateioCentroCusto()
 
 void PG_CENTRO_CUSTO_RAT::totaliza()
 {
-    Decimal total;
-    for (int r = 1; r <= mArrCentroCusto.UpperBound(1); ++r) {
-        const db::Valor& v = mArrCentroCusto.Value(r, 4);
-        if (auto d = numeroTela(u(v.nulo() ? std::string() : v.texto()))) total += *d;
-    }
-    controle<QLabel>("LBL_TOT_RATEIO")->setText(u(padrao(total)));
+    controle<QLabel>("LBL_TOT_RATEIO")->setText(u(padrao(TotalRateioCentroCusto(mArrCentroCusto))));
 }
 
 void PG_CENTRO_CUSTO_RAT::CarregaCentrosSelecionados()
@@ -704,20 +724,31 @@ void PG_CENTRO_CUSTO_RAT::antesAtualizar(EdicaoCelula& e)
     }
     case 2:
     case 3: {
-        const auto numero = numeroTela(e.valor);
+        std::string recusa;
+        const auto numero = NumeroCelula(e.valor, recusa);
         if (!numero) {
+            if (!recusa.empty()) MostraAdvertencia(recusa);
             e.cancelar = true;
             return;
         }
-        if (e.coluna == 2) {
-            const ParteRateio p = RateioPorPercentual(*numero, mVlrDespesa);
-            e.valor = u(padrao(p.percentual));
-            grade->defineCelula(e.linha, 3, u(padrao(p.valor)));
-        } else {
-            const ParteRateio p = RateioPorValor(*numero, mVlrDespesa);
-            e.valor = u(padrao(p.valor));
-            grade->defineCelula(e.linha, 2, u(padrao(p.percentual)));
+        const bool percentual = e.coluna == 2;
+        if (percentual ? numero->negativo() : ParteContraLinha(*numero, mVlrDespesa)) {
+            MostraAdvertencia(kParteContraLinha);
+            e.cancelar = true;
+            return;
         }
+        ParteRateio p;
+        const auto outra = ResultadoCelula([&] {
+            p = percentual ? RateioPorPercentual(*numero, mVlrDespesa) : RateioPorValor(*numero, mVlrDespesa);
+            return percentual ? p.valor : p.percentual;
+        });
+        if (!outra) {
+            MostraAdvertencia(kRecusaLimiteCelula);
+            e.cancelar = true;
+            return;
+        }
+        e.valor = u(padrao(percentual ? p.percentual : p.valor));
+        grade->defineCelula(e.linha, percentual ? 3 : 2, u(padrao(*outra)));
         return;
     }
     default:
@@ -730,11 +761,29 @@ void PG_CENTRO_CUSTO_RAT::Gravar()
     auto* grade = controle<GradeDados>("TDBGridCentroCusto");
     ConfirmaEdicaoGrid(grade);
     if (MostraPergunta("Deseja gravar a duplicata atual?") != vbYes) return;
-    const Decimal total = numeroTela(controle<QLabel>("LBL_TOT_RATEIO")->text()).value_or(Decimal(0));
-    if (auto erro = ValidaRateioCentroCusto(mCdRatDesp, !Apara(grade->celula(1, 0).toStdString()).empty(),
-                                            mVlrDespesa, total)) {
+    // The total of the rows that the save writes: a row without a code counts for nothing.
+    if (auto erro = ValidaRateioCentroCusto(mCdRatDesp, LinhaCentroCusto(mArrCentroCusto, 1), mVlrDespesa,
+                                            TotalRateioCentroCusto(mArrCentroCusto))) {
         MostraAdvertencia(*erro);
         SetaFoco(mCdRatDesp == 0 ? controle<QWidget>("MSHFlexGridRelacaoDespesas") : grade);
+        return;
+    }
+    for (int r = 1; r <= mArrCentroCusto.UpperBound(1); ++r)
+        if (LinhaCentroCusto(mArrCentroCusto, r) &&
+            ParteContraLinha(numeroTela(grade->celula(r, 3)).value_or(Decimal(0)), mVlrDespesa)) {
+            MostraAdvertencia(kParteContraLinha);
+            SetaFoco(grade);
+            return;
+        }
+    // A line of a month that the accounting has closed keeps its split.
+    try {
+        std::vector<DataHora> meses;
+        long filial = 0;
+        if (leMesLinha(false, meses, filial) && BloqueioContabilCobre(filial, meses)) return;
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        TrataErroTela(e, kNome);
         return;
     }
     // No second save while this one runs: the toolbar offers nothing, and no window messages run
@@ -749,6 +798,10 @@ void PG_CENTRO_CUSTO_RAT::Gravar()
                 MostraInconsistencia(kTituloAlterado);
                 return false;
             }
+            // Its month as held now: closed since the check above, the split stays as it was.
+            std::vector<DataHora> meses;
+            long filial = 0;
+            if (!leMesLinha(true, meses, filial) || BloqueioContabilCobre(filial, meses)) return false;
             return ExcluiRegistro("PG_DESP_RAT_CTB_CENTRO_CUSTO",
                                   "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + Sql(mCdRatDesp)) &&
                    gravaCentrosCusto();
@@ -790,15 +843,37 @@ bool PG_CENTRO_CUSTO_RAT::reservaLinhaCarregada()
     return rs.recordCount() == 1;
 }
 
+bool PG_CENTRO_CUSTO_RAT::leMesLinha(bool reserva, std::vector<DataHora>& meses, long& filial)
+{
+    meses.clear();
+    db::Recordset rs = SelecionaFinanceiro(reserva ? "PG_DESP_RAT WITH (UPDLOCK, ROWLOCK)" : "PG_DESP_RAT",
+                                           "CD_FILIAL, MES_ANO_REF",
+                                           "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP = " + Sql(mCdRatDesp));
+    if (rs.eof()) return false;
+    filial = static_cast<long>(rs["CD_FILIAL"].inteiroOu(0));
+    if (!rs["MES_ANO_REF"].nulo()) meses.push_back(rs["MES_ANO_REF"].dataHora());
+    return true;
+}
+
 bool PG_CENTRO_CUSTO_RAT::gravaCentrosCusto()
 {
     auto* grade = controle<GradeDados>("TDBGridCentroCusto");
     for (int r = 1; r <= mArrCentroCusto.UpperBound(1); ++r) {
-        if (grade->celula(r, 0).isEmpty()) continue;
+        if (!LinhaCentroCusto(mArrCentroCusto, r)) continue;
         const Decimal valor = numeroTela(grade->celula(r, 3)).value_or(Decimal(0));
+        // Only a cost centre that takes postings, the one its reduced code names.
+        const long centro = numeroTexto(grade->celula(r, 4));
+        db::Recordset cc = SelecionaFinanceiro("CTB_CENTRO_CUSTO", "CD_CENTRO_CTB",
+                                               "CD_EMP = " + EmpSql() + " AND CD_CENTRO_CTB = " + Sql(centro) +
+                                                   " AND CD_CENTRO_CTB_REDU = " +
+                                                   Sql(numeroTexto(grade->celula(r, 0))) + " AND CNT_LANCTO = 1");
+        if (cc.eof()) {
+            MostraAdvertencia("Centro de custo não permite lançamento.");
+            return false;
+        }
         if (!IncluiPares("PG_DESP_RAT_CTB_CENTRO_CUSTO",
                          {{"CD_EMP", EmpSql()},
-                          {"CD_CENTRO_CTB", Sql(numeroTexto(grade->celula(r, 4)))},
+                          {"CD_CENTRO_CTB", Sql(centro)},
                           {"CD_RAT_DESP", Sql(mCdRatDesp)},
                           {"VLR_RAT_DESP", NumeroSql(valor)},
                           {"DT_CAD", FormataDataSql()},
@@ -829,6 +904,7 @@ void PG_CENTRO_CUSTO_RAT::MenuLista()
         cred->controle<QLineEdit>("TXT_ANO")->setText(u(zeros(ano, 4)));
         cred->setEnabled(true);
         cred->BuscaPgCred(0);
+        tituloVisualizado_ = cred;
         TrazParaFrente(*cred);
     } catch (const ProgramaEncerrado&) {
         throw;
@@ -893,6 +969,7 @@ void PG_CENTRO_CUSTO_RAT::closeEvent(QCloseEvent* e)
 bool PG_CENTRO_CUSTO_RAT::event(QEvent* e)
 {
     TrataAtivacao(this, this, e, mEstado);
+    if (e->type() == QEvent::WindowActivate) tituloVisualizado_ = nullptr;
     if (e->type() == QEvent::WindowDeactivate && parentWidget() && isVisible()) {
         // Another child window of the main window taking over asks this one to close; a refused
         // close brings it back to the front, so a mandatory split stays in front until done.
@@ -901,10 +978,12 @@ bool PG_CENTRO_CUSTO_RAT::event(QEvent* e)
             if (!eu) return;
             QWidget* ativa = QApplication::activeWindow();
             if (!ativa || ativa == eu || ativa->parentWidget() != eu->parentWidget()) return;
-            if (!eu->close()) {
-                eu->raise();
-                eu->activateWindow();
+            // The title the user asked to see: this screen stays open behind it, as typed.
+            if (eu->tituloVisualizado_ && ativa == eu->tituloVisualizado_) {
+                eu->tituloVisualizado_ = nullptr;
+                return;
             }
+            if (!eu->close()) TrazParaFrente(*eu);
         });
     }
     return QWidget::event(e);

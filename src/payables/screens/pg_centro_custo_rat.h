@@ -7,12 +7,14 @@
 // functions below, so it is tested without the screen.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/array_grade.h"
+#include "platform/data_hora.h"
 #include "platform/db/valor.h"
 #include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
@@ -37,6 +39,15 @@ ParteRateio RateioIgual(const Decimal& valorDespesa, int escolhidos);
 // The save check: the message of the first failure, nullopt when the split may be saved.
 std::optional<std::string> ValidaRateioCentroCusto(long cdRatDesp, bool gradePreenchida,
                                                    const Decimal& valorDespesa, const Decimal& totalRateio);
+// True when a share (a value, or a percentage taken as a share of a positive line) has the sign
+// opposite to the line's value: it would charge one cost centre what the line gives to the others.
+bool ParteContraLinha(const Decimal& parte, const Decimal& valorDespesa);
+inline constexpr const char* kParteContraLinha =
+    "O rateio do centro de custo não pode ter sinal contrário ao valor da despesa.";
+// The grid's rows that the save writes are those whose "Código red." (column 1) is filled.
+bool LinhaCentroCusto(const ArrayGrade& centros, int linha);
+// The total of the split: the "Valor Rateio" (column 4) of the rows that the save writes.
+Decimal TotalRateioCentroCusto(const ArrayGrade& centros);
 
 class PG_CENTRO_CUSTO_RAT : public QWidget, public TelaProtocolo {
     Q_OBJECT
@@ -107,7 +118,14 @@ class PG_CENTRO_CUSTO_RAT : public QWidget, public TelaProtocolo {
     bool reservaLinhaCarregada();
     void marcaLinha(int linha, bool marcada);
     void habilitaPgCred(bool habilitado);
+    // The selected line's month (MES_ANO_REF) and branch, read afresh, with an update lock inside
+    // the save's transaction; false when the line is gone.
+    bool leMesLinha(bool reserva, std::vector<DataHora>& meses, long& filial);
     bool fechando_ = false;
+    // The title screen that "Visualizar dados da duplicata" brought to the front: its activation is
+    // the user's own request, not a move away from an unfinished split. Cleared once used, or when this
+    // screen is active again.
+    QPointer<QWidget> tituloVisualizado_;
 };
 
 // The screen as a child of the main window, one instance, made and loaded on first use.

@@ -628,16 +628,29 @@ void PG_DESP_RAT::antesAtualizarDespesa(EdicaoCelula& e)
     }
     case 2:
     case 3: {
-        const auto v = numeroTela(e.valor);
+        std::string recusa;
+        const auto v = NumeroCelula(e.valor, recusa);
         if (!v) {
+            if (!recusa.empty()) MostraAdvertencia(recusa);
+            e.cancelar = true;
+            return;
+        }
+        // An amount on a total of 0 gives no percentage: the percentage cell stays as it is.
+        if (e.coluna == 3 && total.zero()) {
+            e.valor = u(padrao(*v));
+            return;
+        }
+        // The other cell of the line, when a cell can hold it.
+        const auto outra = ResultadoCelula([&] {
+            return (e.coluna == 2 ? *v * total / Decimal(100) : *v / total * Decimal(100)).arredondado(2);
+        });
+        if (!outra) {
+            MostraAdvertencia(kRecusaLimiteCelula);
             e.cancelar = true;
             return;
         }
         e.valor = u(padrao(*v));
-        if (e.coluna == 2)
-            grade->defineCelula(e.linha, 3, u(padrao((*v * total / Decimal(100)).arredondado(2))));
-        else if (!total.zero())
-            grade->defineCelula(e.linha, 2, u(padrao((*v / total * Decimal(100)).arredondado(2))));
+        grade->defineCelula(e.linha, e.coluna == 2 ? 3 : 2, u(padrao(*outra)));
         return;
     }
     case 4: {
@@ -671,6 +684,16 @@ void PG_DESP_RAT::Gravar()
                                       : controle<QWidget>("TDBGridDespesa"));
         return;
     }
+    // The save deletes every stored line of the title and writes the typed ones: none of those months
+    // may be closed by the accounting.
+    try {
+        if (BloqueioContabilCobre(filial(), mesesRateio())) return;
+    } catch (const ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroSistema& e) {
+        TrataErroTela(e, kNome);
+        return;
+    }
     // No second save while this one runs: the toolbar offers nothing, and no window messages run
     // until the commit.
     MostraAmpulheta();
@@ -684,6 +707,8 @@ void PG_DESP_RAT::Gravar()
                     MostraInconsistencia(kTituloAlterado);
                     return false;
                 }
+                // A lock recorded since the check above, with the lines now held.
+                if (BloqueioContabilCobre(filial(), mesesRateio())) return false;
                 if (!ExcluiRateio() || !GravaRateio()) return false;
                 gravadas = leRateioGravado(false);
                 return true;
@@ -734,6 +759,19 @@ std::vector<std::map<std::string, db::Valor>> PG_DESP_RAT::leRateioGravado(bool 
     for (; !rs.eof(); rs.moveNext())
         r.push_back(GuardaLinhaConferida(rs, kLinhaRateio));
     return r;
+}
+
+std::vector<DataHora> PG_DESP_RAT::mesesRateio() const
+{
+    std::vector<DataHora> meses;
+    for (const auto& linha : mRateioCarregado)
+        if (auto m = linha.find("MES_ANO_REF"); m != linha.end() && !m->second.nulo())
+            meses.push_back(m->second.dataHora());
+    for (int r = 1; r <= mArrDespesas.UpperBound(1); ++r)
+        if (temCodigo(mArrDespesas, r))
+            if (auto m = DataHora::deTextoBr("01/" + celula(mArrDespesas, r, kRatMes).trimmed().toStdString()))
+                meses.push_back(*m);
+    return meses;
 }
 
 bool PG_DESP_RAT::reservaRateioCarregado()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/array_grade.h"
+#include "platform/data_hora.h"
 #include "platform/db/valor.h"
 #include "platform/decimal.h"
 #include "shell/tela_protocolo.h"
@@ -123,6 +124,9 @@ class PG_DESP_RAT : public QWidget, public TelaProtocolo {
     // loaded (the same number of lines, each with its key, account, percentage, amount and month), for
     // the title loaded. Shows nothing.
     bool reservaRateioCarregado();
+    // The months of the lines a save deletes (those loaded, which the save finds still stored) and of
+    // the lines it writes (the first day of each typed "Mês/Ano").
+    std::vector<DataHora> mesesRateio() const;
     // The title whose lines were loaded (branch, number, year) and those lines as stored; none loaded
     // while `mRateioLido` is false.
     bool mRateioLido = false;

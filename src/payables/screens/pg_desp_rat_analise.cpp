@@ -302,12 +302,16 @@ void PG_DESP_RAT::antesAtualizarNota(EdicaoCelula& e)
     case 1:
         if (auto d = DataHora::deTextoBr(e.valor.trimmed().toStdString())) e.valor = u(d->textoBr());
         return;
-    case 2:
-        if (auto v = numeroTela(e.valor))
+    case 2: {
+        std::string recusa;
+        if (auto v = NumeroCelula(e.valor, recusa)) {
             e.valor = u(padrao(*v));
-        else
+        } else {
+            if (!recusa.empty()) MostraAdvertencia(recusa);
             e.cancelar = true;
+        }
         return;
+    }
     default:
         return;
     }

@@ -1,6 +1,8 @@
 // Shared helpers of the apportionment and settlement screens (see pg_telas_apoio.h).
 #include "payables/screens/pg_telas_apoio.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,7 +16,9 @@
 #include "data/interface_usuario.h"
 #include "data/mensagens.h"
 #include "data/trata_erro.h"
+#include "payables/engines/bloqueios.h"
 #include "platform/caixa_mascara.h"
+#include "platform/erro.h"
 #include "platform/formato_exibicao.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
@@ -129,6 +133,67 @@ std::optional<Decimal> numeroTela(const QString& t)
     const std::string s = t.trimmed().toStdString();
     if (s.empty()) return std::nullopt;
     return Decimal::deTextoBr(s);
+}
+
+namespace {
+// Significant digits of a value as a two-decimal cell shows it.
+size_t digitosCelula(const Decimal& v)
+{
+    std::string t = v.abs().textoFixo(2);
+    t.erase(std::remove(t.begin(), t.end(), '.'), t.end());
+    const size_t primeiro = t.find_first_not_of('0');
+    return primeiro == std::string::npos ? 0 : t.size() - primeiro;
+}
+constexpr size_t kDigitosCelula = 15;
+constexpr const char* kRecusaDigitosCelula = "O valor informado tem mais de 15 dígitos significativos.";
+} // namespace
+
+std::optional<Decimal> NumeroCelula(const QString& t, std::string& recusa)
+{
+    recusa.clear();
+    // A whole part too long for any number reads as no number at all: it is refused by its digits.
+    QString inteira = t.trimmed().section(',', 0, 0).remove('.');
+    if (inteira.startsWith('-') || inteira.startsWith('+')) inteira.remove(0, 1);
+    while (inteira.startsWith('0'))
+        inteira.remove(0, 1);
+    bool digitos = !inteira.isEmpty();
+    for (QChar c : inteira)
+        digitos = digitos && c.isDigit();
+    if (digitos && static_cast<size_t>(inteira.size()) + 2 > kDigitosCelula) {
+        recusa = kRecusaDigitosCelula;
+        return std::nullopt;
+    }
+    std::optional<Decimal> v;
+    try {
+        v = numeroTela(t);
+    } catch (const ErroSistema&) {
+        // Beyond every number: no cell holds it.
+        recusa = kRecusaDigitosCelula;
+        return std::nullopt;
+    }
+    if (v && digitosCelula(*v) > kDigitosCelula) {
+        recusa = kRecusaDigitosCelula;
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<Decimal> ResultadoCelula(const std::function<Decimal()>& conta)
+{
+    try {
+        const Decimal r = conta();
+        if (digitosCelula(r) > kDigitosCelula) return std::nullopt;
+        return r;
+    } catch (const ErroSistema&) {
+        return std::nullopt;
+    }
+}
+
+bool BloqueioContabilCobre(long cdFilial, const std::vector<DataHora>& datas)
+{
+    for (const DataHora& d : datas)
+        if (ExisteBloqueioContabil(d, cdFilial, "", 0, false)) return true;
+    return false;
 }
 
 void FormataFlexGrid(QTableWidget* grade, const QString& formato)

@@ -7,7 +7,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/data_hora.h"
 #include "platform/db/recordset.h"
 #include "platform/decimal.h"
 
@@ -52,6 +54,23 @@ std::string DataBr(const db::Campo& c, const std::string& vazio = "");
 long numeroTexto(const QString& t);
 // A number as the screens write it ("1.234,56", "25", "1,5"); nullopt when it is not one.
 std::optional<Decimal> numeroTela(const QString& t);
+
+// A number typed in a grid cell that shows two decimals. More decimals are rounded when the cell is
+// written; a number that then has more than 15 significant digits, which the cell could not show
+// exactly, or that no number can hold, is refused: `recusa` receives the message (else it is empty).
+// nullopt for a text that is not a number, or a refused one.
+std::optional<Decimal> NumeroCelula(const QString& t, std::string& recusa);
+// The message of a cell whose value, applied to the total it is a share of, gives a result beyond
+// what a cell can hold.
+inline constexpr const char* kRecusaLimiteCelula =
+    "O valor informado, aplicado ao total, excede o limite dos números.";
+// The result of a cell's arithmetic (`conta`) when a cell can hold it: computed without overflow and
+// of at most 15 significant digits at two decimals; nullopt otherwise.
+std::optional<Decimal> ResultadoCelula(const std::function<Decimal()>& conta);
+
+// True, after ExisteBloqueioContabil's own warning, when the accounting lock of the branch covers one
+// of the dates. An apportionment is not rewritten in a month the accounting has closed.
+bool BloqueioContabilCobre(long cdFilial, const std::vector<DataHora>& datas);
 
 // Lays out a list grid from its format string ("<Lancto|^Data|>Valor"): row 0 the captions.
 void FormataFlexGrid(QTableWidget* grade, const QString& formato);

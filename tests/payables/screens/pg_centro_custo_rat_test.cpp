@@ -1,9 +1,13 @@
 // The cost-centre apportionment screen offscreen: a caller's list, the filters, selecting a line, the
 // grid's rules, the save and the closing rules; the grid's arithmetic as plain functions.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
+#include <QTest>
+#include <array>
 #include <gtest/gtest.h>
 
 #include "../engines/fixture_pagar.h"
@@ -13,6 +17,7 @@
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
+#include "shell/mdi_menu.h"
 #include "shell/pesquisa.h"
 
 using namespace ambrel;
@@ -339,3 +344,220 @@ INSTANTIATE_TEST_SUITE_P(
         MudancaLinha{"outra_linha_alterada", {"UPDATE PG_DESP_RAT SET VLR_DESP = 90 WHERE CD_RAT_DESP = 13"},
                      false}),
     [](const ::testing::TestParamInfo<MudancaLinha>& i) { return std::string(i.param.nome); });
+
+// Line 12 (200,00, stored split 40|150) typed and saved: each case ends whole or refused with nothing
+// written. The total and the save count only the rows with a reduced code (the rows written); the
+// description and the internal code are the program's; a share against the line's sign, or a number
+// no cell can hold, is refused in its cell; the save re-checks what it writes.
+namespace {
+struct Digitado {
+    int linha, coluna;
+    std::string texto;
+    bool aceito;
+    const char* mensagem; // the cell's message, nullptr for none
+};
+struct CasoDivisao {
+    const char* nome;
+    // Rows put in the grid as a load would (code, description, %, value, internal code), or none.
+    std::vector<std::array<const char*, 5>> grade;
+    std::vector<Digitado> digitado;
+    const char* total;
+    V gravado;      // line 12's split after the save; empty: refused, nothing written
+    V mensagensGravar; // the boxes after the save's question
+};
+const char* kNaoConfere = "Valor do rateio de centro de custo não confere com o valor total da despesa.";
+const char* kDigitos = "O valor informado tem mais de 15 dígitos significativos.";
+} // namespace
+
+class DivisaoCentroCusto : public TelaCentroCusto, public ::testing::WithParamInterface<CasoDivisao> {};
+
+TEST_P(DivisaoCentroCusto, EndsWholeOrRefusedWithNothingWritten)
+{
+    const CasoDivisao& c = GetParam();
+    tela->InicializaVariaveis("12", 0);
+    seleciona(12);
+    ASSERT_EQ(grade()->celula(1, 3), "150,00");
+    for (size_t r = 0; r < c.grade.size(); ++r)
+        for (int k = 0; k < 5; ++k)
+            grade()->defineCelula(static_cast<int>(r) + 1, k, c.grade[r][static_cast<size_t>(k)]);
+    for (const Digitado& d : c.digitado) {
+        const size_t caixas = ui.caixas.size();
+        EXPECT_EQ(grade()->editaCelula(d.linha, d.coluna, u(d.texto)), d.aceito) << d.texto;
+        if (d.mensagem) {
+            ASSERT_EQ(ui.caixas.size(), caixas + 1) << d.texto;
+            EXPECT_EQ(ui.caixas.back().texto, d.mensagem);
+        } else {
+            EXPECT_EQ(ui.caixas.size(), caixas) << d.texto;
+        }
+    }
+    if (c.grade.empty()) {
+        EXPECT_EQ(tela->controle<QLabel>("LBL_TOT_RATEIO")->text(), c.total);
+    }
+    const V antes = linhasPagarBanco();
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    for (int p : uiA.profundidades)
+        EXPECT_EQ(p, 0);
+    V esperadas{"Deseja gravar a duplicata atual?"};
+    esperadas.insert(esperadas.end(), c.mensagensGravar.begin(), c.mensagensGravar.end());
+    EXPECT_EQ(uiA.textos(), esperadas);
+    if (c.gravado.empty()) {
+        EXPECT_EQ(linhasPagarBanco(), antes);
+        EXPECT_EQ(codigos(), V{"12"});
+    } else {
+        EXPECT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB, VLR_RAT_DESP", "CD_CENTRO_CTB",
+                         "CD_RAT_DESP = 12"),
+                  c.gravado);
+        EXPECT_EQ(codigos(), V{""});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DivisaoCentroCusto,
+    ::testing::Values(
+        // 150,00 on centre 4 and 50,00 on a row without a code: the total reads 150,00, not 200,00.
+        CasoDivisao{"linha_sem_codigo_nao_conta", {}, {{2, 3, "50", true, nullptr}}, "150,00", {}, {kNaoConfere}},
+        // "Código interno" is not typed: 42 (no postings), 999 (none) and "abc" are refused.
+        CasoDivisao{"codigo_interno_e_do_programa",
+                    {},
+                    {{1, 4, "42", false, nullptr},
+                     {1, 4, "999", false, nullptr},
+                     {1, 4, "abc", false, nullptr},
+                     {1, 1, "OUTRO", false, nullptr},
+                     {1, 3, "200", true, nullptr}},
+                    "200,00",
+                    {"40|200"},
+                    {}},
+        // -50,00 or -25 % beside 200,00 + 50,00 is refused in the cell; the total stays 250,00.
+        CasoDivisao{"parte_contra_a_linha",
+                    {},
+                    {{1, 3, "200", true, nullptr},
+                     {2, 0, "5", true, nullptr},
+                     {2, 3, "50", true, nullptr},
+                     {3, 0, "7", true, nullptr},
+                     {3, 3, "-50", false, kParteContraLinha},
+                     {3, 2, "-25", false, kParteContraLinha}},
+                    "250,00",
+                    {},
+                    {kNaoConfere}},
+        CasoDivisao{"numero_que_a_celula_nao_guarda",
+                    {},
+                    {{1, 2, "99999999999999999999999999,99", false, kDigitos},
+                     {1, 3, "1234567890123456", false, kDigitos},
+                     {1, 3, std::string(40, '9'), false, kDigitos},
+                     {1, 3, "199,996", true, nullptr},
+                     {1, 3, "200", true, nullptr}},
+                    "200,00",
+                    {"40|200"},
+                    {}},
+        CasoDivisao{"divisao_inteira",
+                    {},
+                    {{1, 3, "100", true, nullptr}, {2, 0, "5", true, nullptr}, {2, 2, "50", true, nullptr}},
+                    "200,00",
+                    {"40|100", "41|100"},
+                    {}},
+        // Rows that reach the save without the cells' checks (a split stored before) are checked again.
+        CasoDivisao{"parte_contra_a_linha_guardada",
+                    {{"000004", "LOJA", "125,00", "250,00", "000040"},
+                     {"000005", "ADMINISTRACAO", "-25,00", "-50,00", "000041"}},
+                    {},
+                    "",
+                    {},
+                    {kParteContraLinha}},
+        CasoDivisao{"centro_sem_lancamentos",
+                    {{"000006", "SINTETICO", "100,00", "200,00", "000042"}},
+                    {},
+                    "",
+                    {},
+                    {"Centro de custo não permite lançamento.", "Transação não efetuada."}},
+        CasoDivisao{"codigo_interno_de_outro_centro",
+                    {{"000004", "LOJA", "100,00", "200,00", "000999"}},
+                    {},
+                    "",
+                    {},
+                    {"Centro de custo não permite lançamento.", "Transação não efetuada."}}),
+    [](const ::testing::TestParamInfo<CasoDivisao>& i) { return std::string(i.param.nome); });
+
+// The accounting lock of the line's branch covering its month (MES_ANO_REF) keeps its stored split;
+// a released lock, or one of another branch or company, does not count.
+TEST_F(TelaCentroCusto, ALineOfAMonthClosedByTheAccountingKeepsItsSplit)
+{
+    executaNativo("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+                  "(1, 1, '2024-02-29', 'N'), (1, 1, '2024-03-31', 'S'), (1, 2, '2024-03-31', 'N'), "
+                  "(2, 1, '2024-03-31', 'N');");
+    tela->InicializaVariaveis("12,13", 0);
+    const V antes = linhasPagarBanco();
+    seleciona(13); // 02/2024, split 40|60 + 41|40 as stored
+    {
+        UiProfundidade uiA;
+        uiA.respostasCaixa.push_back(vbYes);
+        tela->Gravar();
+        EXPECT_EQ(uiA.textos(), (V{"Deseja gravar a duplicata atual?",
+                                   "Esta data está bloqueada pela contabilidade\r\nFilial.: 001\r\nNão é "
+                                   "possível gerar/alterar movimentos para esta data"}));
+        EXPECT_EQ(uiA.profundidades, (std::vector<int>{0, 0}));
+    }
+    EXPECT_EQ(linhasPagarBanco(), antes);
+    EXPECT_EQ(codigos(), (V{"12", "13"}));
+
+    seleciona(12); // 03/2024
+    ASSERT_TRUE(grade()->editaCelula(1, 3, "200"));
+    ui.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    EXPECT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_RAT_DESP, CD_CENTRO_CTB, VLR_RAT_DESP",
+                     "CD_RAT_DESP, CD_CENTRO_CTB"),
+              (V{"12|40|200", "13|40|60", "13|41|40"}));
+    EXPECT_EQ(codigos(), V{"13"});
+}
+
+// "Visualizar dados da duplicata" on a mandatory split: the title comes to the front with the keyboard
+// and nothing is asked; the split stays typed behind it. A later move away from this screen still
+// warns and brings it back.
+TEST_F(TelaCentroCusto, ViewingTheTitleOfAMandatorySplitAsksNothingAndALaterMoveStillWarns)
+{
+    auto ativa = [](QWidget* w) { return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }); };
+    MDI_MENU& menu = MdiMenu();
+    menu.show();
+    QPointer<PG_CENTRO_CUSTO_RAT> centro = &AbrePgCentroCustoRat(&menu);
+    QPointer<PG_CRED> titulo = &AbrePgCred(&menu);
+    centro->boolObrigaCentroCusto = true;
+    centro->CentroCustoPrimeiroPlano = true;
+    ASSERT_TRUE(centro->InicializaVariaveis("10,12", 0));
+    TrazParaFrente(*centro);
+    ASSERT_TRUE(ativa(centro));
+    auto* listaCentro = centro->controle<QTableWidget>("MSHFlexGridRelacaoDespesas");
+    listaCentro->setCurrentCell(2, 3);
+    centro->SelecionaLinha();
+    auto* gradeCentro = centro->controle<GradeDados>("TDBGridCentroCusto");
+    ASSERT_TRUE(gradeCentro->editaCelula(1, 3, "120"));
+
+    const size_t caixas = ui.caixas.size();
+    ui.respostasMenu.push_back(1);
+    centro->MenuLista();
+    EXPECT_TRUE(ativa(titulo));
+    QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.caixas.size(), caixas);
+    EXPECT_EQ(QApplication::activeWindow(), titulo.data());
+    EXPECT_TRUE(titulo->isEnabled());
+    EXPECT_EQ(titulo->controle<QLineEdit>("TxtDUP")->text(), "2400002");
+    ASSERT_FALSE(centro.isNull());
+    EXPECT_TRUE(centro->isVisible());
+    EXPECT_EQ(gradeCentro->celula(1, 3), "120,00");
+
+    // Back on the split, then away to the title again: the mandatory split warns and stays in front.
+    TrazParaFrente(*centro);
+    ASSERT_TRUE(ativa(centro));
+    TrazParaFrente(*titulo);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.caixas.size() > caixas; }));
+    ASSERT_GT(ui.caixas.size(), caixas);
+    EXPECT_EQ(ui.caixas.back().texto, "Centro de custos não foi informado!");
+    EXPECT_TRUE(ativa(centro));
+    ASSERT_FALSE(centro.isNull());
+    EXPECT_TRUE(centro->isVisible());
+
+    gFechandoSistema = true;
+    DescarregaMdiMenu();
+    gFechandoSistema = false;
+}

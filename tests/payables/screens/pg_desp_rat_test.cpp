@@ -475,3 +475,109 @@ TEST_F(TelaDespRat, ASaveWritesTheLinesShownBesideOtherWrites)
                "L.ANO, CD_DESP_REC, PERC_DESP, VLR_DESP, MES_ANO_REF", "L.ANO, CD_DESP_REC"),
         (V{"2023|301|100|49|01/05/2023", "2024|300|40|400|01/03/2024", "2024|301|60|600|01/03/2024"}));
 }
+
+// The accounting lock of the title's branch: a save that would delete a line of a closed month, or
+// write one, is refused before its transaction with the lock's own message, nothing written. Since the
+// save rewrites every line, a title with one line in a closed month and one in an open month is not
+// apportioned again. A released lock, or one of another branch or company, does not count.
+namespace {
+struct CasoBloqueio {
+    const char* nome;
+    std::string preparo;  // before the title is loaded
+    const char* mesDigitado; // typed on the first line, or nullptr
+    bool recusa;
+};
+} // namespace
+
+class DespRatBloqueio : public TelaDespRat, public ::testing::WithParamInterface<CasoBloqueio> {};
+
+TEST_P(DespRatBloqueio, ASaveTouchingAClosedMonthWritesNothing)
+{
+    const CasoBloqueio& c = GetParam();
+    executaNativo(c.preparo);
+    carrega(2400001);
+    tela->Acao_momento();
+    ASSERT_TRUE(despesas()->editaCelula(1, 2, "60"));
+    ASSERT_TRUE(despesas()->editaCelula(2, 2, "40"));
+    if (c.mesDigitado) {
+        ASSERT_TRUE(despesas()->editaCelula(1, 4, c.mesDigitado));
+    }
+    const V antes = linhasPagarBanco();
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Gravar();
+    for (int p : uiA.profundidades)
+        EXPECT_EQ(p, 0);
+    if (c.recusa) {
+        EXPECT_EQ(uiA.textos(), (V{"Deseja gravar a duplicata atual?",
+                                   "Esta data está bloqueada pela contabilidade\r\nFilial.: 001\r\nNão é "
+                                   "possível gerar/alterar movimentos para esta data"}));
+        EXPECT_EQ(linhasPagarBanco(), antes);
+        EXPECT_EQ(campo("TxtDUP"), "2400001");
+    } else {
+        EXPECT_EQ(linhas("PG_DESP_RAT INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_RAT_DESP = "
+                         "PG_DESP_RAT.CD_RAT_DESP",
+                         "VLR_DESP", "VLR_DESP", "L.ANO = 2024"),
+                  (V{"400", "600"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DespRatBloqueio,
+    ::testing::Values(
+        CasoBloqueio{"mes_fechado",
+                     "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+                     "(1, 1, '2024-03-31', 'N');",
+                     nullptr, true},
+        // Line 21 (with its cost-centre row) in closed February, line 20 in open March.
+        CasoBloqueio{"uma_linha_fechada_outra_aberta",
+                     "UPDATE PG_DESP_RAT SET MES_ANO_REF = '2024-02-01' WHERE CD_RAT_DESP = 21;"
+                     "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+                     "(1, 1, '2024-02-29', 'N');",
+                     nullptr, true},
+        CasoBloqueio{"mes_digitado_fechado",
+                     "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+                     "(1, 1, '2024-02-29', 'N');",
+                     "02/2024", true},
+        CasoBloqueio{"mes_anterior_fechado",
+                     "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+                     "(1, 1, '2024-02-29', 'N');",
+                     "03/2024", false},
+        CasoBloqueio{"liberado_outra_filial_outra_empresa",
+                     "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+                     "(1, 1, '2024-03-31', 'S'), (1, 2, '2024-03-31', 'N'), (2, 1, '2024-03-31', 'N');",
+                     nullptr, false}),
+    [](const ::testing::TestParamInfo<CasoBloqueio>& i) { return std::string(i.param.nome); });
+
+// A number of more than 15 significant digits, or one that applied to the invoice total (1.000,00)
+// gives more than a cell holds, is refused in its cell with a message; more decimals are rounded.
+TEST_F(TelaDespRat, ACellRefusesANumberItCannotHold)
+{
+    carrega(2400001);
+    tela->Acao_momento();
+    const char* digitos = "O valor informado tem mais de 15 dígitos significativos.";
+    struct Caso {
+        int coluna;
+        std::string digitado;
+        const char* mensagem;    // nullptr: accepted
+        const char* percentual, *valor; // the line's cells afterwards
+    };
+    for (const Caso& c :
+         {Caso{2, "99999999999999999999999999,99", digitos, "50,00", "500,00"},
+          Caso{2, std::string(40, '9'), digitos, "50,00", "500,00"},
+          Caso{3, "12345678901234,5", digitos, "50,00", "500,00"},
+          Caso{2, "9999999999999,99", kRecusaLimiteCelula, "50,00", "500,00"},
+          Caso{3, "1234567890123,456", nullptr, "123.456.789.012,35", "1.234.567.890.123,46"},
+          Caso{2, "12,3456", nullptr, "12,35", "123,46"}}) {
+        const size_t caixas = ui.caixas.size();
+        EXPECT_EQ(despesas()->editaCelula(1, c.coluna, u(c.digitado)), c.mensagem == nullptr) << c.digitado;
+        if (c.mensagem) {
+            ASSERT_EQ(ui.caixas.size(), caixas + 1) << c.digitado;
+            EXPECT_EQ(ui.caixas.back().texto, c.mensagem);
+        } else {
+            EXPECT_EQ(ui.caixas.size(), caixas) << c.digitado;
+        }
+        EXPECT_EQ(despesas()->celula(1, 2), c.percentual) << c.digitado;
+        EXPECT_EQ(despesas()->celula(1, 3), c.valor) << c.digitado;
+    }
+}
