@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ class GLB_EMAIL_ENVIAR : public QDialog {
   public:
     // The delay from the load to the send, in ms (the form's 3000; tests shorten it).
     static int gIntervaloEnvio;
+    // The component's wait for a server that sends nothing (its 60 s; tests shorten it).
+    static std::chrono::milliseconds gLimiteOcioso;
     // Called at unload, before the instance is discarded (tests read the window's last state).
     static std::function<void(const GLB_EMAIL_ENVIAR&)> gAoDescarregar;
 
