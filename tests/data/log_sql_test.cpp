@@ -167,7 +167,7 @@ TEST(GravaLog, AFailedWriteKeepsNoPartOfTheEntry)
         const std::string depois = teste::leBytes(log);
         ASSERT_EQ(depois.substr(0, antes.size()), antes);
         EXPECT_EQ(depois.substr(antes.size(), 102), std::string(100, '-') + "\r\n");
-        EXPECT_EQ(depois.substr(depois.size() - 12), " - SELECT 2\r\n");
+        EXPECT_EQ(depois.substr(depois.size() - 13), " - SELECT 2\r\n");
     }
     std::signal(SIGXFSZ, sinalAntes);
     gCaminhoIni.clear();

@@ -310,7 +310,7 @@ TEST(GLB_EMAIL_ENVIAR, ASilentServerAndADroppedConnectionAreNamedWithTheirPort)
     ASSERT_EQ(::getsockname(mudo, reinterpret_cast<sockaddr*>(&a), &n), 0);
     const std::string portaMuda = std::to_string(ntohs(a.sin_port));
     const std::string portaFalsa = std::to_string(smtp.porta());
-    GLB_EMAIL_ENVIAR::gLimiteOcioso = std::chrono::seconds(1);
+    GLB_EMAIL_ENVIAR::gLimiteServidor = std::chrono::seconds(1);
 
     struct Caso {
         std::string servidor, derruba, porta, explicacao;
@@ -333,7 +333,7 @@ TEST(GLB_EMAIL_ENVIAR, ASilentServerAndADroppedConnectionAreNamedWithTheirPort)
         ASSERT_FALSE(e.status.empty());
         EXPECT_EQ(e.status.front(), "Conectando a 127.0.0.1, porta " + c.porta + "...");
     }
-    GLB_EMAIL_ENVIAR::gLimiteOcioso = std::chrono::seconds(60);
+    GLB_EMAIL_ENVIAR::gLimiteServidor = std::chrono::seconds(60);
     ::close(mudo);
 }
 

@@ -525,8 +525,10 @@ void ClienteSmtp::send()
                 std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
             return std::min(segundosInteiros(resto), static_cast<long>(kEsperaQuit.count()));
         });
-        curl_off_t conectado = 0; // microseconds to the connection; 0 when none was made
-        curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &conectado);
+        // microseconds to the end of the connection's phase (the greeting and EHLO included, under
+        // the connection's limit); 0 when it never ended
+        curl_off_t conectado = 0;
+        curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &conectado);
         mime.reset();
         h.reset();
         if (r == CURLE_USE_SSL_FAILED && comTls) continue; // no STARTTLS: send without the credentials

@@ -280,7 +280,7 @@ TEST(ClienteSmtp, ATricklingServerMeetsTheSendsDeadline)
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
         EXPECT_FALSE(r.sucesso);
         EXPECT_EQ(r.falhas, std::vector<std::string>{"O servidor SMTP 127.0.0.1:" + std::to_string(smtp.porta()) +
-                                                      " não respondeu em 2 s."});
+                                                      " não respondeu em 1 s."});
     }
 }
 
