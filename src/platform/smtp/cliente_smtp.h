@@ -34,7 +34,8 @@ class ClienteSmtp {
     std::string UserName;
     std::string Password;
 
-    // Limits of a send: the connection; no byte moving for `limiteOcioso`; and the whole send
+    // Limits of a send: the connection (up to the server's greeting and its answer to EHLO); no byte
+    // moving for `limiteOcioso`; and the whole send
     // (dialogue and upload, both attempts), which ends a server that answers however slowly. The
     // limit that ran out ends the send with the failure event "O servidor SMTP host:porta não
     // respondeu em N s."; a server that closes the connection (without a refusal to quote), with
