@@ -4,8 +4,9 @@
 #include <sqlite3.h>
 
 #include <string>
-#include <system_error>
 
+#include "platform/db/conexao.h"
+#include "platform/db/motor_sqlite.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/erro.h"
 
@@ -30,6 +31,7 @@ class Banco {
         if (sqlite3_open_v2(arquivo.c_str(), &db_, modo, nullptr) != SQLITE_OK)
             falha("Não foi possível abrir " + arquivo.string() + ": " + erro());
         db::RegistraFuncoesSqlite(db_);
+        sqlite3_busy_timeout(db_, db::MotorSqlite::esperaBloqueio());
     }
     ~Banco() { sqlite3_close(db_); }
     Banco(const Banco&) = delete;
@@ -41,7 +43,8 @@ class Banco {
     std::string executa(const char* sql, const std::string* argumento = nullptr)
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) falha(erro());
+        const int preparo = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+        if (preparo != SQLITE_OK) recusa(preparo);
         if (argumento) sqlite3_bind_text(st, 1, argumento->c_str(), -1, SQLITE_TRANSIENT);
         std::string primeiro;
         int rc = sqlite3_step(st);
@@ -50,55 +53,40 @@ class Banco {
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(st);
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) falha(erro());
+        if (rc != SQLITE_DONE) recusa(rc);
         return primeiro;
     }
 
   private:
+    [[noreturn]] void recusa(int rc) const
+    {
+        if ((rc & 0xFF) == SQLITE_BUSY) falha(std::string(db::kMsgBancoEmUso) + " (" + erro() + ")");
+        falha(erro());
+    }
+
     sqlite3* db_ = nullptr;
 };
 
-void removeSeExiste(const fs::path& p)
-{
-    std::error_code ec;
-    fs::remove(p, ec);
-}
-
 } // namespace
 
-void CompactaBancoEmbutido(const fs::path& arquivo, const fs::path& pastaTrabalho)
+void CompactaBancoEmbutido(const fs::path& arquivo)
 {
-    const fs::path copia = pastaTrabalho / kArquivoCompactado;
-    fs::path provisorio = arquivo;
-    provisorio += ".compactado";
     try {
         if (!fs::is_regular_file(arquivo))
             falha("Arquivo do banco de dados não encontrado: " + arquivo.string());
-        std::error_code ec;
-        if (fs::exists(copia, ec) && !fs::remove(copia, ec))
-            falha("Não foi possível excluir " + copia.string());
-        {
-            Banco origem(arquivo, SQLITE_OPEN_READWRITE);
-            const std::string destino = copia.string();
-            origem.executa("VACUUM INTO ?", &destino);
-        }
-        {
-            Banco conferida(copia, SQLITE_OPEN_READONLY);
-            std::string r = conferida.executa("PRAGMA integrity_check");
-            if (r != "ok") falha("A cópia compactada do banco de dados está danificada: " + r);
-        }
-        // The copy may be on another file system: it is first copied beside the original, where the
-        // rename that replaces the original is atomic.
-        fs::copy_file(copia, provisorio, fs::copy_options::overwrite_existing);
-        fs::rename(provisorio, arquivo);
-        removeSeExiste(copia);
+        // Never created: a missing file must not become an empty database.
+        Banco banco(arquivo, SQLITE_OPEN_READWRITE);
+        std::string r = banco.executa("PRAGMA integrity_check");
+        if (r != "ok") falha("O banco de dados está danificado: " + r);
+        // The engine takes its exclusive lock for the whole compaction: a station inside a
+        // transaction makes it answer busy (after the wait every statement allows), and it then
+        // changes nothing.
+        banco.executa("VACUUM");
+        r = banco.executa("PRAGMA integrity_check");
+        if (r != "ok") falha("O banco de dados compactado está danificado: " + r);
     } catch (const ErroSistema&) {
-        removeSeExiste(provisorio);
-        removeSeExiste(copia);
         throw;
     } catch (const std::exception& e) {
-        removeSeExiste(provisorio);
-        removeSeExiste(copia);
         falha(e.what());
     }
 }

@@ -1,19 +1,19 @@
 // Compaction of the embedded database file (the repair of the parameters screen).
 //
-// The database is copied compacted ("VACUUM INTO") to "bdtemp.db" in a work folder, the copy is
-// checked, and only then replaces the original, through a file beside it and a rename, so the
-// database file is never missing and never half written. The caller closes every connection to the
-// file first and reopens afterwards.
+// The database is compacted in place ("VACUUM" on the file itself, under the engine's own lock), so
+// the file keeps its owner, group and mode, and every station connected to it sees the compacted
+// database: the file is never replaced. The integrity of the database is checked before (a damaged
+// database is not compacted) and after. Another station inside a read or write transaction makes
+// the engine refuse the compaction; nothing is then changed.
 #pragma once
 
 #include <filesystem>
 
 namespace ambrel {
 
-inline constexpr const char* kArquivoCompactado = "bdtemp.db";
-
-// Raises ErroSistema (9999) when any step fails; the original file is then left as it was and no
-// copy is left behind.
-void CompactaBancoEmbutido(const std::filesystem::path& arquivo, const std::filesystem::path& pastaTrabalho);
+// Raises ErroSistema (9999) when any step fails (the database in use by another station, a damaged
+// database, a failed compaction); the file is then as it was, for the engine rolls the compaction
+// back. The caller's own connection to the file is closed first and reopened afterwards.
+void CompactaBancoEmbutido(const std::filesystem::path& arquivo);
 
 } // namespace ambrel

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "data/globais.h"
 #include "data/mensagens.h"
 #include "data/texto.h"
+#include "platform/arquivo_gravado.h"
 #include "platform/caminhos.h"
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/encoding.h"
@@ -71,13 +71,10 @@ void GravaLog(const std::string& texto)
     try {
         if (gLogFalhou || gCaminhoIni.empty() || !LogLigado()) return;
         CriaPastaLog();
-        std::ofstream f(ArquivoLog(agora("%d%m%Y")), std::ios::binary | std::ios::app);
-        if (!f) throw ErroSistema(75, "Erro de caminho/acesso ao arquivo de log");
-        std::string entrada = std::string(100, '-') + "\r\n" + agora("%Y-%m-%d %H:%M:%S") + " - " +
-                              MascaraSegredos(texto) + "\r\n";
-        f << enc::paraCp1252(entrada);
-        f.close();
-        if (!f) throw ErroSistema(57, "Erro de entrada/saída ao gravar o log");
+        const std::string entrada = std::string(100, '-') + "\r\n" + agora("%Y-%m-%d %H:%M:%S") + " - " +
+                                    MascaraSegredos(texto) + "\r\n";
+        // Whole or not at all, and never mixed with another instance's entry.
+        AcrescentaInteiro(ArquivoLog(agora("%d%m%Y")).string(), enc::paraCp1252(entrada), "GravaLog");
     } catch (const ErroSistema& e) {
         gLogFalhou = true;
         MostraInconsistencia("Erro ao registrar o log do Sistema.\r\nErro : " + std::to_string(e.numero()) +

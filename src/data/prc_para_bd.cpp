@@ -773,7 +773,7 @@ void PRC_PARA_BD::CMD_REPA_BD_Click()
         const DestinoConexao destino = MontaConexao(gPerfil);
         if (!destino.embutido)
             throw ErroSistema(9999, "Somente o banco de dados embutido pode ser compactado.", "CMD_REPA_BD");
-        CompactaBancoEmbutido(destino.stringConexao, RetornaDiretorioWindows());
+        CompactaBancoEmbutido(destino.stringConexao);
         AbreConexao(gConexao);
         mostraInf(Q("Verificação efetuada com sucesso"));
         UI().processaEventos();

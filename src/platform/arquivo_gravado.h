@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <string>
+#include <string_view>
 
 namespace ambrel {
 
@@ -20,6 +21,9 @@ class ArquivoGravado : public QSaveFile {
     void grava(const char* bytes, qint64 tamanho);
     void grava(const std::string& bytes) { grava(bytes.data(), static_cast<qint64>(bytes.size())); }
 
+    // Sends every buffered byte to the temporary file, so a full disk shows before the caller
+    // publishes what goes with this file; raises (the temporary discarded) when any write failed.
+    void descarrega();
     // Puts the file under its name; raises (nothing published) when any write failed.
     void publica();
 
@@ -35,5 +39,12 @@ class ArquivoGravado : public QSaveFile {
     qint64 escritos_ = 0;
     int erroGravacao_ = 0; // errno of the first failed write
 };
+
+// Appends `bytes` to the file `caminho` (created when missing) in one write, under an exclusive
+// advisory lock (flock) on the file, so the entries of two processes never mix. A write that fails
+// or stops short cuts the file back to its size before, while the lock is still held: the file never
+// keeps part of `bytes`. Raises ErroSistema: 75 when the file cannot be opened or locked, 61 on a
+// full disk (named as such), 57 on another failed write.
+void AcrescentaInteiro(const std::string& caminho, std::string_view bytes, const std::string& origem);
 
 } // namespace ambrel

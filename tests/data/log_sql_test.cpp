@@ -7,8 +7,13 @@
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
@@ -101,6 +106,70 @@ TEST(GravaLog, FailureShowsBoxOncePerRunAndGoesOnWithoutTheLog)
     ReiniciaLogSql();
     GravaLog("SELECT 1");
     EXPECT_EQ(ui.caixas.size(), 2u);
+    gCaminhoIni.clear();
+    ReiniciaLogSql();
+}
+
+// A write that fails part-way keeps no part of its entry (the next run's first entry starts on a line
+// of its own), and the box names a full disk.
+TEST(GravaLog, AFailedWriteKeepsNoPartOfTheEntry)
+{
+    teste::RaizTemporaria raiz;
+    teste::UIRoteirizada ui;
+    gCaminhoIni = RetornaDiretorioWindows() + "/VEMO2.INI";
+    GravaIni("Outros Parametros", "Gerar Log Consulta", "1", gCaminhoIni);
+    const std::string dia = hoje();
+    const std::filesystem::path log = ArquivoLog(dia);
+    const std::string longo = "SELECT '" + std::string(300, 'x') + "'";
+    struct Caso {
+        const char* nome;
+        std::function<void()> falha; // makes the next write fail
+        std::string descricao;       // the error's description in the box
+    };
+    struct rlimit limiteAntes {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limiteAntes), 0);
+    const Caso casos[] = {
+        // the file may grow by 50 bytes only: the entry is written in part before the write fails
+        {"a short write",
+         [&] {
+             struct rlimit r = limiteAntes;
+             r.rlim_cur = std::filesystem::file_size(log) + 50;
+             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &r), 0);
+         },
+         "57-Erro de entrada/saída ao gravar " + log.string() + ": " + std::strerror(EFBIG)},
+        {"a full disk",
+         [&] {
+             std::filesystem::remove(log);
+             std::filesystem::create_symlink("/dev/full", log);
+         },
+         "61-Disco cheio: não há espaço para gravar " + log.string() + "."},
+    };
+    auto* const sinalAntes = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ReiniciaLogSql();
+        ui.caixas.clear();
+        GravaLog("SELECT 1");
+        ASSERT_TRUE(ui.caixas.empty());
+        const std::string antes = teste::leBytes(log);
+        c.falha();
+        GravaLog(longo);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limiteAntes), 0);
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto, "Erro ao registrar o log do Sistema.\r\nErro : " + c.descricao);
+        if (std::filesystem::is_symlink(log)) {
+            std::filesystem::remove(log);
+            continue;
+        }
+        EXPECT_EQ(teste::leBytes(log), antes);
+        ReiniciaLogSql(); // the next run
+        GravaLog("SELECT 2");
+        const std::string depois = teste::leBytes(log);
+        ASSERT_EQ(depois.substr(0, antes.size()), antes);
+        EXPECT_EQ(depois.substr(antes.size(), 102), std::string(100, '-') + "\r\n");
+        EXPECT_EQ(depois.substr(depois.size() - 13), " - SELECT 2\r\n");
+    }
+    std::signal(SIGXFSZ, sinalAntes);
     gCaminhoIni.clear();
     ReiniciaLogSql();
 }

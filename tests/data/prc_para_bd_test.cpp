@@ -396,7 +396,6 @@ TEST(PRC_PARA_BD, RepairCompactsTheEmbeddedDatabaseAndReconnects)
     EXPECT_EQ(rotulo(t, "LBLInf")->text(), QString::fromUtf8("Verificação efetuada com sucesso"));
     ASSERT_TRUE(gConexao.aberta());
     EXPECT_EQ(gConexao.consulta("SELECT NM_USU FROM GLB_USU WHERE CD_USU = 7")["NM_USU"].texto(), "ANA");
-    EXPECT_FALSE(fs::exists(fs::path(RetornaDiretorioWindows()) / kArquivoCompactado));
 }
 
 TEST(PRC_PARA_BD, EnterMovesTheFocusLikeTab)

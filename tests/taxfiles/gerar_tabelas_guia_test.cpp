@@ -3,7 +3,9 @@
 // demo month changed by hand and checked with `gerar --conferir`. A refusal keeps the earlier file and
 // names branch, document or register, and field; a warning publishes the file with the list of its
 // warnings beside it and says so in the run's last status.
+#include "platform/arquivo_gravado.h"
 #include "platform/caminhos.h"
+#include "platform/erro.h"
 #include "platform/encoding.h"
 #include "support/conferencia_teste.h"
 #include "support/gerar_processo.h"
@@ -345,4 +347,73 @@ TEST(ArquivoFiscalAvisos, AFileWithWarningsIsPublishedWithTheirList)
     EXPECT_EQ(leBytes(destino), bom);
     EXPECT_FALSE(fs::exists(lista));
     EXPECT_EQ(fiscal::StatusConcluido("Exportação", {}), "Exportação concluída com sucesso.");
+}
+
+// A warnings list goes under its name only with its file: a list that cannot be written (a full disk,
+// named) or a file that cannot be published leaves the earlier file and the earlier list as they were,
+// and nothing beside them; a refused file's list replaces the earlier one, as its message says.
+TEST(ArquivoFiscalAvisos, TheListIsPutUnderItsNameOnlyWithItsFile)
+{
+    ConferenciaLigada ligada;
+    struct DiscoCheio {
+        explicit DiscoCheio(qint64 bytes) { ArquivoGravado::simulaDiscoCheioApos(bytes); }
+        ~DiscoCheio() { ArquivoGravado::simulaDiscoCheioApos(-1); }
+    };
+    const std::string bom = leBytes(fs::path(AMBREL_TEST_DIR) / "fixtures/sped/completo/filial_rs.txt");
+    const std::string comAviso = trocaCampo(bom, "|0150|FOR-903|", 8, "4314910");
+    std::string comErro = bom;
+    const std::string descricao = "|0200|1002|PARACETAMOL 750MG 20 COMP|";
+    ASSERT_NE(bom.find(descricao), std::string::npos);
+    comErro.replace(bom.find(descricao), descricao.size(), "|0200|1002||");
+    struct Caso {
+        const char* nome;
+        const std::string& bytes;
+        qint64 discoCheioApos; // -1: never
+        bool destinoEmUso;     // a folder stands under the file's name: the file cannot be published
+        int erro;
+        const char* achado; // part of the message
+        bool listaNova;
+    };
+    const Caso casos[] = {
+        {"a full disk for the list", comAviso, 10, false, kErroDiscoCheio, "Disco cheio: ", false},
+        {"the file not published", comAviso, -1, true, fiscal::kErroAcessoArquivo, "Não foi possível gravar", false},
+        {"a refused file", comErro, -1, false, kErroBancoDados, "DESCR_ITEM", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaTemporaria pasta;
+        const fs::path destino = pasta / "SPED.txt";
+        const fs::path lista = fiscal::CaminhoInconsistencias(destino);
+        if (c.destinoEmUso) {
+            fs::create_directories(destino);
+            gravaBytes(destino / "anterior", "anterior\r\n");
+        } else {
+            gravaBytes(destino, "anterior\r\n");
+        }
+        gravaBytes(lista, "lista anterior\r\n");
+        try {
+            DiscoCheio disco(c.discoCheioApos);
+            fiscal::ArquivoFiscal a(destino);
+            a.confereAntesDePublicar(fiscal::TipoArquivoFiscal::Sped, "filial 4");
+            for (std::size_t i = 0, f; (f = c.bytes.find("\r\n", i)) != std::string::npos; i = f + 2)
+                a.escreveLinhaPronta(enc::deCp1252(c.bytes.substr(i, f - i)));
+            a.conclui();
+            ADD_FAILURE() << "published";
+        } catch (const ErroSistema& e) {
+            EXPECT_EQ(e.numero(), c.erro) << e.descricao();
+            EXPECT_TRUE(contem(e.descricao(), c.achado)) << e.descricao();
+        }
+        EXPECT_EQ(leBytes(c.destinoEmUso ? destino / "anterior" : destino), "anterior\r\n");
+        const std::string l = leBytes(lista);
+        if (c.listaNova) {
+            EXPECT_TRUE(contem(l, "\r\nerro: linha ")) << l;
+        } else {
+            EXPECT_EQ(l, "lista anterior\r\n");
+        }
+        std::vector<std::string> arquivos;
+        for (const auto& e : fs::directory_iterator(pasta.caminho()))
+            arquivos.push_back(e.path().filename().string());
+        std::sort(arquivos.begin(), arquivos.end());
+        EXPECT_EQ(arquivos, (std::vector<std::string>{"SPED.txt", "SPED.txt.inconsistencias.txt"}));
+    }
 }

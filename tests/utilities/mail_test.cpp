@@ -23,6 +23,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <regex>
 
 using namespace ambrel;
@@ -173,8 +178,9 @@ TEST(GLB_EMAIL_ENVIAR, SendsToTheServerAndReports)
     // the time the send took, however long a busy machine makes it
     EXPECT_TRUE(std::regex_match(e.tempo, std::regex(R"(1 Menssagem sendo enviada: \d+,\d seconds\.)")))
         << e.tempo;
-    ASSERT_FALSE(e.status.empty());
-    EXPECT_EQ(e.status.front().rfind("220 ", 0), 0u);
+    ASSERT_GE(e.status.size(), 2u);
+    EXPECT_EQ(e.status[0], "Conectando a 127.0.0.1, porta " + std::to_string(smtp.porta()) + "...");
+    EXPECT_EQ(e.status[1].rfind("220 ", 0), 0u);
     EXPECT_NE(std::find(e.status.begin(), e.status.end(), "250 2.0.0 Ok: queued"), e.status.end());
 
     const auto s = smtp.sessoes();
@@ -286,6 +292,51 @@ TEST(GLB_EMAIL_ENVIAR, AnUnreachableServerIsNamedWithItsPortAndItsSetting)
     }
 }
 
+// A server that accepts the connection and never says a word, and one that drops it: each named with
+// its port, in Portuguese, after the status line of the connection.
+TEST(GLB_EMAIL_ENVIAR, ASilentServerAndADroppedConnectionAreNamedWithTheirPort)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    teste::SmtpFalso smtp;
+    // listening, never accepting: the system completes the connection and nothing more comes
+    const int mudo = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ASSERT_EQ(::bind(mudo, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(mudo, 4), 0);
+    ASSERT_EQ(::getsockname(mudo, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    const std::string portaMuda = std::to_string(ntohs(a.sin_port));
+    const std::string portaFalsa = std::to_string(smtp.porta());
+    GLB_EMAIL_ENVIAR::gLimiteServidor = std::chrono::seconds(1);
+
+    struct Caso {
+        std::string servidor, derruba, porta, explicacao;
+    };
+    const Caso casos[] = {
+        {"127.0.0.1:" + portaMuda, "", portaMuda, "não respondeu em 1 s."},
+        {smtp.host(), "EHLO", portaFalsa, "encerrou a conexão."},
+        {smtp.host(), "MAIL", portaFalsa, "encerrou a conexão."},
+        {smtp.host(), "DATA", portaFalsa, "encerrou a conexão."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.servidor + " " + c.derruba);
+        smtp.derrubaEm = c.derruba;
+        ui.caixas.clear();
+        const Envio e = envia(c.servidor, "gerente@rede.com.br");
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto,
+                  "Falha no envio de email: \r\nO servidor SMTP 127.0.0.1:" + c.porta + " " + c.explicacao);
+        EXPECT_TRUE(e.falhou);
+        ASSERT_FALSE(e.status.empty());
+        EXPECT_EQ(e.status.front(), "Conectando a 127.0.0.1, porta " + c.porta + "...");
+    }
+    GLB_EMAIL_ENVIAR::gLimiteServidor = std::chrono::seconds(60);
+    ::close(mudo);
+}
+
 TEST(AbreEmail, MessageFromItsRowAndTheDemoMail)
 {
     teste::SmtpFalso smtp;
@@ -372,7 +423,7 @@ TEST(GLB_EMAIL_ENVIAR, TheWindowStaysLiveWhileASlowServerAnswers)
     EXPECT_TRUE(fechouEnviando) << "still shown after close and Esc";
     EXPECT_TRUE(ui.caixas.empty());
     EXPECT_EQ(e.progresso, "Email enviado com sucesso.");
-    ASSERT_FALSE(e.status.empty());
-    EXPECT_EQ(e.status.front().rfind("220 ", 0), 0u);
+    ASSERT_GE(e.status.size(), 2u);
+    EXPECT_EQ(e.status[1].rfind("220 ", 0), 0u);
     EXPECT_EQ(smtp.sessoes().size(), 1u);
 }

@@ -23,7 +23,6 @@ namespace ambrel {
 namespace {
 
 constexpr int kErroSmtp = -2147220973; // the number raised for a send that could not start
-constexpr const char* kTempoEsgotado = "A operação excedeu o tempo limite";
 
 std::string apara(const std::string& s)
 {
@@ -339,23 +338,35 @@ long segundosInteiros(std::chrono::milliseconds ms)
     return static_cast<long>(std::max<long long>(1, (ms.count() + 999) / 1000));
 }
 
-// "host, porta N": the server and port a send tries for SMTPHost ("host" or "host:port"; 25 when no
-// port is given), as messages name them.
-std::string servidorTentado(const std::string& host)
+// The server and port a send tries for SMTPHost ("host" or "host:port"; 25 when no port is given),
+// as messages name them.
+struct ServidorTentado {
+    std::string nome, porta;
+};
+
+ServidorTentado servidorTentado(const std::string& host)
 {
-    std::string nome = apara(host), porta = "25";
+    ServidorTentado r{apara(host), "25"};
     if (CURLU* u = curl_url()) {
-        if (curl_url_set(u, CURLUPART_URL, ("smtp://" + nome).c_str(), 0) == CURLUE_OK) {
+        if (curl_url_set(u, CURLUPART_URL, ("smtp://" + r.nome).c_str(), 0) == CURLUE_OK) {
             char* h = nullptr;
             char* p = nullptr;
-            if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) nome = h;
-            if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) porta = p;
+            if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) r.nome = h;
+            if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) r.porta = p;
             curl_free(h);
             curl_free(p);
         }
         curl_url_cleanup(u);
     }
-    return textoVisivel(nome) + ", porta " + porta;
+    r.nome = textoVisivel(r.nome);
+    return r;
+}
+
+// "O servidor SMTP host:porta" for the failures of a dialogue under way.
+std::string oServidor(const std::string& host)
+{
+    const ServidorTentado s = servidorTentado(host);
+    return "O servidor SMTP " + s.nome + ":" + s.porta;
 }
 
 struct LiberaMime {
@@ -394,6 +405,12 @@ CURLcode transfere(CURL* c, const std::function<long()>& esperaQuit)
 
 } // namespace
 
+std::string ClienteSmtp::servidorEPorta(const std::string& host)
+{
+    const ServidorTentado s = servidorTentado(host);
+    return s.nome + ", porta " + s.porta;
+}
+
 void ClienteSmtp::send()
 {
     curl::inicia();
@@ -430,7 +447,7 @@ void ClienteSmtp::send()
         const auto resta =
             std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
         if (resta.count() <= 0) {
-            if (Falha) Falha(kTempoEsgotado);
+            if (Falha) Falha(oServidor(SMTPHost) + " não respondeu em " + std::to_string(segundosInteiros(limiteTotal)) + " s.");
             return;
         }
         const bool comTls = autentica && tentativa == 0;
@@ -450,8 +467,8 @@ void ClienteSmtp::send()
         // each reply is awaited within the time left (whole seconds, at least one)
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, segundosInteiros(resta));
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(std::max<long long>(1, limiteOcioso.count() / 1000)));
+        const long ocioso = static_cast<long>(std::max<long long>(1, limiteOcioso.count() / 1000));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, ocioso);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(comTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
@@ -508,6 +525,10 @@ void ClienteSmtp::send()
                 std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
             return std::min(segundosInteiros(resto), static_cast<long>(kEsperaQuit.count()));
         });
+        // microseconds to the end of the connection's phase (the greeting and EHLO included, under
+        // the connection's limit); 0 when it never ended
+        curl_off_t conectado = 0;
+        curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &conectado);
         mime.reset();
         h.reset();
         if (r == CURLE_USE_SSL_FAILED && comTls) continue; // no STARTTLS: send without the credentials
@@ -517,14 +538,26 @@ void ClienteSmtp::send()
             if (Sucesso) Sucesso();
             return;
         case CURLE_COULDNT_RESOLVE_HOST:
-            throw ErroSistema(kErroServidor, "O servidor SMTP não foi encontrado: " + servidorTentado(SMTPHost));
+            throw ErroSistema(kErroServidor, "O servidor SMTP não foi encontrado: " + servidorEPorta(SMTPHost));
         case CURLE_COULDNT_CONNECT:
             throw ErroSistema(kErroServidor,
-                              "Não foi possível conectar ao servidor SMTP " + servidorTentado(SMTPHost));
+                              "Não foi possível conectar ao servidor SMTP " + servidorEPorta(SMTPHost));
         case CURLE_URL_MALFORMAT:
             throw ErroSistema(kErroServidor, "O nome do servidor SMTP é inválido: " + textoVisivel(SMTPHost));
-        case CURLE_OPERATION_TIMEDOUT:
-            if (Falha) Falha(kTempoEsgotado);
+        case CURLE_OPERATION_TIMEDOUT: {
+            // the limit that ran out: the whole send's, the connection's, or the silence's
+            const long segundos = std::chrono::steady_clock::now() >= prazo ? segundosInteiros(limiteTotal)
+                                  : conectado == 0                        ? segundosInteiros(limiteConexao)
+                                                                          : ocioso;
+            if (Falha) Falha(oServidor(SMTPHost) + " não respondeu em " + std::to_string(segundos) + " s.");
+            return;
+        }
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+            // a server that said why before it closed the connection is quoted
+            if (Falha)
+                Falha(sessao.ultimaRecusa.empty() ? oServidor(SMTPHost) + " encerrou a conexão." : sessao.ultimaRecusa);
             return;
         default: {
             // the server's refusal when it gave one, otherwise the client's explanation

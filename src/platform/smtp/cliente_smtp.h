@@ -34,9 +34,12 @@ class ClienteSmtp {
     std::string UserName;
     std::string Password;
 
-    // Limits of a send: the connection; no byte moving for `limiteOcioso`; and the whole send
-    // (dialogue and upload, both attempts), which ends a server that answers however slowly with
-    // the failure event "A operação excedeu o tempo limite".
+    // Limits of a send: the connection (up to the server's greeting and its answer to EHLO); no byte
+    // moving for `limiteOcioso`; and the whole send
+    // (dialogue and upload, both attempts), which ends a server that answers however slowly. The
+    // limit that ran out ends the send with the failure event "O servidor SMTP host:porta não
+    // respondeu em N s."; a server that closes the connection (without a refusal to quote), with
+    // "O servidor SMTP host:porta encerrou a conexão.".
     std::chrono::milliseconds limiteConexao{60000};
     std::chrono::milliseconds limiteOcioso{60000};
     std::chrono::milliseconds limiteTotal{600000};
@@ -46,6 +49,10 @@ class ClienteSmtp {
     // The number of the ErroSistema raised for the server itself: none given, not found, not
     // reached (the message names the server and port tried), a name that is no server's.
     static constexpr int kErroServidor = -2147220972;
+
+    // "host, porta N": the server and port a send tries for `host` ("host" or "host:port"; 25 when
+    // no port is given), as the messages name them.
+    static std::string servidorEPorta(const std::string& host);
 
     std::function<void(int32_t)> Progresso;
     std::function<void(const std::string&)> Status;

@@ -1,6 +1,7 @@
 // Output file of a tax file: temporary name, Windows-1252 lines with CR LF, counts, final rename.
 #include "taxfiles/kernel/arquivo_fiscal.h"
 
+#include "platform/arquivo_gravado.h"
 #include "platform/encoding.h"
 #include "platform/erro.h"
 
@@ -179,17 +180,40 @@ void ArquivoFiscal::conclui()
     if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) erro = errno;
     if (std::fclose(f) != 0 && erro == 0) erro = errno;
     if (erro != 0) falhaGravacao(erro);
-    if (conferencia_ && ConferenciaAntesDePublicar()) confere();
+    const bool conferido = conferencia_ && ConferenciaAntesDePublicar();
+    if (conferido) confere();
     std::error_code ec;
     std::filesystem::rename(temporario_, destino_, ec); // replaces an earlier file in one step
     if (ec) {
-        abandona();
-        if (avisos_.avisos > 0) std::filesystem::remove(avisos_.lista, ec); // it speaks of no file
+        abandona(); // the earlier file keeps its list
+        avisos_ = {};
         throw ErroSistema(kErroAcessoArquivo,
                           "Não foi possível gravar o arquivo " + destino_.string() + ": " + ec.message(),
                           kOrigem);
     }
     concluido_ = true;
+    if (conferido) publicaLista();
+}
+
+void ArquivoFiscal::publicaLista()
+{
+    const std::filesystem::path relatorio = CaminhoInconsistencias(destino_);
+    std::error_code ec;
+    if (!listaPendente_) {
+        std::filesystem::remove(relatorio, ec); // the list of an earlier run of this file
+        return;
+    }
+    const std::unique_ptr<ArquivoGravado> lista = std::move(listaPendente_);
+    try {
+        lista->publica(); // written whole already: only its rename is left
+    } catch (const ErroSistema& e) {
+        std::filesystem::remove(relatorio, ec); // an earlier list would speak of another file
+        avisos_ = {};
+        throw ErroSistema(e.numero(),
+                          "O arquivo " + destino_.string() +
+                              " foi gerado, mas a lista de suas advertências não foi gravada: " + e.descricao(),
+                          kOrigem);
+    }
 }
 
 void ArquivoFiscal::confereAntesDePublicar(TipoArquivoFiscal tipo, std::string origem)
@@ -216,15 +240,11 @@ void ArquivoFiscal::confere()
         if (auto n = notas_.find(i.registro); n != notas_.end())
             i.documento = i.documento.empty() ? n->second : i.documento + "; " + n->second;
     }
-    std::error_code ec;
-    if (r.aprovado() && r.avisos == 0) {
-        std::filesystem::remove(relatorio, ec); // the list of an earlier run of this file
-        return;
-    }
+    if (r.aprovado() && r.avisos == 0) return;
     if (r.aprovado()) {
         // the file is published: its warnings stay beside it, for the user to read before filing it
         try {
-            GravaInconsistencias(relatorio, destino_, r, true);
+            listaPendente_ = PreparaInconsistencias(relatorio, destino_, r, true);
         } catch (...) {
             abandona();
             throw;
@@ -251,6 +271,7 @@ void ArquivoFiscal::anotaRegistro(std::string registro, std::string nota)
 
 void ArquivoFiscal::abandona() noexcept
 {
+    listaPendente_.reset(); // its temporary goes with it
     if (arquivo_) std::fclose(std::exchange(arquivo_, nullptr));
     if (!concluido_ && !temporario_.empty()) {
         std::error_code ec;

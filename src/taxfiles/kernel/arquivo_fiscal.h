@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,8 @@ class ArquivoFiscal {
 
     // Closes the file (checked, when asked) and gives it its final name.
     void conclui();
-    // Closes and removes the temporary file; the destination is left as it was. Never throws.
+    // Closes and removes the temporary file (and the pending warnings list); the destination and an
+    // earlier list are left as they were. Never throws.
     void abandona() noexcept;
 
     // Lines written so far for a register id, for a block (the id's first character), in all.
@@ -92,8 +94,11 @@ class ArquivoFiscal {
 
   private:
     void grava(std::string_view linha);
-    // The check of conclui(): raises, with the file abandoned, when it finds an error.
+    // The check of conclui(): raises, with the file abandoned, when it finds an error; the list of the
+    // warnings of a file that passes is written, to be put under its name with the file.
     void confere();
+    // After the file got its name: its warnings list under its own, or an earlier list removed.
+    void publicaLista();
     // The line's Windows-1252 bytes with CR LF; a byte outside the code page is refused (ErroSistema 57).
     std::string bytesDaLinha(std::string_view linha) const;
     // Abandons the file and raises the write error with the system's reason.
@@ -112,6 +117,7 @@ class ArquivoFiscal {
     std::vector<Inconsistencia> avisosDaGeracao_;
     double segundosConferencia_ = 0;
     ListaDeAvisos avisos_;
+    std::unique_ptr<ArquivoGravado> listaPendente_; // the warnings list, written, not yet published
 };
 
 } // namespace ambrel::fiscal

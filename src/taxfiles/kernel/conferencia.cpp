@@ -1,6 +1,7 @@
 // The check of a written tax file: reading it line by line, the list of problems and its report.
 #include "taxfiles/kernel/conferencia.h"
 
+#include "platform/arquivo_gravado.h"
 #include "platform/encoding.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/confere_gia.h"
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 
 namespace ambrel::fiscal {
 
@@ -220,13 +220,13 @@ std::filesystem::path CaminhoInconsistencias(const std::filesystem::path& destin
     return p;
 }
 
-void GravaInconsistencias(const std::filesystem::path& relatorio, const std::filesystem::path& destino,
-                          const ResultadoConferencia& r, bool publicado)
+std::unique_ptr<ArquivoGravado> PreparaInconsistencias(const std::filesystem::path& relatorio,
+                                                       const std::filesystem::path& destino,
+                                                       const ResultadoConferencia& r, bool publicado)
 {
-    std::ofstream out(relatorio, std::ios::binary | std::ios::trunc);
     // UTF-8 with its byte-order mark, so that any text editor shows the accents right
-    out << "\xEF\xBB\xBF";
-    auto linha = [&](const std::string& utf8) { out << utf8 << "\r\n"; };
+    std::string texto = "\xEF\xBB\xBF";
+    auto linha = [&](const std::string& utf8) { texto += utf8 + "\r\n"; };
     linha(publicado ? "Advertências do arquivo " + destino.filename().string() +
                           ", que foi gerado: confira-as antes de transmiti-lo"
                     : "Inconsistências do arquivo " + destino.filename().string() + ", que não foi gerado");
@@ -237,10 +237,16 @@ void GravaInconsistencias(const std::filesystem::path& relatorio, const std::fil
         for (const Inconsistencia& i : r.inconsistencias)
             if (i.aviso == avisos) linha(std::string(avisos ? "aviso: " : "erro: ") + i.texto());
     if (r.naoListadas > 0) linha("... e mais " + std::to_string(r.naoListadas) + " não listada(s).");
-    out.flush();
-    if (!out)
-        throw ErroSistema(57, "Não foi possível gravar a lista de inconsistências " + relatorio.string() + ".",
-                          "GravaInconsistencias");
+    auto arquivo = std::make_unique<ArquivoGravado>(relatorio.string(), "GravaInconsistencias");
+    arquivo->grava(texto);
+    arquivo->descarrega();
+    return arquivo;
+}
+
+void GravaInconsistencias(const std::filesystem::path& relatorio, const std::filesystem::path& destino,
+                          const ResultadoConferencia& r, bool publicado)
+{
+    PreparaInconsistencias(relatorio, destino, r, publicado)->publica();
 }
 
 std::string StatusConcluido(const std::string& inicio, const std::vector<ListaDeAvisos>& listas)

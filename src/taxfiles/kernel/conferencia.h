@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ambrel {
+class ArquivoGravado;
+}
+
 namespace ambrel::fiscal {
 
 // SpedExportacao: the SPED file written for another system ("_EXP"), checked as a SPED file save that
@@ -94,10 +98,16 @@ ResultadoConferencia ConfereBytesFiscais(std::string_view bytes, TipoArquivoFisc
 // "<file>.inconsistencias.txt" beside the file.
 std::filesystem::path CaminhoInconsistencias(const std::filesystem::path& destino);
 // Writes the full list of a failed check (UTF-8 with its byte-order mark, CR LF) to `relatorio`; with
-// `publicado`, the warnings of a file that passed, in the same form. Raises ErroSistema when it cannot
-// be written.
+// `publicado`, the warnings of a file that passed, in the same form. The list is written beside its
+// name and replaces an earlier list only when whole. Raises ErroSistema when it cannot be written (a
+// full disk named as such); an earlier list then stays as it was.
 void GravaInconsistencias(const std::filesystem::path& relatorio, const std::filesystem::path& destino,
                           const ResultadoConferencia& r, bool publicado = false);
+// The same list written whole beside `relatorio` but not yet under its name: publica() puts it there
+// (once the file it speaks of is published); dropped unpublished, it leaves an earlier list intact.
+std::unique_ptr<ArquivoGravado> PreparaInconsistencias(const std::filesystem::path& relatorio,
+                                                       const std::filesystem::path& destino,
+                                                       const ResultadoConferencia& r, bool publicado);
 // The status that ends a file or a run, "<inicio> concluída com sucesso." or, when the check listed
 // warnings, "<inicio> concluída com 3 advertência(s); a lista está em <file>." (each file's list).
 struct ListaDeAvisos {

@@ -23,6 +23,7 @@
 namespace ambrel {
 
 int GLB_EMAIL_ENVIAR::gIntervaloEnvio = 3000;
+std::chrono::milliseconds GLB_EMAIL_ENVIAR::gLimiteServidor{60000};
 std::function<void(const GLB_EMAIL_ENVIAR&)> GLB_EMAIL_ENVIAR::gAoDescarregar;
 
 namespace {
@@ -145,6 +146,9 @@ void GLB_EMAIL_ENVIAR::Timer1_Timer()
     MostraAmpulheta();
 
     componente_->SMTPHost = servidor;
+    componente_->limiteConexao = componente_->limiteOcioso = gLimiteServidor;
+    // the server and port the send tries, before any line of the server
+    if (!Apara(servidor).empty()) Envio_Status("Conectando a " + ClienteSmtp::servidorEPorta(servidor) + "...");
     componente_->from = emitente_;
     componente_->Message = texto_;
     if (!Apara(anexos_).empty()) componente_->Attachment = Apara(anexos_);

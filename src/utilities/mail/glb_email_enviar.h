@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ class GLB_EMAIL_ENVIAR : public QDialog {
   public:
     // The delay from the load to the send, in ms (the form's 3000; tests shorten it).
     static int gIntervaloEnvio;
+    // The component's waits for the server, to connect and greet and while nothing moves (its 60 s;
+    // tests shorten them).
+    static std::chrono::milliseconds gLimiteServidor;
     // Called at unload, before the instance is discarded (tests read the window's last state).
     static std::function<void(const GLB_EMAIL_ENVIAR&)> gAoDescarregar;
 

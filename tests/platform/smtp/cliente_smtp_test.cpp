@@ -279,7 +279,8 @@ TEST(ClienteSmtp, ATricklingServerMeetsTheSendsDeadline)
         const Resultado r = envia(cli);
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
         EXPECT_FALSE(r.sucesso);
-        EXPECT_EQ(r.falhas, std::vector<std::string>{"A operação excedeu o tempo limite"});
+        EXPECT_EQ(r.falhas, std::vector<std::string>{"O servidor SMTP 127.0.0.1:" + std::to_string(smtp.porta()) +
+                                                      " não respondeu em 1 s."});
     }
 }
 
