@@ -85,10 +85,13 @@ TEST_F(LivroDoMes, ABookStatesItsOwnMonthOrIsRefused)
          {}},
         {"UPDATE V_SPED_EST_NF_ENT SET DT_ENT_SAI = '2025-03-30' WHERE CD_FILIAL = 1 AND CD_DOC = 120;"
          " UPDATE EST_NF_ENT SET DT_ENT = '2025-03-30' WHERE CD_FILIAL = 1 AND CD_NF = 120;"
-         " UPDATE PDV_MAPA_RESUMO SET DT_ECF = '2025-03-31' WHERE CD_FILIAL = 1 AND CD_CTR = 2",
+         " INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE, CD_CTR, CONT_REINICIO,"
+         " CONT_RED_Z, CONT_ORD_OP_FIN, VLR_GT_FIN, VLR_VEND_BRUTA, VLR_DESC, VLR_CANC, VLR_BASE_ICMS_SUBS,"
+         " VLR_ISENTAS, VLR_N_TRIB, VLR_CONTAB) VALUES (1, 1, 1, '2025-03-31', 0, 9, 1, 44, 2400, 15100, 10, 0, 0,"
+         " 0, 0, 0, 10)",
          "30/03/2025",
          {},
-         "e a redução Z 42 de 31/03/2025 (registro E080) é do mês",
+         "e a redução Z 44 de 31/03/2025 (registro E080) é do mês",
          {}},
         // a branch closing mid-month (its last document, the energy bill, on the 30th): the month's saved
         // apuração is the period's

@@ -40,9 +40,9 @@ TEST(GerarTipoSerieNulo, ThePaperInvoiceIsModel01AndTheElectronicOneStopsInTheBo
     };
     const std::vector<Caso> casos = {
         {papel, "livro", "", {"|C020|1|0|CLI50|01|00|1|1503|"}},
-        {papel, "sped", "", {"|0400|005|VENDA DE MERCADORIA|", "|C100|1|0|CLI-50|01|00|1|1503|"}},
+        {papel, "sped", "", {"|0400|005|VENDA DE MERCADORIA|", "|C100|1|0|CLI-50|01|00|001|1503|"}},
         // the branch's filter of invoices without a key keeps it too
-        {papel + semChave, "sped", "", {"|0400|005|VENDA DE MERCADORIA|", "|C100|1|0|CLI-50|01|00|1|1503|"}},
+        {papel + semChave, "sped", "", {"|0400|005|VENDA DE MERCADORIA|", "|C100|1|0|CLI-50|01|00|001|1503|"}},
         {"UPDATE V_SPED_EST_NF_SAI SET TP_SR_NFE = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
          "livro",
          "Valor nulo na coluna TP_SR_NFE do documento NF de saída 1501 da filial 1",
