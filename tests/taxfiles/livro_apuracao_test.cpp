@@ -6,8 +6,10 @@
 
 #include "data/globais.h"
 #include "platform/caminhos.h"
+#include "platform/erro.h"
 #include "support/apuracao_livro.h"
 #include "support/banco_teste.h"
+#include "support/conferencia_teste.h"
 #include "support/estrutura_livro.h"
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
@@ -15,6 +17,7 @@
 #include "support/tela_gravada.h"
 #include "support/tela_teste_livro.h"
 #include "support/ui_roteirizada.h"
+#include "taxfiles/kernel/conferencia.h"
 
 #include <gtest/gtest.h>
 
@@ -151,5 +154,76 @@ TEST(LivroApuracao, E360MovesTheProgressBarOverItsRow)
             g, pasta.caminho() / "e360.txt", [&] { GeraReg_Livro_E360_Apuracao(g, o, "1", tela); }, false);
         EXPECT_EQ(l.size(), c.linhas);
         EXPECT_EQ(tela.barra, c.barra);
+    }
+}
+
+// A CNPJ group's saved rows read per branch: an adjustment total's NULL reads 0 unless that branch's
+// own E340 lists an adjustment of its kind above 0 (branch 1's DF01 is a credit reversal, branch 2's
+// DF99 of no E110 kind); the credits stop on a NULL. A saved debit other than the book's at two
+// decimals publishes the book with a warning naming both debits and both credits to carry.
+TEST(LivroApuracao, AGroupsSavedRowsAreReadPerBranchAndComparedWithTheBook)
+{
+    const std::string aviso = "registro E360: a apuração gravada de 04/2025 (filiais 1, 2) tem débito de ";
+    struct Caso {
+        const char* sql;
+        std::string achado; // of the stop; empty: published
+        std::string aviso;  // beside the published book; empty: no list
+    };
+    const Caso casos[] = {
+        {"UPDATE CTB_APURA_ICMS SET VLR_ESTORNO_CRED = NULL WHERE CD_FILIAL = 2", "", ""},
+        {"UPDATE CTB_APURA_ICMS SET VLR_OUT_DEB = NULL, VLR_OUT_CRED = NULL, VLR_ESTORNO_DEB = NULL"
+         " WHERE CD_FILIAL = 1",
+         "", ""},
+        {"UPDATE CTB_APURA_ICMS SET VLR_ESTORNO_CRED = NULL WHERE CD_FILIAL = 1 AND TIPO = 0",
+         "Valor nulo na coluna VLR_ESTORNO_CRED do documento apuração CTB_APURA_ICMS, cujo E340 tem ajuste "
+         "de estorno de créditos, mês 4 da filial 1",
+         ""},
+        {"UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = NULL WHERE CD_FILIAL = 2",
+         "Valor nulo na coluna VLR_TOT_CREDITO do documento apuração CTB_APURA_ICMS, mês 4 da filial 2", ""},
+        {"UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 10, VLR_SLD_CREDOR_TRANSPORTAR = 440"
+         " WHERE CD_FILIAL = 1 AND TIPO = 0",
+         "", aviso + "10,00 e saldo credor a transportar de 440,00; o livro declara 0,00 e 450,00: refaça a "
+                     "apuração do mês"},
+        {"UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 0.01, VLR_SLD_CREDOR_TRANSPORTAR = 449.99"
+         " WHERE CD_FILIAL = 2 AND TIPO = 0",
+         "", aviso + "0,01 e saldo credor a transportar de 449,99; o livro declara 0,00 e 450,00"},
+        // below a cent the saved month agrees
+        {"UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 0.004 WHERE CD_FILIAL = 2 AND TIPO = 0", "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        teste::BancoTeste banco(teste::fixtureLivro("livro_df.sql") + teste::fixtureLivro("energia_e_df.sql") +
+                                kApuracao + c.sql + ";");
+        teste::UIRoteirizada ui;
+        teste::ConferenciaLigada conferencia; // the warnings are listed by the check beside the file
+        gCodEmpresa = 1;
+        ContextoGeracao g;
+        g.mFilialAtual = 1;
+        OpcoesGeracao o;
+        o.MSK_DT1 = "01/04/2025";
+        o.MSK_DT2 = "30/04/2025";
+        teste::TelaRegistro tela;
+        const fs::path f = MapeiaCaminhoWindows(CaminhoArquivoLivro(g, o));
+        const fs::path lista = CaminhoInconsistencias(f);
+        fs::remove(f);
+        fs::remove(lista);
+        if (!c.achado.empty()) {
+            try {
+                GeraArquivo_Livro(g, o, "1,2", 0, tela);
+                ADD_FAILURE() << "publicado";
+            } catch (const ErroSistema& e) {
+                EXPECT_NE(std::string(e.what()).find(c.achado), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(fs::exists(f));
+            continue;
+        }
+        GeraArquivo_Livro(g, o, "1,2", 0, tela);
+        ASSERT_TRUE(fs::exists(f));
+        // the fixture's entries without an apuração row are warned of besides
+        const std::string avisos = fs::exists(lista) ? teste::leBytes(lista) : std::string();
+        if (c.aviso.empty())
+            EXPECT_EQ(avisos.find("registro E360"), std::string::npos) << avisos;
+        else
+            EXPECT_NE(avisos.find("aviso: " + c.aviso), std::string::npos) << avisos;
     }
 }

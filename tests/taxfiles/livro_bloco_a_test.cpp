@@ -122,6 +122,29 @@ TEST_F(LivroBlocoA, ValuesOfTheItemAndIssuedInvoicesWithoutAKey)
         1);
 }
 
+// A NULL series kind is paper where the invoice has no key: block A keeps it under the branch's filter
+// of invoices without a key, with its own model; with a key the book stops naming it.
+TEST_F(LivroBlocoA, ANullKindWithoutAKeyIsAPaperInvoice)
+{
+    gConexao.executa("UPDATE V_SPED_EST_NF_SAI SET TP_SR_NFE = NULL WHERE CD_DOC = 10");
+    g.mBloqueiaNfSaiSemChave = "1";
+    const Linhas l = escreve();
+    EXPECT_NE(std::find_if(l.begin(), l.end(),
+                           [](const std::string& s) { return s.rfind("|A020|1|0|CLI10|01|00|U||501|", 0) == 0; }),
+              l.end())
+        << ::testing::PrintToString(l);
+    gConexao.executa("UPDATE V_SPED_EST_NF_SAI SET CHAVE_NFE = '53250411222333000181550010000005011000005014'"
+                     " WHERE CD_DOC = 10");
+    try {
+        GeraArquivo_Livro(g, o, "1", 0, tela);
+        ADD_FAILURE() << "sem exceção";
+    } catch (const ErroSistema& e) {
+        EXPECT_NE(std::string(e.what()).find("coluna TP_SR_NFE do documento NF de saída 501 da filial 1"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(LivroBlocoA, ANullAmountStopsNamingTheDocument)
 {
     gConexao.executa("UPDATE V_SPED_EST_NF_ENT SET VLR_NF = NULL WHERE CD_DOC = 10");

@@ -71,9 +71,27 @@ TEST_F(LivroDoMes, ABookStatesItsOwnMonthOrIsRefused)
         {"",
          "15/03/2025",
          {},
-         "a apuração do ICMS gravada de 03/2025 da filial 1 é do mês inteiro, e o NF de entrada 7710 de "
+         "a apuração do ICMS gravada de 03/2025 da filial 1 é do mês inteiro, e a NF de entrada 7710 de "
          "18/03/2025 (registro C020) é do mês mas fica fora do período 01/03/2025 a 15/03/2025: os registros "
          "E340 e E360",
+         {}},
+        // each document named by the register the book writes it in: the energy bill in C700 (the view's
+        // row) or E100 (its apuração row), the reduction Z in E080
+        {"", "30/03/2025", {}, "e a NF de entrada 88120 de 31/03/2025 (registro C700) é do mês", {}},
+        {"DELETE FROM V_SPED_EST_NF_ENT WHERE CD_FILIAL = 1 AND CD_DOC = 120",
+         "30/03/2025",
+         {},
+         "e a NF de entrada 88120 de 31/03/2025 (registro E100) é do mês",
+         {}},
+        {"UPDATE V_SPED_EST_NF_ENT SET DT_ENT_SAI = '2025-03-30' WHERE CD_FILIAL = 1 AND CD_DOC = 120;"
+         " UPDATE EST_NF_ENT SET DT_ENT = '2025-03-30' WHERE CD_FILIAL = 1 AND CD_NF = 120;"
+         " INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE, CD_CTR, CONT_REINICIO,"
+         " CONT_RED_Z, CONT_ORD_OP_FIN, VLR_GT_FIN, VLR_VEND_BRUTA, VLR_DESC, VLR_CANC, VLR_BASE_ICMS_SUBS,"
+         " VLR_ISENTAS, VLR_N_TRIB, VLR_CONTAB) VALUES (1, 1, 1, '2025-03-31', 0, 9, 1, 44, 2400, 15100, 10, 0, 0,"
+         " 0, 0, 0, 10)",
+         "30/03/2025",
+         {},
+         "e a redução Z 44 de 31/03/2025 (registro E080) é do mês",
          {}},
         // a branch closing mid-month (its last document, the energy bill, on the 30th): the month's saved
         // apuração is the period's

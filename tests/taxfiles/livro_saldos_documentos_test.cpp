@@ -57,18 +57,22 @@ const std::string energia = "nota fiscal de energia 88120 série U da filial 1";
 
 } // namespace
 
-// The saved balances from which E360 computes its debit, credit and balance fields stop on a NULL; a
+// The saved balances from which E360 computes its credit and balance fields stop on a NULL, and an
+// adjustment total does beside an adjustment of its kind; a
 // flag read NULL where the book's CASE would judge the row otherwise stops; an energy bill's amount
 // below 0 stops; each names branch, document by number and series (the month for the apuração and an
 // adjustment), and column.
 TEST_F(LivroSaldosDocumentos, WhatTheBookWouldCarryWrongStopsItNamingDocumentAndColumn)
 {
     std::vector<CasoGerar> recusas;
-    for (const char* c : {"VLR_OUT_DEB", "VLR_ESTORNO_CRED", "VLR_TOT_CREDITO", "VLR_OUT_CRED", "VLR_ESTORNO_DEB",
-                          "VLR_SLD_CREDOR_ANT", "VLR_TOT_DED"})
+    for (const char* c : {"VLR_TOT_CREDITO", "VLR_SLD_CREDOR_ANT", "VLR_TOT_DED"})
         recusas.push_back({"UPDATE CTB_APURA_ICMS SET " + std::string(c) + " = NULL" + apuracao,
                            "Valor nulo na coluna " + std::string(c) +
                                " do documento apuração CTB_APURA_ICMS, mês 3 da filial 1"});
+    // an adjustment total beside an adjustment of its kind in E340 (DF020001, other credits)
+    recusas.push_back({"UPDATE CTB_APURA_ICMS SET VLR_OUT_CRED = NULL" + apuracao,
+                       "Valor nulo na coluna VLR_OUT_CRED do documento apuração CTB_APURA_ICMS, cujo E340 tem "
+                       "ajuste de outros créditos, mês 3 da filial 1"});
     const std::vector<CasoGerar> outros = {
         // the substitution flags where the CASE would judge the item otherwise: an output item with other
         // expenses, an entry of type 11 (5610, series "NFE - 123") with a base
@@ -107,10 +111,13 @@ TEST_F(LivroSaldosDocumentos, WhatTheBookWouldCarryWrongStopsItNamingDocumentAnd
          "Valor negativo -3,00 na coluna VLR_OUTRAS_DESPESAS da análise por CFOP da " + energia},
     };
     recusas.insert(recusas.end(), outros.begin(), outros.end());
-    // the amounts E360 writes as stored read a NULL as 0
+    // the amounts E360 writes as stored, and the adjustment totals of no kind the month's E340 lists,
+    // read a NULL as 0
     const std::vector<const char*> aceitos = {
         "UPDATE CTB_APURA_ICMS SET VLR_ICMS_SUBS_ENT = NULL, VLR_TOT_OUT_OBRIG_RECOLHER = NULL,"
         " VLR_TOT_ICMS_SUBS_SAI_OUT_UF = NULL WHERE CD_FILIAL = 1 AND MES_APURAC = 3 AND TIPO = 0",
+        "UPDATE CTB_APURA_ICMS SET VLR_OUT_DEB = NULL, VLR_ESTORNO_CRED = NULL, VLR_ESTORNO_DEB = NULL"
+        " WHERE CD_FILIAL = 1 AND MES_APURAC = 3 AND TIPO = 0",
     };
     ConfereCasosGerar(args(), arquivo(), recusas, aceitos, raiz_.caminho());
 }
@@ -136,24 +143,27 @@ TEST_F(LivroSaldosDocumentos, ANullFlagReadAsZeroPublishesTheSameBook)
 // warned once.
 TEST_F(LivroSaldosDocumentos, AnInvoiceWithoutItsApuracaoRowIsWarnedOnceByNumberAndSeries)
 {
+    // an output left out of E020 leaves its ICMS out of E330's debit too: the saved debit is warned of
+    const std::string debito = "concluída com 2 advertência(s)";
     const struct {
-        std::string sql, texto;
+        std::string sql, texto, concluida;
     } casos[] = {
         {"DELETE FROM V_SPED_EST_NF_SAI WHERE CD_FILIAL = 1 AND CD_DOC = 1503; "
          "DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 1503 AND TIPO = 1",
          "registro E020: documento de saída do período sem lançamento no E020: falta a sua linha na apuração "
          "(V_APURA_ICMS); confira se o documento entra na apuração do mês (filial 1, NF 1503 série 1 da "
-         "filial 1)"},
+         "filial 1)",
+         debito},
         {"DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 102 AND TIPO = 0",
-         "documento de entrada listado no C020 sem lançamento no E020"},
+         "documento de entrada listado no C020 sem lançamento no E020", "concluída com 1 advertência(s)"},
         {"DELETE FROM V_APURA_ICMS WHERE CD_FILIAL = 1 AND CD_NF = 1503 AND TIPO = 1",
-         "documento de saída listado no C020 sem lançamento no E020"},
+         "documento de saída listado no C020 sem lançamento no E020", debito},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sql);
         const Saida s = gerarCom(c.sql);
         ASSERT_EQ(s.codigo, 0) << s.texto;
-        EXPECT_TRUE(contem(s.texto, "concluída com 1 advertência(s)")) << s.texto;
+        EXPECT_TRUE(contem(s.texto, c.concluida)) << s.texto;
         EXPECT_TRUE(contem(avisos(), c.texto)) << avisos();
     }
 }

@@ -179,16 +179,33 @@ void GeraReg_Livro_E340_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, cons
 namespace {
 
 // E360's saved amounts from which the book computes fields 4, 8 and 10 to 14 (fields 2, 3, 5, 6, 7, 9
-// and 13): a NULL among them would carry a wrong balance, so it stops the file.
+// and 13).
 const std::initializer_list<const char*> kSaldosE360 = {
     "VLR_OUT_DEB AS VL_02",  "VLR_ESTORNO_CRED AS VL_03",   "VLR_TOT_CREDITO AS VL_05", "VLR_OUT_CRED AS VL_06",
     "VLR_ESTORNO_DEB AS VL_07", "VLR_SLD_CREDOR_ANT AS VL_09", "VLR_TOT_DED AS VL_13"};
+// Of them, the credits, the balance brought forward and the deductions have no document sum in the book
+// to be checked against: a NULL among them would carry a wrong balance, so it stops the file.
+const std::vector<std::string> kSaldosExigidosE360 = {"VLR_TOT_CREDITO", "VLR_SLD_CREDOR_ANT", "VLR_TOT_DED"};
+// The adjustment totals read 0 when NULL, as E110 of the SPED file reads them, unless E340 lists an
+// adjustment of their kind above 0 for the branch: then the NULL would contradict the book's own E340.
+// The kind is the third and fourth characters of the adjustment code, as the guide's E110 sums E111.
+struct AjusteE360 {
+    const char* coluna;
+    const char* tipo; // third and fourth characters of COD_AJUSTE
+    const char* nome;
+};
+constexpr std::array<AjusteE360, 4> kAjustesE360 = {{{"VLR_OUT_DEB", "00", "outros débitos"},
+                                                     {"VLR_ESTORNO_CRED", "01", "estorno de créditos"},
+                                                     {"VLR_OUT_CRED", "02", "outros créditos"},
+                                                     {"VLR_ESTORNO_DEB", "03", "estorno de débitos"}}};
 // The amounts written as they are stored (fields 15 to 21), NULL read as 0.
 const std::initializer_list<const char*> kInformativosE360 = {
     "VLR_ICMS_SUBS_ENT AS VL_15",           "VLR_ICMS_SUBS_SAI_UF AS VL_16",
     "VLR_TOT_DIF_ALIQ_ICMS AS VL_17",       "VLR_TOT_ICMS_IMPORTACAO AS VL_18",
     "VLR_TOT_OUT_OBRIG_ICMS AS VL_19",      "VLR_TOT_OUT_OBRIG_RECOLHER AS VL_20",
     "VLR_TOT_ICMS_SUBS_SAI_OUT_UF AS VL_99"};
+// The saved month's own result, which the book compares with what it declares (a warning only).
+const std::initializer_list<const char*> kGravadosE360 = {"VLR_TOT_DEBITO", "VLR_SLD_CREDOR_TRANSPORTAR"};
 
 std::vector<std::string> nomesColunas(std::initializer_list<const char*> colunas)
 {
@@ -204,12 +221,46 @@ std::string filtroE360(const OpcoesGeracao& o, const std::string& filiais)
            " AND CTB_APURA_ICMS.TIPO = 0";
 }
 
+void exigeSaldosE360(const OpcoesGeracao& o, const std::string& filiais)
+{
+    const std::string filtro = filtroE360(o, filiais);
+    std::vector<std::string> opcionais = nomesColunas(kInformativosE360);
+    for (const AjusteE360& a : kAjustesE360)
+        opcionais.emplace_back(a.coluna);
+    for (const char* c : kGravadosE360)
+        opcionais.emplace_back(c);
+    // the required balances stop on a NULL, every column beyond MONEY's range
+    ExigeColunasLidas(ColunasLidas{"CTB_APURA_ICMS", "apuração CTB_APURA_ICMS, mês", "MES_APURAC", {}, {},
+                                   kSaldosExigidosE360, opcionais, true},
+                      filtro);
+    for (const AjusteE360& a : kAjustesE360)
+        ExigeColunasLidas(
+            ColunasLidas{"CTB_APURA_ICMS",
+                         std::string("apuração CTB_APURA_ICMS, cujo E340 tem ajuste de ") + a.nome + ", mês",
+                         "MES_APURAC", {}, {}, {a.coluna}, {}, true},
+            filtro +
+                " AND EXISTS (SELECT 1 FROM CTB_APURA_ICMS_AJUSTES J INNER JOIN TBL_ICMS_AJUSTES T"
+                " ON T.CD_CTR = J.CD_CTR_AJUSTE WHERE J.CD_EMP = CTB_APURA_ICMS.CD_EMP"
+                " AND J.CD_FILIAL = CTB_APURA_ICMS.CD_FILIAL AND J.MES = CTB_APURA_ICMS.MES_APURAC"
+                " AND J.ANO = CTB_APURA_ICMS.ANO_APURAC AND J.VALOR > 0 AND SUBSTRING(T.COD_AJUSTE, 3, 2) = '" +
+                a.tipo + "')");
+}
+
+// "filial 1" or "filiais 1, 2"
+std::string nomeFiliais(const std::string& filiais)
+{
+    std::string lista;
+    for (char ch : FiliaisSql(filiais))
+        lista += ch == ',' ? std::string(", ") : ch == ' ' ? std::string() : std::string(1, ch);
+    return (lista.find(',') == std::string::npos ? "filial " : "filiais ") + lista;
+}
+
 } // namespace
 
 std::string SqlLivroE360(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT COUNT(*) AS QTD_APURACOES, " + SomaColunas("CTB_APURA_ICMS", kSaldosE360) + ", " +
-           SomaColunas("CTB_APURA_ICMS", kInformativosE360) +
+           SomaColunas("CTB_APURA_ICMS", kInformativosE360) + ", " + SomaColunas("CTB_APURA_ICMS", kGravadosE360) +
            " FROM CTB_APURA_ICMS WHERE " + filtroE360(o, filiais);
 }
 
@@ -241,10 +292,7 @@ void ExigeApuracaoLivro(const OpcoesGeracao& o, const std::string& filiais)
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  TelaGeracao& tela)
 {
-    // the balances stop on a NULL, every column beyond MONEY's range
-    ExigeColunasLidas(ColunasLidas{"CTB_APURA_ICMS", "apuração CTB_APURA_ICMS, mês", "MES_APURAC", {}, {},
-                                   nomesColunas(kSaldosE360), nomesColunas(kInformativosE360), true},
-                      filtroE360(o, filiais));
+    exigeSaldosE360(o, filiais);
     tela.zeraProgresso();
     db::Recordset rs = AbreConsulta(SqlLivroE360(o, filiais), true);
     if (rs.eof() || rs["QTD_APURACOES"].inteiroOu(0) == 0) return;
@@ -274,6 +322,20 @@ void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, con
     for (const char* c99 : {"VL_15", "VL_16", "VL_17", "VL_18", "VL_19", "VL_20", "VL_99"})
         r.campoValor(vl(c99));
     escreveLinha(g, r);
+    // E360 takes its debit from the book's documents and its credits from the saved row: a month saved
+    // before its documents were complete carries another credit than the book declares
+    const Decimal gravado = vl("VLR_TOT_DEBITO");
+    if (gravado.arredondado(2) != a.arredondado(2) && g.mNumArquivo) {
+        const MesApuracao mes = MesApuracaoDe(o);
+        g.mNumArquivo->avisa({0, "E360", "",
+                              "a apuração gravada de " + formataCodigo(mes.mes, "00") + "/" +
+                                  std::to_string(mes.ano) + " (" + nomeFiliais(filiais) + ") tem débito de " +
+                                  formataValor(gravado) + " e saldo credor a transportar de " +
+                                  formataValor(vl("VLR_SLD_CREDOR_TRANSPORTAR")) + "; o livro declara " +
+                                  formataValor(a) + " e " + formataValor(positivo(t - d)) +
+                                  ": refaça a apuração do mês",
+                              "", true});
+    }
     tela.avancaProgresso();
     tela.zeraProgresso();
 }

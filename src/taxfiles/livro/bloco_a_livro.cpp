@@ -27,7 +27,8 @@ std::string metade(const OpcoesGeracao& o, const std::string& lista, const char*
                     " VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, CD_NT_OP, POSSUI_DUPL, TP_SR_NFE, NUM_ITEM, COD_ITEM,"
                     " QT_IT, VLR_DESC_IT, VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, VLR_ITEM, '" +
                     ctps + "' AS CTPS FROM " + visao + FiltroNotasLivro(o, lista) + " AND TP_MOV IN (32)";
-    if (filtraChave) s += " AND ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
+    // a NULL kind without a key is paper, kept as the C020 and the SPED file keep it
+    if (filtraChave) s += " AND " + ComChaveOuPapelSql("");
     return s;
 }
 

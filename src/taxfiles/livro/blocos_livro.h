@@ -202,6 +202,11 @@ bool PeriodoEhMesInteiro(const OpcoesGeracao& o);
 // DT_EMI_NF and entries and E100 DT_ENT, C600 the sale's DT_VD, E080 the map's DT_ECF), stops the file
 // naming E340 and E360, the period, the document and its date.
 void ExigeApuracaoDoPeriodoLivro(const OpcoesGeracao& o, const std::string& filiais);
+// E360 of the month's saved apuração. A NULL credit total, balance brought forward or deduction stops
+// the file; a NULL adjustment total (other debits, credit reversals, other credits, debit reversals)
+// reads 0 unless the branch's E340 lists an adjustment of its kind above 0. A saved debit other than
+// the book's (E330's exits) at two decimals is a warning beside the file naming both debits and both
+// credits to carry.
 void GeraReg_Livro_E360_Apuracao(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                  TelaGeracao& tela);
 

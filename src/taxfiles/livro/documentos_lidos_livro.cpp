@@ -36,7 +36,9 @@ void ExigeDocumentosLidosLivro(const OpcoesGeracao& o, const std::string& filiai
                 condicao);
         };
         exige({"TP_MOV"}, periodo);
-        exige({"IND_OPER", "IND_EMIT", "TP_SR_NFE"}, periodo + kDeC020);
+        exige({"IND_OPER", "IND_EMIT"}, periodo + kDeC020);
+        // the series kind gives the model of C020 and of block A (whose output filter judges it too)
+        ExigeTipoSerieLido(*l, periodo + " AND TP_MOV <> 45");
         exige({"TIPO_PART", "CD_ORIG", "TP_FRETE"}, periodo + kDeC020 + " AND STS_NF = 0");
         exige({"CST_ICMS"},
               periodo + kDeC020 +

@@ -11,7 +11,8 @@ namespace ambrel::fiscal {
 
 // The rows of the document views (V_SPED_EST_NF_ENT, V_SPED_EST_NF_SAI) of the branches and period that
 // C020 and C300 write: one of the period without its movement type (a NULL the filter on it drops),
-// one of C020 without its operation or issuer indicator or its series kind (the model), a valid one
+// one of C020 without its operation or issuer indicator, one of C020 or block A without its series kind
+// (the model) while it has an access key (without one it is paper, model "01"), a valid one
 // without its participant or freight indicator, an item of a valid one without its tax situation
 // where no electronic one replaces it; and an energy invoice that E100 reads without its series, or an
 // item of it without its product complement (EST_PROD_CPL), both joined by inner joins: the first found

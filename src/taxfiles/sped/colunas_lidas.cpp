@@ -594,4 +594,11 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
                                         documento + ": o arquivo não pode ser gerado.");
 }
 
+void ExigeTipoSerieLido(const ColunasLidas& l, const std::string& condicao)
+{
+    ExigeColunasLidas(ColunasLidas{l.fonte, l.documento, l.numero, {}, {"TP_SR_NFE"}, {}, {}, false,
+                                   l.numeroNomeado, l.serieNomeada},
+                      condicao + " AND CHAVE_NFE <> ''");
+}
+
 } // namespace ambrel::fiscal

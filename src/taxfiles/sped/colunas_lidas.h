@@ -82,6 +82,11 @@ std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs);
 // kErroValorNulo, a date's own conversion error, or kErroEstouro), naming branch, document and column.
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 
+// The rows of a document view (V_SPED_EST_NF_SAI, V_SPED_EST_NF_ENT) of `condicao` whose series kind
+// TP_SR_NFE is NULL while the document has an access key: the first stops naming branch, document and
+// column. Without a key a NULL kind is a paper invoice (TipoSerieSql), which every reader takes alike.
+void ExigeTipoSerieLido(const ColunasLidas& l, const std::string& condicao);
+
 // The coupon sources of the branches and period that the SPED file's and the book's writers sum
 // (sales, reductions Z and their rates): a value beyond MONEY's range stops naming branch, sale or
 // reduction, and column, before the engine's sum overflows; an item without its status (ST_IT) or its

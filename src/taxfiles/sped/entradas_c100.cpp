@@ -287,6 +287,11 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     VerificaDatasEntradasC100();
     ExigeColunasLidas(LidasEntradasC100(), "1 = 1");
     ExecutaComando(SqlZeraMontantesNulosEntradasC100(), true);
+    // the view's series kind as the entry writers read it (TipoSerieSql): a NULL is paper without a key;
+    // the bills of C500 and the transport documents of block D other than movement 29 do not read it
+    ExigeTipoSerieLido(LidasEntradasC100(), "TP_MOV NOT IN (45, 46, 47, 63)");
+    ExecutaComando(std::string("UPDATE ") + kTabelaEntradasC100 + " SET TP_SR_NFE = 0 WHERE TP_SR_NFE IS NULL",
+                   true);
     return true;
 }
 

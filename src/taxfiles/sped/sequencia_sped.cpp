@@ -105,7 +105,7 @@ std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, con
     if (g.mGeraExportacao == 0) sql += " AND TP_MOV NOT IN (32) ";
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND  V_SPED_EST_NF_SAI.STS_NF = 0";
     if (!g.mBloqueiaNfSaiSemChave.empty())
-        sql += " and  ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
+        sql += " AND " + ComChaveOuPapelSql("");
     if ((g.mGeraExportacao != 1 && numeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
         sql += " AND V_SPED_EST_NF_SAI.NOTA_DENEGADA = 0 AND V_SPED_EST_NF_SAI.INUTILIZADO = 0";
     return sql;

@@ -48,6 +48,17 @@ std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o)
     return PeriodoDiasSql(coluna, o.MSK_DT1, o.MSK_DT2);
 }
 
+std::string TipoSerieSql(const std::string& a)
+{
+    return "CASE WHEN " + a + "TP_SR_NFE IS NULL AND ISNULL(" + a + "CHAVE_NFE, '') = '' THEN 0 ELSE " + a +
+           "TP_SR_NFE END";
+}
+
+std::string ComChaveOuPapelSql(const std::string& a)
+{
+    return "((" + a + "CHAVE_NFE <> '' AND " + a + "TP_SR_NFE = 1) OR (" + TipoSerieSql(a) + ") = 0)";
+}
+
 std::string Concat()
 {
     return gOperadorConcat.empty() ? std::string("+") : gOperadorConcat;

@@ -24,6 +24,15 @@ std::vector<long long> CodigosFiliais(std::string_view filiais);
 // seconds falls on its own day. A text that is not a date raises ErroSistema 13.
 std::string PeriodoSql(const std::string& coluna, const OpcoesGeracao& o);
 
+// The series kind (TP_SR_NFE) of a row of the document views (V_SPED_EST_NF_SAI, V_SPED_EST_NF_ENT)
+// aliased `a` ("" or "S."), as every reader of the views takes it: a NULL kind is a paper invoice (0)
+// where the document has no access key, as the writers' code reads it. With a key it stays NULL: the
+// files' checks stop on such a row, naming it, before a writer reads it.
+std::string TipoSerieSql(const std::string& a);
+// The views' documents that BLOQUEIA_GERACAO_NF_SAI_SEM_CHAVE_SPED keeps: an NF-e with its access key,
+// or a paper invoice.
+std::string ComChaveOuPapelSql(const std::string& a);
+
 // The text concatenation operator of the connected engine ("+" on SQL Server).
 std::string Concat();
 

@@ -434,7 +434,7 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
         Fonte x2 = fonteSaidas(kExportSaida);
         x2.where = saidas + " AND TEMP.STS_NF = 0 AND TEMP.TP_MOV NOT IN (47,29,63)";
         if (!g.mBloqueiaNfSaiSemChave.empty())
-            x2.where += " AND ((TEMP.CHAVE_NFE <> '' AND TEMP.TP_SR_NFE = 1) OR (TEMP.TP_SR_NFE = 0))";
+            x2.where += " AND " + ComChaveOuPapelSql("TEMP.");
         fontes.push_back(x2);
         Fonte x3 = fonteSaidas(kExportDifal);
         x3.where = saidas + " AND TEMP.STS_NF = 0 AND TEMP.DIFAL > 0";

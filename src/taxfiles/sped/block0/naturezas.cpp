@@ -66,7 +66,7 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
             "SELECT CD_NT_OP, DS_NT_OP, 4 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa +
             " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
         if (!g.mBloqueiaNfSaiSemChave.empty())
-            saidas += " AND ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
+            saidas += " AND " + ComChaveOuPapelSql("");
         une(saidas);
     }
     // The natures of the output C170 lines.

@@ -70,7 +70,7 @@ std::string fonteSaidas(const ContextoGeracao& g, const OpcoesGeracao& o, const 
          " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
     if (!servicos) s += " AND TP_MOV <> 32";
     if (!g.mBloqueiaNfSaiSemChave.empty())
-        s += " AND ((CHAVE_NFE <> '' AND TP_SR_NFE = 1) OR (TP_SR_NFE = 0))";
+        s += " AND " + ComChaveOuPapelSql("");
     if (semDenegadas) s += " AND NOTA_DENEGADA = 0 AND INUTILIZADO = 0";
     return s;
 }

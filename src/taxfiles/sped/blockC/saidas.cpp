@@ -96,7 +96,7 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
     if (exportacao == 0) c += " AND " + a + "TP_MOV NOT IN (32) ";
     if (exportacao == 1 && o.CHK_REG_CANC_EXP) c += " AND " + a + "STS_NF = 0";
     if (!g.mBloqueiaNfSaiSemChave.empty())
-        c += " AND ((" + a + "CHAVE_NFE <> '' AND " + a + "TP_SR_NFE = 1) OR (" + a + "TP_SR_NFE = 0))";
+        c += " AND " + ComChaveOuPapelSql(a);
     if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
         c += " AND " + a + "NOTA_DENEGADA = 0 AND " + a + "INUTILIZADO = 0";
     return c;
@@ -111,6 +111,12 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     ExigeEmpresaFilialLidas(LidasSaidasSped(), filiais,
                             CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidas(LidasSaidasSped(), c);
+    // the series kind, of every document the filter on it would judge
+    std::string comChave = c;
+    const std::string filtroChave = " AND " + ComChaveOuPapelSql("");
+    if (const std::size_t p = comChave.find(filtroChave); p != std::string::npos)
+        comChave.erase(p, filtroChave.size());
+    ExigeTipoSerieLido(LidasSaidasSped(), comChave);
     // the PIS and COFINS situations of the rows whose C170 the file writes (an own NF-e has none)
     std::string c170 = CondicaoSaidasC170(g, o, filiais, exportacao, "");
     if (exportacao != 1) c170 += " AND ISNULL(NOTA_DENEGADA, 0) = 0 AND ISNULL(INUTILIZADO, 0) = 0";
@@ -137,7 +143,7 @@ std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o,
                                int16_t exportacao, const std::string& alias)
 {
     std::string c = CondicaoSaidasC100(g, o, filiais, exportacao, alias);
-    if (exportacao != 1) c += " AND " + alias + "STS_NF = 0 AND " + alias + "TP_SR_NFE = 0";
+    if (exportacao != 1) c += " AND " + alias + "STS_NF = 0 AND (" + TipoSerieSql(alias) + ") = 0";
     return c;
 }
 
