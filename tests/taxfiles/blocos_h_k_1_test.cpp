@@ -298,8 +298,8 @@ TEST_F(BlocosHK1, StockOfAPeriodEndingMidMonthIsReadPerBranch)
         const char* nome;
         std::vector<std::string> sql;
         const char* filiais;
-        Linhas k200;                      // published: the K200 lines
-        std::vector<std::string> parada;  // stopped: texts of the message
+        Linhas k200;                     // published: the K200 lines
+        std::vector<std::string> parada; // stopped: texts of the message
     };
     const Caso casos[] = {
         // the sale of 01/04 is the next month's
@@ -334,8 +334,10 @@ TEST_F(BlocosHK1, StockOfAPeriodEndingMidMonthIsReadPerBranch)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        // the fixture back as it was before the earlier cases
         for (const char* sql : {"DELETE FROM EST_NF_ENT", "DELETE FROM EST_NF_SAI", "DELETE FROM EST_PROD_BALAN",
-                                "DELETE FROM PDV_VD WHERE CD_VD > 5", "DELETE FROM EST_PROD_CPL WHERE CD_FILIAL = 8 AND CD_PROD = 3",
+                                "DELETE FROM PDV_VD WHERE CD_VD > 5",
+                                "DELETE FROM EST_PROD_CPL WHERE CD_FILIAL = 8 AND CD_PROD = 3",
                                 "DELETE FROM EST_PROD_INVENTARIO WHERE DT_REF = '2024-03-15' OR QT_EST < 0"})
             ExecutaComando(sql);
         for (const std::string& sql : c.sql)

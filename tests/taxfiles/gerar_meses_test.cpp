@@ -197,11 +197,13 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
     const std::string apuracao = "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 2.32, VLR_SLD_CREDOR_TRANSPORTAR = "
                                  "92.70 WHERE CD_FILIAL = 2 AND MES_APURAC = 3;";
     // its output of 18/03 keyed in April instead: nothing of branch 2 after 15/03
-    const std::string fechada = "UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-04-18' WHERE CD_FILIAL = 2 AND CD_NF = 2501;"
-                                "UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-04-18' WHERE CD_FILIAL = 2 AND CD_NF = 2501;";
-    const std::string estoque15 = "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, "
-                                  "VLR_PROD) SELECT CD_EMP, CD_FILIAL, CD_PROD, '2025-03-15', QT_EST + 1, VLR_PROD FROM "
-                                  "EST_PROD_INVENTARIO WHERE DT_REF = '2025-03-31' AND CD_FILIAL = 2;";
+    const std::string fechada =
+        "UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-04-18' WHERE CD_FILIAL = 2 AND CD_NF = 2501;"
+        "UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-04-18' WHERE CD_FILIAL = 2 AND CD_NF = 2501;";
+    const std::string estoque15 =
+        "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) SELECT CD_EMP, "
+        "CD_FILIAL, CD_PROD, '2025-03-15', QT_EST + 1, VLR_PROD FROM EST_PROD_INVENTARIO WHERE DT_REF = "
+        "'2025-03-31' AND CD_FILIAL = 2;";
     // branch 8 under branch 2's CNPJ, grouped into its file, with no movement in March
     const std::string filial8 =
         "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
