@@ -278,35 +278,85 @@ TEST_F(BlocosHK1, SimplifiedStock)
     EXPECT_EQ(g.mDataInventario, "31/03/2024");
     EXPECT_EQ(g.mMesReferencia, 3);
 
-    // layout 016: no K010; a final date before the month's end reads the stock of that date (with only
-    // the month end's saved, the file stops naming both dates); a CNPJ group sums the product (branch
-    // 8's product 2 is of type 10)
-    g = ContextoGeracao();
-    g.mCodVersao = "016";
-    o.MSK_DT2 = "15/03/2024";
-    try {
-        blocoK("7,8");
-        ADD_FAILURE() << "the month end's stock was declared as the stock of 15/03";
-    } catch (const ErroSistema& e) {
-        EXPECT_NE(e.descricao().find("K200"), std::string::npos) << e.descricao();
-        EXPECT_NE(e.descricao().find("15/03/2024, data final do período, mas tem em 31/03/2024"), std::string::npos)
-            << e.descricao();
-    }
-    ExecutaComando("INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) SELECT "
-                   "CD_EMP, CD_FILIAL, CD_PROD, '2024-03-15', QT_EST, VLR_PROD FROM EST_PROD_INVENTARIO WHERE "
-                   "DT_REF = '2024-03-31'");
-    g = ContextoGeracao();
-    g.mCodVersao = "016";
-    Linhas l = blocoK("7,8");
-    EXPECT_EQ(l[1], "|K100|01032024|15032024|");
-    EXPECT_EQ(l[2], "|K200|15032024|1|10|0||");
-    EXPECT_EQ(l.back(), "|K990|6|");
-
     o.MSK_DT2 = "29/02/2024";
     g = ContextoGeracao();
     g.mCodVersao = "017";
     EXPECT_EQ(blocoK(), (Linhas{"|K001|1|", "|K990|2|"}));
     EXPECT_EQ(g.qtdLinBloco('K'), 2);
+}
+
+// A period ending mid-month (a branch closing on 15/03): each branch is read at its own date, the stock
+// saved for the final date, else the month end's when the branch keys nothing after the final date in
+// that month; the products are summed over the branches and K200 is dated the final date.
+TEST_F(BlocosHK1, StockOfAPeriodEndingMidMonthIsReadPerBranch)
+{
+    o.CHK_BLOCO_K = true;
+    o.MSK_DT2 = "15/03/2024";
+    const char* estoque15 = "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) "
+                            "VALUES (1, 7, 1, '2024-03-15', 20, 1), (1, 7, 2, '2024-03-15', 1, 1)";
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> sql;
+        const char* filiais;
+        Linhas k200;                     // published: the K200 lines
+        std::vector<std::string> parada; // stopped: texts of the message
+    };
+    const Caso casos[] = {
+        // the sale of 01/04 is the next month's
+        {"month end only, nothing after the final date", {}, "7,8",
+         {"|K200|15032024|1|10|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"}, {}},
+        {"branch 7 at the final date, branch 8 at the month end", {estoque15}, "7,8",
+         {"|K200|15032024|1|26|0||", "|K200|15032024|2|1|0||"}, {}},
+        {"a branch without stock at either date adds nothing", {}, "7,9",
+         {"|K200|15032024|1|4|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"}, {}},
+        {"another company's entry is not the branch's",
+         {"INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, DT_ENT) VALUES (2, 8, 81, '2024-03-20')"}, "7,8",
+         {"|K200|15032024|1|10|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"}, {}},
+        {"an entry after the final date",
+         {estoque15, "INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, DT_ENT) VALUES (1, 8, 81, '2024-03-20')"},
+         "7,8", {}, {"K200", "filial 8", "15/03/2024", "31/03/2024", "a NF de entrada 81 de 20/03/2024"}},
+        {"a stock count on the month's last day, with its time",
+         {"INSERT INTO EST_PROD_BALAN (CD_EMP, CD_FILIAL, CD_BALAN, DT_CAD, STS_BALAN) VALUES "
+          "(1, 8, 3, '2024-03-31 17:30:00', 2)"},
+         "7,8", {}, {"filial 8", "15/03/2024", "31/03/2024", "o balanço 3 de 31/03/2024"}},
+        {"the earliest row is named",
+         {"INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+          "(1, 7, 9, 1, '2024-03-18', 0, 0)",
+          "INSERT INTO EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, DT_EMI_NF) VALUES (1, 7, 72, '2024-03-19'), "
+          "(1, 7, 71, '2024-03-16 10:00:00')"},
+         "7,8", {}, {"filial 7", "a NF de saída 71 de 16/03/2024"}},
+        // the checks before K200 read branch 8 at the month end, where block K reads it
+        {"a negative stock at the date the branch is read",
+         {estoque15, "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 8, 3, 0)",
+          "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) VALUES "
+          "(1, 8, 3, '2024-03-31', -2, 1)"},
+         "7,8", {}, {"Estoque negativo no inventário de 31/03/2024", "filial 8", "produto 3"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // the fixture back as it was before the earlier cases
+        for (const char* sql : {"DELETE FROM EST_NF_ENT", "DELETE FROM EST_NF_SAI", "DELETE FROM EST_PROD_BALAN",
+                                "DELETE FROM PDV_VD WHERE CD_VD > 5",
+                                "DELETE FROM EST_PROD_CPL WHERE CD_FILIAL = 8 AND CD_PROD = 3",
+                                "DELETE FROM EST_PROD_INVENTARIO WHERE DT_REF = '2024-03-15' OR QT_EST < 0"})
+            ExecutaComando(sql);
+        for (const std::string& sql : c.sql)
+            ExecutaComando(sql);
+        g = ContextoGeracao();
+        g.mCodVersao = "016";
+        try {
+            Linhas l = blocoK(c.filiais);
+            EXPECT_TRUE(c.parada.empty()) << "published";
+            ASSERT_GE(l.size(), 4u);
+            EXPECT_EQ(l[1], "|K100|01032024|15032024|");
+            EXPECT_EQ(Linhas(l.begin() + 2, l.end() - 1), c.k200);
+            EXPECT_EQ(l.back(), "|K990|" + std::to_string(l.size()) + "|");
+        } catch (const ErroSistema& e) {
+            EXPECT_FALSE(c.parada.empty()) << e.descricao();
+            for (const std::string& t : c.parada)
+                EXPECT_NE(e.descricao().find(t), std::string::npos) << t << "\n" << e.descricao();
+        }
+    }
 }
 
 TEST_F(BlocosHK1, Register1010ByVersion)

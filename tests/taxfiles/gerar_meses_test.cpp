@@ -186,30 +186,86 @@ TEST(GerarMeses, AMonthWithoutMovementCarriesTheSavedCreditAndTheInventory)
     }
 }
 
-// A period that ends before the month's end (a branch closing mid-month) with block K: K200 carries the
-// stock saved for the final date; with only the month-end stock saved, the run stops naming K200, the
-// branch and both dates.
-TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsTheStockOfItsFinalDate)
+// A period that ends before the month's end (branch 2 closing on 15/03) with block K: each branch of the
+// file is read at its own date, the stock saved for the final date, else the month end's when nothing of
+// the branch falls after the final date in that month (else the run stops naming branch, dates and row);
+// K200 is dated the final date, its items are declared in 0200.
+TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
 {
     DemoMovida demo;
-    const std::vector<std::string> blocoK = {"--opcao", "CHK_BLOCO_K=1"};
     // branch 2 closing on 15/03: its apuração saved without the debits of the outputs after that day
     const std::string apuracao = "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 2.32, VLR_SLD_CREDOR_TRANSPORTAR = "
-                                 "92.70 WHERE CD_FILIAL = 2 AND MES_APURAC = 3";
-    demo.altera(apuracao);
-    Saida s = demo.gera("1", "2", "01/03/2025", "15/03/2025", blocoK);
-    EXPECT_NE(s.codigo, 0) << s.texto;
-    for (const char* t : {"K200", "filial 2", "15/03/2025", "31/03/2025"})
-        EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
-    EXPECT_TRUE(publicados(demo.pasta()).empty());
-
-    demo.altera(apuracao + "; INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) "
-                           "SELECT CD_EMP, CD_FILIAL, CD_PROD, '2025-03-15', QT_EST + 1, VLR_PROD FROM "
-                           "EST_PROD_INVENTARIO WHERE DT_REF = '2025-03-31' AND CD_FILIAL = 2");
-    s = demo.gera("1", "2", "01/03/2025", "15/03/2025", blocoK);
-    ASSERT_EQ(s.codigo, 0) << s.texto;
-    // the stock of 15/03 (56), not the month end's (55)
-    EXPECT_EQ(linhasDe(demo.publicado(), "K200"), std::vector<std::string>{"|K200|15032025|1001|56|0||"});
+                                 "92.70 WHERE CD_FILIAL = 2 AND MES_APURAC = 3;";
+    // its output of 18/03 keyed in April instead: nothing of branch 2 after 15/03
+    const std::string fechada =
+        "UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-04-18' WHERE CD_FILIAL = 2 AND CD_NF = 2501;"
+        "UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-04-18' WHERE CD_FILIAL = 2 AND CD_NF = 2501;";
+    const std::string estoque15 =
+        "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) SELECT CD_EMP, "
+        "CD_FILIAL, CD_PROD, '2025-03-15', QT_EST + 1, VLR_PROD FROM EST_PROD_INVENTARIO WHERE DT_REF = "
+        "'2025-03-31' AND CD_FILIAL = 2;";
+    // branch 8 under branch 2's CNPJ, grouped into its file, with no movement in March
+    const std::string filial8 =
+        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
+        "CREATE TEMP TABLE F8 AS SELECT * FROM PRC_FILIAL WHERE CD_FILIAL = 2; UPDATE F8 SET CD_FILIAL = 8;"
+        "INSERT INTO PRC_FILIAL SELECT * FROM F8;"
+        "INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 8, 2);"
+        "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 8, 1);"
+        "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 8, 1);"
+        "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 8, 1002, 0);";
+    const std::string estoque8 = "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, "
+                                 "VLR_PROD) VALUES (1, 8, 1002, '2025-03-31', 40, 6.10);";
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        std::vector<std::string> k200;   // published: the K200 lines
+        std::vector<std::string> parada; // stopped: texts of the message
+    };
+    const Caso casos[] = {
+        {"month-end stock only and an output after the final date", apuracao, {},
+         {"K200", "filial 2", "15/03/2025", "31/03/2025", "a NF de saída 2501 de 18/03/2025"}},
+        {"a closing branch with its month-end stock only", apuracao + fechada, {"|K200|15032025|1001|55|0||"}, {}},
+        {"a stock count after the final date",
+         apuracao + fechada +
+             "INSERT INTO EST_PROD_BALAN (CD_EMP, CD_FILIAL, CD_BALAN, DT_CAD, STS_BALAN) VALUES "
+             "(1, 2, 7, '2025-03-20', 2);",
+         {},
+         {"K200", "filial 2", "15/03/2025", "31/03/2025", "o balanço 7 de 20/03/2025"}},
+        // the stock of 15/03 (56), not the month end's (55), though an output follows
+        {"stock saved for the final date", apuracao + estoque15, {"|K200|15032025|1001|56|0||"}, {}},
+        {"two branches of one CNPJ, one with stock at the final date, one at the month end",
+         apuracao + estoque15 + filial8 + estoque8,
+         {"|K200|15032025|1001|56|0||", "|K200|15032025|1002|40|0||"},
+         {}},
+        {"a grouped branch without stock at either date", apuracao + estoque15 + filial8,
+         {"|K200|15032025|1001|56|0||"}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        demo.altera(c.sql);
+        Saida s = demo.gera("1", "2", "01/03/2025", "15/03/2025", {"--opcao", "CHK_BLOCO_K=1"});
+        if (!c.parada.empty()) {
+            EXPECT_NE(s.codigo, 0) << s.texto;
+            for (const std::string& t : c.parada)
+                EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
+            EXPECT_TRUE(publicados(demo.pasta()).empty());
+            continue;
+        }
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        const std::vector<std::string> linhas = demo.publicado();
+        EXPECT_EQ(linhasDe(linhas, "K200"), c.k200);
+        // every K200 item is declared in 0200, and the file passes the check
+        for (const std::string& k : linhasDe(linhas, "K200")) {
+            const std::string item = "|0200|" + k.substr(15, k.find('|', 15) - 15) + "|";
+            EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(),
+                                    [&](const std::string& l) { return l.rfind(item, 0) == 0; }))
+                << item;
+        }
+        const std::vector<std::string> escritos = publicados(demo.pasta());
+        ASSERT_EQ(escritos.size(), 1u);
+        for (const std::string& p : confereArquivoSpedCompleto(demo.pasta() / escritos.front()))
+            ADD_FAILURE() << p;
+    }
 }
 
 // The run stops that name what the file would lose: a saved MG row without the DARE obligation of the

@@ -91,7 +91,7 @@ DatasInventario calculaDatas(const ContextoGeracao& g, const OpcoesGeracao& o, i
         d.dataInventario = mes.ultimoDiaMes().textoBr();
     }
     if (o.CHK_BLOCO_K) {
-        // K200's stock is the one saved for the period's final date (a branch closing mid-month too)
+        // K200 is dated the period's final date (each branch's stock is read as EstoquesBlocoK says)
         DataHora fim = dataDoTexto(o.MSK_DT2, "MSK_DT2");
         d.mesBlocoK = fim.formata("mm");
         d.dataBlocoK = fim.textoBr();
@@ -499,11 +499,14 @@ std::string sql0200(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
         f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where;
         fontes.push_back(f);
     }
-    if (o.CHK_BLOCO_K) {
-        Fonte f = fonteInventario(kBlocoK, SecoesInventarioSql(o.LST_TP_RELA), *datas.dataBlocoK);
-        f.where = empresaFiliais("EST_PROD_INVENTARIO", filiais) + " AND " + f.where +
-                  " AND EST_PROD_CPL.TP_PROD IN (" + kTiposProdutoBlocoK + ")";
-        fontes.push_back(f);
+    // K200's items: each branch's stock at the date block K reads it
+    if (o.CHK_BLOCO_K && !soInventario) {
+        for (const EstoqueFiliaisK200& e : EstoquesBlocoK(Filiais, dataDoTexto(o.MSK_DT2, "MSK_DT2"))) {
+            Fonte f = fonteInventario(kBlocoK, SecoesInventarioSql(o.LST_TP_RELA), e.data);
+            f.where = empresaFiliais("EST_PROD_INVENTARIO", FiliaisSql(e.filiais)) + " AND " + f.where +
+                      " AND EST_PROD_CPL.TP_PROD IN (" + kTiposProdutoBlocoK + ")";
+            fontes.push_back(f);
+        }
     }
     // The C197 lines of an MG or GO DIFAL invoice name every product of the invoice.
     if ((g.mUfFilial == "MG" || g.mUfFilial == "GO") && g.mExisteObsDifal == 1) {

@@ -5,11 +5,14 @@
 #include "data/data_sql.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockH/bloco_h.h"
 #include "taxfiles/sped/colunas_lidas.h"
+
+#include <map>
 
 namespace ambrel::fiscal {
 
@@ -23,7 +26,82 @@ std::string fonteBlocoK(const OpcoesGeracao& o, const std::string& filiais, cons
            kTiposProdutoBlocoK + ")";
 }
 
+bool temEstoque(long long filial, const DataHora& data)
+{
+    return !AbreConsulta("SELECT TOP 1 CD_FILIAL FROM EST_PROD_INVENTARIO WHERE CD_EMP = " +
+                             std::to_string(gCodEmpresa) + " AND CD_FILIAL = " + std::to_string(filial) +
+                             " AND DT_REF = " + FormataDataSql(data.textoBr()),
+                         true)
+                .eof();
+}
+
+// What a branch keys after its final date: any of these rows means it did not close on that day.
+struct MovimentoFilial {
+    const char* tabela;
+    const char* data;
+    const char* codigo;
+    const char* nome;
+};
+constexpr MovimentoFilial kMovimentosFilial[] = {
+    {"EST_NF_ENT", "DT_ENT", "CD_NF", "a NF de entrada"},
+    {"EST_NF_SAI", "DT_EMI_NF", "CD_NF", "a NF de saída"},
+    {"PDV_VD", "DT_VD", "CD_VD", "a venda"},
+    {"EST_PROD_BALAN", "DT_CAD", "CD_BALAN", "o balanço"},
+};
+
+// The earliest row of the branch from the day after `fim` to the month's last day, as "a NF de saída
+// 2501 de 18/03/2025"; empty when there is none.
+std::string primeiroMovimentoApos(long long filial, const DataHora& fim)
+{
+    std::string primeiro;
+    std::optional<DataHora> quando;
+    for (const MovimentoFilial& m : kMovimentosFilial) {
+        const std::string data = std::string(m.tabela) + "." + m.data;
+        db::Recordset rs = AbreConsulta(
+            "SELECT TOP 1 " + std::string(m.tabela) + "." + m.codigo + " AS CODIGO, " + data + " AS DATA FROM " +
+                m.tabela + " WHERE " + m.tabela + ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + m.tabela +
+                ".CD_FILIAL = " + std::to_string(filial) + " AND " +
+                PeriodoDiasSql(data, fim.maisDias(1), fim.ultimoDiaMes()) + " ORDER BY " + data + ", " +
+                m.tabela + "." + m.codigo,
+            true);
+        if (rs.eof()) continue;
+        const DataHora dia = rs["DATA"].dataHora().soData();
+        if (quando && !(dia < *quando)) continue;
+        quando = dia;
+        primeiro = std::string(m.nome) + " " + rs["CODIGO"].textoOu("") + " de " + dia.textoBr();
+    }
+    return primeiro;
+}
+
 } // namespace
+
+std::vector<EstoqueFiliaisK200> EstoquesBlocoK(const std::string& filiais, const DataHora& fim)
+{
+    const DataHora dia = fim.soData(), fimMes = fim.ultimoDiaMes();
+    if (dia == fimMes) return {{dia.textoBr(), FiliaisSql(filiais)}};
+    std::vector<long long> naData, noFimMes;
+    for (long long filial : CodigosFiliais(filiais)) {
+        if (temEstoque(filial, dia)) {
+            naData.push_back(filial);
+            continue;
+        }
+        if (!temEstoque(filial, fimMes)) continue;
+        const std::string movimento = primeiroMovimentoApos(filial, dia);
+        if (!movimento.empty())
+            throw ErroSistema(kErroBancoDados,
+                              "Bloco K (K200): a filial " + std::to_string(filial) + " não tem estoque gravado em " +
+                                  dia.textoBr() + ", data final do período, e o estoque gravado em " +
+                                  fimMes.textoBr() + " não é o dessa data: a filial tem " + movimento +
+                                  ", depois dela. Grave o estoque de " + dia.textoBr() +
+                                  " ou gere o período até " + fimMes.textoBr() + ". O arquivo não foi gerado.",
+                              "GeraReg_Sped_Bloco_K");
+        noFimMes.push_back(filial);
+    }
+    std::vector<EstoqueFiliaisK200> r;
+    if (!naData.empty()) r.push_back({dia.textoBr(), ListaCodigosSql(naData)});
+    if (!noFimMes.empty()) r.push_back({fimMes.textoBr(), ListaCodigosSql(noFimMes)});
+    return r;
+}
 
 std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef)
 {
@@ -52,30 +130,6 @@ void ExigeTiposProdutoBlocoK(const OpcoesGeracao& o, const std::string& filiais,
                            rs["CD_FILIAL"].textoOu(""));
 }
 
-// A period ending before the month's last day with no stock saved for its final date, while the
-// month's last day has stock: the month-end stock is not the stock of that day, and K200 without it
-// would declare no stock at all.
-void ExigeEstoqueDataFinal(const std::string& filiais, const DataHora& fim)
-{
-    const DataHora fimMes = fim.ultimoDiaMes();
-    if (fim.textoBr() == fimMes.textoBr()) return;
-    auto primeiraFilial = [&](const DataHora& data) {
-        return AbreConsulta("SELECT TOP 1 CD_FILIAL FROM EST_PROD_INVENTARIO WHERE CD_EMP = " +
-                                std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
-                                ") AND DT_REF = " + FormataDataSql(data.textoBr()) + " ORDER BY CD_FILIAL",
-                            true);
-    };
-    if (!primeiraFilial(fim).eof()) return;
-    db::Recordset rs = primeiraFilial(fimMes);
-    if (rs.eof()) return;
-    throw ErroSistema(kErroBancoDados,
-                      "Bloco K (K200): a filial " + rs["CD_FILIAL"].textoOu("") + " não tem estoque gravado em " +
-                          fim.textoBr() + ", data final do período, mas tem em " + fimMes.textoBr() +
-                          ". O K200 declara o estoque da data final; grave o estoque de " + fim.textoBr() +
-                          " ou gere o mês inteiro. O arquivo não foi gerado.",
-                      "GeraReg_Sped_Bloco_K");
-}
-
 } // namespace
 
 Registro RegistroK200(const std::string& MSK_DT2, const std::string& produto, const Decimal& quantidade)
@@ -92,22 +146,27 @@ void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std:
 {
     const DataHora fim = LeData(o.MSK_DT2);
     g.mMesReferencia = fim.mes;
-    // K200's date is the period's final date and its stock the one held then: a period that ends
-    // before the month's end (a branch closing mid-month) reads the stock saved for that day.
+    // K200's date is the period's final date, whatever date each branch's stock was read at
     g.mDataInventario = fim.textoBr();
-    ExigeEstoqueDataFinal(filiais, fim);
-    // the stock is taken by its date (checked with the file's readiness) and by the product's kind
-    ExigeTiposProdutoBlocoK(o, filiais, g.mDataInventario);
-    // the quantities K200 sums, checked as H005's are: the month's last day is its own inventory
-    ColunasLidas quantidades = LidasInventario();
-    quantidades.montantes = {"QT_EST"};
-    ExigeColunasLidas(quantidades, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
-                                       FiliaisSql(filiais) +
-                                       ") AND DT_REF = " + FormataDataSql(g.mDataInventario));
-    ExigeEstoqueNaoNegativo(fonteBlocoK(o, filiais, g.mDataInventario, "< 0"), g.mDataInventario);
-    db::Recordset rs = AbreConsulta(SqlEstoqueBlocoK(o, filiais, g.mDataInventario), true);
+    const std::vector<EstoqueFiliaisK200> estoques = EstoquesBlocoK(filiais, fim);
+    for (const EstoqueFiliaisK200& e : estoques) {
+        // the stock is taken by its date (checked with the file's readiness) and by the product's kind
+        ExigeTiposProdutoBlocoK(o, e.filiais, e.data);
+        // the quantities K200 sums, checked as H005's are
+        ColunasLidas quantidades = LidasInventario();
+        quantidades.montantes = {"QT_EST"};
+        ExigeColunasLidas(quantidades, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
+                                           FiliaisSql(e.filiais) + ") AND DT_REF = " + FormataDataSql(e.data));
+        ExigeEstoqueNaoNegativo(fonteBlocoK(o, e.filiais, e.data, "< 0"), e.data);
+    }
+    // one K200 per product, summed over the branches of either date
+    std::map<long long, Decimal> quantidades;
+    for (const EstoqueFiliaisK200& e : estoques)
+        for (db::Recordset rs = AbreConsulta(SqlEstoqueBlocoK(o, e.filiais, e.data), true); !rs.eof();
+             rs.moveNext())
+            quantidades[rs["CD_PROD"].inteiro()] += rs["QT_EST"].decimal();
     g.mQtdLinBloco['K'] = 0;
-    if (rs.eof()) {
+    if (quantidades.empty()) {
         escreveLinha(g, Registro("K001").campo("1"));
         escreveLinha(g, Registro("K990").campo("2"));
         return;
@@ -115,8 +174,8 @@ void GeraReg_Sped_Bloco_K(ContextoGeracao& g, const OpcoesGeracao& o, const std:
     escreveLinha(g, Registro("K001").campo("0"));
     if (NumeroVersao(g.mCodVersao) >= 17) escreveLinha(g, Registro("K010").campo("0"));
     escreveLinha(g, Registro("K100").campoData(LeData(o.MSK_DT1)).campoData(fim));
-    for (; !rs.eof(); rs.moveNext())
-        escreveLinha(g, RegistroK200(o.MSK_DT2, rs["CD_PROD"].texto(), rs["QT_EST"].decimal()));
+    for (const auto& [produto, quantidade] : quantidades)
+        escreveLinha(g, RegistroK200(o.MSK_DT2, std::to_string(produto), quantidade));
     escreveLinha(g, Registro("K990").campo(std::to_string(g.qtdLinBloco('K') + 1)));
 }
 

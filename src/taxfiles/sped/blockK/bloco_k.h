@@ -1,15 +1,16 @@
-// SPED block K in its simplified form: the stock at the end of the period, one K200 per product of the
-// inventory saved for the period's final date MSK_DT2 (summed over the file's branches), for the
-// product type 0 only. Sets mMesReferencia and mDataInventario to that month and date. A period that
-// ends before the month's last day, with no stock saved for its final date but stock on the month's
-// last day, stops naming K200, the branch and both dates.
+// SPED block K in its simplified form: the stock at the end of the period, one K200 per product (summed
+// over the file's branches), dated the period's final date MSK_DT2, for the product type 0 only. Each
+// branch is read at its own date (EstoquesBlocoK). Sets mMesReferencia and mDataInventario to that
+// month and date.
 #pragma once
 
+#include "platform/data_hora.h"
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -17,6 +18,20 @@ namespace ambrel::fiscal {
 // of TIPO_ITEM 00 to 06 and 10, and of the types block 0 writes (TipoItem0200: 0 as 00, 6 as 08, 10 as
 // 09, 1 and 11 as 99) only type 0 is one of them. Block 0 declares the items of the same types.
 inline constexpr const char* kTiposProdutoBlocoK = "0";
+
+// Branches of the file whose K200 stock is read at one date.
+struct EstoqueFiliaisK200 {
+    std::string data;    // "dd/mm/yyyy"
+    std::string filiais; // "2,8"
+};
+
+// The date each branch of `filiais` has its K200 stock read at, for a period ending `fim`: the stock
+// saved for `fim`; without it, the stock saved for the month's last day when nothing of the branch
+// falls after `fim` up to that day (no entry by DT_ENT, output by DT_EMI_NF, sale by DT_VD or stock
+// count by DT_CAD): a branch closed on `fim` holds at the month's end what it held then. A branch with
+// stock at neither date is left out. A branch with the month-end stock only and such a row stops,
+// naming the branch, both dates and the first row. The branches read at `fim` come first.
+std::vector<EstoqueFiliaisK200> EstoquesBlocoK(const std::string& filiais, const DataHora& fim);
 
 // The stock statement at `dataRef` ("dd/mm/yyyy"), by product code.
 std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef);
