@@ -32,7 +32,7 @@ INSERT INTO PG_DEB_FORN (CD_EMP, CD_DEB_FORN, CD_FORN, VLR_DEB) VALUES (2, 500, 
 INSERT INTO BC_BANCO (CD_EMP, CD_BC, DS_BC) VALUES (2, 237, 'AAA OUTRO NOME'), (2, 999, 'BANCO DA OUTRA');
 )SQL";
 
-class SegundaEmpresa : public TelaPgCred {
+class PagarSegundaEmpresa : public TelaPgCred {
   protected:
     void SetUp() override
     {
@@ -43,7 +43,7 @@ class SegundaEmpresa : public TelaPgCred {
 
 } // namespace
 
-TEST_F(SegundaEmpresa, TheTitleShowsOnlyItsCompanysDdaBatch)
+TEST_F(PagarSegundaEmpresa, TheTitleShowsOnlyItsCompanysDdaBatch)
 {
     // Only company 2 has a batch for the bar code: company 1's title shows none.
     carrega(2400001, 1);
@@ -58,7 +58,7 @@ TEST_F(SegundaEmpresa, TheTitleShowsOnlyItsCompanysDdaBatch)
     EXPECT_EQ(rotulo("LBL_DUP_CONC"), "DUP. NAO CONCILIADA PELO DDA\r\nC:\\DDA\\MATRIZ.RET\r\n");
 }
 
-TEST_F(SegundaEmpresa, TheBearerListHoldsTheCompanysBanks)
+TEST_F(PagarSegundaEmpresa, TheBearerListHoldsTheCompanysBanks)
 {
     auto* banco = tela->controle<DataCombo>("Cbo_Banc");
     tela->Seta_Combos();
@@ -71,7 +71,7 @@ TEST_F(SegundaEmpresa, TheBearerListHoldsTheCompanysBanks)
     EXPECT_EQ(banco->currentText(), "BRADESCO");
 }
 
-TEST_F(SegundaEmpresa, ASupplierDebitTakesItsCompanysNextNumber)
+TEST_F(PagarSegundaEmpresa, ASupplierDebitTakesItsCompanysNextNumber)
 {
     long chave = 0;
     ASSERT_TRUE(
