@@ -13,6 +13,7 @@
 #include "support/layout_efd.h"
 #include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
+#include "support/plano_consulta.h"
 
 #include <gtest/gtest.h>
 
@@ -287,13 +288,49 @@ TEST_F(BlocosHK1, SimplifiedStock)
 
 // A period ending mid-month (a branch closing on 15/03): each branch is read at its own date, the stock
 // saved for the final date, else the month end's when the branch keys nothing after the final date in
-// that month; the products are summed over the branches and K200 is dated the final date.
+// that month that may change its stock; the products are summed over the branches and K200 is dated the
+// final date.
 TEST_F(BlocosHK1, StockOfAPeriodEndingMidMonthIsReadPerBranch)
 {
     o.CHK_BLOCO_K = true;
     o.MSK_DT2 = "15/03/2024";
     const char* estoque15 = "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) "
                             "VALUES (1, 7, 1, '2024-03-15', 20, 1), (1, 7, 2, '2024-03-15', 1, 1)";
+    // natures: a purchase or sale (901), the bills of C500 and D500 and a service (945 to 932), one
+    // without its kind (999); branch 8's product 6 has no kind
+    ExecutaComando(
+        "INSERT INTO GLB_MOV_OP (CD_MOV_OP, TP_MOV) VALUES (901, 1), (945, 45), (946, 46), (947, 47), "
+        "(963, 63), (932, 32), (999, NULL)");
+    ExecutaComando("INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 8, 6, NULL)");
+    // an invoice of branch 8 on a day after 15/03 (status and nature as SQL) and its items' products
+    auto nota = [](const char* tabela, const char* data, int nf, int dia, const char* situacao,
+                   const char* natureza, std::vector<const char*> produtos) {
+        const std::string d = "'2024-03-" + std::to_string(dia) + "'", n = std::to_string(nf);
+        std::vector<std::string> sql = {
+            std::string("INSERT INTO ") + tabela + " (CD_EMP, CD_FILIAL, CD_NF, " + data +
+            ", STS_NF, CD_NT_MOV) VALUES (1, 8, " + n + ", " + d + ", " + situacao + ", " + natureza + ")"};
+        int item = 0;
+        for (const char* p : produtos)
+            sql.push_back(std::string("INSERT INTO ") + tabela + "_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, " +
+                          data + ", CD_PROD) VALUES (1, 8, " + n + ", " + std::to_string(++item) + ", " + d +
+                          ", " + p + ")");
+        return sql;
+    };
+    auto entrada = [&](int nf, int dia, const char* situacao, const char* natureza,
+                       std::vector<const char*> produtos) {
+        return nota("EST_NF_ENT", "DT_ENT", nf, dia, situacao, natureza, std::move(produtos));
+    };
+    auto saida = [&](int nf, int dia, const char* situacao, const char* natureza,
+                     std::vector<const char*> produtos) {
+        return nota("EST_NF_SAI", "DT_EMI_NF", nf, dia, situacao, natureza, std::move(produtos));
+    };
+    auto junta = [](std::vector<std::vector<std::string>> partes) {
+        std::vector<std::string> r;
+        for (const auto& p : partes)
+            r.insert(r.end(), p.begin(), p.end());
+        return r;
+    };
+    const Linhas fimDoMes = {"|K200|15032024|1|10|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"};
     struct Caso {
         const char* nome;
         std::vector<std::string> sql;
@@ -303,42 +340,139 @@ TEST_F(BlocosHK1, StockOfAPeriodEndingMidMonthIsReadPerBranch)
     };
     const Caso casos[] = {
         // the sale of 01/04 is the next month's
-        {"month end only, nothing after the final date", {}, "7,8",
-         {"|K200|15032024|1|10|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"}, {}},
-        {"branch 7 at the final date, branch 8 at the month end", {estoque15}, "7,8",
-         {"|K200|15032024|1|26|0||", "|K200|15032024|2|1|0||"}, {}},
-        {"a branch without stock at either date adds nothing", {}, "7,9",
-         {"|K200|15032024|1|4|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"}, {}},
+        {"month end only, nothing after the final date",
+         {},
+         "7,8",
+         {"|K200|15032024|1|10|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"},
+         {}},
+        {"branch 7 at the final date, branch 8 at the month end",
+         {estoque15},
+         "7,8",
+         {"|K200|15032024|1|26|0||", "|K200|15032024|2|1|0||"},
+         {}},
+        {"a branch without stock at either date adds nothing",
+         {},
+         "7,9",
+         {"|K200|15032024|1|4|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"},
+         {}},
         {"another company's entry is not the branch's",
-         {"INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, DT_ENT) VALUES (2, 8, 81, '2024-03-20')"}, "7,8",
-         {"|K200|15032024|1|10|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"}, {}},
+         {"INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, DT_ENT) VALUES (2, 8, 81, '2024-03-20')"},
+         "7,8",
+         {"|K200|15032024|1|10|0||", "|K200|15032024|2|2,5|0||", "|K200|15032024|3|1|0||"},
+         {}},
         {"an entry after the final date",
-         {estoque15, "INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, DT_ENT) VALUES (1, 8, 81, '2024-03-20')"},
-         "7,8", {}, {"K200", "filial 8", "15/03/2024", "31/03/2024", "a NF de entrada 81 de 20/03/2024"}},
+         {estoque15,
+          "INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, DT_ENT) VALUES (1, 8, 81, '2024-03-20')"},
+         "7,8",
+         {},
+         {"K200", "filial 8", "15/03/2024", "31/03/2024", "a NF de entrada 81 de 20/03/2024"}},
         {"a stock count on the month's last day, with its time",
          {"INSERT INTO EST_PROD_BALAN (CD_EMP, CD_FILIAL, CD_BALAN, DT_CAD, STS_BALAN) VALUES "
           "(1, 8, 3, '2024-03-31 17:30:00', 2)"},
-         "7,8", {}, {"filial 8", "15/03/2024", "31/03/2024", "o balanço 3 de 31/03/2024"}},
+         "7,8",
+         {},
+         {"filial 8", "15/03/2024", "31/03/2024", "o balanço 3 de 31/03/2024"}},
         {"the earliest row is named",
          {"INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
           "(1, 7, 9, 1, '2024-03-18', 0, 0)",
           "INSERT INTO EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, DT_EMI_NF) VALUES (1, 7, 72, '2024-03-19'), "
           "(1, 7, 71, '2024-03-16 10:00:00')"},
-         "7,8", {}, {"filial 7", "a NF de saída 71 de 16/03/2024"}},
+         "7,8",
+         {},
+         {"filial 7", "a NF de saída 71 de 16/03/2024"}},
         // the checks before K200 read branch 8 at the month end, where block K reads it
         {"a negative stock at the date the branch is read",
          {estoque15, "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 8, 3, 0)",
           "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, VLR_PROD) VALUES "
           "(1, 8, 3, '2024-03-31', -2, 1)"},
-         "7,8", {}, {"Estoque negativo no inventário de 31/03/2024", "filial 8", "produto 3"}},
+         "7,8",
+         {},
+         {"Estoque negativo no inventário de 31/03/2024", "filial 8", "produto 3"}},
+        // rows after the final date known not to change the stock K200 reads leave the month end's
+        {"a cancelled entry, output and sale",
+         junta({entrada(81, 20, "1", "901", {"1"}),
+                saida(82, 21, "2", "901", {"1"}),
+                {"INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+                 "(1, 8, 9, 1, '2024-03-22', 1, 0)"}}),
+         "7,8",
+         fimDoMes,
+         {}},
+        {"bills and services, though of a stock item",
+         junta({entrada(81, 20, "0", "945", {"1"}), entrada(82, 20, "0", "946", {"1"}),
+                entrada(83, 20, "0", "947", {"1"}), entrada(84, 20, "0", "963", {"1"}),
+                entrada(85, 20, "0", "932", {"1"}), saida(86, 20, "0", "932", {"1"})}),
+         "7,8",
+         fimDoMes,
+         {}},
+        // product 2 is of type 10; product 3 is no product of branch 8
+        {"invoices of no product K200 lists",
+         junta({entrada(81, 20, "0", "901", {"2", "3"}), saida(82, 20, "0", "901", {"2"})}),
+         "7,8",
+         fimDoMes,
+         {}},
+        {"an output of a stock item beside one that is not",
+         saida(81, 20, "0", "901", {"2", "1"}),
+         "7,8",
+         {},
+         {"K200", "filial 8", "15/03/2024", "31/03/2024", "a NF de saída 81 de 20/03/2024"}},
+        {"an entry without its status",
+         entrada(81, 20, "NULL", "901", {"1"}),
+         "7,8",
+         {},
+         {"filial 8", "a NF de entrada 81 de 20/03/2024"}},
+        {"an entry without its nature",
+         entrada(81, 20, "0", "NULL", {"1"}),
+         "7,8",
+         {},
+         {"a NF de entrada 81 de 20/03/2024"}},
+        {"an entry of a nature not registered",
+         entrada(81, 20, "0", "9999", {"1"}),
+         "7,8",
+         {},
+         {"a NF de entrada 81 de 20/03/2024"}},
+        {"an entry of a nature without its kind",
+         entrada(81, 20, "0", "999", {"1"}),
+         "7,8",
+         {},
+         {"a NF de entrada 81 de 20/03/2024"}},
+        {"an output of a product without its kind",
+         saida(81, 20, "0", "901", {"6"}),
+         "7,8",
+         {},
+         {"a NF de saída 81 de 20/03/2024"}},
+        {"an output item without its product",
+         saida(81, 20, "0", "901", {"NULL"}),
+         "7,8",
+         {},
+         {"a NF de saída 81 de 20/03/2024"}},
+        {"an output without items",
+         saida(81, 20, "0", "901", {}),
+         "7,8",
+         {},
+         {"a NF de saída 81 de 20/03/2024"}},
+        {"a sale without its status",
+         {"INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+          "(1, 8, 9, 1, '2024-03-20', NULL, 0)"},
+         "7,8",
+         {},
+         {"filial 8", "a venda 9 de 20/03/2024"}},
+        // the earliest row that may change the stock, after earlier ones that do not
+        {"the earliest row that may move the stock is named",
+         junta({saida(71, 16, "1", "901", {"1"}), entrada(72, 16, "0", "945", {"1"}),
+                saida(73, 17, "0", "901", {"2"}), entrada(74, 19, "0", "901", {"1"}),
+                saida(75, 20, "0", "901", {"1"})}),
+         "7,8",
+         {},
+         {"filial 8", "a NF de entrada 74 de 19/03/2024"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         // the fixture back as it was before the earlier cases
-        for (const char* sql : {"DELETE FROM EST_NF_ENT", "DELETE FROM EST_NF_SAI", "DELETE FROM EST_PROD_BALAN",
-                                "DELETE FROM PDV_VD WHERE CD_VD > 5",
-                                "DELETE FROM EST_PROD_CPL WHERE CD_FILIAL = 8 AND CD_PROD = 3",
-                                "DELETE FROM EST_PROD_INVENTARIO WHERE DT_REF = '2024-03-15' OR QT_EST < 0"})
+        for (const char* sql :
+             {"DELETE FROM EST_NF_ENT", "DELETE FROM EST_NF_SAI", "DELETE FROM EST_NF_ENT_IT",
+              "DELETE FROM EST_NF_SAI_IT", "DELETE FROM EST_PROD_BALAN", "DELETE FROM PDV_VD WHERE CD_VD > 5",
+              "DELETE FROM EST_PROD_CPL WHERE CD_FILIAL = 8 AND CD_PROD = 3",
+              "DELETE FROM EST_PROD_INVENTARIO WHERE DT_REF = '2024-03-15' OR QT_EST < 0"})
             ExecutaComando(sql);
         for (const std::string& sql : c.sql)
             ExecutaComando(sql);
@@ -482,4 +616,38 @@ TEST_F(BlocosHK1, NetCardReceiptsPerAdministratorsCustomer)
     EXPECT_EQ(linhas, (std::multiset<std::string>{"500 CRED 45,23", "501 CRED 3,00", "501 DEB 20,00",
                                                   "501 DEB 12,00"}));
     EXPECT_FALSE(GeraReg_Sped_Operacoes_Com_Cartao(g, o, 8));
+}
+
+// The rows of a branch after the final date are sought by branch and date (a stock count by company
+// and branch: the table has no date index), and each one's nature, items and products by their keys:
+// the month's last days cost their own rows, never a scan of a table.
+TEST_F(BlocosHK1, TheRowsAfterTheFinalDateAreSoughtByTheirKeys)
+{
+    const char* const buscas[] = {
+        "SEARCH EST_NF_ENT USING INDEX IX_EST_NF_ENT_DATA (CD_FILIAL=? AND DT_ENT>? AND DT_ENT<?)",
+        "SEARCH EST_NF_SAI USING INDEX IX_EST_NF_SAI_DATA (CD_FILIAL=? AND DT_EMI_NF>? AND DT_EMI_NF<?)",
+        "SEARCH PDV_VD USING INDEX IX_PDV_VD_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)",
+        "SEARCH EST_PROD_BALAN USING INDEX sqlite_autoindex_EST_PROD_BALAN_1 (CD_EMP=? AND CD_FILIAL=?)",
+    };
+    const std::vector<MovimentoFilialApos> movimentos =
+        SqlMovimentosFilialApos(8, *DataHora::deTextoBr("15/03/2024"));
+    ASSERT_EQ(movimentos.size(), std::size(buscas));
+    for (std::size_t i = 0; i < movimentos.size(); ++i) {
+        const std::vector<std::string> passos = teste::planoConsulta(movimentos[i].sql);
+        std::string todos;
+        for (const std::string& p : passos)
+            todos += "\n  " + p;
+        SCOPED_TRACE(movimentos[i].nome + ":" + todos);
+        ASSERT_FALSE(passos.empty());
+        EXPECT_EQ(passos.front(), buscas[i]);
+        for (const std::string& p : passos) {
+            EXPECT_NE(p.rfind("SCAN", 0), 0u);
+            if (p.rfind("SEARCH I ", 0) == 0) {
+                EXPECT_NE(p.find("(CD_EMP=? AND CD_FILIAL=? AND CD_NF=?)"), std::string::npos);
+            }
+            if (p.rfind("SEARCH P ", 0) == 0) {
+                EXPECT_NE(p.find("(CD_EMP=? AND CD_FILIAL=? AND CD_PROD=?)"), std::string::npos);
+            }
+        }
+    }
 }

@@ -215,6 +215,23 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
         "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 8, 1002, 0);";
     const std::string estoque8 = "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, "
                                  "VLR_PROD) VALUES (1, 8, 1002, '2025-03-31', 40, 6.10);";
+    // after 15/03 rows that change no stock: a cancelled output and a cancelled sale of 20/03, and the
+    // branch's energy bill of 31/03 (a copy of branch 1's entry 120), left out by its nature though its
+    // product is of a kind K200 lists
+    const std::string semEstoque =
+        "INSERT INTO EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, STS_NF) VALUES "
+        "(1, 2, 2503, 44, 2, '2025-03-20', 1);"
+        "INSERT INTO EST_NF_SAI_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_EMI_NF, CD_PROD) VALUES "
+        "(1, 2, 2503, 1, '2025-03-20', 1001);"
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+        "(1, 2, 90, 2, '2025-03-20', 1, 0);"
+        "CREATE TEMP TABLE E220 AS SELECT * FROM EST_NF_ENT WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_NF = "
+        "120;"
+        "CREATE TEMP TABLE I220 AS SELECT * FROM EST_NF_ENT_IT WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_NF "
+        "= 120;"
+        "UPDATE E220 SET CD_FILIAL = 2, CD_NF = 220; UPDATE I220 SET CD_FILIAL = 2, CD_NF = 220;"
+        "INSERT INTO EST_NF_ENT SELECT * FROM E220; INSERT INTO EST_NF_ENT_IT SELECT * FROM I220;"
+        "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 2, 1090, 0);";
     struct Caso {
         const char* nome;
         std::string sql;
@@ -222,9 +239,25 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
         std::vector<std::string> parada; // stopped: texts of the message
     };
     const Caso casos[] = {
-        {"month-end stock only and an output after the final date", apuracao, {},
+        {"month-end stock only and an output after the final date",
+         apuracao,
+         {},
          {"K200", "filial 2", "15/03/2025", "31/03/2025", "a NF de saída 2501 de 18/03/2025"}},
-        {"a closing branch with its month-end stock only", apuracao + fechada, {"|K200|15032025|1001|55|0||"}, {}},
+        {"a closing branch with its month-end stock only",
+         apuracao + fechada,
+         {"|K200|15032025|1001|55|0||"},
+         {}},
+        {"a closing branch with rows after the final date that change no stock",
+         apuracao + fechada + semEstoque,
+         {"|K200|15032025|1001|55|0||"},
+         {}},
+        // its output of stock items keyed on 25/03, after the rows that change no stock
+        {"an output of stock items after rows that change no stock",
+         apuracao + semEstoque +
+             "UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-03-25' WHERE CD_FILIAL = 2 AND CD_NF = 2501;"
+             "UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-03-25' WHERE CD_FILIAL = 2 AND CD_NF = 2501;",
+         {},
+         {"K200", "filial 2", "15/03/2025", "31/03/2025", "a NF de saída 2501 de 25/03/2025"}},
         {"a stock count after the final date",
          apuracao + fechada +
              "INSERT INTO EST_PROD_BALAN (CD_EMP, CD_FILIAL, CD_BALAN, DT_CAD, STS_BALAN) VALUES "
@@ -237,8 +270,10 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
          apuracao + estoque15 + filial8 + estoque8,
          {"|K200|15032025|1001|56|0||", "|K200|15032025|1002|40|0||"},
          {}},
-        {"a grouped branch without stock at either date", apuracao + estoque15 + filial8,
-         {"|K200|15032025|1001|56|0||"}, {}},
+        {"a grouped branch without stock at either date",
+         apuracao + estoque15 + filial8,
+         {"|K200|15032025|1001|56|0||"},
+         {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

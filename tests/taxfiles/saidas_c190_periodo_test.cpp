@@ -2,42 +2,17 @@
 // and their items checked in one before the file is written: the month's documents lead and each seeks
 // its own items, so a month costs its own rows. The embedded engine's plan of each is read here: a
 // correlated subquery, or a scan of the items or of the month's rows, would cost the month once per item.
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
-#include "data/conexao.h"
 #include "data/globais.h"
-#include "platform/db/motor_sqlite.h"
-#include "platform/db/tsql.h"
 #include "support/banco_teste.h"
+#include "support/plano_consulta.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
 
-namespace {
-
-// Each step of the embedded engine's plan of a statement, one a line.
-std::vector<std::string> plano(const std::string& tsql)
-{
-    auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
-    EXPECT_NE(motor, nullptr);
-    std::vector<std::string> passos;
-    for (const db::InstrucaoSql& i : db::TraduzTsql(tsql)) {
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(
-            sqlite3_prepare_v2(motor->handle(), ("EXPLAIN QUERY PLAN " + i.sql).c_str(), -1, &st, nullptr),
-            SQLITE_OK)
-            << sqlite3_errmsg(motor->handle());
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            passos.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
-    }
-    return passos;
-}
-
-} // namespace
+using teste::planoConsulta;
 
 TEST(SaidasC190Periodo, EveryVariantSeeksTheMonthsDocumentsAndTheirItems)
 {
@@ -59,7 +34,7 @@ TEST(SaidasC190Periodo, EveryVariantSeeksTheMonthsDocumentsAndTheirItems)
     };
     // Every step reads by an index; the month's rows by their date, and the items by their document.
     auto buscaPorIndice = [](const std::string& nome, const std::string& sql, const char* itens) {
-        const std::vector<std::string> passos = plano(sql);
+        const std::vector<std::string> passos = planoConsulta(sql);
         std::string todos;
         for (const std::string& p : passos)
             todos += "\n  " + p;

@@ -84,6 +84,21 @@ struct Caso {
     std::vector<Execucao> execucoes;
 };
 
+// The run says and writes byte for byte what the expected one does.
+void confereIgual(const Resultado& r, const Resultado& esperado)
+{
+    EXPECT_EQ(r.codigo, esperado.codigo) << r.texto;
+    EXPECT_EQ(r.texto, esperado.texto);
+    EXPECT_EQ(r.arquivos.size(), esperado.arquivos.size());
+    for (const auto& [nome, bytes] : esperado.arquivos) {
+        auto it = r.arquivos.find(nome);
+        if (it == r.arquivos.end())
+            ADD_FAILURE() << nome << " não foi escrito";
+        else
+            EXPECT_TRUE(it->second == bytes) << nome << " difere";
+    }
+}
+
 std::vector<std::string> mais(std::vector<std::string> a, const std::vector<std::string>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -165,17 +180,58 @@ TEST(SegundaEmpresa, CompanyOnesRunsAreThoseOfThePlainDemo)
             const Resultado esperado = demo.roda(e.args);
             EXPECT_EQ(esperado.codigo, e.codigo) << esperado.texto;
             EXPECT_TRUE(contem(esperado.texto, e.mensagem)) << esperado.texto;
-            const Resultado r = outra.roda(e.args);
-            EXPECT_EQ(r.codigo, esperado.codigo);
-            EXPECT_EQ(r.texto, esperado.texto);
-            EXPECT_EQ(r.arquivos.size(), esperado.arquivos.size());
-            for (const auto& [nome, bytes] : esperado.arquivos) {
-                auto it = r.arquivos.find(nome);
-                if (it == r.arquivos.end())
-                    ADD_FAILURE() << nome << " não foi escrito com a segunda empresa";
-                else
-                    EXPECT_TRUE(it->second == bytes) << nome << " difere do demo";
-            }
+            confereIgual(outra.roda(e.args), esperado);
         }
+    }
+}
+
+// The entry procedure stages every company's documents of the file's branches. Company 2's rows there
+// that company 1's run would stop on (a NULL amount, item value or entry date, an amount beyond MONEY's
+// range, an item code that is no integer, a NULL kind beside a key) are not company 1's: its file is
+// byte for byte the one written without them. A staged row of the branches without its company is no
+// company's file, and stops the run naming the column.
+TEST(SegundaEmpresa, AnotherCompanysStagedEntriesNeverStopCompanyOne)
+{
+    const std::vector<std::string> grupo1 = {"--tipo", "sped",     "--grupo",    "1",     "--filiais",
+                                             "1,2",    "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    // a copy of the first item of company 1's entry `nr` of branch 1 as document 199, number `novo`, with
+    // `muda` (SQLite's own SQL: the columns set)
+    auto copia = [](const char* nr, const char* novo, const std::string& muda) {
+        return std::string("CREATE TEMP TABLE C AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND "
+                           "CD_FILIAL = 1 AND NR_DOC = ") +
+               nr + " AND NUM_ITEM = 1; UPDATE C SET CD_DOC = 199, NR_DOC = " + novo + ", " + muda +
+               "; INSERT INTO EST_NF_ENT_IT_SPED SELECT * FROM C;";
+    };
+    struct CasoEntrada {
+        const char* nome;
+        std::string sql;
+        std::vector<std::string> parada; // empty: the run is the one without the row
+    };
+    const CasoEntrada casos[] = {
+        {"VLR_NF NULL", copia("77321", "9902", "CD_EMP = 2, VLR_NF = NULL"), {}},
+        {"VLR_IT NULL", copia("77321", "9902", "CD_EMP = 2, VLR_IT = NULL"), {}},
+        {"DT_ENT_SAI NULL", copia("77321", "9902", "CD_EMP = 2, DT_ENT_SAI = NULL"), {}},
+        {"VLR_NF 1e18", copia("77321", "9902", "CD_EMP = 2, VLR_NF = 1e18"), {}},
+        {"COD_ITEM not an integer", copia("77321", "9902", "CD_EMP = 2, COD_ITEM = 'X1'"), {}},
+        {"TP_SR_NFE NULL beside its key", copia("5001", "5902", "CD_EMP = 2, TP_SR_NFE = NULL"), {}},
+        {"a row without its company",
+         copia("77321", "9902", "CD_EMP = NULL"),
+         {"Valor nulo na coluna CD_EMP", "NF 9902", "filial 1"}},
+    };
+    Raiz outra(true);
+    outra.prepara("");
+    const Resultado esperado = outra.roda(grupo1);
+    ASSERT_EQ(esperado.codigo, 0) << esperado.texto;
+    for (const CasoEntrada& c : casos) {
+        SCOPED_TRACE(c.nome);
+        outra.prepara(c.sql);
+        const Resultado r = outra.roda(grupo1);
+        if (!c.parada.empty()) {
+            EXPECT_NE(r.codigo, 0) << r.texto;
+            for (const std::string& t : c.parada)
+                EXPECT_TRUE(contem(r.texto, t)) << t << "\n" << r.texto;
+            continue;
+        }
+        confereIgual(r, esperado);
     }
 }

@@ -4,12 +4,23 @@
 #include "data/conexao.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
+#include "data/globais.h"
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
+
+namespace {
+
+// The procedure stages every company's documents of the branches; the run's company alone is its file's.
+std::string empresaEntradas()
+{
+    return "CD_EMP = " + std::to_string(gCodEmpresa);
+}
+
+} // namespace
 
 const std::vector<ColunaEntradas>& ColunasEntradasC100()
 {
@@ -229,8 +240,9 @@ std::string SqlCodigoItemInvalido()
     // On SQL Server the INT column holds integers only; the embedded engine keeps whatever the
     // procedure returned, so the texts are compared with the code read back as an integer.
     return std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, COD_ITEM FROM ") + kTabelaEntradasC100 +
-           " WHERE COD_ITEM > 2147483647 OR COD_ITEM < -2147483648"
-           " OR CAST(CAST(COD_ITEM AS BIGINT) AS VARCHAR(40)) <> CAST(COD_ITEM AS VARCHAR(40))"
+           " WHERE " + empresaEntradas() +
+           " AND (COD_ITEM > 2147483647 OR COD_ITEM < -2147483648"
+           " OR CAST(CAST(COD_ITEM AS BIGINT) AS VARCHAR(40)) <> CAST(COD_ITEM AS VARCHAR(40)))"
            " ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM";
 }
 
@@ -260,7 +272,8 @@ std::string SqlMontanteForaDoLimiteEntradasC100()
         qual += " WHEN " + teste + " THEN '" + c.nome + "'";
     }
     return std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, CASE") + qual + " END AS COLUNA FROM " +
-           kTabelaEntradasC100 + " WHERE " + fora + " ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM";
+           kTabelaEntradasC100 + " WHERE " + empresaEntradas() + " AND (" + fora +
+           ") ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM";
 }
 
 void ConfereMontantesEntradasC100()
@@ -282,14 +295,16 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     else
         ExecutaComando(SqlCriaEntradasC100() + "; " + SqlIndiceEntradasC100());
     ExecutaComando(SqlInsereEntradasC100(g.mEntradasDadosDanfe, o.MSK_DT1, o.MSK_DT2, filiais), true);
+    // the checks and the writers read the company's rows: a row without its company would be no file's
+    ExigeEmpresaFilialLidas(LidasEntradasC100(), filiais, "1 = 1");
     ConfereCodigosItemEntradas();
     ConfereMontantesEntradasC100();
     VerificaDatasEntradasC100();
-    ExigeColunasLidas(LidasEntradasC100(), "1 = 1");
+    ExigeColunasLidas(LidasEntradasC100(), empresaEntradas());
     ExecutaComando(SqlZeraMontantesNulosEntradasC100(), true);
     // the view's series kind as the entry writers read it (TipoSerieSql): a NULL is paper without a key;
     // the bills of C500 and the transport documents of block D other than movement 29 do not read it
-    ExigeTipoSerieLido(LidasEntradasC100(), "TP_MOV NOT IN (45, 46, 47, 63)");
+    ExigeTipoSerieLido(LidasEntradasC100(), empresaEntradas() + " AND TP_MOV NOT IN (45, 46, 47, 63)");
     ExecutaComando(std::string("UPDATE ") + kTabelaEntradasC100 + " SET TP_SR_NFE = 0 WHERE TP_SR_NFE IS NULL",
                    true);
     return true;
@@ -311,11 +326,12 @@ std::string SqlZeraMontantesNulosEntradasC100()
 
 void VerificaDatasEntradasC100()
 {
-    db::Recordset rs = AbreConsulta(std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, DT_ENT_SAI FROM ") +
-                                        kTabelaEntradasC100 +
-                                        " WHERE CD_DOC IS NULL OR DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0"
-                                        " ORDER BY CD_FILIAL, CD_DOC",
-                                    true);
+    db::Recordset rs =
+        AbreConsulta(std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, DT_ENT_SAI FROM ") +
+                         kTabelaEntradasC100 + " WHERE " + empresaEntradas() +
+                         " AND (CD_DOC IS NULL OR DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0)"
+                         " ORDER BY CD_FILIAL, CD_DOC",
+                     true);
     if (rs.eof()) return;
     const std::string documento = "NF " + rs["NR_DOC"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu("");
     (void)TextoExigido(rs["CD_DOC"].valor(), "CD_DOC", documento); // the key of every register of it

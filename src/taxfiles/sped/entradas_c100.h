@@ -47,6 +47,9 @@ std::string SqlInsereEntradasC100(int16_t entradasDadosDanfe, std::string_view d
 // "EXEC <procedure> <01/01/1900>,<01/01/1900>,''": the column check of the driver (no branch, no rows).
 std::string SqlColunasEntradas(int16_t entradasDadosDanfe);
 
+// The checks below read the run's company's rows only (CD_EMP = gCodEmpresa), as every writer of the
+// table does: the procedure stages every company's documents of the branches.
+//
 // The first staging row whose item code is not an integer of the column's size (INT): CD_FILIAL,
 // CD_DOC, NR_DOC and COD_ITEM as stored.
 std::string SqlCodigoItemInvalido();
@@ -74,9 +77,10 @@ void VerificaDatasEntradasC100();
 std::string SqlZeraMontantesNulosEntradasC100();
 
 // Creates or empties #ENTRADAS_C100 on the shared connection and fills it for the period of `o` and
-// `filiais` ("Preparando Registros..." in the status line), then checks its item codes, amounts, keys and
-// entry dates and required amounts and sets its NULL optional amounts to 0. A failing statement raises ErroSistema, so a file
-// never goes on with a table left from another file. Returns true.
+// `filiais` ("Preparando Registros..." in the status line), then checks the run's company's item codes,
+// amounts, keys, entry dates and required amounts (a row of the branches without its company stops) and
+// sets its NULL optional amounts to 0. A failing statement raises ErroSistema, so a file never goes on
+// with a table left from another file. Returns true.
 bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                               TelaGeracao& tela);
 

@@ -35,40 +35,82 @@ bool temEstoque(long long filial, const DataHora& data)
                 .eof();
 }
 
-// What a branch keys after its final date: any of these rows means it did not close on that day.
+// What a branch keys after its final date: any of these rows may mean it did not close on that day.
 struct MovimentoFilial {
     const char* tabela;
     const char* data;
     const char* codigo;
     const char* nome;
+    const char* situacao; // set and not 0: cancelled, no stock moved (NULL is not known to be so)
+    const char* itens;    // an invoice's items: its nature or its products may show it moves no stock
 };
 constexpr MovimentoFilial kMovimentosFilial[] = {
-    {"EST_NF_ENT", "DT_ENT", "CD_NF", "a NF de entrada"},
-    {"EST_NF_SAI", "DT_EMI_NF", "CD_NF", "a NF de saída"},
-    {"PDV_VD", "DT_VD", "CD_VD", "a venda"},
-    {"EST_PROD_BALAN", "DT_CAD", "CD_BALAN", "o balanço"},
+    {"EST_NF_ENT", "DT_ENT", "CD_NF", "a NF de entrada", "STS_NF", "EST_NF_ENT_IT"},
+    {"EST_NF_SAI", "DT_EMI_NF", "CD_NF", "a NF de saída", "STS_NF", "EST_NF_SAI_IT"},
+    {"PDV_VD", "DT_VD", "CD_VD", "a venda", "ST_VD", nullptr},
+    // a stock count sets the stock whatever its status
+    {"EST_PROD_BALAN", "DT_CAD", "CD_BALAN", "o balanço", nullptr, nullptr},
 };
 
-// The earliest row of the branch from the day after `fim` to the month's last day, as "a NF de saída
-// 2501 de 18/03/2025"; empty when there is none.
+// The natures (GLB_MOV_OP.TP_MOV) of invoices that move no goods: the bills of C500 (45, 46) and of
+// D500 (47, 63), and services (32).
+constexpr const char* kNaturezasSemEstoque = "45, 46, 47, 63, 32";
+
+// The rows of `m` that may change the stock K200 reads: an invoice of a nature that moves no goods, or
+// whose items are none a product of the branch of a kind K200 lists (or of no kind), does not; nor does
+// a cancelled row. A NULL status or nature, an invoice without items and an item without its product
+// are not known to move nothing.
+std::string movimentaEstoque(const MovimentoFilial& m)
+{
+    const std::string t = m.tabela;
+    std::string r;
+    if (m.situacao) r += " AND (" + t + "." + m.situacao + " IS NULL OR " + t + "." + m.situacao + " = 0)";
+    if (!m.itens) return r;
+    const std::string doDocumento = " WHERE I.CD_EMP = " + t + ".CD_EMP AND I.CD_FILIAL = " + t +
+                                    ".CD_FILIAL AND I.CD_NF = " + t + ".CD_NF";
+    // an item of a product of the branch of a kind K200 lists or of no kind, or of no product at all
+    const std::string itemDoBlocoK = " AND (I.CD_PROD IS NULL OR EXISTS (SELECT 1 FROM EST_PROD_CPL P WHERE"
+                                     " P.CD_EMP = I.CD_EMP AND P.CD_FILIAL = I.CD_FILIAL AND"
+                                     " P.CD_PROD = I.CD_PROD AND (P.TP_PROD IS NULL OR P.TP_PROD IN (" +
+                                     std::string(kTiposProdutoBlocoK) + "))))";
+    const std::string itens = "SELECT 1 FROM " + std::string(m.itens) + " I" + doDocumento;
+    return r + " AND (GLB_MOV_OP.TP_MOV IS NULL OR GLB_MOV_OP.TP_MOV NOT IN (" + kNaturezasSemEstoque +
+           ")) AND (NOT EXISTS (" + itens + ") OR EXISTS (" + itens + itemDoBlocoK + "))";
+}
+
+} // namespace
+
+std::vector<MovimentoFilialApos> SqlMovimentosFilialApos(long long filial, const DataHora& fim)
+{
+    std::vector<MovimentoFilialApos> r;
+    for (const MovimentoFilial& m : kMovimentosFilial) {
+        const std::string t = m.tabela, data = t + "." + m.data;
+        const std::string natureza =
+            m.itens ? " LEFT JOIN GLB_MOV_OP ON GLB_MOV_OP.CD_MOV_OP = " + t + ".CD_NT_MOV" : "";
+        r.push_back({m.nome, "SELECT TOP 1 " + t + "." + m.codigo + " AS CODIGO, " + data + " AS DATA FROM " +
+                                 t + natureza + " WHERE " + t + ".CD_EMP = " + std::to_string(gCodEmpresa) +
+                                 " AND " + t + ".CD_FILIAL = " + std::to_string(filial) + " AND " +
+                                 PeriodoDiasSql(data, fim.maisDias(1), fim.ultimoDiaMes()) +
+                                 movimentaEstoque(m) + " ORDER BY " + data + ", " + t + "." + m.codigo});
+    }
+    return r;
+}
+
+namespace {
+
+// The earliest row of the branch from the day after `fim` to the month's last day that may change its
+// stock, as "a NF de saída 2501 de 18/03/2025"; empty when there is none.
 std::string primeiroMovimentoApos(long long filial, const DataHora& fim)
 {
     std::string primeiro;
     std::optional<DataHora> quando;
-    for (const MovimentoFilial& m : kMovimentosFilial) {
-        const std::string data = std::string(m.tabela) + "." + m.data;
-        db::Recordset rs = AbreConsulta(
-            "SELECT TOP 1 " + std::string(m.tabela) + "." + m.codigo + " AS CODIGO, " + data + " AS DATA FROM " +
-                m.tabela + " WHERE " + m.tabela + ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + m.tabela +
-                ".CD_FILIAL = " + std::to_string(filial) + " AND " +
-                PeriodoDiasSql(data, fim.maisDias(1), fim.ultimoDiaMes()) + " ORDER BY " + data + ", " +
-                m.tabela + "." + m.codigo,
-            true);
+    for (const MovimentoFilialApos& m : SqlMovimentosFilialApos(filial, fim)) {
+        db::Recordset rs = AbreConsulta(m.sql, true);
         if (rs.eof()) continue;
         const DataHora dia = rs["DATA"].dataHora().soData();
         if (quando && !(dia < *quando)) continue;
         quando = dia;
-        primeiro = std::string(m.nome) + " " + rs["CODIGO"].textoOu("") + " de " + dia.textoBr();
+        primeiro = m.nome + " " + rs["CODIGO"].textoOu("") + " de " + dia.textoBr();
     }
     return primeiro;
 }

@@ -26,12 +26,25 @@ struct EstoqueFiliaisK200 {
 };
 
 // The date each branch of `filiais` has its K200 stock read at, for a period ending `fim`: the stock
-// saved for `fim`; without it, the stock saved for the month's last day when nothing of the branch
-// falls after `fim` up to that day (no entry by DT_ENT, output by DT_EMI_NF, sale by DT_VD or stock
-// count by DT_CAD): a branch closed on `fim` holds at the month's end what it held then. A branch with
-// stock at neither date is left out. A branch with the month-end stock only and such a row stops,
-// naming the branch, both dates and the first row. The branches read at `fim` come first.
+// saved for `fim`; without it, the stock saved for the month's last day when nothing of the branch that
+// may change its stock falls after `fim` up to that day (SqlMovimentosFilialApos): a branch closed on
+// `fim` holds at the month's end what it held then. A branch with stock at neither date is left out. A
+// branch with the month-end stock only and such a row stops, naming the branch, both dates and the
+// earliest row. The branches read at `fim` come first.
 std::vector<EstoqueFiliaisK200> EstoquesBlocoK(const std::string& filiais, const DataHora& fim);
+
+// The earliest row of one kind a branch keys from the day after `fim` to the month's last day (entries
+// by DT_ENT, outputs by DT_EMI_NF, sales by DT_VD, stock counts by DT_CAD), as CODIGO and DATA, with
+// what a stop calls it ("a NF de entrada"). Left out are the rows known not to change the stock: an
+// invoice or sale cancelled (STS_NF, ST_VD set and not 0); an invoice whose nature (GLB_MOV_OP.TP_MOV of
+// CD_NT_MOV) is a bill's or a service's (45, 46, 47, 63, 32); an invoice with items none of which is a
+// product of the branch (EST_PROD_CPL) of a kind K200 lists or of no kind. A NULL status or nature, an
+// invoice without items, an item without its product and any stock count are kept.
+struct MovimentoFilialApos {
+    std::string nome;
+    std::string sql;
+};
+std::vector<MovimentoFilialApos> SqlMovimentosFilialApos(long long filial, const DataHora& fim);
 
 // The stock statement at `dataRef` ("dd/mm/yyyy"), by product code.
 std::string SqlEstoqueBlocoK(const OpcoesGeracao& o, const std::string& filiais, const std::string& dataRef);
