@@ -136,6 +136,16 @@ class BlocoB : public ::testing::Test {
     {
         return gera([&] { GeraReg_Sped_B020_Nota_Fiscal_Servico(g, o, "7", g.mGeraExportacao); });
     }
+    Linhas b030()
+    {
+        return gera([&] { GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(g, o, "7"); });
+    }
+    // The service rows as the branch's own simplified notes (model 3A, services it rendered), which
+    // B030 declares.
+    static void marcaNotasSimplificadas()
+    {
+        ExecutaComando("UPDATE #ENTRADAS_C100 SET IND_OPER = 1, COD_MOD = '3A' WHERE TP_MOV = 32");
+    }
 
     teste::BancoTeste banco{kPdv};
     teste::PastaTemporaria pasta;
@@ -201,6 +211,7 @@ TEST_F(BlocoB, StatusTextsAndProgressOfTheServiceDocuments)
 // the retained totals name the branch list in three digits and set the bar back to 0.
 TEST_F(BlocoB, StatusTextsOfTheSimplifiedNotesAndRetainedTotals)
 {
+    marcaNotasSimplificadas();
     struct Caso {
         const char* nome;
         std::function<void()> escreve;
@@ -281,15 +292,18 @@ TEST_F(BlocoB, CancelledDocumentsOfAnExportFile)
     EXPECT_EQ(std::count_if(l.begin(), l.end(),
                             [](const std::string& x) { return x.find("|103|") != std::string::npos; }),
               0);
-    Linhas b030 = gera([&] { GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(g, o, "7"); });
-    EXPECT_EQ(std::count_if(b030.begin(), b030.end(),
+    marcaNotasSimplificadas();
+    Linhas notas = b030();
+    ASSERT_FALSE(notas.empty());
+    EXPECT_EQ(std::count_if(notas.begin(), notas.end(),
                             [](const std::string& x) { return x.rfind("|B030|3A|1|12|", 0) == 0; }),
               0);
 }
 
 TEST_F(BlocoB, SimplifiedNotesOnePerRate)
 {
-    EXPECT_EQ(gera([&] { GeraReg_Sped_B030_Nota_Fiscal_Servico_Simplicicada(g, o, "7"); }),
+    marcaNotasSimplificadas();
+    EXPECT_EQ(b030(),
               (Linhas{
                   "|B030|3A|1|10|10|02032024|0|300|0|300|6||",
                   "|B035|300|300|2|6|0|0407|",
@@ -306,6 +320,38 @@ TEST_F(BlocoB, SimplifiedNotesOnePerRate)
               }));
     EXPECT_EQ(g.qtdReg("B030"), 5);
     EXPECT_EQ(g.qtdReg("B035"), 6);
+}
+
+// Each service document is declared once: a B030 only for the branch's own simplified note (IND_OPER 1,
+// model 3A), a B020 for any other, an entry above all (a 3A note among the entries, a service the branch
+// took, is no service it rendered). A NULL operation goes to B020 with its field empty, which the check
+// refuses, never to neither.
+TEST_F(BlocoB, EachServiceDocumentIsDeclaredOnce)
+{
+    struct Caso {
+        const char *indOper, *modelo;
+        bool b030;
+    };
+    const Caso casos[] = {
+        {"0", "'01'", false}, {"0", "'3A'", false}, {"1", "'01'", false},
+        {"1", "'3A'", true},  {"NULL", "'3A'", false}, {"1", "NULL", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.indOper) + " " + c.modelo);
+        // note 15 (number 106, one row of 20,00 at rate 2)
+        ExecutaComando(std::string("UPDATE #ENTRADAS_C100 SET IND_OPER = ") + c.indOper +
+                       ", COD_MOD = " + c.modelo + " WHERE CD_DOC = 15");
+        const Linhas servicos = b020(), notas = b030();
+        auto conta = [](const Linhas& l, const std::string& parte) {
+            return std::count_if(l.begin(), l.end(),
+                                 [&](const std::string& x) { return x.find(parte) != std::string::npos; });
+        };
+        EXPECT_EQ(conta(servicos, "|106||15032024|"), c.b030 ? 0 : 1) << ::testing::PrintToString(servicos);
+        EXPECT_EQ(conta(servicos, "|B025|20|20|2|0,4|0|0702|"), c.b030 ? 0 : 1);
+        const Linhas nota = {"|B030|3A|U1|15|15|15032024|0|20|0|20|0,4||", "|B035|20|20|2|0,4|0|0407|"};
+        EXPECT_EQ(notas, c.b030 ? nota : Linhas{});
+        EXPECT_EQ(g.qtdReg("B030"), c.b030 ? 1 : 0);
+    }
 }
 
 TEST_F(BlocoB, RetainedTotalsLeaveCancelledDocumentsOut)

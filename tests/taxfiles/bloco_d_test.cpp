@@ -40,6 +40,23 @@ Linhas de(const Linhas& l, std::initializer_list<const char*> registros)
     return r;
 }
 
+// Paper freight bill 801 (document 133): CT-e 1001's row without its key, of kind `tipo` (SQL text), model
+// `modelo` (SQL text), issued on `emissao` and entered on 09/03/2024.
+std::string papel801(const std::string& modelo, const std::string& emissao = "2024-03-08", int sts = 0,
+                     const std::string& tipo = "0")
+{
+    return "INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, COD_MOD, TP_SR_NFE, SERIE,"
+           " CHAVE_NFE, DT_EMI_NF, DT_ENT_SAI, STS_NF, TP_MOV, TP_FRETE, TIPO_PART, COD_PART, CD_ORIG,"
+           " VLR_NF, VLR_DESC, VLR_OUTRAS_DESP_CAB, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, VLR_BASE_ICMS_SUBS_CAB,"
+           " VLR_ICMS_SUBS_CAB, NUM_ITEM, COD_ITEM, QT_IT, VLR_IT, VLR_ITEM, VLR_DESC_IT, CST_ICMS, CFOP,"
+           " VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, VLR_PIS, VLR_COFINS, COD_IBGE,"
+           " COD_IBGE_MUNICIPIO_DESTINATARIO) VALUES (1, 7, 133, 801, " +
+           modelo + ", " + tipo + ", '1', NULL, '" + emissao + "', '2024-03-09', " + std::to_string(sts) +
+           ", 29, 1, 'FOR', 900, 900, 150, 0, 0, 150, 18, 0, 0, 1, 1, 1, 150, 150, 0, '090', '1353', 150,"
+           " 12, 18,"
+           " 0, 0, '5300108', '5300108')";
+}
+
 class BlocoD : public ::testing::Test {
   protected:
     BlocoD() : banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("bloco_d.sql"))
@@ -135,6 +152,102 @@ TEST_F(BlocoD, OpenerWithoutFreightOrWithoutDocuments)
     g.mQtdLinBloco.clear();
     EXPECT_EQ(gera([&] { GeraReg_Sped_Bloco_D(g, o, "7"); }), Linhas{"|D001|1|"});
     EXPECT_EQ(g.qtdLinBloco('D') + 1, 2); // the closer then counts 2
+}
+
+// A paper freight bill (kind 0) of a model D100 takes is written as a CT-e is, with its model and series
+// and no key, followed by its D190 (a cancelled one in the short form without a key), and opens block D
+// when it is the month's only freight document. A dated model is taken only from a bill issued before
+// 2019 (a late entry then, COD_SIT 01).
+TEST_F(BlocoD, PaperFreightBillsAreWrittenAsACteIs)
+{
+    struct Caso {
+        std::string modelo, emissao;
+        int sts;
+        Linhas linhas;
+    };
+    const std::string d190 = "|D190|090|1353|12,00|150,00|150,00|18,00|0||";
+    const std::string valores = "|||150,00|0,00|0|150,00|150,00|18,00||||5300108|5300108|";
+    const Caso casos[] = {
+        {"'08'", "2024-03-08", 0,
+         {"|D100|0|1|FOR-900|08|00|1||801||08032024|09032024" + valores, d190}},
+        {"'8B'", "2024-03-08", 0,
+         {"|D100|0|1|FOR-900|8B|00|1||801||08032024|09032024" + valores, d190}},
+        {"'07'", "2018-12-31", 0,
+         {"|D100|0|1|FOR-900|07|01|1||801||31122018|09032024" + valores, d190}},
+        {"'08'", "2024-03-08", 1, {"|D100|0|1||08|02|1||801|||||||||||||||||"}},
+    };
+    ExecutaComando("DELETE FROM EST_NF_ENT_IT_SPED WHERE TP_MOV IN (29, 47, 63)");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo + " " + c.emissao + " " + std::to_string(c.sts));
+        ExecutaComando("DELETE FROM EST_NF_ENT_IT_SPED WHERE CD_DOC = 133; " +
+                       papel801(c.modelo, c.emissao, c.sts));
+        teste::TelaGravada tela;
+        CriaTabela_Entradas_C100(g, o, "7", tela);
+        g.mQtdLinBloco.clear();
+        g.mQtdReg.clear();
+        Linhas esperado = {"|D001|0|"};
+        esperado.insert(esperado.end(), c.linhas.begin(), c.linhas.end());
+        EXPECT_EQ(gera([&] { GeraReg_Sped_Bloco_D(g, o, "7"); }), esperado);
+        EXPECT_EQ(g.qtdReg("D100"), 1);
+        EXPECT_EQ(g.qtdReg("D190"), c.sts == 0 ? 1 : 0);
+        EXPECT_EQ(g.qtdLinBloco('D'), static_cast<long>(esperado.size()));
+    }
+}
+
+// A freight row of kind 0 whose model D100 does not take on paper stops the file naming the document and
+// its model, though it is the month's only block D row: an empty model, an electronic one (57, a CT-e
+// loaded without its kind, a NULL kind without a key reading 0), a dated model issued from 2019, and a
+// model of no transport document.
+TEST_F(BlocoD, APaperFreightRowOfAnotherModelStopsNamingIt)
+{
+    struct Caso {
+        std::string modelo, emissao, tipo;
+        std::vector<std::string> nomeia;
+    };
+    const Caso casos[] = {
+        {"'57'", "2024-03-08", "0", {"modelo 57 (COD_MOD) de um documento eletrônico"}},
+        {"'57'", "2024-03-08", "NULL", {"modelo 57 (COD_MOD) de um documento eletrônico"}},
+        {"''", "2024-03-08", "0", {"não tem modelo (COD_MOD vazio)"}},
+        {"NULL", "2024-03-08", "0", {"não tem modelo (COD_MOD vazio)"}},
+        {"'07'", "2019-01-01", "0", {"modelo 07 (COD_MOD)", "antes de 01/01/2019", "emitido em 01/01/2019"}},
+        {"'55'", "2024-03-08", "0", {"modelo \"55\" (COD_MOD), que não é de um documento de transporte"}},
+    };
+    ExecutaComando("DELETE FROM EST_NF_ENT_IT_SPED WHERE TP_MOV IN (29, 47, 63)");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo + " " + c.emissao + " " + c.tipo);
+        ExecutaComando("DELETE FROM EST_NF_ENT_IT_SPED WHERE CD_DOC = 133; " +
+                       papel801(c.modelo, c.emissao, 0, c.tipo));
+        teste::TelaGravada tela;
+        CriaTabela_Entradas_C100(g, o, "7", tela);
+        try {
+            gera([&] { GeraReg_Sped_Bloco_D(g, o, "7"); });
+            ADD_FAILURE() << "no stop";
+        } catch (const ErroSistema& e) {
+            const std::string nome =
+                "Bloco D: o conhecimento de transporte 801 série 1 da filial 7, de papel (TP_SR_NFE 0), ";
+            EXPECT_NE(e.descricao().find(nome), std::string::npos)
+                << e.descricao();
+            for (const std::string& n : c.nomeia)
+                EXPECT_NE(e.descricao().find(n), std::string::npos) << n << "\n" << e.descricao();
+        }
+    }
+}
+
+TEST(BlocoDLinhas, PaperFreightModels)
+{
+    struct Caso {
+        const char* modelo;
+        DataHora emissao;
+        std::optional<std::string> escrito;
+    } casos[] = {
+        {"08", {2024, 3, 8}, "08"},   {"8", {2024, 3, 8}, "08"},  {" 8b ", {2024, 3, 8}, "8B"},
+        {"07", {2018, 12, 31}, "07"}, {"27", {2018, 1, 1}, "27"}, {"09", {2019, 1, 1}, std::nullopt},
+        {"26", {2025, 3, 3}, std::nullopt}, {"57", {2018, 1, 1}, std::nullopt},
+        {"", {2018, 1, 1}, std::nullopt},   {"01", {2024, 3, 8}, std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ModeloFretePapel(c.modelo, c.emissao), c.escrito)
+            << "\"" << c.modelo << "\" " << c.emissao.textoBr();
 }
 
 TEST(BlocoDLinhas, LateEntry)

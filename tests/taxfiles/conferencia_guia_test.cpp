@@ -224,3 +224,32 @@ TEST(ConferenciaGuia, WhatTheFileWouldSayOtherwiseIsRefused)
     interna.acrescenta.replace(interna.acrescenta.find("|6102|"), 6, "|5405|");
     EXPECT_EQ(erros({interna}, "C170", "CFOP"), std::vector<std::string>{});
 }
+
+// D100's DT_DOC: a document of the transport models 07, 09, 10, 11, 26 and 27 is dated before 01/01/2019;
+// model 08 at any date.
+TEST(ConferenciaGuia, RetiredTransportModelsOnlyBefore2019)
+{
+    struct Caso {
+        const char *modelo, *data;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"07", "31122018", true},  {"07", "01012019", false}, {"27", "03032025", false},
+        {"10", "01012019", false}, {"08", "03032025", true},  {"8B", "03032025", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.data);
+        const std::vector<Mudanca> frete = {
+            {"|D001|1|", "|D001|0|",
+             "|D100|0|1|FOR-903|" + std::string(c.modelo) + "|00|1||5001||" + c.data +
+                 "|04032025|||150,00|0,00|9|150,00|0,00|0,00|150,00|||4314902|4314902|"},
+            {"|D100|", "|D100|", "|D190|041|1353|0|150,00|0,00|0,00|0||"}};
+        if (!c.aceito) {
+            confereRecusa({frete, "|D100|", "D100", "DT_DOC", "deve ter data anterior a 01/01/2019"});
+            continue;
+        }
+        const fiscal::ResultadoConferencia r =
+            teste::confereLinhas(muda(frete), fiscal::TipoArquivoFiscal::Sped);
+        EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(teste::textos(r));
+    }
+}

@@ -476,6 +476,19 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
             erro(n, reg, "DT_E_S", std::move(texto), doc);
     }
 
+    // D100's DT_DOC: "Se o Campo “COD_MOD” for igual a 07, 09, 10, 11, 26 ou 27, a data informada deverá
+    // ser menor que 01/01/2019."
+    if (reg == "D100") {
+        const std::string_view mod = valor(r, "COD_MOD");
+        const int dia = aaaammdd(valor(r, "DT_DOC"));
+        if (dia >= 20190101 &&
+            (mod == "07" || mod == "09" || mod == "10" || mod == "11" || mod == "26" || mod == "27"))
+            erro(n, reg, "DT_DOC",
+                 dataBr(dia) + ": um documento do modelo " + std::string(mod) +
+                     " (COD_MOD) deve ter data anterior a 01/01/2019",
+                 doc);
+    }
+
     // the document's own fields
     if (reg == "C100" || reg == "B020" || reg == "C113") {
         if (em(r.indEmit) == "1" && em(r.indOper) == "1")

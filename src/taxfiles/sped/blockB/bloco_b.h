@@ -2,6 +2,10 @@
 // service entry documents, then the NFC-e sales of services), the simplified notes B030/B035 and the
 // retained-tax totals B440.
 //
+// A service document is declared once. B030 is the branch's own simplified service note (model "3A",
+// IND_OPER 1); every other service row of the staging table, each entry above all, is a B020. B440
+// totals them all.
+//
 // Each document is one B020: a new header starts on (part, branch, code), so an entry and a sale with
 // the same code never merge, and its totals are those of all its rows. One B025 per row (one per sale,
 // rate and service code for NFC-e sales, each item counted once); none under a cancelled or denied

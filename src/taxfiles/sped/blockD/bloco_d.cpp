@@ -6,6 +6,11 @@
 // single group (the usual CT-e or bill) carries the document's own values on that line. A bill's
 // D590 lines share out the ICMS-ST base and value of its D500 over the groups that carry a tax base,
 // so that they add up to it (RateiaIcmsD590). A cancelled CT-e or bill is its short line alone.
+//
+// A freight row (movement 29) is a CT-e (TP_SR_NFE 1) or a paper bill (0). A paper bill is written as a
+// CT-e is, with its own model and series and no key, when D100 knows its model (ModeloFretePapel);
+// any other stops the file naming it, so that no freight row of the period is left out in silence. The
+// opener's probe takes the same rows as the writer.
 #include "taxfiles/sped/blockD/bloco_d.h"
 #include "taxfiles/kernel/tabelas_efd.h"
 
@@ -31,6 +36,9 @@ std::string filtro(const OpcoesGeracao& o, const std::string& filiais)
            FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_ENT_SAI", o);
 }
 
+// The freight rows: CT-e and paper bills alike (a paper bill D100 cannot take stops the writer).
+const char* kFrete = " AND TP_MOV = 29 AND TP_SR_NFE IN (0, 1)";
+
 // by its number and series, which the file writes
 std::string documento(const db::Leitor& rs, bool comunicacao)
 {
@@ -52,22 +60,35 @@ bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada)
 std::string SqlBlocoD(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT DISTINCT TP_MOV" + filtro(o, filiais) +
-           " AND TP_MOV IN (47,63) UNION SELECT DISTINCT TP_MOV" + filtro(o, filiais) +
-           " AND TP_MOV IN (29) AND TP_SR_NFE = 1";
+           " AND TP_MOV IN (47,63) UNION SELECT DISTINCT TP_MOV" + filtro(o, filiais) + kFrete;
+}
+
+std::optional<std::string> ModeloFretePapel(std::string_view codMod, const DataHora& emissao)
+{
+    std::string modelo = Apara(codMod);
+    for (char& c : modelo)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    modelo = formataCodigo(modelo, "00");
+    if (modelo == "08" || modelo == "8B") return modelo;
+    // models the guide takes only from documents issued before 2019 (D100 field DT_DOC)
+    for (const char* datado : {"07", "09", "10", "11", "26", "27"})
+        if (modelo == datado)
+            return emissao < DataHora{2019, 1, 1} ? std::optional<std::string>(modelo) : std::nullopt;
+    return std::nullopt;
 }
 
 std::string SqlD100(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT CD_FILIAL, CD_DOC, NUM_ITEM, STS_NF, CASE WHEN STS_NF = 0 THEN '00' ELSE '02' END AS "
            "COD_SIT,"
-           " NR_DOC, ISNULL(CHAVE_NFE,'') AS CHAVE_NFE, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_DESC,"
+           " NR_DOC, SERIE, COD_MOD, TP_SR_NFE, ISNULL(CHAVE_NFE,'') AS CHAVE_NFE, DT_EMI_NF,"
+           " DT_ENT_SAI, VLR_NF, VLR_DESC,"
            " CASE WHEN TP_FRETE = 1 THEN 0 WHEN TP_FRETE = 2 THEN 1 ELSE 9 END AS TP_FRETE,"
            " VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, TIPO_PART, COD_PART, CST_ICMS, CFOP, ALIQ_ICMS, VLR_ITEM,"
            " VLR_BASE_ICMS, VLR_ICMS_IT,"
            " ISNULL(COD_IBGE_MUNICIPIO_DESTINATARIO,'') AS COD_IBGE_MUNICIPIO_DESTINATARIO,"
            " ISNULL(COD_IBGE,'') AS COD_IBGE_MUNICIPIO_EMITENTE" +
-           filtro(o, filiais) +
-           " AND TP_MOV = 29 AND TP_SR_NFE = 1 ORDER BY DT_EMI_NF, CD_FILIAL, CD_DOC, NUM_ITEM";
+           filtro(o, filiais) + kFrete + " ORDER BY DT_EMI_NF, CD_FILIAL, CD_DOC, NUM_ITEM";
 }
 
 std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais)
@@ -122,7 +143,8 @@ ItemDoc leItem(const db::Leitor& rs, const std::string& doc, bool comunicacao)
 // The header of a document as its first row gives it.
 struct CabecalhoDoc {
     std::string documento, codSit, participante, chave, nrDoc, munOrig, munDest;
-    bool cancelado = false;
+    std::string modeloPapel, seriePapel; // of a paper freight bill
+    bool cancelado = false, papel = false;
     long long tpMov = 0, tpFrete = 0;
     DataHora emissao, entrada;
     Decimal vlrNf, vlrDesc, base, icms, outras;
@@ -131,6 +153,32 @@ struct CabecalhoDoc {
 std::string municipio(const std::string& m)
 {
     return m.empty() || m == "0" ? std::string() : m;
+}
+
+// A paper freight bill whose model D100 does not take, named with its model and why.
+ErroSistema modeloFreteRecusado(const std::string& documento, const std::string& modelo,
+                                const DataHora& emissao)
+{
+    std::string motivo;
+    const std::optional<std::string> antes2019 = ModeloFretePapel(modelo, DataHora{2018, 12, 31});
+    if (modelo.empty())
+        motivo = "não tem modelo (COD_MOD vazio)";
+    else if (modelo == "57" || modelo == "63" || modelo == "67")
+        motivo = "tem o modelo " + modelo +
+                 " (COD_MOD) de um documento eletrônico, que o registro D100 só aceita com a série"
+                 " eletrônica e a chave de acesso";
+    else if (antes2019)
+        motivo = "tem o modelo " + modelo +
+                 " (COD_MOD), que o registro D100 só aceita em documento emitido antes de 01/01/2019, e foi"
+                 " emitido em " +
+                 emissao.textoBr();
+    else
+        motivo = "tem o modelo \"" + modelo +
+                 "\" (COD_MOD), que não é de um documento de transporte do registro D100";
+    return ErroSistema(kErroBancoDados,
+                       "Bloco D: o " + documento + ", de papel (TP_SR_NFE 0), " + motivo +
+                           ": o arquivo não pode ser gerado.",
+                       "GeraReg_Sped_D100_Conhecimento_Frete");
 }
 
 CabecalhoDoc leCabecalho(const db::Leitor& rs, bool comunicacao)
@@ -152,7 +200,16 @@ CabecalhoDoc leCabecalho(const db::Leitor& rs, bool comunicacao)
         c.base = ValorExigido(rs["VLR_BASE_ICMS_SUBS_CAB"], "VLR_BASE_ICMS_SUBS_CAB", c.documento);
         c.icms = ValorExigido(rs["VLR_ICMS_SUBS_CAB"], "VLR_ICMS_SUBS_CAB", c.documento);
     } else {
-        c.chave = rs["CHAVE_NFE"].texto();
+        c.papel = rs["TP_SR_NFE"].inteiro() == 0;
+        // a paper bill has no key, whatever the row holds
+        c.chave = c.papel ? std::string() : rs["CHAVE_NFE"].texto();
+        if (c.papel) {
+            const std::string modelo = Apara(rs["COD_MOD"].textoOu(""));
+            const std::optional<std::string> escrito = ModeloFretePapel(modelo, c.emissao);
+            if (!escrito) throw modeloFreteRecusado(c.documento, modelo, c.emissao);
+            c.modeloPapel = *escrito;
+            c.seriePapel = formataSerie(rs["SERIE"].textoOu(""));
+        }
         c.tpFrete = rs["TP_FRETE"].inteiro();
         c.base = ValorExigido(rs["VLR_BASE_ICMS_CAB"], "VLR_BASE_ICMS_CAB", c.documento);
         c.icms = ValorExigido(rs["VLR_ICMS_CAB"], "VLR_ICMS_CAB", c.documento);
@@ -193,12 +250,19 @@ Registro RegistroD100(const CabecalhoDoc& c, int versao)
     const std::string& k = c.chave;
     Registro r("D100");
     r.campo("0").campo("1").campo(c.cancelado ? "" : c.participante);
-    r.campo(k.size() >= 22 ? formataCodigo(k.substr(20, 2), "00") : std::string("57"));
+    if (c.papel)
+        r.campo(c.modeloPapel);
+    else
+        r.campo(k.size() >= 22 ? formataCodigo(k.substr(20, 2), "00") : std::string("57"));
     r.campo(c.codSit);
-    // the CT-e's series has three positions, "000" without one
-    r.campo(k.size() >= 25 ? formataCodigo(k.substr(22, 3), "000") : std::string("000"));
+    // the CT-e's series has three positions, "000" without one; a paper bill's is its own
+    if (c.papel)
+        r.campo(c.seriePapel);
+    else
+        r.campo(k.size() >= 25 ? formataCodigo(k.substr(22, 3), "000") : std::string("000"));
     if (c.cancelado) {
-        // the short form of a cancelled CT-e: series, number and key, every other field empty
+        // the short form of a cancelled CT-e: series, number and key (none on paper), every other field
+        // empty
         r.campoVazio().campo(c.nrDoc).campo(k);
         for (int i = 11; i <= 23; ++i)
             r.campoVazio();
@@ -210,7 +274,7 @@ Registro RegistroD100(const CabecalhoDoc& c, int versao)
         .campo(k)
         .campoData(c.emissao)
         .campoData(c.entrada)
-        .campo("0")
+        .campo(c.papel ? "" : "0") // the kind of an electronic bill
         .campoVazio()
         .campoValor(c.vlrNf)
         .campoValor(c.vlrDesc)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ambrel::fiscal {
@@ -51,6 +52,11 @@ struct ParteRateioD590 {
 };
 std::optional<std::vector<ParteRateioD590>> RateiaIcmsD590(const Decimal& base, const Decimal& icms,
                                                            const std::vector<GrupoRateioD590>& grupos);
+
+// The model D100 writes for a paper freight bill (TP_SR_NFE 0) of the staging model `codMod` issued on
+// `emissao`: 08 or 8B, or 07, 09, 10, 11, 26 or 27 issued before 01/01/2019 (two digits, capitals);
+// nothing for any other model, an empty one or an electronic one (57, 63, 67) among them.
+std::optional<std::string> ModeloFretePapel(std::string_view codMod, const DataHora& emissao);
 
 // Late entry: two or more calendar months from issue to entry (COD_SIT "01").
 bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada);
