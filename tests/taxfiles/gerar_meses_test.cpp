@@ -379,3 +379,35 @@ TEST(GerarMeses, AnEmptyReducaoZExtractWritesNoFile)
     EXPECT_EQ(publicados(demo.pasta()), escritos);
     EXPECT_EQ(leBytes(demo.pasta() / escritos.front()), antes);
 }
+
+// A month of an older layout, whose energy bill (C500) has fewer fields than today's: its C590 are E110's
+// credits as in the current layout, so the saved apuração that leaves them out is refused.
+TEST(GerarMeses, AnOlderLayoutsEnergyBillCountsInTheSavedCredits)
+{
+    DemoMovida demo;
+    struct Caso {
+        int ano;
+        bool semEnergia; // the saved credits without the bill's 48,00
+    };
+    const Caso casos[] = {{2019, false}, {2019, true}, {2020, true}, {2021, true}, {2022, true}};
+    for (const Caso& c : casos) {
+        const std::string ano = std::to_string(c.ano);
+        SCOPED_TRACE(ano + (c.semEnergia ? " sem a energia" : ""));
+        demo.moveParaAno(c.ano);
+        if (c.semEnergia)
+            demo.acrescenta("UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = VLR_TOT_CREDITO - 48, "
+                            "VLR_SLD_CREDOR_TRANSPORTAR = VLR_SLD_CREDOR_TRANSPORTAR - 48 "
+                            "WHERE CD_EMP = 1 AND CD_FILIAL = 1");
+        Saida s = demo.gera("1", "1", "01/03/" + ano, "31/03/" + ano);
+        if (!c.semEnergia) {
+            ASSERT_EQ(s.codigo, 0) << s.texto;
+            const std::vector<std::string> linhas = demo.publicado();
+            ASSERT_FALSE(linhasDe(linhas, "C500").empty());
+            EXPECT_EQ(camposLinha(linhasDe(linhas, "E110").at(0)).at(5), "288,24") << linhasDe(linhas, "E110").at(0);
+            continue;
+        }
+        EXPECT_NE(s.codigo, 0) << s.texto;
+        for (const char* t : {"não foi gerado", "registro E110, campo VL_TOT_CREDITOS", "\"240,24\"", "dá 288,24"})
+            EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
+    }
+}

@@ -264,13 +264,9 @@ void ConferenciaSped::linha(long n, std::string_view l)
     documento = hierarquia(n, r, documento);
     declara(n, r, documento); // the code is the first field in every layout
     if (!confereQtdCampos(n, r)) return;
-    // A line of an older layout whose fields moved keeps only its count checked; 0220 before COD_BARRA
-    // (its last field) keeps its other fields where they are, and its conversion counts for the item.
-    if (v_.size() != r.campos->size() && !(r.codigo == "0220" && v_.size() + 1 == r.campos->size())) {
-        // C500's older layouts end earlier and keep the positions of the fields they have, so its lines
-        // below (C590) still know whether the bill is an entry or an output.
-        if (r.info->nivel >= 0 && r.info->nivel <= 2)
-            abreDocumento(r, r.codigo == "C500" && v_.size() < r.campos->size());
+    // A line of an older layout whose fields moved keeps only its count checked.
+    if (!lidaPeloLeiauteAtual(r)) {
+        if (r.info->nivel >= 0 && r.info->nivel <= 2) abreDocumento(r, false);
         return;
     }
     confereCampos(n, r, documento);
@@ -414,6 +410,22 @@ std::string ConferenciaSped::hierarquia(long n, Registro& r, const std::string& 
     return documento;
 }
 
+// The registers whose older layouts are today's field list cut at their count (0220 before COD_BARRA;
+// C170 before VL_ABAT_NT; C500 before its NF3e fields; D100 before COD_MUN_ORIG and COD_MUN_DEST; 1010
+// before the GIAF answers): such a line is read as a current one whose missing fields are absent. They
+// are appended empty to v_, which makes them 0 in a sum and skips a rule that needs them;
+// camposNaLinha_ keeps where the line ended, so that none of them is required.
+bool ConferenciaSped::lidaPeloLeiauteAtual(const Registro& r)
+{
+    camposNaLinha_ = v_.size();
+    if (v_.size() == r.campos->size()) return true;
+    const CodigoRegistro& reg = r.codigo;
+    const bool cortado = reg == "0220" || reg == "C170" || reg == "C500" || reg == "D100" || reg == "1010";
+    if (!cortado || v_.size() > r.campos->size()) return false;
+    v_.resize(r.campos->size());
+    return true;
+}
+
 bool ConferenciaSped::confereQtdCampos(long n, Registro& r)
 {
     const int tem = static_cast<int>(v_.size());
@@ -453,7 +465,7 @@ void ConferenciaSped::confereCampos(long n, Registro& r, const std::string& doc)
     const bool bpe = r.codigo == "D100" && r.codMod >= 0 && v_[static_cast<std::size_t>(r.codMod)] == "63";
     // an NFC-e names no participant in C100
     const bool nfce = r.codigo == "C100" && r.codMod >= 0 && v_[static_cast<std::size_t>(r.codMod)] == "65";
-    for (std::size_t i = 0; i < v_.size(); ++i) {
+    for (std::size_t i = 0; i < camposNaLinha_; ++i) {
         const CampoLeiaute& c = (*r.campos)[i];
         std::string_view v = v_[i];
         if (v.empty()) {

@@ -2,7 +2,9 @@
 // (leiaute_efd.h), line by line.
 //
 // Errors (the official validator rejects them, or the file contradicts itself):
-//   - line frame "|REG|...|", known register, field count by the COD_VER of 0000;
+//   - line frame "|REG|...|", known register, field count by the COD_VER of 0000; a line of an older
+//     layout that is today's cut at its count (0220, C170, C500, D100, 1010) checked as a current one
+//     without its missing fields, any other older line by its count only;
 //   - each filled field's form: numbers (digits, "," before at most the declared decimals, no
 //     thousands separator, a minus only where the field may be negative, at most its digits), dates
 //     ddmmaaaa, sizes (exact ones too), no leading or trailing blank; a field the layout requires in
@@ -166,6 +168,8 @@ class ConferenciaSped : public Conferencia {
     std::string hierarquia(long n, Registro& r, const std::string& documentoProprio);
     void fechaAncestrais(std::size_t nivel);
     bool confereQtdCampos(long n, Registro& r);
+    bool lidaPeloLeiauteAtual(const Registro& r);
+    std::size_t camposNaLinha_ = 0; // the fields the line has (fewer than its register's in a cut layout)
     void confereCampos(long n, Registro& r, const std::string& doc);
     void conteudo(long n, Registro& r, const std::string& doc);
     void declara(long n, const Registro& r, const std::string& doc);

@@ -258,7 +258,7 @@ void ConferenciaSped::linhaRelida(long n, std::string_view l)
     Registro& r = it->second;
     const std::optional<int> esperado =
         codVer_.empty() ? leiaute_.numCampos(r.codigo) : leiaute_.numCampos(r.codigo, codVer_);
-    if (!esperado || v_.size() != static_cast<std::size_t>(*esperado) || v_.size() != r.campos->size()) return;
+    if (!esperado || v_.size() != static_cast<std::size_t>(*esperado) || !lidaPeloLeiauteAtual(r)) return;
     bool proprio = false;
     const bool comAviso = chavesDaLinha(r, proprio);
     r.chavesVistas.relida(n, chave_, comAviso ? &chaveAviso_ : nullptr);

@@ -221,6 +221,7 @@ struct ConferenciaSped::Somas {
         std::string registro;
         std::array<Decimal, 6> informado{}, ajustes{};
         Decimal recolher, obrigacoes;
+        std::string uf; // E200's or E300's, which its obligations (E250, E316) are owed to
     } apuracao;
 
     std::string k100Fim;
@@ -536,6 +537,7 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         a.aberto = true;
         a.linha = n;
         a.registro = reg;
+        a.uf = reg == "E210" ? s.ufE200 : reg == "E310" ? ufE300_ : std::string();
         if (reg == "E110") {
             const char* campos[] = {"VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_TOT_AJ_CREDITOS", "VL_ESTORNOS_DEB",
                                     "VL_TOT_DED"};
@@ -716,7 +718,7 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
         erro(a.linha, reg, reg == "E210" ? "VL_ICMS_RECOL_ST" : "VL_RECOL_DIFAL",
              std::string(reg == "E210" ? "VL_ICMS_RECOL_ST + DEB_ESP_ST" : "VL_RECOL_DIFAL + DEB_ESP_DIFAL + VL_RECOL_FCP + DEB_ESP_FCP") +
                  " somam " + moeda(a.recolher) + ", a soma de VL_OR dos " + (reg == "E210" ? "E250" : "E316") +
-                 " é " + moeda(a.obrigacoes));
+                 " é " + moeda(a.obrigacoes) + ", que cabe à UF " + a.uf);
 }
 
 void ConferenciaSped::fimDasSomasDoGuia()
