@@ -39,13 +39,18 @@ bool GravaAuditoriaDuplicata(const AuditoriaDuplicata& a)
                                              {"CAMINHO_NOME_ARQUIVO", TextoSql(a.caminhoNomeArquivo)}});
 }
 
+std::string DigitosCodigoBarras(const std::string& codigoBarras)
+{
+    // Told on the digits: 48 of them overflow any integer.
+    std::string digitos = Apara(RetornaSomenteNumeros(codigoBarras));
+    return digitos.find_first_not_of('0') == std::string::npos ? std::string() : digitos;
+}
+
 bool GravaCodigoBarras(int cdFilial, long cdPgCred, const std::string& codigoBarras)
 {
     const std::string filial = std::to_string(cdFilial), titulo = std::to_string(cdPgCred);
     db::Recordset atual = SelecionaFinanceiro(
-        "PG_CRED_CD_BARRAS INNER JOIN PG_CRED ON PG_CRED_CD_BARRAS.CD_EMP = PG_CRED.CD_EMP"
-        " AND PG_CRED_CD_BARRAS.CD_FILIAL = PG_CRED.CD_FILIAL AND PG_CRED_CD_BARRAS.CD_PG_CRED = "
-        "PG_CRED.CD_PG_CRED",
+        kCodigosBarrasTitulos,
         "PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA, PG_CRED.NR_DP, PG_CRED.VLR_DP, PG_CRED.VLR_DESC, "
         "PG_CRED.VLR_DEVOLUCAO,"
         " PG_CRED.VLR_JUROS, PG_CRED.VLR_DESP_OUTR, PG_CRED.SLD_DP, PG_CRED.DT_VENCTO",
@@ -73,19 +78,16 @@ bool GravaCodigoBarras(int cdFilial, long cdPgCred, const std::string& codigoBar
     }
     if (codigoBarras.empty()) return true;
 
-    // Digits only; none, or only zeros, is no bar code (told on the digits: 48 of them overflow
-    // any integer).
-    std::string digitos = Apara(RetornaSomenteNumeros(codigoBarras));
-    if (digitos.find_first_not_of('0') == std::string::npos) return true;
+    const std::string digitos = DigitosCodigoBarras(codigoBarras);
+    if (digitos.empty()) return true;
 
-    db::Recordset outro = SelecionaFinanceiro(
-        "PG_CRED_CD_BARRAS INNER JOIN PG_CRED ON PG_CRED_CD_BARRAS.CD_EMP = PG_CRED.CD_EMP"
-        " AND PG_CRED_CD_BARRAS.CD_FILIAL = PG_CRED.CD_FILIAL AND PG_CRED_CD_BARRAS.CD_PG_CRED = "
-        "PG_CRED.CD_PG_CRED",
-        "PG_CRED.NR_DP, PG_CRED.CD_FILIAL, PG_CRED.PARC, PG_CRED.ANO, PG_CRED.CD_PG_CRED",
-        "PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = " + TextoSql(digitos) +
-            " AND PG_CRED_CD_BARRAS.CD_FILIAL = " + filial,
-        "PG_CRED.CD_PG_CRED");
+    db::Recordset outro =
+        SelecionaFinanceiro(kCodigosBarrasTitulos,
+                            "PG_CRED.NR_DP, PG_CRED.CD_FILIAL, PG_CRED.PARC, PG_CRED.ANO, PG_CRED.CD_PG_CRED",
+                            "PG_CRED_CD_BARRAS.CD_EMP = " + EmpSql() +
+                                " AND PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = " + TextoSql(digitos) +
+                                " AND PG_CRED_CD_BARRAS.CD_FILIAL = " + filial,
+                            "PG_CRED.CD_PG_CRED");
     if (outro.aberto() && !outro.eof()) {
         throw ErroSistema(
             kErroBancoDados,

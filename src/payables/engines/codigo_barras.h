@@ -27,6 +27,14 @@ struct AuditoriaDuplicata {
 
 bool GravaAuditoriaDuplicata(const AuditoriaDuplicata& a);
 
+// The bar codes joined to their titles, for a lookup by code or by title.
+inline constexpr const char* kCodigosBarrasTitulos =
+    "PG_CRED_CD_BARRAS INNER JOIN PG_CRED ON PG_CRED_CD_BARRAS.CD_EMP = PG_CRED.CD_EMP AND "
+    "PG_CRED_CD_BARRAS.CD_FILIAL = PG_CRED.CD_FILIAL AND PG_CRED_CD_BARRAS.CD_PG_CRED = PG_CRED.CD_PG_CRED";
+
+// The digits a title stores for a bar-code text; empty when it holds none but zeros (no bar code).
+std::string DigitosCodigoBarras(const std::string& codigoBarras);
+
 // Sets or replaces the title's bar code; an empty text, or one without a digit other than 0, only
 // removes the old one. Digits on another title of the branch raise error 9999 ("Advertência").
 bool GravaCodigoBarras(int cdFilial, long cdPgCred, const std::string& codigoBarras);

@@ -269,6 +269,8 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void montaPainelDupImpostos();
     void cancelaDupImpostoMenu();
     bool gravandoDupImpostos_ = false;
+    // The stored title shown has tax payables linked to it (a re-save deletes them).
+    bool temDuplicatasImpostos();
     // Company, the branch of TXT_FILIAL and the typed duplicate and year / the shown title's key.
     std::string condicaoDuplicata(const char* tabela) const;
     std::string condicaoTitulo(const char* tabela) const;

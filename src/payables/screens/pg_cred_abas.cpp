@@ -621,8 +621,10 @@ void PG_CRED::CalculaImpostos()
                 break;
             }
             if ((ini <= base && base <= fim) || fim == ini) {
+                // A deduction above the bracket's result withholds nothing (shown and counted as 0).
                 const Decimal aliquota = faixas["ALIQUOTA"].decimalOu(0);
-                grava(aliquota, base * aliquota / Decimal(100) - faixas["VLR_DEDUCAO"].decimalOu(0));
+                const Decimal valor = base * aliquota / Decimal(100) - faixas["VLR_DEDUCAO"].decimalOu(0);
+                grava(aliquota, valor.negativo() ? Decimal(0) : valor);
                 break;
             }
         }

@@ -7,9 +7,11 @@
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "payables/engines/bloqueios.h"
+#include "payables/engines/codigo_barras.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/matrizes.h"
 #include "payables/screens/pg_cred_comum.h"
+#include "payables/screens/pg_cred_regras.h"
 #include "platform/data_hora.h"
 #include "platform/erro.h"
 #include "platform/formato_exibicao.h"
@@ -53,6 +55,35 @@ Decimal SomaColunaValores(const ArrayGrade& a, int coluna)
     for (int r = a.LowerBound(1); r <= a.UpperBound(1); ++r)
         if (auto v = LeValorExibido(celula(a, r, coluna))) s += *v;
     return s;
+}
+
+Decimal ValorRetido(const ArrayGrade& impostos, int linha)
+{
+    if (Apara(celula(impostos, linha, 1)).empty()) return Decimal(0);
+    const Decimal v = ValorExibidoOuZero(celula(impostos, linha, 5));
+    return v > Decimal(0) ? v : Decimal(0);
+}
+
+Decimal TotalImpostosRetidos(const ArrayGrade& impostos)
+{
+    Decimal s;
+    for (int r = impostos.LowerBound(1); r <= impostos.UpperBound(1); ++r)
+        s += ValorRetido(impostos, r);
+    return s;
+}
+
+bool CodigoBarrasEmOutroTitulo(const std::string& codigo, long cdFilial, long cdPgCred)
+{
+    const std::string digitos = DigitosCodigoBarras(codigo);
+    if (digitos.empty()) return false;
+    db::Recordset dono =
+        SelecionaFinanceiro(kCodigosBarrasTitulos, "PG_CRED.CD_PG_CRED",
+                            "PG_CRED_CD_BARRAS.CD_EMP = " + EmpSql() +
+                                " AND PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = " + TextoSql(digitos) +
+                                " AND PG_CRED.STS_DP <> 3 AND NOT (PG_CRED.CD_FILIAL = " + Sql(cdFilial) +
+                                " AND PG_CRED.CD_PG_CRED = " + Sql(cdPgCred) + ")",
+                            "", true);
+    return dono.aberto() && !dono.eof();
 }
 
 std::string ValorCodigoBarras(const std::string& codigo)
@@ -122,7 +153,7 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
             recusa("Valor da duplicata + Taxa(s) Diversa(s) não confere com o valor total dos "
                    "documentos.",
                    "TDBGridNotasFiscais");
-        x.mostraDocumentos = true;
+        x.abaSSTab2 = 0;
         return comAno(x);
     }
     if (documentos != SomaColunaValores(*d.despesas, 4))
@@ -160,19 +191,9 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
             x.foco = "TXT_CD_BARRAS";
             return comAno(x);
         }
-        // The code's owner among the live titles, the shown title set apart.
-        db::Recordset dono = SelecionaFinanceiro(
-            "PG_CRED_CD_BARRAS INNER JOIN PG_CRED ON PG_CRED_CD_BARRAS.CD_EMP = PG_CRED.CD_EMP AND "
-            "PG_CRED_CD_BARRAS.CD_FILIAL = PG_CRED.CD_FILIAL AND PG_CRED_CD_BARRAS.CD_PG_CRED = "
-            "PG_CRED.CD_PG_CRED",
-            "PG_CRED.CD_PG_CRED",
-            "PG_CRED_CD_BARRAS.CD_EMP = " + EmpSql() + " AND PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = " +
-                TextoSql(codigo) + " AND PG_CRED.STS_DP <> 3 AND NOT (PG_CRED.CD_FILIAL = " + Sql(filial) +
-                " AND PG_CRED.CD_PG_CRED = " + Sql(d.cdPgCred) + ")",
-            "", true);
-        if (dono.aberto() && !dono.eof()) {
-            MostraInconsistencia("Código de barras já informado anteriormente.\r\nNão é permitido lançar "
-                                 "código de barras duplicado.");
+        // The save's transaction asks again: another workstation may store it while the tax panel waits.
+        if (CodigoBarrasEmOutroTitulo(d.codigoBarras, filial, d.cdPgCred)) {
+            MostraInconsistencia(kCodigoBarrasDuplicado);
             ResultadoValidacao x;
             x.foco = "TXT_CD_BARRAS";
             return comAno(x);
@@ -190,6 +211,14 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
     if (negativa || (documentos != valor && perc != Decimal(100))) {
         MostraInconsistencia("O rateio da despesa está divergente, Verifique!");
         return comAno({});
+    }
+    // The taxes are withheld from the documents they are based on: more than those would leave the
+    // supplier a negative net value.
+    if (TotalImpostosRetidos(*d.impostos) > documentos.arredondado(2)) {
+        ResultadoValidacao x = recusa(
+            "O total dos impostos retidos não pode ser maior que o valor da duplicata.", "DBG_IMPOSTO");
+        x.abaSSTab2 = 1;
+        return comAno(x);
     }
     r.ok = true;
     return r;
@@ -272,12 +301,13 @@ RecordsetsDuplicata MontaRecordsetsDuplicata(const DadosDuplicata& d, const std:
     }
     const ArrayGrade& i = *d.impostos;
     for (int l = i.LowerBound(1); l <= i.UpperBound(1); ++l) {
-        if (Apara(celula(i, l, 1)).empty() || ValorExibidoOuZero(celula(i, l, 5)) <= Decimal(0)) continue;
+        const Decimal retido = ValorRetido(i, l);
+        if (retido <= Decimal(0)) continue;
         r.impostos.addNew();
         r.impostos["CD_IMP"] = db::Valor(numero(celula(i, l, 1)));
         r.impostos["VLR_BASE"] = db::Valor(ValorExibidoOuZero(celula(i, l, 3)));
         r.impostos["PERC_IMP"] = db::Valor(ValorExibidoOuZero(celula(i, l, 4)));
-        r.impostos["VLR_IMP"] = db::Valor(ValorExibidoOuZero(celula(i, l, 5)));
+        r.impostos["VLR_IMP"] = db::Valor(retido);
         r.impostos.update();
     }
     for (db::Recordset* rs : {&r.titulos, &r.despesas, &r.documentos, &r.impostos})
@@ -300,25 +330,31 @@ std::string ImpedimentoRegravacao(long cdFilial, long cdPgCred)
                                               titulo + " AND SITUACAO = 1", "", true);
         o.aberto() && !o.eof())
         return "Duplicata com ordem de pagamento ativa não pode ser gravada novamente." + motivo;
-    // A tax payable of it in an active order: the bank would settle a key the re-save deletes.
-    if (db::Recordset o = SelecionaFinanceiro(
-            "PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_CRED_ORDEM_PGTO_STONE O ON V.CD_EMP = O.CD_EMP AND "
-            "V.CD_FILIAL = O.CD_FILIAL AND V.CD_PG_CRED_IMP = O.CD_PG_CRED",
-            "O.CD_PG_CRED_ORDEM",
+    // The title's tax payables joined to a table keyed as PG_CRED (alias X).
+    auto dosImpostos = [&](const char* tabela, const char* campos, const char* condicao, const char* ordem) {
+        return SelecionaFinanceiro(
+            std::string("PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN ") + tabela +
+                " X ON V.CD_EMP = X.CD_EMP AND V.CD_FILIAL = X.CD_FILIAL AND V.CD_PG_CRED_IMP = X.CD_PG_CRED",
+            campos,
             "V.CD_EMP = " + EmpSql() + " AND V.CD_FILIAL = " + Sql(cdFilial) +
-                " AND V.CD_PG_CRED = " + Sql(cdPgCred) + " AND O.SITUACAO = 1",
-            "", true);
+                " AND V.CD_PG_CRED = " + Sql(cdPgCred) + condicao,
+            ordem, true);
+    };
+    // A tax payable of it in an active order: the bank would settle a key the re-save deletes.
+    if (db::Recordset o =
+            dosImpostos("PG_CRED_ORDEM_PGTO_STONE", "X.CD_PG_CRED_ORDEM", " AND X.SITUACAO = 1", "");
         o.aberto() && !o.eof())
         return "Duplicata com imposto retido em ordem de pagamento ativa não pode ser gravada novamente." +
                motivo;
-    db::Recordset imp = SelecionaFinanceiro(
-        "PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_DEB ON V.CD_EMP = PG_DEB.CD_EMP AND V.CD_FILIAL = "
-        "PG_DEB.CD_FILIAL AND V.CD_PG_CRED_IMP = PG_DEB.CD_PG_CRED",
-        "PG_DEB.CD_PG_CRED",
-        "V.CD_EMP = " + EmpSql() + " AND V.CD_FILIAL = " + Sql(cdFilial) +
-            " AND V.CD_PG_CRED = " + Sql(cdPgCred),
-        "", true);
-    if (imp.aberto() && !imp.eof())
+    // A tax payable sent to the bank or scheduled there: written again open, it could be paid twice.
+    if (db::Recordset b =
+            dosImpostos("PG_CRED", "X.NR_DP, X.PARC, X.STS_DP", " AND X.STS_DP IN (5, 6)", "X.NR_DP, X.PARC");
+        b.aberto() && !b.eof())
+        return "Duplicata com imposto retido aguardando o banco (duplicata " + b["NR_DP"].textoOu("") + "/" +
+               zeros(b["PARC"].inteiroOu(0), 2) + ": " +
+               SituacaoPorStatus(static_cast<int>(b["STS_DP"].inteiroOu(0))).legenda +
+               ") não pode ser gravada novamente.";
+    if (db::Recordset imp = dosImpostos("PG_DEB", "X.CD_PG_CRED", "", ""); imp.aberto() && !imp.eof())
         return "Duplicata com imposto retido já baixado não pode ser gravada novamente." + motivo;
     return "";
 }

@@ -33,13 +33,13 @@ struct DadosDuplicata {
 };
 
 // How a check ended: the control to focus ("" for none), the screen to clear, the year to write back,
-// the documents tab to bring forward.
+// the tab of the middle tab set to bring forward (-1 for none).
 struct ResultadoValidacao {
     bool ok = false;
     std::string foco;
     bool limpa = false;
     std::string anoCorrigido;
-    bool mostraDocumentos = false;
+    int abaSSTab2 = -1;
 };
 
 // The checks before a save, in their fixed order; each refusal shows its own message (the questions
@@ -54,6 +54,18 @@ std::string ValorLiquidoDezDigitos(const std::string& liquido);
 // The sum of the cells of an array column that read as amounts (Brazilian form).
 Decimal SomaColunaValores(const ArrayGrade& a, int coluna);
 
+// What a row of the withheld-tax array withholds: its "Valor Retido" when it has a tax code and the
+// value reads above 0, else 0 (such a row is neither saved nor given a payable). And the title's total.
+Decimal ValorRetido(const ArrayGrade& impostos, int linha);
+Decimal TotalImpostosRetidos(const ArrayGrade& impostos);
+
+// Whether another live title of the company (any branch, status not 3) carries the digits that the
+// writer would store for this bar-code text; the title (cdFilial, cdPgCred) is set apart. A text with
+// no digits but zeros is no bar code.
+bool CodigoBarrasEmOutroTitulo(const std::string& codigo, long cdFilial, long cdPgCred);
+inline constexpr const char* kCodigoBarrasDuplicado =
+    "Código de barras já informado anteriormente.\r\nNão é permitido lançar código de barras duplicado.";
+
 // The four record sets of the writer. A refusal (message shown) leaves `ok` false and names the
 // control to focus.
 struct RecordsetsDuplicata {
@@ -67,7 +79,8 @@ RecordsetsDuplicata MontaRecordsetsDuplicata(const DadosDuplicata& d, const std:
                                              bool comRateioEDocumentos);
 
 // Why a stored title may not be written again (it would lose its key): a settlement, an active payment
-// order, a tax payable of it in an active order, or a settled tax payable of it. Empty when it may.
+// order, a tax payable of it in an active order, with the bank or scheduled there (status 5 or 6), or
+// a settled tax payable of it. Empty when it may.
 std::string ImpedimentoRegravacao(long cdFilial, long cdPgCred);
 
 } // namespace ambrel

@@ -116,6 +116,14 @@ void PG_CRED::DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e)
                                                          : celula(mArrayImpostos, r, coluna));
     };
     auto escreve = [&](int coluna, const Decimal& v) { mArrayImpostos.SetValue(r, coluna, padrao(v)); };
+    // A negative base, rate or value would withhold less than nothing and hide the other taxes'
+    // payables behind a total of 0.
+    if ((e.coluna + 1 == kBase || e.coluna + 1 == kTaxa || e.coluna + 1 == kValor) &&
+        numero(e.coluna + 1).negativo()) {
+        MostraAdvertencia("Valor do imposto não pode ser negativo.");
+        e.cancelar = true;
+        return;
+    }
     switch (e.coluna + 1) {
     case kBase: {
         const Decimal base = numero(kBase);

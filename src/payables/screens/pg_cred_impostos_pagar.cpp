@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "data/caixas_adiadas.h"
 #include "data/conexao.h"
@@ -34,6 +35,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
+#include "payables/screens/pg_cred_gravacao.h"
 #include "platform/caixa_mascara.h"
 #include "shell/barra_ferramentas.h"
 #include "shell/controles.h"
@@ -167,9 +169,8 @@ void PG_CRED::GeraGridDupPagarImpostos()
     mArrayDupImpostos.ReDim(1, linhas, 1, kCdHist);
     const std::string emp = EmpSql();
     for (int i = 1; i <= linhas; ++i) {
+        if (ValorRetido(mArrayImpostos, i) <= Decimal(0)) continue;
         const std::string codigo = Apara(celula(mArrayImpostos, i, 1));
-        const auto retido = LeValorExibido(celula(mArrayImpostos, i, 5));
-        if (codigo.empty() || !retido || *retido <= Decimal(0)) continue;
         mArrayDupImpostos.SetValue(i, kCodigo, codigo);
         mArrayDupImpostos.SetValue(i, kNomeImposto, celula(mArrayImpostos, i, 2));
         mArrayDupImpostos.SetValue(i, kValor, celula(mArrayImpostos, i, 5));
@@ -246,7 +247,17 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
     const long cdPgCred = mCdPgCred;
     const bool parcelaUnica = mParcelaUnica;
     std::string mensagem;
+    // The boxes of the title writer's refusals wait for the rollback.
+    std::optional<CaixasAdiadas> adiadas;
     try {
+        // The re-save deletes the stored title's tax payables; "Não" writes none again. Asked before
+        // the transaction: a No leaves everything as it is and the panel open.
+        if (controle<QRadioButton>("optGerarDupNao")->isChecked() &&
+            controle<QWidget>("PFProvisionamento")->isHidden() && temDuplicatasImpostos() &&
+            MostraPergunta("As duplicatas dos impostos retidos já geradas serão excluídas. Confirma?") !=
+                vbYes)
+            return;
+        adiadas.emplace();
         gConexao.iniciaTransacao();
         mCdPgCredGravado = 0;
         bool ok = !controle<QWidget>("PFProvisionamento")->isHidden() ? GravaReplicacaoPrevisao()
@@ -260,6 +271,7 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
         }
         if (ok) {
             gConexao.confirma();
+            adiadas.reset();
             MostraInformacao("Registro gravado com sucesso.");
             painel->hide();
             const std::string lista = mListaRatDesp;
@@ -272,6 +284,7 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
             return;
         }
         gConexao.desfaz();
+        adiadas.reset();
         mCdPgCred = cdPgCred;
         mParcelaUnica = parcelaUnica;
         // A refusal of the tax payables: the title stays on the screen to be corrected.
@@ -286,7 +299,16 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
         mCdPgCred = cdPgCred;
         mParcelaUnica = parcelaUnica;
         trataErroTransacao(e);
+        adiadas.reset();
     }
+}
+
+bool PG_CRED::temDuplicatasImpostos()
+{
+    if (mCdPgCred <= 0) return false;
+    db::Recordset rs = SelecionaFinanceiro("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED_IMP",
+                                           condicaoTituloCarregado("PG_CRED_PG_CRED_IMP_RETIDO"), "", true);
+    return rs.aberto() && !rs.eof();
 }
 
 bool PG_CRED::GravaDuplicatasImpostos(std::string& mensagem)

@@ -179,7 +179,7 @@ void PG_CRED::Gravar()
         if (!v.anoCorrigido.empty()) controle<QLineEdit>("TXT_ANO")->setText(u(v.anoCorrigido));
         if (!v.ok) {
             if (v.limpa) Limpar();
-            if (v.mostraDocumentos) controle<QTabWidget>("SSTab2")->setCurrentIndex(0);
+            if (v.abaSSTab2 >= 0) controle<QTabWidget>("SSTab2")->setCurrentIndex(v.abaSSTab2);
             if (!v.foco.empty()) SetaFoco(controle<QWidget>(v.foco.c_str()));
             return;
         }
@@ -194,7 +194,8 @@ void PG_CRED::Gravar()
             CMD_EFETUAR_GRAVACAO_Click();
             return;
         }
-        if (valorTela(controle<QLabel>("LBL_TOT_IMP")->text()) > Decimal(0)) {
+        // Any tax withheld has its payable offered, whatever the other rows read.
+        if (TotalImpostosRetidos(mArrayImpostos) > Decimal(0)) {
             MostraPainelDupImpostos();
             return;
         }
@@ -298,6 +299,13 @@ bool PG_CRED::MontaGravacaoDuplicata()
         MontaRecordsetsDuplicata(dados, emissaoDoServidor ? HojeServidor().textoBr() : "", mParcelaUnica);
     if (!rs.ok) {
         if (!rs.foco.empty()) SetaFoco(controle<QWidget>(rs.foco.c_str()));
+        return false;
+    }
+    // The slip may have been stored on another live title since the check before the question (the
+    // tax panel waits on the user); the box waits for the rollback.
+    if (CodigoBarrasEmOutroTitulo(dados.codigoBarras, filial, regravado)) {
+        MostraInconsistencia(kCodigoBarrasDuplicado);
+        SetaFoco(controle<QWidget>("TXT_CD_BARRAS"));
         return false;
     }
     gRecordset = rs.titulos;

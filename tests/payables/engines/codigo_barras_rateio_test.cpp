@@ -76,6 +76,17 @@ TEST_F(CodigoBarras, SetReplaceAndRefuseWithTheAudit)
     EXPECT_EQ(linhas("PG_CRED_ALT_AUDIT", "CAMINHO_NOME_ARQUIVO, TP_MOV_REGISTRO, DT_VENCTO", "CD_CTR",
                      "CD_PG_CRED = 2"),
               (V{"C:\\DDA\\D'AGUA.TXT|7|-"}));
+
+    // Another company's title of the same branch number is no other title of this branch.
+    const std::string outra(44, '8');
+    AbreConsulta(
+        "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, VLR_DP, SLD_DP) VALUES "
+        "(2, 1, 9, 1, 2024, 1, 10, 10)");
+    AbreConsulta(
+        "INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA) VALUES (2, 1, "
+        "9, '" +
+        outra + "')");
+    EXPECT_TRUE(GravaCodigoBarras(1, 2, outra));
 }
 
 class Rateio : public BancoPagar {

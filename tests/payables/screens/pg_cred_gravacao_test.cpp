@@ -182,6 +182,41 @@ TEST_F(ValidacaoPgCred, BarCodeAmountsAndTheirOwner)
     EXPECT_TRUE(ValidaDuplicata(d).ok);
 }
 
+// The withheld taxes against the documents total they are based on: what the save would withhold (rows
+// with a code and a value above 0) may reach that total, not pass it.
+TEST_F(ValidacaoPgCred, TheWithheldTaxesStayWithinTheDocuments)
+{
+    const struct {
+        const char* nome;
+        std::vector<std::vector<const char*>> linhas; // code, value
+        bool ok;
+    } casos[] = {
+        {"equal to the documents", {{"0001", "600,60"}}, true},
+        {"a cent above", {{"0001", "600,61"}}, false},
+        {"two rows above together", {{"0001", "600,00"}, {"0004", "0,61"}}, false},
+        {"a value without a code", {{"", "700,00"}, {"0001", "1,00"}}, true},
+        {"a negative row counts nothing", {{"0001", "-50,00"}, {"0004", "600,60"}}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        impostos.Clear();
+        impostos.ReDim(1, 10, 1, 7);
+        for (size_t l = 0; l < c.linhas.size(); ++l) {
+            impostos.SetValue(static_cast<int>(l) + 1, 1, c.linhas[l][0]);
+            impostos.SetValue(static_cast<int>(l) + 1, 5, c.linhas[l][1]);
+        }
+        ui.caixas.clear();
+        const ResultadoValidacao r = ValidaDuplicata(d);
+        EXPECT_EQ(r.ok, c.ok);
+        if (c.ok) continue;
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto,
+                  "O total dos impostos retidos não pode ser maior que o valor da duplicata.");
+        EXPECT_EQ(r.foco, "DBG_IMPOSTO");
+        EXPECT_EQ(r.abaSSTab2, 1);
+    }
+}
+
 TEST_F(ValidacaoPgCred, RecordSetsOfTheWriter)
 {
     d.parcLanc = "";

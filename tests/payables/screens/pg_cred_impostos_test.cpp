@@ -206,6 +206,26 @@ TEST_F(ImpostosPgCred, CellRulesKeepBaseRateAndValueTogether)
     EXPECT_TRUE(grade("TDBGridDespesas")->hasFocus());
 }
 
+// A negative base, rate or value is refused in its cell: it would withhold less than nothing and hide
+// the other taxes' payables behind a total of 0.
+TEST_F(ImpostosPgCred, ANegativeTaxIsRefusedInItsCell)
+{
+    tela->Acao_momento();
+    imposto(1, {"0007", "X", "1.000,00", "1,50", "15,00", "Não", "1,50"});
+    documentos("1.000,00");
+    GradeDados* g = grade("DBG_IMPOSTO");
+    for (auto [coluna, texto] : {std::pair{2, "-5,00"}, {3, "-1,50"}, {4, "-10,00"}, {4, "-0,01"}}) {
+        SCOPED_TRACE(texto);
+        ui.caixas.clear();
+        EXPECT_FALSE(g->editaCelula(1, coluna, texto));
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto, "Valor do imposto não pode ser negativo.");
+        const V l = linhaArray(tela->mArrayImpostos, 1);
+        EXPECT_EQ(V(l.begin() + 2, l.begin() + 5), (V{"1.000,00", "1,50", "15,00"}));
+        EXPECT_EQ(rotulo("LBL_TOT_IMP"), "15,00");
+    }
+}
+
 TEST_F(ImpostosPgCred, TheSearchAddsTaxesAfterTheReplaceQuestion)
 {
     auto anterior = gExibePesquisa;

@@ -1,11 +1,15 @@
 // Re-saving a stored payable title: the keys the re-save deletes are drawn again by the next title of
-// the branch, so nothing may stay keyed by them (tax payables, return debits, markers, links).
+// the branch, so nothing may stay keyed by them (tax payables, return debits, markers, links); a tax
+// payable with the bank is never written again, and the save keeps the taxes within the title and a
+// bank slip on one live title.
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "fixture_pg_cred.h"
+#include "payables/screens/pg_cred_gravacao.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 
@@ -341,4 +345,198 @@ TEST_F(RegravacaoPgCred, AnOrderMadeActiveMeanwhileIsRefusedInsideTheSave)
     EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
     EXPECT_EQ(estadoTabelas(), antes);
     EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP"), vinculos);
+}
+
+// A tax payable sent to the bank (5) or scheduled there (6) is never written again: the re-save is
+// refused before the panel, and inside its transaction when another workstation sent the payable
+// while the panel waited.
+TEST_F(RegravacaoPgCred, ATaxPayableWithTheBankIsNotWrittenAgain)
+{
+    digitaTitulo();
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    const std::string irrf = linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_FORN = 20").at(0);
+    const std::string nrDp = linhas("PG_CRED", "NR_DP", "NR_DP", "CD_PG_CRED = " + irrf).at(0);
+    auto mensagem = [&](const char* situacao) {
+        return "Duplicata com imposto retido aguardando o banco (duplicata " + nrDp + "/01: " + situacao +
+               ") não pode ser gravada novamente.";
+    };
+    QWidget* painel = tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
+    const struct {
+        int status;
+        const char* situacao;
+    } casos[] = {{5, "AGUARDANDO RETORNO DO BANCO"}, {6, "PAGAMENTO AGENDADO"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.status);
+        executaNativo("UPDATE PG_CRED SET STS_DP = " + std::to_string(c.status) +
+                      " WHERE CD_PG_CRED = " + irrf);
+        carregaChave(chaveDoTitulo());
+        ASSERT_EQ(tela->mEstado, 4);
+        const auto antes = estadoTabelas();
+        grava();
+        EXPECT_EQ(ui.caixas.back().texto, mensagem(c.situacao));
+        EXPECT_TRUE(painel->isHidden());
+        EXPECT_EQ(estadoTabelas(), antes);
+    }
+
+    // Open when the panel showed; sent to the bank at another workstation before "Gravar".
+    executaNativo("UPDATE PG_CRED SET STS_DP = 0 WHERE CD_PG_CRED = " + irrf);
+    carregaChave(chaveDoTitulo());
+    ui.respostasCaixa = {vbYes, vbYes};
+    tela->Acao_momento();
+    ASSERT_FALSE(painel->isHidden());
+    OutraEstacao(banco.arquivo()).executa({"UPDATE PG_CRED SET STS_DP = 5 WHERE CD_PG_CRED = " + irrf});
+    const auto antes = estadoTabelas();
+    const V vinculos = linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP");
+    ui.respostasErro.push_back(kRespostaCancelar);
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_NE(ui.erros[0].detalhes.find(mensagem("AGUARDANDO RETORNO DO BANCO")), std::string::npos)
+        << ui.erros[0].detalhes;
+    EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP"), vinculos);
+}
+
+// "Não" on a re-save writes the title without tax payables, and the re-save deletes the ones it had:
+// asked before the transaction; a No writes nothing and leaves the panel open, a Yes saves as asked.
+TEST_F(RegravacaoPgCred, NaoOnAReSaveAsksBeforeItsTaxPayablesGo)
+{
+    digitaTitulo();
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    carregaChave(chaveDoTitulo());
+    ui.respostasCaixa = {vbYes, vbYes};
+    tela->Acao_momento();
+    QWidget* painel = tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
+    ASSERT_FALSE(painel->isHidden());
+    tela->controle<QRadioButton>("optGerarDupNao")->setChecked(true);
+    const auto antes = estadoTabelas();
+    const V vinculos = linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP");
+    const char* pergunta = "As duplicatas dos impostos retidos já geradas serão excluídas. Confirma?";
+
+    UiProfundidade estacao;
+    estacao.respostasCaixa = {vbNo};
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(estacao.caixas.size(), 1u);
+    EXPECT_EQ(estacao.caixas[0].texto, pergunta);
+    EXPECT_EQ(estacao.profundidades, (std::vector<int>{0}));
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_PG_CRED, CD_PG_CRED_IMP", "CD_PG_CRED_IMP"), vinculos);
+    EXPECT_FALSE(painel->isHidden());
+
+    estacao.respostasCaixa = {vbYes};
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(estacao.caixas.size(), 3u);
+    EXPECT_EQ(estacao.caixas[1].texto, pergunta);
+    EXPECT_EQ(estacao.caixas[2].texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(vivos(), (V{"10|300"}));
+    EXPECT_EQ(contaLinhas("PG_CRED_PG_CRED_IMP_RETIDO"), 0);
+    EXPECT_EQ(orfaos(), V{});
+    EXPECT_EQ(linhas("PG_CRED_IMPOSTO", "CD_IMP, VLR_IMP", "CD_IMP"), (V{"1|4.5", "4|6"}));
+}
+
+// A bracket whose deduction exceeds its result withholds nothing and hides nothing: the ISS beside it
+// still opens the panel and gets its payable. Taxes above the documents they are based on are refused.
+TEST_F(RegravacaoPgCred, ATaxBelowZeroHidesNoPayableAndTaxesStayWithinTheDocuments)
+{
+    executaNativo("INSERT INTO GLB_IMPOSTOS_TBL_IR (COD_IMP, VLR_BC_INI, VLR_BC_FIM, ALIQUOTA, VLR_DEDUCAO) "
+                  "VALUES (1, 100, 1000, 1, 20)");
+    digitaTitulo();
+    tela->mArrayImpostos.SetValue(1, 6, "Sim");
+    tela->CalculaImpostos();
+    EXPECT_EQ(tela->mArrayImpostos.Value(1, 5).texto(), "0,00"); // 3,00 - 20,00
+    EXPECT_EQ(rotulo("LBL_TOT_IMP"), "6,00");
+    ui.respostasCaixa = {vbYes, vbYes};
+    tela->Acao_momento();
+    QWidget* painel = tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
+    ASSERT_FALSE(painel->isHidden());
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(vivos(), (V{"10|300", "21|6"}));
+    EXPECT_EQ(linhas("PG_CRED_IMPOSTO", "CD_IMP, VLR_IMP", "CD_IMP"), (V{"4|6"}));
+
+    // Lowered to 5,00, the title keeps its flat ISS of 6,00 (a value once set stays): refused.
+    carregaChave(chaveDoTitulo());
+    ASSERT_EQ(tela->mEstado, 4);
+    poe("Txt_Valor", "5,00");
+    tela->ValorSaiu("Txt_Valor");
+    tela->mArrayNotasFiscais.SetValue(1, 3, "5,00");
+    tela->mArrayDespesas.SetValue(1, 4, "5,00");
+    tela->CalculaImpostos();
+    ASSERT_EQ(rotulo("LBL_TOT_IMP"), "6,00");
+    const auto antes = estadoTabelas();
+    ui.respostasCaixa = {vbYes, vbYes};
+    tela->Acao_momento();
+    EXPECT_EQ(ui.caixas.back().texto,
+              "O total dos impostos retidos não pode ser maior que o valor da duplicata.");
+    EXPECT_TRUE(painel->isHidden());
+    EXPECT_EQ(tela->controle<QTabWidget>("SSTab2")->currentIndex(), 1);
+    EXPECT_EQ(estadoTabelas(), antes);
+}
+
+// Branch 2's live title holds the slip. Typed on branch 1 as stored, with a blank or a dot among its
+// digits, it is refused before the question; stored at branch 2 while branch 1's tax panel waits, the
+// save refuses it inside its transaction and shows why after the rollback. Nothing is written.
+TEST_F(RegravacaoPgCred, ABankSlipOnOneLiveTitleOfTheCompany)
+{
+    const std::string codigo = "23793381286000000000300000000000100000030000";
+    const std::string doRamo2 = "INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, "
+                                "CD_BARRAS_BOLETA) VALUES (1, 2, 50, '" +
+                                codigo + "')";
+    executaNativo(
+        "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, "
+        "SLD_DP, STS_DP, TP_DP, CD_HIST, CD_BC, DT_EMIS, DT_VENCTO, CD_USU) VALUES (1, 2, 50, 2024, "
+        "2400050, 1, 10, 'BOLETO', 300, 300, 0, 2, 7, 237, '2024-03-01', '2024-04-01', 1);" +
+        doRamo2);
+    QWidget* painel = tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
+    // Save, provision, and the slip's amount that differs from the net value.
+    auto digitaComCodigo = [&](const std::string& texto) {
+        tela->Limpar();
+        tela->mEstado = 1;
+        digitaTitulo();
+        poe("TXT_CD_BARRAS", texto.c_str());
+        ui.respostasCaixa = {vbYes, vbYes, vbYes};
+        tela->Acao_momento();
+    };
+    for (const std::string& texto : {codigo, codigo.substr(0, 10) + " " + codigo.substr(10),
+                                     codigo.substr(0, 5) + "." + codigo.substr(5)}) {
+        SCOPED_TRACE(texto);
+        const auto antes = estadoTabelas();
+        digitaComCodigo(texto);
+        EXPECT_EQ(ui.caixas.back().texto, kCodigoBarrasDuplicado);
+        EXPECT_TRUE(painel->isHidden());
+        EXPECT_EQ(estadoTabelas(), antes);
+    }
+
+    executaNativo("DELETE FROM PG_CRED_CD_BARRAS");
+    digitaComCodigo(codigo);
+    ASSERT_FALSE(painel->isHidden());
+    OutraEstacao(banco.arquivo()).executa({doRamo2});
+    const auto antes = estadoTabelas();
+    UiProfundidade estacao;
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(estacao.caixas.size(), 1u);
+    EXPECT_EQ(estacao.caixas[0].texto, kCodigoBarrasDuplicado);
+    EXPECT_EQ(estacao.profundidades, (std::vector<int>{0}));
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_FALSE(painel->isHidden());
+    EXPECT_EQ(tela->mCdPgCred, 0);
+
+    // Branch 2's title cancelled, the slip is free: the same save goes through, and the title saved
+    // again keeps its own slip.
+    executaNativo("UPDATE PG_CRED SET STS_DP = 3 WHERE CD_FILIAL = 2 AND CD_PG_CRED = 50");
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(estacao.caixas.back().texto, "Registro gravado com sucesso.");
+    carregaChave(chaveDoTitulo());
+    ASSERT_EQ(texto("TXT_CD_BARRAS").toStdString(), codigo);
+    estacao.respostasCaixa = {vbYes, vbYes, vbYes};
+    tela->Acao_momento();
+    ASSERT_FALSE(painel->isHidden());
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    EXPECT_EQ(estacao.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED_CD_BARRAS B INNER JOIN PG_CRED P ON P.CD_EMP = B.CD_EMP AND P.CD_FILIAL = "
+                     "B.CD_FILIAL AND P.CD_PG_CRED = B.CD_PG_CRED",
+                     "B.CD_FILIAL, P.STS_DP, B.CD_BARRAS_BOLETA", "B.CD_FILIAL"),
+              (V{"1|0|" + codigo, "2|3|" + codigo}));
 }
