@@ -11,6 +11,7 @@
 #include "openbanking/json/json.h"
 #include "openbanking/stone_banking.h"
 #include "payables/engines/baixa_duplicatas.h"
+#include "payables/engines/bloqueios.h"
 #include "payables/engines/consultas_financeiras.h"
 #include "payables/engines/estorno_baixa.h"
 #include "platform/db/recordset.h"
@@ -331,7 +332,19 @@ std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo
         motivo = "a última baixa da duplicata (nº " + num(lanc) + ") não é a da ordem";
         return std::nullopt;
     }
+    // As on the settlement screen, a settlement in a period the accounting closed is not taken back
+    // (the check is asked quietly: the log says it).
+    if (ExisteBloqueioContabil(ultima["DT_PAG"].dataHora(), m.filial, "", 1, false)) {
+        motivo = "a data da baixa nº " + num(lanc) + " está bloqueada pela contabilidade";
+        return std::nullopt;
+    }
     return lanc;
+}
+
+std::string semEstorno(const MudancaOrdem& m, const std::string& motivo)
+{
+    return "Ordem de Pagamento de ID " + m.idOrdem + " devolvida sem estorno da baixa (" + motivo +
+           "); a baixa, se houver, deve ser estornada pela exclusão de baixa";
 }
 
 enum class Desfecho {
@@ -406,13 +419,11 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
                 }
                 if (!estornada) {
                     gConexao.desfaz();
-                    aviso = "Ordem de Pagamento de ID " + m.idOrdem + " devolvida sem estorno da baixa (" +
-                            motivo + "); estorne-a pela exclusão de baixa";
+                    aviso = semEstorno(m, motivo);
                     return Desfecho::EstornoRecusado;
                 }
             } else {
-                aviso = "Ordem de Pagamento de ID " + m.idOrdem + " devolvida sem estorno da baixa (" +
-                        motivo + "); estorne-a, se houver, pela exclusão de baixa";
+                aviso = semEstorno(m, motivo);
             }
         }
         const std::string condicaoEventos = "CD_EMP = " + num(m.empresa) +

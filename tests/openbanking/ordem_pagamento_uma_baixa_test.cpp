@@ -195,6 +195,7 @@ TEST_F(OrdemUmaBaixa, ARefundThatCannotTakeBackItsSettlementIsRecordedAlone)
         {"posting reconciled",
          "estorno da baixa nº 1 recusado: Data bloqueado para lançamento bancário, Entre "
          "em contato com o setor financeiro."},
+        {"accounting period closed", "a data da baixa nº 1 está bloqueada pela contabilidade"},
         {"settled since by hand", "a última baixa da duplicata (nº 2) não é a da ordem"},
         {"never paid by the order", "a ordem não registrou baixa"},
     };
@@ -202,7 +203,7 @@ TEST_F(OrdemUmaBaixa, ARefundThatCannotTakeBackItsSettlementIsRecordedAlone)
         SCOPED_TRACE(c.nome);
         executaNativo(R"SQL(
 DELETE FROM PG_DEB_IMPOSTO; DELETE FROM PG_DEB_BC_LANC; DELETE FROM BC_LANC; DELETE FROM PG_DEB;
-DELETE FROM PG_CRED_OCORR_STONE; DELETE FROM BC_LANC_DT_CONC_BLQ;
+DELETE FROM PG_CRED_OCORR_STONE; DELETE FROM BC_LANC_DT_CONC_BLQ; DELETE FROM CTB_CONTROLE_EXPORTACAO;
 UPDATE PG_CRED SET SLD_DP = 200, STS_DP = 0 WHERE CD_PG_CRED = 20;
 UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = NULL
  WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 2;
@@ -221,6 +222,10 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
                 OutraEstacao(banco.arquivo())
                     .executa({"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES "
                               "('2024-05-31')"});
+            else if (nome == "accounting period closed")
+                OutraEstacao(banco.arquivo())
+                    .executa({"INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, "
+                              "DT_EXPORT, LIBERADO) VALUES (1, 1, '2024-05-31', 'N')"});
             else
                 baixaManual(20, "10", DataHora{2024, 5, 10});
         }
