@@ -11,7 +11,9 @@
 #include "openbanking/json/json.h"
 #include "openbanking/stone_banking.h"
 #include "payables/engines/baixa_duplicatas.h"
+#include "payables/engines/bloqueios.h"
 #include "payables/engines/consultas_financeiras.h"
+#include "payables/engines/estorno_baixa.h"
 #include "platform/db/recordset.h"
 
 #include <ctime>
@@ -129,35 +131,76 @@ bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& descont
     });
 }
 
+namespace {
+
+// The first column of a one-row query, null read as 0. A failure is raised: these reads run inside
+// transactions, where no error box may wait on the user.
+Decimal valorConsulta(const std::string& sql)
+{
+    db::Recordset rs = AbreConsulta(sql);
+    return rs.eof() ? Decimal(0) : rs.campo(size_t{0}).decimalOu(Decimal(0));
+}
+
+Decimal naoNegativo(const Decimal& d)
+{
+    return d < Decimal(0) ? Decimal(0) : d;
+}
+
+// BC_CONTAS.CD_CNT of the company's account whose ID_CONTA_STONE is the order's ACCOUNT_ID; 0 when
+// there is none.
+long long contaPagadora(long long empresa, long filial, long cdPgCred, int16_t cdOrdem)
+{
+    db::Recordset rs = AbreConsulta(
+        "SELECT TOP 1 BC_CONTAS.CD_CNT FROM PG_CRED_ORDEM_PGTO_STONE INNER JOIN BC_CONTAS ON "
+        "BC_CONTAS.CD_EMP = PG_CRED_ORDEM_PGTO_STONE.CD_EMP "
+        "AND BC_CONTAS.ID_CONTA_STONE = PG_CRED_ORDEM_PGTO_STONE.ACCOUNT_ID WHERE " +
+        condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", empresa, filial, cdPgCred) +
+        " AND PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM = " + num(cdOrdem) + " ORDER BY BC_CONTAS.CD_CNT");
+    return rs.eof() ? 0 : rs["CD_CNT"].inteiroOu(0);
+}
+
+// Holds the title's row until the transaction ends: on the server no other workstation settles or
+// reverses it between the reads that follow and the writes.
+void reservaTitulo(long long empresa, long filial, long cdPgCred)
+{
+    AbreConsulta("SELECT PG_CRED.STS_DP FROM PG_CRED WITH (UPDLOCK, ROWLOCK) WHERE " +
+                 condicaoTitulo("PG_CRED", empresa, filial, cdPgCred));
+}
+
+} // namespace
+
 bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const DataHora& dtPagamento,
                          const Decimal& valorPago, const Decimal& desconto, const Decimal& juros)
 {
     bool transacao = false;
     std::optional<CaixasAdiadas> adiadas;
     try {
-        const db::Valor conta =
-            BuscaValorCampo("PG_CRED_ORDEM_PGTO_STONE INNER JOIN BC_CONTAS ON BC_CONTAS.CD_EMP = "
-                            "PG_CRED_ORDEM_PGTO_STONE.CD_EMP "
-                            "AND BC_CONTAS.ID_CONTA_STONE = PG_CRED_ORDEM_PGTO_STONE.ACCOUNT_ID",
-                            "BC_CONTAS.CD_CNT",
-                            condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", gCodEmpresa, filial, cdPgCred) +
-                                " AND PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM = " + num(cdOrdem));
-        const long long cdCnt = conta.nulo() ? 0 : conta.decimal().paraInteiro();
+        const long long cdCnt = contaPagadora(gCodEmpresa, filial, cdPgCred, cdOrdem);
         if (cdCnt == 0) {
             registraFalha(kRotinaBaixa, "Erro ao obter código da conta bancária");
             return false;
         }
-        const Decimal impostos =
-            BuscaValorCampo("PG_CRED INNER JOIN PG_CRED_IMPOSTO ON PG_CRED.CD_EMP = PG_CRED_IMPOSTO.CD_EMP "
-                            "AND PG_CRED.CD_FILIAL = PG_CRED_IMPOSTO.CD_FILIAL "
-                            "AND PG_CRED.CD_PG_CRED = PG_CRED_IMPOSTO.CD_PG_CRED "
-                            "INNER JOIN GLB_IMPOSTOS ON PG_CRED_IMPOSTO.CD_IMP = GLB_IMPOSTOS.CD_CTR",
-                            "SUM(PG_CRED_IMPOSTO.VLR_IMP)",
-                            condicaoTitulo("PG_CRED", gCodEmpresa, filial, cdPgCred))
-                .decimalOu(Decimal(0));
-        const Decimal devolucao = BuscaValorCampo("PG_CRED", "VLR_DEVOLUCAO",
-                                                  condicaoTitulo("PG_CRED", gCodEmpresa, filial, cdPgCred))
-                                      .decimalOu(Decimal(0));
+
+        adiadas.emplace();
+        gConexao.iniciaTransacao();
+        transacao = true;
+        reservaTitulo(gCodEmpresa, filial, cdPgCred);
+        // The title's withheld taxes and returns are settled once: what its settlements (the bank's
+        // or by hand) carried already is left out, or a second order would pay them again and exceed
+        // the balance.
+        const std::string titulo = condicaoTitulo("PG_CRED", gCodEmpresa, filial, cdPgCred);
+        const std::string baixasTitulo = condicaoTitulo("PG_DEB", gCodEmpresa, filial, cdPgCred);
+        const Decimal impostos = naoNegativo(
+            valorConsulta(
+                "SELECT SUM(PG_CRED_IMPOSTO.VLR_IMP) FROM PG_CRED INNER JOIN PG_CRED_IMPOSTO ON "
+                "PG_CRED.CD_EMP = PG_CRED_IMPOSTO.CD_EMP AND PG_CRED.CD_FILIAL = PG_CRED_IMPOSTO.CD_FILIAL "
+                "AND PG_CRED.CD_PG_CRED = PG_CRED_IMPOSTO.CD_PG_CRED "
+                "INNER JOIN GLB_IMPOSTOS ON PG_CRED_IMPOSTO.CD_IMP = GLB_IMPOSTOS.CD_CTR WHERE " +
+                titulo) -
+            valorConsulta("SELECT SUM(PG_DEB.VL_IMP) FROM PG_DEB WHERE " + baixasTitulo));
+        const Decimal devolucao =
+            naoNegativo(valorConsulta("SELECT PG_CRED.VLR_DEVOLUCAO FROM PG_CRED WHERE " + titulo) -
+                        valorConsulta("SELECT SUM(PG_DEB.VLR_DEVOLUCAO) FROM PG_DEB WHERE " + baixasTitulo));
 
         db::Recordset baixas;
         for (const char* c : {"Cd_Filial", "Cd_Pg_Cred"})
@@ -194,9 +237,6 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
         cheques.acrescentaCampo("Vlr_Chq", db::TipoCampo::Decimal);
         cheques.abre();
 
-        adiadas.emplace();
-        gConexao.iniciaTransacao();
-        transacao = true;
         // The withheld taxes are part of the settled amount already (Vlr_Pgto): copied to the title's
         // other expenses as well they would raise its balance again, leaving a title settled in full
         // with the tax still open. Only the bank's discount and interest are copied.
@@ -225,6 +265,192 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
     }
 }
 
+namespace {
+
+// One status change that a refresh writes: the order, the status the caller read, the bank's status
+// with its event line and, for a finished order, the bank's amounts and finish time.
+struct MudancaOrdem {
+    int16_t empresa = 0;
+    int16_t filial = 0;
+    long titulo = 0;
+    int16_t ordem = 0;
+    int16_t statusAtual = 0;
+    StatusOrdemPagamento status{};
+    std::string idOrdem;
+    std::string evento;
+    Decimal pago, desconto, juros;
+    DataHora dtPagamento;
+    std::string dtPagamentoSql; // "yyyy-mm-dd hh:mm:ss" as the server converted it
+};
+
+std::string chaveOrdem(const MudancaOrdem& m)
+{
+    return condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", m.empresa, m.filial, m.titulo) +
+           " AND PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM = " + num(m.ordem);
+}
+
+// The engines break their messages with CR LF; a log entry is one line.
+std::string umaLinha(std::string s)
+{
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string r;
+    for (char c : s)
+        if (c != ' ' || r.empty() || r.back() != ' ') r += c;
+    return r;
+}
+
+// The settlement that the order's finish wrote, while it is still the title's last settlement: paid
+// on the order's DT_PGTO date, from the order's paying account, for the amount the bank paid (the
+// settled value with the discount, taxes and returns taken out and the interest put back, as
+// GravaBaixaOrdemPgto wrote it). Its CD_DP_LANC, or none with the reason in `motivo`. A settlement
+// made since (by hand, on the same day and account) is not taken for the order's.
+std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo)
+{
+    db::Recordset ordem =
+        AbreConsulta("SELECT VLR_AMOUNT, DT_PGTO FROM PG_CRED_ORDEM_PGTO_STONE WHERE " + chaveOrdem(m));
+    if (ordem.eof() || ordem["VLR_AMOUNT"].nulo() || ordem["DT_PGTO"].nulo()) {
+        motivo = "a ordem não registrou baixa";
+        return std::nullopt;
+    }
+    db::Recordset ultima =
+        AbreConsulta("SELECT TOP 1 CD_DP_LANC, DT_PAG, CD_CNT, VL_PGTO, VL_JUR, VL_DESC, VL_IMP, "
+                     "VLR_DEVOLUCAO FROM PG_DEB WHERE " +
+                     condicaoTitulo("PG_DEB", m.empresa, m.filial, m.titulo) + " ORDER BY CD_DP_LANC DESC");
+    if (ultima.eof()) {
+        motivo = "a duplicata não possui baixa";
+        return std::nullopt;
+    }
+    const long long lanc = ultima["CD_DP_LANC"].inteiro();
+    const Decimal pago = ultima["VL_PGTO"].decimalOu(Decimal(0)) + ultima["VL_JUR"].decimalOu(Decimal(0)) -
+                         ultima["VL_DESC"].decimalOu(Decimal(0)) - ultima["VL_IMP"].decimalOu(Decimal(0)) -
+                         ultima["VLR_DEVOLUCAO"].decimalOu(Decimal(0));
+    if (ultima["DT_PAG"].nulo() ||
+        ultima["DT_PAG"].dataHora().soData() != ordem["DT_PGTO"].dataHora().soData() ||
+        ultima["CD_CNT"].inteiroOu(0) != contaPagadora(m.empresa, m.filial, m.titulo, m.ordem) ||
+        pago != ordem["VLR_AMOUNT"].decimal()) {
+        motivo = "a última baixa da duplicata (nº " + num(lanc) + ") não é a da ordem";
+        return std::nullopt;
+    }
+    // As on the settlement screen, a settlement in a period the accounting closed is not taken back
+    // (the check is asked quietly: the log says it).
+    if (ExisteBloqueioContabil(ultima["DT_PAG"].dataHora(), m.filial, "", 1, false)) {
+        motivo = "a data da baixa nº " + num(lanc) + " está bloqueada pela contabilidade";
+        return std::nullopt;
+    }
+    return lanc;
+}
+
+std::string semEstorno(const MudancaOrdem& m, const std::string& motivo)
+{
+    return "Ordem de Pagamento de ID " + m.idOrdem + " devolvida sem estorno da baixa (" + motivo +
+           "); a baixa, se houver, deve ser estornada pela exclusão de baixa";
+}
+
+enum class Desfecho {
+    Nada,            // another workstation changed the order's status first: nothing written
+    Gravado,         // status and event written, with what goes with them
+    BaixaFalhou,     // the finished order's settlement failed: nothing written
+    EstornoRecusado, // the refund's reversal was refused: nothing written
+};
+
+// One transaction. It begins by claiming the order row: CD_STATUS is set only where it still holds
+// the status the caller read, so a status read twice, an answer the bank gave before another
+// workstation's change, or a second workstation finds nothing to claim and writes nothing. Then the
+// settlement (finished, once per order) or the reversal (refunded, when `estorna`), the order's
+// columns and the event. `aviso` receives what the log says once the transaction has ended.
+Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
+{
+    // The claim holds the order row until its transaction ends: the boxes wait until then (every
+    // way out below ends the transaction before this goes).
+    CaixasAdiadas adiadas;
+    gConexao.iniciaTransacao();
+    try {
+        const std::string chave = chaveOrdem(m);
+        long long afetadas = 0;
+        AtualizaRegistro(
+            "PG_CRED_ORDEM_PGTO_STONE", {"CD_STATUS", "DT_ULT_ALT"}, {num(m.status.codigo), "GETDATE()"},
+            chave + " AND ISNULL(PG_CRED_ORDEM_PGTO_STONE.CD_STATUS, 0) = " + num(m.statusAtual), afetadas);
+        if (afetadas == 0) {
+            gConexao.desfaz();
+            return Desfecho::Nada;
+        }
+        if (m.status.codigo == kOrdemFinalizada) {
+            // An order that finished before (its amount or finish time written) has its settlement
+            // already: a later FINISHED, after a refund or a status that came back, pays nothing again.
+            db::Recordset ordem =
+                AbreConsulta("SELECT VLR_AMOUNT, DT_PGTO FROM PG_CRED_ORDEM_PGTO_STONE WHERE " + chave);
+            if (!ordem.eof() && (!ordem["VLR_AMOUNT"].nulo() || !ordem["DT_PGTO"].nulo())) {
+                aviso =
+                    "Ordem de Pagamento de ID " + m.idOrdem +
+                    " finalizada com baixa já registrada (VLR_AMOUNT " +
+                    (ordem["VLR_AMOUNT"].nulo() ? std::string("nulo") : ordem["VLR_AMOUNT"].texto()) +
+                    ", DT_PGTO " +
+                    (ordem["DT_PGTO"].nulo() ? std::string("nula")
+                                             : ordem["DT_PGTO"].dataHora().formata("dd/mm/yyyy hh:nn:ss")) +
+                    "): nenhuma baixa gerada";
+            } else {
+                if (!GravaBaixaOrdemPgto(m.filial, m.titulo, m.ordem, m.dtPagamento, m.pago, m.desconto,
+                                         m.juros)) {
+                    gConexao.desfaz();
+                    return Desfecho::BaixaFalhou;
+                }
+                // Style 120 names the literal's order: a session under SET DATEFORMAT dmy (MSDE) would
+                // read a plain 'yyyy-mm-dd' as year, day, month.
+                AtualizaRegistro(
+                    "PG_CRED_ORDEM_PGTO_STONE", {"VLR_AMOUNT", "DT_PGTO"},
+                    {valorSql(m.pago), "CONVERT(DATETIME, " + TextoSql(m.dtPagamentoSql) + ", 120)"}, chave,
+                    afetadas);
+            }
+        } else if (m.status.codigo == kOrdemDevolvida && estorna) {
+            // The money came back to the account: the order's settlement is taken back, by the same
+            // reversal as the settlement screen's, when it is still the title's last; otherwise the
+            // user reverses it there.
+            reservaTitulo(m.empresa, m.filial, m.titulo);
+            std::string motivo;
+            const std::optional<long long> lanc = baixaDaOrdem(m, motivo);
+            if (lanc) {
+                bool estornada = false;
+                try {
+                    estornada = ExcluiBaixa(m.filial, m.titulo, static_cast<long>(*lanc), 0, 1, 1, 0);
+                    if (!estornada) motivo = "o estorno da baixa nº " + num(*lanc) + " não foi concluído";
+                } catch (const ErroSistema& e) {
+                    motivo = "estorno da baixa nº " + num(*lanc) + " recusado: " + umaLinha(e.descricao());
+                }
+                if (!estornada) {
+                    gConexao.desfaz();
+                    aviso = semEstorno(m, motivo);
+                    return Desfecho::EstornoRecusado;
+                }
+            } else {
+                aviso = semEstorno(m, motivo);
+            }
+        }
+        const std::string condicaoEventos = "CD_EMP = " + num(m.empresa) +
+                                            " AND CD_FILIAL = " + num(m.filial) +
+                                            " AND CD_PG_CRED = " + num(m.titulo);
+        const auto sequencia = static_cast<int16_t>(
+            Decimal::deTexto(GeraSequencia("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR", condicaoEventos))
+                .value_or(Decimal(0))
+                .paraInteiro());
+        IncluiRegistro(
+            "PG_CRED_OCORR_STONE",
+            {"CD_EMP", "CD_FILIAL", "CD_PG_CRED", "CD_PG_CRED_OCORR", "DESCRICAO", "CD_USU", "DT_CAD"},
+            {num(m.empresa), num(m.filial), num(m.titulo), num(sequencia), TextoSql(m.evento),
+             num(gCodUsuario), "GETDATE()"});
+        gConexao.confirma();
+        return Desfecho::Gravado;
+    } catch (...) {
+        try {
+            gConexao.desfaz();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
 int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const std::string& idOrdemStone,
                                               int16_t empresa, int16_t filial, long cdPgCred, int16_t cdOrdem,
                                               int16_t statusAtual)
@@ -250,92 +476,55 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
         }
         if (status->codigo == statusAtual) return 200;
 
-        const std::string chaveOrdem = condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", empresa, filial, cdPgCred) +
-                                       " AND PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM = " + num(cdOrdem);
-        std::vector<std::string> nomes{"CD_STATUS", "DT_ULT_ALT"};
-        std::vector<std::string> valores{num(status->codigo), "GETDATE()"};
-        std::string evento;
-        Decimal pago, desconto, juros;
-        std::optional<DataHora> dtPagamento;
+        MudancaOrdem m;
+        m.empresa = empresa;
+        m.filial = filial;
+        m.titulo = cdPgCred;
+        m.ordem = cdOrdem;
+        m.statusAtual = statusAtual;
+        m.status = *status;
+        m.idOrdem = idOrdemStone;
         if (status->codigo == kOrdemFinalizada) {
             // A finished order is settled on the bank's own amounts only: without "details" it is
             // left for a later refresh.
             const ValorJson& detalhes = ordem.Item("details");
             if (detalhes.tipo() != ValorJson::Tipo::Objeto)
                 throw ErroSistema(424, "Ordem finalizada sem o objeto details");
-            juros =
+            m.juros =
                 ValorCentavos(detalhes.Item("interest_value")) + ValorCentavos(detalhes.Item("fine_value"));
-            desconto = ValorCentavos(detalhes.Item("discount_value"));
-            pago = ValorCentavos(ordem.Item("amount"));
+            m.desconto = ValorCentavos(detalhes.Item("discount_value"));
+            m.pago = ValorCentavos(ordem.Item("amount"));
             // SQL Server reads an empty text as 1900-01-01: an order without a readable finish time
             // settles nothing and is read again at the next refresh.
             const ValorJson& fim = ordem.Item("finished_at");
             static const std::regex comecaPorData(R"(^\d{4}-\d{2}-\d{2}([T ].*)?$)");
             if (fim.tipo() != ValorJson::Tipo::Texto || !std::regex_match(fim.comoTexto(), comecaPorData))
                 throw ErroSistema(13, "Ordem finalizada sem data de pagamento legível (finished_at): '" +
-                                          (fim.tipo() == ValorJson::Tipo::Texto ? fim.comoTexto() : "") + "'");
+                                          (fim.tipo() == ValorJson::Tipo::Texto ? fim.comoTexto() : "") +
+                                          "'");
             const std::string finalizada = HoraLocalDoBanco(fim.comoTexto());
             const db::Valor data = ConverteDataServidor(finalizada, false);
             if (data.nulo() || data.texto().empty())
                 throw ErroSistema(13, "Data de pagamento inválida: " + finalizada);
-            dtPagamento = data.dataHora();
-            nomes.insert(nomes.end(), {"VLR_AMOUNT", "DT_PGTO"});
-            // Style 120 names the literal's order: a session under SET DATEFORMAT dmy (MSDE) would read a
-            // plain 'yyyy-mm-dd' as year, day, month.
-            valores.insert(valores.end(),
-                           {valorSql(pago), "CONVERT(DATETIME, " +
-                                                TextoSql(ConverteDataServidor(finalizada, true).texto()) + ", 120)"});
-            evento = "ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " REALIZADA - " + status->texto;
+            m.dtPagamento = data.dataHora();
+            m.dtPagamentoSql = ConverteDataServidor(finalizada, true).texto();
+            m.evento = "ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " REALIZADA - " + status->texto;
         } else {
-            evento = "STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " - " + status->texto;
+            m.evento =
+                "STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " - " + status->texto;
         }
 
-        // The claim holds the order row until its transaction ends: the boxes wait until then (every
-        // way out below ends the transaction before this goes).
-        CaixasAdiadas adiadas;
-        gConexao.iniciaTransacao();
-        try {
-            // The claim: only a refresh that still finds another status stored goes on.
-            long long afetadas = 0;
-            AtualizaRegistro("PG_CRED_ORDEM_PGTO_STONE", nomes, valores,
-                             chaveOrdem +
-                                 " AND (PG_CRED_ORDEM_PGTO_STONE.CD_STATUS IS NULL OR "
-                                 "PG_CRED_ORDEM_PGTO_STONE.CD_STATUS <> " +
-                                 num(status->codigo) + ")",
-                             afetadas);
-            if (afetadas == 0) {
-                gConexao.desfaz();
-                return 200;
-            }
-            if (status->codigo == kOrdemFinalizada &&
-                !GravaBaixaOrdemPgto(filial, cdPgCred, cdOrdem, *dtPagamento, pago, desconto, juros)) {
-                gConexao.desfaz();
-                return 400;
-            }
-            const std::string condicaoEventos = "CD_EMP = " + num(empresa) +
-                                                " AND CD_FILIAL = " + num(filial) +
-                                                " AND CD_PG_CRED = " + num(cdPgCred);
-            const auto sequencia = static_cast<int16_t>(
-                Decimal::deTexto(GeraSequencia("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR", condicaoEventos))
-                    .value_or(Decimal(0))
-                    .paraInteiro());
-            IncluiRegistro(
-                "PG_CRED_OCORR_STONE",
-                {"CD_EMP", "CD_FILIAL", "CD_PG_CRED", "CD_PG_CRED_OCORR", "DESCRICAO", "CD_USU", "DT_CAD"},
-                {num(empresa), num(filial), num(cdPgCred), num(sequencia), TextoSql(evento), num(gCodUsuario),
-                 "GETDATE()"});
-            if (status->codigo == kOrdemDevolvida)
-                AtualizaRegistro("PG_CRED", {"STS_DP"}, {"0"},
-                                 condicaoTitulo("PG_CRED", empresa, filial, cdPgCred), afetadas);
-            gConexao.confirma();
-            return 200;
-        } catch (...) {
-            try {
-                gConexao.desfaz();
-            } catch (const std::exception&) {
-            }
-            throw;
+        std::string aviso;
+        Desfecho desfecho = gravaMudanca(m, true, aviso);
+        // A refused reversal leaves the refund recorded on its own: status and event, the settlement
+        // and the title's status as they are.
+        if (desfecho == Desfecho::EstornoRecusado) {
+            std::string nenhum;
+            desfecho = gravaMudanca(m, false, nenhum);
         }
+        if (desfecho == Desfecho::BaixaFalhou) return 400;
+        if (desfecho == Desfecho::Gravado && !aviso.empty()) registraFalha(kRotinaStatus, aviso);
+        return 200;
     });
 }
 

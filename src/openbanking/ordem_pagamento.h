@@ -1,13 +1,17 @@
 // Payment orders of payable titles at the Stone bank. The orders are created at the bank and
 // recorded in PG_CRED_ORDEM_PGTO_STONE by a process outside this system; the refresh here reads an
 // order at the bank and applies a changed status to the order row, the title's event history
-// (PG_CRED_OCORR_STONE) and, when the bank reports the order finished, the title's settlement.
+// (PG_CRED_OCORR_STONE) and, when the bank reports the order finished or refunded, the title's
+// settlement or its reversal.
 //
 // Every status change is one transaction that begins by claiming the order row: its CD_STATUS is set
-// only where it differs from the new code, so a status read twice, a retried request or a second
-// workstation finds nothing to claim and writes nothing. Inside that transaction come the
-// settlement (finished), the order's columns, the event and the title's status (refunded); any
-// failure undoes it all and the next refresh tries again.
+// only where it still holds the status the refresh read before asking the bank, so a status read
+// twice, an answer the bank gave before another workstation's change, or a second workstation finds
+// nothing to claim and writes nothing. Inside that transaction come the settlement (finished, once
+// per order: an order whose amount or finish time is written is not settled again), the reversal of
+// that settlement (refunded, while it is the title's last), the order's columns and the event; any
+// failure undoes it all and the next refresh tries again. A refund whose reversal is refused is
+// recorded alone (status and event) and logged, for the user to reverse by hand.
 #pragma once
 
 #include "platform/data_hora.h"
@@ -37,7 +41,8 @@ std::optional<StatusOrdemPagamento> StatusOrdemStone(std::string_view status);
 inline constexpr int16_t kOrdemFinalizada = 8;
 inline constexpr int16_t kOrdemDevolvida = 9;
 
-// Reads the order at the bank and applies a status that differs from `statusAtual`. Returns 200 when
+// Reads the order at the bank and applies a status that differs from `statusAtual`, the CD_STATUS the
+// caller read (0 for null); when the row no longer holds it, nothing is written. Returns 200 when
 // the refresh ended normally (changed or not), the HTTP status when the bank did not answer 200, 400
 // for a status word outside the table or a settlement that failed, 0 for an empty token or any other
 // failure (logged). The caller needs nothing of the result: everything is in the tables.
@@ -47,7 +52,9 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
 
 // The settlement of a finished order: payment from the bank account whose ID_CONTA_STONE is the
 // order's ACCOUNT_ID, through GeraBaixaDuplicatas, and the amounts the bank applied copied to the
-// title. Amounts in currency units. True when written; it joins a transaction the caller has open.
+// title. The title's withheld taxes and returns are added to the paid amount only as far as its
+// settlements have not carried them yet. Amounts in currency units. True when written; it joins a
+// transaction the caller has open.
 bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const DataHora& dtPagamento,
                          const Decimal& valorPago, const Decimal& desconto, const Decimal& juros);
 

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "../payables/engines/fixture_pagar.h"
+#include "data/conexao.h"
 #include "data/globais.h"
 #include "data/log_sql.h"
+#include "openbanking/ordem_pagamento.h"
+#include "payables/engines/baixa_duplicatas.h"
 #include "platform/caminhos.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -58,6 +61,49 @@ class BancoOrdens : public BancoPagar {
     }
     void TearDown() override { gCaminhoIni.clear(); }
 
+    // The refresh of a title's order of branch 1, as the title screen calls it with the status it read.
+    int atualiza(long titulo, int16_t ordem, int16_t statusAtual)
+    {
+        const std::string id = linhas("PG_CRED_ORDEM_PGTO_STONE", "ID_ORDEM_STONE", "CD_PG_CRED_ORDEM",
+                                      "CD_PG_CRED = " + std::to_string(titulo) +
+                                          " AND CD_PG_CRED_ORDEM = " + std::to_string(ordem))
+                                   .front();
+        return StoneBanking_AtualizaStatusOrdemPagamento("ACCESS-TOKEN-1", id, 1, 1, titulo, ordem,
+                                                         statusAtual);
+    }
+    // The active order of the title: status, amount, finish time, whether it was changed.
+    static std::vector<std::string> ordem(long titulo)
+    {
+        return linhas("PG_CRED_ORDEM_PGTO_STONE", "CD_STATUS, VLR_AMOUNT, DT_PGTO, DT_ULT_ALT IS NOT NULL",
+                      "CD_PG_CRED_ORDEM", "CD_PG_CRED = " + std::to_string(titulo) + " AND SITUACAO = 1");
+    }
+    static std::vector<std::string> eventos(long titulo)
+    {
+        return linhas("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR, DESCRICAO, CD_USU, DT_CAD IS NOT NULL",
+                      "CD_PG_CRED_OCORR", "CD_PG_CRED = " + std::to_string(titulo));
+    }
+    static std::vector<std::string> pagamentos(long titulo)
+    {
+        return linhas("PG_DEB", "CD_CNT, DT_PAG, VL_PGTO, VL_JUR, VL_DESC, VL_IMP, VLR_DEVOLUCAO, CD_DOC",
+                      "CD_DP_LANC", "CD_PG_CRED = " + std::to_string(titulo));
+    }
+    // A settlement typed on the settlement screen: the amount from account 2, without taxes or returns.
+    static void baixaManual(long titulo, const std::string& valor, const DataHora& data)
+    {
+        db::Recordset b =
+            matriz({"Cd_Filial", "Cd_Pg_Cred", "Dt_Pagto", "Vlr_Pgto", "Vlr_Juros", "Vlr_Desc", "Vlr_Imp",
+                    "Vlr_Devo", "Cd_Hist", "Cd_Doc", "Cd_Cnt", "Cd_Dp_Lanc", "Hist"},
+                   {{db::Valor(1LL), db::Valor(static_cast<long long>(titulo)), db::Valor(data),
+                     db::Valor(*Decimal::deTexto(valor)), db::Valor(Decimal(0)), db::Valor(Decimal(0)),
+                     db::Valor(Decimal(0)), db::Valor(Decimal(0)), db::Valor(1LL), db::Valor(3LL),
+                     db::Valor(2LL), db::Valor(), db::Valor(std::string())}});
+        db::Recordset cheques =
+            matriz({"Cd_Filial", "Nr_Chq", "Ano_Chq", "Cd_Cnt", "Dt_Pagto", "Vlr_Chq"}, {});
+        gConexao.iniciaTransacao();
+        ASSERT_TRUE(GeraBaixaDuplicatas(b, cheques, 1, 0, 0, "", 0));
+        gConexao.confirma();
+    }
+
     // The log's entries (the text after "yyyy-mm-dd hh:mm:ss - ") that are not SQL statements.
     static std::vector<std::string> linhasLog()
     {
@@ -79,5 +125,14 @@ class BancoOrdens : public BancoPagar {
 
     BancoFalso stone;
 };
+
+// A finished order as the bank returns it: interest 1,00 and fine 0,50 by default, "amount" in cents.
+inline std::string
+finalizada(const std::string& extra = R"("interest_value":100,"fine_value":50,"discount_value":null)",
+           const std::string& amount = "12345")
+{
+    return R"({"status":"FINISHED","amount":)" + amount +
+           R"(,"finished_at":"2024-05-10 14:30:00","details":{)" + extra + "}}";
+}
 
 } // namespace ambrel::teste

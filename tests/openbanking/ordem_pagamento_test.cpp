@@ -20,16 +20,6 @@ using namespace ambrel::teste;
 namespace {
 using V = std::vector<std::string>;
 
-const char* kToken = "ACCESS-TOKEN-1";
-
-std::string
-finalizada(const std::string& extra = R"("interest_value":100,"fine_value":50,"discount_value":null)",
-           const std::string& amount = "12345")
-{
-    return R"({"status":"FINISHED","amount":)" + amount +
-           R"(,"finished_at":"2024-05-10 14:30:00","details":{)" + extra + "}}";
-}
-
 // Sets TZ for one test and puts the previous one back.
 class Fuso {
   public:
@@ -54,32 +44,7 @@ class Fuso {
 };
 } // namespace
 
-class OrdemPagamento : public BancoOrdens {
-  protected:
-    int atualiza(long titulo, int16_t ordem, int16_t statusAtual)
-    {
-        const std::string id = linhas("PG_CRED_ORDEM_PGTO_STONE", "ID_ORDEM_STONE", "CD_PG_CRED_ORDEM",
-                                      "CD_PG_CRED = " + std::to_string(titulo) +
-                                          " AND CD_PG_CRED_ORDEM = " + std::to_string(ordem))
-                                   .front();
-        return StoneBanking_AtualizaStatusOrdemPagamento(kToken, id, 1, 1, titulo, ordem, statusAtual);
-    }
-    static V ordem(long titulo)
-    {
-        return linhas("PG_CRED_ORDEM_PGTO_STONE", "CD_STATUS, VLR_AMOUNT, DT_PGTO, DT_ULT_ALT IS NOT NULL",
-                      "CD_PG_CRED_ORDEM", "CD_PG_CRED = " + std::to_string(titulo) + " AND SITUACAO = 1");
-    }
-    static V eventos(long titulo)
-    {
-        return linhas("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR, DESCRICAO, CD_USU, DT_CAD IS NOT NULL",
-                      "CD_PG_CRED_OCORR", "CD_PG_CRED = " + std::to_string(titulo));
-    }
-    static V pagamentos(long titulo)
-    {
-        return linhas("PG_DEB", "CD_CNT, DT_PAG, VL_PGTO, VL_JUR, VL_DESC, VL_IMP, VLR_DEVOLUCAO, CD_DOC",
-                      "CD_DP_LANC", "CD_PG_CRED = " + std::to_string(titulo));
-    }
-};
+class OrdemPagamento : public BancoOrdens {};
 
 TEST_F(OrdemPagamento, StatusTable)
 {
@@ -267,17 +232,30 @@ TEST_F(OrdemPagamento, FinishedWithoutAReadableTimestampIsRetried)
     EXPECT_EQ(pagamentos(20).front().substr(0, 12), "2|10/05/2024");
 }
 
-TEST_F(OrdemPagamento, RefundReopensTheTitleAndKeepsTheSettlement)
+// The money came back to the account: the order's settlement is taken back with its posting, and the
+// title is as it was before the order paid (part of it or all of it).
+TEST_F(OrdemPagamento, RefundTakesBackTheOrdersSettlement)
 {
-    stone.pagamentos["ORD-20"] = {200, finalizada()};
-    ASSERT_EQ(atualiza(20, 2, 2), 200);
-    ASSERT_EQ(linhas("PG_CRED", "STS_DP", "CD_PG_CRED", "CD_PG_CRED = 20"), (V{"2"}));
-    stone.pagamentos["ORD-20"] = {200, R"({"status":"REFUNDED"})"};
-    EXPECT_EQ(atualiza(20, 2, 8), 200);
-    EXPECT_EQ(linhas("PG_CRED", "STS_DP", "CD_PG_CRED", "CD_PG_CRED = 20"), (V{"0"}));
-    EXPECT_EQ(ordem(20).front().substr(0, 2), "9|");
-    EXPECT_EQ(eventos(20).back(), "2|STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID ORD-20 - DEVOLVIDO|1|1");
-    EXPECT_EQ(pagamentos(20).size(), 1u);
+    for (const char* amount : {"5000", "20000"}) {
+        SCOPED_TRACE(amount);
+        executaNativo("DELETE FROM PG_CRED_OCORR_STONE; UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, "
+                      "VLR_AMOUNT = NULL, DT_PGTO = NULL WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 2");
+        const V antes = linhasPagarBanco();
+        stone.pagamentos["ORD-20"] = {200, finalizada(R"("interest_value":null)", amount)};
+        ASSERT_EQ(atualiza(20, 2, 2), 200);
+        ASSERT_EQ(pagamentos(20).size(), 1u);
+        ASSERT_EQ(contaLinhas("BC_LANC"), 1);
+        stone.pagamentos["ORD-20"] = {200, R"({"status":"REFUNDED"})"};
+        EXPECT_EQ(atualiza(20, 2, 8), 200);
+        EXPECT_EQ(linhasPagarBanco(), antes);
+        EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED = 20"), (V{"200|0"}));
+        EXPECT_EQ(ordem(20).front().substr(0, 2), "9|");
+        EXPECT_EQ(eventos(20), (V{"1|ORDEM DE PAGAMENTO DE ID ORD-20 REALIZADA - FINALIZADO|1|1",
+                                  "2|STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID ORD-20 - DEVOLVIDO|1|1"}));
+        EXPECT_TRUE(pagamentos(20).empty());
+        EXPECT_EQ(contaLinhas("BC_LANC"), 0);
+        EXPECT_TRUE(linhasLog().empty());
+    }
 }
 
 TEST_F(OrdemPagamento, TwoOrdersOfATitleShareOneNumbering)
