@@ -304,7 +304,15 @@ PRC_PARA_BD::PRC_PARA_BD(QWidget* parent) : QDialog(parent)
     LBLInf_->setObjectName("LBLInf");
     LBLInf_->setStyleSheet("color: red;");
     LBLInf_->setWordWrap(true);
+    // The label keeps its room, hidden or not, and no text of it widens it or makes the row taller:
+    // the two buttons stay where the user clicked them, whatever the label says.
+    QSizePolicy lugar(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lugar.setRetainSizeWhenHidden(true);
+    LBLInf_->setSizePolicy(lugar);
+    LBLInf_->setFixedHeight(2 * LBLInf_->fontMetrics().lineSpacing() + 2);
     LBLInf_->hide();
+    for (QPushButton* b : {Cmd_Grv_, CMD_REPA_BD_})
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     botoes->addWidget(Cmd_Grv_);
     botoes->addWidget(CMD_REPA_BD_);
     botoes->addWidget(LBLInf_, 1);
@@ -778,6 +786,9 @@ void PRC_PARA_BD::CMD_REPA_BD_Click()
         mostraInf(Q("Verificação efetuada com sucesso"));
         UI().processaEventos();
     } catch (const std::exception&) {
+        // The refused repair leaves no "aguarde" behind.
+        LBLInf_->clear();
+        LBLInf_->hide();
         MostraInconsistencia("Solicite a todos os usuários que fechem os sistemas!");
         AbreConexao(gConexao);
     }

@@ -1,5 +1,6 @@
 #include "data/compacta_banco.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 
 #include "data/prc_para_bd.h"
@@ -176,5 +178,66 @@ TEST(PRC_PARA_BD, RepairWithAnotherStationConnected)
         ASSERT_TRUE(gConexao.aberta());
         EXPECT_EQ(gConexao.consulta("SELECT NM_USU FROM GLB_USU WHERE CD_USU = 9")["NM_USU"].texto(), "OUTRA");
         EXPECT_EQ(gConexao.consulta("SELECT count(*) AS N FROM GLB_USU")["N"].texto(), "3");
+    }
+}
+
+// The red label beside the buttons never moves them: while the repair says "aguarde" and after it, the
+// buttons keep the place they had, so a second click lands on the button. A refused repair leaves the
+// label empty; a repair done says so.
+TEST(PRC_PARA_BD, TheRepairsLabelMovesNoButton)
+{
+    struct UiComEventos : teste::UIRoteirizada {
+        std::function<void()> aoProcessar;
+        void processaEventos() override
+        {
+            QApplication::processEvents();
+            if (aoProcessar) aoProcessar();
+        }
+    };
+    EsperaCurta espera;
+    for (const bool recusado : {true, false}) {
+        SCOPED_TRACE(recusado ? "refused" : "done");
+        teste::BancoTeste banco(kComEspacoLivre);
+        UiComEventos ui;
+        OutraEstacao outra(banco.arquivo());
+        PRC_PARA_BD t;
+        t.show();
+        QApplication::processEvents();
+        auto* gravar = t.findChild<QPushButton*>("Cmd_Grv");
+        auto* reparar = t.findChild<QPushButton*>("CMD_REPA_BD");
+        auto* informacao = t.findChild<QLabel*>("LBLInf");
+        const QRect lugarGravar = gravar->geometry(), lugarReparar = reparar->geometry();
+        ASSERT_TRUE(lugarReparar.isValid());
+        if (recusado) {
+            ASSERT_EQ(outra.executa("BEGIN IMMEDIATE; INSERT INTO GLB_USU (CD_USU) VALUES (9)"), SQLITE_OK);
+        }
+        std::vector<QString> vistos;
+        ui.aoProcessar = [&] {
+            if (!informacao->isVisible()) return;
+            vistos.push_back(informacao->text());
+            EXPECT_EQ(gravar->geometry(), lugarGravar) << informacao->text().toStdString();
+            EXPECT_EQ(reparar->geometry(), lugarReparar) << informacao->text().toStdString();
+            // the label shows its whole text
+            EXPECT_LE(informacao->heightForWidth(informacao->width()), informacao->height());
+        };
+        reparar->click();
+        ui.aoProcessar = nullptr;
+        QApplication::processEvents();
+        ASSERT_FALSE(vistos.empty());
+        EXPECT_EQ(vistos[0], QString::fromUtf8("Verificando integridade do banco de dados, aguarde..."));
+        EXPECT_EQ(gravar->geometry(), lugarGravar);
+        EXPECT_EQ(reparar->geometry(), lugarReparar);
+        if (recusado) {
+            EXPECT_EQ(ui.textos(),
+                      std::vector<std::string>{"Solicite a todos os usuários que fechem os sistemas!"});
+            EXPECT_TRUE(informacao->text().isEmpty());
+            EXPECT_FALSE(informacao->isVisible());
+            outra.executa("ROLLBACK");
+        } else {
+            EXPECT_TRUE(ui.caixas.empty());
+            EXPECT_EQ(informacao->text(), QString::fromUtf8("Verificação efetuada com sucesso"));
+            EXPECT_EQ(vistos.back(), informacao->text());
+        }
+        t.reject();
     }
 }

@@ -2,6 +2,11 @@
 // is made behind the user's back; the demo, made on request, says so in the window's caption.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
 #include <filesystem>
 
 #include "data/banco_demo.h"
@@ -9,6 +14,7 @@
 #include "data/consultas.h"
 #include "data/procedimentos_embutidos.h"
 #include "payables/screens/menu_contas_pagar.h"
+#include "platform/caixa_mascara.h"
 #include "platform/caminhos.h"
 #include "platform/db/motor_sqlite.h"
 #include "platform/ini.h"
@@ -44,6 +50,25 @@ class TelaParametros {
 
   private:
     std::function<void()> anterior_;
+};
+
+// Another station holding the database file (BEGIN EXCLUSIVE) until it lets go; the program's lock
+// waits are short meanwhile.
+class EstacaoQueSegura {
+  public:
+    explicit EstacaoQueSegura(const fs::path& arquivo)
+    {
+        db::MotorSqlite::defineEsperaBloqueio(100);
+        outra_.abreSqlite(arquivo);
+        motor().executaNativo("BEGIN EXCLUSIVE");
+    }
+    ~EstacaoQueSegura() { db::MotorSqlite::defineEsperaBloqueio(espera_); }
+    void solta() { motor().executaNativo("ROLLBACK"); }
+
+  private:
+    db::MotorSqlite& motor() { return dynamic_cast<db::MotorSqlite&>(*outra_.motor()); }
+    const int espera_ = db::MotorSqlite::esperaBloqueio();
+    db::Conexao outra_;
 };
 
 TEST(Inicio, WithoutProfileTheParametersScreenComesFirstAndNoDemoIsMade)
@@ -141,12 +166,7 @@ TEST(Inicio, CancelOnAnotherStationsLockEndsTheStartUpsConnection)
     for (const bool comMenu : {false, true}) {
         SCOPED_TRACE(comMenu ? "--menu" : "tax-file window");
         teste::BancoTeste banco("", false);
-        const int espera = db::MotorSqlite::esperaBloqueio();
-        db::MotorSqlite::defineEsperaBloqueio(100);
-        db::Conexao outra;
-        outra.abreSqlite(banco.arquivo());
-        auto& estacao = dynamic_cast<db::MotorSqlite&>(*outra.motor());
-        estacao.executaNativo("BEGIN EXCLUSIVE");
+        EstacaoQueSegura estacao(banco.arquivo());
         teste::UIRoteirizada ui;
         ui.respostasErro = {kRespostaCancelar};
         {
@@ -171,13 +191,77 @@ TEST(Inicio, CancelOnAnotherStationsLockEndsTheStartUpsConnection)
         ui.respostasErro = {kRespostaCancelar};
         EXPECT_FALSE(AbreConexao(gConexao));
         EXPECT_EQ(ui.erros.size(), 2u);
-        estacao.executaNativo("ROLLBACK");
+        estacao.solta();
         db::Recordset rs;
         EXPECT_TRUE(AbreRecordset(rs, "GLB_USU", "COUNT(*) AS N"));
         EXPECT_EQ(ui.erros.size(), 2u);
         EXPECT_EQ(ui.caixas.size(), 1u);
-        db::MotorSqlite::defineEsperaBloqueio(espera);
     }
+}
+
+// The tax-file window whose start-up was cancelled on another station's lock waits for the database:
+// the first click asks again while the lock lasts (Cancelar keeps it waiting), and once the other
+// station lets go fills the groups, branches and dates. That click does nothing else; the next one
+// acts on the filled window.
+TEST(Inicio, AfterCancelAtStartUpTheWindowFillsAtTheFirstActionOnceTheDatabaseAnswers)
+{
+    teste::BancoTeste banco("INSERT INTO GLB_CID (CD_CID, DS_CID, UF) VALUES (1, 'BRASILIA', 'DF');"
+                            "INSERT INTO PRC_GRP_ECON VALUES (1, 'Centro', 0);"
+                            "INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (1, 1);"
+                            "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, NM_FANT, CD_CID, ORDEM_LST_FILIAL, "
+                            "STS_FILIAL) VALUES (1, 1, 'Asa Sul', 1, 1, 0);"
+                            "INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, 1, 1);"
+                            "INSERT INTO GLB_USU_FILIAL VALUES (1, 1, 1)",
+                            false);
+    EstacaoQueSegura estacao(banco.arquivo());
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaCancelar};
+    GLB_GERA_ARQ janela;
+    int geracoes = 0;
+    janela.aoGerar = [&](GLB_GERA_ARQ&) { ++geracoes; };
+    {
+        InicioPrograma inicio;
+        janela.Form_Load();
+    }
+    janela.show();
+    auto* grupos = janela.findChild<QListWidget*>("LST_GRP_ECON");
+    auto* filiais = janela.findChild<QListWidget*>("LST_FILIAL");
+    auto* inicial = janela.findChild<CaixaMascara*>("MSK_DT1");
+    auto* final = janela.findChild<CaixaMascara*>("MSK_DT2");
+    auto* gerar = janela.findChild<QPushButton*>("CMD_GERA");
+    ASSERT_EQ(ui.textos(), std::vector<std::string>{kMsgBancoEmUsoNoInicio});
+    EXPECT_TRUE(janela.aguardaBanco());
+    EXPECT_EQ(grupos->count(), 0);
+    EXPECT_EQ(filiais->count(), 0);
+    EXPECT_EQ(inicial->Text().find_first_of("0123456789"), std::string::npos) << inicial->Text();
+
+    // still held: asked again, cancelled, still waiting
+    ui.respostasErro = {kRespostaCancelar};
+    QTest::mouseClick(gerar, Qt::LeftButton);
+    EXPECT_EQ(ui.erros.size(), 2u);
+    EXPECT_TRUE(janela.aguardaBanco());
+    EXPECT_EQ(grupos->count(), 0);
+    EXPECT_EQ(geracoes, 0);
+
+    // freed: filled by the click, which generates nothing
+    estacao.solta();
+    QTest::mouseClick(gerar, Qt::LeftButton);
+    EXPECT_FALSE(janela.aguardaBanco());
+    EXPECT_EQ(ui.erros.size(), 2u);
+    EXPECT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(geracoes, 0);
+    ASSERT_EQ(grupos->count(), 1);
+    EXPECT_EQ(grupos->item(0)->checkState(), Qt::Checked);
+    ASSERT_EQ(filiais->count(), 1);
+    EXPECT_EQ(filiais->item(0)->text(), "ASA SUL");
+    EXPECT_EQ(filiais->item(0)->checkState(), Qt::Checked);
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(inicial->Text(), hoje.toString("01/MM/yyyy").toStdString());
+    EXPECT_EQ(final->Text(),
+              QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString("dd/MM/yyyy").toStdString());
+
+    QTest::mouseClick(gerar, Qt::LeftButton);
+    EXPECT_EQ(geracoes, 1);
 }
 
 } // namespace

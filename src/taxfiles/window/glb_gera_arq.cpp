@@ -2,6 +2,7 @@
 // The option, date, panel and validation handlers are in glb_gera_arq_opcoes.cpp.
 #include "taxfiles/window/glb_gera_arq.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -388,6 +389,14 @@ void GLB_GERA_ARQ::Form_Load()
         std::filesystem::create_directories(MapeiaCaminhoWindows("C:\\SPED_FISCAL\\"), ec);
     });
     ignoraErro([&] { AbreConexao(gConexao); });
+    CarregaDados();
+    // Cancelled at start-up, the window would stay without groups, branches and dates.
+    if (InicioSemConexao()) defineAguardaBanco(true);
+    MostraCursorNormal();
+}
+
+void GLB_GERA_ARQ::CarregaDados()
+{
     ignoraErro([&] { RegistraForm(this, "", false); });
     if (BancoDemoAberto() && !windowTitle().endsWith(QString::fromUtf8(kCaptionDemo)))
         setWindowTitle(windowTitle() + QString::fromUtf8(kCaptionDemo));
@@ -422,7 +431,45 @@ void GLB_GERA_ARQ::Form_Load()
         }
     });
     Limpar();
+}
+
+void GLB_GERA_ARQ::defineAguardaBanco(bool aguarda)
+{
+    if (aguarda == aguardaBanco_) return;
+    aguardaBanco_ = aguarda;
+    // The application's filter sees a click or key on any control of the window before the control.
+    if (aguarda)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void GLB_GERA_ARQ::CarregaAposInicio()
+{
+    defineAguardaBanco(false); // the error dialog below runs its own events
+    bool aberta = false;
+    ignoraErro([&] { aberta = AbreConexao(gConexao) && gConexao.aberta(); });
+    if (!aberta) {
+        defineAguardaBanco(true); // cancelled again: the next action asks again
+        return;
+    }
+    MostraAmpulheta();
+    CarregaDados();
     MostraCursorNormal();
+}
+
+bool GLB_GERA_ARQ::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (aguardaBanco_ && (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::KeyPress)) {
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (w && (w == this || isAncestorOf(w))) {
+            // The click or key was meant for an empty window: it is spent on filling it, and the user
+            // acts again on what the window now shows.
+            CarregaAposInicio();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(alvo, evento);
 }
 
 // 1 when a branch of the current company holds the key with the value "1", else 0. The value column

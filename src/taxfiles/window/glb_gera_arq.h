@@ -54,8 +54,13 @@ class GLB_GERA_ARQ : public QWidget {
     ~GLB_GERA_ARQ() override;
 
     // The start-up (load handler): connection, registration, groups and branches, the export and 0221
-    // checks, then Limpar. Errors are ignored step by step, as the start-up must always finish.
+    // checks, then Limpar. Errors are ignored step by step, as the start-up must always finish. When
+    // the user cancelled another station's lock during the start-up (InicioPrograma), the window waits
+    // for the database: the first click or key on it connects (asking again while the lock lasts) and
+    // fills the groups, branches and dates; that click or key does nothing else.
     void Form_Load();
+    // True while the window waits for the database its start-up could not open.
+    bool aguardaBanco() const { return aguardaBanco_; }
     // Resets the window to its defaults (also after a failed run).
     void Limpar();
     // Closes the window.
@@ -112,8 +117,14 @@ class GLB_GERA_ARQ : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
   private:
+    // The start-up's reads: registration, caption, groups, branches, settings checks and Limpar.
+    void CarregaDados();
+    void defineAguardaBanco(bool aguarda);
+    // The first action on a window whose start-up had no database: connects and fills it.
+    void CarregaAposInicio();
     void montaTela();
     void montaPaineis();
     void montaPainelGia();
@@ -134,6 +145,7 @@ class GLB_GERA_ARQ : public QWidget {
     // written for them.
     std::optional<fiscal::SelecaoGia> selecaoGia_;
     bool emCliqueGrupo_ = false;
+    bool aguardaBanco_ = false;
 
     // Main frame and its controls.
     QFrame* Frame1 = nullptr;

@@ -38,6 +38,7 @@ namespace ambrel {
 namespace {
 
 constexpr int kLinhasPorEventos = 200; // the list loading lets pending events run this often
+constexpr const char* kMsgRegistroExcluido = "Registro excluído por outra estação; não foi gravado.";
 
 QString u(const std::string& s)
 {
@@ -336,6 +337,7 @@ void GLB_COMUM::Limpar()
 {
     move(0, 0);
     AbreConexao(gConexao);
+    codigoCarregado_.clear();
     TXT_DS->clear();
     defineModo(1);
     long long tamanho = 0;
@@ -552,6 +554,7 @@ void GLB_COMUM::BuscaCodigo()
     }
     if (AbreRecordset(mRs, p_.tabela, campos, condicaoCodigo(codigo))) {
         MSK_CD->setText(u(mRs.campo(p_.campoCodigo).textoOu("")));
+        if (!codigoSql(codigoCarregado_)) codigoCarregado_.clear();
         TXT_DS->setText(u(mRs.campo(p_.campoDescricao).textoOu("")));
         if (p_.camposExtras && regra_) {
             switch (regra_->tipo) {
@@ -700,23 +703,65 @@ void GLB_COMUM::colunasExtras(std::vector<std::string>& nomes, std::vector<std::
     }
 }
 
-bool GLB_COMUM::salva()
+bool GLB_COMUM::registroCarregado() const
 {
+    std::string codigo;
+    return !codigoCarregado_.empty() && codigoSql(codigo) && codigo == codigoCarregado_;
+}
+
+// The record shown is updated and nothing else: another code in the box is a new row, refused when
+// the code is stored already (typed over a record that was never loaded, or taken by another station
+// since), and a record shown that another station deleted is not written back.
+GLB_COMUM::Salvamento GLB_COMUM::salva(std::string& recusa)
+{
+    const bool carregado = registroCarregado();
+    // A code drawn here belongs to this attempt only: whatever ends it without a commit puts the box
+    // back, so that a new attempt draws again instead of meeting a code stored meanwhile.
+    struct DevolveCodigo {
+        QLineEdit* caixa;
+        QString antes;
+        bool confirmado = false;
+        ~DevolveCodigo()
+        {
+            if (!confirmado) caixa->setText(antes);
+        }
+    } devolve{MSK_CD, MSK_CD->text()};
+
     gConexao.iniciaTransacao();
-    if (p_.delimitador().empty() && valorInicial(s(MSK_CD->text())) == 0)
+    if (!carregado && p_.delimitador().empty() && valorInicial(s(MSK_CD->text())) == 0)
         MSK_CD->setText(u(GeraSequencia(p_.tabela, p_.campoCodigo, condicaoEmpresa())));
     std::string codigo;
     if (!codigoSql(codigo)) throw ErroSistema(13, "Código inválido: " + s(MSK_CD->text()), kNome);
     const std::string condicao = condicaoCodigo(codigo);
-    const bool existe = !AbreConsulta("SELECT * FROM " + p_.tabela + " WHERE " + condicao).eof();
+    // Held on the server until the commit, so that no other station stores or removes the code between
+    // this read and the write.
+    const bool existe = !AbreConsulta("SELECT " + p_.campoCodigo + " FROM " + p_.tabela +
+                                      " WITH (UPDLOCK, HOLDLOCK) WHERE " + condicao)
+                             .eof();
+    if (carregado != existe) {
+        gConexao.desfaz();
+        if (carregado) {
+            recusa = kMsgRegistroExcluido;
+            return Salvamento::Excluido;
+        }
+        const std::string mostrado = p_.delimitador().empty() ? codigo : maiusculas(s(MSK_CD->text()));
+        recusa = "Código já cadastrado: " + mostrado +
+                 ". Para alterá-lo, informe o código e saia do campo para carregá-lo.";
+        return Salvamento::CodigoOcupado;
+    }
     std::vector<std::string> nomes, valores;
     bool ok = false;
-    if (existe) {
+    if (carregado) {
         nomes = {p_.campoDescricao};
         valores = {TextoSql(s(TXT_DS->text()))};
         colunasExtras(nomes, valores, false);
         long long afetadas = 0;
         ok = AtualizaRegistro(p_.tabela, nomes, valores, condicao, afetadas, false, p_.mantemCaixa);
+        if (ok && afetadas == 0) {
+            gConexao.desfaz();
+            recusa = kMsgRegistroExcluido;
+            return Salvamento::Excluido;
+        }
     } else {
         if (!p_.global()) {
             nomes.push_back("CD_EMP");
@@ -727,13 +772,13 @@ bool GLB_COMUM::salva()
         colunasExtras(nomes, valores, true);
         ok = IncluiRegistro(p_.tabela, nomes, valores, p_.mantemCaixa);
     }
-    if (ok) {
-        gConexao.confirma();
-    } else {
+    if (!ok) {
         gConexao.desfaz();
-        MostraInformacao("Gravação de registro não concluída!");
+        return Salvamento::NaoConcluido;
     }
-    return ok;
+    gConexao.confirma();
+    devolve.confirmado = true;
+    return Salvamento::Gravado;
 }
 
 void GLB_COMUM::Gravar()
@@ -744,8 +789,26 @@ void GLB_COMUM::Gravar()
     AtualizaBarraFerramentas(0, false);
     UI().processaEventos();
     try {
-        salva();
-        Limpar();
+        // Every box below opens once the save's transaction has ended.
+        std::string recusa;
+        switch (salva(recusa)) {
+        case Salvamento::Gravado:
+            Limpar();
+            break;
+        case Salvamento::NaoConcluido:
+            MostraInformacao("Gravação de registro não concluída!");
+            Limpar();
+            break;
+        case Salvamento::CodigoOcupado:
+            // The entry stays: the user takes another code or loads the stored record.
+            MostraInconsistencia(recusa);
+            CarregaGrid();
+            break;
+        case Salvamento::Excluido:
+            MostraInformacao(recusa);
+            Limpar();
+            break;
+        }
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {
@@ -828,6 +891,7 @@ void GLB_COMUM::Acao_momento()
 {
     if (mEstado == 1) {
         mEstado = 2;
+        codigoCarregado_.clear(); // a new record
         Libera_Frm();
         SetaFoco(p_.delimitador().empty() ? TXT_DS : MSK_CD);
     } else if (mEstado == 2 || mEstado == 4) {

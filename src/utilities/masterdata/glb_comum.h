@@ -65,7 +65,11 @@ class GLB_COMUM : public QWidget, public TelaProtocolo {
     void abreLinhaDaGrade(int linha);
     bool verificaDescricaoRepetida();
     bool emUso(long long codigo);
-    bool salva();
+    // How a save ended; a refusal carries its message, shown once nothing is held.
+    enum class Salvamento { Gravado, NaoConcluido, CodigoOcupado, Excluido };
+    Salvamento salva(std::string& recusa);
+    // True when the code box holds the code of the last successful look-up (the record shown).
+    bool registroCarregado() const;
     std::string formataCodigo(const std::string& codigo) const;
     // The code box as SQL: the quoted upper-cased text of a text code, the integer of a numeric one;
     // false when a numeric code is not a whole number (nothing is then sent).
@@ -84,6 +88,9 @@ class GLB_COMUM : public QWidget, public TelaProtocolo {
     bool mInterrompeCarga = false;
     bool mExcluiu = false;
     db::Recordset mRs;
+    // The code (as SQL) of the last successful look-up; empty when no record is shown. A save updates
+    // only this row; any other code in the box is a new row.
+    std::string codigoCarregado_;
 
     QFrame* Frame1 = nullptr;
     QFrame* Frame2 = nullptr;

@@ -15,9 +15,11 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "platform/db/motor_sqlite.h"
 #include "platform/erro.h"
 #include "shell/mdi_menu.h"
 #include "support/banco_teste.h"
@@ -50,6 +52,8 @@ const std::string kRegiao =
 const std::string kSigla = "Sigla,Siglas,a,TST_SIGLA,CD_SIGLA,&&&,DS_SIGLA,,1,0";
 const std::string kEspecialidade =
     "Especialidade,Especialidades,a,GLB_ESPECIALIDADES,CD_ESPECIALIDADE,###,DS_ESPECIALIDADE,,1,1";
+const std::string kDepartamento =
+    "Departamento,Departamentos,o,EST_PROD_DEPARTAMENTO_ECOMMERCE,CD_DPTO,####,DS_DPTO,,0,0";
 
 QString q(const char* t)
 {
@@ -586,6 +590,160 @@ TEST_F(Cadastro, CodesInUseAreNotDeleted)
     ui_.respostasCaixa = {vbYes};
     t.Excluir();
     EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1 AND CD_BC = 7").inteiro(), 0);
+}
+
+// Another station on the test database's file, with a transaction of its own.
+class OutraEstacao {
+  public:
+    explicit OutraEstacao(const std::filesystem::path& arquivo)
+    {
+        con_.abreSqlite(arquivo);
+        motor_ = &dynamic_cast<db::MotorSqlite&>(*con_.motor());
+    }
+    void executa(const std::string& sql) { motor_->executaNativo(sql); }
+
+  private:
+    db::Conexao con_;
+    db::MotorSqlite* motor_ = nullptr;
+};
+
+// The scripted interface on which another station acts while the save question is open, and which
+// records the depth of the program's transaction at every box and error dialog.
+struct UiComOutraEstacao : teste::UIRoteirizada {
+    std::function<void()> naPergunta;
+    std::vector<int> profundidades;
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        profundidades.push_back(gConexao.profundidadeTransacao());
+        if (c.texto == "Deseja salvar o registro atual?" && naPergunta) std::exchange(naPergunta, nullptr)();
+        return UIRoteirizada::mostraCaixa(c);
+    }
+    std::string mostraErro(const PedidoErro& p) override
+    {
+        profundidades.push_back(gConexao.profundidadeTransacao());
+        return UIRoteirizada::mostraErro(p);
+    }
+};
+
+// The company's departments as "code|description;" in code order.
+std::string departamentos()
+{
+    std::string r;
+    db::Recordset rs = AbreConsulta(
+        "SELECT CD_DPTO, DS_DPTO FROM EST_PROD_DEPARTAMENTO_ECOMMERCE WHERE CD_EMP = 1 ORDER BY CD_DPTO");
+    for (; !rs.eof(); rs.moveNext())
+        r += rs.campo(size_t{0}).texto() + "|" + rs.campo(1).texto() + ";";
+    return r;
+}
+
+// A save updates the record shown (the code box holding the code of the last successful look-up) and
+// inserts any other code: a code found stored at the save is refused, a record shown that another
+// station deleted during the question is not written back. No box opens with the transaction held.
+TEST_F(Cadastro, ASaveWritesTheRecordShownOrANewOne)
+{
+    const std::string ocupado = ". Para alterá-lo, informe o código e saia do campo para carregá-lo.";
+    struct Caso {
+        const char* nome;
+        const char* carregado; // code looked up first (nullptr: a new record)
+        const char* digitado;  // code then typed in the box (nullptr: none)
+        bool sai;              // the box is left after typing, so the look-up runs
+        const char* descricao;
+        const char* outraEstacao; // what another station commits during the question ("": nothing)
+        std::string recusa;       // the box that refuses ("": saved)
+        const char* depois;
+    };
+    const Caso casos[] = {
+        {"new record with a stored code, the box not left", nullptr, "2", false, "NOVA", "",
+         std::string("Código já cadastrado: 2") + ocupado, "1|BELEZA;2|SAUDE;"},
+        {"new code taken by another station during the question", nullptr, "7", true, "NOVA",
+         "INSERT INTO EST_PROD_DEPARTAMENTO_ECOMMERCE VALUES (1, 7, 'OUTRA')",
+         std::string("Código já cadastrado: 7") + ocupado, "1|BELEZA;2|SAUDE;7|OUTRA;"},
+        {"record shown deleted by another station during the question", "2", nullptr, false, "NOVA",
+         "DELETE FROM EST_PROD_DEPARTAMENTO_ECOMMERCE WHERE CD_EMP = 1 AND CD_DPTO = 2",
+         "Registro excluído por outra estação; não foi gravado.", "1|BELEZA;"},
+        {"code typed over a record shown and not found", "2", "8", true, "SAUDE E BEM", "", "",
+         "1|BELEZA;2|SAUDE;8|SAUDE E BEM;"},
+        {"code typed over a record shown and not found, the box not left", "2", "9", false, "ESTETICA", "",
+         "", "1|BELEZA;2|SAUDE;9|ESTETICA;"},
+        {"record shown, its code typed again with zeros", "2", "0002", false, "NOVA", "", "",
+         "1|BELEZA;2|NOVA;"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaComando("DELETE FROM EST_PROD_DEPARTAMENTO_ECOMMERCE WHERE CD_EMP = 1");
+        ExecutaComando(
+            "INSERT INTO EST_PROD_DEPARTAMENTO_ECOMMERCE VALUES (1, 1, 'BELEZA'), (1, 2, 'SAUDE')");
+        OutraEstacao outra(banco_.arquivo());
+        UiComOutraEstacao ui;
+        GLB_COMUM& t = abre(kDepartamento);
+        if (c.carregado) {
+            busca(c.carregado);
+            ASSERT_EQ(t.estado(), 4);
+        } else {
+            t.Acao_momento();
+        }
+        descricao()->setText(q(c.descricao));
+        if (c.digitado) {
+            if (c.sai)
+                busca(c.digitado);
+            else
+                codigo()->setText(q(c.digitado));
+        }
+        const int modo = t.estado();
+        const QString codigoMostrado = codigo()->text();
+        if (*c.outraEstacao) ui.naPergunta = [&] { outra.executa(c.outraEstacao); };
+        ui.respostasCaixa = {vbYes};
+        t.Acao_momento();
+        EXPECT_EQ(departamentos(), c.depois);
+        const std::vector<std::string> esperadas =
+            c.recusa.empty() ? std::vector<std::string>{"Deseja salvar o registro atual?"}
+                             : std::vector<std::string>{"Deseja salvar o registro atual?", c.recusa};
+        EXPECT_EQ(ui.textos(), esperadas);
+        EXPECT_TRUE(ui.erros.empty());
+        EXPECT_EQ(ui.profundidades, std::vector<int>(ui.profundidades.size(), 0));
+        if (c.recusa.rfind("Código", 0) == 0) { // the entry stays, to take another code or load it
+            EXPECT_EQ(t.estado(), modo);
+            EXPECT_EQ(codigo()->text(), codigoMostrado);
+            EXPECT_EQ(descricao()->text(), q(c.descricao));
+        } else {
+            EXPECT_EQ(t.estado(), 1);
+        }
+        delete tela_.data();
+    }
+}
+
+// Another station's lock ends a new record's save after its code was drawn: the box goes back to 0, so
+// the retry draws again and does not overwrite the department the other station stored under that code.
+TEST_F(Cadastro, ASaveRetriedAfterAnotherStationsLockDrawsItsCodeAgain)
+{
+    struct EsperaCurta {
+        const int antes = db::MotorSqlite::esperaBloqueio();
+        EsperaCurta() { db::MotorSqlite::defineEsperaBloqueio(100); }
+        ~EsperaCurta() { db::MotorSqlite::defineEsperaBloqueio(antes); }
+    } espera;
+    OutraEstacao outra(banco_.arquivo());
+    UiComOutraEstacao ui;
+    GLB_COMUM& t = abre(kDepartamento);
+    t.Acao_momento();
+    descricao()->setText("NOVA");
+    ui.naPergunta = [&] {
+        outra.executa("BEGIN IMMEDIATE");
+        outra.executa("INSERT INTO EST_PROD_DEPARTAMENTO_ECOMMERCE VALUES (1, 3, 'OUTRA')");
+    };
+    ui.respostasCaixa = {vbYes};
+    ui.respostasErro = {kRespostaCancelar};
+    t.Acao_momento();
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_EQ(ui.erros[0].resumo, db::kMsgBancoEmUso);
+    EXPECT_EQ(codigo()->text(), "0000");
+    EXPECT_EQ(t.estado(), 2);
+    EXPECT_EQ(descricao()->text(), "NOVA");
+    outra.executa("COMMIT");
+
+    ui.respostasCaixa = {vbYes};
+    t.Acao_momento();
+    EXPECT_EQ(departamentos(), "1|BELEZA;2|SAUDE;3|OUTRA;4|NOVA;");
+    EXPECT_EQ(ui.profundidades, std::vector<int>(ui.profundidades.size(), 0));
 }
 
 // A NUL typed into a text field is refused with a message naming the field; nothing is written.
