@@ -145,6 +145,9 @@ class DelegadoGrade : public QStyledItemDelegate {
     {
         auto* linha = qobject_cast<QLineEdit*>(editor);
         if (!linha || !grade_->array()) return;
+        // A cell opened and left as it was is no edit: its checks would rewrite it from what it
+        // shows (a rounded percentage recomputing its amount).
+        if (linha->text() == indice.data(Qt::EditRole).toString()) return;
         grade_->editaCelula(grade_->array()->LowerBound(1) + indice.row(), indice.column(), linha->text());
     }
 
