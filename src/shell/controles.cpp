@@ -190,6 +190,8 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent), modelo_(new Modelo
 {
     setModel(modelo_);
     setItemDelegate(new DelegadoGrade(this));
+    // A key typed on a cell opens its editor with that key, as a double-click or F2 opens it.
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     // A reload gives the columns their default width again: each keeps room for its title.
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { AlargaColunasAosTitulos(this); });
 }

@@ -15,6 +15,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_desp_rat.h"
+#include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"
@@ -37,6 +38,14 @@ QPoint centro(GradeDados* g, int linha, int coluna)
     return g->visualRect(g->model()->index(linha - 1, coluna)).center();
 }
 
+// A double-click as the mouse makes it: a click, then the second press that makes it double.
+void duploClique(QWidget* w, QPoint p)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, p);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+}
+
 // A click on a cell, and a double-click that opens its editor (rows as the array's, from 1).
 void clica(GradeDados* g, int linha, int coluna)
 {
@@ -45,7 +54,13 @@ void clica(GradeDados* g, int linha, int coluna)
 
 void abre(GradeDados* g, int linha, int coluna)
 {
-    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, centro(g, linha, coluna));
+    duploClique(g->viewport(), centro(g, linha, coluna));
+}
+
+// A double-click on a row of a list: the split screen's selection of a line.
+void duploClique(QTableWidget* lista, int linha)
+{
+    duploClique(lista->viewport(), lista->visualRect(lista->model()->index(linha, 3)).center());
 }
 
 // Keys go where the keyboard is: the first one opens the cell's editor, which takes the rest.
@@ -55,16 +70,11 @@ void digita(const char* texto)
         QTest::keyClick(QApplication::focusWidget(), *c);
 }
 
-// A double-click on a row of a list: the split screen's selection of a line.
-void duploClique(QTableWidget* lista, int linha)
-{
-    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {},
-                       lista->visualRect(lista->model()->index(linha, 3)).center());
-}
-
+// Enter in the editor: the grid commits it once the key has been handled.
 void enter()
 {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
 }
 
 // The array row whose first column reads `codigo` as a number (0: none).
@@ -80,10 +90,14 @@ class RateioDigitado : public ::testing::Test {
     explicit RateioDigitado(const std::string& sql = "") : banco(sqlDemo() + sql) {}
     void TearDown() override
     {
+        // A screen deleted takes the windows it owns with it.
+        QList<QPointer<QWidget>> telas;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w) || qobject_cast<PG_CRED*>(w) ||
                 qobject_cast<PG_DESP_RAT*>(w))
-                delete w;
+                telas << w;
+        for (const QPointer<QWidget>& w : telas)
+            delete w.data();
         if (MdiMenuCarregado()) {
             gFechandoSistema = true;
             DescarregaMdiMenu();
@@ -227,12 +241,14 @@ TEST_F(RateioDigitado, ExpenseLinesTakeTypedPercentagesAndCodes)
 }
 
 namespace {
-// Expense 402 needs a cost-centre split: a title saved on it opens the mandatory split.
+// Expense 402 needs a cost-centre split: a title saved on it opens the mandatory split. Both accounts
+// have their number, which the split's list shows and its closing rule reads.
 class RateioObrigatorio : public RateioDigitado {
   protected:
     RateioObrigatorio()
         : RateioDigitado("UPDATE GLB_DESP_REC SET RATEIO_CENTRO_CUSTO = 1, NR_CNT = '3.1.1.02' "
-                         "WHERE CD_EMP = 1 AND CD_DESP_REC = 402;")
+                         "WHERE CD_EMP = 1 AND CD_DESP_REC = 402; UPDATE GLB_DESP_REC SET NR_CNT = "
+                         "'3.1.1.01' WHERE CD_EMP = 1 AND CD_DESP_REC = 400;")
     {
     }
     // The main window shown, and in it the split screen made mandatory on the demo's rent line.
