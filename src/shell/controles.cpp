@@ -145,6 +145,9 @@ class DelegadoGrade : public QStyledItemDelegate {
     {
         auto* linha = qobject_cast<QLineEdit*>(editor);
         if (!linha || !grade_->array()) return;
+        // A cell opened and left as it was is no edit: its checks would rewrite it from what it
+        // shows (a rounded percentage recomputing its amount).
+        if (linha->text() == indice.data(Qt::EditRole).toString()) return;
         grade_->editaCelula(grade_->array()->LowerBound(1) + indice.row(), indice.column(), linha->text());
     }
 
@@ -187,6 +190,8 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent), modelo_(new Modelo
 {
     setModel(modelo_);
     setItemDelegate(new DelegadoGrade(this));
+    // A key typed on a cell opens its editor with that key, as a double-click or F2 opens it.
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     // A reload gives the columns their default width again: each keeps room for its title.
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { AlargaColunasAosTitulos(this); });
 }

@@ -74,6 +74,7 @@ struct EdicaoCelula {
 // the grid and its cell editor with the grid column, and drops it by setting the key to 0.
 // With pontoVirgula a "." typed in the grid arrives as ",". An error raised in a screen's handler of
 // a cell edit stays in the grid: the edit is cancelled and the error goes to the central handler.
+// An editor closed with the text it opened with is no edit: nothing is checked or written.
 class GradeDados : public QTableView {
     Q_OBJECT
   public:

@@ -220,6 +220,11 @@ void MDI_MENU::closeEvent(QCloseEvent* e)
         if (tela->isWindow()) janelas << tela;
     for (QWidget* janela : QApplication::topLevelWidgets())
         if (janela != this && !janela->parentWidget()) janelas << janela;
+    fechandoTelas_ = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{fechandoTelas_};
     for (const QPointer<QWidget>& janela : janelas)
         if (janela && janela->isVisible() && !janela->close()) {
             e->ignore();

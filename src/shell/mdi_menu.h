@@ -38,6 +38,8 @@ class MDI_MENU : public QMainWindow {
     // of its bar (within the room of a 1366 x 768 display).
     void PreparaComoJanelaPrincipal();
     void MostrarOcultarMenuPorUsuario() {}
+    // True while its close is closing the screens: the program, not the user's move to another screen.
+    bool fechandoTelas() const { return fechandoTelas_; }
 
   protected:
     // Closing the program: each open screen closes as its own close does, with its own question about
@@ -52,6 +54,7 @@ class MDI_MENU : public QMainWindow {
     std::array<QAction*, 3> toolbar2_{};
     std::array<QAction*, 7> atalhos_{};
     int imagemBotao1_ = 3;
+    bool fechandoTelas_ = false;
 };
 
 // Brings a screen to the front as the active window, restored when minimized: it takes the keyboard,

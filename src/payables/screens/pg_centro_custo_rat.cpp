@@ -27,6 +27,7 @@
 #include "data/texto.h"
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/eventos_grade.h"
 #include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_telas_apoio.h"
@@ -220,6 +221,9 @@ void PG_CENTRO_CUSTO_RAT::montaTela()
     grade->BeforeColUpdate = [this](EdicaoCelula& e) { antesAtualizar(e); };
     grade->AfterColUpdate = [this](int) { totaliza(); };
     grade->AfterDelete = grade->AfterInsert = grade->AfterUpdate = [this] { totaliza(); };
+    // Arriving, the first column; leaving, a pending edit is committed.
+    new EventosGrade(
+        grade, [grade] { PrimeiraColunaAoFocar(grade); }, [grade] { ConfirmaEdicaoGrid(grade); });
 
     connect(cmd, &QPushButton::clicked, this, [this] { CarregaCentrosSelecionados(); });
     connect(pesq, &QPushButton::clicked, this, [this] {
@@ -387,9 +391,8 @@ void PG_CENTRO_CUSTO_RAT::InicializaVariaveis(const std::vector<long long>& codi
         }
     }
     pesquisa(consulta);
-    show();
-    raise();
-    activateWindow();
+    // In front, restored when it was minimized: the split waits for the user there.
+    TrazParaFrente(*this);
     mRateioPendente = true;
 }
 
@@ -896,6 +899,9 @@ void PG_CENTRO_CUSTO_RAT::MenuLista()
         const long numero = partes.size() > 1 ? numeroTexto(partes[1]) : 0;
         const long ano =
             partes.size() > 2 ? numeroTexto(partes[2]) : numeroTexto(CelulaFlex(lista, linha, kColAno));
+        // From before the title opens (a window manager activates it while it loads) until this screen
+        // is active again, the title in front is the user's own request.
+        tituloVisualizado_ = true;
         PG_CRED* cred = telaPgCred();
         if (!cred) cred = &AbrePgCred(parentWidget());
         cred->controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(filial, 3)));
@@ -904,7 +910,6 @@ void PG_CENTRO_CUSTO_RAT::MenuLista()
         cred->controle<QLineEdit>("TXT_ANO")->setText(u(zeros(ano, 4)));
         cred->setEnabled(true);
         cred->BuscaPgCred(0);
-        tituloVisualizado_ = cred;
         TrazParaFrente(*cred);
     } catch (const ProgramaEncerrado&) {
         throw;
@@ -950,12 +955,16 @@ void PG_CENTRO_CUSTO_RAT::closeEvent(QCloseEvent* e)
                                   !numeroTela(CelulaFlex(lista, 1, kColValor)).value_or(Decimal(0)).zero();
         if (boolObrigaCentroCusto && linhaListada) {
             MostraAdvertencia("Centro de custos não foi informado!");
-            e->ignore();
-            defineModo(kLimpo);
-            return;
-        }
-        if ((mEstado == kInclusao || mEstado == kAlteracao) && !gFechandoSistema &&
-            MostraPergunta("Deseja Realmente Sair?") != vbYes) {
+            // Closing the program is no move away from the split: once the user confirms it, the
+            // program ends with the lines waiting (listed again as lines without a cost centre).
+            const bool programa = gFechandoSistema || (MdiMenuCarregado() && MdiMenu().fechandoTelas());
+            if (!programa || (!gFechandoSistema && MostraPergunta("Deseja Realmente Sair?") != vbYes)) {
+                e->ignore();
+                defineModo(kLimpo);
+                return;
+            }
+        } else if ((mEstado == kInclusao || mEstado == kAlteracao) && !gFechandoSistema &&
+                   MostraPergunta("Deseja Realmente Sair?") != vbYes) {
             e->ignore();
             return;
         }
@@ -969,7 +978,7 @@ void PG_CENTRO_CUSTO_RAT::closeEvent(QCloseEvent* e)
 bool PG_CENTRO_CUSTO_RAT::event(QEvent* e)
 {
     TrataAtivacao(this, this, e, mEstado);
-    if (e->type() == QEvent::WindowActivate) tituloVisualizado_ = nullptr;
+    if (e->type() == QEvent::WindowActivate) tituloVisualizado_ = false;
     if (e->type() == QEvent::WindowDeactivate && parentWidget() && isVisible()) {
         // Another child window of the main window taking over asks this one to close; a refused
         // close brings it back to the front, so a mandatory split stays in front until done.
@@ -979,10 +988,7 @@ bool PG_CENTRO_CUSTO_RAT::event(QEvent* e)
             QWidget* ativa = QApplication::activeWindow();
             if (!ativa || ativa == eu || ativa->parentWidget() != eu->parentWidget()) return;
             // The title the user asked to see: this screen stays open behind it, as typed.
-            if (eu->tituloVisualizado_ && ativa == eu->tituloVisualizado_) {
-                eu->tituloVisualizado_ = nullptr;
-                return;
-            }
+            if (eu->tituloVisualizado_ && qobject_cast<PG_CRED*>(ativa)) return;
             if (!eu->close()) TrazParaFrente(*eu);
         });
     }
@@ -1014,7 +1020,6 @@ bool PG_CENTRO_CUSTO_RAT::eventFilter(QObject* alvo, QEvent* evento)
         if (TrataTeclaTela(alvo, tecla, {"txtCdCentro"})) return true;
     } else if (evento->type() == QEvent::FocusOut) {
         if (nome == "txtCdCentro") txtCdCentro_LostFocus();
-        if (nome == "TDBGridCentroCusto") ConfirmaEdicaoGrid(controle<GradeDados>("TDBGridCentroCusto"));
     } else if (evento->type() == QEvent::FocusIn) {
         if (nome == "MSK_DTINI" || nome == "MSK_DTFIM") SelecionaTexto(static_cast<QWidget*>(alvo));
     } else if (evento->type() == QEvent::MouseButtonRelease) {

@@ -7,7 +7,6 @@
 // functions below, so it is tested without the screen.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -122,10 +121,10 @@ class PG_CENTRO_CUSTO_RAT : public QWidget, public TelaProtocolo {
     // the save's transaction; false when the line is gone.
     bool leMesLinha(bool reserva, std::vector<DataHora>& meses, long& filial);
     bool fechando_ = false;
-    // The title screen that "Visualizar dados da duplicata" brought to the front: its activation is
-    // the user's own request, not a move away from an unfinished split. Cleared once used, or when this
-    // screen is active again.
-    QPointer<QWidget> tituloVisualizado_;
+    // "Visualizar dados da duplicata" is bringing or has brought the title screen to the front: its
+    // activation is the user's own request, not a move away from an unfinished split. Set before the
+    // title opens, cleared when this screen is active again.
+    bool tituloVisualizado_ = false;
 };
 
 // The screen as a child of the main window, one instance, made and loaded on first use.

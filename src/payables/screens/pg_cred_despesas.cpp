@@ -14,7 +14,7 @@
 #include "payables/engines/comum.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
-#include "payables/screens/pg_cred_eventos_grade.h"
+#include "payables/screens/eventos_grade.h"
 #include "payables/screens/pg_cred_regras.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
@@ -71,7 +71,7 @@ void PG_CRED::ligaDespesas()
         if (!pgcred::executaEvento([&] { TDBGridDespesas_BeforeColUpdate(e); })) e.cancelar = true;
     };
     grade->ButtonClick = [this](int) { pgcred::executaEvento([this] { TDBGridDespesas_ButtonClick(); }); };
-    new EventosGradePgCred(
+    new EventosGrade(
         grade, [grade] { InicioGradeAoFocar(grade); },
         [this, grade] {
             ConfirmaEdicaoGrid(grade);

@@ -16,7 +16,7 @@
 #include "payables/engines/comum.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
-#include "payables/screens/pg_cred_eventos_grade.h"
+#include "payables/screens/eventos_grade.h"
 #include "payables/screens/pg_cred_regras.h"
 #include "platform/data_hora.h"
 #include "shell/controles.h"
@@ -53,13 +53,9 @@ void PG_CRED::ligaDocumentos()
     grade->AfterColUpdate = [this](int coluna) {
         pgcred::executaEvento([&] { TDBGridNotasFiscais_AfterColUpdate(coluna); });
     };
-    new EventosGradePgCred(
-        grade,
-        [grade] {
-            const QModelIndex i = grade->currentIndex();
-            grade->setCurrentIndex(grade->model()->index(i.isValid() ? i.row() : 0, 0));
-        },
-        [this] { CalculaImpostos(); }, [this] { TDBGridNotasFiscais_KeyDownEnter(); },
+    new EventosGrade(
+        grade, [grade] { PrimeiraColunaAoFocar(grade); }, [this] { CalculaImpostos(); },
+        [this] { TDBGridNotasFiscais_KeyDownEnter(); },
         [this](int linha) { TDBGridNotasFiscais_MouseUp(2, linha); });
 }
 

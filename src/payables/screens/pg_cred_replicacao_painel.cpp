@@ -29,7 +29,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
-#include "payables/screens/pg_cred_eventos_grade.h"
+#include "payables/screens/eventos_grade.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 
@@ -166,7 +166,7 @@ void PG_CRED::montaPainelReplicacao()
         const QModelIndex i = grade->currentIndex();
         grade->setCurrentIndex(grade->model()->index(i.isValid() ? i.row() : 0, 1));
     };
-    new EventosGradePgCred(
+    new EventosGrade(
         grade, [grade] { InicioGradeAoFocar(grade); }, [] {}, [] {});
 
     connect(controle<QPushButton>("CMD_DUPL"), &QPushButton::clicked, this, [this] { CMD_DUPL_Click(); });

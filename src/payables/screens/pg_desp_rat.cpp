@@ -28,6 +28,7 @@
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/rateio.h"
+#include "payables/screens/eventos_grade.h"
 #include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
@@ -227,6 +228,13 @@ void PG_DESP_RAT::montaTela()
 
     despesas->BeforeColUpdate = [this](EdicaoCelula& e) { antesAtualizarDespesa(e); };
     despesas->ButtonClick = [this](int) { PesquisaContas(); };
+    // Arriving, the first column of the first row shown; leaving, a pending edit is committed.
+    new EventosGrade(
+        despesas,
+        [despesas] {
+            despesas->setCurrentIndex(despesas->model()->index(std::max(0, despesas->rowAt(0)), 0));
+        },
+        [despesas] { ConfirmaEdicaoGrid(despesas); });
     connect(controle<QPushButton>("CMD_FILIAL"), &QPushButton::clicked, this, [this] {
         PesquisaFilial(0);
         if (PesquisaRetornou()) {
@@ -957,7 +965,6 @@ bool PG_DESP_RAT::eventFilter(QObject* alvo, QEvent* evento)
         if (nome == "TXT_FILIAL" || nome == "TxtDUP" || nome == "TxtAno" || nome == "TXT_CD_HIST" ||
             nome == "MSK_DTINI" || nome == "MSK_DTFIM")
             SelecionaTexto(static_cast<QWidget*>(alvo));
-        if (alvo == despesas && despesas->model()) despesas->setCurrentIndex(despesas->model()->index(0, 0));
         break;
     case QEvent::FocusOut:
         if (nome == "TXT_FILIAL")
@@ -968,8 +975,6 @@ bool PG_DESP_RAT::eventFilter(QObject* alvo, QEvent* evento)
             TxtAno_LostFocus();
         else if (nome == "TXT_CD_HIST")
             TXT_CD_HIST_LostFocus();
-        else if (alvo == despesas)
-            ConfirmaEdicaoGrid(despesas);
         break;
     case QEvent::MouseButtonRelease: {
         auto* m = static_cast<QMouseEvent*>(evento);

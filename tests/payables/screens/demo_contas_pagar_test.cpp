@@ -20,6 +20,7 @@
 #include "shell/pesquisas.h"
 #include "support/banco_teste.h"
 #include "support/ui_roteirizada.h"
+#include "titulo_demo.h"
 
 using namespace ambrel;
 using namespace ambrel::teste;
@@ -137,29 +138,11 @@ TEST(DemoContasPagar, ATypedTitleFindsItsExpenseAccountAndSaves)
 {
     BancoTeste banco(scriptsDemo());
     UIRoteirizada ui;
-    auto anterior = gExibePesquisa;
-    gExibePesquisa = [](FRM_PESQUISA& f) {
-        ASSERT_TRUE(f.Pesquisa());
-        auto* grade = f.findChild<QTableWidget*>("GRD_RESULTADO");
-        ASSERT_EQ(grade->rowCount(), 1);
-        grade->selectRow(0);
-        f.Confirma();
-    };
     PG_CRED tela;
     tela.Form_Load();
     tela.Acao_momento();
     ASSERT_EQ(tela.mEstado, 2);
-    tela.controle<QLineEdit>("TxtCd_Forn")->setText("0010");
-    tela.controle<QLineEdit>("Txt_Titulo")->setText("9001");
-    tela.controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2025");
-    tela.controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2025");
-    tela.controle<QLineEdit>("TXT_CD_HIST")->setText("002");
-    tela.controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(341LL));
-    tela.controle<QLineEdit>("Txt_Valor")->setText("250,00");
-    tela.ValorSaiu("Txt_Valor");
-    PesquisaDespesaReceitaUsuario(1, 0);
-    gExibePesquisa = anterior;
-    tela.PreencheDespesasSelecionadas();
+    DigitaTituloDemo(tela, "250,00");
     EXPECT_TRUE(ui.caixas.empty()) << ui.caixas.front().texto;
     ui.respostasCaixa = {vbYes, vbYes}; // the save, and the title as a provision
     tela.Acao_momento();
