@@ -840,6 +840,13 @@ std::string GLB_COMUM::tabelaQueUsa(const std::string& codigo)
 
 void GLB_COMUM::Excluir()
 {
+    // Only the record shown is deleted: a code typed over it and never looked up names a row the user
+    // did not see.
+    if (!registroCarregado()) {
+        MostraInconsistencia("O código informado não é o do registro mostrado: para excluí-lo, informe o "
+                             "código e saia do campo para carregá-lo.");
+        return;
+    }
     if (MostraPergunta("Confirma exclusão d" + p_.artigo + " " + p_.entidade + "?") != vbYes) {
         Limpar();
         return;

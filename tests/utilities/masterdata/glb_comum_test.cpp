@@ -249,9 +249,7 @@ TEST_F(Cadastro, NumericCodeTakesDigitsOnly)
     codigo()->setText("1 OR 1=1");
     t.BuscaCodigo();
     EXPECT_EQ(gUltimoSql.find("OR 1=1"), std::string::npos);
-    ui_.respostasCaixa = {vbYes};
-    ui_.respostasErro = {kRespostaCancelar};
-    t.Excluir();
+    t.Excluir(); // no record was found under that text: refused before its question
     EXPECT_EQ(gUltimoSql.find("OR 1=1"), std::string::npos);
     EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1").inteiro(), 2);
 }
@@ -315,6 +313,26 @@ TEST_F(Cadastro, DeleteQuestionsFailuresAndClosing)
     EXPECT_EQ(t.estado(), 4);
     EXPECT_EQ(codigo()->text(), "5");
     EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+}
+
+TEST_F(Cadastro, ADeleteTakesOnlyTheRecordShown)
+{
+    GLB_COMUM& t = abre(kBanco);
+    busca("5");
+    codigo()->setText("7"); // typed over the record shown, the box not left
+    ui_.caixas.clear();
+    ui_.respostasCaixa = {vbYes};
+    t.Excluir();
+    ASSERT_EQ(ui_.caixas.size(), 1u); // no question: refused at once
+    EXPECT_EQ(ui_.caixas[0].texto, "O código informado não é o do registro mostrado: para excluí-lo, informe o "
+                                   "código e saia do campo para carregá-lo.");
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1").inteiro(), 2);
+    EXPECT_EQ(t.estado(), 4);
+    codigo()->setText("0005"); // the shown code in another form is the record shown
+    ui_.respostasCaixa = {vbYes};
+    t.Excluir();
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1 AND CD_BC = 5").inteiro(), 0);
+    EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1 AND CD_BC = 7").inteiro(), 1);
 }
 
 TEST_F(Cadastro, GridKeysAndCopy)
