@@ -116,6 +116,19 @@ bool CarregaTraducoesQt()
 
 int UIQt::mostraCaixa(const CaixaMensagem& c)
 {
+    // A box asked for while the hourglass shows (a question in the middle of a save) is answered with
+    // the arrow; the hourglass comes back when the box closes.
+    struct Seta {
+        bool ativa = QApplication::overrideCursor() != nullptr;
+        Seta()
+        {
+            if (ativa) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        ~Seta()
+        {
+            if (ativa) QApplication::restoreOverrideCursor();
+        }
+    } seta;
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(c.titulo));
     // The message as written: never read as markup, its line breaks kept.

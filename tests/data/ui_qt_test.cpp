@@ -76,6 +76,27 @@ TEST(UIQt, BoxesShowTheirTextAsWrittenWithIconAndAnswer)
     EXPECT_EQ(v.padrao, QMessageBox::Yes);
 }
 
+TEST(UIQt, ABoxAskedUnderTheHourglassIsAnsweredWithTheArrow)
+{
+    UIQt ui;
+    ui.ponteiroOcupado();
+    Qt::CursorShape durante = Qt::WaitCursor;
+    QTimer::singleShot(0, [&] {
+        durante = QApplication::overrideCursor()->shape();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    CaixaMensagem c;
+    c.texto = "Confirma?";
+    c.simNao = true;
+    EXPECT_EQ(ui.mostraCaixa(c), vbYes);
+    EXPECT_EQ(durante, Qt::ArrowCursor);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ui.ponteiroNormal();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(UIQt, PopupMenuReturnsTheChosenCommandOrZeroAndInputBoxTheTypedText)
 {
     UIQt ui;
