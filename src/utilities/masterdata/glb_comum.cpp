@@ -39,6 +39,10 @@ namespace {
 
 constexpr int kLinhasPorEventos = 200; // the list loading lets pending events run this often
 constexpr const char* kMsgRegistroExcluido = "Registro excluído por outra estação; não foi gravado.";
+constexpr const char* kMsgRegistroAlterado =
+    "Registro alterado por outra estação; não foi gravado. Carregue-o novamente.";
+constexpr const char* kMsgRegistroAlteradoExclusao =
+    "Registro alterado por outra estação; não foi excluído. Carregue-o novamente.";
 
 QString u(const std::string& s)
 {
@@ -338,6 +342,7 @@ void GLB_COMUM::Limpar()
     move(0, 0);
     AbreConexao(gConexao);
     codigoCarregado_.clear();
+    valoresCarregados_.clear();
     TXT_DS->clear();
     defineModo(1);
     long long tamanho = 0;
@@ -554,36 +559,46 @@ void GLB_COMUM::BuscaCodigo()
     }
     if (AbreRecordset(mRs, p_.tabela, campos, condicaoCodigo(codigo))) {
         MSK_CD->setText(u(mRs.campo(p_.campoCodigo).textoOu("")));
-        if (!codigoSql(codigoCarregado_)) codigoCarregado_.clear();
-        TXT_DS->setText(u(mRs.campo(p_.campoDescricao).textoOu("")));
+        std::string carregado;
+        if (!codigoSql(carregado)) carregado.clear();
+        // Every column put on the screen is kept as read: the save and the delete find it unchanged
+        // under their lock or refuse.
+        std::vector<std::pair<std::string, db::Valor>> lidos;
+        auto lido = [&](const std::string& coluna) {
+            lidos.emplace_back(coluna, mRs.campo(coluna).valor());
+            return lidos.back().second;
+        };
+        TXT_DS->setText(u(lido(p_.campoDescricao).textoOu("")));
         if (p_.camposExtras && regra_) {
             switch (regra_->tipo) {
             case TipoRegra::Especialidade:
-                txtSiglaEspecialidade->setText(u(mRs.campo("SIGLA").textoOu("")));
+                txtSiglaEspecialidade->setText(u(lido("SIGLA").textoOu("")));
                 break;
             case TipoRegra::TipoFornecedor:
-                seleciona(CBO_TP_FORN, mRs.campo("TP_FORN"), false);
+                seleciona(CBO_TP_FORN, lido("TP_FORN"), false);
                 break;
             case TipoRegra::Banco:
-                seleciona(CboStsBanco, mRs.campo("STS_BANCO"), false);
+                seleciona(CboStsBanco, lido("STS_BANCO"), false);
                 if (txtQtdNfImpressaoBoleto->isVisibleTo(this))
-                    txtQtdNfImpressaoBoleto->setText(u(mRs.campo("QTD_NF_IMPRESSAO_BOLETO").textoOu("")));
+                    txtQtdNfImpressaoBoleto->setText(u(lido("QTD_NF_IMPRESSAO_BOLETO").textoOu("")));
                 break;
             case TipoRegra::GrupoEconomico:
-                seleciona(CboStsBanco, mRs.campo("STS_GRP_ECON"), false);
+                seleciona(CboStsBanco, lido("STS_GRP_ECON"), false);
                 break;
             case TipoRegra::Papel:
-                seleciona(CBO_TP_FORN, mRs.campo("TP_PAPEL"), true);
+                seleciona(CBO_TP_FORN, lido("TP_PAPEL"), true);
                 break;
             case TipoRegra::RegiaoFiscal:
-                seleciona(CBO_TP_FORN, mRs.campo("TIPO_REGIME_EMPRESA"), true);
-                seleciona(CboStsBanco, mRs.campo("FLAG_FRETE_BASE_ICMS"), true);
-                seleciona(CBO_STS, mRs.campo("FLAG_GERAR_IMPOSTO_RETIDO"), true);
+                seleciona(CBO_TP_FORN, lido("TIPO_REGIME_EMPRESA"), true);
+                seleciona(CboStsBanco, lido("FLAG_FRETE_BASE_ICMS"), true);
+                seleciona(CBO_STS, lido("FLAG_GERAR_IMPOSTO_RETIDO"), true);
                 break;
             default:
                 break;
             }
         }
+        codigoCarregado_ = carregado;
+        valoresCarregados_ = std::move(lidos);
         Libera_Frm();
         defineModo(4);
     }
@@ -709,9 +724,27 @@ bool GLB_COMUM::registroCarregado() const
     return !codigoCarregado_.empty() && codigoSql(codigo) && codigo == codigoCarregado_;
 }
 
+std::string GLB_COMUM::leituraTravada(const std::string& condicao, bool comValores) const
+{
+    std::string campos = p_.campoCodigo;
+    if (comValores)
+        for (const auto& [coluna, valor] : valoresCarregados_)
+            campos += ", " + coluna;
+    // Held on the server until the commit, so that no other station stores, changes or removes the
+    // row between this read and the write.
+    return "SELECT " + campos + " FROM " + p_.tabela + " WITH (UPDLOCK, HOLDLOCK) WHERE " + condicao;
+}
+
+bool GLB_COMUM::alteradoDesdeABusca(const db::Recordset& guardado) const
+{
+    for (const auto& [coluna, valor] : valoresCarregados_)
+        if (guardado.campo(coluna).valor() != valor) return true;
+    return false;
+}
+
 // The record shown is updated and nothing else: another code in the box is a new row, refused when
 // the code is stored already (typed over a record that was never loaded, or taken by another station
-// since), and a record shown that another station deleted is not written back.
+// since), and a record shown that another station deleted or changed is not written over.
 GLB_COMUM::Salvamento GLB_COMUM::salva(std::string& recusa)
 {
     const bool carregado = registroCarregado();
@@ -733,11 +766,8 @@ GLB_COMUM::Salvamento GLB_COMUM::salva(std::string& recusa)
     std::string codigo;
     if (!codigoSql(codigo)) throw ErroSistema(13, "Código inválido: " + s(MSK_CD->text()), kNome);
     const std::string condicao = condicaoCodigo(codigo);
-    // Held on the server until the commit, so that no other station stores or removes the code between
-    // this read and the write.
-    const bool existe = !AbreConsulta("SELECT " + p_.campoCodigo + " FROM " + p_.tabela +
-                                      " WITH (UPDLOCK, HOLDLOCK) WHERE " + condicao)
-                             .eof();
+    const db::Recordset guardado = AbreConsulta(leituraTravada(condicao, carregado));
+    const bool existe = !guardado.eof();
     if (carregado != existe) {
         gConexao.desfaz();
         if (carregado) {
@@ -748,6 +778,11 @@ GLB_COMUM::Salvamento GLB_COMUM::salva(std::string& recusa)
         recusa = "Código já cadastrado: " + mostrado +
                  ". Para alterá-lo, informe o código e saia do campo para carregá-lo.";
         return Salvamento::CodigoOcupado;
+    }
+    if (carregado && alteradoDesdeABusca(guardado)) {
+        gConexao.desfaz();
+        recusa = kMsgRegistroAlterado;
+        return Salvamento::Alterado;
     }
     std::vector<std::string> nomes, valores;
     bool ok = false;
@@ -800,7 +835,8 @@ void GLB_COMUM::Gravar()
             Limpar();
             break;
         case Salvamento::CodigoOcupado:
-            // The entry stays: the user takes another code or loads the stored record.
+        case Salvamento::Alterado:
+            // The entry stays: the user takes another code or loads the stored record again.
             MostraInconsistencia(recusa);
             CarregaGrid();
             break;
@@ -874,8 +910,19 @@ void GLB_COMUM::Excluir()
             return;
         }
         gConexao.iniciaTransacao();
+        const std::string condicao = condicaoCodigo(codigo);
+        // A record another station changed since the look-up is not deleted; the entry stays, to load
+        // it again.
+        const db::Recordset guardado = AbreConsulta(leituraTravada(condicao, true));
+        if (!guardado.eof() && alteradoDesdeABusca(guardado)) {
+            gConexao.desfaz();
+            MostraInconsistencia(kMsgRegistroAlteradoExclusao);
+            AtualizaBarraFerramentas(mEstado, false);
+            MostraCursorNormal();
+            return;
+        }
         // A database error (a row that other tables still point at) goes to the error dialog below.
-        const bool ok = ExcluiRegistro(p_.tabela, condicaoCodigo(codigo));
+        const bool ok = ExcluiRegistro(p_.tabela, condicao);
         if (ok) {
             mExcluiu = true;
             gConexao.confirma();
@@ -899,6 +946,7 @@ void GLB_COMUM::Acao_momento()
     if (mEstado == 1) {
         mEstado = 2;
         codigoCarregado_.clear(); // a new record
+        valoresCarregados_.clear();
         Libera_Frm();
         SetaFoco(p_.delimitador().empty() ? TXT_DS : MSK_CD);
     } else if (mEstado == 2 || mEstado == 4) {

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/recordset.h"
 #include "shell/tela_protocolo.h"
@@ -66,10 +68,16 @@ class GLB_COMUM : public QWidget, public TelaProtocolo {
     bool verificaDescricaoRepetida();
     bool emUso(long long codigo);
     // How a save ended; a refusal carries its message, shown once nothing is held.
-    enum class Salvamento { Gravado, NaoConcluido, CodigoOcupado, Excluido };
+    enum class Salvamento { Gravado, NaoConcluido, CodigoOcupado, Excluido, Alterado };
     Salvamento salva(std::string& recusa);
     // True when the code box holds the code of the last successful look-up (the record shown).
     bool registroCarregado() const;
+    // The row of `condicao` locked until the transaction ends: its code and, with `comValores`, the
+    // columns the look-up showed.
+    std::string leituraTravada(const std::string& condicao, bool comValores) const;
+    // True when the row read by leituraTravada no longer holds what the look-up showed (a null equals
+    // only a null).
+    bool alteradoDesdeABusca(const db::Recordset& guardado) const;
     std::string formataCodigo(const std::string& codigo) const;
     // The code box as SQL: the quoted upper-cased text of a text code, the integer of a numeric one;
     // false when a numeric code is not a whole number (nothing is then sent).
@@ -91,6 +99,8 @@ class GLB_COMUM : public QWidget, public TelaProtocolo {
     // The code (as SQL) of the last successful look-up; empty when no record is shown. A save updates
     // only this row; any other code in the box is a new row.
     std::string codigoCarregado_;
+    // The columns of that record the screen shows, with their values as the look-up read them.
+    std::vector<std::pair<std::string, db::Valor>> valoresCarregados_;
 
     QFrame* Frame1 = nullptr;
     QFrame* Frame2 = nullptr;

@@ -324,8 +324,9 @@ TEST_F(Cadastro, ADeleteTakesOnlyTheRecordShown)
     ui_.respostasCaixa = {vbYes};
     t.Excluir();
     ASSERT_EQ(ui_.caixas.size(), 1u); // no question: refused at once
-    EXPECT_EQ(ui_.caixas[0].texto, "O código informado não é o do registro mostrado: para excluí-lo, informe o "
-                                   "código e saia do campo para carregá-lo.");
+    EXPECT_EQ(ui_.caixas[0].texto,
+              "O código informado não é o do registro mostrado: para excluí-lo, informe o "
+              "código e saia do campo para carregá-lo.");
     EXPECT_EQ(BuscaValorCampo("BC_BANCO", "COUNT(*)", "CD_EMP = 1").inteiro(), 2);
     EXPECT_EQ(t.estado(), 4);
     codigo()->setText("0005"); // the shown code in another form is the record shown
@@ -380,7 +381,8 @@ TEST_F(Cadastro, AClickOnTheListKeepsItsRows)
         EXPECT_EQ(grade()->rowCount(), 3) << linha;
         for (int r = 1; r < grade()->rowCount(); ++r)
             for (int c = 0; c < 2; ++c)
-                EXPECT_NE(grade()->item(r, c)->foreground().color(), grade()->item(r, c)->background().color())
+                EXPECT_NE(grade()->item(r, c)->foreground().color(),
+                          grade()->item(r, c)->background().color())
                     << r << "," << c;
     }
     const QRect celula = grade()->visualItemRect(grade()->item(2, 1));
@@ -401,7 +403,8 @@ TEST_F(Cadastro, AClickInTheDescriptionKeepsTheListsHorizontalPosition)
     ASSERT_GT(g->columnWidth(1), g->viewport()->width()) << "the header's blanks widen the column";
     const int antes = g->horizontalScrollBar()->value();
     for (int linha : {1, 2, 1}) {
-        const QPoint ponto(g->columnViewportPosition(1) + 20, g->rowViewportPosition(linha) + g->rowHeight(linha) / 2);
+        const QPoint ponto(g->columnViewportPosition(1) + 20,
+                           g->rowViewportPosition(linha) + g->rowHeight(linha) / 2);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto);
         QApplication::processEvents();
         EXPECT_EQ(g->horizontalScrollBar()->value(), antes) << linha;
@@ -625,15 +628,16 @@ class OutraEstacao {
     db::MotorSqlite* motor_ = nullptr;
 };
 
-// The scripted interface on which another station acts while the save question is open, and which
-// records the depth of the program's transaction at every box and error dialog.
+// The scripted interface on which another station acts while the save question (or another) is open,
+// and which records the depth of the program's transaction at every box and error dialog.
 struct UiComOutraEstacao : teste::UIRoteirizada {
     std::function<void()> naPergunta;
+    std::string pergunta = "Deseja salvar o registro atual?";
     std::vector<int> profundidades;
     int mostraCaixa(const CaixaMensagem& c) override
     {
         profundidades.push_back(gConexao.profundidadeTransacao());
-        if (c.texto == "Deseja salvar o registro atual?" && naPergunta) std::exchange(naPergunta, nullptr)();
+        if (c.texto == pergunta && naPergunta) std::exchange(naPergunta, nullptr)();
         return UIRoteirizada::mostraCaixa(c);
     }
     std::string mostraErro(const PedidoErro& p) override
@@ -656,7 +660,8 @@ std::string departamentos()
 
 // A save updates the record shown (the code box holding the code of the last successful look-up) and
 // inserts any other code: a code found stored at the save is refused, a record shown that another
-// station deleted during the question is not written back. No box opens with the transaction held.
+// station deleted or changed during the question is not written over. No box opens with the
+// transaction held.
 TEST_F(Cadastro, ASaveWritesTheRecordShownOrANewOne)
 {
     const std::string ocupado = ". Para alterá-lo, informe o código e saia do campo para carregá-lo.";
@@ -684,6 +689,14 @@ TEST_F(Cadastro, ASaveWritesTheRecordShownOrANewOne)
         {"code typed over a record shown and not found, the box not left", "2", "9", false, "ESTETICA", "",
          "", "1|BELEZA;2|SAUDE;9|ESTETICA;"},
         {"record shown, its code typed again with zeros", "2", "0002", false, "NOVA", "", "",
+         "1|BELEZA;2|NOVA;"},
+        {"record shown, its description changed by another station during the question", "2", nullptr, false,
+         "NOVA",
+         "UPDATE EST_PROD_DEPARTAMENTO_ECOMMERCE SET DS_DPTO = 'OUTRA' WHERE CD_EMP = 1 AND CD_DPTO = 2",
+         "Registro alterado por outra estação; não foi gravado. Carregue-o novamente.", "1|BELEZA;2|OUTRA;"},
+        {"record shown, rewritten with the same description by another station during the question", "2",
+         nullptr, false, "NOVA",
+         "UPDATE EST_PROD_DEPARTAMENTO_ECOMMERCE SET DS_DPTO = 'SAUDE' WHERE CD_EMP = 1 AND CD_DPTO = 2", "",
          "1|BELEZA;2|NOVA;"},
     };
     for (const Caso& c : casos) {
@@ -719,7 +732,8 @@ TEST_F(Cadastro, ASaveWritesTheRecordShownOrANewOne)
         EXPECT_EQ(ui.textos(), esperadas);
         EXPECT_TRUE(ui.erros.empty());
         EXPECT_EQ(ui.profundidades, std::vector<int>(ui.profundidades.size(), 0));
-        if (c.recusa.rfind("Código", 0) == 0) { // the entry stays, to take another code or load it
+        // the entry stays, to take another code or load the record
+        if (c.recusa.rfind("Código", 0) == 0 || c.recusa.rfind("Registro alterado", 0) == 0) {
             EXPECT_EQ(t.estado(), modo);
             EXPECT_EQ(codigo()->text(), codigoMostrado);
             EXPECT_EQ(descricao()->text(), q(c.descricao));
@@ -728,6 +742,76 @@ TEST_F(Cadastro, ASaveWritesTheRecordShownOrANewOne)
         }
         delete tela_.data();
     }
+}
+
+// A change another station makes to any column the screen shows, between the look-up and the lock of
+// the save or the delete, refuses them (a null read equals only a null) and keeps the entry to load it
+// again; the same values written again, or another record changed, refuse nothing.
+TEST_F(Cadastro, ARecordChangedByAnotherStationIsNeitherSavedNorDeleted)
+{
+    struct Caso {
+        const char* nome;
+        const char* outraEstacao;
+        const char* recusada; // region 2 after a refusal (nullptr: not refused)
+    };
+    const Caso casos[] = {
+        {"a null read, a value stored",
+         "UPDATE PRC_REGIAO_FISCAL SET FLAG_GERAR_IMPOSTO_RETIDO = 0 WHERE CD_REGIAO_FISCAL = 2",
+         "NORTE|7|1|0"},
+        {"an extra column changed",
+         "UPDATE PRC_REGIAO_FISCAL SET FLAG_FRETE_BASE_ICMS = 0 WHERE CD_REGIAO_FISCAL = 2", "NORTE|7|0|-"},
+        {"the same values written again",
+         "UPDATE PRC_REGIAO_FISCAL SET DS_REGIAO_FISCAL = 'NORTE', TIPO_REGIME_EMPRESA = 7, "
+         "FLAG_FRETE_BASE_ICMS = 1, FLAG_GERAR_IMPOSTO_RETIDO = NULL WHERE CD_REGIAO_FISCAL = 2",
+         nullptr},
+        {"another record changed",
+         "UPDATE PRC_REGIAO_FISCAL SET DS_REGIAO_FISCAL = 'SUL' WHERE CD_REGIAO_FISCAL = 1", nullptr},
+    };
+    auto regiao2 = [] {
+        db::Recordset rs = AbreConsulta("SELECT DS_REGIAO_FISCAL, TIPO_REGIME_EMPRESA, FLAG_FRETE_BASE_ICMS, "
+                                        "FLAG_GERAR_IMPOSTO_RETIDO FROM PRC_REGIAO_FISCAL WHERE "
+                                        "CD_REGIAO_FISCAL = 2");
+        std::string r;
+        for (size_t i = 0; !rs.eof() && i < 4; ++i)
+            r += (i ? "|" : "") + rs.campo(i).textoOu("-");
+        return r;
+    };
+    for (const bool exclui : {false, true})
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(exclui ? "delete: " : "save: ") + c.nome);
+            ExecutaComando("DELETE FROM PRC_REGIAO_FISCAL");
+            ExecutaComando(
+                "INSERT INTO PRC_REGIAO_FISCAL VALUES (1, 'CENTRO', 3, 0, 1), (2, 'NORTE', 7, 1, NULL)");
+            OutraEstacao outra(banco_.arquivo());
+            UiComOutraEstacao ui;
+            if (exclui) ui.pergunta = "Confirma exclusão da Região fiscal?";
+            GLB_COMUM& t = abre(kRegiao);
+            busca("2");
+            descricao()->setText("NORTE NOVO");
+            ui.naPergunta = [&] { outra.executa(c.outraEstacao); };
+            ui.respostasCaixa = {vbYes};
+            if (exclui)
+                t.Excluir();
+            else
+                t.Acao_momento();
+            std::vector<std::string> esperadas = {ui.pergunta};
+            if (c.recusada) {
+                esperadas.push_back(std::string("Registro alterado por outra estação; não foi ") +
+                                    (exclui ? "excluído" : "gravado") + ". Carregue-o novamente.");
+                EXPECT_EQ(regiao2(), c.recusada);
+                EXPECT_EQ(t.estado(), 4);
+                EXPECT_EQ(codigo()->text(), "2");
+                EXPECT_EQ(descricao()->text(), "NORTE NOVO");
+            } else {
+                EXPECT_EQ(regiao2(),
+                          exclui ? "" : "NORTE NOVO|7|1|0"); // the null, shown as the first item, saves 0
+                EXPECT_EQ(t.estado(), 1);
+            }
+            EXPECT_EQ(ui.textos(), esperadas);
+            EXPECT_TRUE(ui.erros.empty());
+            EXPECT_EQ(ui.profundidades, std::vector<int>(ui.profundidades.size(), 0));
+            delete tela_.data();
+        }
 }
 
 // Another station's lock ends a new record's save after its code was drawn: the box goes back to 0, so
