@@ -1,6 +1,6 @@
-// The check of a month filed in an older layout: a line of C170, C500, D100 or 1010 with the fewer fields
-// of its COD_VER is today's line cut at its count, and is checked as one (field checks, the guide's
-// rules, the sums, E110's credits), its missing fields absent.
+// The check of a month filed in an older layout: a line of 0200, C170, C500, D100 or 1010 with the fewer
+// fields of its COD_VER is today's line cut at its count, and is checked as one (field checks, the guide's
+// rules, the sums, E110's credits, the conversions of each item), its missing fields absent.
 #include "support/arquivo_sped_completo.h"
 #include "support/sped_alterado.h"
 
@@ -34,7 +34,7 @@ struct Contagens {
 };
 Contagens contagensDoAno(int ano)
 {
-    if (ano <= 2017) return {37, 27, 23, 10}; // 011
+    if (ano <= 2017) return {37, 27, 23, 10}; // 010, 011
     if (ano == 2018) return {37, 27, 25, 10}; // 012
     if (ano == 2019) return {38, 27, 25, 13}; // 013
     if (ano <= 2021) return {38, 33, 25, 14}; // 014, 015
@@ -59,13 +59,15 @@ struct Mes {
     std::string vlDocEnergia = "300,00";
     std::string icmsItem = "72,00";
     std::string cartao = "N"; // 1010 IND_CART
+    bool outroItem = false;   // item 1001, converting CX too, before the entry's item 1002
+    int conversoesCx = 1;     // the 0220 lines of CX under item 1002
 };
 
 // A sound month of the RS branch in the year's layout.
 std::vector<std::string> mes(const Mes& m)
 {
     const Contagens c = contagensDoAno(m.ano);
-    const std::string ver = "0" + std::to_string(m.ano - 2006); // 011 for 2017 .. 016 for 2022
+    const std::string ver = "0" + std::to_string(m.ano - 2006); // 010 for 2016 .. 016 for 2022
     std::vector<std::string> l = {
         std::string("|0000|") + ver + "|0|01032025|31032025|DROGARIA AMBREL LTDA|11222333000424||RS|0963012347|4314902|||A|1|",
         "|0001|0|",
@@ -74,8 +76,14 @@ std::vector<std::string> mes(const Mes& m)
         "6132245566||contador@ambrel.com.br|5300108|",
         "|0150|FOR-903|GAUCHA DISTRIBUIDORA LTDA|01058|66777888000181|||4314902|000000000|AV FARRAPOS 1000||||"};
     if (m.entrada) {
-        l.insert(l.end(), {"|0190|CX|CX|", "|0190|UN|UN|", "|0200|1002|PARACETAMOL 750MG 20 COMP|||UN|00|30049099||||17||",
-                           m.ano >= 2022 ? "|0220|CX|1||" : "|0220|CX|1|", "|0400|001|COMPRA PARA COMERCIALIZACAO|"});
+        // 0200 without CEST before 2017 (layout 010)
+        const auto item = [&](const std::string& linha) { return m.ano <= 2016 ? cortada(linha, 12) : linha; };
+        const std::string cx = m.ano >= 2022 ? "|0220|CX|1||" : "|0220|CX|1|";
+        l.insert(l.end(), {"|0190|CX|CX|", "|0190|UN|UN|"});
+        if (m.outroItem) l.insert(l.end(), {item("|0200|1001|DIPIRONA 500MG 10 COMP|||UN|00|30049099||||17||"), cx});
+        l.push_back(item("|0200|1002|PARACETAMOL 750MG 20 COMP|||UN|00|30049099||||17||"));
+        l.insert(l.end(), static_cast<std::size_t>(m.conversoesCx), cx);
+        l.push_back("|0400|001|COMPRA PARA COMERCIALIZACAO|");
     }
     if (m.ano >= 2019) l.push_back("|B001|1|");
     l.push_back(m.entrada || m.energia ? "|C001|0|" : "|C001|1|");
@@ -137,6 +145,12 @@ TEST(ConfereLeiautesAnteriores, EachLayoutsLinesAreCheckedAsTodaysCutAtTheirCoun
          "registro C190, campo VL_ICMS: \"72,00\", a soma de VL_ICMS dos C170 da mesma combinação dá 70,00"},
         {{.ano = 2017, .entrada = true, .creditos = "138,00", .cartao = "S"},
          "registro 1010, campo IND_CART: \"S\", mas o arquivo não tem o registro 1601 ou 1600"},
+        // 0200 of 12 fields (layout 010) opens its item: two items may convert the same unit, one may not
+        // convert it twice
+        {{.ano = 2016, .entrada = true, .creditos = "138,00", .outroItem = true}, ""},
+        {{.ano = 2016, .entrada = true, .creditos = "138,00", .outroItem = true, .conversoesCx = 2},
+         "registro 0220, campo UNID_CONV: unidade \"CX\" repetida no mesmo item (item 1002)"},
+        {{.ano = 2019, .entrada = true, .creditos = "138,00", .outroItem = true}, ""},
     };
     for (const Caso& c : casos) {
         const std::vector<std::string> linhas = mes(c.mes);

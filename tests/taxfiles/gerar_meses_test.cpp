@@ -411,3 +411,42 @@ TEST(GerarMeses, AnOlderLayoutsEnergyBillCountsInTheSavedCredits)
             EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
     }
 }
+
+// A month of layout 010 (2016), whose 0200 has no CEST yet: each item's unit conversions are its own, so
+// items converting the same units publish, as a month of today's layout does.
+TEST(GerarMeses, EachItemsConversionsAreItsOwnInEveryLayout)
+{
+    DemoMovida demo;
+    struct Caso {
+        int ano;
+        const char* codVer;
+        std::size_t campos0200; // REG counted
+        const char* sql;
+    };
+    // 2016 asks the DIFAL apuração of DF, where the month's DIFAL goes (E300)
+    const char* difalDf =
+        "INSERT INTO CTB_APURA_ICMS_DIFAL (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT, "
+        "VLR_TOT_DEBITO, VLR_TOT_AJ_DEBITO, VLR_TOT_DEB_FECOP, VLR_TOT_CREDITO, VLR_TOT_CRED_FECOP, "
+        "VLR_TOT_AJ_CREDITO, VLR_TOT_DED, VLR_SLD_CREDOR_TRANSPORTAR) VALUES "
+        "(1, 1, 3, 2016, 'DF', 0, 0, 0, 0, 4.31, 0, 0, 0, 4.31)";
+    const Caso casos[] = {{2016, "010", 12, difalDf}, {2025, "019", 13, ""}};
+    for (const Caso& c : casos) {
+        const std::string ano = std::to_string(c.ano);
+        SCOPED_TRACE(ano);
+        demo.moveParaAno(c.ano);
+        if (*c.sql) demo.acrescenta(c.sql);
+        Saida s = demo.gera("1", "1", "01/03/" + ano, "31/03/" + ano);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        const std::vector<std::string> linhas = demo.publicado();
+        ASSERT_FALSE(linhas.empty());
+        EXPECT_EQ(camposLinha(linhas.front()).at(1), c.codVer);
+        const std::vector<std::string> itens = linhasDe(linhas, "0200");
+        ASSERT_EQ(itens.size(), 3u);
+        for (const std::string& l : itens)
+            EXPECT_EQ(camposLinha(l).size(), c.campos0200) << l;
+        // items 1001 and 1002 both convert 01 and CX
+        EXPECT_EQ(linhasDe(linhas, "0220").size(), 5u);
+        for (const std::string& p : confereArquivoSpedCompleto(demo.pasta() / publicados(demo.pasta()).front()))
+            ADD_FAILURE() << p;
+    }
+}

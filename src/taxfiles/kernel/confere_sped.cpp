@@ -410,17 +410,19 @@ std::string ConferenciaSped::hierarquia(long n, Registro& r, const std::string& 
     return documento;
 }
 
-// The registers whose older layouts are today's field list cut at their count (0220 before COD_BARRA;
-// C170 before VL_ABAT_NT; C500 before its NF3e fields; D100 before COD_MUN_ORIG and COD_MUN_DEST; 1010
-// before the GIAF answers): such a line is read as a current one whose missing fields are absent. They
-// are appended empty to v_, which makes them 0 in a sum and skips a rule that needs them;
-// camposNaLinha_ keeps where the line ended, so that none of them is required.
+// The registers whose older layouts are today's field list cut at their count (0200 before CEST; 0220
+// before COD_BARRA; C170 before VL_ABAT_NT; C500 before its NF3e fields; D100 before COD_MUN_ORIG and
+// COD_MUN_DEST; 1010 before the GIAF answers): such a line is read as a current one whose missing fields
+// are absent. They are appended empty to v_, which makes them 0 in a sum and skips a rule that needs them;
+// camposNaLinha_ keeps where the line ended, so that none of them is required. A 0200 must be read so:
+// the item it opens is what its 0220 conversions are kept per.
 bool ConferenciaSped::lidaPeloLeiauteAtual(const Registro& r)
 {
     camposNaLinha_ = v_.size();
     if (v_.size() == r.campos->size()) return true;
     const CodigoRegistro& reg = r.codigo;
-    const bool cortado = reg == "0220" || reg == "C170" || reg == "C500" || reg == "D100" || reg == "1010";
+    const bool cortado =
+        reg == "0200" || reg == "0220" || reg == "C170" || reg == "C500" || reg == "D100" || reg == "1010";
     if (!cortado || v_.size() > r.campos->size()) return false;
     v_.resize(r.campos->size());
     return true;

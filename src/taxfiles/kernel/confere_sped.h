@@ -3,7 +3,7 @@
 //
 // Errors (the official validator rejects them, or the file contradicts itself):
 //   - line frame "|REG|...|", known register, field count by the COD_VER of 0000; a line of an older
-//     layout that is today's cut at its count (0220, C170, C500, D100, 1010) checked as a current one
+//     layout that is today's cut at its count (0200, 0220, C170, C500, D100, 1010) checked as a current one
 //     without its missing fields, any other older line by its count only;
 //   - each filled field's form: numbers (digits, "," before at most the declared decimals, no
 //     thousands separator, a minus only where the field may be negative, at most its digits), dates
