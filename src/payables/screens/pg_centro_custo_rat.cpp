@@ -27,6 +27,7 @@
 #include "data/texto.h"
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/celula_valor.h"
 #include "payables/screens/eventos_grade.h"
 #include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_cred.h"
@@ -727,13 +728,8 @@ void PG_CENTRO_CUSTO_RAT::antesAtualizar(EdicaoCelula& e)
     }
     case 2:
     case 3: {
-        std::string recusa;
-        const auto numero = NumeroCelula(e.valor, recusa);
-        if (!numero) {
-            if (!recusa.empty()) MostraAdvertencia(recusa);
-            e.cancelar = true;
-            return;
-        }
+        const auto numero = ValorDigitadoCelula(*grade, e);
+        if (!numero) return;
         const bool percentual = e.coluna == 2;
         if (percentual ? numero->negativo() : ParteContraLinha(*numero, mVlrDespesa)) {
             MostraAdvertencia(kParteContraLinha);

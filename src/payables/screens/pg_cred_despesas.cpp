@@ -12,9 +12,10 @@
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/celula_valor.h"
+#include "payables/screens/eventos_grade.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
-#include "payables/screens/eventos_grade.h"
 #include "payables/screens/pg_cred_regras.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
@@ -218,9 +219,10 @@ void PG_CRED::TDBGridDespesas_BeforeColUpdate(EdicaoCelula& e)
     }
     case 2:
     case 3: {
-        // A text that is no number is kept as typed and changes nothing else. The other column is
-        // worked out from the amount as the cell now shows it.
-        const auto lido = LeValorExibido(e.valor.toStdString());
+        // An emptied cell is kept empty and changes nothing else; a text that is no number is refused.
+        // The other column is worked out from the amount as the cell now shows it.
+        if (e.valor.trimmed().isEmpty()) return;
+        const auto lido = ValorDigitadoCelula(*grade, e);
         if (!lido) return;
         const Decimal v = lido->arredondado(2);
         e.valor = u(padrao(v));

@@ -14,9 +14,10 @@
 #include "data/texto.h"
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/celula_valor.h"
+#include "payables/screens/eventos_grade.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
-#include "payables/screens/eventos_grade.h"
 #include "payables/screens/pg_cred_regras.h"
 #include "platform/data_hora.h"
 #include "shell/controles.h"
@@ -28,7 +29,7 @@ using namespace pgcred;
 namespace {
 
 // The documents array's columns: number, emission date, value, stock-entry link, stock invoice code.
-constexpr int kNfNumero = 1, kNfData = 2, kNfValor = 3, kNfVinculo = 4;
+constexpr int kNfNumero = 1, kNfData = 2, kNfValor = 3, kNfVinculo = 4, kNfCodigo = 5;
 
 // A document number as typed: digits only, at most what a whole number holds.
 std::optional<long long> numeroDocumento(const QString& texto)
@@ -47,6 +48,9 @@ void PG_CRED::ligaDocumentos()
     auto* grade = controle<GradeDados>("TDBGridNotasFiscais");
     grade->setToolTip(u("Informações dos documentos"));
     grade->pontoVirgula = true;
+    // The stock-entry link and its invoice code come with a linked invoice; the save and the
+    // right-button menu go by them.
+    grade->defineColunasSomenteLeitura({kNfVinculo - 1, kNfCodigo - 1});
     grade->BeforeColUpdate = [this](EdicaoCelula& e) {
         if (!pgcred::executaEvento([&] { TDBGridNotasFiscais_BeforeColUpdate(e); })) e.cancelar = true;
     };
@@ -115,11 +119,8 @@ void PG_CRED::TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e)
         if (auto d = DataHora::deTextoBr(Apara(e.valor.toStdString()))) e.valor = u(d->textoBr());
         break;
     case 2: {
-        const auto v = LeValorExibido(e.valor.toStdString());
-        if (!v) {
-            e.cancelar = true;
-            return;
-        }
+        const auto v = ValorDigitadoCelula(*grade, e);
+        if (!v) return;
         e.valor = u(padrao(*v));
         break;
     }

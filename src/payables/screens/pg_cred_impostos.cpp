@@ -15,6 +15,7 @@
 #include "data/texto.h"
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/celula_valor.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
 #include "payables/screens/pg_cred_regras.h"
@@ -93,6 +94,10 @@ void PG_CRED::ligaImpostos()
     };
     grade->ButtonClick = [this](int) { DBG_IMPOSTO_ButtonClick(); };
     grade->defineColunasBotao({kCodigo - 1});
+    // A row's tax is chosen from the tax list (the button of its code cell), never typed: a code
+    // typed over a row would keep the former tax's name, rate and deduction. Its own rate is the
+    // catalogue's, which the recalculation applies.
+    grade->defineColunasSomenteLeitura({kCodigo - 1, kNomeImposto - 1, kOriginal - 1});
     auto* eventos = new EventosImpostos(*this);
     eventosImpostos_ = eventos;
     grade->installEventFilter(eventos);
@@ -110,6 +115,11 @@ void PG_CRED::DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e)
         return;
     }
     const int r = e.linha;
+    const bool numerica = e.coluna + 1 == kBase || e.coluna + 1 == kTaxa || e.coluna + 1 == kValor;
+    // An empty cell reads 0; a text that is no number is refused, never read as 0.
+    if (numerica && !e.valor.trimmed().isEmpty() &&
+        !ValorDigitadoCelula(*controle<GradeDados>("DBG_IMPOSTO"), e))
+        return;
     // The row's numbers, the edited cell with its new text.
     auto numero = [&](int coluna) {
         return ValorExibidoOuZero(coluna == e.coluna + 1 ? e.valor.toStdString()
@@ -118,8 +128,7 @@ void PG_CRED::DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e)
     auto escreve = [&](int coluna, const Decimal& v) { mArrayImpostos.SetValue(r, coluna, padrao(v)); };
     // A negative base, rate or value would withhold less than nothing and hide the other taxes'
     // payables behind a total of 0.
-    if ((e.coluna + 1 == kBase || e.coluna + 1 == kTaxa || e.coluna + 1 == kValor) &&
-        numero(e.coluna + 1).negativo()) {
+    if (numerica && numero(e.coluna + 1).negativo()) {
         MostraAdvertencia("Valor do imposto não pode ser negativo.");
         e.cancelar = true;
         return;
@@ -213,6 +222,9 @@ void PG_CRED::SelecionaImpostos()
         }
     }
     const std::string base = padrao(valorTela(controle<QLineEdit>("Txt_Valor")->text()));
+    // A tax already on a row is not written again (its place in the sequence stays empty): named in
+    // one warning after the others are added.
+    std::string repetidos;
     int r = primeira;
     for (int k = 1; k <= escolha.UpperBound(1); ++k, ++r) {
         const std::string codigo = codigoEscolhido(k);
@@ -221,10 +233,16 @@ void PG_CRED::SelecionaImpostos()
         const auto cd = Decimal::deTexto(codigo);
         if (!cd) continue;
         const long long valorCodigo = cd->paraInteiro();
-        bool repetido = false;
-        for (int l = 1; l <= mArrayImpostos.UpperBound(1) && !repetido; ++l)
-            repetido = temCodigo(l) && numeroTexto(u(celula(mArrayImpostos, l, kCodigo))) == valorCodigo;
-        if (repetido) continue;
+        int linhaRepetida = 0;
+        for (int l = 1; l <= mArrayImpostos.UpperBound(1) && linhaRepetida == 0; ++l)
+            if (temCodigo(l) && numeroTexto(u(celula(mArrayImpostos, l, kCodigo))) == valorCodigo)
+                linhaRepetida = l;
+        if (linhaRepetida != 0) {
+            repetidos += "\r\n" + Apara(celula(mArrayImpostos, linhaRepetida, kCodigo)) + " - " +
+                         Apara(celula(mArrayImpostos, linhaRepetida, kNomeImposto)) + " (linha " +
+                         std::to_string(linhaRepetida) + ")";
+            continue;
+        }
         db::Recordset rs =
             AbreConsulta("SELECT CD_CTR, DS_IMP, CASE WHEN ISNULL(FLAG_DEDUCAO, 0) = 0 THEN "
                          "'Não' ELSE 'Sim' END AS FLAG_DEDUCAO FROM GLB_IMPOSTOS WHERE CD_CTR = " +
@@ -244,6 +262,8 @@ void PG_CRED::SelecionaImpostos()
         mArrayImpostos.SetValue(r, kOriginal, "0,00");
     }
     grade->modelo()->recarrega();
+    if (!repetidos.empty())
+        MostraAdvertencia("Imposto já informado em outra linha, não incluído novamente:" + repetidos);
 }
 
 void PG_CRED::CmdPesquisaImposto_Click()

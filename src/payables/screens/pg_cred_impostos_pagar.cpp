@@ -60,7 +60,12 @@ enum ColunaDup : int {
     kCdHist = 10
 };
 
+// Columns of the title's tax array mArrayImpostos (a row of it and of the proposal are the same tax).
+constexpr int kImpostoCodigo = 1, kImpostoNome = 2;
+
 constexpr const char* kSemRetencoes = "Não foi possível gravar as Retenções, Verifique!";
+constexpr const char* kPropostaMudou =
+    "Os impostos retidos do título mudaram desde a proposta das duplicatas. Grave novamente.";
 
 long long inteiroCelula(const ArrayGrade& a, int linha, int coluna)
 {
@@ -117,6 +122,10 @@ void PG_CRED::montaPainelDupImpostos()
     grade->setToolTip(u("Impostos a serem descontados no pagto da duplicata"));
     grade->defineColunas({u("Código"), u("Imposto"), u("Valor Retido"), u("Vencimento"), u("Fornecedor"),
                           u("Despesa"), u("Histórico"), u("Cd.Desp."), u("Cd.Forn."), u("Cd.Hist.")});
+    // Only the due dates are the user's: the rest comes from the title's taxes and the tax catalogue,
+    // and the save takes the tax, its name and amount from the title's tax row.
+    grade->defineColunasSomenteLeitura({kCodigo - 1, kNomeImposto - 1, kValor - 1, kFornecedor - 1,
+                                        kDespesa - 1, kHistorico - 1, kCdDesp - 1, kCdForn - 1, kCdHist - 1});
     grade->setWordWrap(false);
     l->addWidget(grade, 1);
     auto* rodape = new QHBoxLayout;
@@ -327,6 +336,18 @@ bool PG_CRED::GravaDuplicatasImpostos(std::string& mensagem)
             inteiroCelula(mArrayDupImpostos, i, kCdForn) == 0 ||
             inteiroCelula(mArrayDupImpostos, i, kCdHist) == 0)
             continue;
+        // The tax, its name and amount are the title's tax row's, which the title itself stores; the
+        // proposal only shows them, and a proposal that no longer shows them is not written.
+        const Decimal valor = ValorRetido(mArrayImpostos, i);
+        const std::string codigo = celula(mArrayImpostos, i, kImpostoCodigo),
+                          nomeImposto = celula(mArrayImpostos, i, kImpostoNome);
+        if (valor <= Decimal(0) || codigo != celula(mArrayDupImpostos, i, kCodigo) ||
+            nomeImposto != celula(mArrayDupImpostos, i, kNomeImposto) ||
+            padrao(valor) != padrao(ValorExibidoOuZero(celula(mArrayDupImpostos, i, kValor)))) {
+            mensagem = kPropostaMudou;
+            return false;
+        }
+        const long long codigoImposto = numeroTexto(u(codigo));
         const auto vencimento = DataHora::deTextoBr(Apara(celula(mArrayDupImpostos, i, kVencimento)));
         if (!vencimento) {
             mensagem =
@@ -334,7 +355,6 @@ bool PG_CRED::GravaDuplicatasImpostos(std::string& mensagem)
                 "retidos .";
             return false;
         }
-        const Decimal valor = ValorExibidoOuZero(celula(mArrayDupImpostos, i, kValor));
         db::Recordset titulos = CriaMatrizTitulos(), despesas = CriaMatrizDespesas(),
                       documentos = CriaMatrizDocumentos(), impostos = CriaMatrizImpostos();
         titulos.addNew();
@@ -343,15 +363,14 @@ bool PG_CRED::GravaDuplicatasImpostos(std::string& mensagem)
         titulos["VLR_DP"] = db::Valor(valor);
         titulos["VLR_DESC"] = db::Valor(Decimal(0));
         titulos["VLR_DEVOLUCAO"] = db::Valor(Decimal(0));
-        titulos["NR_TIT"] =
-            db::Valor(numeroNota + " - " + inicio(celula(mArrayDupImpostos, i, kNomeImposto), 5));
+        titulos["NR_TIT"] = db::Valor(numeroNota + " - " + inicio(nomeImposto, 5));
         if (emissao) titulos["DT_EMIS"] = db::Valor(*emissao);
         titulos["CD_HIST"] = db::Valor(Decimal(inteiroCelula(mArrayDupImpostos, i, kCdHist)));
         titulos["VLR_DESP_OUTR"] = db::Valor(Decimal(0));
         titulos["HIST"] = db::Valor(historico);
         titulos["CD_BARRAS"] = db::Valor(std::string());
         titulos["VLR_JUROS"] = db::Valor(Decimal(0));
-        titulos["CD_IMPOSTO"] = db::Valor(Decimal(inteiroCelula(mArrayDupImpostos, i, kCodigo)));
+        titulos["CD_IMPOSTO"] = db::Valor(Decimal(codigoImposto));
         titulos.update();
         if (mParcelaUnica) {
             despesas.addNew();
@@ -389,9 +408,8 @@ bool PG_CRED::GravaDuplicatasImpostos(std::string& mensagem)
         // Every false of the writer undoes the whole save: no title goes without its tax payable.
         if (!GeraContasPagar(titulos, despesas, documentos, impostos, a)) return false;
         resultado = true;
-        if (!GeraAssociacaoDuplicatasDupImpRetidos(
-                mCdPgCredGravado, a.cdPgCredParc1,
-                static_cast<int>(inteiroCelula(mArrayDupImpostos, i, kCodigo))))
+        if (!GeraAssociacaoDuplicatasDupImpRetidos(mCdPgCredGravado, a.cdPgCredParc1,
+                                                   static_cast<int>(codigoImposto)))
             return false;
     }
     return resultado;

@@ -26,10 +26,11 @@
 #include "payables/engines/contas_pagar.h"
 #include "payables/engines/matrizes.h"
 #include "payables/engines/rateio.h"
+#include "payables/screens/celula_valor.h"
+#include "payables/screens/eventos_grade.h"
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
-#include "payables/screens/eventos_grade.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 
@@ -146,7 +147,7 @@ void PG_CRED::montaPainelReplicacao()
     volta->setObjectName("CMD_VLT_DUPL");
     g->addWidget(volta, 5, 5);
 
-    grade->BeforeColUpdate = [](EdicaoCelula& e) {
+    grade->BeforeColUpdate = [grade](EdicaoCelula& e) {
         if (e.coluna == 1) {
             if (!dataValida(e.valor.toStdString())) {
                 MostraDataInvalida();
@@ -154,8 +155,8 @@ void PG_CRED::montaPainelReplicacao()
                 return;
             }
             e.valor = u(dataValida(e.valor.toStdString())->textoBr());
-        } else if (e.coluna == 2) {
-            if (auto v = LeValorExibido(e.valor.toStdString())) e.valor = u(padrao(*v));
+        } else if (e.coluna == 2 && !e.valor.trimmed().isEmpty()) {
+            if (auto v = ValorDigitadoCelula(*grade, e)) e.valor = u(padrao(*v));
         }
     };
     grade->AfterUpdate = grade->AfterInsert = grade->AfterDelete = [this] { totalizaReplicacao(); };

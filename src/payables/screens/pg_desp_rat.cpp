@@ -28,6 +28,7 @@
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/rateio.h"
+#include "payables/screens/celula_valor.h"
 #include "payables/screens/eventos_grade.h"
 #include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_centro_custo_rat.h"
@@ -636,13 +637,8 @@ void PG_DESP_RAT::antesAtualizarDespesa(EdicaoCelula& e)
     }
     case 2:
     case 3: {
-        std::string recusa;
-        const auto v = NumeroCelula(e.valor, recusa);
-        if (!v) {
-            if (!recusa.empty()) MostraAdvertencia(recusa);
-            e.cancelar = true;
-            return;
-        }
+        const auto v = ValorDigitadoCelula(*grade, e);
+        if (!v) return;
         // An amount on a total of 0 gives no percentage: the percentage cell stays as it is.
         if (e.coluna == 3 && total.zero()) {
             e.valor = u(padrao(*v));

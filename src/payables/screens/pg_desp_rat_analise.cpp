@@ -21,6 +21,7 @@
 #include "data/versao.h"
 #include "payables/engines/bloqueios.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/celula_valor.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
@@ -303,13 +304,8 @@ void PG_DESP_RAT::antesAtualizarNota(EdicaoCelula& e)
         if (auto d = DataHora::deTextoBr(e.valor.trimmed().toStdString())) e.valor = u(d->textoBr());
         return;
     case 2: {
-        std::string recusa;
-        if (auto v = NumeroCelula(e.valor, recusa)) {
+        if (auto v = ValorDigitadoCelula(*controle<GradeDados>("TDBGridNotasFiscais"), e))
             e.valor = u(padrao(*v));
-        } else {
-            if (!recusa.empty()) MostraAdvertencia(recusa);
-            e.cancelar = true;
-        }
         return;
     }
     default:

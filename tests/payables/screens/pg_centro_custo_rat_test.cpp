@@ -367,6 +367,9 @@ struct CasoDivisao {
 };
 const char* kNaoConfere = "Valor do rateio de centro de custo não confere com o valor total da despesa.";
 const char* kDigitos = "O valor informado tem mais de 15 dígitos significativos.";
+const char* kValorNaoNumero =
+    "O valor digitado em \"Valor Rateio\" (linha 1) não é um número: 1,000,00\r\n\r\n"
+    "Digite o valor sem separador de milhar, como 1000,00.";
 } // namespace
 
 class DivisaoCentroCusto : public TelaCentroCusto, public ::testing::WithParamInterface<CasoDivisao> {};
@@ -417,14 +420,17 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, DivisaoCentroCusto,
     ::testing::Values(
         // 150,00 on centre 4 and 50,00 on a row without a code: the total reads 150,00, not 200,00.
-        CasoDivisao{"linha_sem_codigo_nao_conta", {}, {{2, 3, "50", true, nullptr}}, "150,00", {}, {kNaoConfere}},
-        // "Código interno" is not typed: 42 (no postings), 999 (none) and "abc" are refused.
+        CasoDivisao{
+            "linha_sem_codigo_nao_conta", {}, {{2, 3, "50", true, nullptr}}, "150,00", {}, {kNaoConfere}},
+        // "Código interno" is not typed: 42 (no postings), 999 (none) and "abc" are refused; an amount
+        // that is no number is refused naming its cell.
         CasoDivisao{"codigo_interno_e_do_programa",
                     {},
                     {{1, 4, "42", false, nullptr},
                      {1, 4, "999", false, nullptr},
                      {1, 4, "abc", false, nullptr},
                      {1, 1, "OUTRO", false, nullptr},
+                     {1, 3, "1,000,00", false, kValorNaoNumero},
                      {1, 3, "200", true, nullptr}},
                     "200,00",
                     {"40|200"},

@@ -218,14 +218,19 @@ TEST_F(DespesasPgCred, CellChecks)
         ui.caixas.clear();
     }
 
-    // A percentage sets the value and a value the percentage; a text that is no number changes nothing.
+    // A percentage sets the value and a value the percentage; a text that is no number is refused,
+    // naming the cell, and changes nothing.
     EXPECT_TRUE(grade()->editaCelula(1, 2, "25"));
     EXPECT_EQ(grade()->celula(1, 2), "25,00");
     EXPECT_EQ(grade()->celula(1, 3), "50,00");
     EXPECT_TRUE(grade()->editaCelula(1, 3, "33,333"));
     EXPECT_EQ(grade()->celula(1, 3), "33,33");
     EXPECT_EQ(grade()->celula(1, 2), "16,67");
-    EXPECT_TRUE(grade()->editaCelula(1, 2, "x"));
+    EXPECT_FALSE(grade()->editaCelula(1, 2, "x"));
+    EXPECT_EQ(ui.textos(),
+              std::vector<std::string>{"O valor digitado em \"% Perc\" (linha 1) não é um número: x\r\n\r\n"
+                                       "Digite o valor sem separador de milhar, como 1000,00."});
+    EXPECT_EQ(grade()->celula(1, 2), "16,67");
     EXPECT_EQ(grade()->celula(1, 3), "33,33");
     // The value follows the percentage as shown: 33,335 shows 33,34, which is 66,68 of 200,00.
     EXPECT_TRUE(grade()->editaCelula(1, 2, "33,335"));

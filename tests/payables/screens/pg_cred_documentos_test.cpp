@@ -70,7 +70,11 @@ TEST_F(DocumentosPgCred, CellFormsAndTextsThatAreNoNumber)
         EXPECT_EQ(grade()->editaCelula(3, c.coluna, c.digitado), c.aceito) << c.digitado;
         EXPECT_EQ(nf(3, c.coluna), c.celula) << c.digitado;
     }
-    EXPECT_TRUE(ui.textos().empty());
+    // Only the amount that is no number says so: no amount is dropped without a word.
+    EXPECT_EQ(ui.textos(),
+              std::vector<std::string>{"O valor digitado em \"Valor Nota\" (linha 3) não é um número: "
+                                       "15x\r\n\r\nDigite o valor sem separador de milhar, como "
+                                       "1000,00."});
     // The documents total follows every accepted value.
     EXPECT_EQ(rotulo("LBL_TOT_NF"), "1.500,50");
 

@@ -8,7 +8,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "fixture_pg_cred.h"
 #include "platform/caixa_mascara.h"
@@ -178,7 +180,11 @@ TEST_F(ImpostosPgCred, CellRulesKeepBaseRateAndValueTogether)
     // A value of 0 zeroes base and rate; a value over a base of 0 leaves the rate.
     EXPECT_TRUE(g->editaCelula(1, 4, "0"));
     EXPECT_EQ(linha(), (V{"0,00", "0,00", "0,00"}));
-    EXPECT_TRUE(g->editaCelula(1, 3, "abc"));
+    // A rate that is no number is refused (an empty one reads 0).
+    EXPECT_FALSE(g->editaCelula(1, 3, "abc"));
+    EXPECT_EQ(ui.caixas.back().texto,
+              "O valor digitado em \"% cobrado\" (linha 1) não é um número: abc\r\n\r\n"
+              "Digite o valor sem separador de milhar, como 1000,00.");
     EXPECT_TRUE(g->editaCelula(1, 4, "7"));
     EXPECT_EQ(linha(), (V{"0,00", "0,00", "7,00"}));
     EXPECT_TRUE(g->editaCelula(1, 2, " "));
@@ -251,15 +257,20 @@ TEST_F(ImpostosPgCred, TheSearchAddsTaxesAfterTheReplaceQuestion)
     EXPECT_EQ(linhaArray(tela->mArrayImpostos, 2)[0], "00002");
     EXPECT_EQ(linhaArray(tela->mArrayImpostos, 2)[5], "Sim");
 
-    // No: added after the rows; a tax already held keeps its place in the sequence empty; an unknown
-    // code is skipped. The cell's button opens the same search.
+    // No: added after the rows; a tax already held on another row is refused, named in a warning, and
+    // keeps its place in the sequence empty; an unknown code is skipped. The cell's button opens the
+    // same search.
     escolha = {2, 1, 99, 5};
     ui.respostasCaixa.push_back(vbNo);
     g->setCurrentIndex(g->modelo()->index(0, 0));
     ASSERT_NE(g->botaoCelula(), nullptr);
     EXPECT_TRUE(g->botaoCelula()->isVisibleTo(g));
     g->botaoCelula()->click();
-    EXPECT_EQ(ui.caixas.back().texto, "Deseja Substituir os itens existente pela nova seleção?");
+    ASSERT_GE(ui.caixas.size(), 2u);
+    EXPECT_EQ(ui.caixas[ui.caixas.size() - 2].texto,
+              "Deseja Substituir os itens existente pela nova seleção?");
+    EXPECT_EQ(ui.caixas.back().texto,
+              "Imposto já informado em outra linha, não incluído novamente:\r\n00002 - PIS (linha 2)");
     std::vector<std::string> codigos;
     for (int r = 1; r <= tela->mArrayImpostos.UpperBound(1); ++r)
         codigos.push_back(tela->mArrayImpostos.Value(r, 1).textoOu(""));
@@ -283,6 +294,87 @@ TEST_F(ImpostosPgCred, TheSearchAddsTaxesAfterTheReplaceQuestion)
     tela->DBG_IMPOSTO_ButtonClick();
     EXPECT_EQ(pesquisas, antes);
     gExibePesquisa = anterior;
+}
+
+// Which cells of the title's grids take typing: a tax's code, name and own rate, the documents'
+// stock-entry link and its invoice code, and everything of the tax-payables proposal but its due
+// date are the program's; typed into, they are refused and keep what they hold.
+TEST_F(ImpostosPgCred, TheColumnsTheProgramFillsTakeNoTyping)
+{
+    digitaTitulo();
+    taxasDoTitulo();
+    imposto(2, {"0004", "ISS", "300,00", "2,00", "6,00", "Não", "2,00"});
+    tela->mArrayNotasFiscais.SetValue(1, 4, "NAO");
+    tela->mArrayNotasFiscais.SetValue(1, 5, "0");
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    const struct {
+        const char* grade;
+        std::vector<int> digitaveis;
+    } grades[] = {
+        {"DBG_IMPOSTO", {2, 3, 4, 5}},
+        {"TDBGridNotasFiscais", {0, 1, 2}},
+        {"TDB_GERAR_DUP_IMPOSTOS", {3}},
+    };
+    for (const auto& g : grades) {
+        GradeDados* grade = this->grade(g.grade);
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            SCOPED_TRACE(std::string(g.grade) + " " + std::to_string(c));
+            const bool digitavel = std::count(g.digitaveis.begin(), g.digitaveis.end(), c) > 0;
+            EXPECT_EQ((grade->model()->flags(grade->model()->index(0, c)) & Qt::ItemIsEditable) != 0,
+                      digitavel);
+            if (digitavel) continue;
+            const QString antes = grade->celula(1, c);
+            EXPECT_FALSE(grade->editaCelula(1, c, "3"));
+            EXPECT_EQ(grade->celula(1, c), antes);
+        }
+    }
+    // The ISS row's "Valor Retido" in the proposal, clicked and typed over: nothing opens or changes.
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    GradeDados* proposta = grade("TDB_GERAR_DUP_IMPOSTOS");
+    proposta->setFocus();
+    proposta->setCurrentIndex(proposta->model()->index(1, 2));
+    QTest::keyClicks(proposta, "50");
+    QTest::keyClick(proposta, Qt::Key_Return);
+    EXPECT_EQ(proposta->celula(2, 2), "6,00");
+    EXPECT_EQ(proposta->viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+// A row's tax is set only by choosing it from the list: "3" typed over the ISS row's code, or "QQQ"
+// over the IRRF row's name, reaches neither row, and the save withholds and pays IRRF and ISS.
+TEST_F(ImpostosPgCred, ATaxIsChosenNotTyped)
+{
+    digitaTitulo();
+    imposto(1, {"0001", "IRRF", "300,00", "1,50", "4,50", "Sim", "1,50"});
+    imposto(2, {"0004", "ISS", "300,00", "2,00", "6,00", "Não", "2,00"});
+    tela->TotalizaImpostos();
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    GradeDados* g = grade("DBG_IMPOSTO");
+    g->setFocus();
+    for (auto [linha, coluna, texto] : {std::tuple{1, 0, "3"}, {0, 1, "QQQ"}}) {
+        g->setCurrentIndex(g->model()->index(linha, coluna));
+        QTest::keyClicks(g, texto);
+        QTest::keyClick(g, Qt::Key_Return);
+    }
+    EXPECT_EQ(linhaArray(tela->mArrayImpostos, 1),
+              (V{"0001", "IRRF", "300,00", "1,50", "4,50", "Sim", "1,50"}));
+    EXPECT_EQ(linhaArray(tela->mArrayImpostos, 2),
+              (V{"0004", "ISS", "300,00", "2,00", "6,00", "Não", "2,00"}));
+    tela->hide();
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    const std::string titulo = chaveDoTitulo();
+    EXPECT_EQ(linhas("PG_CRED_IMPOSTO", "CD_IMP, VLR_IMP", "CD_IMP", "CD_PG_CRED = " + titulo),
+              (V{"1|4.5", "4|6"}));
+    EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_IMPOSTO", "CD_IMPOSTO"), (V{"1", "4"}));
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "NR_TIT", "CD_PG_CRED > " + titulo),
+              (V{"900 - IRRF", "900 - ISS"}));
 }
 
 TEST_F(ImpostosPgCred, ATypedLinkedTaxSetsTheDueDateAndTheExpenseLine)
@@ -443,6 +535,54 @@ TEST_F(ImpostosPgCred, ARefusedOrMissingPayableWritesNothingAndKeepsTheTitle)
         EXPECT_EQ(tela->mEstado, 2);
         EXPECT_EQ(texto("Txt_Titulo"), "900");
     }
+}
+
+// The proposal shows the title's taxes; the save takes each payable's tax, name and amount from the
+// title's tax row, and only the due date from the proposal. A proposal that no longer shows the
+// title's taxes is not written.
+TEST_F(ImpostosPgCred, ThePayablesTakeTheTitlesTaxesAndTheTypedDueDates)
+{
+    digitaTitulo();
+    taxasDoTitulo();
+    imposto(2, {"0004", "ISS", "300,00", "2,00", "6,00", "Não", "2,00"});
+    tela->TotalizaImpostos();
+    const auto antes = estadoTabelas();
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    // A withheld amount changed behind the proposal: refused, nothing written, the title kept.
+    tela->mArrayImpostos.SetValue(2, 5, "50,00");
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    EXPECT_EQ(ui.caixas.back().texto,
+              "Os impostos retidos do título mudaram desde a proposta das duplicatas. Grave novamente.");
+    EXPECT_EQ(estadoTabelas(), antes);
+    EXPECT_TRUE(painel()->isHidden());
+    EXPECT_EQ(texto("Txt_Titulo"), "900");
+    tela->mArrayImpostos.SetValue(2, 5, "6,00");
+
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    GradeDados* proposta = grade("TDB_GERAR_DUP_IMPOSTOS");
+    ASSERT_TRUE(proposta->editaCelula(2, 3, "25/03/2024"));
+    // Cells the grid does not let the user type, changed however: the save does not read them.
+    tela->mArrayDupImpostos.SetValue(2, 1, "0003");
+    tela->mArrayDupImpostos.SetValue(2, 2, "QQQ");
+    tela->mArrayDupImpostos.SetValue(2, 3, "50,00");
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    EXPECT_EQ(ui.caixas.back().texto,
+              "Os impostos retidos do título mudaram desde a proposta das duplicatas. Grave novamente.");
+    EXPECT_EQ(estadoTabelas(), antes);
+
+    grava();
+    ASSERT_FALSE(painel()->isHidden());
+    ASSERT_TRUE(proposta->editaCelula(2, 3, "25/03/2024"));
+    tela->CMD_EFETUAR_GRAVACAO_Click();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    const std::string titulo = chaveDoTitulo();
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT, VLR_DP, DT_VENCTO, CD_FORN", "CD_PG_CRED", "CD_PG_CRED > " + titulo),
+              (V{"900 - IRRF|4.5|20/03/2024|20", "900 - ISS|6|25/03/2024|21"}));
+    EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_IMPOSTO", "CD_IMPOSTO"), (V{"1", "4"}));
+    EXPECT_EQ(linhas("PG_DESP_RAT", "CD_DESP_REC, VLR_DESP", "CD_RAT_DESP"),
+              (V{"300|300", "301|4.5", "302|6"}));
 }
 
 TEST_F(ImpostosPgCred, CancellingTaxPayablesFromTheTab)

@@ -105,6 +105,12 @@ TEST_F(ReplicacaoPgCred, WritesOneForecastPerRowAndRefusesASecondReplication)
     EXPECT_TRUE(grade->editaCelula(1, 2, "60"));
     EXPECT_EQ(grade->celula(1, 2), "60,00");
     EXPECT_EQ(rotulo("LBL_TOTAL_PARC"), "160,00");
+    EXPECT_FALSE(grade->editaCelula(1, 2, "1,000,00"));
+    EXPECT_EQ(ui.caixas.back().texto,
+              "O valor digitado em \"Valor\" (linha 1) não é um número: 1,000,00\r\n\r\n"
+              "Digite o valor sem separador de milhar, como 1000,00.");
+    EXPECT_EQ(grade->celula(1, 2), "60,00");
+    EXPECT_EQ(rotulo("LBL_TOTAL_PARC"), "160,00");
 
     grava();
     EXPECT_EQ(ui.caixas[ui.caixas.size() - 1].texto,

@@ -292,6 +292,10 @@ TEST_F(TelaDespRat, DocumentsAreCorrectedForTheTitlesYearOnly)
     EXPECT_FALSE(notas->editaCelula(3, 0, "ABC"));
     EXPECT_TRUE(notas->editaCelula(3, 0, "123"));
     EXPECT_EQ(notas->celula(3, 0), "000123");
+    EXPECT_FALSE(notas->editaCelula(3, 2, "abc"));
+    EXPECT_EQ(ui.caixas.back().texto,
+              "O valor digitado em \"Valor Nota\" (linha 3) não é um número: abc\r\n\r\n"
+              "Digite o valor sem separador de milhar, como 1000,00.");
     EXPECT_TRUE(notas->editaCelula(3, 2, "1,5"));
     EXPECT_EQ(notas->celula(3, 2), "1,50");
     // A value without a number is not saved, so it is not counted.
@@ -550,25 +554,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CasoBloqueio>& i) { return std::string(i.param.nome); });
 
 // A number of more than 15 significant digits, or one that applied to the invoice total (1.000,00)
-// gives more than a cell holds, is refused in its cell with a message; more decimals are rounded.
+// gives more than a cell holds, is refused in its cell with a message; more decimals are rounded. A
+// text that is no number ("1.000,00" typed with the points as commas) is refused naming the cell.
 TEST_F(TelaDespRat, ACellRefusesANumberItCannotHold)
 {
     carrega(2400001);
     tela->Acao_momento();
     const char* digitos = "O valor informado tem mais de 15 dígitos significativos.";
+    const std::string naoNumero = "O valor digitado em \"% Perc\" (linha 1) não é um número: 1,000,00\r\n\r\n"
+                                  "Digite o valor sem separador de milhar, como 1000,00.";
     struct Caso {
         int coluna;
         std::string digitado;
         const char* mensagem;    // nullptr: accepted
         const char* percentual, *valor; // the line's cells afterwards
     };
-    for (const Caso& c :
-         {Caso{2, "99999999999999999999999999,99", digitos, "50,00", "500,00"},
-          Caso{2, std::string(40, '9'), digitos, "50,00", "500,00"},
-          Caso{3, "12345678901234,5", digitos, "50,00", "500,00"},
-          Caso{2, "9999999999999,99", kRecusaLimiteCelula, "50,00", "500,00"},
-          Caso{3, "1234567890123,456", nullptr, "123.456.789.012,35", "1.234.567.890.123,46"},
-          Caso{2, "12,3456", nullptr, "12,35", "123,46"}}) {
+    for (const Caso& c : {Caso{2, "99999999999999999999999999,99", digitos, "50,00", "500,00"},
+                          Caso{2, std::string(40, '9'), digitos, "50,00", "500,00"},
+                          Caso{3, "12345678901234,5", digitos, "50,00", "500,00"},
+                          Caso{2, "9999999999999,99", kRecusaLimiteCelula, "50,00", "500,00"},
+                          Caso{2, "1,000,00", naoNumero.c_str(), "50,00", "500,00"},
+                          Caso{3, "1234567890123,456", nullptr, "123.456.789.012,35", "1.234.567.890.123,46"},
+                          Caso{2, "12,3456", nullptr, "12,35", "123,46"}}) {
         const size_t caixas = ui.caixas.size();
         EXPECT_EQ(despesas()->editaCelula(1, c.coluna, u(c.digitado)), c.mensagem == nullptr) << c.digitado;
         if (c.mensagem) {
