@@ -396,14 +396,17 @@ TEST_F(Geracao, NfceQuestionAnsweredNoWritesNothing)
 // the files, though the NFC-e's day has no map; a coupon of that day without its map still stops the run.
 TEST_F(Geracao, NfceQuestionAnsweredYesNeedsNoMapForTheNfceDay)
 {
-    const std::string nfce = "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
-                             "(1, 2, 41, 3, '2024-03-25', 0, 1)";
+    const std::string nfce =
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+        "(1, 2, 41, 3, '2024-03-25', 0, 1)";
     struct Caso {
         const char* cupom; // a coupon of the same day, or none
         std::vector<std::string> arquivos;
         const char* mapa; // the missing map named, or none
     } casos[] = {
-        {"", {"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt", "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt"}, ""},
+        {"",
+         {"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt", "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt"},
+         ""},
         {"INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
          "(1, 2, 42, 3, '2024-03-25', 0, 0)",
          {"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt"},

@@ -353,8 +353,8 @@ std::string SqlMapaResumoFaltando(const OpcoesGeracao& o, const std::string& fil
            "PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
            empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
            ") AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND ISNULL(PDV_CX.FLAG_NFCE,0) = 0 AND "
-           "ISNULL(PDV_CX.CX_IMPORTACAO,0) = 0 AND PDV_MAPA_RESUMO.CD_FILIAL IS NULL ORDER BY PDV_VD.CD_FILIAL, "
-           "DIA, PDV_VD.CD_CX";
+           "ISNULL(PDV_CX.CX_IMPORTACAO,0) = 0 AND PDV_MAPA_RESUMO.CD_FILIAL IS NULL "
+           "ORDER BY PDV_VD.CD_FILIAL, DIA, PDV_VD.CD_CX";
 }
 
 std::string BuscaFiliaisCnpj(ContextoGeracao& g, const std::string& cnpj)

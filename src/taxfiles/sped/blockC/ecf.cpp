@@ -146,7 +146,8 @@ void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
     // by NFC-e has no reduction Z of its own to declare. Only the period's days are judged: a later
     // month's maps wait for their own run.
     long long afetadas = 0;
-    AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"0"}, CondicaoMapasComCupom(o, filiais), afetadas, true);
+    AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"0"}, CondicaoMapasComCupom(o, filiais), afetadas,
+                     true);
     AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"1"}, CondicaoMapasSomenteNfce(o, filiais), afetadas,
                      true);
     for (const MapaSemVenda& m : semVenda)
