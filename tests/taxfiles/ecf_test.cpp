@@ -117,7 +117,15 @@ TEST_F(Ecf, ProfileAWritesEachPrinterWithItsReductionsCouponsAndTotals)
                   "|C490|000|5102|18,00|100,00|100,00|18,00||",
                   "|C490|030|5102|0|10,00|0|0||",
                   "|C490|060|5405|0|20,00|0|0||",
-                  // till 6 moved to NFC-e on day 10: its days 5 and 8 remain
+                  // day 7's map was marked NFC-e, but the till printed coupon 504 that day: its reduction
+                  // Z is declared
+                  "|C405|07032024|1|9|1250|50010,00|10,00|",
+                  "|C410|0|0|",
+                  "|C420|T1800|10,00|1||",
+                  "|C460|2D|00|504|07032024|10,00|0,00|0,00|||",
+                  "|C470|701|1|0|01|10,00|000|5102|18,00|0,00|0,00|",
+                  "|C490|000|5102|18,00|10,00|10,00|1,80||",
+                  // till 6 sold only by NFC-e on days 10 and 12: its days 5 and 8 remain
                   "|C400|2D|0|BE0000000006|6|",
                   "|C405|05032024|1|2|20|20,00|10,00|",
                   "|C410|0|0|",
@@ -141,8 +149,8 @@ TEST_F(Ecf, ProfileAWritesEachPrinterWithItsReductionsCouponsAndTotals)
                   "|C490|060|5405|0|5,00|0|0||",
               }));
     EXPECT_EQ(g.qtdReg("C400"), 4);
-    EXPECT_EQ(g.qtdReg("C470"), 7);
-    EXPECT_EQ(g.qtdLinBloco('C'), 41);
+    EXPECT_EQ(g.qtdReg("C470"), 8);
+    EXPECT_EQ(g.qtdLinBloco('C'), 47);
 }
 
 TEST_F(Ecf, ProfileBWritesTheItemsUnderEachTotalizer)
@@ -192,16 +200,16 @@ TEST_F(Ecf, ServicesWriteTheStoredGrossSalesAndTheIssTotalizers)
     }
     EXPECT_EQ(tela.status[1], "Exportando Mapa resumo Filial 001 Caixa: 5 dia 05/03/2024 Aguarde ...");
     EXPECT_EQ(de(l, {"C405"})[1], "|C405|05032024|1|7|1234|50000,00|488,50|");
-    EXPECT_EQ(de(l, {"C420"}),
-              (Linhas{"|C420|T0700|70,00|1||", "|C420|T1200|120,00|1||", "|C420|T1800|180,00|1||",
-                      "|C420|DT|3,50|||", "|C420|S0500|100,00|1||", "|C420|DS|5,00|||",
-                      "|C420|CAN-S|10,00|||", "|C420|T1800|10,00|1||", "|C420|T1800|10,00|1||"}));
+    EXPECT_EQ(de(l, {"C420"}), (Linhas{"|C420|T0700|70,00|1||", "|C420|T1200|120,00|1||",
+                                       "|C420|T1800|180,00|1||", "|C420|DT|3,50|||", "|C420|S0500|100,00|1||",
+                                       "|C420|DS|5,00|||", "|C420|CAN-S|10,00|||", "|C420|T1800|10,00|1||",
+                                       "|C420|T1800|10,00|1||", "|C420|T1800|10,00|1||"}));
     // the service item gets its C470 line in profile A
     g.mPerfilSped = "A";
     EXPECT_EQ(de(c400("1", 1), {"C470"})[1], "|C470|705|1|0|01|30,00|000|5102|5,00|0,20|0,90|");
 }
 
-TEST_F(Ecf, PreparationMarksNfceTillsAndDeletesDaysWithoutSalesOfTheCompanyOnly)
+TEST_F(Ecf, PreparationMarksNfceOnlyDaysAndDeletesDaysWithoutSalesOfTheCompanyOnly)
 {
     c400("1");
     struct Caso {
@@ -210,17 +218,78 @@ TEST_F(Ecf, PreparationMarksNfceTillsAndDeletesDaysWithoutSalesOfTheCompanyOnly)
         const char* flag;
     } casos[] = {
         {1, 1, 6, "2024-02-27", "1"}, // before the period: untouched
-        {1, 1, 6, "2024-03-05", "0"}, // before the first NFC-e day: a printer map again
-        {1, 1, 6, "2024-03-08", "0"}, {1, 1, 6, "2024-03-10", "1"}, // from the first NFC-e day on
-        {1, 1, 6, "2024-03-12", "1"}, {1, 1, 6, "2024-04-02", "1"}, // after the period too
+        {1, 1, 6, "2024-03-05", "0"}, // marked, but the till printed a coupon that day
+        {1, 1, 6, "2024-03-08", "-"}, // a NULL flag already reads as a fiscal-printer map
+        {1, 1, 6, "2024-03-10", "1"}, {1, 1, 6, "2024-03-12", "1"}, // NFC-e only that day
+        {1, 1, 6, "2024-04-02", "0"},                               // after the period: untouched
         {1, 1, 5, "2024-03-05", "0"}, // company 2's NFC-e sale and map change nothing here
         {1, 1, 5, "2024-03-06", "x"}, // no sale that day
-        {1, 1, 5, "2024-03-07", "1"}, {2, 1, 5, "2024-03-05", "0"}, // another company's maps stay
-        {2, 1, 6, "2024-03-05", "0"},
+        {1, 1, 5, "2024-03-07", "0"}, // marked, but the till printed a coupon that day
+        {2, 1, 5, "2024-03-05", "0"}, {2, 1, 6, "2024-03-05", "0"}, // another company's maps stay
     };
     for (const Caso& c : casos)
         EXPECT_EQ(mapa(c.emp, c.filial, c.cx, c.dia), c.flag)
             << c.emp << "/" << c.filial << "/" << c.cx << " " << c.dia;
+}
+
+// An NFC-e issued by a fiscal-printer till on a day of coupons (the day it moves to NFC-e, or a sale in
+// contingency) hides nothing: the day's reduction Z, coupons and totals are written as without it, the
+// NFC-e's items counted in none of them, and the map stays (or becomes again) a fiscal-printer map,
+// also when an earlier run marked it.
+TEST_F(Ecf, AnNfceOnAPrinterDayLeavesTheReductionZWhole)
+{
+    o.CHK_PIS_COFINS = true;
+    const Linhas sem = c400("1");
+    const std::string nfce =
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, VLR_LIQ_VD) VALUES"
+        " (1, 1, 120, 5, '2024-03-05', 0, 1, 40);"
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, QT_IT, TOT_IT,"
+        " VLR_DESC_TOT_RAT, CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, VLR_PIS, VLR_COFINS) VALUES"
+        " (1, 1, 120, 1, '2024-03-05', 701, 1, 1, 40, 0, 'T0000', 18, 0, 0, 0.26, 1.20),"
+        " (1, 1, 120, 2, '2024-03-05', 706, 1, 1, 5, 0, 'T0040', 0, 0, 0, 0, 0);"
+        "INSERT INTO V_PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, CD_CX, DT_VD, CD_PROD, TOT_IT,"
+        " TIPO_IMPOSTO, VLR_PIS, VLR_COFINS) VALUES (1, 1, 120, 1, 5, '2024-03-05', 701, 40, 0, 0.26, 1.20),"
+        " (1, 1, 120, 2, 5, '2024-03-05', 706, 5, 0, 0, 0);";
+    for (const char* antes :
+         {"", "UPDATE PDV_MAPA_RESUMO SET FLAG_NFCE = 1 WHERE CD_EMP = 1 AND CD_CTR = 100;"}) {
+        SCOPED_TRACE(antes);
+        teste::BancoTeste b(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                            teste::fixtureSped("ecf.sql") + nfce + antes);
+        EXPECT_EQ(c400("1"), sem);
+        EXPECT_EQ(mapa(1, 1, 5, "2024-03-05"), "0");
+    }
+}
+
+// A run of February marks no map of March: generated after it, March is written whole.
+TEST_F(Ecf, FebruaryThenMarchWritesMarchWhole)
+{
+    const Linhas marco = c400("1");
+    // Till 5 prints coupon 520 and issues NFC-e 121 on 20/02 (till 6's map of 27/02, which records sales
+    // the fixture does not hold, is not part of the case).
+    const char* fevereiro = R"(
+DELETE FROM PDV_MAPA_RESUMO WHERE CD_EMP = 1 AND CD_CTR = 115;
+INSERT INTO PDV_MAPA_RESUMO (CD_EMP, CD_FILIAL, CD_CX, DT_ECF, FLAG_NFCE, CD_CTR, CONT_REINICIO, CONT_RED_Z,
+    CONT_ORD_OP_FIN, VLR_GT_FIN, VLR_VEND_BRUTA, VLR_ISSQN, VLR_CANCEL_ISSQN, VLR_DESC_ISSQN, VLR_DESC, VLR_CANC,
+    VLR_BASE_ICMS_SUBS, VLR_ISENTAS, VLR_N_TRIB) VALUES
+ (1, 1, 5, '2024-02-20', 0, 99, 1, 6, 1200, 49990, 10, 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) VALUES (1, 1, 99, 0, 18, 10);
+INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, NR_ECF, VLR_LIQ_VD) VALUES
+ (1, 1, 99, 5, '2024-02-20', 0, 0, 520, 10), (1, 1, 121, 5, '2024-02-20', 0, 1, NULL, 30);
+INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, QT_IT, TOT_IT, VLR_DESC_TOT_RAT,
+    CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, VLR_PIS, VLR_COFINS) VALUES
+ (1, 1, 99, 1, '2024-02-20', 701, 1, 1, 10, 0, 'T0000', 18, 0, 0, 0, 0),
+ (1, 1, 121, 1, '2024-02-20', 701, 1, 1, 30, 0, 'T0000', 18, 0, 0, 0, 0);
+)";
+    teste::BancoTeste b(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                        teste::fixtureSped("ecf.sql") + fevereiro);
+    o.MSK_DT1 = "01/02/2024";
+    o.MSK_DT2 = "29/02/2024";
+    EXPECT_EQ(de(c400("1"), {"C405", "C460", "C490"}), (Linhas{"|C405|20022024|1|6|1200|49990,00|10,00|",
+                                                               "|C460|2D|00|520|20022024|10,00|0,00|0,00|||",
+                                                               "|C490|000|5102|18,00|10,00|10,00|1,80||"}));
+    o.MSK_DT1 = "01/03/2024";
+    o.MSK_DT2 = "31/03/2024";
+    EXPECT_EQ(c400("1"), marco);
 }
 
 TEST_F(Ecf, NoMapOfTheCompanyWritesAndChangesNothing)

@@ -392,6 +392,41 @@ TEST_F(Geracao, NfceQuestionAnsweredNoWritesNothing)
     EXPECT_EQ(tela.status, "");
 }
 
+// An NFC-e sale needs no reduction Z: "Sim" to the question about a printer till's NFC-e sales writes
+// the files, though the NFC-e's day has no map; a coupon of that day without its map still stops the run.
+TEST_F(Geracao, NfceQuestionAnsweredYesNeedsNoMapForTheNfceDay)
+{
+    const std::string nfce =
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+        "(1, 2, 41, 3, '2024-03-25', 0, 1)";
+    struct Caso {
+        const char* cupom; // a coupon of the same day, or none
+        std::vector<std::string> arquivos;
+        const char* mapa; // the missing map named, or none
+    } casos[] = {
+        {"",
+         {"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt", "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt"},
+         ""},
+        {"INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+         "(1, 2, 42, 3, '2024-03-25', 0, 0)",
+         {"GRUPO_Filial_001_01-03-2024_a_31-03-2024.txt"},
+         "Não foi encontrado Mapa Resumo para a Filial 2 do dia 25, caixa 03"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mapa);
+        teste::BancoTeste banco(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                                nfce + ";" + c.cupom + ";");
+        teste::UIRoteirizada ui;
+        ui.respostasCaixa = {vbYes};
+        EXPECT_EQ(GeraArquivos(g, o, {1, 2}, tela), std::string(c.mapa).empty())
+            << (ui.erros.empty() ? "" : ui.erros[0].detalhes);
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto, kMsgVendasNfce);
+        EXPECT_EQ(arquivos(), c.arquivos);
+        EXPECT_EQ(tela.mapas.empty() ? "" : tela.mapas[0], c.mapa);
+    }
+}
+
 TEST_F(Geracao, FailedRunLeavesTheEarlierFileIntact)
 {
     {

@@ -340,6 +340,8 @@ std::string SqlVendasSat(const OpcoesGeracao& o, const std::string& filiais, boo
     return sql + ") RS";
 }
 
+// A printer sale (one not documented by an NFC-e) of a till that neither issues NFC-e nor imports
+// needs its day's reduction Z.
 std::string SqlMapaResumoFaltando(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT DISTINCT PDV_VD.CD_FILIAL, DATEPART(DAY, PDV_VD.DT_VD) AS DIA, PDV_VD.CD_CX FROM PDV_VD "
@@ -350,8 +352,9 @@ std::string SqlMapaResumoFaltando(const OpcoesGeracao& o, const std::string& fil
            "INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND "
            "PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
            empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
-           ") AND ISNULL(PDV_CX.FLAG_NFCE,0) = 0 AND ISNULL(PDV_CX.CX_IMPORTACAO,0) = 0 AND "
-           "PDV_MAPA_RESUMO.CD_FILIAL IS NULL ORDER BY PDV_VD.CD_FILIAL, DIA, PDV_VD.CD_CX";
+           ") AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND ISNULL(PDV_CX.FLAG_NFCE,0) = 0 AND "
+           "ISNULL(PDV_CX.CX_IMPORTACAO,0) = 0 AND PDV_MAPA_RESUMO.CD_FILIAL IS NULL "
+           "ORDER BY PDV_VD.CD_FILIAL, DIA, PDV_VD.CD_CX";
 }
 
 std::string BuscaFiliaisCnpj(ContextoGeracao& g, const std::string& cnpj)

@@ -119,7 +119,6 @@ bool ExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
 void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string emp = std::to_string(gCodEmpresa);
-    const std::string periodo = PeriodoDiasSql("DT_ECF", o.MSK_DT1, o.MSK_DT2);
     // Every row the steps judge by is read and checked before anything is changed: a sale whose day or
     // till cannot be read would leave its map looking like a day without sales.
     ExigeVendasLidas(o, filiais);
@@ -143,20 +142,14 @@ void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
                     " e o arquivo não pode ser gerado.");
         semVenda.push_back(m);
     }
-    for (db::Recordset rs = AbreConsulta(SqlPrimeiroDiaNfce(o, filiais), true); !rs.eof(); rs.moveNext()) {
-        const std::string filial = std::to_string(rs["CD_FILIAL"].inteiro());
-        const std::string caixa = std::to_string(rs["CD_CX"].inteiro());
-        const std::string dia = FormataDataSql(std::optional<DataHora>(rs["DT_VD"].dataHora().soData()));
-        long long afetadas = 0;
-        AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"1"},
-                         " CD_EMP = " + emp + " AND CD_FILIAL = " + filial + " AND DT_ECF >= " + dia +
-                             " AND CD_CX = " + caixa + " AND ISNULL(FLAG_NFCE,0) = 0",
-                         afetadas, true);
-        AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"0"},
-                         " CD_EMP = " + emp + " AND CD_FILIAL = " + filial + " AND DT_ECF < " + dia +
-                             " AND " + periodo + " AND CD_CX = " + caixa,
-                         afetadas, true);
-    }
+    // A reduction Z with coupons is declared whoever marked its map otherwise; a day the till sold only
+    // by NFC-e has no reduction Z of its own to declare. Only the period's days are judged: a later
+    // month's maps wait for their own run.
+    long long afetadas = 0;
+    AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"0"}, CondicaoMapasComCupom(o, filiais), afetadas,
+                     true);
+    AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"1"}, CondicaoMapasSomenteNfce(o, filiais), afetadas,
+                     true);
     for (const MapaSemVenda& m : semVenda)
         ExcluiRegistro("PDV_MAPA_RESUMO",
                        " CD_EMP = " + emp + " AND CD_FILIAL = " + std::to_string(m.filial) +

@@ -33,8 +33,11 @@ struct ReducaoZ {
 
 // --- Queries (company gCodEmpresa; the branch list is checked and rebuilt from integers) ---
 std::string SqlExisteReducao(const OpcoesGeracao& o, const std::string& filiais);
-// First NFC-e sale day in the period of each till of the company's branches.
-std::string SqlPrimeiroDiaNfce(const OpcoesGeracao& o, const std::string& filiais);
+// The conditions (on PDV_MAPA_RESUMO) of the company's maps of the period that the preparation sets:
+// marked as NFC-e while their till printed a coupon that day, and unmarked while their till sold that
+// day by NFC-e only.
+std::string CondicaoMapasComCupom(const OpcoesGeracao& o, const std::string& filiais);
+std::string CondicaoMapasSomenteNfce(const OpcoesGeracao& o, const std::string& filiais);
 // The company's maps of the period whose till sold nothing on their day.
 std::string SqlMapasSemVenda(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais);
@@ -77,8 +80,10 @@ std::string CfopCupom(std::string_view r);
 std::string CpfCnpjCupom(std::string_view cgcCpf, int16_t mCpfCupom);
 
 // --- Writers below C400 ---
-// Steps 2 to 4 of the preparation: marks maps of tills that moved to NFC-e, deletes maps of days
-// without sales. A failing statement stops the file; what ran before stays.
+// The preparation of the period's maps: a map whose till sold that day by NFC-e only is marked (left
+// out of the group), a map whose till printed a coupon that day is a fiscal-printer map whatever its
+// flag said, and a map of a day without sales is deleted. Maps outside the period are not touched. A
+// failing statement stops the file; what ran before stays.
 void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais);
 bool ExisteReducao(const OpcoesGeracao& o, const std::string& filiais);
 void GeraReg_Sped_C405_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, int32_t filial, int32_t caixa,

@@ -59,6 +59,28 @@ std::string situacoes(std::string_view tipoTrib)
     return {};
 }
 
+// The sales (alias V) of a map's (alias M) till on the map's day.
+std::string vendasDoMapa(const std::string& m)
+{
+    return "V.CD_EMP = " + m + ".CD_EMP AND V.CD_FILIAL = " + m + ".CD_FILIAL AND V.CD_CX = " + m +
+           ".CD_CX AND V.DT_VD >= " + m + ".DT_ECF AND V.DT_VD < DATEADD(day, 1, " + m + ".DT_ECF)";
+}
+
+// The company's maps of the period of the branches, as an UPDATE of PDV_MAPA_RESUMO names them.
+std::string mapasDoPeriodo(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "PDV_MAPA_RESUMO.CD_EMP = " + empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " +
+           FiliaisSql(filiais) + ") AND " + PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o);
+}
+
+// Whether the map's till printed a coupon (a sale not documented by an NFC-e, whatever its status) on
+// the map's day.
+std::string cupomNoDia()
+{
+    return "EXISTS (SELECT 1 FROM PDV_VD V WHERE " + vendasDoMapa("PDV_MAPA_RESUMO") +
+           " AND ISNULL(V.FLAG_NFCE, 0) = 0)";
+}
+
 } // namespace
 
 std::string SqlExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
@@ -68,20 +90,24 @@ std::string SqlExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
            PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o);
 }
 
-std::string SqlPrimeiroDiaNfce(const OpcoesGeracao& o, const std::string& filiais)
+std::string CondicaoMapasComCupom(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT CD_FILIAL, CD_CX, MIN(DT_VD) AS DT_VD FROM PDV_VD WHERE CD_EMP = " + empresa() +
-           " AND CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_VD", o) +
-           " AND FLAG_NFCE = 1 GROUP BY CD_FILIAL, CD_CX ORDER BY CD_FILIAL, CD_CX";
+    return mapasDoPeriodo(o, filiais) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) <> 0 AND " + cupomNoDia();
+}
+
+std::string CondicaoMapasSomenteNfce(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return mapasDoPeriodo(o, filiais) +
+           " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0 AND EXISTS (SELECT 1 FROM PDV_VD V WHERE " +
+           vendasDoMapa("PDV_MAPA_RESUMO") + " AND V.FLAG_NFCE = 1) AND NOT " + cupomNoDia();
 }
 
 std::string SqlMapasSemVenda(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR, M.VLR_VEND_BRUTA FROM PDV_MAPA_RESUMO M"
-           " LEFT JOIN PDV_VD V ON V.CD_EMP = M.CD_EMP AND V.CD_FILIAL = M.CD_FILIAL AND V.CD_CX = M.CD_CX"
-           " AND V.DT_VD >= M.DT_ECF AND V.DT_VD < DATEADD(day, 1, M.DT_ECF)"
-           " WHERE M.CD_EMP = " +
-           empresa() + " AND M.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND " + PeriodoSql("M.DT_ECF", o) +
+           " LEFT JOIN PDV_VD V ON " +
+           vendasDoMapa("M") + " WHERE M.CD_EMP = " + empresa() + " AND M.CD_FILIAL IN ( " +
+           FiliaisSql(filiais) + ") AND " + PeriodoSql("M.DT_ECF", o) +
            " AND V.CD_EMP IS NULL ORDER BY M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR";
 }
 
@@ -120,7 +146,10 @@ std::string SqlC410(const ReducaoZ& z)
 {
     return " SELECT SUM(VLR_PIS) AS VLR_PIS, SUM(VLR_COFINS) AS VLR_COFINS FROM V_PDV_VD_IT WHERE CD_EMP = " +
            empresa() + " AND CD_FILIAL = " + std::to_string(z.filial) + " AND " + diaSql("DT_VD", z.dia) +
-           " AND CD_CX = " + std::to_string(z.caixa);
+           " AND CD_CX = " + std::to_string(z.caixa) +
+           // the day's NFC-e carries its PIS and COFINS in its own C100
+           " AND NOT EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = V_PDV_VD_IT.CD_EMP AND V.CD_FILIAL ="
+           " V_PDV_VD_IT.CD_FILIAL AND V.CD_VD = V_PDV_VD_IT.CD_VD AND ISNULL(V.FLAG_NFCE, 0) <> 0)";
 }
 
 std::string SqlC420(const ReducaoZ& z, int16_t geraServico)
@@ -228,7 +257,8 @@ std::string SqlC490(const ReducaoZ& z)
            " * PDV_VD_IT.TX_RED_IT / 100.000 * PDV_VD_IT.TX_ICMS_IT / 100.000 ELSE " + n +
            " * ISNULL(PDV_VD_IT.TX_ICMS_IT,0) / 100.000 END AS VLR_IMPOSTO, " + n +
            " AS TOT_IT FROM PDV_VD_IT INNER JOIN PDV_VD ON " + kItensDaVenda + " WHERE " + vendasSql(z) +
-           " AND PDV_VD.ST_VD = 0 AND PDV_VD_IT.ST_IT = 1 AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO,0) = 0) TEMP"
+           " AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND PDV_VD.ST_VD = 0 AND PDV_VD_IT.ST_IT = 1"
+           " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO,0) = 0) TEMP"
            " GROUP BY TX_ICMS_IT, CD_TRIB_FC";
 }
 
