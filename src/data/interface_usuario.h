@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ambrel {
@@ -64,6 +65,15 @@ struct DialogoArquivo {
     bool salvar = true; // the save dialog; false: the open dialog
 };
 
+// A period asked as two dates: the dialog's title and the texts ("dd/mm/yyyy") its boxes start with.
+struct PedidoPeriodo {
+    std::string titulo;
+    std::string inicial;
+    std::string final;
+};
+// The two texts typed (start, end), as the boxes hold them.
+using RespostaPeriodo = std::pair<std::string, std::string>;
+
 class InterfaceUsuario {
   public:
     virtual ~InterfaceUsuario() = default;
@@ -84,6 +94,12 @@ class InterfaceUsuario {
     {
         (void)prompt, (void)titulo, (void)padrao;
         return {};
+    }
+    // Asks a period as two dates; nothing when the dialog is cancelled. The texts are not checked here.
+    virtual std::optional<RespostaPeriodo> mostraPeriodo(const PedidoPeriodo& pedido)
+    {
+        (void)pedido;
+        return std::nullopt;
     }
     // Shows the file dialog; returns the chosen path, or the empty text when it is cancelled.
     virtual std::string mostraDialogoArquivo(const DialogoArquivo& dialogo)
