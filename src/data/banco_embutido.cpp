@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "platform/db/motor_sqlite.h"
 #include "platform/erro.h"
 
@@ -97,14 +99,27 @@ std::optional<std::pair<std::string, std::string>> definicaoVisao(const std::str
 void substituiVisao(db::Conexao& con, db::MotorSqlite& motor, const std::string& sql, const std::string& nome,
                     const std::string& definicao)
 {
-    db::Recordset atual = con.consulta("SELECT SQL AS DEFINICAO FROM SQLITE_MASTER WHERE TYPE = 'view' AND NAME = '" +
-                                       nome + "'");
-    if (atual.eof() || espacosUnicos(atual["DEFINICAO"].textoOu("")) == definicao) return;
+    // The engine's own catalogue, read natively: one row, read whole before anything else is sent.
+    sqlite3_stmt* st = nullptr;
+    std::optional<std::string> atual;
+    if (sqlite3_prepare_v2(motor.handle(), "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1", -1,
+                           &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, nome.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* texto = sqlite3_column_text(st, 0);
+        atual = texto ? reinterpret_cast<const char*>(texto) : "";
+    }
+    sqlite3_finalize(st);
+    if (!atual || espacosUnicos(*atual) == definicao) return;
     con.iniciaTransacao();
     try {
         motor.executaNativo("DROP VIEW " + nome);
         motor.executaNativo(sql);
-        con.consulta("SELECT * FROM " + nome + " WHERE 1 = 0"); // it reads its tables
+        // the new definition reads tables this database has
+        sqlite3_stmt* prova = nullptr;
+        const bool le = sqlite3_prepare_v2(motor.handle(), ("SELECT * FROM " + nome).c_str(), -1, &prova,
+                                           nullptr) == SQLITE_OK;
+        sqlite3_finalize(prova);
+        if (!le) throw ErroSistema(kErroBancoDados, "A view that reads no table of this database: " + nome);
         con.confirma();
     } catch (const ErroSistema&) {
         con.desfaz();

@@ -39,11 +39,13 @@ void confere(const Caso& k)
     ASSERT_FALSE(passos.empty());
     for (const std::string& b : k.buscas)
         EXPECT_NE(std::find(passos.begin(), passos.end(), b), passos.end()) << b;
-    // A view the plan materialises (the instalments of the duplicates of the branch, grouped: read from
-    // the covering index of branch and duplicate) is read whole, or by an index built on it, once.
+    // A view or subquery the plan materialises (the instalments of the duplicates of the branch, grouped,
+    // read from the covering index of branch and duplicate; the GIA's two halves of CR07) is read whole,
+    // or by an index built on it, once: its own steps are checked as any other.
     std::vector<std::string> materializadas;
     for (const std::string& p : passos)
-        if (p.rfind("MATERIALIZE ", 0) == 0) materializadas.push_back(p.substr(12));
+        for (const std::string prefixo : {"MATERIALIZE ", "CO-ROUTINE "})
+            if (p.rfind(prefixo, 0) == 0) materializadas.push_back(p.substr(prefixo.size()));
     auto materializada = [&](const std::string& p) {
         for (const std::string& m : materializadas)
             if (p.rfind("SCAN " + m, 0) == 0 || p.rfind("SEARCH " + m + " ", 0) == 0) return true;

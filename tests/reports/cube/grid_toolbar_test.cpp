@@ -328,6 +328,7 @@ TEST_F(BarraGrade, TheWorkbookAfterASwapHoldsTheGridsCells)
     ASSERT_EQ(modelo.colunasCabecalho(), 1);
     const QTableView* grade = j.ContourCubeX1->tabela();
     EXPECT_EQ(grade->rowSpan(0, 0) * grade->columnSpan(0, 0), 1);
+    ASSERT_FALSE(MesclasCubo(c, modelo).empty()); // each branch over its facts
     for (const Mescla& m : MesclasCubo(c, modelo)) {
         EXPECT_GT(m.linhas * m.colunas, 1) << m.linha << "," << m.coluna;
         EXPECT_EQ(grade->rowSpan(m.linha, m.coluna), m.linhas);
@@ -343,10 +344,20 @@ TEST_F(BarraGrade, TheWorkbookAfterASwapHoldsTheGridsCells)
     EXPECT_EQ(x.celula("A1")->texto, "Vendas");
     EXPECT_EQ(x.celula("A2")->texto, "Março");
     const int base = 2; // the title's lines
+    const std::vector<Mescla> mesclas = MesclasCubo(c, modelo);
+    auto coberta = [&](int l, int k) { // inside a merge and not its first cell: the merge shows it
+        for (const Mescla& m : mesclas)
+            if (l >= m.linha && l < m.linha + m.linhas && k >= m.coluna && k < m.coluna + m.colunas &&
+                (l != m.linha || k != m.coluna))
+                return true;
+        return false;
+    };
+    EXPECT_EQ(x.mesclas().size(), mesclas.size());
     int celulas = 0;
     for (int l = 0; l < modelo.rowCount(); ++l)
         for (int k = 0; k < modelo.columnCount(); ++k) {
             SCOPED_TRACE(std::to_string(l) + "," + std::to_string(k));
+            if (coberta(l, k)) continue;
             const std::string texto = modelo.data(modelo.index(l, k), Qt::DisplayRole).toString().toStdString();
             const auto celula = x.celula(base + l, k);
             if (texto.empty()) {
