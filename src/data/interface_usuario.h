@@ -95,12 +95,6 @@ class InterfaceUsuario {
         (void)prompt, (void)titulo, (void)padrao;
         return {};
     }
-    // Asks a period as two dates; nothing when the dialog is cancelled. The texts are not checked here.
-    virtual std::optional<RespostaPeriodo> mostraPeriodo(const PedidoPeriodo& pedido)
-    {
-        (void)pedido;
-        return std::nullopt;
-    }
     // Shows the file dialog; returns the chosen path, or the empty text when it is cancelled.
     virtual std::string mostraDialogoArquivo(const DialogoArquivo& dialogo)
     {
@@ -113,6 +107,12 @@ class InterfaceUsuario {
     virtual void ponteiroOcupado() {}
     virtual void ponteiroNormal() {}
     virtual void processaEventos() {}
+    // Asks a period as two dates; nothing when the dialog is cancelled. The texts are not checked here.
+    virtual std::optional<RespostaPeriodo> mostraPeriodo(const PedidoPeriodo& pedido)
+    {
+        (void)pedido;
+        return std::nullopt;
+    }
 };
 
 // The installed implementation (never null once the program or a test has installed one).

@@ -343,7 +343,13 @@ TEST_F(BarraGrade, TheWorkbookAfterASwapHoldsTheGridsCells)
     const teste::LeitorXlsx x(xlsx);
     EXPECT_EQ(x.celula("A1")->texto, "Vendas");
     EXPECT_EQ(x.celula("A2")->texto, "Março");
-    const int base = 2; // the title's lines
+    // The grid starts below the title and the header's lines.
+    int base = c.titulo.texto.empty() ? 0 : 1;
+    if (!c.cabecalho.texto.empty()) {
+        ++base;
+        for (size_t p = 0; (p = c.cabecalho.texto.find("\r\n", p)) != std::string::npos; p += 2)
+            ++base;
+    }
     const std::vector<Mescla> mesclas = MesclasCubo(c, modelo);
     auto coberta = [&](int l, int k) { // inside a merge and not its first cell: the merge shows it
         for (const Mescla& m : mesclas)
