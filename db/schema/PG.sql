@@ -410,9 +410,8 @@ LEFT JOIN CTB_HIST ON CTB_HIST.CD_EMP = PG_CRED.CD_EMP AND CTB_HIST.CD_HIST = PG
 
 -- ---- What the payable-title screen reads ----
 
--- A title's open balance, as V_PG_DEB gives it.
-CREATE VIEW IF NOT EXISTS V_PG_CRED_VLR_PGTO AS
-SELECT CD_EMP, CD_FILIAL, CD_PG_CRED, VLR_SLD FROM V_PG_DEB;
+-- A title's open balance (V_PG_CRED_VLR_PGTO) is defined in INDICES_CONSULTAS.sql, which the program
+-- also runs on an existing database, so that a database made with an earlier definition takes it.
 
 -- The number of instalments of a duplicate.
 CREATE VIEW IF NOT EXISTS V_PG_CRED_NR_PARC AS

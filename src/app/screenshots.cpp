@@ -1,6 +1,6 @@
-// ambrel-screenshots: shows the error dialog, the parameters screen, the cube window on the demo
-// sales, the formula editor, the two e-mail forms, the report preview and the first page of each
-// report layout, the payable-title, apportionment and settlement screens on the demo payables, the
+// ambrel-screenshots: shows the error dialog, the parameters screen, the period the cube window asks,
+// the cube window on the demo sales, the formula editor, the two e-mail forms, the report preview and
+// the first page of each report layout, the payable-title, apportionment and settlement screens on the demo payables, the
 // master-data editor on the banks and the fiscal regions, and saves a PNG of each (one per tab of the
 // parameters screen) into the folder given as the first argument, so that a person can check that
 // every caption is readable and nothing is clipped. It runs only on a scratch AMBREL_ROOT, where it writes a
@@ -27,6 +27,7 @@
 #include "data/consultas.h"
 #include "data/glb_err_sist.h"
 #include "data/globais.h"
+#include "data/periodo_relatorio.h"
 #include "data/prc_para_bd.h"
 #include "data/procedimentos_embutidos.h"
 #include "data/ui_qt.h"
@@ -123,7 +124,13 @@ int main(int argc, char** argv)
     std::filesystem::remove(ini);
     ambrel::PreparaBancoDemo();
     ambrel::AbreConexao(ambrel::gConexao);
-    if (ambrel::CUBOAPRESENTACAO* janela = ambrel::AbreConsultaDinamica()) {
+    // The period it asks first (proposed as the current month), then the demo's month.
+    {
+        ambrel::DialogoPeriodo periodo(ambrel::PeriodoMesAtual("Consulta dinâmica de vendas"));
+        ok &= salva(periodo, pasta + "/CONSULTA_DINAMICA_periodo.png");
+    }
+    if (ambrel::CUBOAPRESENTACAO* janela =
+            ambrel::AbreConsultaDinamica({ambrel::DataHora{2025, 3, 1}, ambrel::DataHora{2025, 3, 31}})) {
         ambrel::cubo::Cubo& c = janela->ContourCubeX1->cubo();
         c.fato("PERCENTTOTOTALVLR_VENDA").visivel = true;
         c.fato("Desconto").visivel = false;

@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include <sqlite3.h>
 
 #include "platform/db/motor_sqlite.h"
 #include "platform/erro.h"
@@ -39,28 +42,110 @@ std::filesystem::path ScriptIndicesPeriodo()
     return PastaScriptsBanco() / "schema" / "INDICES_PERIODO.sql";
 }
 
-void CompletaIndicesBancoEmbutido(db::Conexao& con)
+std::filesystem::path ScriptIndicesConsultas()
 {
-    auto* motor = dynamic_cast<db::MotorSqlite*>(con.motor());
-    std::ifstream in(ScriptIndicesPeriodo(), std::ios::binary);
-    if (!motor || !in) return;
+    return PastaScriptsBanco() / "schema" / "INDICES_CONSULTAS.sql";
+}
+
+namespace {
+
+// The statements of a schema script, one per ';', its comment lines left out.
+std::vector<std::string> instrucoesScript(const std::filesystem::path& arquivo)
+{
+    std::vector<std::string> r;
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in) return r;
     std::string script;
     for (std::string linha; std::getline(in, linha);)
         if (linha.find_first_not_of(" \t\r") != std::string::npos &&
             linha.compare(linha.find_first_not_of(" \t\r"), 2, "--") != 0)
             script += linha + "\n";
+    std::stringstream instrucoes(script);
+    for (std::string sql; std::getline(instrucoes, sql, ';');)
+        if (sql.find_first_not_of(" \t\r\n") != std::string::npos) r.push_back(sql);
+    return r;
+}
+
+// The text with every run of blanks and line ends as one blank, trimmed.
+std::string espacosUnicos(std::string_view texto)
+{
+    std::string r;
+    for (char c : texto) {
+        const bool branco = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!branco)
+            r += c;
+        else if (!r.empty() && r.back() != ' ')
+            r += ' ';
+    }
+    if (!r.empty() && r.back() == ' ') r.pop_back();
+    return r;
+}
+
+// A view's statement of the script ("CREATE VIEW IF NOT EXISTS NOME AS ..."): the view's name and its
+// text as the database keeps it ("CREATE VIEW NOME AS ...", blanks made single). Nothing for any other
+// statement.
+std::optional<std::pair<std::string, std::string>> definicaoVisao(const std::string& sql)
+{
+    static constexpr std::string_view kPrefixo = "CREATE VIEW IF NOT EXISTS ";
+    const std::string texto = espacosUnicos(sql);
+    if (texto.rfind(kPrefixo, 0) != 0) return std::nullopt;
+    const std::string resto = texto.substr(kPrefixo.size());
+    return std::pair{resto.substr(0, resto.find(' ')), "CREATE VIEW " + resto};
+}
+
+// Replaces the view the database holds under the statement's name when its definition is another:
+// in one transaction, so that a definition the database cannot take leaves the old one in place. A
+// database without that view (one made without the suite's payables) is left without it.
+void substituiVisao(db::Conexao& con, db::MotorSqlite& motor, const std::string& sql, const std::string& nome,
+                    const std::string& definicao)
+{
+    // The engine's own catalogue, read natively: one row, read whole before anything else is sent.
+    sqlite3_stmt* st = nullptr;
+    std::optional<std::string> atual;
+    if (sqlite3_prepare_v2(motor.handle(), "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1", -1,
+                           &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, nome.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* texto = sqlite3_column_text(st, 0);
+        atual = texto ? reinterpret_cast<const char*>(texto) : "";
+    }
+    sqlite3_finalize(st);
+    if (!atual || espacosUnicos(*atual) == definicao) return;
+    con.iniciaTransacao();
+    try {
+        motor.executaNativo("DROP VIEW " + nome);
+        motor.executaNativo(sql);
+        // the new definition reads tables this database has
+        sqlite3_stmt* prova = nullptr;
+        const bool le = sqlite3_prepare_v2(motor.handle(), ("SELECT * FROM " + nome).c_str(), -1, &prova,
+                                           nullptr) == SQLITE_OK;
+        sqlite3_finalize(prova);
+        if (!le) throw ErroSistema(kErroBancoDados, "A view that reads no table of this database: " + nome);
+        con.confirma();
+    } catch (const ErroSistema&) {
+        con.desfaz();
+    }
+}
+
+} // namespace
+
+void CompletaIndicesBancoEmbutido(db::Conexao& con)
+{
+    auto* motor = dynamic_cast<db::MotorSqlite*>(con.motor());
+    if (!motor) return;
     // a lock held by another program is waited for a few seconds, not for the session's time-out
     const int tempoLimite = con.tempoLimite();
     con.defineTempoLimite(5);
-    std::stringstream instrucoes(script);
-    for (std::string sql; std::getline(instrucoes, sql, ';');) {
-        if (sql.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-        try {
-            motor->executaNativo(sql);
-        } catch (const ErroSistema&) {
-            // no such table here, or the database cannot take the index now: it works without it
+    for (const auto& script : {ScriptIndicesPeriodo(), ScriptIndicesConsultas()})
+        for (const std::string& sql : instrucoesScript(script)) {
+            try {
+                if (const auto visao = definicaoVisao(sql))
+                    substituiVisao(con, *motor, sql, visao->first, visao->second);
+                else
+                    motor->executaNativo(sql);
+            } catch (const ErroSistema&) {
+                // no such table here, or the database cannot take the index now: it works without it
+            }
         }
-    }
     con.defineTempoLimite(tempoLimite);
 }
 

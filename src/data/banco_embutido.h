@@ -21,11 +21,16 @@ void CriaBancoEmbutido(const std::filesystem::path& arquivo,
 
 // The schema script of the indexes by branch and period date (db/schema/INDICES_PERIODO.sql).
 std::filesystem::path ScriptIndicesPeriodo();
+// The schema script of the indexes (and the view) by which the screens' look-ups, the search lists, the
+// sales cube and the GIA seek their rows (db/schema/INDICES_CONSULTAS.sql).
+std::filesystem::path ScriptIndicesConsultas();
 
-// Creates on `con`, an embedded database just opened, the indexes of ScriptIndicesPeriodo() that it
-// lacks (a database made before them), and drops the one they replace, one statement at a time. A statement whose table the database
-// does not have is passed over, and so is one the database cannot take now (a read-only file, another
-// program holding it for a few seconds): the database works without the index, only slower.
+// Brings `con`, an embedded database just opened, up to the two scripts above, one statement at a
+// time: creates the indexes it lacks (a database made before them), drops the one they replace, and
+// replaces a view of the scripts that the database holds with another definition. A statement whose
+// table the database does not have is passed over, and so is one the database cannot take now (a
+// read-only file, another program holding it for a few seconds): the database works as before, only
+// slower.
 void CompletaIndicesBancoEmbutido(db::Conexao& con);
 
 } // namespace ambrel

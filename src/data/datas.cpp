@@ -1,6 +1,7 @@
 // Month-boundary date helpers over DataHora.
 #include "data/datas.h"
 
+#include "data/texto.h"
 #include "platform/erro.h"
 
 namespace ambrel {
@@ -12,6 +13,21 @@ DataHora LeData(std::string_view texto)
         throw ErroSistema(kErroTipoIncompativel,
                           "Tipos incompatíveis: \"" + std::string(texto) + "\" não é uma data");
     return *d;
+}
+
+bool EhData(const std::string& texto)
+{
+    const std::string t = Apara(texto);
+    return !t.empty() && DataHora::deTextoBr(t).has_value();
+}
+
+std::optional<FalhaPeriodo> ValidaPeriodo(const std::string& inicial, const std::string& final)
+{
+    if (!EhData(inicial)) return FalhaPeriodo{"Data inválida!", false};
+    if (ExtraiDigitos(final).empty()) return FalhaPeriodo{"Informe a data final!", true};
+    if (!EhData(final)) return FalhaPeriodo{"Data inválida!", true};
+    if (LeData(Apara(inicial)) > LeData(Apara(final))) return FalhaPeriodo{"Data final menor que a data inicial!", true};
+    return std::nullopt;
 }
 
 std::string RetornaPrimeiroDiaMes(std::string& data)

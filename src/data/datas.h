@@ -5,6 +5,7 @@
 
 #include "platform/data_hora.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,17 @@ constexpr int kErroTipoIncompativel = 13;
 
 // The date of a "dd/mm/yyyy" or "mm/yyyy" text; ErroSistema 13 when it is not a date.
 DataHora LeData(std::string_view texto);
+
+// True when the text ("dd/mm/yyyy" or "mm/yyyy", blanks of a mask included) is a date.
+bool EhData(const std::string& texto);
+
+// A period typed as two dates (texts as the boxes hold them): its first fault, in the order the
+// screens check them (start date, end date present, end date, start not after end), or nothing.
+struct FalhaPeriodo {
+    std::string mensagem;
+    bool dataFinal = false; // the fault is the end date's; otherwise the start date's
+};
+std::optional<FalhaPeriodo> ValidaPeriodo(const std::string& inicial, const std::string& final);
 
 // "01/mm/yyyy" of the date's month; the argument is rewritten as "dd/mm/yyyy".
 std::string RetornaPrimeiroDiaMes(std::string& data);

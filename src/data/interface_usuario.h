@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ambrel {
@@ -64,6 +65,15 @@ struct DialogoArquivo {
     bool salvar = true; // the save dialog; false: the open dialog
 };
 
+// A period asked as two dates: the dialog's title and the texts ("dd/mm/yyyy") its boxes start with.
+struct PedidoPeriodo {
+    std::string titulo;
+    std::string inicial;
+    std::string final;
+};
+// The two texts typed (start, end), as the boxes hold them.
+using RespostaPeriodo = std::pair<std::string, std::string>;
+
 class InterfaceUsuario {
   public:
     virtual ~InterfaceUsuario() = default;
@@ -97,6 +107,12 @@ class InterfaceUsuario {
     virtual void ponteiroOcupado() {}
     virtual void ponteiroNormal() {}
     virtual void processaEventos() {}
+    // Asks a period as two dates; nothing when the dialog is cancelled. The texts are not checked here.
+    virtual std::optional<RespostaPeriodo> mostraPeriodo(const PedidoPeriodo& pedido)
+    {
+        (void)pedido;
+        return std::nullopt;
+    }
 };
 
 // The installed implementation (never null once the program or a test has installed one).

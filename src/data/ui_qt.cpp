@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "data/glb_err_sist.h"
+#include "data/periodo_relatorio.h"
 
 #include <iostream>
 
@@ -200,6 +201,15 @@ std::string UIQt::mostraEntrada(const std::string& prompt, const std::string& ti
                                           QString::fromStdString(prompt), QLineEdit::Normal,
                                           QString::fromStdString(padrao), &ok);
     return ok ? texto.toStdString() : std::string();
+}
+
+std::optional<RespostaPeriodo> UIQt::mostraPeriodo(const PedidoPeriodo& pedido)
+{
+    DialogoPeriodo dlg(pedido, QApplication::activeWindow());
+    const int resposta = dlg.exec();
+    VerificaEncerramento();
+    if (resposta != QDialog::Accepted) return std::nullopt;
+    return dlg.resposta();
 }
 
 std::string UIQt::mostraDialogoArquivo(const DialogoArquivo& d)

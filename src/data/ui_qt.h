@@ -19,6 +19,7 @@ class UIQt : public InterfaceUsuario {
     int mostraMenu(const std::vector<ItemMenu>& itens) override;
     std::string mostraEntrada(const std::string& prompt, const std::string& titulo,
                               const std::string& padrao) override;
+    std::optional<RespostaPeriodo> mostraPeriodo(const PedidoPeriodo& pedido) override;
     std::string mostraDialogoArquivo(const DialogoArquivo& dialogo) override;
     void abreComProgramaPadrao(const std::string& caminho) override;
     void ponteiroOcupado() override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class UIRoteirizada : public InterfaceUsuario {
         EXPECT_TRUE(respostasMenu.empty()) << "unused scripted menu answers";
         EXPECT_TRUE(respostasEntrada.empty()) << "unused scripted input answers";
         EXPECT_TRUE(respostasArquivo.empty()) << "unused scripted file dialog answers";
+        EXPECT_TRUE(respostasPeriodo.empty()) << "unused scripted period answers";
     }
 
     // Answers to give, in order. A plain OK box takes no scripted answer while aceitaOk is true;
@@ -36,6 +38,9 @@ class UIRoteirizada : public InterfaceUsuario {
     // File dialogs: the path chosen ("" = cancelled).
     std::deque<std::string> respostasArquivo;
     std::vector<DialogoArquivo> dialogosArquivo;
+    // Period dialogs: the two dates typed (nullopt = cancelled), and each dialog as it was asked.
+    std::deque<std::optional<RespostaPeriodo>> respostasPeriodo;
+    std::vector<PedidoPeriodo> periodos;
     // Files handed to the desktop's program.
     std::vector<std::string> arquivosAbertos;
     bool aceitaOk = true;
@@ -109,6 +114,18 @@ class UIRoteirizada : public InterfaceUsuario {
         }
         std::string r = respostasArquivo.front();
         respostasArquivo.pop_front();
+        return r;
+    }
+
+    std::optional<RespostaPeriodo> mostraPeriodo(const PedidoPeriodo& p) override
+    {
+        periodos.push_back(p);
+        if (respostasPeriodo.empty()) {
+            ADD_FAILURE() << "unexpected period dialog: " << p.titulo;
+            return std::nullopt;
+        }
+        std::optional<RespostaPeriodo> r = respostasPeriodo.front();
+        respostasPeriodo.pop_front();
         return r;
     }
 

@@ -681,7 +681,7 @@ bool PG_CRED::eventFilter(QObject* alvo, QEvent* evento)
     return QWidget::eventFilter(alvo, evento);
 }
 
-std::string PG_CRED::buscaTitulo(const std::string& condicao) const
+std::string SqlTituloPgCred(const std::string& condicao)
 {
     return std::string("Select ") + kColunasTitulo + " From " + kTabelasTitulo + " Where " + condicao +
            " Order By PG_CRED.CD_PG_CRED";
@@ -693,7 +693,7 @@ bool PG_CRED::carregaTitulo(const std::string& condicao)
     gSqlTabela = kTabelasTitulo;
     gSqlCondicao = condicao;
     mCdPgCredLocalizado = 0;
-    gRecordset = AbreConsulta(buscaTitulo(condicao));
+    gRecordset = AbreConsulta(SqlTituloPgCred(condicao));
     if (!gRecordset.aberto() || gRecordset.eof()) return false;
     mCdPgCredLocalizado = static_cast<long>(gRecordset["CD_PG_CRED"].inteiro());
     controle<QPushButton>("CMD_DUPL")->setEnabled(false);

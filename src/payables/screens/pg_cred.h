@@ -246,7 +246,6 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void montaTela();
     void defineModo(int modo);
     bool carregaTitulo(const std::string& condicao);
-    std::string buscaTitulo(const std::string& condicao) const;
     void saiDaFilial();
     void ligaCampos();
     bool trataEventoCampo(QObject* alvo, QEvent* evento);
@@ -317,5 +316,12 @@ class PG_CRED : public QWidget, public TelaProtocolo {
 // Opens the screen as a child of the main window and shown in front: the open one as it is, otherwise a new one,
 // loaded and cleared (a closed screen is released).
 PG_CRED& AbrePgCred(QWidget* pai);
+
+// The statement that loads a title on the screen: every column the screen shows, for `condicao` (on
+// PG_CRED's columns), in the order of CD_PG_CRED.
+std::string SqlTituloPgCred(const std::string& condicao);
+// The first instalment (its CD_PG_CRED) of duplicate `numero` of branch `filial` (a SQL number), by
+// which the apportioned withholding is read.
+std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero);
 
 } // namespace ambrel

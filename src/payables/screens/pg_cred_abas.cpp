@@ -544,6 +544,18 @@ void PG_CRED::BuscaImpostoVinculado(int exibicao)
     PreencheDespesasSelecionadas();
 }
 
+std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero)
+{
+    return "SELECT PG_CRED.CD_PG_CRED FROM PG_CRED INNER JOIN PG_FORN ON PG_CRED.CD_EMP = PG_FORN.CD_EMP AND "
+           "PG_CRED.CD_FORN = PG_FORN.CD_FORN LEFT JOIN V_PG_CRED_VLR_PGTO ON PG_CRED.CD_EMP = "
+           "V_PG_CRED_VLR_PGTO.CD_EMP AND PG_CRED.CD_FILIAL = V_PG_CRED_VLR_PGTO.CD_FILIAL AND "
+           "PG_CRED.CD_PG_CRED = "
+           "V_PG_CRED_VLR_PGTO.CD_PG_CRED INNER JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND "
+           "PG_CRED.CD_HIST = CTB_HIST.CD_HIST WHERE PG_CRED.CD_EMP = " +
+           EmpSql() + " AND PG_CRED.CD_FILIAL = " + filial + " AND PG_CRED.NR_DP = " + Sql(numero) +
+           " ORDER BY PG_CRED.PARC";
+}
+
 double PG_CRED::calculaIrrfRateado(const std::string& nrdp)
 {
     UI().processaEventos();
@@ -554,15 +566,7 @@ double PG_CRED::calculaIrrfRateado(const std::string& nrdp)
     } catch (const std::exception&) {
         return 0;
     }
-    db::Recordset primeira = AbreConsulta(
-        "SELECT PG_CRED.CD_PG_CRED FROM PG_CRED INNER JOIN PG_FORN ON PG_CRED.CD_EMP = PG_FORN.CD_EMP AND "
-        "PG_CRED.CD_FORN = PG_FORN.CD_FORN LEFT JOIN V_PG_CRED_VLR_PGTO ON PG_CRED.CD_EMP = "
-        "V_PG_CRED_VLR_PGTO.CD_EMP AND PG_CRED.CD_FILIAL = V_PG_CRED_VLR_PGTO.CD_FILIAL AND "
-        "PG_CRED.CD_PG_CRED = "
-        "V_PG_CRED_VLR_PGTO.CD_PG_CRED INNER JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND "
-        "PG_CRED.CD_HIST = CTB_HIST.CD_HIST WHERE PG_CRED.CD_EMP = " +
-        EmpSql() + " AND PG_CRED.CD_FILIAL = " + filial + " AND PG_CRED.NR_DP = " + Sql(numero) +
-        " ORDER BY PG_CRED.PARC");
+    db::Recordset primeira = AbreConsulta(SqlPrimeiraParcelaPgCred(filial, numero));
     if (!primeira.aberto() || primeira.eof()) return 0;
     // The sum has no order: an ordered aggregate is refused by the server.
     db::Recordset soma = AbreConsulta(

@@ -206,7 +206,7 @@ void PG_CRED::Txt_Titulo_LostFocus()
             AtualizaOrdemPagamentoStone(
                 rs.aberto() && !rs.eof() ? static_cast<long>(rs["CD_PG_CRED"].inteiro()) : 0);
         }
-        gRecordset = AbreConsulta(buscaTitulo(condicao));
+        gRecordset = AbreConsulta(SqlTituloPgCred(condicao));
         if (gRecordset.aberto() && !gRecordset.eof()) {
             mCdPgCredLocalizado = static_cast<long>(gRecordset["CD_PG_CRED"].inteiro());
             controle<QPushButton>("CMD_DUPL")->setEnabled(false);

@@ -243,8 +243,11 @@ std::vector<Mescla> MesclasCubo(const Cubo& cubo, const ModeloCubo& modelo)
     const size_t nf = g.fatos.size();
     const int cc = modelo.colunasCabecalho();
     if (nf == 0) return r;
-    // The corner spans the dimension rows; a column member spans the columns of its group.
-    if (modelo.linhasCabecalho() > 1) r.push_back({0, 0, modelo.linhasCabecalho() - 1, cc});
+    // The corner spans the dimension rows; a column member spans the columns of its group. A span of
+    // one cell is no merge: the grid refuses it and so does the workbook (one dimension on the columns
+    // and one on the rows, as after a swap, leaves a corner of one cell).
+    const int linhasCanto = modelo.linhasCabecalho() - 1;
+    if (linhasCanto * cc > 1) r.push_back({0, 0, linhasCanto, cc});
     for (size_t nivel = 0; nivel < g.dimColunas.size(); ++nivel) {
         size_t i = 0;
         while (i < g.colunas.size()) {

@@ -3,21 +3,43 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "data/trata_erro.h"
 #include "reports/cube/cuboapresentacao.h"
 
 namespace ambrel {
 
+std::string SqlProximaFilialConsultaDinamica(std::optional<long long> depoisDe)
+{
+    return "SELECT MIN(CD_FILIAL) AS CD_FILIAL FROM PDV_VD WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
+           (depoisDe ? " AND CD_FILIAL > " + std::to_string(*depoisDe) : std::string());
+}
+
+std::vector<long long> FiliaisConsultaDinamica()
+{
+    std::vector<long long> filiais;
+    for (;;) {
+        db::Recordset rs = AbreConsulta(SqlProximaFilialConsultaDinamica(
+            filiais.empty() ? std::nullopt : std::optional<long long>(filiais.back())));
+        if (rs.eof() || rs["CD_FILIAL"].nulo()) return filiais;
+        filiais.push_back(rs["CD_FILIAL"].inteiro());
+    }
+}
+
 // The valid items of the valid sales, as the tax files take them (a cancelled sale or an item
 // cancelled inside one is no sale); the day is the sale's, without its time, so one day is one
-// member; a missing discount is none.
-std::string SqlConsultaDinamica()
+// member; a missing discount is none. The sales are sought by branch and day (the branches listed,
+// the period's days of each), so the statement reads the period, whatever the history holds.
+std::string SqlConsultaDinamica(const PeriodoRelatorio& periodo, const std::vector<long long>& filiais)
 {
     return "SELECT I.CD_FILIAL, CONVERT(DATE, V.DT_VD) AS DT_VD, I.TOT_IT AS VLR_VENDA, "
            "ISNULL(I.VLR_DESC_TOT_RAT, 0) AS VLR_DESCONTO, I.TOT_IT AS VLR_MEDIO_ITEM, I.CD_PROD "
-           "FROM PDV_VD_IT I INNER JOIN PDV_VD V ON V.CD_EMP = I.CD_EMP AND V.CD_FILIAL = I.CD_FILIAL "
-           "AND V.CD_VD = I.CD_VD WHERE I.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND V.ST_VD = 0 AND I.ST_IT = 1 ORDER BY I.CD_FILIAL, V.DT_VD";
+           "FROM PDV_VD V INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP AND I.CD_FILIAL = V.CD_FILIAL "
+           "AND I.CD_VD = V.CD_VD WHERE V.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND " +
+           (filiais.empty() ? std::string("1 = 0") : "V.CD_FILIAL IN (" + ListaCodigosSql(filiais) + ")") +
+           " AND " + PeriodoDiasSql("V.DT_VD", periodo.inicio, periodo.fim) +
+           " AND V.ST_VD = 0 AND I.ST_IT = 1 ORDER BY V.CD_FILIAL, V.DT_VD";
 }
 
 std::vector<CampoCubo> DescritoresConsultaDinamica()
@@ -57,9 +79,16 @@ std::vector<CampoCubo> DescritoresConsultaDinamica()
 
 CUBOAPRESENTACAO* AbreConsultaDinamica()
 {
+    const std::optional<PeriodoRelatorio> periodo = PedePeriodoRelatorio("Consulta dinâmica de vendas");
+    if (!periodo) return nullptr;
+    return AbreConsultaDinamica(*periodo);
+}
+
+CUBOAPRESENTACAO* AbreConsultaDinamica(const PeriodoRelatorio& periodo)
+{
     db::Recordset rs;
     try {
-        rs = AbreConsulta(SqlConsultaDinamica());
+        rs = AbreConsulta(SqlConsultaDinamica(periodo, FiliaisConsultaDinamica()));
     } catch (const ErroSistema& e) {
         bool conexao = false;
         TrataErro(e, true, false, false, conexao, false, CUBOAPRESENTACAO::kNome);
@@ -69,7 +98,8 @@ CUBOAPRESENTACAO* AbreConsultaDinamica()
     janela->setAttribute(Qt::WA_DeleteOnClose);
     gCamposCubo = DescritoresConsultaDinamica();
     janela->CarregaApresentacao(kFrmConsultaDinamica, &rs, "Consulta dinâmica de vendas",
-                                "Vendas do ponto de venda por filial e dia");
+                                "Vendas do ponto de venda por filial e dia, de " + periodo.inicio.textoBr() +
+                                    " a " + periodo.fim.textoBr());
     janela->showMaximized();
     return janela;
 }

@@ -7,18 +7,6 @@
 
 namespace ambrel::fiscal {
 
-bool EhData(const std::string& texto)
-{
-    std::string t = Apara(texto);
-    if (t.empty()) return false;
-    try {
-        LeData(t);
-        return true;
-    } catch (const ErroSistema&) {
-        return false;
-    }
-}
-
 std::optional<FalhaValida> ValidaCampos(const CamposValida& c)
 {
     if (Apara(c.LBL_CAMINHO).empty()) return FalhaValida{"Informe a caminho do arquivo!", ""};
@@ -29,11 +17,8 @@ std::optional<FalhaValida> ValidaCampos(const CamposValida& c)
         algumaFilial = algumaFilial || f != 0;
     if (!algumaFilial) return FalhaValida{"Informe a filial!", "LST_FILIAL"};
 
-    if (!EhData(c.MSK_DT1)) return FalhaValida{"Data inválida!", "MSK_DT1"};
-    if (ExtraiDigitos(c.MSK_DT2).empty()) return FalhaValida{"Informe a data final!", "MSK_DT2"};
-    if (!EhData(c.MSK_DT2)) return FalhaValida{"Data inválida!", "MSK_DT2"};
-    if (LeData(Apara(c.MSK_DT1)) > LeData(Apara(c.MSK_DT2)))
-        return FalhaValida{"Data final menor que a data inicial!", "MSK_DT2"};
+    if (const auto falha = ValidaPeriodo(c.MSK_DT1, c.MSK_DT2))
+        return FalhaValida{falha->mensagem, falha->dataFinal ? "MSK_DT2" : "MSK_DT1"};
     if (c.CHK_INVENT && !EhData(c.MSK_DT_INVENT))
         return FalhaValida{"Data de referência do inventário inválida!", "MSK_DT_INVENT"};
 

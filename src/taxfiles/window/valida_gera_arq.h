@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/datas.h"
+
 namespace ambrel::fiscal {
 
 struct CamposValida {
@@ -37,6 +39,6 @@ inline constexpr const char* kMsgSemSecaoInventario =
 std::optional<FalhaValida> ValidaCampos(const CamposValida& c);
 
 // True when the text ("dd/mm/yyyy" or "mm/yyyy", blanks of a mask included) is a date.
-bool EhData(const std::string& texto);
+using ambrel::EhData;
 
 } // namespace ambrel::fiscal

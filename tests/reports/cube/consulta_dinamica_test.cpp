@@ -7,6 +7,8 @@
 #include <QMenu>
 
 #include "data/consultas.h"
+#include "data/data_sql.h"
+#include "data/globais.h"
 #include "reports/cube/cuboapresentacao.h"
 #include "reports/cube/cuboformula.h"
 #include "reports/cube/menu_relatorios.h"
@@ -35,6 +37,9 @@ std::pair<int, int> celula(const cubo::Cubo& c, const std::string& filial, const
     return {linha, grupo * static_cast<int>(g.fatos.size()) + indiceFato};
 }
 
+// The period typed: the month of the fixtures' sales.
+const RespostaPeriodo kMarco2025{"01/03/2025", "31/03/2025"};
+
 std::string texto(const cubo::Cubo& c, const std::string& filial, const std::string& dia,
                   const std::string& fato)
 {
@@ -54,6 +59,7 @@ TEST(ConsultaDinamica, OpensTheCubeOnThePointOfSaleSales)
         "(1, 1, 1, 1, '2025-03-05', 10, 1, 12.90, 0.5), (1, 1, 2, 1, '2025-03-06', 11, 1, 7.10, 0), "
         "(1, 2, 1, 1, '2025-03-05', 10, 1, 30, 0), (2, 9, 1, 1, '2025-03-05', 10, 1, 99, 0)");
     teste::UIRoteirizada ui;
+    ui.respostasPeriodo = {kMarco2025};
     CUBOAPRESENTACAO* janela = AbreConsultaDinamica();
     ASSERT_NE(janela, nullptr);
     const cubo::Cubo& c = janela->ContourCubeX1->cubo();
@@ -71,6 +77,7 @@ TEST(ConsultaDinamica, TheMainWindowsReportsMenuOpensIt)
 {
     teste::BancoTeste banco;
     teste::UIRoteirizada ui;
+    ui.respostasPeriodo = {kMarco2025};
     MDI_MENU menu;
     AcrescentaMenuRelatorios(menu);
     AcrescentaMenuRelatorios(menu); // once
@@ -99,6 +106,7 @@ TEST(ConsultaDinamica, TheFormulaEditorTakesADoubleClickedFactWithBlanks)
         "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, "
         "VLR_DESC_TOT_RAT) VALUES (1, 1, 1, 1, '2025-03-05', 10, 1, 12.90, 0.5)");
     teste::UIRoteirizada ui;
+    ui.respostasPeriodo = {kMarco2025};
     CUBOAPRESENTACAO* janela = AbreConsultaDinamica();
     ASSERT_NE(janela, nullptr);
     gCamposCubo = janela->mCampos;
@@ -128,6 +136,7 @@ TEST(ConsultaDinamica, TheDemosCellsAreWhatSqlSumsOverTheValidSales)
 {
     teste::BancoTeste banco(teste::sqlDemo());
     teste::UIRoteirizada ui;
+    ui.respostasPeriodo = {kMarco2025};
     CUBOAPRESENTACAO* janela = AbreConsultaDinamica();
     ASSERT_NE(janela, nullptr);
     cubo::Cubo& c = janela->ContourCubeX1->cubo();
@@ -189,6 +198,7 @@ TEST(ConsultaDinamica, CountsTheValidItemsOfValidSalesOnTheSalesDay)
         "(1, 3, 1, 2, '2025-03-05', 20, 2, 99.00, 0), (1, 3, 2, 1, '2025-03-05', 10, 1, 7.00, 0), "
         "(1, 3, 3, 1, '2025-03-04', 10, 1, 62.80, 0)");
     teste::UIRoteirizada ui;
+    ui.respostasPeriodo = {kMarco2025};
     CUBOAPRESENTACAO* janela = AbreConsultaDinamica();
     ASSERT_NE(janela, nullptr);
     cubo::Cubo& c = janela->ContourCubeX1->cubo();
@@ -214,4 +224,128 @@ TEST(ConsultaDinamica, CountsTheValidItemsOfValidSalesOnTheSalesDay)
     EXPECT_EQ(texto(c, "2", "05/03/2025", "Valor venda"), "");
     EXPECT_TRUE(ui.erros.empty());
     janela->close();
+}
+
+namespace {
+
+// The statement of the window before it asked a period: every valid sale item the company ever had.
+const char* const kSqlHistoriaToda =
+    "SELECT I.CD_FILIAL, CONVERT(DATE, V.DT_VD) AS DT_VD, I.TOT_IT AS VLR_VENDA, "
+    "ISNULL(I.VLR_DESC_TOT_RAT, 0) AS VLR_DESCONTO, I.TOT_IT AS VLR_MEDIO_ITEM, I.CD_PROD "
+    "FROM PDV_VD_IT I INNER JOIN PDV_VD V ON V.CD_EMP = I.CD_EMP AND V.CD_FILIAL = I.CD_FILIAL "
+    "AND V.CD_VD = I.CD_VD WHERE I.CD_EMP = 1 AND V.ST_VD = 0 AND I.ST_IT = 1 ORDER BY I.CD_FILIAL, V.DT_VD";
+
+} // namespace
+
+// Two months of sales (the edges of March included: a sale late on its last day, one at the first hour
+// of April, one late on the last day of February). Asked for March, the window proposes the current
+// month, reads March only, and each of its days shows what the window over the whole history showed
+// for that day; a layout saved on the window over the whole history applies to it.
+TEST(ConsultaDinamica, OneMonthOfTwoShowsThatMonthsFiguresAndAnEarlierLayoutApplies)
+{
+    teste::BancoTeste banco(
+        "INSERT INTO GLB_USU (CD_USU, NM_USU) VALUES (1, 'MASTER');"
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, DT_VD, ST_VD) VALUES (1, 1, 1, '2025-02-10', 0), "
+        "(1, 1, 2, '2025-02-28 23:59:00', 0), (1, 1, 3, '2025-03-01', 0), (1, 1, 4, '2025-03-31T18:00:00', 0), "
+        "(1, 1, 5, '2025-04-01', 0), (1, 2, 1, '2025-02-14', 0), (1, 2, 2, '2025-03-14 09:00:00', 0), "
+        "(1, 2, 3, '2025-03-14', 1), (1, 3, 1, '2025-02-03', 0), (2, 1, 9, '2025-03-14', 0);"
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, "
+        "VLR_DESC_TOT_RAT) VALUES (1, 1, 1, 1, '2025-02-10', 10, 1, 11.00, 1.00), "
+        "(1, 1, 2, 1, '2025-02-28', 10, 1, 13.00, 0), (1, 1, 3, 1, '2025-03-01', 10, 1, 20.00, 2.00), "
+        "(1, 1, 3, 2, '2025-03-01', 11, 1, 5.50, NULL), (1, 1, 4, 1, '2025-03-31', 10, 1, 7.25, 0.25), "
+        "(1, 1, 5, 1, '2025-04-01', 10, 1, 99.00, 0), (1, 2, 1, 1, '2025-02-14', 10, 1, 40.00, 0), "
+        "(1, 2, 2, 1, '2025-03-14', 10, 1, 8.00, 0), (1, 2, 2, 2, '2025-03-14', 11, 2, 50.00, 0), "
+        "(1, 2, 3, 1, '2025-03-14', 10, 1, 70.00, 0), (1, 3, 1, 1, '2025-02-03', 10, 1, 3.00, 0), "
+        "(2, 1, 9, 1, '2025-03-14', 10, 1, 1000.00, 0)");
+    teste::UIRoteirizada ui;
+    const auto relogio = gRelogioServidor;
+    gRelogioServidor = [] { return DataHora{2026, 2, 11, 9, 30, 0}; };
+
+    // The window as it was, over the whole history, with a layout saved on it: the days open and the
+    // discount hidden.
+    gCamposCubo = DescritoresConsultaDinamica();
+    db::Recordset tudo = AbreConsulta(kSqlHistoriaToda);
+    CUBOAPRESENTACAO antes;
+    antes.CarregaApresentacao(kFrmConsultaDinamica, &tudo, "Consulta dinâmica de vendas",
+                              "Vendas do ponto de venda por filial e dia");
+    cubo::Cubo& a = antes.ContourCubeX1->cubo();
+    a.defineNivelAberto(cubo::kEixoColunas, 1);
+    a.fato("Desconto").visivel = false;
+    a.alterado();
+    antes.GravaCenario(true, "POR DIA");
+
+    ui.respostasPeriodo = {kMarco2025};
+    CUBOAPRESENTACAO* janela = AbreConsultaDinamica();
+    gRelogioServidor = relogio;
+    ASSERT_NE(janela, nullptr);
+    ASSERT_EQ(ui.periodos.size(), 1u);
+    EXPECT_EQ(ui.periodos[0].inicial, "01/02/2026");
+    EXPECT_EQ(ui.periodos[0].final, "28/02/2026");
+    cubo::Cubo& c = janela->ContourCubeX1->cubo();
+    EXPECT_EQ(c.numRegistros(), 4u); // branch 1's three March items, branch 2's valid one
+    EXPECT_EQ(janela->mDsHeader, "Vendas do ponto de venda por filial e dia, de 01/03/2025 a 31/03/2025");
+    c.defineNivelAberto(cubo::kEixoColunas, 1);
+    a.fato("Desconto").visivel = true;
+    a.alterado();
+
+    const char* const fatos[] = {"Valor venda", "Desconto", "Valor médio por item", "Valor líquido"};
+    const struct {
+        const char *filial, *dia;
+    } diasMarco[] = {{"1", "01/03/2025"}, {"1", "31/03/2025"}, {"2", "14/03/2025"}};
+    for (const auto& d : diasMarco)
+        for (const char* f : fatos) {
+            SCOPED_TRACE(std::string(d.filial) + " " + d.dia + " " + f);
+            EXPECT_NE(texto(a, d.filial, d.dia, f), "?");
+            EXPECT_EQ(texto(c, d.filial, d.dia, f), texto(a, d.filial, d.dia, f));
+        }
+    for (const char* dia : {"10/02/2025", "28/02/2025", "01/04/2025", "03/02/2025"})
+        EXPECT_EQ(texto(c, "1", dia, "Valor venda"), "?") << dia; // no column for a day outside March
+    EXPECT_EQ(texto(c, "3", "Total", "Valor venda"), "?");        // branch 3 sold in February only
+    EXPECT_EQ(texto(c, "1", "Total", "Valor venda"), "32,75");
+    EXPECT_EQ(texto(c, "1", "Total", "Valor líquido"), "30,50");
+    EXPECT_EQ(texto(c, "2", "Total", "Valor venda"), "8,00");
+
+    // The layout saved on the whole history: applied, the March rows kept.
+    janela->GridToolBar_ButtonClick("cmd_abre_cenario");
+    bool achou = false;
+    for (int l = 1; l < janela->Grid_Cenarios->rowCount(); ++l)
+        if (janela->Grid_Cenarios->item(l, 0)->text() == "POR DIA") {
+            janela->Grid_Cenarios->setCurrentCell(l, 0);
+            achou = true;
+        }
+    ASSERT_TRUE(achou);
+    c.defineNivelAberto(cubo::kEixoColunas, 0);
+    janela->Grid_Cenarios_DblClick();
+    EXPECT_TRUE(ui.caixas.empty()) << (ui.caixas.empty() ? "" : ui.caixas[0].texto);
+    EXPECT_EQ(janela->mCenarioAtual, "POR DIA");
+    EXPECT_FALSE(janela->isHidden());
+    EXPECT_EQ(c.numRegistros(), 4u);
+    EXPECT_FALSE(c.fato("Desconto").visivel);
+    EXPECT_EQ(texto(c, "1", "31/03/2025", "Valor venda"), "7,25");
+    EXPECT_EQ(texto(c, "1", "Total", "Valor líquido"), "30,50");
+    EXPECT_TRUE(ui.erros.empty());
+    janela->close();
+}
+
+// A period typed wrong is said, and asked again as typed; a cancelled question opens no window.
+TEST(ConsultaDinamica, AWrongPeriodIsSaidAndAskedAgainAsTypedCancelOpensNothing)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    const auto relogio = gRelogioServidor;
+    gRelogioServidor = [] { return DataHora{2024, 2, 20}; };
+    ui.respostasPeriodo = {RespostaPeriodo{"31/02/2024", "29/02/2024"}, RespostaPeriodo{"01/02/2024", "  /  /    "},
+                           RespostaPeriodo{"10/02/2024", "09/02/2024"}, std::nullopt};
+    EXPECT_EQ(AbreConsultaDinamica(), nullptr);
+    gRelogioServidor = relogio;
+    EXPECT_EQ(ui.textos(), (std::vector<std::string>{"Data inválida!", "Informe a data final!",
+                                                     "Data final menor que a data inicial!"}));
+    ASSERT_EQ(ui.periodos.size(), 4u);
+    EXPECT_EQ(ui.periodos[0].inicial, "01/02/2024"); // February of a leap year
+    EXPECT_EQ(ui.periodos[0].final, "29/02/2024");
+    EXPECT_EQ(ui.periodos[1].inicial, "31/02/2024"); // what was typed
+    EXPECT_EQ(ui.periodos[3].inicial, "10/02/2024");
+    EXPECT_EQ(ui.periodos[3].final, "09/02/2024");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<CUBOAPRESENTACAO*>(w) && !w->isHidden(), false);
 }

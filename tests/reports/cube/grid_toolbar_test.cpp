@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QPrinter>
+#include <QTableView>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,85 @@ TEST_F(BarraGrade, ExportsReadBackAndTheirFailures)
         EXPECT_EQ(ui.caixas[0].icone, Icone::Critico);
     }
     EXPECT_FALSE(fs::exists(pasta.caminho() / "nao_existe"));
+}
+
+namespace {
+std::vector<std::string> gAvisosQt;
+void guardaAvisoQt(QtMsgType, const QMessageLogContext&, const QString& texto)
+{
+    gAvisosQt.push_back(texto.toStdString());
+}
+} // namespace
+
+// After a swap the branches are on the columns and nothing on the rows: the corner above the row
+// headers is one cell, which is no merge, neither in the grid (Qt would refuse the span with a warning)
+// nor in the workbook (whose writer refuses a merge of one cell). The workbook holds the grid's cells.
+TEST_F(BarraGrade, TheWorkbookAfterASwapHoldsTheGridsCells)
+{
+    CUBOAPRESENTACAO j;
+    abre(j);
+    gAvisosQt.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(guardaAvisoQt);
+    clica(j, "tbSwap");
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(gAvisosQt, std::vector<std::string>{});
+    const Cubo& c = j.ContourCubeX1->cubo();
+    ASSERT_TRUE(c.trocado());
+    const ModeloCubo& modelo = *j.ContourCubeX1->modelo();
+    ASSERT_EQ(modelo.linhasCabecalho(), 2);
+    ASSERT_EQ(modelo.colunasCabecalho(), 1);
+    const QTableView* grade = j.ContourCubeX1->tabela();
+    EXPECT_EQ(grade->rowSpan(0, 0) * grade->columnSpan(0, 0), 1);
+    ASSERT_FALSE(MesclasCubo(c, modelo).empty()); // each branch over its facts
+    for (const Mescla& m : MesclasCubo(c, modelo)) {
+        EXPECT_GT(m.linhas * m.colunas, 1) << m.linha << "," << m.coluna;
+        EXPECT_EQ(grade->rowSpan(m.linha, m.coluna), m.linhas);
+        EXPECT_EQ(grade->columnSpan(m.linha, m.coluna), m.colunas);
+    }
+
+    const fs::path xlsx = pasta.caminho() / "trocado.xlsx";
+    ui.respostasArquivo = {xlsx.string()};
+    clica(j, "tbExcel");
+    EXPECT_TRUE(ui.caixas.empty());
+    ASSERT_TRUE(fs::exists(xlsx));
+    const teste::LeitorXlsx x(xlsx);
+    EXPECT_EQ(x.celula("A1")->texto, "Vendas");
+    EXPECT_EQ(x.celula("A2")->texto, "Março");
+    // The grid starts below the title and the header's lines.
+    int base = c.titulo.texto.empty() ? 0 : 1;
+    if (!c.cabecalho.texto.empty()) {
+        ++base;
+        for (size_t p = 0; (p = c.cabecalho.texto.find("\r\n", p)) != std::string::npos; p += 2)
+            ++base;
+    }
+    const std::vector<Mescla> mesclas = MesclasCubo(c, modelo);
+    auto coberta = [&](int l, int k) { // inside a merge and not its first cell: the merge shows it
+        for (const Mescla& m : mesclas)
+            if (l >= m.linha && l < m.linha + m.linhas && k >= m.coluna && k < m.coluna + m.colunas &&
+                (l != m.linha || k != m.coluna))
+                return true;
+        return false;
+    };
+    EXPECT_EQ(x.mesclas().size(), mesclas.size());
+    int celulas = 0;
+    for (int l = 0; l < modelo.rowCount(); ++l)
+        for (int k = 0; k < modelo.columnCount(); ++k) {
+            SCOPED_TRACE(std::to_string(l) + "," + std::to_string(k));
+            if (coberta(l, k)) continue;
+            const std::string texto = modelo.data(modelo.index(l, k), Qt::DisplayRole).toString().toStdString();
+            const auto celula = x.celula(base + l, k);
+            if (texto.empty()) {
+                EXPECT_FALSE(celula && !celula->texto.empty());
+                continue;
+            }
+            ASSERT_TRUE(celula);
+            ++celulas;
+            if (l < modelo.linhasCabecalho() || k < modelo.colunasCabecalho())
+                EXPECT_EQ(celula->texto, texto);
+            else
+                EXPECT_EQ(celula->numero, c.grade().valor(modelo.linhaDados(l), modelo.colunaDados(k)));
+        }
+    EXPECT_GT(celulas, 6); // the branches, the facts and their values
 }
 
 // A write that fails (a full disk) is said as such; nothing reaches the name and an earlier file of

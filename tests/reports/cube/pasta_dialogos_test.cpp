@@ -30,7 +30,16 @@ TEST(PastaDialogosCubo, TheSaveAndExportDialogsOpenInTheUsersDocuments)
     const QString documentos = QDir(PastaDocumentosUsuario()).absolutePath();
     ASSERT_NE(documentos, QDir::currentPath());
 
+    // The period the report asks first, accepted as proposed.
+    bool periodoPedido = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialogo = qobject_cast<DialogoPeriodo*>(QApplication::activeModalWidget())) {
+            periodoPedido = true;
+            dialogo->accept();
+        }
+    });
     CUBOAPRESENTACAO* cubo = AbreConsultaDinamica();
+    EXPECT_TRUE(periodoPedido);
     ASSERT_NE(cubo, nullptr);
     for (const char* chave : {"cmd_salva", "tbHTML", "tbExcel", "tbCSV", "tbPDF"}) {
         SCOPED_TRACE(chave);

@@ -1,0 +1,116 @@
+// The statements of the payable-title screen, the payables search list, the sales cube and the GIA
+// seek their rows through the indexes of the embedded schema (INDICES_CONSULTAS.sql): no table whose
+// rows grow with the history is read whole inside a loop, and the list that shows every title reads
+// the titles once.
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+
+#include "data/consultas.h"
+#include "data/globais.h"
+#include "payables/screens/pg_cred.h"
+#include "reports/cube/consulta_dinamica.h"
+#include "shell/pesquisa.h"
+#include "shell/pesquisas.h"
+#include "support/banco_teste.h"
+#include "support/plano_consulta.h"
+#include "support/ui_roteirizada.h"
+#include "taxfiles/gia/gera_arquivo_gia.h"
+#include "taxfiles/gia/pesquisa_gia.h"
+
+using namespace ambrel;
+
+namespace {
+
+struct Caso {
+    std::string nome;
+    std::string sql;
+    std::vector<std::string> buscas; // steps the plan must hold
+    bool listaTudo = false;          // its outer loop reads every row of its first table
+};
+
+void confere(const Caso& k)
+{
+    const std::vector<std::string> passos = teste::planoConsulta(k.sql);
+    std::string todos;
+    for (const std::string& p : passos)
+        todos += "\n  " + p;
+    SCOPED_TRACE(k.nome + ":" + todos);
+    ASSERT_FALSE(passos.empty());
+    for (const std::string& b : k.buscas)
+        EXPECT_NE(std::find(passos.begin(), passos.end(), b), passos.end()) << b;
+    // A view or subquery the plan materialises (the instalments of the duplicates of the branch, grouped,
+    // read from the covering index of branch and duplicate; the GIA's two halves of CR07) is read whole,
+    // or by an index built on it, once: its own steps are checked as any other.
+    std::vector<std::string> materializadas;
+    for (const std::string& p : passos)
+        for (const std::string prefixo : {"MATERIALIZE ", "CO-ROUTINE "})
+            if (p.rfind(prefixo, 0) == 0) materializadas.push_back(p.substr(prefixo.size()));
+    auto materializada = [&](const std::string& p) {
+        for (const std::string& m : materializadas)
+            if (p.rfind("SCAN " + m, 0) == 0 || p.rfind("SEARCH " + m + " ", 0) == 0) return true;
+        return false;
+    };
+    bool primeiro = true;
+    for (const std::string& p : passos) {
+        const bool varre = p.rfind("SCAN", 0) == 0 && p.find("CONSTANT ROW") == std::string::npos;
+        if (!materializada(p)) {
+            if (varre && !(primeiro && k.listaTudo)) ADD_FAILURE() << "reads a table whole: " << p;
+            // an index the engine builds for the one statement reads the whole table first
+            EXPECT_EQ(p.find("AUTOMATIC"), std::string::npos) << p;
+        }
+        if (p.rfind("SCAN", 0) == 0 || p.rfind("SEARCH", 0) == 0) primeiro = false;
+    }
+}
+
+} // namespace
+
+TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
+{
+    teste::BancoTeste banco;
+    teste::UIRoteirizada ui;
+    // The search list's statement, as its dialog sends it with the filter empty.
+    std::string pesquisa;
+    const auto exibe = gExibePesquisa;
+    gExibePesquisa = [&](FRM_PESQUISA& f) {
+        f.Pesquisa();
+        pesquisa = gUltimoSql;
+    };
+    int16_t layout = 0;
+    PesquisaContasPagar(layout, 0);
+    gExibePesquisa = exibe;
+    ASSERT_NE(pesquisa.find("PG_CRED_NF"), std::string::npos) << pesquisa;
+
+    fiscal::SelecaoGia gia;
+    gia.filiais = {3, 7};
+    gia.dataInicial = "01/03/2025";
+    gia.dataFinal = "31/03/2025";
+    ExecutaComando(fiscal::SqlCriaCfop(), true);
+    ExecutaComando(fiscal::SqlCriaRegCR07(), true);
+    const std::string giaBusca =
+        "SEARCH V USING INDEX IX_V_EST_ANALISE_CFOP_DATA (CD_FILIAL=? AND DT_ENT>? AND DT_ENT<?)";
+    const PeriodoRelatorio marco{DataHora{2025, 3, 1}, DataHora{2025, 3, 31}};
+
+    const Caso casos[] = {
+        {"title by its key",
+         SqlTituloPgCred("PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.CD_PG_CRED = 10"),
+         {"SEARCH PG_CRED USING INDEX sqlite_autoindex_PG_CRED_1 (CD_EMP=? AND CD_FILIAL=? AND CD_PG_CRED=?)"}},
+        {"title by duplicate and instalment",
+         SqlTituloPgCred("PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.NR_DP = 7 AND PG_CRED.PARC = 2"),
+         {}},
+        {"first instalment", SqlPrimeiraParcelaPgCred("1", 7), {}},
+        {"search list", pesquisa, {"SEARCH PG_CRED_NF USING INDEX IX_PG_CRED_NF_DP (CD_FILIAL=? AND NR_DP=?)"}, true},
+        {"cube's next branch", SqlProximaFilialConsultaDinamica(4), {}},
+        {"cube's period",
+         SqlConsultaDinamica(marco, {1, 2, 5}),
+         {"SEARCH V USING INDEX IX_PDV_VD_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)",
+          "SEARCH I USING INDEX sqlite_autoindex_PDV_VD_IT_1 (CD_EMP=? AND CD_FILIAL=? AND CD_VD=?)"}},
+        {"GIA staging", fiscal::SqlInsereCfop(gia), {giaBusca}},
+        {"GIA interstate", fiscal::Monta_Sql_Gia_Interestaduais(gia), {giaBusca}},
+        {"GIA CR07", fiscal::SqlInsereRegCR07(gia), {giaBusca}},
+        {"GIA negative document", fiscal::SqlDocumentoNegativoGia(gia, "12345678000199", "5102"), {giaBusca}},
+        {"GIA CFOP check", fiscal::SqlCfopIncoerenteGia(gia), {giaBusca}},
+    };
+    for (const Caso& k : casos)
+        confere(k);
+}
