@@ -353,7 +353,7 @@ void reabreTitulo(const MudancaOrdem& m)
     db::Recordset t = AbreConsulta("SELECT STS_DP, SLD_DP FROM PG_CRED WHERE " + titulo);
     if (t.eof()) return;
     const long long sts = t["STS_DP"].inteiroOu(-1);
-    if (sts != 0 && sts != 1 && sts != 2 && sts != kOrdemFinalizada) return;
+    if (sts != 0 && sts != 1 && sts != 2 && sts != 8) return; // 8: "ORDEM DE PAGAMENTO"
     db::Recordset baixa = AbreConsulta("SELECT TOP 1 CD_DP_LANC FROM PG_DEB WHERE " +
                                        condicaoTitulo("PG_DEB", m.empresa, m.filial, m.titulo));
     // A title with settlements and no readable balance stops the refresh (logged; the next one retries).

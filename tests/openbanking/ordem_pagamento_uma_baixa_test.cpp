@@ -294,7 +294,8 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 5, VLR_AMOUNT = NULL, DT_PGTO = 
             lido = 8;
         }
         if (*c.pagoAMao) baixaManual(20, c.pagoAMao, DataHora{2024, 5, 10});
-        executaNativo("UPDATE PG_CRED SET STS_DP = " + std::to_string(c.statusAntes) + " WHERE CD_PG_CRED = 20");
+        executaNativo("UPDATE PG_CRED SET STS_DP = " + std::to_string(c.statusAntes) +
+                      " WHERE CD_PG_CRED = 20");
         const auto pagamentosAntes = pagamentos(20);
         const auto eventosAntes = eventos(20).size();
         const auto logAntes = linhasLog().size();

@@ -46,8 +46,8 @@ bool CodigoBarrasCompleto(const std::string& digitos)
 
 bool HistoricoCadastrado(long cdHist)
 {
-    db::Recordset rs = SelecionaFinanceiro("CTB_HIST", "CD_HIST",
-                                           "CD_EMP = " + EmpSql() + " AND CD_HIST = " + Sql(cdHist), "", true);
+    db::Recordset rs = SelecionaFinanceiro(
+        "CTB_HIST", "CD_HIST", "CD_EMP = " + EmpSql() + " AND CD_HIST = " + Sql(cdHist), "", true);
     return rs.aberto() && !rs.eof();
 }
 
@@ -200,8 +200,9 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
         // typed line (47, 48 for a collection slip); a stored one left as it is passes.
         const std::string digitos = RetornaSomenteNumeros(d.codigoBarras);
         if (digitos != RetornaSomenteNumeros(d.codigoBarrasCarregado) && !CodigoBarrasCompleto(digitos))
-            return comAno(recusa("Código de barras incompleto: " + std::to_string(digitos.size()) + " dígitos.",
-                                 "TXT_CD_BARRAS"));
+            return comAno(
+                recusa("Código de barras incompleto: " + std::to_string(digitos.size()) + " dígitos.",
+                       "TXT_CD_BARRAS"));
         if (ValorCodigoBarras(digitos) != ValorLiquidoDezDigitos(d.liquido) &&
             MostraPergunta(
                 "Valor do código de barras não bate com o valor liquido da fatura.\r\nDeseja continuar "

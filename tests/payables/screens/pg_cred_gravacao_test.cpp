@@ -240,25 +240,24 @@ TEST_F(ValidacaoPgCred, ASlipTypedNowIsWhole)
 // exactly 0 passes. The taxes are those the save withholds.
 TEST_F(ValidacaoPgCred, TheNetValueIsNeverBelowZero)
 {
+    d.devolucao = "200,60";
     const struct {
         const char* nome;
-        const char *desconto, *devolucao, *juros, *despOutr;
+        const char *desconto, *juros, *despOutr;
         std::vector<std::vector<const char*>> impostos; // code, value
         bool ok;
     } casos[] = {
-        {"exactly 0", "300,00", "200,60", "0,00", "0,00", {{"0001", "100,00"}}, true},
-        {"a cent below", "300,01", "200,60", "0,00", "0,00", {{"0001", "100,00"}}, false},
-        {"a cent of tax below", "300,00", "200,60", "0,00", "0,00", {{"0001", "99,99"}, {"0004", "0,02"}}, false},
-        {"interest brings it to 0", "300,01", "200,60", "0,01", "0,00", {{"0001", "100,00"}}, true},
-        {"fees bring it to 0", "300,01", "200,60", "0,00", "0,01", {{"0001", "100,00"}}, true},
-        {"a value without a tax code withholds nothing", "300,00", "200,60", "0,00", "0,00",
-         {{"0001", "100,00"}, {"", "50,00"}}, true},
+        {"exactly 0", "300,00", "0,00", "0,00", {{"0001", "100,00"}}, true},
+        {"a cent below", "300,01", "0,00", "0,00", {{"0001", "100,00"}}, false},
+        {"a cent of tax below", "300,00", "0,00", "0,00", {{"0001", "99,99"}, {"0004", "0,02"}}, false},
+        {"interest brings it to 0", "300,01", "0,01", "0,00", {{"0001", "100,00"}}, true},
+        {"fees bring it to 0", "300,01", "0,00", "0,01", {{"0001", "100,00"}}, true},
+        {"no code, no tax", "300,00", "0,00", "0,00", {{"0001", "100,00"}, {"", "50,00"}}, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         DadosDuplicata x = d;
         x.desconto = c.desconto;
-        x.devolucao = c.devolucao;
         x.juros = c.juros;
         x.despOutr = c.despOutr;
         impostos.Clear();

@@ -458,7 +458,8 @@ TEST_F(SalvarPgCred, ASlipTypedOrPastedAsPrintedIsKeptWhole)
     poe("TXT_CD_BARRAS", (curto + "03").c_str());
     grava();
     ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
-    EXPECT_EQ(linhas("PG_CRED_CD_BARRAS", "CD_PG_CRED, CD_BARRAS_BOLETA", "CD_PG_CRED"), (V{"5|" + curto + "03"}));
+    EXPECT_EQ(linhas("PG_CRED_CD_BARRAS", "CD_PG_CRED, CD_BARRAS_BOLETA", "CD_PG_CRED"),
+              (V{"5|" + curto + "03"}));
 }
 
 // History 000, or one only another company has, is refused at the save with nothing written. A title
@@ -468,7 +469,8 @@ TEST_F(SalvarPgCred, EveryTitleSavedCanBeOpenedAgain)
 {
     AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
                  "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
-    AbreConsulta("INSERT INTO CTB_HIST (CD_EMP, CD_HIST, DS_HIST, TP_HIST) VALUES (2, 0, 'OUTRA EMPRESA', 0)");
+    AbreConsulta(
+        "INSERT INTO CTB_HIST (CD_EMP, CD_HIST, DS_HIST, TP_HIST) VALUES (2, 0, 'OUTRA EMPRESA', 0)");
     digitaTitulo();
     for (const char* historico : {"000", "0", "099"}) {
         SCOPED_TRACE(historico);
@@ -500,7 +502,8 @@ TEST_F(SalvarPgCred, EveryTitleSavedCanBeOpenedAgain)
     poe("TXT_CD_HIST", "005");
     grava();
     ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
-    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, NR_TIT, CD_HIST", "CD_PG_CRED", "CD_PG_CRED > 4"), (V{"5|900|5"}));
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, NR_TIT, CD_HIST", "CD_PG_CRED", "CD_PG_CRED > 4"),
+              (V{"5|900|5"}));
     tela->BuscaPgCred(5);
     EXPECT_EQ(rotulo("LBL_HIST"), "COMPRAS B");
 }
