@@ -304,13 +304,15 @@ std::string umaLinha(std::string s)
 // on the order's DT_PGTO date, from the order's paying account, for the amount the bank paid (the
 // settled value with the discount, taxes and returns taken out and the interest put back, as
 // GravaBaixaOrdemPgto wrote it). Its CD_DP_LANC, or none with the reason in `motivo`. A settlement
-// made since (by hand, on the same day and account) is not taken for the order's.
-std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo)
+// made since (by hand, on the same day and account) is not taken for the order's. `nadaADevolver` is
+// set when the title holds no settlement of the order: the order recorded none, or the title has none.
+std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo, bool& nadaADevolver)
 {
+    nadaADevolver = false;
     db::Recordset ordem =
         AbreConsulta("SELECT VLR_AMOUNT, DT_PGTO FROM PG_CRED_ORDEM_PGTO_STONE WHERE " + chaveOrdem(m));
     if (ordem.eof() || ordem["VLR_AMOUNT"].nulo() || ordem["DT_PGTO"].nulo()) {
-        motivo = "a ordem não registrou baixa";
+        nadaADevolver = true;
         return std::nullopt;
     }
     db::Recordset ultima =
@@ -318,7 +320,7 @@ std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo
                      "VLR_DEVOLUCAO FROM PG_DEB WHERE " +
                      condicaoTitulo("PG_DEB", m.empresa, m.filial, m.titulo) + " ORDER BY CD_DP_LANC DESC");
     if (ultima.eof()) {
-        motivo = "a duplicata não possui baixa";
+        nadaADevolver = true;
         return std::nullopt;
     }
     const long long lanc = ultima["CD_DP_LANC"].inteiro();
@@ -339,6 +341,25 @@ std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo
         return std::nullopt;
     }
     return lanc;
+}
+
+// A refund with nothing to take back: the title's status follows what it holds, open (0) without a
+// settlement, and with settlements as the settlement engine sets it, settled (1) at a balance of 0 and
+// partly settled (2) otherwise. A title cancelled, or with the bank's collection (CNAB), keeps its
+// status.
+void reabreTitulo(const MudancaOrdem& m)
+{
+    const std::string titulo = condicaoTitulo("PG_CRED", m.empresa, m.filial, m.titulo);
+    db::Recordset t = AbreConsulta("SELECT STS_DP, SLD_DP FROM PG_CRED WHERE " + titulo);
+    if (t.eof()) return;
+    const long long sts = t["STS_DP"].inteiroOu(-1);
+    if (sts != 0 && sts != 1 && sts != 2 && sts != 8) return; // 8: "ORDEM DE PAGAMENTO"
+    db::Recordset baixa = AbreConsulta("SELECT TOP 1 CD_DP_LANC FROM PG_DEB WHERE " +
+                                       condicaoTitulo("PG_DEB", m.empresa, m.filial, m.titulo));
+    // A title with settlements and no readable balance stops the refresh (logged; the next one retries).
+    const char* status = baixa.eof() ? "0" : t["SLD_DP"].decimal().zero() ? "1" : "2";
+    long long afetadas = 0;
+    AtualizaRegistro("PG_CRED", {"STS_DP"}, {status}, titulo, afetadas);
 }
 
 std::string semEstorno(const MudancaOrdem& m, const std::string& motivo)
@@ -408,8 +429,11 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
             // user reverses it there.
             reservaTitulo(m.empresa, m.filial, m.titulo);
             std::string motivo;
-            const std::optional<long long> lanc = baixaDaOrdem(m, motivo);
-            if (lanc) {
+            bool nadaADevolver = false;
+            const std::optional<long long> lanc = baixaDaOrdem(m, motivo, nadaADevolver);
+            if (nadaADevolver) {
+                reabreTitulo(m);
+            } else if (lanc) {
                 bool estornada = false;
                 try {
                     estornada = ExcluiBaixa(m.filial, m.titulo, static_cast<long>(*lanc), 0, 1, 1, 0);

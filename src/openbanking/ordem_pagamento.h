@@ -11,7 +11,9 @@
 // per order: an order whose amount or finish time is written is not settled again), the reversal of
 // that settlement (refunded, while it is the title's last), the order's columns and the event; any
 // failure undoes it all and the next refresh tries again. A refund whose reversal is refused is
-// recorded alone (status and event) and logged, for the user to reverse by hand.
+// recorded alone (status and event) and logged, for the user to reverse by hand; a refund with nothing
+// to take back (the order settled nothing that the title still holds) reopens the title by what it
+// holds: open without settlements, else as its balance says.
 #pragma once
 
 #include "platform/data_hora.h"

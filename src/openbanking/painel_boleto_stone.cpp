@@ -5,6 +5,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "data/mensagens.h"
+#include "data/texto.h"
 #include "data/trata_erro.h"
 #include "openbanking/conta_digital.h"
 #include "openbanking/json/json.h"
@@ -511,8 +512,9 @@ void PainelBoletoStone::ConsultaBoletoStoneBanking(const std::string& idConta)
             fimSemPainel();
             return;
         }
-        const std::string barras =
-            ConverteLinhaDigitavel(tela_.controle<QLineEdit>("TXT_CD_BARRAS")->text().toStdString());
+        // The slip's digits: a stored code may still carry the separators it was printed with.
+        const std::string barras = ConverteLinhaDigitavel(
+            RetornaSomenteNumeros(tela_.controle<QLineEdit>("TXT_CD_BARRAS")->text().toStdString()));
         const RespostaStone pedido = StoneBanking_SimulaPagamento(token, idConta, barras);
         if (!pedido) throw ErroSistema(91, "A consulta do boleto não foi feita");
         MostraRespostaBoleto(pedido->status, pedido->texto);

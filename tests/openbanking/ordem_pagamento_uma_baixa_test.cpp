@@ -197,7 +197,6 @@ TEST_F(OrdemUmaBaixa, ARefundThatCannotTakeBackItsSettlementIsRecordedAlone)
          "em contato com o setor financeiro."},
         {"accounting period closed", "a data da baixa nº 1 está bloqueada pela contabilidade"},
         {"settled since by hand", "a última baixa da duplicata (nº 2) não é a da ordem"},
-        {"never paid by the order", "a ordem não registrou baixa"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -208,31 +207,22 @@ UPDATE PG_CRED SET SLD_DP = 200, STS_DP = 0 WHERE CD_PG_CRED = 20;
 UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = NULL
  WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 2;
 )SQL");
-        int16_t lido = 8;
         const std::string nome = c.nome;
-        if (nome == "never paid by the order") {
-            // The order got no further than scheduled; the title was paid in full by hand.
-            executaNativo("UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 5 WHERE CD_PG_CRED = 20 AND "
-                          "CD_PG_CRED_ORDEM = 2");
-            baixaManual(20, "200", DataHora{2024, 5, 10});
-            lido = 5;
-        } else {
-            finalizadaEmA();
-            if (nome == "posting reconciled")
-                OutraEstacao(banco.arquivo())
-                    .executa({"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES "
-                              "('2024-05-31')"});
-            else if (nome == "accounting period closed")
-                OutraEstacao(banco.arquivo())
-                    .executa({"INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, "
-                              "DT_EXPORT, LIBERADO) VALUES (1, 1, '2024-05-31', 'N')"});
-            else
-                baixaManual(20, "10", DataHora{2024, 5, 10});
-        }
+        finalizadaEmA();
+        if (nome == "posting reconciled")
+            OutraEstacao(banco.arquivo())
+                .executa({"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES "
+                          "('2024-05-31')"});
+        else if (nome == "accounting period closed")
+            OutraEstacao(banco.arquivo())
+                .executa({"INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, "
+                          "DT_EXPORT, LIBERADO) VALUES (1, 1, '2024-05-31', 'N')"});
+        else
+            baixaManual(20, "10", DataHora{2024, 5, 10});
         const V antes = linhasPagarBanco();
         const auto eventosAntes = eventos(20).size();
         stone.pagamentos["ORD-20"] = {200, R"({"status":"REFUNDED"})"};
-        EXPECT_EQ(atualiza(20, 2, lido), 200);
+        EXPECT_EQ(atualiza(20, 2, 8), 200);
         EXPECT_EQ(linhasPagarBanco(), antes) << "settlements, postings and the title's status kept";
         EXPECT_EQ(ordem(20).front().substr(0, 2), "9|");
         ASSERT_EQ(eventos(20).size(), eventosAntes + 1);
@@ -265,4 +255,60 @@ TEST_F(OrdemUmaBaixa, AFinishAfterAKeptRefundPaysNothingMore)
     EXPECT_TRUE(comeca(linhasLog().back(), std::string(kLog) +
                                                "Ordem de Pagamento de ID ORD-20 finalizada com "
                                                "baixa já registrada"));
+}
+
+// A refund of an order that left no settlement on the title (it never finished here, or its settlement
+// was reversed by hand since): the title is not left at 8, out of the open titles; its status follows
+// what it holds. A settled order's refund is RefundTakesBackTheOrdersSettlement's.
+TEST_F(OrdemUmaBaixa, ARefundWithNothingToTakeBackReopensTheTitleByItsBalance)
+{
+    const struct {
+        const char* nome;
+        const char* pagoAMao; // settled by hand before the refund ("" for none)
+        bool finalizadaAntes; // the order finished and its settlement was reversed by hand
+        int statusAntes;
+        const char* titulo; // SLD_DP|STS_DP after the refund
+    } casos[] = {
+        {"never settled", "", false, 8, "200|0"},
+        {"paid in part by hand", "50", false, 8, "150|2"},
+        {"paid in full by hand", "200", false, 8, "0|1"},
+        {"finished, its settlement reversed by hand", "", true, 8, "200|0"},
+        {"cancelled meanwhile", "", false, 3, "200|3"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executaNativo(R"SQL(
+DELETE FROM PG_DEB_IMPOSTO; DELETE FROM PG_DEB_BC_LANC; DELETE FROM BC_LANC; DELETE FROM PG_DEB;
+DELETE FROM PG_CRED_OCORR_STONE;
+UPDATE PG_CRED SET SLD_DP = 200, STS_DP = 0 WHERE CD_PG_CRED = 20;
+UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 5, VLR_AMOUNT = NULL, DT_PGTO = NULL
+ WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 2;
+)SQL");
+        int16_t lido = 5;
+        if (c.finalizadaAntes) {
+            executaNativo("UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2 WHERE CD_PG_CRED = 20 AND "
+                          "CD_PG_CRED_ORDEM = 2");
+            finalizadaEmA();
+            executaNativo("DELETE FROM PG_DEB_BC_LANC; DELETE FROM BC_LANC; DELETE FROM PG_DEB; "
+                          "UPDATE PG_CRED SET SLD_DP = 200 WHERE CD_PG_CRED = 20");
+            lido = 8;
+        }
+        if (*c.pagoAMao) baixaManual(20, c.pagoAMao, DataHora{2024, 5, 10});
+        executaNativo("UPDATE PG_CRED SET STS_DP = " + std::to_string(c.statusAntes) +
+                      " WHERE CD_PG_CRED = 20");
+        const auto pagamentosAntes = pagamentos(20);
+        const auto eventosAntes = eventos(20).size();
+        const auto logAntes = linhasLog().size();
+        stone.pagamentos["ORD-20"] = {200, R"({"status":"REFUNDED"})"};
+        EXPECT_EQ(atualiza(20, 2, lido), 200);
+        EXPECT_EQ(linhas("PG_CRED", "SLD_DP, STS_DP", "CD_PG_CRED", "CD_PG_CRED = 20"), (V{c.titulo}));
+        EXPECT_EQ(pagamentos(20), pagamentosAntes);
+        EXPECT_EQ(ordem(20).front().substr(0, 2), "9|");
+        ASSERT_EQ(eventos(20).size(), eventosAntes + 1);
+        EXPECT_EQ(eventos(20).back(),
+                  std::to_string(eventosAntes + 1) +
+                      "|STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID ORD-20 - DEVOLVIDO|1|1");
+        EXPECT_EQ(linhasLog().size(), logAntes) << "nothing for the user to reverse";
+        EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+    }
 }

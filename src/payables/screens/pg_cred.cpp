@@ -92,7 +92,8 @@ const char* kTabelasTitulo =
     "PG_CRED_CD_BARRAS.CD_FILIAL AND PG_CRED.CD_PG_CRED = PG_CRED_CD_BARRAS.CD_PG_CRED "
     "LEFT JOIN PG_CRED_ORDEM_PGTO_STONE ORDEM ON PG_CRED.CD_EMP = ORDEM.CD_EMP AND PG_CRED.CD_FILIAL = "
     "ORDEM.CD_FILIAL AND PG_CRED.CD_PG_CRED = ORDEM.CD_PG_CRED AND ORDEM.SITUACAO = 1 "
-    "INNER JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND PG_CRED.CD_HIST = CTB_HIST.CD_HIST "
+    // A history the company no longer has (or never had) still shows the title, for it to be corrected.
+    "LEFT JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND PG_CRED.CD_HIST = CTB_HIST.CD_HIST "
     "LEFT JOIN PG_CRED_DDA_LOTE ON PG_CRED_CD_BARRAS.CD_EMP = PG_CRED_DDA_LOTE.CD_EMP AND "
     "PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = PG_CRED_DDA_LOTE.CD_BARRAS";
 } // namespace
@@ -273,7 +274,9 @@ void PG_CRED::montaTela()
     atual = grupo("picBackgroundCodigoBarras", "");
     dono = atual->parentWidget();
     col = 0;
-    texto("TXT_CD_BARRAS", "Código de barras", 48);
+    // The box keeps digits only (pg_cred_campos.cpp): no length of its own cuts a printed line, with its
+    // dots and blanks, before they are dropped; the save names a count of digits that is no slip.
+    texto("TXT_CD_BARRAS", "Código de barras", 0);
     auto* stone = new QWidget(dono);
     stone->setObjectName("picStoneBanking");
     stone->hide();

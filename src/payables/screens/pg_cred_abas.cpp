@@ -550,7 +550,7 @@ std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero
            "PG_CRED.CD_FORN = PG_FORN.CD_FORN LEFT JOIN V_PG_CRED_VLR_PGTO ON PG_CRED.CD_EMP = "
            "V_PG_CRED_VLR_PGTO.CD_EMP AND PG_CRED.CD_FILIAL = V_PG_CRED_VLR_PGTO.CD_FILIAL AND "
            "PG_CRED.CD_PG_CRED = "
-           "V_PG_CRED_VLR_PGTO.CD_PG_CRED INNER JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND "
+           "V_PG_CRED_VLR_PGTO.CD_PG_CRED LEFT JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND "
            "PG_CRED.CD_HIST = CTB_HIST.CD_HIST WHERE PG_CRED.CD_EMP = " +
            EmpSql() + " AND PG_CRED.CD_FILIAL = " + filial + " AND PG_CRED.NR_DP = " + Sql(numero) +
            " ORDER BY PG_CRED.PARC";

@@ -123,6 +123,22 @@ void PG_CRED::ligaCampos()
             [this] { CMD_PESQ_FORN_Click(); });
     connect(controle<QPushButton>("CMD_PESQ_HIST"), &QPushButton::clicked, this,
             [this] { CMD_PESQ_HIST_Click(); });
+    // The slip's box keeps the digits of what is typed or pasted, the separators dropped as they come:
+    // a line printed as the bank prints it is kept whole, as the digits the bank reads.
+    QLineEdit* barras = controle<QLineEdit>("TXT_CD_BARRAS");
+    connect(barras, &QLineEdit::textEdited, this, [barras](const QString& texto) {
+        QString digitos;
+        int cursor = 0;
+        for (int i = 0; i < texto.size(); ++i) {
+            const QChar c = texto.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
+            digitos += c;
+            if (i < barras->cursorPosition()) ++cursor;
+        }
+        if (digitos == texto) return;
+        barras->setText(digitos);
+        barras->setCursorPosition(cursor);
+    });
     QTableWidget* pagamentos = controle<QTableWidget>("MSHFlexGridPagamentos");
     connect(pagamentos, &QTableWidget::cellClicked, this, [this] { MSHFlexGridPagamentos_Click(); });
     pagamentos->setContextMenuPolicy(Qt::CustomContextMenu);

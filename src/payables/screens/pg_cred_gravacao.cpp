@@ -39,6 +39,18 @@ std::optional<DataHora> dataDe(const std::string& t)
     return DataHora::deTextoBr(Apara(t));
 }
 
+bool CodigoBarrasCompleto(const std::string& digitos)
+{
+    return digitos.size() == 44 || digitos.size() == 47 || digitos.size() == 48;
+}
+
+bool HistoricoCadastrado(long cdHist)
+{
+    db::Recordset rs = SelecionaFinanceiro(
+        "CTB_HIST", "CD_HIST", "CD_EMP = " + EmpSql() + " AND CD_HIST = " + Sql(cdHist), "", true);
+    return rs.aberto() && !rs.eof();
+}
+
 ResultadoValidacao recusa(const std::string& mensagem, const std::string& foco)
 {
     MostraAdvertencia(mensagem);
@@ -135,7 +147,9 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
     bool bancoNumerico = d.banco.numerico();
     if (!bancoNumerico && !d.banco.nulo()) bancoNumerico = numerico(d.banco.texto());
     if (!bancoNumerico) return comAno(recusa("Escolha um portador do titulo.", "Cbo_Banc"));
-    if (!numerico(d.historico)) return comAno(recusa("Informe um histórico.", "TXT_CD_HIST"));
+    // A history the company does not have would leave a title that no load finds again.
+    if (!numerico(d.historico) || !HistoricoCadastrado(numeroTexto(u(d.historico))))
+        return comAno(recusa("Informe um histórico.", "TXT_CD_HIST"));
 
     const bool semDocumento = d.notas->UpperBound(1) < 1 || d.notas->Value(1, 1).nulo();
     if (semDocumento || !numerico(celula(*d.notas, 1, 1)))
@@ -182,7 +196,14 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
 
     const std::string codigo = Apara(d.codigoBarras);
     if (!codigo.empty()) {
-        if (ValorCodigoBarras(d.codigoBarras) != ValorLiquidoDezDigitos(d.liquido) &&
+        // The slip is read on its digits. One typed or changed now must be whole: a bar code (44) or a
+        // typed line (47, 48 for a collection slip); a stored one left as it is passes.
+        const std::string digitos = RetornaSomenteNumeros(d.codigoBarras);
+        if (digitos != RetornaSomenteNumeros(d.codigoBarrasCarregado) && !CodigoBarrasCompleto(digitos))
+            return comAno(
+                recusa("Código de barras incompleto: " + std::to_string(digitos.size()) + " dígitos.",
+                       "TXT_CD_BARRAS"));
+        if (ValorCodigoBarras(digitos) != ValorLiquidoDezDigitos(d.liquido) &&
             MostraPergunta(
                 "Valor do código de barras não bate com o valor liquido da fatura.\r\nDeseja continuar "
                 "com alteração assim mesmo?",
@@ -220,6 +241,11 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
         x.abaSSTab2 = 1;
         return comAno(x);
     }
+    // What the supplier is owed once the deductions are taken: never below 0 (exactly 0 saves).
+    const Decimal liquido = numero(d.valor) + numero(d.juros) + numero(d.despOutr) -
+                            (numero(d.desconto) + numero(d.devolucao) + TotalImpostosRetidos(*d.impostos));
+    if (liquido < Decimal(0))
+        return comAno(recusa("O valor líquido da duplicata não pode ser negativo.", "TXT_VLR_DESC"));
     r.ok = true;
     return r;
 }

@@ -23,8 +23,9 @@ struct DadosDuplicata {
     std::string valor, desconto, devolucao, despOutr, juros, liquido;
     db::Valor banco;
     std::string historico, histTexto;
-    std::string emissao, vencimento; // the date masks' texts
-    std::string codigoBarras;        // as typed, not trimmed
+    std::string emissao, vencimento;   // the date masks' texts
+    std::string codigoBarras;          // as typed, not trimmed
+    std::string codigoBarrasCarregado; // as the shown title's load gave it ("" for a new title)
     std::string cdImposto;
     int cobranca = 0, tipoFatura = 0;
     const ArrayGrade* notas = nullptr;    // number, date, value, link, CD_NF

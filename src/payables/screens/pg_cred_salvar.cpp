@@ -152,6 +152,10 @@ DadosDuplicata PG_CRED::dadosDuplicata() const
     d.emissao = controle<CaixaMascara>("MSK_DTEMISSAO")->Text();
     d.vencimento = controle<CaixaMascara>("MSK_DTVENCTO")->Text();
     d.codigoBarras = t("TXT_CD_BARRAS");
+    // The slip the shown title was loaded with (kept with its row).
+    if (auto b = mLinhaCarregada.find("PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA");
+        b != mLinhaCarregada.end() && !b->second.nulo())
+        d.codigoBarrasCarregado = b->second.texto();
     d.cdImposto = t("TxtCdImposto");
     d.cobranca = controle<QComboBox>("CboForma_cob")->currentIndex();
     d.tipoFatura = controle<QComboBox>("cboTipoFatura")->currentIndex();

@@ -71,6 +71,10 @@ TEST_F(ValidacaoPgCred, RefusalsInTheirOrderWithMessageAndFocus)
         {"bearer", [](auto& x, auto&, auto&) { x.banco = db::Valor(); }, "Escolha um portador do titulo.",
          "Cbo_Banc"},
         {"history", [](auto& x, auto&, auto&) { x.historico = ""; }, "Informe um histórico.", "TXT_CD_HIST"},
+        {"history 000, which the company lacks", [](auto& x, auto&, auto&) { x.historico = "000"; },
+         "Informe um histórico.", "TXT_CD_HIST"},
+        {"history 012, which the company lacks", [](auto& x, auto&, auto&) { x.historico = "012"; },
+         "Informe um histórico.", "TXT_CD_HIST"},
         {"no documents", [](auto&, auto& n, auto&) { n.SetValue(1, 1, db::Valor()); },
          "Informe a relação de documentos referente a duplicata.", "TDBGridNotasFiscais"},
         {"document not a number", [](auto&, auto& n, auto&) { n.SetValue(1, 1, "A1"); },
@@ -180,6 +184,96 @@ TEST_F(ValidacaoPgCred, BarCodeAmountsAndTheirOwner)
     EXPECT_TRUE(ui.caixas.back().padraoNao);
     ui.respostasCaixa.push_back(vbYes);
     EXPECT_TRUE(ValidaDuplicata(d).ok);
+}
+
+// A slip typed or changed in this edit must be a whole bar code or typed line (44, 47 or 48 digits,
+// whatever separators it was typed with); a stored one left as it is passes as it is. Each case's
+// amount matches the net value 600,60.
+TEST_F(ValidacaoPgCred, ASlipTypedNowIsWhole)
+{
+    const std::string valor = "0000060060";
+    const std::string d44 = "123456789" + valor + std::string(25, '1');
+    const std::string d47 = std::string(37, '2') + valor;
+    const std::string d48 = "12345" + valor.substr(0, 6) + "9" + valor.substr(6) + std::string(32, '3');
+    const std::string d41 = "123456789" + valor + std::string(22, '4');
+    const std::string outro41 = "123456789" + valor + std::string(22, '5');
+    const std::string impressa = d47.substr(0, 5) + "." + d47.substr(5, 5) + " " + d47.substr(10, 5) + "." +
+                                 d47.substr(15, 6) + " " + d47.substr(21, 5) + "." + d47.substr(26, 6) + " " +
+                                 d47.substr(32, 1) + " " + d47.substr(33);
+    const struct {
+        const char* nome;
+        std::string codigo, carregado;
+        int digitosRecusados; // 0: passes
+    } casos[] = {
+        {"bar code", d44, "", 0},
+        {"typed line", d47, "", 0},
+        {"collection slip", d48, "", 0},
+        {"typed line as printed", impressa, "", 0},
+        {"41 digits", d41, "", 41},
+        {"45 digits", std::string(35, '6') + valor, "", 45},
+        {"49 digits", d48 + "7", "", 49},
+        {"stored 41 left as it is", d41, d41, 0},
+        {"stored 41 shown with a separator, left", d41, d41.substr(0, 5) + "." + d41.substr(5), 0},
+        {"stored 41 changed", outro41, d41, 41},
+        {"stored code taken out", "", d41, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        DadosDuplicata x = d;
+        x.codigoBarras = c.codigo;
+        x.codigoBarrasCarregado = c.carregado;
+        ui.caixas.clear();
+        const ResultadoValidacao r = ValidaDuplicata(x);
+        EXPECT_EQ(r.ok, c.digitosRecusados == 0);
+        if (c.digitosRecusados == 0) {
+            EXPECT_TRUE(ui.caixas.empty()) << "no question: the amount is read on the digits";
+            continue;
+        }
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto,
+                  "Código de barras incompleto: " + std::to_string(c.digitosRecusados) + " dígitos.");
+        EXPECT_EQ(r.foco, "TXT_CD_BARRAS");
+    }
+}
+
+// The net value, (value + interest + fees) - (discount + returns + withheld taxes), below 0 is refused;
+// exactly 0 passes. The taxes are those the save withholds.
+TEST_F(ValidacaoPgCred, TheNetValueIsNeverBelowZero)
+{
+    d.devolucao = "200,60";
+    const struct {
+        const char* nome;
+        const char *desconto, *juros, *despOutr;
+        std::vector<std::vector<const char*>> impostos; // code, value
+        bool ok;
+    } casos[] = {
+        {"exactly 0", "300,00", "0,00", "0,00", {{"0001", "100,00"}}, true},
+        {"a cent below", "300,01", "0,00", "0,00", {{"0001", "100,00"}}, false},
+        {"a cent of tax below", "300,00", "0,00", "0,00", {{"0001", "99,99"}, {"0004", "0,02"}}, false},
+        {"interest brings it to 0", "300,01", "0,01", "0,00", {{"0001", "100,00"}}, true},
+        {"fees bring it to 0", "300,01", "0,00", "0,01", {{"0001", "100,00"}}, true},
+        {"no code, no tax", "300,00", "0,00", "0,00", {{"0001", "100,00"}, {"", "50,00"}}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        DadosDuplicata x = d;
+        x.desconto = c.desconto;
+        x.juros = c.juros;
+        x.despOutr = c.despOutr;
+        impostos.Clear();
+        impostos.ReDim(1, 10, 1, 7);
+        for (size_t l = 0; l < c.impostos.size(); ++l) {
+            impostos.SetValue(static_cast<int>(l) + 1, 1, c.impostos[l][0]);
+            impostos.SetValue(static_cast<int>(l) + 1, 5, c.impostos[l][1]);
+        }
+        ui.caixas.clear();
+        const ResultadoValidacao r = ValidaDuplicata(x);
+        EXPECT_EQ(r.ok, c.ok);
+        if (c.ok) continue;
+        ASSERT_EQ(ui.caixas.size(), 1u);
+        EXPECT_EQ(ui.caixas[0].texto, "O valor líquido da duplicata não pode ser negativo.");
+        EXPECT_EQ(r.foco, "TXT_VLR_DESC");
+    }
 }
 
 // The withheld taxes against the documents total they are based on: what the save would withhold (rows

@@ -1,13 +1,17 @@
-// Saving, cancelling and the payments popup of the payable-title screen, on the screen's fixture.
+// Saving, cancelling and the payments popup of the payable-title screen, on the screen's fixture; what
+// a save keeps whole (the bank slip's digits, a history the company has, a net value not below 0).
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "fixture_pg_cred.h"
 #include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred_gravacao.h"
 #include "payables/screens/pg_deb.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
@@ -388,6 +392,153 @@ TEST_F(SalvarPgCred, ASaveRequestedWhileOneRunsDoesNothing)
     tela->Acao_momento();
     EXPECT_EQ(insiste.confirmacoes, 1);
     EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "CD_PG_CRED", "CD_PG_CRED > 4"), (V{"900"}));
+}
+
+// A slip line as the bank prints it (54 characters, amount 300,00) keeps its 47 digits, typed key by
+// key or pasted; the save stores them, and the same slip pasted on another title is its duplicate. A
+// slip of 41 or 49 digits typed now is refused with nothing written; one stored with 41 and left as it
+// is still saves.
+TEST_F(SalvarPgCred, ASlipTypedOrPastedAsPrintedIsKeptWhole)
+{
+    AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                 "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
+    const char* impressa = "34191.09123 34567.800122 34512.345603 2 16920000030000";
+    const std::string digitos = "34191091233456780012234512345603216920000030000";
+    QLineEdit* barras = tela->controle<QLineEdit>("TXT_CD_BARRAS");
+    digitaTitulo("901");
+    QTest::keyClicks(barras, impressa);
+    EXPECT_EQ(barras->text().toStdString(), digitos);
+    // Typed over in the middle, the cursor stays where the typing is.
+    barras->setCursorPosition(5);
+    QTest::keyClicks(barras, ". ");
+    EXPECT_EQ(barras->text().toStdString(), digitos);
+    EXPECT_EQ(barras->cursorPosition(), 5);
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED_CD_BARRAS", "CD_PG_CRED, CD_BARRAS_BOLETA", "CD_PG_CRED"), (V{"5|" + digitos}));
+
+    digitaTitulo("902");
+    QApplication::clipboard()->setText(impressa);
+    // Ctrl+V as the window system sends it (its text the control character).
+    QTest::sendKeyEvent(QTest::Click, barras, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+    EXPECT_EQ(barras->text().toStdString(), digitos);
+    auto antes = estadoTabelas();
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, kCodigoBarrasDuplicado);
+    EXPECT_EQ(estadoTabelas(), antes);
+
+    // 39 digits whose amount, read as a bar code, is 300,00.
+    const std::string curto = "341910912000003000034567800122345123456";
+    for (const std::string& codigo : {curto + "03", digitos + "12"}) {
+        SCOPED_TRACE(codigo);
+        barras->clear();
+        QTest::keyClicks(barras, QString::fromStdString(codigo));
+        antes = estadoTabelas();
+        grava();
+        EXPECT_EQ(ui.caixas.back().texto,
+                  "Código de barras incompleto: " + std::to_string(codigo.size()) + " dígitos.");
+        EXPECT_EQ(estadoTabelas(), antes);
+        EXPECT_EQ(tela->mEstado, 2);
+    }
+
+    // Title 5 stored with 41 digits (as the box cut printed lines before): changed to another 41 it is
+    // refused; left as it is, it saves again.
+    executaNativo("UPDATE PG_CRED_CD_BARRAS SET CD_BARRAS_BOLETA = '" + curto + "03'");
+    tela->Limpar();
+    carrega(std::stoi(linhas("PG_CRED", "NR_DP", "NR_DP", "CD_PG_CRED = 5").at(0)), 1);
+    ASSERT_EQ(tela->mEstado, 4);
+    ASSERT_EQ(barras->text().toStdString(), curto + "03");
+    barras->setCursorPosition(41);
+    QTest::keyClick(barras, Qt::Key_Backspace);
+    QTest::keyClick(barras, Qt::Key_4);
+    antes = estadoTabelas();
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Código de barras incompleto: 41 dígitos.");
+    EXPECT_EQ(estadoTabelas(), antes);
+    poe("TXT_CD_BARRAS", (curto + "03").c_str());
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED_CD_BARRAS", "CD_PG_CRED, CD_BARRAS_BOLETA", "CD_PG_CRED"),
+              (V{"5|" + curto + "03"}));
+}
+
+// History 000, or one only another company has, is refused at the save with nothing written. A title
+// stored with history 0 is found by the search and shown with no history name; given a history the
+// company has, it saves.
+TEST_F(SalvarPgCred, EveryTitleSavedCanBeOpenedAgain)
+{
+    AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                 "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
+    AbreConsulta(
+        "INSERT INTO CTB_HIST (CD_EMP, CD_HIST, DS_HIST, TP_HIST) VALUES (2, 0, 'OUTRA EMPRESA', 0)");
+    digitaTitulo();
+    for (const char* historico : {"000", "0", "099"}) {
+        SCOPED_TRACE(historico);
+        poe("TXT_CD_HIST", historico);
+        const auto antes = estadoTabelas();
+        grava();
+        EXPECT_EQ(ui.caixas.back().texto, "Informe um histórico.");
+        EXPECT_EQ(estadoTabelas(), antes);
+    }
+    poe("TXT_CD_HIST", "007");
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+
+    // Stored with history 0 by an earlier version.
+    executaNativo("UPDATE PG_CRED SET CD_HIST = 0 WHERE CD_PG_CRED = 5");
+    gExibePesquisa = [](FRM_PESQUISA&) {
+        gRetornoPesquisa = db::Valor(5LL);
+        gRetornoPesquisa2 = db::Valor(1LL);
+    };
+    tela->Pesquisar();
+    gExibePesquisa = [](FRM_PESQUISA&) {};
+    ASSERT_EQ(tela->mCdPgCredCarregado, 5);
+    EXPECT_EQ(texto("Txt_Titulo"), "900");
+    EXPECT_EQ(texto("TXT_CD_HIST"), "0");
+    EXPECT_EQ(rotulo("LBL_HIST"), "");
+    ASSERT_EQ(tela->mEstado, 4);
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Informe um histórico.");
+    poe("TXT_CD_HIST", "005");
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, NR_TIT, CD_HIST", "CD_PG_CRED", "CD_PG_CRED > 4"),
+              (V{"5|900|5"}));
+    tela->BuscaPgCred(5);
+    EXPECT_EQ(rotulo("LBL_HIST"), "COMPRAS B");
+}
+
+// Returns, discount and withheld taxes above the value with its interest and fees are refused before
+// the tax panel, nothing written; a net value of exactly 0 saves.
+TEST_F(SalvarPgCred, TheNetValueIsNeverBelowZero)
+{
+    digitaTitulo();
+    poe("TXT_VLR_DEVO", "90,00");
+    poe("TXT_VLR_DESC", "180,00");
+    tela->mArrayImpostos.ReDim(1, 4, 1, 7);
+    const V irrf{"0001", "IRRF", "300,00", "10,00", "30,01", "Não", "10,00"};
+    for (size_t c = 0; c < irrf.size(); ++c)
+        tela->mArrayImpostos.SetValue(1, static_cast<int>(c) + 1, irrf[c]);
+    QWidget* painel = tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS");
+    const auto antes = estadoTabelas();
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "O valor líquido da duplicata não pode ser negativo.");
+    EXPECT_EQ(rotulo("LBL_TOT_IMP"), "30,01");
+    EXPECT_TRUE(painel->isHidden());
+    EXPECT_EQ(estadoTabelas(), antes);
+
+    // A cent of interest brings it to 0: the tax panel opens. Without the tax, the discount takes it.
+    poe("Txt_Vl_Juros", "0,01");
+    grava();
+    EXPECT_FALSE(painel->isHidden());
+    tela->CMD_CANCELAR_GRAVACAO_Click();
+    tela->mArrayImpostos.SetValue(1, 5, "0,00");
+    poe("Txt_Vl_Juros", "0,00");
+    poe("TXT_VLR_DESC", "210,00");
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT, VLR_DP, VLR_DESC, VLR_DEVOLUCAO", "CD_PG_CRED", "CD_PG_CRED > 4"),
+              (V{"900|300|300|90"}));
 }
 
 TEST_F(SalvarPgCred, CancellingByPath)
