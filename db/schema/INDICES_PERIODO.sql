@@ -21,3 +21,14 @@ CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED_FILIAL ON EST_NF_ENT_IT_SPED (C
 -- draw the embedded engine's planner (which has no statistics of the rows) away from the branch and
 -- month, whose few rows sort at little cost.
 DROP INDEX IF EXISTS IX_EST_NF_ENT_IT_SPED_DOC;
+
+-- ---- The electronic book: each row's own invoice or view row sought by its document ----
+-- The book's checks and writers pair a row of the month with its invoice, its document view row or its
+-- analysis by CFOP by the document's key; these indexes let each pairing seek that one document, so a
+-- month's book costs its own rows whatever the branch's history.
+CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_ENT_DOC ON V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_DOC);
+CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_SAI_DOC ON V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DOC);
+CREATE INDEX IF NOT EXISTS IX_V_EST_NF_ENT_DOC ON V_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF);
+CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_NUMERO ON EST_NF_ENT (CD_EMP, CD_FILIAL, NR_NF);
+CREATE INDEX IF NOT EXISTS IX_V_EST_ANALISE_CFOP_DOC ON V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, NR_DOC);
+-- ---- end of the electronic book's indexes ----
