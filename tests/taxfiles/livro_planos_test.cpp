@@ -138,7 +138,7 @@ TEST(LivroPlanos, EveryRowOfTheMonthSeeksItsOwnDocument)
     const std::vector<std::string> participantes = teste::planoConsulta(SqlLivro0150(o, "1"));
     for (const char* visao : {"V_SPED_EST_NF_ENT", "V_SPED_EST_NF_SAI"}) {
         const std::string busca = std::string("SEARCH ") + visao + " USING INDEX IX_" + visao +
-                                  "_DOC (CD_EMP=? AND CD_FILIAL=? AND CD_DOC=?)";
+                                  "_DOC (CD_DOC=? AND CD_EMP=? AND CD_FILIAL=?)";
         EXPECT_NE(std::find(participantes.begin(), participantes.end(), busca), participantes.end()) << busca;
     }
 }
