@@ -105,23 +105,26 @@ std::optional<fs::path> livroDoMes(const fs::path& raiz)
 // not published stops the benchmark.
 bool medeLivro(const fs::path& raiz, const fs::path& figuras, int vezes, Medida& m)
 {
-    return medeVezes(vezes, figuras, [&] {
-        abreBanco(raiz);
-        if (gRodada == 0) std::printf("database opened: %s\n", gStringConexao.c_str());
-        if (std::getenv("AMBREL_BENCH_PERFIL")) perfilaInstrucoes();
-        const auto t = Relogio::now();
-        const double c0 = segundosCpu();
-        const bool gerado = geraLivro();
-        const double s = std::chrono::duration<double>(Relogio::now() - t).count();
-        const double cpu = segundosCpu() - c0;
-        if (std::getenv("AMBREL_BENCH_PERFIL")) mostraPerfil();
-        const std::optional<fs::path> livro = livroDoMes(raiz);
-        devolve(figuras, {{"segundos", s},
-                          {"cpu", cpu},
-                          {"linhas", livro ? double(linhasDe(*livro)) : 0.0},
-                          {"pico", double(picoKiB())}});
-        return gerado && livro.has_value();
-    }, m);
+    return medeVezes(
+        vezes, figuras,
+        [&] {
+            abreBanco(raiz);
+            if (gRodada == 0) std::printf("database opened: %s\n", gStringConexao.c_str());
+            if (std::getenv("AMBREL_BENCH_PERFIL")) perfilaInstrucoes();
+            const auto t = Relogio::now();
+            const double c0 = segundosCpu();
+            const bool gerado = geraLivro();
+            const double s = std::chrono::duration<double>(Relogio::now() - t).count();
+            const double cpu = segundosCpu() - c0;
+            if (std::getenv("AMBREL_BENCH_PERFIL")) mostraPerfil();
+            const std::optional<fs::path> livro = livroDoMes(raiz);
+            devolve(figuras, {{"segundos", s},
+                              {"cpu", cpu},
+                              {"linhas", livro ? double(linhasDe(*livro)) : 0.0},
+                              {"pico", double(picoKiB())}});
+            return gerado && livro.has_value();
+        },
+        m);
 }
 
 void mostraMedida(const char* nome, const Medida& m)
@@ -139,8 +142,9 @@ int main(int argc, char** argv)
     const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long copias = std::max(0L, (alvo - kLinhasDemo) / kLinhasPorCopia);
     const char* guardada = std::getenv("AMBREL_BENCH_RAIZ");
-    const fs::path raiz = guardada ? fs::path(guardada)
-                                   : fs::temp_directory_path() / ("ambrel_bench_livro_" + std::to_string(::getpid()));
+    const fs::path raiz =
+        guardada ? fs::path(guardada)
+                 : fs::temp_directory_path() / ("ambrel_bench_livro_" + std::to_string(::getpid()));
     fs::create_directories(raiz);
     const fs::path figuras = raiz / "figuras.txt";
     const char* historiaPedida = std::getenv("AMBREL_BENCH_HISTORIA");
@@ -149,22 +153,26 @@ int main(int argc, char** argv)
     std::printf("lines asked for: %ld (%ld copies of the demo branch's month)\n", alvo, copias);
     // the largest copy number keeps every shifted code a 32-bit integer
     if (copias + historia * copiasPorMes > (2147483647L - kDeslocamentoCodigo) / kDeslocamentoCodigo) {
-        std::fprintf(stderr, "too many copies for the codes' range: ask for fewer lines or months of history\n");
+        std::fprintf(stderr,
+                     "too many copies for the codes' range: ask for fewer lines or months of history\n");
         return 2;
     }
 
     auto t0 = Relogio::now();
     bool ok = guardada || emFilho([&] {
-        abreBanco(raiz);
-        multiplicaMovimento(tabelasDoLivro(), 1, copias);
-        return true;
-    });
-    if (!guardada) std::printf("set-up: %.2f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
+                  abreBanco(raiz);
+                  multiplicaMovimento(tabelasDoLivro(), 1, copias);
+                  return true;
+              });
+    if (!guardada)
+        std::printf("set-up: %.2f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
 
     const char* vezesPedidas = std::getenv("AMBREL_BENCH_VEZES");
     const int vezes = guardada || std::getenv("AMBREL_BENCH_PERFIL")
                           ? 1
-                          : std::max(1, vezesPedidas ? std::atoi(vezesPedidas) : alvo > 300000 ? 2 : 3);
+                          : std::max(1, vezesPedidas    ? std::atoi(vezesPedidas)
+                                        : alvo > 300000 ? 2
+                                                        : 3);
     Medida sem;
     ok = ok && medeLivro(raiz, figuras, vezes, sem);
     if (ok) mostraMedida("book", sem);

@@ -98,8 +98,9 @@ inline std::string chaveRenumerada(const std::string& chave, const std::string& 
     const std::string nova = "LEFT(" + chave + ", 25) " + mais + " RIGHT(CAST(1000000000 + " + numero +
                              " AS VARCHAR(10)), 9) " + mais + " SUBSTRING(" + chave + ", 35, 9) " + mais +
                              " CAST((11 - (" + soma + ") % 11) % 11 % 10 AS VARCHAR(1))";
-    return "CASE WHEN LEN(" + chave + ") = 44 AND SUBSTRING(" + chave + ", 21, 2) IN ('55', '57', '65') AND " +
-           numero + " BETWEEN 0 AND 999999999 THEN " + nova + " ELSE " + chave + " END";
+    return "CASE WHEN LEN(" + chave + ") = 44 AND SUBSTRING(" + chave +
+           ", 21, 2) IN ('55', '57', '65') AND " + numero + " BETWEEN 0 AND 999999999 THEN " + nova +
+           " ELSE " + chave + " END";
 }
 
 // Copies branch 1's month `copias` times, copy numbers `primeira` on, a copy per key offset, through a
@@ -108,7 +109,7 @@ inline std::string chaveRenumerada(const std::string& chave, const std::string& 
 // it. With `mesesAtras` the copies' dates (every date column) are moved that many months back in the
 // same statement: an earlier month of the branch. Returns the seconds of its slowest statement.
 inline double multiplicaMovimento(const std::vector<TabelaCopiada>& tabelas, long primeira, long copias,
-                                   int mesesAtras = 0)
+                                  int mesesAtras = 0)
 {
     constexpr long kCopiasPorInstrucao = 2000;
     const long ultima = primeira + copias - 1;
@@ -136,8 +137,10 @@ inline double multiplicaMovimento(const std::vector<TabelaCopiada>& tabelas, lon
         for (size_t i = 0; i < rs.numCampos(); ++i) {
             const std::string& c = rs.campo(i).nome();
             std::string valor = copiado(c);
-            if (c == "CHAVE_NFE" && rs.temCampo("NR_DOC")) valor = chaveRenumerada("T." + c, copiado("NR_DOC"));
-            if (c == "CHV_NFCE" && rs.temCampo("NR_ECF")) valor = chaveRenumerada("T." + c, copiado("NR_ECF"));
+            if (c == "CHAVE_NFE" && rs.temCampo("NR_DOC"))
+                valor = chaveRenumerada("T." + c, copiado("NR_DOC"));
+            if (c == "CHV_NFCE" && rs.temCampo("NR_ECF"))
+                valor = chaveRenumerada("T." + c, copiado("NR_ECF"));
             if (mesesAtras > 0 && rs.campo(i).tipo() == db::TipoCampo::DataHora)
                 valor = "DATEADD(MONTH, -" + std::to_string(mesesAtras) + ", " + valor + ")";
             colunas += (i ? ", " : "") + c;
@@ -146,16 +149,20 @@ inline double multiplicaMovimento(const std::vector<TabelaCopiada>& tabelas, lon
         // the month's own rows, those of codes below the first copy's (the later blocks of copies must
         // not copy the earlier ones)
         const std::string filial = " WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1";
-        const std::string proprias = filial + " AND T." + t.chaves.front() + " < " + std::to_string(kDeslocamentoCodigo);
+        const std::string proprias =
+            filial + " AND T." + t.chaves.front() + " < " + std::to_string(kDeslocamentoCodigo);
         const std::string contagem = std::string("SELECT COUNT(*) AS N FROM ") + t.nome + " T";
         if (primeira == 1 && // before any copy: every row of the branch is the month's own
-            gConexao.consulta(contagem + filial)["N"].inteiro() != gConexao.consulta(contagem + proprias)["N"].inteiro())
-            throw std::runtime_error(std::string("a row of ") + t.nome + " has a copy's code before the copies");
+            gConexao.consulta(contagem + filial)["N"].inteiro() !=
+                gConexao.consulta(contagem + proprias)["N"].inteiro())
+            throw std::runtime_error(std::string("a row of ") + t.nome +
+                                     " has a copy's code before the copies");
         for (long k = primeira; k <= ultima; k += kCopiasPorInstrucao) {
             const auto t0 = Relogio::now();
             gConexao.executa(std::string("INSERT INTO ") + t.nome + " (" + colunas + ") SELECT " + valores +
                              " FROM " + t.nome + " T, #BENCH_COPIA C" + proprias + " AND C.K BETWEEN " +
-                             std::to_string(k) + " AND " + std::to_string(std::min(ultima, k + kCopiasPorInstrucao - 1)));
+                             std::to_string(k) + " AND " +
+                             std::to_string(std::min(ultima, k + kCopiasPorInstrucao - 1)));
             maisLenta = std::max(maisLenta, std::chrono::duration<double>(Relogio::now() - t0).count());
         }
     }
@@ -228,7 +235,8 @@ inline double segundosCpu()
 {
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+           (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 inline long picoKiB()

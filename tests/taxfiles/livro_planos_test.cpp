@@ -28,10 +28,16 @@ namespace {
 
 // The tables whose rows grow with the months.
 const char* const kMovimento[] = {
-    "EST_NF_ENT",      "EST_NF_ENT_IT",     "EST_NF_SAI",        "EST_NF_SAI_IT",     "V_SPED_EST_NF_ENT",
-    "V_SPED_EST_NF_SAI", "V_EST_NF_ENT",    "V_EST_NF_SAI",      "EST_NF_ENT_DAR_IT", "V_EST_NF_ENT_CAB_DAR",
-    "V_APURA_ICMS",    "V_EST_ANALISE_CFOP", "EST_NF_ENT_IT_SPED", "PDV_VD",           "PDV_VD_IT",
-    "V_PDV_VD_IT",     "V_PDV_VD_CAB",      "PDV_MAPA_RESUMO",   "V_MAPARESUMO",
+    "EST_NF_ENT",         "EST_NF_ENT_IT",
+    "EST_NF_SAI",         "EST_NF_SAI_IT",
+    "V_SPED_EST_NF_ENT",  "V_SPED_EST_NF_SAI",
+    "V_EST_NF_ENT",       "V_EST_NF_SAI",
+    "EST_NF_ENT_DAR_IT",  "V_EST_NF_ENT_CAB_DAR",
+    "V_APURA_ICMS",       "V_EST_ANALISE_CFOP",
+    "EST_NF_ENT_IT_SPED", "PDV_VD",
+    "PDV_VD_IT",          "V_PDV_VD_IT",
+    "V_PDV_VD_CAB",       "PDV_MAPA_RESUMO",
+    "V_MAPARESUMO",
 };
 
 // The movement table a plan step reads ("SCAN EST_NF_ENT N", "SEARCH V_APURA_ICMS A USING ..."); empty
@@ -59,7 +65,8 @@ std::map<int, Passo> plano(sqlite3* banco, const std::string& sql)
     std::map<int, Passo> passos;
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(banco, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(banco) << "\n" << sql;
+        << sqlite3_errmsg(banco) << "\n"
+        << sql;
     while (st && sqlite3_step(st) == SQLITE_ROW)
         passos[sqlite3_column_int(st, 0)] = {sqlite3_column_int(st, 1),
                                              reinterpret_cast<const char*>(sqlite3_column_text(st, 3))};

@@ -85,8 +85,8 @@ std::string saidas(const OpcoesGeracao& o, const std::string& lista)
            " LEFT JOIN EST_NF_SAI_NFE ON EST_NF_SAI_NFE.CD_EMP = EST_NF_SAI.CD_EMP"
            " AND EST_NF_SAI_NFE.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND EST_NF_SAI_NFE.CD_NF = EST_NF_SAI.CD_NF"
            " WHERE EST_NF_SAI.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND EST_NF_SAI.CD_FILIAL IN (" + lista +
-           ") AND " + PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) +
+           std::to_string(gCodEmpresa) + " AND EST_NF_SAI.CD_FILIAL IN (" + lista + ") AND " +
+           PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) +
            " AND V_APURA_ICMS.TIPO = 1 AND GLB_MOV_OP.TP_MOV NOT IN (32)"
            " GROUP BY EST_NF_SAI.CD_NF, DEST_ORIG, EST_NF_SAI.CD_CLI, EST_NF_SAI.STS_NF, EST_NF_SERIE.ESPC,"
            " EST_NF_SAI.NF_NF, EST_NF_SAI.DT_EMI_NF, EST_NF_SAI.VLR_NF, EST_NF_SAI.VLR_BASE_ICMS,"
@@ -343,8 +343,10 @@ ValoresE025 ValoresLivroE025(const db::Recordset& rs)
                   desonerado = soma(rs, "VL_ICMS_DESON_P");
     ValoresE025 v;
     // never 0,00 beside an ICMS
-    v.aliquota = rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)) : soma(rs, "ALIQ_ICMS");
-    if (v.aliquota.negativo() || v.aliquota > Decimal(100)) ExigeAliquota(v.aliquota, "ALIQ_ICMS", ondeDocumento(rs));
+    v.aliquota =
+        rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)) : soma(rs, "ALIQ_ICMS");
+    if (v.aliquota.negativo() || v.aliquota > Decimal(100))
+        ExigeAliquota(v.aliquota, "ALIQ_ICMS", ondeDocumento(rs));
     // the DAR part's substitution is paid apart and stays out of the accounting value
     v.contabil = centavos(cont + (dare ? Decimal() : st) + outras - desonerado);
     v.base = centavos(base);
@@ -463,9 +465,8 @@ void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao& g, const OpcoesGeracao
     tela.LBL_STATUS("Registro: Notas Fiscais de " + passo + " - Gerando... Filial " +
                     formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000"));
     // an E020 carries the sums of its E025 lines: one document's rows at a time
-    PorDocumentoLivro(rs, documentoLido, [&](db::Recordset& doDocumento) {
-        escreveDocumentoE020(g, doDocumento, tipo, tela);
-    });
+    PorDocumentoLivro(rs, documentoLido,
+                      [&](db::Recordset& doDocumento) { escreveDocumentoE020(g, doDocumento, tipo, tela); });
     tela.zeraProgresso();
 }
 

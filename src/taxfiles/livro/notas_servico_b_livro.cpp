@@ -75,8 +75,8 @@ Registro registroB020(const LinhaAliquota& l, const std::string& codMunicipio)
         .campo(l.COD_MOD)
         .campo(cancelada ? "02" : "00")
         .campo(SerieLivro(l.SERIE, "nota fiscal de serviço " + l.NR_DOC + " (CD_DOC " +
-                                               std::to_string(std::get<2>(l.documento)) + " da filial " +
-                                               std::to_string(std::get<1>(l.documento)) + ")"))
+                                       std::to_string(std::get<2>(l.documento)) + " da filial " +
+                                       std::to_string(std::get<1>(l.documento)) + ")"))
         .campoVazio()
         .campo(l.NR_DOC)
         .campoData(l.DT_EMI_NF)
