@@ -21,8 +21,9 @@
 // children), and never removes it; AMBREL_BENCH_PERFIL=1 prints the engine's time per statement of the
 // generation (one run).
 //
-// The book's time and memory follow its month: a month ten times larger costs about ten times, its peak
-// stays flat (the month-sized queries are walked forward only), and earlier months cost it nothing.
+// What to compare: a month ten times larger should cost about ten times, earlier months nothing, and the
+// peak should stay near the smaller month's (the month-sized queries are walked forward only): run it at
+// a tenth of the size and with the history.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
