@@ -8,6 +8,7 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "taxfiles/livro/leitura_por_documento_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -115,21 +116,23 @@ void GeraReg_Livro_A020_NotaFiscalServico(ContextoGeracao& g, const OpcoesGeraca
                                           TelaGeracao& tela)
 {
     tela.LBL_STATUS("Registro: Notas Fiscais de Saida Serviço - Pesquisando... Filial(is) " + filiais);
-    db::Recordset rs = AbreConsulta(SqlLivroA020(g, o, filiais), true);
+    db::Leitor lidas = AbreLeitor(SqlLivroA020(g, o, filiais), true);
     std::optional<std::tuple<long long, long long, long long>> documento;
     int item = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        if (rs["VLR_BASE_ICMS"].decimalOu(Decimal()) <= Decimal()) continue;
-        const std::tuple<long long, long long, long long> chave{
-            rs["ORIGEM"].inteiro(), rs["CD_FILIAL"].inteiroOu(0),
-            ExigeValor(rs["CD_DOC"], "nota fiscal de serviço (CD_DOC)").inteiro()};
-        if (documento != chave) {
-            escreveLinha(g, RegistroLivroA020(rs, codMunicipio));
-            documento = chave;
-            item = 0;
+    PorDocumentoLivro(lidas, DocumentoServicoLido, [&](db::Recordset& rs) {
+        for (; !rs.eof(); rs.moveNext()) {
+            if (rs["VLR_BASE_ICMS"].decimalOu(Decimal()) <= Decimal()) continue;
+            const std::tuple<long long, long long, long long> chave{
+                rs["ORIGEM"].inteiro(), rs["CD_FILIAL"].inteiroOu(0),
+                ExigeValor(rs["CD_DOC"], "nota fiscal de serviço (CD_DOC)").inteiro()};
+            if (documento != chave) {
+                escreveLinha(g, RegistroLivroA020(rs, codMunicipio));
+                documento = chave;
+                item = 0;
+            }
+            if (rs["STS_NF"].inteiroOu(-1) == 0) escreveLinha(g, RegistroLivroA200(rs, ++item));
         }
-        if (rs["STS_NF"].inteiroOu(-1) == 0) escreveLinha(g, RegistroLivroA200(rs, ++item));
-    }
+    });
     tela.zeraProgresso();
 }
 

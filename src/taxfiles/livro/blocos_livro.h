@@ -9,6 +9,7 @@
 #include "taxfiles/sped/contexto_geracao.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,8 +70,10 @@ struct ValorServicoLivro {
 void ExigeAliquotaIss(const Decimal& aliquota, long long filial, const std::string& onde, const char* coluna);
 std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
                                    const char* aliquotaSaidas);
-std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
-                                                   const char* aliquotaSaidas);
+// Each entry in the query's order, handed to `recebe` as it is read (one document's rows in memory);
+// `recebe` sends no statement.
+void ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais, const char* aliquotaSaidas,
+                         const std::function<void(const ValorServicoLivro&)>& recebe);
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
                                         const std::string& filiais, TelaGeracao& tela);
 // The service movement of the period that B470 and B490 write: services rendered (issued invoices

@@ -20,6 +20,19 @@ std::string serieDaNota(const std::string& nota)
            nota + ".CD_EMP AND R.CD_NF_SERIE = " + nota + ".CD_NF_SERIE) AS SERIE";
 }
 
+// The rows of `tabela` whose own invoice of `notas` (aliased N: the row's company, branch and CD_NF)
+// meets `condicao`: the invoices of the run's branches that meet it are listed once, the rows are sought
+// by that list, and each row's own invoice is then checked by its key, so that two branches' equal codes
+// never pair. A month's check costs the month's rows, whatever the branch's history.
+std::string daNotaSql(const std::string& tabela, const std::string& notas, const std::string& condicao,
+                      const std::string& filiais)
+{
+    return "CD_NF IN (SELECT N.CD_NF FROM " + notas + " N WHERE N.CD_EMP = " + std::to_string(gCodEmpresa) +
+           " AND N.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + condicao + ") AND EXISTS (SELECT 1 FROM " +
+           notas + " N WHERE N.CD_EMP = " + tabela + ".CD_EMP AND N.CD_FILIAL = " + tabela +
+           ".CD_FILIAL AND N.CD_NF = " + tabela + ".CD_NF AND " + condicao + ")";
+}
+
 } // namespace
 
 std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais)
@@ -119,7 +132,7 @@ std::string movimento11(const std::string& notas, const char* movimento, const s
 // flags decide whether and how a document or an item is written. Only the rows the E020 queries
 // select are looked at (an invoice of the period with its apuração row, of a movement the book writes
 // there), so the items of documents outside the apuração stop nothing.
-void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filtro)
+void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filiais, const std::string& filtro)
 {
     auto apurada = [](const std::string& t, int tipo) {
         return " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = " + t +
@@ -167,10 +180,10 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         const std::string it(n.itens);
         const ColunasLidas itens =
             NomeadaPorNota({it, "", "CD_NF", {}, {"CD_PROD"}, {}, {}, false}, t, n.documento);
-        std::string dasNotas = filtro + "CD_NF IN (SELECT " + t + ".CD_NF FROM " + t + " WHERE " + t +
-                               ".CD_EMP = " + it + ".CD_EMP AND " + t + ".CD_FILIAL = " + it +
-                               ".CD_FILIAL AND " + PeriodoSql(t + "." + n.data, o) +
-                               apurada(t, n.tipo) + doMovimento(t, n.excluidos) + ")";
+        std::string dasNotas =
+            filtro + daNotaSql(it, t, PeriodoSql("N." + std::string(n.data), o) + apurada("N", n.tipo) +
+                                          doMovimento("N", n.excluidos),
+                               filiais);
         ExigeColunasLidas(itens, dasNotas);
         if (n.tipo == 0)
             dasNotas += " AND NOT EXISTS (SELECT 1 FROM EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = " + it +
@@ -212,20 +225,17 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(LidasSaidasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     // the output items that E020 sums
     ExigeColunasLidas(NomeadaPorNota(LidasItensSaidaLivro(), "EST_NF_SAI", "NF de saída"),
-                      filtro + "CD_NF IN (SELECT S.CD_NF FROM EST_NF_SAI S WHERE S.CD_EMP = EST_NF_SAI_IT.CD_EMP"
-                               " AND S.CD_FILIAL = EST_NF_SAI_IT.CD_FILIAL AND " +
-                          PeriodoSql("S.DT_EMI_NF", o) + ")");
+                      filtro + daNotaSql("EST_NF_SAI_IT", "EST_NF_SAI", PeriodoSql("N.DT_EMI_NF", o), filiais));
     // the entry items that E020 sums: those its two parts join (an invoice of the period of a series,
     // of a movement other than services and energy, with an apuração row of entries; an item of a known
     // operation and tax code), the ordinary items apart from the DAR part's
     auto entradasDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento) {
-        const std::string n(notas);
-        return filtro + "CD_NF IN (SELECT N.CD_NF FROM " + n + " N WHERE N.CD_EMP = " + tabela +
-               ".CD_EMP AND N.CD_FILIAL = " + tabela + ".CD_FILIAL AND " + PeriodoSql("N.DT_ENT", o) +
-               " AND N." + movimento +
-               " IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (32, 45))"
-               " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
-               " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0))";
+        return filtro + daNotaSql(tabela, notas,
+                                  PeriodoSql("N.DT_ENT", o) + " AND N." + movimento +
+                                      " IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (32, 45))"
+                                      " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND"
+                                      " A.CD_FILIAL = N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0)",
+                                  filiais);
     };
     const std::string operacaoConhecida = " AND CD_NT_OP IN (SELECT O.CD_NT_OP FROM GLB_NT_OP O)"
                                           " AND CD_TRIB IN (SELECT T.CD_TRIB FROM EST_TRIB T)";
@@ -236,14 +246,15 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     };
     ExigeColunasLidas(NomeadaPorNota(LidasItensEntradaLivro(), "EST_NF_ENT", "NF de entrada"),
                       entradasDoPeriodo("EST_NF_ENT_IT", "EST_NF_ENT", "CD_NT_MOV") + operacaoConhecida +
-                          " AND CD_NF IN (SELECT N.CD_NF FROM EST_NF_ENT N INNER JOIN EST_NF_SERIE S ON"
+                          " AND EXISTS (SELECT 1 FROM EST_NF_ENT N INNER JOIN EST_NF_SERIE S ON"
                           " S.CD_EMP = N.CD_EMP AND S.CD_NF_SERIE = N.CD_NF_SERIE WHERE N.CD_EMP ="
-                          " EST_NF_ENT_IT.CD_EMP AND N.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL) AND NOT " +
+                          " EST_NF_ENT_IT.CD_EMP AND N.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL AND N.CD_NF ="
+                          " EST_NF_ENT_IT.CD_NF) AND NOT " +
                           darDoItem("EST_NF_ENT_IT"));
     ExigeColunasLidas(NomeadaPorNota(LidasItensDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
                       entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP") +
                           operacaoConhecida);
-    exigeCadastrosLancamentosLivro(o, filtro);
+    exigeCadastrosLancamentosLivro(o, filiais, filtro);
     // the DAR part: its items' codes, and the view's rows that its join pairs with them
     const std::string darDoPeriodo = entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP");
     const ColunasLidas itensDar = NomeadaPorNota(
@@ -262,9 +273,9 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
         "NF de entrada com DAR");
     ExigeColunasLidas(visaoDar,
                       filtro + "(" + PeriodoSql("DT_ENT", o) + " OR " + SemDataSql("V_EST_NF_ENT", "DT_ENT") +
-                          ") AND (CD_NF IS NULL OR CD_PROD IS NULL OR CD_NF IN (SELECT D.CD_NF FROM"
+                          ") AND (CD_NF IS NULL OR CD_PROD IS NULL OR EXISTS (SELECT 1 FROM"
                           " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
-                          " V_EST_NF_ENT.CD_FILIAL))");
+                          " V_EST_NF_ENT.CD_FILIAL AND D.CD_NF = V_EST_NF_ENT.CD_NF))");
     ExigeColunasLidas(NomeadaPorNota(LidasEntradasDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
                       entradasDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
                           darDoItem("V_EST_NF_ENT"));
@@ -279,10 +290,11 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(analise,
                       filtro + "(" + PeriodoSql("DT_ENT", o) + " OR " +
                       SemDataSql("V_EST_ANALISE_CFOP", "DT_ENT") +
-                          ") AND NR_DOC IN (SELECT N.NR_NF FROM"
+                          ") AND EXISTS (SELECT 1 FROM"
                           " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
                           " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
-                          " V_EST_ANALISE_CFOP.CD_FILIAL AND M.TP_MOV = 45 AND " +
+                          " V_EST_ANALISE_CFOP.CD_FILIAL AND N.NR_NF = V_EST_ANALISE_CFOP.NR_DOC AND"
+                          " M.TP_MOV = 45 AND " +
                           PeriodoSql("N.DT_ENT", o) + ")");
     ExigeApuracaoLivro(o, filiais);
 }

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -213,15 +214,19 @@ DuplicatasLidas leDuplicatas(ContextoGeracao& g, const std::string& sql, int16_t
             const std::pair<long long, long long> chave{rs["CD_FILIAL"].inteiroOu(0), rs["CD_DOC"].inteiro()};
             if (documentos.empty() || documentos.back() != chave) documentos.push_back(chave);
         }
+    std::set<std::pair<long long, long long>> lidos;
     for (const auto& chave : documentos) {
-        if (l.duplicatas.count(chave)) continue;
-        db::Recordset& dup = l.duplicatas[chave] = AbreConsulta(SqlLivroC030(g, chave.first, chave.second), true);
+        if (!lidos.insert(chave).second) continue;
+        db::Recordset dup = AbreConsulta(SqlLivroC030(g, chave.first, chave.second), true);
+        // a document without duplicates writes nothing: only those with rows are kept
+        if (dup.eof()) continue;
         for (; !dup.eof(); dup.moveNext()) {
             const long long cdPgCred = dup["CD_PG_CRED"].inteiroOu(0);
             if (cdPgCred > 0 && !l.impostos.count({chave.first, cdPgCred}))
                 l.impostos[{chave.first, cdPgCred}] = AbreConsulta(SqlLivroC050(chave.first, cdPgCred), true);
         }
-        if (dup.recordCount() > 0) dup.moveFirst();
+        dup.moveFirst();
+        l.duplicatas[chave] = std::move(dup);
     }
     return l;
 }

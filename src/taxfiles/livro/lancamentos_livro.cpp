@@ -8,10 +8,12 @@
 #include "taxfiles/livro/lancamentos_livro.h"
 
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/globais.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/livro/blocos_livro.h"
+#include "taxfiles/livro/leitura_por_documento_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
@@ -83,8 +85,8 @@ std::string saidas(const OpcoesGeracao& o, const std::string& lista)
            " LEFT JOIN EST_NF_SAI_NFE ON EST_NF_SAI_NFE.CD_EMP = EST_NF_SAI.CD_EMP"
            " AND EST_NF_SAI_NFE.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND EST_NF_SAI_NFE.CD_NF = EST_NF_SAI.CD_NF"
            " WHERE EST_NF_SAI.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND EST_NF_SAI.CD_FILIAL IN (" + lista +
-           ") AND " + PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) +
+           std::to_string(gCodEmpresa) + " AND EST_NF_SAI.CD_FILIAL IN (" + lista + ") AND " +
+           PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) +
            " AND V_APURA_ICMS.TIPO = 1 AND GLB_MOV_OP.TP_MOV NOT IN (32)"
            " GROUP BY EST_NF_SAI.CD_NF, DEST_ORIG, EST_NF_SAI.CD_CLI, EST_NF_SAI.STS_NF, EST_NF_SERIE.ESPC,"
            " EST_NF_SAI.NF_NF, EST_NF_SAI.DT_EMI_NF, EST_NF_SAI.VLR_NF, EST_NF_SAI.VLR_BASE_ICMS,"
@@ -270,6 +272,43 @@ std::pair<long long, long long> chaveDocumento(const db::Recordset& rs)
             ExigeValor(rs["CD_DOC"], "lançamento fiscal (CD_DOC)").inteiro()};
 }
 
+// The document of a row as read, NULL parts included: the rows of one document are held together by
+// it, and the writer stops on a NULL part when it reaches that row.
+std::pair<std::optional<long long>, std::optional<long long>> documentoLido(const db::Leitor& rs)
+{
+    return {InteiroLido(rs, "CD_FILIAL"), InteiroLido(rs, "CD_DOC")};
+}
+
+// One document's E020 and its E025 lines, from its rows alone.
+void escreveDocumentoE020(ContextoGeracao& g, db::Recordset& rs, int16_t tipo, TelaGeracao& tela)
+{
+    std::optional<std::pair<long long, long long>> anterior;
+    while (!rs.eof()) {
+        const auto documento = chaveDocumento(rs);
+        const long long sts = ExigeValor(rs["STS_NF"], ondeDocumento(rs)).inteiro();
+        if (documento != anterior) {
+            TotaisDocumentoE020 totais;
+            if (sts == 0) {
+                const long posicao = rs.absolutePosition() - 1;
+                totais = CalculaTotais_E025(rs, posicao);
+                rs.moveFirst();
+                rs.move(posicao);
+            }
+            escreveLinha(g, RegistroLivroE020(rs, totais));
+        }
+        if (sts == 0) {
+            const ValoresE025 v = ValoresLivroE025(rs);
+            const Registro r = RegistroLivroE025(rs, v);
+            AcumulaTotaisIcmsLivro(g, r.campos().front(), tipo == 0 ? '0' : '1',
+                                   {v.contabil, v.base, v.icms, v.st, v.isento, v.outros});
+            escreveLinha(g, r);
+        }
+        tela.avancaProgresso();
+        anterior = documento;
+        rs.moveNext();
+    }
+}
+
 } // namespace
 
 std::string SqlLivroE020(const OpcoesGeracao& o, const std::string& filiais, int16_t tipo)
@@ -304,8 +343,10 @@ ValoresE025 ValoresLivroE025(const db::Recordset& rs)
                   desonerado = soma(rs, "VL_ICMS_DESON_P");
     ValoresE025 v;
     // never 0,00 beside an ICMS
-    v.aliquota = rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)) : soma(rs, "ALIQ_ICMS");
-    if (v.aliquota.negativo() || v.aliquota > Decimal(100)) ExigeAliquota(v.aliquota, "ALIQ_ICMS", ondeDocumento(rs));
+    v.aliquota =
+        rs["ALIQ_ICMS"].nulo() ? DecimalExigido(rs, "ALIQ_ICMS", ondeDocumento(rs)) : soma(rs, "ALIQ_ICMS");
+    if (v.aliquota.negativo() || v.aliquota > Decimal(100))
+        ExigeAliquota(v.aliquota, "ALIQ_ICMS", ondeDocumento(rs));
     // the DAR part's substitution is paid apart and stays out of the accounting value
     v.contabil = centavos(cont + (dare ? Decimal() : st) + outras - desonerado);
     v.base = centavos(base);
@@ -414,39 +455,18 @@ void GeraReg_Livro_E020_LancamentoFiscal(ContextoGeracao& g, const OpcoesGeracao
 {
     const std::string passo = tipo == 0 ? "Entrada" : "Saída";
     tela.LBL_STATUS("Registro: Notas Fiscais de " + passo + " - Pesquisando... Filial(is) " + filiais);
-    db::Recordset rs = AbreConsulta(SqlLivroE020(o, filiais, tipo), true);
+    const std::string sql = SqlLivroE020(o, filiais, tipo);
+    db::Leitor rs = AbreLeitorContado(sql, true);
     if (rs.eof()) {
         tela.zeraProgresso();
         return;
     }
-    tela.iniciaProgresso(rs.recordCount());
+    tela.iniciaProgresso(TotalLinhas(sql, rs));
     tela.LBL_STATUS("Registro: Notas Fiscais de " + passo + " - Gerando... Filial " +
                     formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000"));
-    std::optional<std::pair<long long, long long>> anterior;
-    while (!rs.eof()) {
-        const auto documento = chaveDocumento(rs);
-        const long long sts = ExigeValor(rs["STS_NF"], ondeDocumento(rs)).inteiro();
-        if (documento != anterior) {
-            TotaisDocumentoE020 totais;
-            if (sts == 0) {
-                const long posicao = rs.absolutePosition() - 1;
-                totais = CalculaTotais_E025(rs, posicao);
-                rs.moveFirst();
-                rs.move(posicao);
-            }
-            escreveLinha(g, RegistroLivroE020(rs, totais));
-        }
-        if (sts == 0) {
-            const ValoresE025 v = ValoresLivroE025(rs);
-            const Registro r = RegistroLivroE025(rs, v);
-            AcumulaTotaisIcmsLivro(g, r.campos().front(), tipo == 0 ? '0' : '1',
-                                   {v.contabil, v.base, v.icms, v.st, v.isento, v.outros});
-            escreveLinha(g, r);
-        }
-        tela.avancaProgresso();
-        anterior = documento;
-        rs.moveNext();
-    }
+    // an E020 carries the sums of its E025 lines: one document's rows at a time
+    PorDocumentoLivro(rs, documentoLido,
+                      [&](db::Recordset& doDocumento) { escreveDocumentoE020(g, doDocumento, tipo, tela); });
     tela.zeraProgresso();
 }
 

@@ -7,6 +7,8 @@
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
+#include "taxfiles/livro/leitura_por_documento_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -73,8 +75,8 @@ Registro registroB020(const LinhaAliquota& l, const std::string& codMunicipio)
         .campo(l.COD_MOD)
         .campo(cancelada ? "02" : "00")
         .campo(SerieLivro(l.SERIE, "nota fiscal de serviço " + l.NR_DOC + " (CD_DOC " +
-                                               std::to_string(std::get<2>(l.documento)) + " da filial " +
-                                               std::to_string(std::get<1>(l.documento)) + ")"))
+                                       std::to_string(std::get<2>(l.documento)) + " da filial " +
+                                       std::to_string(std::get<1>(l.documento)) + ")"))
         .campoVazio()
         .campo(l.NR_DOC)
         .campoData(l.DT_EMI_NF)
@@ -140,20 +142,23 @@ void GeraReg_Livro_B020_MovimentoFiscal_Entrada(ContextoGeracao& g, const Opcoes
                                                 TelaGeracao& tela)
 {
     tela.LBL_STATUS("Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
-    db::Recordset rs = AbreConsulta(SqlLivroB020(o, filiais), true);
-    if (rs.eof()) return;
-    tela.iniciaProgresso(rs.recordCount()); // the bar's range only: it does not move here
+    const std::string sql = SqlLivroB020(o, filiais);
+    db::Leitor lidas = AbreLeitorContado(sql, true);
+    if (lidas.eof()) return;
+    tela.iniciaProgresso(TotalLinhas(sql, lidas)); // the bar's range only: it does not move here
     tela.LBL_STATUS("Registro: B020 - Notas Fiscais de Serviço - Gerando... Filial " + filiais);
     std::vector<LinhaAliquota> documento;
-    for (; !rs.eof(); rs.moveNext()) {
-        if (rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal()) <= Decimal()) continue;
-        LinhaAliquota l = leLinha(rs);
-        if (!documento.empty() && documento.front().documento != l.documento) {
-            escreveDocumento(g, documento, codMunicipio);
-            documento.clear();
+    PorDocumentoLivro(lidas, DocumentoServicoLido, [&](db::Recordset& rs) {
+        for (; !rs.eof(); rs.moveNext()) {
+            if (rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal()) <= Decimal()) continue;
+            LinhaAliquota l = leLinha(rs);
+            if (!documento.empty() && documento.front().documento != l.documento) {
+                escreveDocumento(g, documento, codMunicipio);
+                documento.clear();
+            }
+            documento.push_back(std::move(l));
         }
-        documento.push_back(std::move(l));
-    }
+    });
     if (!documento.empty()) escreveDocumento(g, documento, codMunicipio);
     if (g.mRsIssAliquota.vazio()) g.mRsIssAliquota.acumula("0", {0, 0, 0, 0}, "0");
     if (g.mRsIssCfps.vazio()) g.mRsIssCfps.acumula("9101", {0, 0, 0});

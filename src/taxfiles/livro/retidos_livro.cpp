@@ -10,6 +10,7 @@
 #include "data/consultas.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
+#include "taxfiles/livro/leitura_por_documento_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -41,8 +42,8 @@ void ExigeAliquotaIss(const Decimal& aliquota, long long filial, const std::stri
 {
     if (!(aliquota > Decimal(5))) return;
     throw ErroSistema(kErroBancoDados,
-                      "Livro Eletrônico: filial " + formataCodigo(filial, "000") + ", " + onde + ", coluna " + coluna +
-                          ": alíquota de ISS " + formataValor(aliquota) +
+                      "Livro Eletrônico: filial " + formataCodigo(filial, "000") + ", " + onde + ", coluna " +
+                          coluna + ": alíquota de ISS " + formataValor(aliquota) +
                           " acima de 5,00: o arquivo não pode ser gerado.",
                       "ExigeAliquotaIss");
 }
@@ -52,54 +53,54 @@ std::string SqlValoresServicoLivro(const OpcoesGeracao& o, const std::string& fi
 {
     const std::string lista = FiliaisSql(filiais);
     return metade(o, lista, "V_SPED_EST_NF_ENT", "ALIQ_ICMS", 1) + " UNION ALL " +
-           metade(o, lista, "V_SPED_EST_NF_SAI", aliquotaSaidas, 2) +
-           " ORDER BY ORIGEM, CD_FILIAL, CD_DOC";
+           metade(o, lista, "V_SPED_EST_NF_SAI", aliquotaSaidas, 2) + " ORDER BY ORIGEM, CD_FILIAL, CD_DOC";
 }
 
-std::vector<ValorServicoLivro> ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais,
-                                                   const char* aliquotaSaidas)
+void ValoresServicoLivro(const OpcoesGeracao& o, const std::string& filiais, const char* aliquotaSaidas,
+                         const std::function<void(const ValorServicoLivro&)>& recebe)
 {
     struct Lida {
         ValorServicoLivro v;
         std::tuple<long long, long long, long long> documento;
         Decimal notaItens, baseItens, issItens;
     };
-    db::Recordset rs = AbreConsulta(SqlValoresServicoLivro(o, filiais, aliquotaSaidas), true);
-    std::vector<Lida> lidas;
-    std::map<std::tuple<long long, long long, long long>, int> aliquotasPorDocumento;
-    for (; !rs.eof(); rs.moveNext()) {
-        const std::string onde = "nota fiscal de serviço (CD_DOC " + rs["CD_DOC"].textoOu("") + ")";
-        Lida l;
-        l.documento = {rs["ORIGEM"].inteiro(), rs["CD_FILIAL"].inteiroOu(0),
-                       ExigeValor(rs["CD_DOC"], onde).inteiro()};
-        l.v.saida = rs["ORIGEM"].inteiro() == 2;
-        l.v.IND_OPER = rs["IND_OPER"].inteiroOu(0);
-        l.v.IND_EMIT = rs["IND_EMIT"].inteiroOu(0);
-        l.v.TIPO_PART = rs["TIPO_PART"].textoOu("");
-        l.v.CD_ORIG = rs["CD_ORIG"].inteiroOu(0);
-        l.v.aliquota = rs["ALIQ_ISSQN"].decimalOu(Decimal());
-        ExigeAliquotaIss(l.v.aliquota, std::get<1>(l.documento), onde,
-                         l.v.saida ? aliquotaSaidas : "ALIQ_ICMS");
-        l.v.nota = rs["VLR_NF"].decimalOu(Decimal());
-        l.v.base = rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal());
-        l.v.iss = rs["VLR_ICMS_CAB"].decimalOu(Decimal());
-        l.v.baseDocumento = l.v.base;
-        l.notaItens = rs["VLR_ITEM"].decimalOu(Decimal());
-        l.baseItens = rs["VLR_BASE_ICMS"].decimalOu(Decimal());
-        l.issItens = rs["VLR_ICMS_IT"].decimalOu(Decimal());
-        ++aliquotasPorDocumento[l.documento];
-        lidas.push_back(std::move(l));
-    }
-    std::vector<ValorServicoLivro> valores;
-    for (Lida& l : lidas) {
-        if (aliquotasPorDocumento[l.documento] > 1) {
-            l.v.nota = l.notaItens;
-            l.v.base = l.baseItens;
-            l.v.iss = l.issItens;
+    db::Leitor leitor = AbreLeitor(SqlValoresServicoLivro(o, filiais, aliquotaSaidas), true);
+    // a document's rates are counted among its own rows: one document is held at a time
+    PorDocumentoLivro(leitor, DocumentoServicoLido, [&](db::Recordset& rs) {
+        std::vector<Lida> lidas;
+        std::map<std::tuple<long long, long long, long long>, int> aliquotasPorDocumento;
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::string onde = "nota fiscal de serviço (CD_DOC " + rs["CD_DOC"].textoOu("") + ")";
+            Lida l;
+            l.documento = {rs["ORIGEM"].inteiro(), rs["CD_FILIAL"].inteiroOu(0),
+                           ExigeValor(rs["CD_DOC"], onde).inteiro()};
+            l.v.saida = rs["ORIGEM"].inteiro() == 2;
+            l.v.IND_OPER = rs["IND_OPER"].inteiroOu(0);
+            l.v.IND_EMIT = rs["IND_EMIT"].inteiroOu(0);
+            l.v.TIPO_PART = rs["TIPO_PART"].textoOu("");
+            l.v.CD_ORIG = rs["CD_ORIG"].inteiroOu(0);
+            l.v.aliquota = rs["ALIQ_ISSQN"].decimalOu(Decimal());
+            ExigeAliquotaIss(l.v.aliquota, std::get<1>(l.documento), onde,
+                             l.v.saida ? aliquotaSaidas : "ALIQ_ICMS");
+            l.v.nota = rs["VLR_NF"].decimalOu(Decimal());
+            l.v.base = rs["VLR_BASE_ICMS_CAB"].decimalOu(Decimal());
+            l.v.iss = rs["VLR_ICMS_CAB"].decimalOu(Decimal());
+            l.v.baseDocumento = l.v.base;
+            l.notaItens = rs["VLR_ITEM"].decimalOu(Decimal());
+            l.baseItens = rs["VLR_BASE_ICMS"].decimalOu(Decimal());
+            l.issItens = rs["VLR_ICMS_IT"].decimalOu(Decimal());
+            ++aliquotasPorDocumento[l.documento];
+            lidas.push_back(std::move(l));
         }
-        valores.push_back(std::move(l.v));
-    }
-    return valores;
+        for (Lida& l : lidas) {
+            if (aliquotasPorDocumento[l.documento] > 1) {
+                l.v.nota = l.notaItens;
+                l.v.base = l.baseItens;
+                l.v.iss = l.issItens;
+            }
+            recebe(l.v);
+        }
+    });
 }
 
 void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao& o,
@@ -111,13 +112,13 @@ void GeraReg_Livro_B440_Valores_Retidos(ContextoGeracao& g, const OpcoesGeracao&
         bool comBase = false; // some document of the group carries a base
     };
     std::map<std::tuple<long long, long long, std::string, long long, Decimal>, Soma> somas;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ISSQN")) {
+    ValoresServicoLivro(o, filiais, "ALIQ_ISSQN", [&](const ValorServicoLivro& v) {
         Soma& s = somas[{v.IND_OPER, v.IND_EMIT, v.TIPO_PART, v.CD_ORIG, v.aliquota}];
         s.nota += v.nota;
         s.base += v.base;
         s.iss += v.iss;
         s.comBase = s.comBase || v.baseDocumento > Decimal();
-    }
+    });
     for (const auto& [chave, s] : somas) {
         const Decimal& aliquota = std::get<4>(chave);
         // A document with a base is listed at each of its rates, as B470, B480 and B490 count it, even

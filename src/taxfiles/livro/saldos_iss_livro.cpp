@@ -25,15 +25,15 @@ std::string SqlLivroIssReducoes(const OpcoesGeracao& o, const std::string& filia
     return "SELECT CPL.BASE_CALC, CPL.TX_ICMS FROM PDV_MAPA_RESUMO MAPA INNER JOIN PDV_MAPA_RESUMO_CPL CPL"
            " ON CPL.CD_EMP = MAPA.CD_EMP AND CPL.CD_FILIAL = MAPA.CD_FILIAL AND CPL.CD_CTR = MAPA.CD_CTR"
            " WHERE MAPA.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + PeriodoSql("MAPA.DT_ECF", o) +
+           std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
+           PeriodoSql("MAPA.DT_ECF", o) +
            " AND CPL.TIPO_IMPOSTO = 1 ORDER BY MAPA.CD_FILIAL, MAPA.CD_CTR, CPL.TX_ICMS";
 }
 
 MovimentoIssLivro LeMovimentoIssLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
     MovimentoIssLivro m;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS")) {
+    ValoresServicoLivro(o, filiais, "ALIQ_ICMS", [&](const ValorServicoLivro& v) {
         if (v.saida) {
             m.prestado = true;
             m.notaPrestado += v.nota;
@@ -43,7 +43,7 @@ MovimentoIssLivro LeMovimentoIssLivro(const OpcoesGeracao& o, const std::string&
             m.notaAdquirido += v.base; // the base of a service taken, not its document value
             m.issAdquirido += v.iss;
         }
-    }
+    });
     db::Recordset rs = AbreConsulta(SqlLivroIssReducoes(o, filiais), true);
     for (; !rs.eof(); rs.moveNext()) {
         const Decimal base = rs["BASE_CALC"].decimalOu(Decimal());
@@ -93,8 +93,9 @@ void GeraReg_Livro_B480_Valores_Recolher_Municipios(ContextoGeracao& g, const Op
 {
     tela.LBL_STATUS("Registro: Notas Fiscais de Entrada - Pesquisando... Filial(is) " + filiais);
     std::map<Decimal, Decimal> issPorAliquota;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS"))
+    ValoresServicoLivro(o, filiais, "ALIQ_ICMS", [&](const ValorServicoLivro& v) {
         if (!v.saida && v.aliquota > Decimal()) issPorAliquota[v.aliquota] += v.iss;
+    });
     for (const auto& [aliquota, iss] : issPorAliquota)
         escreveLinha(g, Registro("B480").campoValor(aliquota).campoValor(iss).campo(codMunicipio));
 }
@@ -131,13 +132,13 @@ void GeraReg_Livro_B450_Valores_Retidos_Municipios(ContextoGeracao& g, const Opc
         Decimal nota, base, iss;
     };
     std::map<std::tuple<long long, long long, Decimal>, Soma> somas;
-    for (const ValorServicoLivro& v : ValoresServicoLivro(o, filiais, "ALIQ_ICMS")) {
-        if (v.saida) continue;
+    ValoresServicoLivro(o, filiais, "ALIQ_ICMS", [&](const ValorServicoLivro& v) {
+        if (v.saida) return;
         Soma& s = somas[{v.IND_OPER, v.IND_EMIT, v.aliquota}];
         s.nota += v.nota;
         s.base += v.base;
         s.iss += v.iss;
-    }
+    });
     for (const auto& [chave, s] : somas)
         escreveLinha(g, Registro("B450")
                             .campo(std::to_string(std::get<1>(chave)))
