@@ -186,7 +186,8 @@ TEST_F(NFCe, CFeSatReachesOnlyC800FromLayout017)
         [&] { return sat(); },
         [&] {
             g.mGeraSpedXml = 1;
-            return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); });
+            return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); },
+                        "7", {"511", "514"});
         },
     };
     executa("INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
