@@ -32,14 +32,16 @@ class DemoDaFilial {
         fs::copy_file(banco(), raiz_.caminho() / "demo_original.db");
     }
     // The file's lines after a run on the database changed by `sql`; empty when the run stopped.
-    std::vector<std::string> publica(const std::string& sql)
+    std::vector<std::string> publica(const std::string& sql) { return publica(sql, arquivo_.filename().string()); }
+    // The same for the file named `nome` (a change of the branch's settings may rename it).
+    std::vector<std::string> publica(const std::string& sql, const std::string& nome)
     {
         alteraBanco(raiz_.caminho() / "demo_original.db", banco(), sql);
         Saida s = gerar(args_);
         EXPECT_EQ(s.codigo, 0) << s.texto;
         if (s.codigo != 0) return {};
-        EXPECT_EQ(confereArquivoSpedCompleto(arquivo_), std::vector<std::string>{});
-        return leLinhasFiscais(arquivo_);
+        EXPECT_EQ(confereArquivoSpedCompleto(pasta() / nome), std::vector<std::string>{});
+        return leLinhasFiscais(pasta() / nome);
     }
 
   private:
@@ -313,4 +315,84 @@ TEST(GerarDemo, AnMgBranchWritesItsSavedStApuracao)
                   "|E210|1|5,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|5,00|38,88|",
                   "|E210|1|3,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|3,00|0,00|"}));
     EXPECT_EQ(linhasDe(l, "E250"), (std::vector<std::string>{"|E250|001|38,88|09042025|0121|||||032025|"}));
+}
+
+// São Paulo's branch 3 in the authority's file (no export setting): its CF-e 81 and a cancelled CF-e are
+// declared by C800/C850 alone and its validated voided NFC-e number 9 not at all, so the month is
+// published with the NFC-e 5 and 7 as its only model-65 C100.
+TEST(GerarDemo, ASaoPauloMonthWithCFeAndAVoidedNfceNumberIsPublished)
+{
+    DemoDaFilial demo("2", "3");
+    const std::vector<std::string> l = demo.publica(
+        "DELETE FROM PRC_FILIAL_CONFIG WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO';"
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, NR_ECF, CHV_NFCE, ST_IMPORT,"
+        " VLR_LIQ_VD, VLR_VD, VLR_DESC_ITENS, VLR_TOT_PROD, NR_MFE) VALUES (1, 3, 10, 3, '2025-03-22', 1, 1, 10,"
+        " '35250311222333000343599000043210000820000080', 0, 20, 20, 0, 20, 82);"
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+        " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, QT_IT, VLR_IT) SELECT CD_EMP, CD_FILIAL, 10, CD_IT,"
+        " '2025-03-22', CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT, CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO,"
+        " QT_IT, VLR_IT FROM PDV_VD_IT WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 8;"
+        // the sales' tax codes, so that the NFC-e writer reads every sale of the till (the CF-e included),
+        // and the branch's adjustment code for the outputs' exempt and other values
+        "INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, ISENTO, ICMS) VALUES ('000', 0, 0, 1), ('060', 0, 0, 0);"
+        "UPDATE PRC_FILIAL SET COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI = 'SP10090721' WHERE CD_EMP = 1 AND CD_FILIAL = 3;"
+        // (the saved ST apuração takes its other credit from the entry's ST that only the export file
+        // declares in C190)
+        "DELETE FROM CTB_APURA_ICMS_ST WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND MES_APURAC = 3",
+        nomeSped("AMBRELSULSUDESTE", 3));
+    ASSERT_FALSE(l.empty());
+    std::vector<std::string> nfce;
+    for (const std::string& x : linhasDe(l, "C100"))
+        if (campo(x, 5) == "65") nfce.push_back(campo(x, 8));
+    EXPECT_EQ(nfce, (std::vector<std::string>{"5", "7"}));
+    const std::vector<std::string> c800 = linhasDe(l, "C800");
+    ASSERT_EQ(c800.size(), 2u) << ::testing::PrintToString(c800);
+    EXPECT_EQ(campo(c800[0], 3) + " " + campo(c800[0], 4), "00 81");
+    EXPECT_EQ(campo(c800[1], 3) + " " + campo(c800[1], 4), "02 82");
+    EXPECT_EQ(linhasDe(l, "C850").size(), 1u);
+}
+
+// An own entry NF-e (operation 0) whose items carry ST over two tax groups declares the ST in its C190
+// read by group, so the DF ST apuração that returns it (E210 VL_DEVOL_ST) agrees with the analytic lines.
+TEST(GerarDemo, AnOwnEntryWithStInTwoGroupsCarriesItsStIntoC190AndE210)
+{
+    DemoDaFilial demo("1", "1");
+    const std::vector<std::string> l = demo.publica(
+        "INSERT INTO V_SPED_EST_NF_SAI SELECT * FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 1501"
+        " UNION ALL SELECT * FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 1501;"
+        // item 1 CST 010 with ST, item 2 CST 060
+        "UPDATE V_SPED_EST_NF_SAI SET NUM_ITEM = 1, VLR_ITEM = 100, CST_ICMS = '010', VLR_BASE_ICMS = 100,"
+        " ALIQ_ICMS = 18, VLR_ICMS_IT = 18, VLR_BASE_SUBS = 150, VLR_ICMS_SUBS = 9"
+        " WHERE rowid = (SELECT MAX(rowid) - 1 FROM V_SPED_EST_NF_SAI);"
+        "UPDATE V_SPED_EST_NF_SAI SET NUM_ITEM = 2, VLR_ITEM = 20, CST_ICMS = '060', VLR_BASE_ICMS = 0, ALIQ_ICMS = 0,"
+        " VLR_ICMS_IT = 0, VLR_BASE_SUBS = 0, VLR_ICMS_SUBS = 0 WHERE rowid = (SELECT MAX(rowid) FROM V_SPED_EST_NF_SAI);"
+        "UPDATE V_SPED_EST_NF_SAI SET CD_DOC = 1539, NR_DOC = 1539, IND_OPER = 0, CFOP = '1411', QT_IT = 1,"
+        " CHAVE_NFE = '53250311222333000181550010000015391000015399', DT_EMI_NF = '2025-03-20', DT_ENT_SAI = '2025-03-20',"
+        " VLR_NF = 129, VLR_MERC = 120, VLR_BASE_ICMS_CAB = 100, VLR_ICMS_CAB = 18, VLR_BASE_ICMS_SUBS_CAB = 150,"
+        " VLR_ICMS_SUBS_CAB = 9, BUSCAR_C190 = 1 WHERE rowid >= (SELECT MAX(rowid) - 1 FROM V_SPED_EST_NF_SAI);"
+        // its items in the view the analytic lines read by group
+        "INSERT INTO V_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, CD_PROD, DT_EMI_NF, TP_MOV, VLR_BASE_SUBS, VLR_ICMS_SUBS,"
+        " SUBS_TRIB, SUBS_TRIB_ANT, CD_TRIB_FC, CD_NT_OP_FC, ALIQ_ICMS, VLR_TOT_IT, VLR_OUTROS_DESPESAS,"
+        " VLR_BASE_ICMS_IT, VLR_ICMS_IT, VLR_IPI_IT, VLR_PROD_FRETE, VLR_FECOP_ST_IT, VLR_ICMS_RET, ICMS, ISENTO, ICMS_RD,"
+        " FLAG_GERAR_ICMS_RETIDO_PARA_RESSARCIMENTO) SELECT CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM, DT_EMI_NF, TP_MOV,"
+        " VLR_BASE_SUBS, VLR_ICMS_SUBS, CASE WHEN VLR_ICMS_SUBS > 0 THEN 1 ELSE 0 END, 0, CST_ICMS, CFOP, ALIQ_ICMS,"
+        " VLR_ITEM, VLR_OUTRAS_DESPESAS, VLR_BASE_ICMS, VLR_ICMS_IT, VLR_IPI_IT, VLR_PROD_FRETE, VLR_FECOP_ST,"
+        " VLR_ICMS_RET, ICMS, ISENTO, 0, 0 FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_DOC = 1539;"
+        // the month's saved apurações with the entry's ICMS credit and its returned ST
+        "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = VLR_TOT_CREDITO + 18,"
+        " VLR_SLD_CREDOR_TRANSPORTAR = VLR_SLD_CREDOR_TRANSPORTAR + 18 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3;"
+        "INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT_ST,"
+        " VLR_DEVOL_ST, VLR_RESSARC_ST, VLR_OUT_CRED_ST, VLR_AJ_CRED_ST, VLR_RETENCAO_ST, VLR_OUT_DEB_ST,"
+        " VLR_AJ_DEB_ST, VLR_SLD_DEV_ANT_ST, VLR_DEDUCOES_ST, VLR_ICMS_RECOL_ST, VLR_SLD_CRED_ST_TRANSPORTAR,"
+        " DEB_ESP_ST) VALUES (1, 1, 3, 2025, 'DF', 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0)");
+    ASSERT_FALSE(l.empty());
+    const std::vector<std::string> c190 = linhasDe(l, "C190");
+    EXPECT_NE(std::find(c190.begin(), c190.end(), "|C190|010|1411|18|109,00|100,00|18,00|150,00|9,00|0|0,00||"),
+              c190.end())
+        << ::testing::PrintToString(c190);
+    EXPECT_NE(std::find(c190.begin(), c190.end(), "|C190|060|1411|0|20,00|0,00|0,00|0|0|0|0,00||"), c190.end())
+        << ::testing::PrintToString(c190);
+    const std::vector<std::string> e210 = linhasDe(l, "E210");
+    ASSERT_FALSE(e210.empty());
+    EXPECT_EQ(campo(e210.back(), 4), "9,00");
 }

@@ -161,7 +161,8 @@ TEST_F(NFCe, VersionAndSettingDecideCancelledSalesAndVoidedNumbers)
         const char* codSitCancelada;
     } casos[] = {{"016", 0, true, true, "02"},
                  {"016", 1, false, true, "02"},
-                 {"017", 0, false, true, "02"},
+                 // from 017 no voided number is declared, whatever the setting
+                 {"017", 0, false, false, "02"},
                  {"017", 1, false, false, "02"}};
     for (const Caso& c : casos) {
         g.mCodVersao = c.versao;
@@ -171,11 +172,93 @@ TEST_F(NFCe, VersionAndSettingDecideCancelledSalesAndVoidedNumbers)
         EXPECT_EQ(!doc(l, "777").empty(), c.voidedNumber) << c.versao << " " << c.bloqueia;
         EXPECT_EQ(campo(doc(l, "502").at(0), 5), c.codSitCancelada);
         if (c.voidedNumber) {
-            EXPECT_EQ(campo(doc(l, "777").at(0), 5), std::string(c.versao) == "017" ? "02" : "05");
+            EXPECT_EQ(campo(doc(l, "777").at(0), 5), "05");
         }
     }
-    // from 017 the model-59 sale keeps its key and COD_SIT 00, still without analytic lines
-    EXPECT_EQ(doc(plana(), "505"), Linhas{"|C100|1|0||65|00|900|505|" + kSat505 + kVazios20});
+}
+
+// From 017 a CF-e SAT is declared by C800/C850 alone, whichever NFC-e writer reads it and whatever its
+// status; up to 016 the plain writer's short C100 and the XML writer's C100 stay.
+TEST_F(NFCe, CFeSatReachesOnlyC800FromLayout017)
+{
+    const std::function<Linhas()> escritores[] = {
+        [&] { return plana(); },
+        [&] { return sat(); },
+        [&] {
+            g.mGeraSpedXml = 1;
+            return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); },
+                        "7", {"511", "514"});
+        },
+    };
+    executa("INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
+            " VALUES (7, 505, 1, 0, 20, 3.60)");
+    for (const char* versao : {"016", "017"})
+        for (int stVd : {0, 1})
+            for (size_t e = 0; e < std::size(escritores); ++e) {
+                const std::string caso = std::string(versao) + " ST_VD " + std::to_string(stVd) + " escritor " +
+                                         std::to_string(e);
+                g.mCodVersao = versao;
+                g.mGeraSpedXml = 0;
+                executa("UPDATE PDV_VD SET ST_VD = " + std::to_string(stVd) + " WHERE CD_FILIAL = 7 AND CD_VD = 505");
+                const Linhas c100 = doc(escritores[e](), "505");
+                const bool xml = g.mGeraSpedXml > 0;
+                const Linhas c800 = cupons();
+                if (std::string(versao) == "017") {
+                    EXPECT_TRUE(c100.empty()) << caso << ": " << ::testing::PrintToString(c100);
+                    ASSERT_FALSE(c800.empty()) << caso;
+                    EXPECT_EQ(campo(c800[0], 2), stVd == 1 ? "02" : "00") << caso;
+                    EXPECT_EQ(c800.size(), stVd == 1 ? 1u : 3u) << caso;
+                } else if (e == 0) {
+                    // as before: the plain writer's short C100, the key emptied
+                    EXPECT_EQ(c100, Linhas{"|C100|1|0||65|05|900|505|" + kVazios20}) << caso;
+                    EXPECT_FALSE(c800.empty()) << caso;
+                } else if (xml) {
+                    // the XML writer declares its sale, which the coupons' selection leaves to it
+                    EXPECT_FALSE(c100.empty()) << caso;
+                    EXPECT_TRUE(c800.empty()) << caso;
+                }
+            }
+}
+
+// From 017 a sale whose declared key has model 59 and that C800 does not declare stops the file naming
+// the sale and the branch; up to 016 it is written as before.
+TEST_F(NFCe, CFeSatThatC800CannotDeclareStopsFromLayout017)
+{
+    struct Caso {
+        std::string muda, desfaz, motivo;
+    } casos[] = {
+        {"UPDATE PDV_VD SET NR_MFE = NULL WHERE CD_FILIAL = 7 AND CD_VD = 505",
+         "UPDATE PDV_VD SET NR_MFE = 550 WHERE CD_FILIAL = 7 AND CD_VD = 505", "não tem o número do CF-e (NR_MFE)"},
+        // the linked document's key is a CF-e's while the sale's own key, which C800 selects by, is not
+        {"UPDATE PDV_VD_NFCE SET CH_NFE = '" + kSat505 + "' WHERE CD_FILIAL = 7 AND CD_NFCE = 9061;"
+         " UPDATE PDV_VD SET NR_MFE = 56 WHERE CD_FILIAL = 7 AND CD_VD = 506",
+         "UPDATE PDV_VD_NFCE SET CH_NFE = '53250311222333000181001000000506100000506' WHERE CD_FILIAL = 7 AND "
+         "CD_NFCE = 9061; UPDATE PDV_VD SET NR_MFE = 0 WHERE CD_FILIAL = 7 AND CD_VD = 506",
+         "não está entre os CF-e do período"},
+    };
+    const std::function<void()> escritores[] = {
+        [&] { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe(g, o, "7"); },
+        [&] { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(g, o, "7"); },
+    };
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const Caso& c = casos[i];
+        executa(c.muda);
+        for (size_t e = 0; e < std::size(escritores); ++e) {
+            g.mCodVersao = "017";
+            ZeraContadores(g);
+            try {
+                teste::linhasEscritas(g, pasta.caminho() / "SPED.txt", escritores[e]);
+                ADD_FAILURE() << "no stop " << i << " " << e;
+            } catch (const ErroSistema& erro) {
+                const std::string venda = i == 0 ? "A venda 505 da filial 7" : "A venda 506 da filial 7";
+                EXPECT_NE(erro.descricao().find(venda), std::string::npos) << erro.descricao();
+                EXPECT_NE(erro.descricao().find(c.motivo), std::string::npos) << erro.descricao();
+            }
+            g.mCodVersao = "016";
+            EXPECT_NO_THROW(e == 0 ? plana() : sat()) << i << " " << e;
+        }
+        executa(c.desfaz);
+    }
 }
 
 TEST_F(NFCe, ServiceCstSettingAndXmlSalesAndBranchesOfOneFile)
@@ -474,11 +557,9 @@ class NFCeArquivos : public ::testing::Test {
                         p.find("documento 200") != std::string::npos)
                         continue;
                     // (nor are its IEs, its units and its CF-e keys made for the guide's content rules, nor
-                    // does it save an apuração of its documents; branch 3's coupon 301, a SAT coupon rung on an
-                    // NFC-e till, is also read as an NFC-e without items or date)
+                    // does it save an apuração of its documents)
                     if (p.find("inscrição estadual") != std::string::npos || p.find("não é usado") != std::string::npos ||
-                        p.find("a chave ") != std::string::npos || p.find("dos documentos do período") != std::string::npos ||
-                        p.find("(documento 301 série 900)") != std::string::npos)
+                        p.find("a chave ") != std::string::npos || p.find("dos documentos do período") != std::string::npos)
                         continue;
                     ADD_FAILURE() << e.path() << ": " << p;
                 }
@@ -508,21 +589,23 @@ TEST_F(NFCeArquivos, XmlFlagOfOneFileDoesNotReachTheNextAndSatOnlyFileOpensBlock
 {
     g.mNomeGrupoEconomico = "GRUPO";
     ASSERT_TRUE(GeraArquivos(g, o, {1, 2, 3}, tela)) << (ui.erros.empty() ? "" : ui.erros[0].detalhes);
-    // branch 1 (GERA_SPED_XML 1): the XML sales first (the coupon held in the XML table among them, as a
-    // C100), then the plain sale; no C800
+    // branch 1 (GERA_SPED_XML 1): the XML sale first, then the plain sale; the coupon held in the XML
+    // table is a CF-e, declared from layout 017 by its C800 alone
     Linhas l = arquivo(1);
     Linhas nfce;
     for (const std::string& x : de(l, "C100"))
         if (teste::camposLinha(x)[4] == "65") nfce.push_back(teste::camposLinha(x)[7]);
-    EXPECT_EQ(nfce, (Linhas{"102", "103", "101"}));
-    EXPECT_TRUE(de(l, "C800").empty());
+    EXPECT_EQ(nfce, (Linhas{"102", "101"}));
+    ASSERT_EQ(de(l, "C800").size(), 1u);
+    EXPECT_EQ(teste::camposLinha(de(l, "C800")[0])[3], "103");
     // branch 2, export file written after it: its coupon held in the XML table is there
     l = arquivo(2);
     ASSERT_EQ(de(l, "C800").size(), 1u);
     EXPECT_EQ(teste::camposLinha(de(l, "C800")[0])[3], "201");
-    // branch 3: a coupon and nothing else
+    // branch 3: a coupon and nothing else (no C100 of it)
     l = arquivo(3);
     EXPECT_EQ(de(l, "C001"), Linhas{"|C001|0|"});
+    EXPECT_TRUE(de(l, "C100").empty());
     EXPECT_EQ(de(l, "C800").size(), 1u);
     EXPECT_EQ(de(l, "C850").size(), 2u);
 }

@@ -110,11 +110,14 @@ TEST_F(SaidasC190, GroupLineRules)
          "|C190|000|5102|18|110,00|80,00|1,00|0,00|0,00|10,00|0,00||"},
         {"070", 100, 120, 0, 0, 0, 0, 1, 0, 0, false, "DF",
          "|C190|070|5102|18|100,00|120,00|1,00|0,00|0,00|0,00|0,00||"},
-        // ST and IPI in VL_OPR; an entry invoice issued by the branch writes no ST amounts
+        // ST and IPI in VL_OPR; an entry invoice issued by the branch declares its ST as an output does,
+        // and writes the plain "0" where it has none
         {"010", 100, 100, 0, 50, 9, 5, 1, 0, 0, false, "DF",
          "|C190|010|5102|18|114,00|100,00|1,00|50,00|9,00|0|5,00||"},
         {"010", 100, 100, 0, 50, 9, 5, 0, 0, 0, false, "DF",
-         "|C190|010|5102|18|114,00|100,00|1,00|0|0|0|5,00||"},
+         "|C190|010|5102|18|114,00|100,00|1,00|50,00|9,00|0|5,00||"},
+        {"000", 100, 100, 0, 0, 0, 5, 0, 0, 0, false, "DF",
+         "|C190|000|5102|18|105,00|100,00|1,00|0|0|0|5,00||"},
         // coupon invoices: CST 090 outside PR (freight in VL_OPR), own values in PR and in an export file
         {"000", 30, 30, 5, 0, 0, 0, 1, 1, 0, false, "DF", "|C190|090|5102|0|35,00|0|0|0,00|0,00|0|0,00||"},
         {"000", 30, 30, 5, 0, 0, 0, 1, 1, 0, true, "DF", "|C190|090|5102|0|0|0|0|0,00|0,00|0|0,00||"},

@@ -94,4 +94,14 @@ bool versaoTem1601(std::string_view codVersao)
     return numeroVersao(codVersao) >= 17;
 }
 
+bool versaoSemNumerosInutilizados(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 17;
+}
+
+bool versaoCFeSomenteC800(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 17;
+}
+
 } // namespace ambrel::fiscal

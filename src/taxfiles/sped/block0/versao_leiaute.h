@@ -50,5 +50,9 @@ bool versaoTemH030(std::string_view codVersao);
 // Card totals: 1600 up to version 15, 1601 from 17; version 16 has neither.
 bool versaoTem1600(std::string_view codVersao);
 bool versaoTem1601(std::string_view codVersao);
+// From "017" (periods from January 2023) the guide no longer has COD_SIT 04 and 05: a voided NFC-e
+// number is not declared, and a CF-e SAT (model 59) is declared in C800/C850 only, never in a C100.
+bool versaoSemNumerosInutilizados(std::string_view codVersao);
+bool versaoCFeSomenteC800(std::string_view codVersao);
 
 } // namespace ambrel::fiscal

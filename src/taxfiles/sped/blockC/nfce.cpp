@@ -11,6 +11,7 @@
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/blockC/saidas.h"
@@ -74,6 +75,7 @@ DocumentoNFCe leCabecalho(const db::Leitor& rs)
     d.inutilizado = inteiro(rs, "INUTILIZADO");
     d.extemp = inteiro(rs, "EXTEMP");
     d.nrMfe = inteiro(rs, "NR_MFE");
+    d.cfeC800 = inteiro(rs, "CFE_C800");
     return d;
 }
 
@@ -141,10 +143,35 @@ bool AbreVendasNFCe(ContextoGeracao& g, db::Leitor& rs, const std::string& sql, 
     return true;
 }
 
+std::string ChaveDocumentoNFCe(const DocumentoNFCe& d)
+{
+    return formataDigitos(d.chave.empty() ? d.chavePdv : d.chave);
+}
+
+bool CFeSomenteNoC800(const ContextoGeracao& g, const DocumentoNFCe& d)
+{
+    if (!versaoCFeSomenteC800(g.mCodVersao) || d.tipoDoc == 2) return false;
+    const std::string chave = ChaveDocumentoNFCe(d);
+    if (chave.size() < 22 || chave.substr(20, 2) != "59") return false;
+    if (d.cfeC800 == 1) return true;
+    const std::string venda = "A venda " + std::to_string(d.codigo) + " da filial " +
+                              std::to_string(d.filial) + " tem a chave de um CF-e SAT (modelo 59: " + chave +
+                              ")";
+    const std::string motivo =
+        d.nrMfe <= 0
+            ? ", mas não tem o número do CF-e (NR_MFE)"
+            : ", mas não está entre os CF-e do período que o registro C800 declara (data da venda, venda"
+              " extemporânea ou chave da venda, CHV_NFCE, sem o modelo 59)";
+    throw ErroSistema(kErroBancoDados,
+                      venda + motivo +
+                          ". A partir do leiaute 017 o CF-e é declarado somente no registro C800:"
+                          " o arquivo não pode ser gerado.");
+}
+
 SituacaoNFCe SituacaoDocumentoNFCe(const DocumentoNFCe& d, RegraSituacao regra, int versao)
 {
     SituacaoNFCe s;
-    s.chave = formataDigitos(d.chave.empty() ? d.chavePdv : d.chave);
+    s.chave = ChaveDocumentoNFCe(d);
     if (d.chave.size() == 41) {
         s.serie = serieDaChave(s.chave, 21);
         if (d.stsNf == 1) s.marcaCurta = true;
@@ -308,6 +335,7 @@ struct EscritorNFCe {
 
     void documento(const DocumentoNFCe& d)
     {
+        if (CFeSomenteNoC800(g, d)) return;
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::Plana, NumeroVersao(g.mCodVersao));
         escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab), d.nome());
         restituicao(d);
@@ -363,6 +391,7 @@ struct EscritorNFCe {
 
 void escreveDocumentoSat(ContextoGeracao& g, const DocumentoNFCe& d)
 {
+    if (CFeSomenteNoC800(g, d)) return;
     const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
     escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab), d.nome());
     if (d.stsNf != 0) return;
@@ -419,6 +448,10 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
             vendas.push_back(leCabecalho(rs));
     }
     for (const DocumentoNFCe& d : vendas) {
+        if (CFeSomenteNoC800(g, d)) {
+            avancaProgresso(g);
+            continue;
+        }
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
         escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab), d.nome());
         if (d.stsNf == 0 && !analiticasConsulta(g, Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS",

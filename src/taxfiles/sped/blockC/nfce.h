@@ -106,6 +106,7 @@ struct DocumentoNFCe {
     db::Valor data, vlrMerc;
     Decimal vlrDesc, baseCab, icmsCab;
     long long stsNf = 0, inutilizado = 0, extemp = 0, nrMfe = 0;
+    long long cfeC800 = 0; // 1 when the SAT coupons' writer declares the sale (CFE_C800)
     std::vector<GrupoNFCe> grupos;
 
     // "NFC-e 77321 série 1 da filial 3" (a CF-e by its number) for the messages that stop the file.
@@ -124,6 +125,14 @@ void PercorreDocumentosNFCe(ContextoGeracao& g, db::Leitor& rs,
 // has no row.
 bool AbreVendasNFCe(ContextoGeracao& g, db::Leitor& rs, const std::string& sql, const std::string& filiais,
                     const std::string& gerando);
+
+// The key digits a document declares: the linked document's key, else the sale's own.
+std::string ChaveDocumentoNFCe(const DocumentoNFCe& d);
+
+// From layout 017 a CF-e SAT is declared in C800/C850 alone: true for a sale whose declared key has
+// model 59, which the NFC-e writers then leave out. Such a sale that the SAT coupons' writer does not
+// declare (no CF-e number, or outside its selection) stops the file naming the branch and the sale.
+bool CFeSomenteNoC800(const ContextoGeracao& g, const DocumentoNFCe& d);
 
 // Key, series and situation of a document.
 struct SituacaoNFCe {

@@ -5,6 +5,7 @@
 // lowest linked CD_NFCE that has an NFC-e row.
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/nfce.h"
 
 namespace ambrel::fiscal {
@@ -77,6 +78,12 @@ std::string juncaoSerie()
            " AND EST_NF_SERIE.CD_NF_SERIE = PDV_CX_EST_NF_SERIE.CD_NF_SERIE";
 }
 
+// A sale that the SAT coupons' writer declares: a CF-e number and model 59 in the sale's key.
+std::string cupomSatSql()
+{
+    return "ISNULL(PDV_VD.NR_MFE, 0) > 0 AND SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) = '59'";
+}
+
 std::string naoExiste(const std::string& tabela, const std::string& condicao)
 {
     return " AND NOT EXISTS (SELECT 1 FROM " + tabela + " WHERE " + condicao + ")";
@@ -101,6 +108,14 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
     } else if (extemporanea) {
         extemp = "1";
     }
+    // 1 when the SAT coupons' selection (C800) takes the sale: a CF-e number, model 59 in the sale's key
+    // and a sale of the period (a SAT-linked sale is dated by its link)
+    std::string cfeC800 = "0";
+    if (!extemporanea) {
+        cfeC800 = "CASE WHEN " + cupomSatSql() +
+                  (s.origem == O::VinculoSat ? " AND " + PeriodoSql("PDV_VD.DT_VD", o) : std::string()) +
+                  " THEN 1 ELSE 0 END";
+    }
     std::string sql =
         "SELECT PDV_VD.CD_VD, " + std::string(extemporanea ? "1" : "0") +
         " AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC, SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS "
@@ -112,8 +127,9 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
         "VLR_ICMS_CAB,"
         " PDV_VD.ST_VD AS STS_NF, " +
         std::string(extemporanea ? "0" : "ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0)") + " AS INUTILIZADO, " +
-        extemp + " AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) AS NR_MFE, PDV_VD_IT.CD_TRIB_FC AS CST_ICMS, " +
-        kValor + " AS VLR_CONT, " + colunasItem(s) + ", PDV_VD_IT.ST_IT, " + kTipo + " AS TIPO_IMPOSTO, " +
+        extemp + " AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) AS NR_MFE, " + cfeC800 +
+        " AS CFE_C800, PDV_VD_IT.CD_TRIB_FC AS CST_ICMS, " + kValor + " AS VLR_CONT, " + colunasItem(s) +
+        ", PDV_VD_IT.ST_IT, " + kTipo + " AS TIPO_IMPOSTO, " +
         (s.tabelaTributos ? "ISNULL(EST_TRIB.ISENTO, 0) AS ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
                           : "0 AS ISENTO, 0 AS ICMS");
     if (extemporanea) {
@@ -156,7 +172,7 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
     sql += " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
            "0) = 0";
     if (s.bloqueiaCancelados) sql += " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0";
-    if (s.cupomSat) sql += " AND ISNULL(PDV_VD.NR_MFE, 0) > 0 AND SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) = '59'";
+    if (s.cupomSat) sql += " AND " + cupomSatSql();
     if (s.tabelaTributos)
         sql +=
             naoExiste("PDV_VD_IT_EST_RPS RPS",
@@ -185,7 +201,7 @@ std::string agrupa(const std::string& derivada)
            "CHAVE_PDV,"
            " SERIE, DT_EMI_NF, VLR_MERC, VLR_DESC, SUM(VLR_DESC_RATEIO) AS VLR_DESC_RATEIO, "
            "VLR_BASE_ICMS_CAB,"
-           " VLR_ICMS_CAB, STS_NF, INUTILIZADO, EXTEMP, NR_MFE, CST_ICMS, CFOP, TX_ICMS_IT,"
+           " VLR_ICMS_CAB, STS_NF, INUTILIZADO, EXTEMP, NR_MFE, CFE_C800, CST_ICMS, CFOP, TX_ICMS_IT,"
            " CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT, CAST(ROUND(SUM(VLR_TOT_BASE), 2) AS MONEY) "
            "AS "
            "VLR_BASE_ICMS_IT,"
@@ -198,7 +214,7 @@ std::string agrupa(const std::string& derivada)
            derivada +
            ") TEMP GROUP BY CD_VD, TIPO_DOC, CD_FILIAL, NR_DOC, MODELO, CHAVE, CHAVE_PDV, SERIE, DT_EMI_NF,"
            " VLR_MERC, VLR_DESC, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, STS_NF, INUTILIZADO, EXTEMP, NR_MFE, "
-           "CST_ICMS,"
+           "CFE_C800, CST_ICMS,"
            " CFOP, TX_ICMS_IT, ST_IT, TIPO_IMPOSTO, ISENTO, ICMS";
 }
 
@@ -210,7 +226,8 @@ std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& fil
            " EST_NF_NFE_INU.NR_NF AS NR_DOC, '65' AS MODELO, '' AS CHAVE, '' AS CHAVE_PDV,"
            " ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE, NULL AS DT_EMI_NF, 0 AS VLR_MERC, 0 AS VLR_DESC,"
            " 0 AS VLR_DESC_RATEIO, 0 AS VLR_BASE_ICMS_CAB, 0 AS VLR_ICMS_CAB, 1 AS STS_NF, 1 AS INUTILIZADO,"
-           " 0 AS EXTEMP, 0 AS NR_MFE, '' AS CST_ICMS, '' AS CFOP, 0 AS TX_ICMS_IT, 0 AS VLR_CONT,"
+           " 0 AS EXTEMP, 0 AS NR_MFE, 0 AS CFE_C800, '' AS CST_ICMS, '' AS CFOP, 0 AS TX_ICMS_IT, 0 AS "
+           "VLR_CONT,"
            " 0 AS VLR_BASE_ICMS_IT, 0 AS VLR_ICMS_IT, 0 AS VL_RED_BC, 0 AS ST_IT, 0 AS TIPO_IMPOSTO, 0 AS "
            "ISENTO,"
            " 0 AS ICMS, 0 AS VENDA_FLAG_RESS"
@@ -218,8 +235,8 @@ std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& fil
            " AND EST_NF_SERIE.CD_NF_SERIE = EST_NF_NFE_INU.CD_NF_SERIE"
            " INNER JOIN EST_NF_NFE_INU_VALIDADA ON EST_NF_NFE_INU_VALIDADA.CD_INU = EST_NF_NFE_INU.CD_INU"
            " WHERE EST_NF_NFE_INU.CD_EMP = " +
-           empresa() + " AND EST_NF_NFE_INU.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + PeriodoSql("EST_NF_NFE_INU.DT_CAD", o) +
+           empresa() + " AND EST_NF_NFE_INU.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
+           PeriodoSql("EST_NF_NFE_INU.DT_CAD", o) +
            " AND EXISTS (SELECT 1 FROM PDV_CX_EST_NF_SERIE S WHERE S.CD_EMP = EST_NF_NFE_INU.CD_EMP"
            " AND S.CD_FILIAL = EST_NF_NFE_INU.CD_FILIAL AND S.CD_NF_SERIE = EST_NF_NFE_INU.CD_NF_SERIE)";
 }
@@ -232,8 +249,8 @@ std::string Sql_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std
     s.bloqueiaCancelados = bloqueia;
     s.excluiXml = g.mGeraSpedXml > 0;
     std::string sql = agrupa(Sql_Vendas_NFCe(g, o, filiais, s));
-    if (NumeroVersao(g.mCodVersao) < 17 || g.mBloqueiaDenegadaInutilizada == 0)
-        sql += " UNION ALL " + Sql_Inutilizadas_NFCe(o, filiais);
+    // voided numbers are declared up to layout 016 only, whatever the branch's setting
+    if (!versaoSemNumerosInutilizados(g.mCodVersao)) sql += " UNION ALL " + Sql_Inutilizadas_NFCe(o, filiais);
     return sql + kOrdemVendasNFCe;
 }
 
@@ -269,7 +286,8 @@ std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, con
 {
     SelecaoVendas s;
     s.cupomSat = true;
-    s.excluiXml = g.mGeraSpedXml > 0;
+    // from layout 017 the XML writer leaves every CF-e to this one
+    s.excluiXml = g.mGeraSpedXml > 0 && !versaoCFeSomenteC800(g.mCodVersao);
     return agrupa(Sql_Vendas_NFCe(g, o, filiais, s)) + kOrdemVendasNFCe;
 }
 
@@ -282,7 +300,13 @@ std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const
            "VLR_DESC,"
            " 0 AS VLR_DESC_RATEIO, ISNULL(TMP.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS_CAB,"
            " ISNULL(TMP.VLR_ICMS, 0) AS VLR_ICMS_CAB, PDV_VD.ST_VD AS STS_NF,"
-           " ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) AS INUTILIZADO, 0 AS EXTEMP, 0 AS NR_MFE"
+           " ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) AS INUTILIZADO, 0 AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) AS "
+           "NR_MFE,"
+           " CASE WHEN " +
+           cupomSatSql() +
+           " AND EXISTS (SELECT 1 FROM PDV_VD_IT I WHERE I.CD_EMP = PDV_VD.CD_EMP AND I.CD_FILIAL = "
+           "PDV_VD.CD_FILIAL"
+           " AND I.CD_VD = PDV_VD.CD_VD AND I.DT_VD = PDV_VD.DT_VD) THEN 1 ELSE 0 END AS CFE_C800"
            " FROM PDV_VD INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
            " AND PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL" +
            juncaoNfce() +

@@ -254,7 +254,9 @@ LinhaAnalitica LinhaC190Saida(const ContextoGeracao& g, const OpcoesGeracao& o, 
         opr = o.CHK_REG_NOTA_CUPOM
                   ? ValorAnalitico::zero()
                   : quantia(c.operacao + c.outrasDespesas + (caso == CasoC190::Cupom090 ? c.frete : zero));
-    const bool st = indOper != 0 || exportacao == 1;
+    // The items' ST is declared whatever the operation (an own entry's ST, say a return of ST goods,
+    // belongs in E210 as an output's does); a group without ST keeps the plain "0" of an own entry.
+    const bool st = indOper != 0 || exportacao == 1 || c.baseSubs != zero || c.icmsSubs != zero;
     ValorAnalitico red = ValorAnalitico::zero();
     if (c.frete > zero && indOper == 1 && notaCupom != 1)
         red = cstReduzido(c.cst) ? reducao(c.operacao + c.frete - c.baseIcms) : quantia(c.frete);

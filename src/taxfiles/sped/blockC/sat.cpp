@@ -12,7 +12,7 @@ Registro RegistroC800(const DocumentoNFCe& d, int16_t exportacao)
 {
     // The key of the linked document, else the sale's own; either holds the SAT's serial number in its
     // characters 23 to 31 (NR_SAT, required of every CF-e).
-    std::string chave = formataDigitos(d.chave.empty() ? d.chavePdv : d.chave);
+    std::string chave = ChaveDocumentoNFCe(d);
     const std::string nrSat = chave.size() > 22 ? chave.substr(22, 9) : "";
     std::string codSit = "00";
     if (d.stsNf == 1) {
