@@ -244,10 +244,16 @@ TEST_F(Ecf, AProfileBTotalizerWithoutItemsStopsTheFile)
     g.mNomeGrupoEconomico = "GRUPO";
     EXPECT_FALSE(GeraArquivos(g, o, {2}, tela));
     ASSERT_EQ(ui.erros.size(), 1u);
-    const std::string& texto = ui.erros[0].detalhes;
-    for (const char* t : {"registro C420, campo COD_TOT_PAR", "o totalizador \"T0700\" não tem o registro C425",
-                          "filial 2, ECF do caixa 5, redução Z do dia 05/03/2024"})
-        EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+    EXPECT_NE(ui.erros[0].detalhes.find("não foi gerado"), std::string::npos) << ui.erros[0].detalhes;
+    // the fixture's file has faults of its own elsewhere: the list beside the file names them all
+    const fs::path lista = MapeiaCaminhoWindows("C:\\SPED_FISCAL") /
+                           "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt.inconsistencias.txt";
+    const std::string texto = teste::leBytes(lista);
+    EXPECT_NE(texto.find("registro C420, campo COD_TOT_PAR: o totalizador \"T0700\" não tem o registro C425 dos seus "
+                         "itens, obrigatório no perfil B (filial 2, ECF do caixa 5, redução Z do dia 05/03/2024)"),
+              std::string::npos)
+        << texto;
+    EXPECT_EQ(texto.find("C425 dos seus itens", texto.find("C425 dos seus itens") + 1), std::string::npos) << texto;
     EXPECT_EQ(texto.find("VL_BRT"), std::string::npos) << texto;
 }
 
