@@ -619,7 +619,8 @@ TEST_F(BlocosHK1, NetCardReceiptsPerAdministratorsCustomer)
 }
 
 // The rows of a branch after the final date are sought by branch and date (a stock count by company
-// and branch: the table has no date index), and each one's nature, items and products by their keys:
+// and branch: the table has no date index), and each one's nature, items (a sale's by its CD_VD) and
+// products by their keys:
 // the month's last days cost their own rows, never a scan of a table.
 TEST_F(BlocosHK1, TheRowsAfterTheFinalDateAreSoughtByTheirKeys)
 {
@@ -643,7 +644,9 @@ TEST_F(BlocosHK1, TheRowsAfterTheFinalDateAreSoughtByTheirKeys)
         for (const std::string& p : passos) {
             EXPECT_NE(p.rfind("SCAN", 0), 0u);
             if (p.rfind("SEARCH I ", 0) == 0) {
-                EXPECT_NE(p.find("(CD_EMP=? AND CD_FILIAL=? AND CD_NF=?)"), std::string::npos);
+                const char* chave = i == 2 ? "(CD_EMP=? AND CD_FILIAL=? AND CD_VD=?)"
+                                           : "(CD_EMP=? AND CD_FILIAL=? AND CD_NF=?)";
+                EXPECT_NE(p.find(chave), std::string::npos);
             }
             if (p.rfind("SEARCH P ", 0) == 0) {
                 EXPECT_NE(p.find("(CD_EMP=? AND CD_FILIAL=? AND CD_PROD=?)"), std::string::npos);

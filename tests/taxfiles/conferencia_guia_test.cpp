@@ -253,3 +253,50 @@ TEST(ConferenciaGuia, RetiredTransportModelsOnlyBefore2019)
         EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(teste::textos(r));
     }
 }
+
+// Profile B: a C420 with an amount whose totalizer is Tnnnn, xxTnnnn, Fn, In or Nn lists its items
+// (C425), or the file is refused at the C420 naming the printer's till and the day; the other
+// totalizers, a zero amount and profile A ask for none.
+TEST(ConferenciaGuia, AProfileBTotalizerListsItsItems)
+{
+    const std::string perfilA = "|0000|019|0|01032025|31032025|DROGARIA AMBREL LTDA|11222333000424||RS|0963012347|"
+                                "4314902|||A|1|";
+    const std::string perfilB = perfilA.substr(0, perfilA.size() - 4) + "B|1|";
+    struct Caso {
+        const char* totalizador;
+        const char* nrTot;
+        const char* valor;
+        bool perfilB, itens, aceito;
+    };
+    const Caso casos[] = {
+        {"T1800", "1", "10,00", true, true, true},   {"T1800", "1", "10,00", true, false, false},
+        {"02T1800", "2", "10,00", true, false, false}, {"F1", "", "10,00", true, false, false},
+        {"I1", "", "10,00", true, false, false},     {"N1", "", "10,00", true, false, false},
+        {"T1800", "1", "10,00", false, false, true},  {"DT", "", "10,00", true, false, true},
+        {"S0500", "1", "10,00", true, false, true},   {"NS1", "", "10,00", true, false, true},
+        {"T1800", "1", "0,00", true, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.totalizador) + " " + c.valor + (c.perfilB ? " perfil B" : " perfil A") +
+                     (c.itens ? " com C425" : " sem C425"));
+        const std::string c420 = std::string("|C420|") + c.totalizador + "|" + c.valor + "|" + c.nrTot + "||";
+        std::vector<Mudanca> m = {
+            {perfilA, c.perfilB ? perfilB : perfilA, ""},
+            {"|C190|060|5405|", "|C190|060|5405|", "|C400|2D|ECF-IF|BE0000000025|5|"},
+            {"|C400|", "|C400|", std::string("|C405|05032025|1|12|4321|8000,00|") + c.valor + "|"},
+            {"|C405|", "|C405|", c420}};
+        if (c.itens) m.push_back({"|C420|", "|C420|", "|C425|1002|1|01|10,00|0,00|0,00|"});
+        if (!c.aceito) {
+            const std::string regra = "o totalizador \"" + std::string(c.totalizador) +
+                                      "\" não tem o registro C425 dos seus itens, obrigatório no perfil B";
+            confereRecusa({m, "|C420|", "C420", "COD_TOT_PAR", regra.c_str()});
+            const fiscal::ResultadoConferencia r = teste::confereLinhas(muda(m), fiscal::TipoArquivoFiscal::Sped);
+            EXPECT_TRUE(std::any_of(r.inconsistencias.begin(), r.inconsistencias.end(), [](const auto& i) {
+                return i.registro == "C420" && i.documento == "ECF do caixa 5, redução Z do dia 05/03/2025";
+            })) << ::testing::PrintToString(teste::textos(r));
+            continue;
+        }
+        const fiscal::ResultadoConferencia r = teste::confereLinhas(muda(m), fiscal::TipoArquivoFiscal::Sped);
+        EXPECT_TRUE(r.aprovado()) << ::testing::PrintToString(teste::textos(r));
+    }
+}

@@ -8,6 +8,7 @@
 #include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
+#include "support/conferencia_teste.h"
 #include "support/estrutura_sped.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
@@ -187,6 +188,81 @@ TEST_F(Ecf, ProfileBWritesTheItemsUnderEachTotalizer)
                              "|C490|041|5102|0|3,00|0|0||",
                              "|C490|060|5405|0|7,00|0|0||",
                          }));
+}
+
+// Profile B: the reduced items 703 (18 % on 61,11 % of the base, effective 11 %) go under the day's
+// T1100 when the map has one, and then not under T1800; without it (no 11 % row, or one that sums
+// nothing and writes no C420) under their nominal T1800. Item 702 (effective 9 %, no 9 % row) stays
+// under T1800 throughout.
+TEST_F(Ecf, ProfileBPutsAReducedItemUnderItsEffectiveRatesTotalizer)
+{
+    g.mPerfilSped = "B";
+    const Linhas t1250 = {"|C420|T1250|8,00|1||", "|C425|708|1|01|8,00|0,00|0,00|"};
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        Linhas taxados; // the T totalizers and their items
+    };
+    const Caso casos[] = {
+        {"sem linha de 11 %", "",
+         {t1250[0], t1250[1], "|C420|T1800|125,55|1||", "|C425|701|3|01|5,55|0,00|0,00|",
+          "|C425|702|1|01|100,00|0,00|0,00|", "|C425|703|2|01|20,00|0,00|0,00|"}},
+        {"linha de 11 %",
+         "INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) VALUES "
+         "(1, 2, 200, 0, 11, 20)",
+         {"|C420|T1100|20,00|1||", "|C425|703|2|01|20,00|0,00|0,00|", t1250[0], t1250[1],
+          "|C420|T1800|125,55|1||", "|C425|701|3|01|5,55|0,00|0,00|", "|C425|702|1|01|100,00|0,00|0,00|"}},
+        {"linha de 11 % sem valor",
+         "INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) VALUES "
+         "(1, 2, 200, 0, 11, 0)",
+         {t1250[0], t1250[1], "|C420|T1800|125,55|1||", "|C425|701|3|01|5,55|0,00|0,00|",
+          "|C425|702|1|01|100,00|0,00|0,00|", "|C425|703|2|01|20,00|0,00|0,00|"}},
+        // an 11 % row of another day's map, or of ISS, is not the day's ICMS totalizer
+        {"linha de 11 % de outro mapa",
+         "INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) VALUES "
+         "(1, 2, 100, 0, 11, 20), (1, 2, 200, 1, 11, 20)",
+         {t1250[0], t1250[1], "|C420|T1800|125,55|1||", "|C425|701|3|01|5,55|0,00|0,00|",
+          "|C425|702|1|01|100,00|0,00|0,00|", "|C425|703|2|01|20,00|0,00|0,00|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::BancoTeste b(teste::fixtureSped("filial_exemplo.sql") + teste::fixtureSped("geracao.sql") +
+                            teste::fixtureSped("ecf.sql") + c.sql + ";");
+        Linhas taxados;
+        bool sob = false; // under a T totalizer
+        for (const std::string& l : de(c400("2"), {"C420", "C425"})) {
+            if (l.rfind("|C420|", 0) == 0) sob = l.rfind("|C420|T", 0) == 0;
+            if (sob) taxados.push_back(l);
+        }
+        EXPECT_EQ(taxados, c.taxados);
+    }
+}
+
+// Profile B: a reduction Z whose map has a taxed total without items of its rate (T0700) writes a C420
+// without C425; the check before publishing stops the file naming the branch, the till and the day.
+TEST_F(Ecf, AProfileBTotalizerWithoutItemsStopsTheFile)
+{
+    ExecutaComando("INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) "
+                   "VALUES (1, 2, 200, 0, 7, 5)");
+    ExecutaComando("UPDATE PDV_MAPA_RESUMO SET VLR_VEND_BRUTA = 202.55 WHERE CD_EMP = 1 AND CD_CTR = 200");
+    teste::ConferenciaLigada conferencia;
+    teste::UIRoteirizada ui;
+    ui.respostasErro = {kRespostaCancelar};
+    teste::TelaGravada tela;
+    g.mNomeGrupoEconomico = "GRUPO";
+    EXPECT_FALSE(GeraArquivos(g, o, {2}, tela));
+    ASSERT_EQ(ui.erros.size(), 1u);
+    EXPECT_NE(ui.erros[0].detalhes.find("não foi gerado"), std::string::npos) << ui.erros[0].detalhes;
+    // the fixture's file has faults of its own elsewhere: the list beside the file names them all
+    const fs::path lista = MapeiaCaminhoWindows("C:\\SPED_FISCAL") /
+                           "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt.inconsistencias.txt";
+    const std::string texto = teste::leBytes(lista);
+    EXPECT_NE(texto.find("registro C420, campo COD_TOT_PAR: o totalizador \"T0700\" não tem o registro C425 dos seus "
+                         "itens, obrigatório no perfil B (filial 2, ECF do caixa 5, redução Z do dia 05/03/2024)"),
+              std::string::npos)
+        << texto;
+    EXPECT_EQ(texto.find("C425 dos seus itens", texto.find("C425 dos seus itens") + 1), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("VL_BRT"), std::string::npos) << texto;
 }
 
 TEST_F(Ecf, ServicesWriteTheStoredGrossSalesAndTheIssTotalizers)

@@ -232,6 +232,27 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
         "UPDATE E220 SET CD_FILIAL = 2, CD_NF = 220; UPDATE I220 SET CD_FILIAL = 2, CD_NF = 220;"
         "INSERT INTO EST_NF_ENT SELECT * FROM E220; INSERT INTO EST_NF_ENT_IT SELECT * FROM I220;"
         "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 2, 1090, 0);";
+    // after 15/03 a freight bill (nature 29) of 20/03, a copy of the energy bill under the freight nature,
+    // and a live sale of 21/03 whose only item is of a product kind K200 does not list (1095, kind 1)
+    const std::string frete =
+        "INSERT INTO GLB_MOV_OP (CD_MOV_OP, POSSUI_PROD, TP_MOV, DEST_ORIG) VALUES (29, 1, 29, 1);"
+        "CREATE TEMP TABLE E221 AS SELECT * FROM EST_NF_ENT WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_NF = "
+        "120;"
+        "CREATE TEMP TABLE I221 AS SELECT * FROM EST_NF_ENT_IT WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_NF "
+        "= 120;"
+        "UPDATE E221 SET CD_FILIAL = 2, CD_NF = 221, CD_NT_MOV = 29, DT_EMI_NF = '2025-03-20', DT_ENT = "
+        "'2025-03-20'; UPDATE I221 SET CD_FILIAL = 2, CD_NF = 221;"
+        "INSERT INTO EST_NF_ENT SELECT * FROM E221; INSERT INTO EST_NF_ENT_IT SELECT * FROM I221;"
+        "INSERT OR IGNORE INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 2, 1090, 0);";
+    auto venda = [](const char* produto) {
+        return std::string("INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 2, 1095, 1);"
+                           "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES "
+                           "(1, 2, 91, 2, '2025-03-21', 0, 0);") +
+               (produto ? std::string("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, "
+                                      "QT_IT, TOT_IT) VALUES (1, 2, 91, 1, '2025-03-21', ") +
+                              produto + ", 1, 1, 10);"
+                        : std::string());
+    };
     struct Caso {
         const char* nome;
         std::string sql;
@@ -239,6 +260,18 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
         std::vector<std::string> parada; // stopped: texts of the message
     };
     const Caso casos[] = {
+        {"a freight bill and a sale of no stock item after the final date",
+         apuracao + fechada + frete + venda("1095"),
+         {"|K200|15032025|1001|55|0||"},
+         {}},
+        {"a sale of a stock item after the final date",
+         apuracao + fechada + venda("1001"),
+         {},
+         {"K200", "filial 2", "15/03/2025", "31/03/2025", "a venda 91 de 21/03/2025"}},
+        {"a sale without items after the final date",
+         apuracao + fechada + venda(nullptr),
+         {},
+         {"K200", "filial 2", "a venda 91 de 21/03/2025"}},
         {"month-end stock only and an output after the final date",
          apuracao,
          {},
@@ -301,6 +334,27 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
         for (const std::string& p : confereArquivoSpedCompleto(demo.pasta() / escritos.front()))
             ADD_FAILURE() << p;
     }
+}
+
+// A SPED Fiscal period ending before 2012 is refused before anything is read or written: the maps of
+// the month stay as they are and no file is written. The DF book of the same month is no SPED file.
+TEST(GerarMeses, ASpedPeriodBefore2012IsRefused)
+{
+    DemoMovida demo;
+    demo.moveParaAno(2010);
+    const std::string antes = leBytes(demo.banco());
+    for (const auto& [inicio, fim] : {std::pair{"01/03/2010", "31/03/2010"}, std::pair{"01/12/2011", "31/12/2011"}}) {
+        SCOPED_TRACE(fim);
+        Saida s = demo.gera("1", "1", inicio, fim);
+        EXPECT_NE(s.codigo, 0) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "O arquivo é gerado a partir do período 01/2012 (leiaute 005).")) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "Arquivo não foi gerado.")) << s.texto;
+        EXPECT_TRUE(publicados(demo.pasta()).empty());
+        EXPECT_TRUE(leBytes(demo.banco()) == antes);
+    }
+    Saida livro = gerar({"--root", demo.banco().parent_path().parent_path().string(), "--tipo", "livro", "--grupo",
+                         "1", "--filiais", "1", "--inicio", "01/03/2010", "--fim", "31/03/2010"});
+    EXPECT_FALSE(contem(livro.texto, "a partir do período 01/2012")) << livro.texto;
 }
 
 // The run stops that name what the file would lose: a saved MG row without the DARE obligation of the

@@ -135,6 +135,11 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
 {
     g.mAdvertencias.clear();
     g.mNaoGerados.clear();
+    if (o.OPT_SPED && SpedAntesDe2012(o.MSK_DT2)) {
+        tela.LBL_STATUS(kMsgArquivoNaoGerado);
+        MostraInformacao(kMsgSpedAntesDe2012);
+        return false;
+    }
     if (!o.CHK_SEM_MOV) {
         if (!AbreConsulta(SqlVendasNfceSemFlag(o, selecionadas), true).eof() &&
             MostraPergunta(kMsgVendasNfce, true) == vbNo)
@@ -282,6 +287,11 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
 }
 
 } // namespace
+
+bool SpedAntesDe2012(const std::string& MSK_DT2)
+{
+    return LeData(MSK_DT2).soData() < DataHora{2012, 1, 1};
+}
 
 std::string MensagemApuracaoIcms(const std::string& filiais, int mes, int ano)
 {

@@ -29,6 +29,8 @@ inline constexpr const char* kMsgAtualizarBanco =
 inline constexpr const char* kMsgAtualizarAplicativo =
     "Favor solicitar atualização da versão deste aplicativo.";
 inline constexpr const char* kMsgArquivoNaoGerado = "Arquivo não foi gerado.";
+// The SPED Fiscal file of a period ending before 2012: the authority's program takes no earlier period.
+inline constexpr const char* kMsgSpedAntesDe2012 = "O arquivo é gerado a partir do período 01/2012 (leiaute 005).";
 inline constexpr const char* kMsgSemRegistros = "Não há registros para estes parâmetros.";
 inline constexpr const char* kMsgExportacaoConcluida = "Exportação concluída com sucesso.";
 inline constexpr const char* kMsgApuracaoIcms =
@@ -44,7 +46,11 @@ bool CMD_GERA_Click(ContextoGeracao& g, const OpcoesGeracao& o,
                     const std::vector<int16_t>& filiaisSelecionadas, TelaGeracao& tela,
                     const std::function<bool()>& Valida);
 
-// The run. Every error raised in it ends in the error dialog, the window cleared and the status line
+// True when a SPED Fiscal run for a period ending on `MSK_DT2` is refused: the final date is before
+// 01/01/2012 (kMsgSpedAntesDe2012). The electronic book and the GIA have no such limit.
+bool SpedAntesDe2012(const std::string& MSK_DT2);
+
+// The run. A SPED Fiscal period ending before 2012 is refused before anything is read or written. Every error raised in it ends in the error dialog, the window cleared and the status line
 // saying that the file was not generated (the unfinished file is removed; earlier files stay). Returns
 // true when the run went to its end (every file written), false when a check, an answer or an error
 // stopped it.

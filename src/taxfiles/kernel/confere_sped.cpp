@@ -363,6 +363,11 @@ void ConferenciaSped::fechaAncestrais(std::size_t nivel)
                      std::string("falta o registro ") + (d->second == "C470" ? "de itens " : "analítico ") +
                          d->second + " do documento",
                      a.documento);
+            if (!a.totalizadorComItens.empty() && !a.filhos.count("C425"))
+                erro(a.linha, "C420", "COD_TOT_PAR",
+                     "o totalizador " + ValorCitado(a.totalizadorComItens) +
+                         " não tem o registro C425 dos seus itens, obrigatório no perfil B",
+                     a.reducaoZ);
         }
         pilha_.pop_back();
     }
@@ -377,7 +382,7 @@ std::string ConferenciaSped::hierarquia(long n, Registro& r, const std::string& 
         if (nivel == 1 && r.codigo.compare(1, 3, "001") == 0) {
             fechaAncestrais(1);
             pilha_.resize(2);
-            pilha_[1] = Ancestral{&r, n, {}, {}, {}};
+            pilha_[1] = Ancestral{&r, n, {}, {}, {}, {}, {}};
         }
         return documentoProprio;
     }
@@ -406,7 +411,7 @@ std::string ConferenciaSped::hierarquia(long n, Registro& r, const std::string& 
     }
     fechaAncestrais(nv);
     pilha_.resize(nv);
-    pilha_.push_back(Ancestral{&r, n, documento, {}, std::string(valor(r, "COD_SIT"))});
+    pilha_.push_back(Ancestral{&r, n, documento, {}, std::string(valor(r, "COD_SIT")), {}, {}});
     return documento;
 }
 

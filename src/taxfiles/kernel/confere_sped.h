@@ -40,6 +40,8 @@
 //     document line and an entry's DT_E_S filled; the series of three positions of the electronic
 //     documents; H005's DT_INV within the period and the inventory of motive 06 a file with ICMS-ST
 //     restitution registers (C180 to C186, ...) needs; MES_REF not after the period's month;
+//   - in profile B, a C420 with an amount whose totalizer is Tnnnn, xxTnnnn, Fn, In or Nn with its items
+//     (C425), named by its printer's till and day;
 //   - C181, C185 and C186 (confere_sped_restituicao.cpp): the motive's third character and the unit
 //     values it asks for or forbids; the returned document's series, number and key by its model, its
 //     date not after the period; C185's item among its document's C170; the item of every C180 and
@@ -157,6 +159,8 @@ class ConferenciaSped : public Conferencia {
         std::string documento;
         std::map<std::string, int, std::less<>> filhos;
         std::string codSit; // a document's situation (COD_SIT), when the register has one
+        // a profile B totalizer (C420) that must list its items (C425): its code and its printer and day
+        std::string totalizadorComItens, reducaoZ;
     };
     struct Referencia {
         long linha;
@@ -313,6 +317,8 @@ class ConferenciaSped : public Conferencia {
     std::string regRestituicao_;
     bool inventario06_ = false;
     std::string cnpj0000_, uf0000_;
+    std::string perfil_;              // IND_PERFIL of 0000
+    std::string ecfCaixa_, ecfDia_;   // ECF_CX of the open C400, DT_DOC of the open C405
     char operacao_ = 0;  // IND_OPER of the open document ('0' entry, '1' output)
     std::string modDoc_, sitDoc_; // its COD_MOD and COD_SIT
     int dtDocDoc_ = 0;            // its DT_DOC (aaaammdd), which a C114's may not pass

@@ -152,6 +152,14 @@ bool restituicaoSt(std::string_view reg)
     return false;
 }
 
+// The totalizers whose C425 the guide makes required: Tnnnn, xxTnnnn, Fn, In and Nn.
+bool totalizadorComItens(std::string_view tot)
+{
+    if (tot.size() == 5 && tot[0] == 'T') return digitos(tot.substr(1));
+    if (tot.size() == 7 && tot[2] == 'T') return digitos(tot.substr(0, 2)) && digitos(tot.substr(3));
+    return tot.size() >= 2 && (tot[0] == 'F' || tot[0] == 'I' || tot[0] == 'N') && digitos(tot.substr(1));
+}
+
 std::string lista(const std::vector<std::string>& v)
 {
     std::string t;
@@ -368,6 +376,18 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  doc);
         if (nr.empty() && !valor(r, "DESCR_NR_TOT").empty())
             erro(n, reg, "DESCR_NR_TOT", "só deve ser informado com NR_TOT preenchido", doc);
+        // its items follow it (C425) in profile B: checked when the totalizer closes
+        if (perfil_ == "B" && sinal(valor(r, "VLR_ACUM_TOT")) > 0 && totalizadorComItens(tot) && !pilha_.empty() &&
+            pilha_.back().linha == n) {
+            pilha_.back().totalizadorComItens.assign(tot);
+            pilha_.back().reducaoZ = "ECF do caixa " + ecfCaixa_ + ", redução Z do dia " +
+                                     (aaaammdd(ecfDia_) ? dataBr(aaaammdd(ecfDia_)) : ValorCitado(ecfDia_));
+        }
+    } else if (reg == "C400") {
+        ecfCaixa_.assign(valor(r, "ECF_CX"));
+        ecfDia_.clear();
+    } else if (reg == "C405") {
+        ecfDia_.assign(valor(r, "DT_DOC"));
     } else if (reg == "0221") {
         // at least 1 item; exactly 1 when the atomic item is the 0200's own
         const std::string_view qtd = valor(r, "QTD_CONTIDA");
@@ -524,6 +544,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         dtIni_ = aaaammdd(valor(r, "DT_INI"));
         dtFin_ = aaaammdd(valor(r, "DT_FIN"));
         cnpj0000_ = std::string(valor(r, "CNPJ"));
+        perfil_ = std::string(valor(r, "IND_PERFIL"));
         uf0000_ = std::string(valor(r, "UF"));
         std::string_view ie = valor(r, "IE");
         if (!ie.empty() && !InscricaoEstadualValida(uf0000_, ie))

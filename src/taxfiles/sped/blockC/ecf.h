@@ -44,6 +44,10 @@ std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlC405(const OpcoesGeracao& o, int32_t filial, int32_t caixa);
 std::string SqlC410(const ReducaoZ& z);
 std::string SqlC420(const ReducaoZ& z, int16_t geraServico);
+// The day's items of a totalizer, summed per product. A T or S totalizer of a rate takes the items of
+// that nominal rate, and the reduced-base items ("20" with TX_RED_IT above 0) of that effective rate
+// (ROUND(TX_ICMS_IT * TX_RED_IT / 100, 2)) when the day's map has a totalizer at the effective rate:
+// those go under it instead of their nominal rate's.
 std::string SqlC425(const ReducaoZ& z, std::string_view tipoTrib, const Decimal& aliquota,
                     int16_t geraServico);
 std::string SqlC460(const ReducaoZ& z, int16_t servico);

@@ -81,6 +81,24 @@ std::string cupomNoDia()
            " AND ISNULL(V.FLAG_NFCE, 0) = 0)";
 }
 
+// The rate whose T (or S) totalizer an item of a coupon falls under: a reduced base (ending "20" with a
+// TX_RED_IT above 0) its effective rate, rounded to the cent, when the day's map has a totalizer at
+// that rate, else its nominal rate.
+std::string TaxaTotalizadorSql(const ReducaoZ& z, int tipoImposto)
+{
+    const std::string efetiva = "ROUND(PDV_VD_IT.TX_ICMS_IT * PDV_VD_IT.TX_RED_IT / 100.000, 2)";
+    // the day's map writes a totalizer at that rate (its C420 sums the rate rows above 0)
+    const std::string noMapa =
+        "(SELECT SUM(ISNULL(PDV_MAPA_RESUMO_CPL.BASE_CALC,0)) FROM PDV_MAPA_RESUMO INNER JOIN PDV_MAPA_RESUMO_CPL ON"
+        " PDV_MAPA_RESUMO_CPL.CD_EMP = PDV_MAPA_RESUMO.CD_EMP AND"
+        " PDV_MAPA_RESUMO_CPL.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND"
+        " PDV_MAPA_RESUMO_CPL.CD_CTR = PDV_MAPA_RESUMO.CD_CTR WHERE " +
+        mapaSql(z) + " AND PDV_MAPA_RESUMO_CPL.TIPO_IMPOSTO = " + std::to_string(tipoImposto) +
+        " AND PDV_MAPA_RESUMO_CPL.TX_ICMS = " + efetiva + ") > 0";
+    return "CASE WHEN RIGHT(PDV_VD_IT.CD_TRIB_FC,2) = '20' AND ISNULL(PDV_VD_IT.TX_RED_IT,0) > 0 AND " + noMapa +
+           " THEN " + efetiva + " ELSE PDV_VD_IT.TX_ICMS_IT END";
+}
+
 } // namespace
 
 std::string SqlExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
@@ -205,7 +223,7 @@ std::string SqlC425(const ReducaoZ& z, std::string_view tipoTrib, const Decimal&
         (servico ? "1" : "0") + " AND RIGHT(PDV_VD_IT.CD_TRIB_FC,2) IN " + situacoes(tipoTrib) +
         " AND PDV_VD_IT.ST_IT = 1 AND PDV_VD.ST_VD = 0";
     if ((tipoTrib == "T" || tipoTrib == "S") && aliquota > Decimal(0))
-        s += " AND PDV_VD_IT.TX_ICMS_IT = " + aliquota.texto();
+        s += " AND " + TaxaTotalizadorSql(z, servico ? 1 : 0) + " = " + aliquota.texto();
     return s + " GROUP BY EST_PROD.CD_UN_VD, PDV_VD_IT.CD_PROD ORDER BY PDV_VD_IT.CD_PROD";
 }
 

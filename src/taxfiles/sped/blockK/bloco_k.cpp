@@ -42,40 +42,43 @@ struct MovimentoFilial {
     const char* codigo;
     const char* nome;
     const char* situacao; // set and not 0: cancelled, no stock moved (NULL is not known to be so)
-    const char* itens;    // an invoice's items: its nature or its products may show it moves no stock
+    const char* itens;    // its items: its products may show it moves no stock (keyed by `codigo`)
+    bool natureza;        // an invoice: its nature may show it moves no goods
 };
 constexpr MovimentoFilial kMovimentosFilial[] = {
-    {"EST_NF_ENT", "DT_ENT", "CD_NF", "a NF de entrada", "STS_NF", "EST_NF_ENT_IT"},
-    {"EST_NF_SAI", "DT_EMI_NF", "CD_NF", "a NF de saída", "STS_NF", "EST_NF_SAI_IT"},
-    {"PDV_VD", "DT_VD", "CD_VD", "a venda", "ST_VD", nullptr},
+    {"EST_NF_ENT", "DT_ENT", "CD_NF", "a NF de entrada", "STS_NF", "EST_NF_ENT_IT", true},
+    {"EST_NF_SAI", "DT_EMI_NF", "CD_NF", "a NF de saída", "STS_NF", "EST_NF_SAI_IT", true},
+    {"PDV_VD", "DT_VD", "CD_VD", "a venda", "ST_VD", "PDV_VD_IT", false},
     // a stock count sets the stock whatever its status
-    {"EST_PROD_BALAN", "DT_CAD", "CD_BALAN", "o balanço", nullptr, nullptr},
+    {"EST_PROD_BALAN", "DT_CAD", "CD_BALAN", "o balanço", nullptr, nullptr, false},
 };
 
 // The natures (GLB_MOV_OP.TP_MOV) of invoices that move no goods: the bills of C500 (45, 46) and of
-// D500 (47, 63), and services (32).
-constexpr const char* kNaturezasSemEstoque = "45, 46, 47, 63, 32";
+// D500 (47, 63), freight bills (29) and services (32).
+constexpr const char* kNaturezasSemEstoque = "45, 46, 47, 63, 29, 32";
 
 // The rows of `m` that may change the stock K200 reads: an invoice of a nature that moves no goods, or
-// whose items are none a product of the branch of a kind K200 lists (or of no kind), does not; nor does
-// a cancelled row. A NULL status or nature, an invoice without items and an item without its product
-// are not known to move nothing.
+// an invoice or sale whose items are none a product of the branch of a kind K200 lists (or of no kind),
+// does not; nor does a cancelled row. A NULL status or nature, a document without items and an item
+// without its product are not known to move nothing.
 std::string movimentaEstoque(const MovimentoFilial& m)
 {
     const std::string t = m.tabela;
     std::string r;
     if (m.situacao) r += " AND (" + t + "." + m.situacao + " IS NULL OR " + t + "." + m.situacao + " = 0)";
+    if (m.natureza)
+        r += " AND (GLB_MOV_OP.TP_MOV IS NULL OR GLB_MOV_OP.TP_MOV NOT IN (" + std::string(kNaturezasSemEstoque) +
+             "))";
     if (!m.itens) return r;
     const std::string doDocumento = " WHERE I.CD_EMP = " + t + ".CD_EMP AND I.CD_FILIAL = " + t +
-                                    ".CD_FILIAL AND I.CD_NF = " + t + ".CD_NF";
+                                    ".CD_FILIAL AND I." + m.codigo + " = " + t + "." + m.codigo;
     // an item of a product of the branch of a kind K200 lists or of no kind, or of no product at all
     const std::string itemDoBlocoK = " AND (I.CD_PROD IS NULL OR EXISTS (SELECT 1 FROM EST_PROD_CPL P WHERE"
                                      " P.CD_EMP = I.CD_EMP AND P.CD_FILIAL = I.CD_FILIAL AND"
                                      " P.CD_PROD = I.CD_PROD AND (P.TP_PROD IS NULL OR P.TP_PROD IN (" +
                                      std::string(kTiposProdutoBlocoK) + "))))";
     const std::string itens = "SELECT 1 FROM " + std::string(m.itens) + " I" + doDocumento;
-    return r + " AND (GLB_MOV_OP.TP_MOV IS NULL OR GLB_MOV_OP.TP_MOV NOT IN (" + kNaturezasSemEstoque +
-           ")) AND (NOT EXISTS (" + itens + ") OR EXISTS (" + itens + itemDoBlocoK + "))";
+    return r + " AND (NOT EXISTS (" + itens + ") OR EXISTS (" + itens + itemDoBlocoK + "))";
 }
 
 } // namespace
@@ -86,7 +89,7 @@ std::vector<MovimentoFilialApos> SqlMovimentosFilialApos(long long filial, const
     for (const MovimentoFilial& m : kMovimentosFilial) {
         const std::string t = m.tabela, data = t + "." + m.data;
         const std::string natureza =
-            m.itens ? " LEFT JOIN GLB_MOV_OP ON GLB_MOV_OP.CD_MOV_OP = " + t + ".CD_NT_MOV" : "";
+            m.natureza ? " LEFT JOIN GLB_MOV_OP ON GLB_MOV_OP.CD_MOV_OP = " + t + ".CD_NT_MOV" : "";
         r.push_back({m.nome, "SELECT TOP 1 " + t + "." + m.codigo + " AS CODIGO, " + data + " AS DATA FROM " +
                                  t + natureza + " WHERE " + t + ".CD_EMP = " + std::to_string(gCodEmpresa) +
                                  " AND " + t + ".CD_FILIAL = " + std::to_string(filial) + " AND " +

@@ -37,9 +37,10 @@ std::vector<EstoqueFiliaisK200> EstoquesBlocoK(const std::string& filiais, const
 // by DT_ENT, outputs by DT_EMI_NF, sales by DT_VD, stock counts by DT_CAD), as CODIGO and DATA, with
 // what a stop calls it ("a NF de entrada"). Left out are the rows known not to change the stock: an
 // invoice or sale cancelled (STS_NF, ST_VD set and not 0); an invoice whose nature (GLB_MOV_OP.TP_MOV of
-// CD_NT_MOV) is a bill's or a service's (45, 46, 47, 63, 32); an invoice with items none of which is a
-// product of the branch (EST_PROD_CPL) of a kind K200 lists or of no kind. A NULL status or nature, an
-// invoice without items, an item without its product and any stock count are kept.
+// CD_NT_MOV) is a bill's, a freight bill's or a service's (45, 46, 47, 63, 29, 32); an invoice or sale
+// with items (EST_NF_ENT_IT, EST_NF_SAI_IT, PDV_VD_IT of its key) none of which is a product of the
+// branch (EST_PROD_CPL) of a kind K200 lists or of no kind. A NULL status or nature, an invoice or sale
+// without items, an item without its product and any stock count are kept.
 struct MovimentoFilialApos {
     std::string nome;
     std::string sql;
