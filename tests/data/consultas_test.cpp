@@ -320,18 +320,18 @@ TEST(Consultas, ALockMetByAReadingInsideATransactionStopsTheCaller)
     struct Caso {
         const char* nome;
         std::function<std::string()> le;
-        bool caixaForaDeTransacao; // outside a transaction: a warning box instead of the dialog
+        size_t dialogosFora; // outside a transaction (RetornaValorCampo shows a warning box instead)
     };
     const Caso casos[] = {
-        {"BuscaConfiguracao", [] { return BuscaConfiguracao("MDI_MENU", "CHAVE"); }, false},
-        {"RetornaValorCampo", [] { return RetornaValorCampo("T", "NOME", "CD = 1"); }, true},
-        {"BuscaValorCampo", [] { return BuscaValorCampo("T", "NOME", "CD = 1").textoOu(""); }, false},
+        {"BuscaConfiguracao", [] { return BuscaConfiguracao("MDI_MENU", "CHAVE"); }, 2}, // its 2 readings
+        {"RetornaValorCampo", [] { return RetornaValorCampo("T", "NOME", "CD = 1"); }, 0},
+        {"BuscaValorCampo", [] { return BuscaValorCampo("T", "NOME", "CD = 1").textoOu(""); }, 1},
         {"AbreRecordset",
          [] {
              db::Recordset rs;
              return AbreRecordset(rs, "T", "NOME", "CD = 1") ? rs["NOME"].texto() : std::string();
          },
-         false},
+         1},
     };
     ExecutaComando("CREATE TABLE #ANTES (A INTEGER)");
     for (const Caso& c : casos) {
@@ -357,9 +357,10 @@ TEST(Consultas, ALockMetByAReadingInsideATransactionStopsTheCaller)
         }
         {
             teste::UIRoteirizada ui;
-            if (!c.caixaForaDeTransacao) ui.respostasErro = {kRespostaCancelar};
+            ui.respostasErro.assign(c.dialogosFora, kRespostaCancelar);
             EXPECT_EQ(c.le(), "");
-            EXPECT_EQ(ui.erros.size() + ui.caixas.size(), 1u);
+            EXPECT_EQ(ui.erros.size(), c.dialogosFora);
+            EXPECT_EQ(ui.caixas.size(), c.dialogosFora == 0 ? 1u : 0u);
         }
         estacao.executaNativo("ROLLBACK");
     }
