@@ -42,6 +42,11 @@ std::string BuscaConfiguracao(const std::string& nomeTela, const std::string& ch
         }
     } catch (const ProgramaEncerrado&) {
         throw;
+    } catch (const ErroJaMostrado&) {
+        // A reading that met another station's lock inside the caller's transaction: the dialog has
+        // been shown and the transaction undone; an empty setting here would let the caller write on
+        // outside it.
+        throw;
     } catch (const ErroSistema& e) {
         bool conexao = false;
         TrataErro(e, true, false, false, conexao, false, "BuscaConfiguracao");

@@ -35,6 +35,15 @@ ErroSistema erroBanco(const ErroSistema& e)
     return ErroSistema(kErroBancoDados, e.descricao(), kOrigemErroBanco);
 }
 
+// Raises a failure met by a helper's statement as error 9999; an error already shown (a helper the
+// statement reached met another station's lock inside the transaction, and the dialog undid it) goes
+// on as it is, so that its owner ends the operation without a second dialog.
+[[noreturn]] void lancaErroBanco(const ErroSistema& e)
+{
+    if (const auto* mostrado = dynamic_cast<const ErroJaMostrado*>(&e)) throw *mostrado;
+    throw erroBanco(e);
+}
+
 // Every helper's statement is logged with secrets masked; "S&ql" shows the same masked text.
 void guardaUltimo(const std::string& sql)
 {
@@ -107,6 +116,8 @@ bool AbreRecordset(db::Recordset& rs, const std::string& tabela, const std::stri
             return rs.aberto() && !rs.eof();
         } catch (const ProgramaEncerrado&) {
             throw;
+        } catch (const ErroJaMostrado&) {
+            throw;
         } catch (const ErroSistema& e) {
             if (e.numero() == db::kErroFalhaGeral) {
                 // The connection is unusable: reopen it, and say so instead of reading "no rows".
@@ -158,7 +169,7 @@ bool IncluiRegistro(const std::string& tabela, const std::vector<std::string>& n
         gConexao.executa(sql);
         return true;
     } catch (const ErroSistema& e) {
-        throw erroBanco(e);
+        lancaErroBanco(e);
     }
 }
 
@@ -185,7 +196,7 @@ bool AtualizaRegistro(const std::string& tabela, const std::vector<std::string>&
         gConexao.defineTempoLimite(kTempoLimiteDepois);
         return true;
     } catch (const ErroSistema& e) {
-        throw erroBanco(e);
+        lancaErroBanco(e);
     }
 }
 
@@ -202,7 +213,7 @@ bool ExcluiRegistro(const std::string& tabela, const std::string& condicao, bool
         gConexao.defineTempoLimite(kTempoLimiteDepois);
         return true;
     } catch (const ErroSistema& e) {
-        throw erroBanco(e);
+        lancaErroBanco(e);
     }
 }
 
@@ -227,6 +238,8 @@ db::Valor BuscaValorCampo(const std::string& tabela, const std::string& campo, c
             return db::Valor();
         } catch (const ProgramaEncerrado&) {
             throw;
+        } catch (const ErroJaMostrado&) {
+            throw;
         } catch (const ErroSistema& e) {
             bool conexao = false;
             if (!TrataErro(erroBanco(e), true, true, false, conexao, false, "")) return db::Valor();
@@ -245,7 +258,17 @@ std::string RetornaValorCampo(const std::string& tabela, const std::string& camp
         db::Recordset rs = gConexao.consulta(sql);
         if (rs.aberto() && !rs.eof() && rs.numCampos() > 0) return rs.campo(size_t{0}).textoOu("");
         return {};
+    } catch (const ErroJaMostrado&) {
+        throw;
     } catch (const ErroSistema& e) {
+        // Another station's lock inside the caller's transaction: as the other readings, the handler
+        // undoes the transaction before its dialog and ends the caller's operation; an empty text
+        // would let the caller write on outside it.
+        if (db::ErroBancoEmUso(e) && gConexao.profundidadeTransacao() > 0) {
+            bool conexao = false;
+            TrataErro(erroBanco(e), true, false, false, conexao, false, "");
+            throw ErroJaMostrado(e);
+        }
         MostraAdvertencia("Erro ao buscar valor do campo " + campo + " na tabela " + tabela + ".\r\nErro " +
                           std::to_string(e.numero()) + " - " + e.descricao());
         InterrompeExecucaoSeHouver(e); // a tax-file run stops here, never goes on with ""
@@ -294,7 +317,7 @@ std::string GeraSequencia(const std::string& tabela, const std::string& campo, c
         // connection must not.
         gConexao.executa(kLeituraConfirmada);
     } catch (const ErroSistema& e) {
-        throw erroBanco(e);
+        lancaErroBanco(e);
     }
     // A failed read raises: answering "1" after a failure would hand out a key already in use.
     std::string r = "1";
@@ -307,7 +330,7 @@ std::string GeraSequencia(const std::string& tabela, const std::string& campo, c
         GravaLog(descarta);
         gConexao.executa(descarta);
     } catch (const ErroSistema& e) {
-        throw erroBanco(e);
+        lancaErroBanco(e);
     }
     return r;
 }
@@ -341,7 +364,7 @@ template <class F> auto daGeracao(const std::string& sql, bool semTempoLimite, F
             if (gConexao.aberta()) gConexao.fecha();
             AbreConexao(gConexao);
         }
-        throw erroBanco(e);
+        lancaErroBanco(e);
     }
 }
 
@@ -356,7 +379,7 @@ class CursorDaGeracao : public db::CursorMotor {
         try {
             return c_->proxima(linha);
         } catch (const ErroSistema& e) {
-            throw erroBanco(e);
+            lancaErroBanco(e);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "data/data_sql.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
+#include "data/trata_erro.h"
 #include "openbanking/falhas.h"
 #include "openbanking/json/json.h"
 #include "openbanking/stone_banking.h"
@@ -438,6 +439,8 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
                 try {
                     estornada = ExcluiBaixa(m.filial, m.titulo, static_cast<long>(*lanc), 0, 1, 1, 0);
                     if (!estornada) motivo = "o estorno da baixa nº " + num(*lanc) + " não foi concluído";
+                } catch (const ErroJaMostrado&) {
+                    throw; // another station's lock: the dialog undid the transaction, nothing goes on
                 } catch (const ErroSistema& e) {
                     motivo = "estorno da baixa nº " + num(*lanc) + " recusado: " + umaLinha(e.descricao());
                 }

@@ -1,8 +1,10 @@
 // The query and write helpers on the embedded database: statement texts and resulting rows.
 #include "data/conexao.h"
+#include "data/configuracao.h"
 #include "data/consultas.h"
 #include "data/conta_linhas.h"
 #include "data/globais.h"
+#include "data/procedimentos_embutidos.h"
 #include "data/trata_erro.h"
 #include "platform/db/motor_sqlite.h"
 #include "platform/db/resultados_pendentes.h"
@@ -10,6 +12,9 @@
 #include "support/ui_roteirizada.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace ambrel;
 
@@ -201,7 +206,8 @@ TEST(Consultas, ContaLinhasCountsStatementsWithNamedColumns)
     const std::pair<const char*, const char*> semOrdem[] = {
         {"SELECT CD FROM T ORDER BY CD", "SELECT CD FROM T "},
         {"SELECT CD FROM T order  by CD DESC", "SELECT CD FROM T "},
-        {"SELECT A FROM (SELECT TOP 1 CD AS A FROM T ORDER BY CD) X", "SELECT A FROM (SELECT TOP 1 CD AS A FROM T ORDER BY CD) X"},
+        {"SELECT A FROM (SELECT TOP 1 CD AS A FROM T ORDER BY CD) X",
+         "SELECT A FROM (SELECT TOP 1 CD AS A FROM T ORDER BY CD) X"},
         {"SELECT 'ORDER BY' AS X FROM T", "SELECT 'ORDER BY' AS X FROM T"},
         {"SELECT CD FROM T UNION SELECT CD FROM T ORDER BY CD", "SELECT CD FROM T UNION SELECT CD FROM T "},
         {"SELECT CD AS REORDER FROM T", "SELECT CD AS REORDER FROM T"},
@@ -296,4 +302,133 @@ TEST(Consultas, ReadingMeetingAnotherStationsLockRepeatsOnRepetir)
     ASSERT_EQ(ui.erros.size(), 1u);
     EXPECT_EQ(ui.erros[0].resumo, db::kMsgBancoEmUso);
     EXPECT_TRUE(ui.erros[0].repetirHabilitado);
+}
+
+// The readings that hand their failure to the error handler and return an empty value: another
+// station's lock met inside the caller's transaction shows one dialog (the transaction undone before
+// it) and raises the stop to the caller instead of the empty value, which would let it write on
+// outside the transaction. Outside a transaction each keeps its own answer: the empty value after its
+// dialog or box.
+TEST(Consultas, ALockMetByAReadingInsideATransactionStopsTheCaller)
+{
+    teste::BancoTeste banco(std::string(kFixture) +
+                            "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'CHAVE', '7');");
+    EsperaCurta espera;
+    db::Conexao outra;
+    outra.abreSqlite(banco.arquivo());
+    auto& estacao = dynamic_cast<db::MotorSqlite&>(*outra.motor());
+    struct Caso {
+        const char* nome;
+        std::function<std::string()> le;
+        size_t dialogosFora; // outside a transaction (RetornaValorCampo shows a warning box instead)
+    };
+    const Caso casos[] = {
+        {"BuscaConfiguracao", [] { return BuscaConfiguracao("MDI_MENU", "CHAVE"); }, 2}, // its 2 readings
+        {"RetornaValorCampo", [] { return RetornaValorCampo("T", "NOME", "CD = 1"); }, 0},
+        {"BuscaValorCampo", [] { return BuscaValorCampo("T", "NOME", "CD = 1").textoOu(""); }, 1},
+        {"AbreRecordset",
+         [] {
+             db::Recordset rs;
+             return AbreRecordset(rs, "T", "NOME", "CD = 1") ? rs["NOME"].texto() : std::string();
+         },
+         1},
+    };
+    ExecutaComando("CREATE TABLE #ANTES (A INTEGER)");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        estacao.executaNativo("BEGIN EXCLUSIVE");
+        {
+            teste::UIRoteirizada ui;
+            ui.respostasErro = {kRespostaCancelar};
+            gConexao.iniciaTransacao();
+            IncluiRegistro("#ANTES", {"A"}, {"1"}); // what the caller wrote before the reading
+            bool parou = false;
+            try {
+                c.le();
+            } catch (const ErroJaMostrado&) {
+                parou = true;
+            }
+            EXPECT_TRUE(parou);
+            ASSERT_EQ(ui.erros.size(), 1u);
+            EXPECT_EQ(ui.erros[0].resumo, db::kMsgBancoEmUso);
+            EXPECT_TRUE(ui.caixas.empty());
+            EXPECT_EQ(gConexao.profundidadeTransacao(), 0);
+            EXPECT_EQ(texto("SELECT COUNT(*) FROM #ANTES"), "0;");
+        }
+        {
+            teste::UIRoteirizada ui;
+            ui.respostasErro.assign(c.dialogosFora, kRespostaCancelar);
+            EXPECT_EQ(c.le(), "");
+            EXPECT_EQ(ui.erros.size(), c.dialogosFora);
+            EXPECT_EQ(ui.caixas.size(), c.dialogosFora == 0 ? 1u : 0u);
+        }
+        estacao.executaNativo("ROLLBACK");
+    }
+}
+
+// An error already shown that a statement's procedure raises reaches the caller as it is, not as a
+// new error 9999 that its owner would show again.
+TEST(Consultas, AnErrorAlreadyShownPassesThroughTheHelpersAsItIs)
+{
+    teste::BancoTeste banco(kFixture);
+    db::RegistraProcedimentoNativo("P_MOSTRADO",
+                                   [](db::Conexao&, const std::vector<db::Valor>&) -> db::Recordset {
+                                       throw ErroJaMostrado(ErroSistema(kErroBancoDados, "mostrado"));
+                                   });
+    db::RegistraProcedimentoNativo("P_CONTROLE_SEQUENCIA",
+                                   [](db::Conexao&, const std::vector<db::Valor>&) -> db::Recordset {
+                                       throw ErroJaMostrado(ErroSistema(kErroBancoDados, "mostrado"));
+                                   });
+    const std::pair<const char*, std::function<void()>> casos[] = {
+        {"IncluiRegistro", [] { IncluiRegistro("T", {}, {}, false, false, "EXEC P_MOSTRADO"); }},
+        {"ExecutaComando", [] { ExecutaComando("EXEC P_MOSTRADO"); }},
+        {"AbreConsulta", [] { AbreConsulta("EXEC P_MOSTRADO"); }},
+        {"AbreLeitor", [] { AbreLeitor("EXEC P_MOSTRADO"); }},
+        {"AbreRecordset",
+         [] {
+             db::Recordset rs;
+             AbreRecordset(rs, "", "", "", "", false, "EXEC P_MOSTRADO");
+         }},
+        {"GeraSequencia", [] { GeraSequencia("T", "CD", ""); }},
+    };
+    teste::UIRoteirizada ui;
+    for (const auto& [nome, chama] : casos) {
+        std::string tipo = "nenhum";
+        try {
+            chama();
+        } catch (const ErroJaMostrado& e) {
+            tipo = "já mostrado " + e.descricao();
+        } catch (const ErroSistema& e) {
+            tipo = "outro " + e.descricao();
+        }
+        EXPECT_EQ(tipo, "já mostrado mostrado") << nome;
+    }
+    EXPECT_TRUE(ui.erros.empty());
+    EXPECT_TRUE(ui.caixas.empty());
+    db::RemoveProcedimentoNativo("P_MOSTRADO");
+    RegistraProcedimentosEmbutidos();
+}
+
+// GeraSequencia's batch (BEGIN TRAN ... COMMIT) failing on another station's lock outside a
+// transaction leaves the connection outside any: the next save's transaction begins and draws the key.
+TEST(Consultas, GeraSequenciaFailingOnALockLeavesNoTransactionOpen)
+{
+    teste::BancoTeste banco("INSERT INTO GLB_FRMS (CD_FRM, NM_FRM) VALUES (4, 'A');");
+    EsperaCurta espera;
+    db::Conexao outra;
+    outra.abreSqlite(banco.arquivo());
+    auto& estacao = dynamic_cast<db::MotorSqlite&>(*outra.motor());
+    estacao.executaNativo("BEGIN EXCLUSIVE");
+    bool falhou = false;
+    try {
+        GeraSequencia("GLB_FRMS", "CD_FRM", "");
+    } catch (const ErroSistema& e) {
+        falhou = db::ErroBancoEmUso(e);
+    }
+    EXPECT_TRUE(falhou);
+    EXPECT_TRUE(sqlite3_get_autocommit(static_cast<db::MotorSqlite*>(gConexao.motor())->handle()));
+    estacao.executaNativo("ROLLBACK");
+    gConexao.iniciaTransacao();
+    EXPECT_EQ(GeraSequencia("GLB_FRMS", "CD_FRM", ""), "5");
+    gConexao.confirma();
 }

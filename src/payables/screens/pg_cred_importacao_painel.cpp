@@ -446,6 +446,8 @@ void PG_CRED::CmdGravarTitulos_Click()
                             falha = qual + "título não gravado.";
                     } catch (const ProgramaEncerrado&) {
                         throw;
+                    } catch (const ErroJaMostrado&) {
+                        throw; // shown, the transaction undone: the save ends without a second dialog
                     } catch (const ErroSistema& e) {
                         falha = qual;
                         erro.emplace(e.numero(), qual + e.descricao(), e.origem());

@@ -2,6 +2,7 @@
 #include "platform/db/motor_odbc.h"
 
 #include "platform/db/contagem_sql.h"
+#include "platform/db/tsql.h"
 #include "platform/encoding.h"
 
 #include <charconv>
@@ -205,7 +206,8 @@ std::vector<DefinicaoCampo> descreveColunas(const Comando& c, SQLSMALLINT ncol,
         } else if (anulavel == SQL_NULLABLE) {
             SQLCHAR base[256] = {};
             SQLSMALLINT tamBase = 0;
-            if (ok(SQLColAttribute(c.h, col, SQL_DESC_BASE_TABLE_NAME, base, sizeof base, &tamBase, nullptr)) &&
+            if (ok(SQLColAttribute(c.h, col, SQL_DESC_BASE_TABLE_NAME, base, sizeof base, &tamBase,
+                                   nullptr)) &&
                 tamBase > 0)
                 d.anulavel = Anulavel::Sim;
         }
@@ -363,6 +365,26 @@ std::unique_ptr<CursorMotor> MotorOdbc::cursor(std::string_view sql, std::option
 
 ResultadoLote MotorOdbc::executaLote(std::string_view sql)
 {
+    try {
+        return executaLoteInteiro(sql);
+    } catch (...) {
+        // A T-SQL batch that failed after its own BEGIN TRAN may leave the server's transaction open
+        // (an aborted batch never reaches its COMMIT): outside the program's transaction it is undone,
+        // so the connection is not left inside one nobody counts. A server that does not speak T-SQL
+        // never ran the batch; its refusal of this statement is passed over.
+        if (!emTransacao_ && AbreTransacaoPropria(sql)) {
+            Comando desfaz;
+            try {
+                executaDireto(desfaz, "IF @@TRANCOUNT > 0 ROLLBACK TRAN");
+            } catch (const ErroBanco&) {
+            }
+        }
+        throw;
+    }
+}
+
+ResultadoLote MotorOdbc::executaLoteInteiro(std::string_view sql)
+{
     Comando c;
     SQLRETURN rc = executaDireto(c, sql);
     ResultadoLote r;
@@ -389,6 +411,7 @@ void MotorOdbc::iniciaTransacao()
     auto dbc = static_cast<SQLHDBC>(dbc_);
     if (!ok(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
         throw erroDiagnostico(SQL_HANDLE_DBC, dbc);
+    emTransacao_ = true;
 }
 
 void MotorOdbc::fimTransacao(bool confirma)
@@ -399,6 +422,7 @@ void MotorOdbc::fimTransacao(bool confirma)
         throw erroDiagnostico(SQL_HANDLE_DBC, dbc);
     if (!ok(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
         throw erroDiagnostico(SQL_HANDLE_DBC, dbc);
+    emTransacao_ = false;
 }
 
 void MotorOdbc::confirmaTransacao()

@@ -31,6 +31,7 @@ class MotorOdbc : public Motor {
     void defineTempoLimite(int segundos) override { tempoLimite_ = segundos; }
 
   private:
+    ResultadoLote executaLoteInteiro(std::string_view sql);
     void fimTransacao(bool confirma);
     std::unique_ptr<CursorMotor> cursor(std::string_view sql, std::optional<long long> total);
     // Allocates the statement and runs the text; raises on failure.
@@ -39,6 +40,7 @@ class MotorOdbc : public Motor {
     void* env_ = nullptr; // SQLHENV
     void* dbc_ = nullptr; // SQLHDBC
     int tempoLimite_ = 0;
+    bool emTransacao_ = false; // autocommit off: the program's transaction is open
     std::shared_ptr<void> vivo_ = std::make_shared<int>(0); // expires when the connection closes
 };
 

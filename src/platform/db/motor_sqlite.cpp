@@ -83,8 +83,8 @@ Anulavel anulavelDeclarado(sqlite3_stmt* st, int c)
     const char* coluna = sqlite3_column_origin_name(st, c);
     if (!banco || !tabela || !coluna) return Anulavel::Desconhecida;
     int naoNulo = 0;
-    if (sqlite3_table_column_metadata(sqlite3_db_handle(st), banco, tabela, coluna, nullptr, nullptr, &naoNulo,
-                                      nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_table_column_metadata(sqlite3_db_handle(st), banco, tabela, coluna, nullptr, nullptr,
+                                      &naoNulo, nullptr, nullptr) != SQLITE_OK)
         return Anulavel::Desconhecida;
     return naoNulo ? Anulavel::Nao : Anulavel::Sim;
 }
@@ -340,8 +340,8 @@ MotorSqlite::MotorSqlite(Conexao& conexao, const std::filesystem::path& arquivo,
     // The database's page cache as small as the others (LimitaCachesSqlite). A sort keeps in memory
     // up to the larger of this cache and 1 MB of its rows before it writes a run to a temporary
     // file (the default cache, 2 MB per sort and cache, grew the peak with the month).
-    sqlite3_exec(db_, ("PRAGMA cache_size = " + std::to_string(kPaginasCacheSqlite)).c_str(), nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db_, ("PRAGMA cache_size = " + std::to_string(kPaginasCacheSqlite)).c_str(), nullptr,
+                 nullptr, nullptr);
     tabelas_ = std::make_shared<TabelasContagem>();
     tabelas_->db = db_;
     defineTempoLimite(0);
@@ -481,7 +481,8 @@ std::unique_ptr<CursorMotor> MotorSqlite::cursorContado(sqlite3_stmt* st, const 
     sqlite3_stmt* insere = nullptr;
     if (sqlite3_exec(db_, ddl.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, ("DELETE FROM " + tabela).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, ("INSERT INTO " + tabela + " " + texto).c_str(), -1, &insere, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, ("INSERT INTO " + tabela + " " + texto).c_str(), -1, &insere, nullptr) !=
+            SQLITE_OK ||
         !insere) {
         sqlite3_finalize(insere);
         return nullptr;
@@ -522,8 +523,34 @@ ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& in
 ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes, const Parametros* p,
                                              int nivel)
 {
+    // The savepoints of the batch's BEGIN TRAN still open, outermost first; whether the outermost began
+    // the engine's transaction (no caller's transaction was open).
+    std::vector<std::string> abertos;
+    bool iniciouTransacao = false;
+    try {
+        return executaInstrucoes(instrucoes, p, nivel, abertos, iniciouTransacao);
+    } catch (...) {
+        // A batch that fails after its own BEGIN TRAN undoes what it did since and ends its
+        // savepoints, so the connection is never left inside a transaction nobody counts (every
+        // later BEGIN would fail). The caller's own transaction, if any, goes on.
+        if (!abertos.empty()) {
+            const std::string ponto = abertos.front();
+            sqlite3_exec(db_, ("ROLLBACK TO " + ponto).c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, ("RELEASE " + ponto).c_str(), nullptr, nullptr, nullptr);
+            if (iniciouTransacao && !sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+}
+
+ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes, const Parametros* p,
+                                             int nivel, std::vector<std::string>& abertos,
+                                             bool& iniciouTransacao)
+{
     ResultadoLote r;
     for (const auto& i : instrucoes) {
+        if (!i.abrePonto.empty() && abertos.empty()) iniciouTransacao = sqlite3_get_autocommit(db_) != 0;
         switch (i.tipo) {
         case InstrucaoSql::Tipo::Sql: {
             auto parcial = executaSql(i.sql, p);
@@ -542,6 +569,10 @@ ResultadoLote MotorSqlite::executaInstrucoes(const std::vector<InstrucaoSql>& in
             break;
         }
         }
+        if (!i.abrePonto.empty()) abertos.push_back(i.abrePonto);
+        if (!i.fechaPonto.empty())
+            if (auto it = std::find(abertos.begin(), abertos.end(), i.fechaPonto); it != abertos.end())
+                abertos.erase(it, abertos.end());
     }
     return r;
 }

@@ -75,6 +75,8 @@ class MotorSqlite : public Motor {
 
     ResultadoLote executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes, const Parametros* p,
                                     int nivel);
+    ResultadoLote executaInstrucoes(const std::vector<InstrucaoSql>& instrucoes, const Parametros* p,
+                                    int nivel, std::vector<std::string>& abertos, bool& iniciouTransacao);
     ResultadoLote executaSql(std::string_view sql, const Parametros* p);
     // With `destinoInsercao`, the caller is an INSERT ... EXEC into that table.
     std::optional<Recordset> executaProcedimento(const InstrucaoSql& i, const Parametros* p, int nivel,

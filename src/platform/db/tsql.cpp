@@ -441,6 +441,7 @@ class Tradutor {
         std::string nome = "tsql_" + std::to_string(++nPontos_);
         pontos_.push_back(nome);
         sql("SAVEPOINT " + nome);
+        r_.back().abrePonto = nome;
         p_ = i;
     }
 
@@ -457,9 +458,11 @@ class Tradutor {
         if (desfaz) {
             sql("ROLLBACK TO " + pontos_.front());
             sql("RELEASE " + pontos_.front());
+            r_.back().fechaPonto = pontos_.front();
             pontos_.clear();
         } else {
             sql("RELEASE " + pontos_.back());
+            r_.back().fechaPonto = pontos_.back();
             pontos_.pop_back();
         }
         p_ = i;
@@ -880,8 +883,8 @@ std::atomic<bool> gVerificaTsql{false};
 bool funcaoSoDoSqlite(std::string_view w)
 {
     return em(w, {"IFNULL", "SUBSTR", "INSTR", "GROUP_CONCAT", "STRFTIME", "JULIANDAY", "DATE", "DATETIME",
-                  "PRINTF", "TOTAL", "LENGTH", "RANDOM", "TYPEOF", "UNIXEPOCH", "LIKELIHOOD", "ZEROBLOB", "HEX",
-                  "SQLITE_VERSION"});
+                  "PRINTF", "TOTAL", "LENGTH", "RANDOM", "TYPEOF", "UNIXEPOCH", "LIKELIHOOD", "ZEROBLOB",
+                  "HEX", "SQLITE_VERSION"});
 }
 
 // Words that are SQLite's own wherever they stand as keywords.
@@ -928,7 +931,7 @@ std::string construcaoSoDoSqlite(const std::vector<Token>& t)
             if (k.texto == "||" && !duplaBarra) return "operador || no dialeto do SQL Server";
             continue;
         }
-        if (k.tipo != Tk::Palavra) continue; // [names], "names", texts, numbers, #temp, @variables
+        if (k.tipo != Tk::Palavra) continue;        // [names], "names", texts, numbers, #temp, @variables
         if (i > 0 && ehOp(t[i - 1], ".")) continue; // T.TOTAL, dbo.FUNCAO(...)
         const std::string& w = k.maiusc;
         const bool chamada = i + 1 < n && ehOp(t[i + 1], "(");
@@ -955,7 +958,8 @@ std::string construcaoSoDoSqlite(const std::vector<Token>& t)
             }
             if (palavraEm(j + 1, "DISTINCT")) return "TOP n DISTINCT";
         }
-        if (w == "CREATE" && palavraEm(i + 1, "TABLE") && palavraEm(i + 2, "IF")) return "CREATE TABLE IF NOT EXISTS";
+        if (w == "CREATE" && palavraEm(i + 1, "TABLE") && palavraEm(i + 2, "IF"))
+            return "CREATE TABLE IF NOT EXISTS";
         if (w == "BLOB" && palavraEm(i - 1, "AS")) return "CAST(... AS BLOB)";
         if (w == "INSERT" && palavraEm(i + 1, "OR"))
             return "INSERT OR" + (i + 2 < n ? " " + t[i + 2].maiusc : std::string());
@@ -972,6 +976,20 @@ ErroDialeto::ErroDialeto(const std::string& construcao, std::string_view instruc
                    "\nInstrução: " + std::string(instrucao)),
       construcao_(construcao)
 {
+}
+
+bool AbreTransacaoPropria(std::string_view tsql)
+{
+    try {
+        const std::vector<Token> t = Tokeniza(tsql);
+        for (size_t i = 0; i + 1 < t.size(); ++i)
+            if (t[i].tipo == Tk::Palavra && t[i].maiusc == "BEGIN" && t[i + 1].tipo == Tk::Palavra &&
+                (t[i + 1].maiusc == "TRAN" || t[i + 1].maiusc == "TRANSACTION"))
+                return true;
+    } catch (const ErroTraducao&) {
+        // text the tokenizer cannot read opens nothing it could tell
+    }
+    return false;
 }
 
 std::string ConstrucaoSoDoSqlite(std::string_view tsql)

@@ -30,10 +30,17 @@ struct InstrucaoSql {
     std::string procedimento;            // upper case, without owner prefix
     std::vector<std::string> argumentos; // each a SQLite literal or expression text: 'abc', 12, NULL
     std::string destino;                 // table (SQLite name, quoted when temporary) and optional "(cols)"
+    // The savepoint of a BEGIN TRAN that this statement opens (SAVEPOINT) or ends (RELEASE), so that
+    // the engine undoes those still open when the batch fails half-way.
+    std::string abrePonto;
+    std::string fechaPonto;
 };
 
 // Translates one T-SQL batch (one or more statements separated by ';' or by statement keywords).
 std::vector<InstrucaoSql> TraduzTsql(std::string_view tsql);
+
+// Whether a T-SQL batch opens a transaction of its own (BEGIN TRAN / BEGIN TRANSACTION).
+bool AbreTransacaoPropria(std::string_view tsql);
 
 // The dialect check at the embedded engine's door. SQLite runs much that SQL Server refuses, so a
 // statement written in SQLite's dialect would pass on the embedded database and fail at a site with

@@ -6,6 +6,7 @@
 #include "platform/db/resultados_pendentes.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstring>
@@ -166,9 +167,9 @@ TEST_F(MotorSqliteTest, DescribesWhetherEachColumnIsDeclaredNullable)
     const char* sql = "SELECT T.K, T.M, T.R, T.D, V.CHAVE, V.M AS VM, TMP.A, TMP.B, T.M + 1 AS CALC, "
                       "SUM(T.M) AS S FROM T, V, TMP GROUP BY T.K, T.M, T.R, T.D, V.CHAVE, V.M, TMP.A, TMP.B";
     const std::pair<const char*, Anulavel> casos[] = {
-        {"K", Anulavel::Nao},   {"M", Anulavel::Sim}, {"R", Anulavel::Sim},
-        {"D", Anulavel::Nao},   {"CHAVE", Anulavel::Nao}, {"VM", Anulavel::Sim},
-        {"A", Anulavel::Nao},   {"B", Anulavel::Sim}, {"CALC", Anulavel::Desconhecida},
+        {"K", Anulavel::Nao},          {"M", Anulavel::Sim},     {"R", Anulavel::Sim},
+        {"D", Anulavel::Nao},          {"CHAVE", Anulavel::Nao}, {"VM", Anulavel::Sim},
+        {"A", Anulavel::Nao},          {"B", Anulavel::Sim},     {"CALC", Anulavel::Desconhecida},
         {"S", Anulavel::Desconhecida},
     };
     Recordset rs = con.consulta(sql); // empty: the declaration does not need a row
@@ -532,7 +533,8 @@ TEST_F(MotorSqliteTest, NoStatementWhileAReadersRowsArePending)
                 f();
                 ADD_FAILURE() << "not refused";
             } catch (const ErroBanco& e) {
-                EXPECT_NE(std::string(e.what()).find("SELECT I FROM T ORDER BY I"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("SELECT I FROM T ORDER BY I"), std::string::npos)
+                    << e.what();
             }
         }
         rs.moveNext();
@@ -648,7 +650,8 @@ TEST_F(MotorSqliteTest, CountedReaderKnowsItsRowsBeforeTheWalk)
     EXPECT_EQ(*Leitor(con.cursor("SELECT I FROM T", true)).totalLinhas(), 3); // usable after the failure
 
     // what runs whole (a procedure) is counted in memory
-    con.executa("INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_DOIS', '@N', 'SELECT @N AS N UNION SELECT @N + 1')");
+    con.executa(
+        "INSERT INTO SYS_PROCEDIMENTOS VALUES ('P_DOIS', '@N', 'SELECT @N AS N UNION SELECT @N + 1')");
     EXPECT_EQ(*Leitor(con.cursor("EXEC P_DOIS 7", true)).totalLinhas(), 2);
 }
 
@@ -707,4 +710,48 @@ TEST_F(MotorSqliteTest, AnotherStationsLockWaitsBrieflyThenSaysTheDatabaseIsInUs
     motorOutra.executaNativo("COMMIT");
     con.executa("INSERT INTO T VALUES (4)");
     EXPECT_EQ(terceira.consulta("SELECT COUNT(*) AS N FROM T")["N"].inteiro(), 3);
+}
+
+// A batch that fails after its own BEGIN TRAN (another station's lock met half-way) undoes what it did
+// since and ends its savepoint before the error is raised: outside a transaction the connection is
+// left outside any, so the next transaction begins; inside the caller's, that transaction goes on
+// with what it wrote before the batch.
+TEST_F(MotorSqliteTest, ABatchFailingAfterItsOwnBeginTranLeavesNoTransactionBehind)
+{
+    const int antes = MotorSqlite::esperaBloqueio();
+    MotorSqlite::defineEsperaBloqueio(100);
+    struct Restaura {
+        int ms;
+        ~Restaura() { MotorSqlite::defineEsperaBloqueio(ms); }
+    } restaura{antes};
+    con.executa("CREATE TABLE T (A INTEGER); CREATE TABLE #X (A INTEGER)");
+    Conexao outra;
+    outra.abreSqlite(arquivo);
+    auto& motorOutra = dynamic_cast<MotorSqlite&>(*outra.motor());
+    auto* motor = dynamic_cast<MotorSqlite*>(con.motor());
+    const char* lote = "BEGIN TRAN; INSERT INTO #X VALUES (1); BEGIN TRAN; INSERT INTO T VALUES (2); COMMIT; "
+                       "COMMIT;";
+
+    motorOutra.executaNativo("BEGIN EXCLUSIVE");
+    EXPECT_EQ(numeroErro([&] { con.executa(lote); }), kErroBancoEmUso);
+    EXPECT_TRUE(sqlite3_get_autocommit(motor->handle()));
+    EXPECT_EQ(con.consulta("SELECT COUNT(*) AS N FROM #X")["N"].inteiro(), 0);
+    motorOutra.executaNativo("ROLLBACK");
+    EXPECT_EQ(con.iniciaTransacao(), 1);
+    con.executa("INSERT INTO T VALUES (5)");
+    con.confirma();
+
+    // The same inside the caller's transaction (another station holding its writing).
+    motorOutra.executaNativo("BEGIN IMMEDIATE");
+    con.iniciaTransacao();
+    con.executa("INSERT INTO #X VALUES (7)");
+    EXPECT_EQ(numeroErro([&] { con.executa(lote); }), kErroBancoEmUso);
+    EXPECT_FALSE(sqlite3_get_autocommit(motor->handle()));
+    EXPECT_EQ(con.profundidadeTransacao(), 1);
+    EXPECT_EQ(con.consulta("SELECT A FROM #X")["A"].inteiro(), 7);
+    con.confirma();
+    motorOutra.executaNativo("ROLLBACK");
+    EXPECT_TRUE(sqlite3_get_autocommit(motor->handle()));
+    con.executa(lote);
+    EXPECT_EQ(con.consulta("SELECT COUNT(*) AS N FROM T")["N"].inteiro(), 2);
 }
