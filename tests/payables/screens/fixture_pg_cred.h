@@ -4,10 +4,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <memory>
 
 #include "../engines/fixture_pagar.h"
 #include "payables/screens/pg_cred.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
 #include "shell/pesquisa.h"
 
 namespace ambrel::teste {
@@ -55,6 +58,26 @@ class TelaPgCred : public BancoPagar {
         tela->controle<QLineEdit>("TxtDUP")->setText(QString::number(dup));
         tela->controle<QLineEdit>("TxtParc")->setText(QString::number(parc));
         tela->BuscaPgCred(0);
+    }
+    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
+    // A new title of supplier 10 for 300,00 with one expense line, typed up to its taxes.
+    void digitaTituloFornecedor10(const char* titulo = "900")
+    {
+        tela->Acao_momento();
+        ASSERT_EQ(tela->mEstado, 2);
+        poe("TxtCd_Forn", "00010");
+        poe("Txt_Titulo", titulo);
+        tela->controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2024");
+        tela->controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2024");
+        poe("TXT_CD_HIST", "007");
+        tela->controle<QTextEdit>("TXT_HIST")->setPlainText("SERVICOS");
+        tela->controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(237LL));
+        poe("Txt_Valor", "300,00");
+        tela->ValorSaiu("Txt_Valor");
+        tela->mArrayDespesas.ReDim(1, 10, 1, 6);
+        for (auto [c, v] :
+             {std::pair{1, "0300"}, {2, "ALUGUEL"}, {3, "100,00"}, {4, "300,00"}, {5, "03/2024"}})
+            tela->mArrayDespesas.SetValue(1, c, v);
     }
     std::unique_ptr<PG_CRED> tela;
     std::function<void(FRM_PESQUISA&)> exibePesquisa;

@@ -50,27 +50,9 @@ class ImpostosPgCred : public TelaPgCred {
         TelaPgCred::SetUp();
         executaNativo(kImpostos);
     }
-    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
     GradeDados* grade(const char* nome) { return tela->controle<GradeDados>(nome); }
     // A new title of supplier 10 for 300,00: one document (its identifier) and one expense line.
-    void digitaTitulo(const char* titulo = "900")
-    {
-        tela->Acao_momento();
-        ASSERT_EQ(tela->mEstado, 2);
-        poe("TxtCd_Forn", "00010");
-        poe("Txt_Titulo", titulo);
-        tela->controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2024");
-        tela->controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2024");
-        poe("TXT_CD_HIST", "007");
-        tela->controle<QTextEdit>("TXT_HIST")->setPlainText("SERVICOS");
-        tela->controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(237LL));
-        poe("Txt_Valor", "300,00");
-        tela->ValorSaiu("Txt_Valor");
-        tela->mArrayDespesas.ReDim(1, 10, 1, 6);
-        for (auto [c, v] :
-             {std::pair{1, "0300"}, {2, "ALUGUEL"}, {3, "100,00"}, {4, "300,00"}, {5, "03/2024"}})
-            tela->mArrayDespesas.SetValue(1, c, v);
-    }
+    void digitaTitulo(const char* titulo = "900") { digitaTituloFornecedor10(titulo); }
     // One tax row: code, name, base, rate, value, deduction, own rate.
     void imposto(int linha, const V& celulas)
     {

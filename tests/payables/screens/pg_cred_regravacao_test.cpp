@@ -75,28 +75,14 @@ class RegravacaoPgCred : public TelaPgCred {
         TelaPgCred::SetUp();
         executaNativo(kRegravacao);
     }
-    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
     // A new title of supplier 10 for 300,00 with a return of 5,00, one document and one expense line,
     // IRRF 4,50 and ISS 6,00 withheld.
     void digitaTitulo()
     {
-        tela->Acao_momento();
-        ASSERT_EQ(tela->mEstado, 2);
-        poe("TxtCd_Forn", "00010");
-        poe("Txt_Titulo", "900");
-        tela->controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2024");
-        tela->controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2024");
-        poe("TXT_CD_HIST", "007");
-        tela->controle<QTextEdit>("TXT_HIST")->setPlainText("SERVICOS");
-        tela->controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(237LL));
-        poe("Txt_Valor", "300,00");
-        tela->ValorSaiu("Txt_Valor");
+        digitaTituloFornecedor10();
+        if (HasFatalFailure()) return;
         poe("TXT_VLR_DEVO", "5,00");
         tela->ValorSaiu("TXT_VLR_DEVO");
-        tela->mArrayDespesas.ReDim(1, 10, 1, 6);
-        for (auto [c, v] :
-             {std::pair{1, "0300"}, {2, "ALUGUEL"}, {3, "100,00"}, {4, "300,00"}, {5, "03/2024"}})
-            tela->mArrayDespesas.SetValue(1, c, v);
         tela->mArrayNotasFiscais.ReDim(1, 10, 1, 5);
         tela->mArrayNotasFiscais.SetValue(1, 1, "000900");
         tela->mArrayNotasFiscais.SetValue(1, 2, "10/03/2024");

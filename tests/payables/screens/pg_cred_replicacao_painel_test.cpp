@@ -35,7 +35,6 @@ class ReplicacaoPgCred : public TelaPgCred {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) delete w;
     }
-    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
     bool painelAberto() { return !tela->controle<QWidget>("PFProvisionamento")->isHidden(); }
     // The forecast under that title text, shown with one document and one expense line.
     void mostra(const std::string& titulo, const char* competencia = "03/2024")

@@ -43,7 +43,6 @@ class SalvarPgCred : public TelaPgCred {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w) || qobject_cast<PG_DEB*>(w)) delete w;
     }
-    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
     // A new title of supplier 10 for 300,00 with one document (its identifier) and one expense line.
     void digitaTitulo(const char* titulo = "900")
     {

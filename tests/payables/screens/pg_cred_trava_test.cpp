@@ -64,25 +64,11 @@ class TravaPgCred : public TelaPgCred {
         TelaPgCred::SetUp();
         executaNativo(kImpostosRetidos);
     }
-    void poe(const char* campo, const char* texto) { tela->controle<QLineEdit>(campo)->setText(texto); }
     // A new title of supplier 10 for 300,00 withholding IRRF 4,50 and ISS 6,00, up to its panel.
     void tituloNoPainel()
     {
-        tela->Acao_momento();
-        ASSERT_EQ(tela->mEstado, 2);
-        poe("TxtCd_Forn", "00010");
-        poe("Txt_Titulo", "900");
-        tela->controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2024");
-        tela->controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2024");
-        poe("TXT_CD_HIST", "007");
-        tela->controle<QTextEdit>("TXT_HIST")->setPlainText("SERVICOS");
-        tela->controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(237LL));
-        poe("Txt_Valor", "300,00");
-        tela->ValorSaiu("Txt_Valor");
-        tela->mArrayDespesas.ReDim(1, 10, 1, 6);
-        for (auto [c, v] :
-             {std::pair{1, "0300"}, {2, "ALUGUEL"}, {3, "100,00"}, {4, "300,00"}, {5, "03/2024"}})
-            tela->mArrayDespesas.SetValue(1, c, v);
+        digitaTituloFornecedor10();
+        if (HasFatalFailure()) return;
         tela->mArrayImpostos.ReDim(1, 4, 1, 7);
         const V irrf{"0001", "IRRF", "300,00", "1,50", "4,50", "Não", "1,50"};
         const V iss{"0004", "ISS", "300,00", "2,00", "6,00", "Não", "2,00"};
