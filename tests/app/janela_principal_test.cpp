@@ -136,6 +136,7 @@ TEST_F(JanelaPrincipal, ClosingTheMainWindowAsksForTheDraftAndThenEndsEveryWindo
     menu.MNU_ATALHOS(0)->trigger(); // F2: a new title
     ASSERT_EQ(titulo->mEstado, 2);
     titulo->controle<QLineEdit>("Txt_Titulo")->setText("RASCUNHO");
+    ui.respostasPeriodo = {RespostaPeriodo{"01/03/2025", "31/03/2025"}};
     escolhe("MNU_CONSULTA_DINAMICA");
     QPointer<CUBOAPRESENTACAO> cubo = aberta<CUBOAPRESENTACAO>();
     escolhe("MNU_REL_EST107");

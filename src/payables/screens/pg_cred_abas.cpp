@@ -544,6 +544,8 @@ void PG_CRED::BuscaImpostoVinculado(int exibicao)
     PreencheDespesasSelecionadas();
 }
 
+// The first instalment of the duplicate; a number repeated in another year ties on the instalment and
+// keeps the order of the codes.
 std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero)
 {
     return "SELECT PG_CRED.CD_PG_CRED FROM PG_CRED INNER JOIN PG_FORN ON PG_CRED.CD_EMP = PG_FORN.CD_EMP AND "
@@ -553,7 +555,7 @@ std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero
            "V_PG_CRED_VLR_PGTO.CD_PG_CRED LEFT JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND "
            "PG_CRED.CD_HIST = CTB_HIST.CD_HIST WHERE PG_CRED.CD_EMP = " +
            EmpSql() + " AND PG_CRED.CD_FILIAL = " + filial + " AND PG_CRED.NR_DP = " + Sql(numero) +
-           " ORDER BY PG_CRED.PARC";
+           " ORDER BY PG_CRED.PARC, PG_CRED.CD_PG_CRED";
 }
 
 double PG_CRED::calculaIrrfRateado(const std::string& nrdp)
