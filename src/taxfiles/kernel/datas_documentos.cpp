@@ -50,6 +50,10 @@ void poeCampo(std::string& s, std::string_view v)
     }
 }
 
+// The entry or exit date the same as the issue date: the code of an empty field of digits, which no
+// field packs to.
+constexpr std::size_t kMesmaData = 1;
+
 std::string leCampo(const unsigned char*& p)
 {
     const std::size_t n = leNumero(p);
@@ -82,7 +86,8 @@ const unsigned char* DatasDocumentos::registro(std::uint32_t endereco) const
     return blocos_[endereco >> 16].get() + (endereco & 0xFFFF);
 }
 
-// A record: the packed key's length, the packed key, then the two dates packed as its fields.
+// A record: the packed key's length, the packed key, then the two dates packed as its fields (the
+// second as kMesmaData when it repeats the first).
 std::string_view DatasDocumentos::chaveDe(std::uint32_t endereco) const
 {
     const unsigned char* p = registro(endereco);
@@ -118,7 +123,10 @@ void DatasDocumentos::insere(const Chave& chave, std::string_view dtDoc, std::st
     poeNumero(r, chave_.size());
     r += chave_;
     poeCampo(r, dtDoc);
-    poeCampo(r, dtES);
+    if (dtES == dtDoc && !dtES.empty())
+        poeNumero(r, kMesmaData);
+    else
+        poeCampo(r, dtES);
     // a record stays whole in one block; one larger than a block has a block of its own
     if (usadoNoBloco_ + r.size() > kBloco) {
         if (blocos_.size() >= 0xFFFF) throw std::length_error("datas dos documentos: blocos demais");
@@ -141,6 +149,7 @@ std::optional<std::pair<std::string, std::string>> DatasDocumentos::busca(const 
     const std::size_t n = leNumero(p);
     p += n;
     std::string dtDoc = leCampo(p);
+    if (*p == kMesmaData) return std::pair{dtDoc, dtDoc};
     return std::pair{std::move(dtDoc), leCampo(p)};
 }
 
