@@ -277,18 +277,18 @@ void ConferenciaLivro::conteudo(long n, const std::string& reg)
         const std::size_t dtES = reg == "C020" ? 9 : 10;
         datasDocumento(n, reg, 8, dtES);
         // the same document in C020 and in E020 has the same dates
-        const std::string chave = f_[1] + "|" + f_[2] + "|" + f_[3] + "|" + f_[4] + "|" + f_[6] + "|" + f_[7];
+        const DatasDocumentos::Chave chave = {f_[1], f_[2], f_[3], f_[4], f_[6], f_[7]};
         if (reg == "C020") {
-            datasC020_.emplace(chave, std::pair{f_[8], f_[9]});
+            datasC020_.insere(chave, f_[8], f_[9]);
             declarado(n, reg, 10, 2, "COD_NAT");
-        } else if (auto c = datasC020_.find(chave); c != datasC020_.end()) {
-            if (c->second.first != f_[8])
+        } else if (auto c = datasC020_.busca(chave)) {
+            if (c->first != f_[8])
                 erro(n, reg, "DT_DOC",
-                     ValorCitado(f_[8]) + ", o C020 do documento tem " + ValorCitado(c->second.first),
+                     ValorCitado(f_[8]) + ", o C020 do documento tem " + ValorCitado(c->first),
                      documento_);
-            if (c->second.second != f_[10])
+            if (c->second != f_[10])
                 erro(n, reg, "DT_E_S",
-                     ValorCitado(f_[10]) + ", o C020 do documento tem " + ValorCitado(c->second.second),
+                     ValorCitado(f_[10]) + ", o C020 do documento tem " + ValorCitado(c->second),
                      documento_);
         }
     } else if (reg == "C300" || reg == "A200" || reg == "C605") {

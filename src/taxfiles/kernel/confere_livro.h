@@ -19,6 +19,7 @@
 #pragma once
 
 #include "taxfiles/kernel/conferencia.h"
+#include "taxfiles/kernel/datas_documentos.h"
 #include "platform/decimal.h"
 
 #include <array>
@@ -81,7 +82,7 @@ class ConferenciaLivro : public Conferencia {
     std::string inventario_;    // the date of H020
     std::string uf_;            // 0000's UF
     bool comMovimento_ = false; // a document, coupon, bill or map line was read
-    std::map<std::string, std::pair<std::string, std::string>, std::less<>> datasC020_; // DT_DOC, DT_E_S
+    DatasDocumentos datasC020_; // each C020's DT_DOC, DT_E_S by its key (datas_documentos.h)
     std::array<long long, 3> b420_{}, b430_{}; // VL_CONT, VL_BC_ISS, VL_ISS
     long linhaB430_ = 0;
     long long issB440Aquisicao_ = 0, issB480_ = 0, issB020Aquisicao_ = 0;

@@ -135,7 +135,7 @@ void GeraReg_Livro_C600_CuponsFiscais_Icms(ContextoGeracao& g, const OpcoesGerac
 // and CFOP ("5.405" substitution, else "5.102"), rates in descending order within a CFOP.
 void Monta_Sql_Cupons_Cfop(ContextoGeracao& g, int16_t filial, const std::string& dia, int16_t caixa);
 std::string SqlLivroC700(const OpcoesGeracao& o, const std::string& filiais);
-Registro RegistroLivroC700(const db::Recordset& rs);
+Registro RegistroLivroC700(const db::Leitor& rs);
 void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao& g, const OpcoesGeracao& o,
                                            const std::string& filiais, TelaGeracao& tela);
 
@@ -179,7 +179,7 @@ void GeraReg_Livro_E080_MapaResumo(ContextoGeracao& g, const OpcoesGeracao& o, c
 std::string SqlLivroE100(const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlLivroE105(long long filial, long long nrDoc, const DataHora& entrada,
                          std::optional<long long> cdNf);
-Registro RegistroLivroE100(const db::Recordset& rs);
+Registro RegistroLivroE100(const db::Leitor& rs);
 void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const OpcoesGeracao& o,
                                                 const std::string& filiais, TelaGeracao& tela);
 // Adds a fiscal entry's amounts (accounting value, ICMS base, ICMS, ST, exempt, other) to the totals

@@ -10,6 +10,7 @@
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/data_sql.h"
 #include "data/datas.h"
 #include "data/globais.h"
@@ -118,7 +119,7 @@ std::string SqlLivroE105(long long filial, long long nrDoc, const DataHora& entr
            " AND TIPO = 'ENTRADA' AND " + PeriodoDiasSql("DT_ENT", entrada, entrada) + " ORDER BY CFOP";
 }
 
-Registro RegistroLivroE100(const db::Recordset& rs)
+Registro RegistroLivroE100(const db::Leitor& rs)
 {
     const std::string onde = NotaEnergiaLivro(rs);
     const long long sts = ExigeValor(rs["STS_NF"], onde).inteiro();
@@ -156,9 +157,11 @@ void GeraReg_Livro_E100_LancamentoFiscalEnergia(ContextoGeracao& g, const Opcoes
 {
     tela.LBL_STATUS("Registro: Notas Fiscais de Entrada de Energia Elétrica - Pesquisando... Filial(is) " +
                     filiais);
-    db::Recordset rs = AbreConsulta(SqlLivroE100(o, filiais), true);
+    // a bill per row, its E105 read beside it: the month's bills kept on disk, one row in memory
+    const std::string sql = SqlLivroE100(o, filiais);
+    db::Leitor rs = AbreLeitorGuardado(sql, true);
     if (!rs.eof()) {
-        tela.iniciaProgresso(rs.recordCount());
+        tela.iniciaProgresso(TotalLinhas(sql, rs));
         tela.LBL_STATUS("Registro: Notas Fiscais de Entrada de Energia Elétrica - Gerando... Filial " +
                         formataCodigo(rs["CD_FILIAL"].inteiroOu(0), "000"));
     }

@@ -5,6 +5,7 @@
 #include "taxfiles/livro/blocos_livro.h"
 
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 
@@ -25,7 +26,7 @@ std::string SqlLivroC700(const OpcoesGeracao& o, const std::string& filiais)
            " AND TP_MOV = 45 ORDER BY IND_OPER, CD_FILIAL, CD_DOC, NUM_ITEM";
 }
 
-Registro RegistroLivroC700(const db::Recordset& rs)
+Registro RegistroLivroC700(const db::Leitor& rs)
 {
     const std::string onde = NotaEnergiaLivro(rs);
     const long long sts = ExigeValor(rs["STS_NF"], onde).inteiro();
@@ -72,8 +73,9 @@ void GeraReg_Livro_C700_NF_EnergiaEletrica(ContextoGeracao& g, const OpcoesGerac
     tela.LBL_STATUS("Registro: C700 -Documento Fiscal de Entrada de Energia Elétrica e Água Canalizada - "
                     "Pesquisando... Filial(is) " +
                     filiais);
-    db::Recordset rs = AbreConsulta(SqlLivroC700(o, filiais), true);
-    if (!rs.eof()) tela.iniciaProgresso(rs.recordCount());
+    const std::string sql = SqlLivroC700(o, filiais);
+    db::Leitor rs = AbreLeitorContado(sql, true);
+    if (!rs.eof()) tela.iniciaProgresso(TotalLinhas(sql, rs));
     std::optional<std::pair<long long, long long>> documento;
     for (; !rs.eof(); rs.moveNext(), tela.avancaProgresso()) {
         const std::pair<long long, long long> chave{

@@ -148,11 +148,13 @@ const db::Campo& ExigeValor(const db::Campo& campo, std::string_view onde)
     return campo;
 }
 
-Decimal DecimalExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde)
+template <class Linha> Decimal DecimalExigido(const Linha& rs, std::string_view coluna, std::string_view onde)
 {
     db::Campo c = rs[coluna];
     return ExigeValor(c, onde).decimal();
 }
+template Decimal DecimalExigido(const db::Recordset&, std::string_view, std::string_view);
+template Decimal DecimalExigido(const db::Leitor&, std::string_view, std::string_view);
 
 std::string TextoExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde)
 {
@@ -169,7 +171,7 @@ Decimal NaoNegativoLivro(const Decimal& v, std::string_view coluna, std::string_
     return v;
 }
 
-std::string NotaEnergiaLivro(const db::Recordset& rs)
+template <class Linha> std::string NotaEnergiaLivro(const Linha& rs)
 {
     const std::string nota =
         "nota fiscal de energia " +
@@ -178,5 +180,7 @@ std::string NotaEnergiaLivro(const db::Recordset& rs)
     const std::string serie = SerieLivro(rs["SERIE"].textoOu(""), nota + filial, kTamanhoSerieEnergiaLivro);
     return nota + (serie.empty() ? std::string() : " série " + serie) + filial;
 }
+template std::string NotaEnergiaLivro(const db::Recordset&);
+template std::string NotaEnergiaLivro(const db::Leitor&);
 
 } // namespace ambrel::fiscal

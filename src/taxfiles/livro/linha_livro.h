@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/data_hora.h"
+#include "platform/db/leitor.h"
 #include "platform/db/recordset.h"
 #include "platform/decimal.h"
 #include "taxfiles/driver/opcoes_geracao.h"
@@ -80,7 +81,8 @@ std::string DataLivro(std::string_view data);
 // A column the line converts (a number, a code, a date): its NULL stops the file with a message
 // naming the column and what is being written.
 const db::Campo& ExigeValor(const db::Campo& campo, std::string_view onde);
-Decimal DecimalExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde);
+// (for a Recordset's row or a Leitor's)
+template <class Linha> Decimal DecimalExigido(const Linha& rs, std::string_view coluna, std::string_view onde);
 std::string TextoExigido(const db::Recordset& rs, std::string_view coluna, std::string_view onde);
 // An amount that no book holds below 0: a negative one stops the file naming the column and `onde`,
 // the row with its preposition ("da redução Z 42 ...").
@@ -88,6 +90,6 @@ Decimal NaoNegativoLivro(const Decimal& v, std::string_view coluna, std::string_
 
 // An energy bill of C700 or E100 as a stop names it, from its row's NR_DOC, SERIE and CD_FILIAL: "nota
 // fiscal de energia 88120 série U da filial 1" (the series as the line writes it).
-std::string NotaEnergiaLivro(const db::Recordset& rs);
+template <class Linha> std::string NotaEnergiaLivro(const Linha& rs); // a Recordset or a Leitor
 
 } // namespace ambrel::fiscal
