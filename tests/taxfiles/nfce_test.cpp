@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -63,10 +64,22 @@ class NFCe : public ::testing::Test {
     }
     Linhas sat()
     {
-        // without the plain writer's reduced base and service-receipt filter, 510 and 513 differ from
-        // their header totals
+        // without the plain writer's reduced base, 510 differs from its header totals
         return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(g, o, f); },
-                    "7", {"510", "513"});
+                    "7", {"510"});
+    }
+    Linhas xml()
+    {
+        // the XML values of 511 and 514 differ from the sale's own
+        g.mGeraSpedXml = 1;
+        return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); },
+                    "7", {"511", "514"});
+    }
+    // The sale's XML values: no discount, the base and ICMS given.
+    void valorXml(int venda, const std::string& base = "0", const std::string& icms = "0")
+    {
+        executa("INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
+                " VALUES (7, " + std::to_string(venda) + ", 1, 0, " + base + ", " + icms + ")");
     }
     Linhas cupons(const std::string& filiais = "7")
     {
@@ -321,6 +334,7 @@ TEST_F(NFCe, RioGrandeDoSulC185AfterTheSaleWithAnStGroup)
 TEST_F(NFCe, SatLinkedAndExtemporaneousSales)
 {
     o.CHK_SAT_INCLUI = true;
+    g.mGeraVendasExtemporaneas = "1";
     Linhas l = sat();
     // linked from February: dated by the link; linked in the period too: once
     EXPECT_EQ(campo(doc(l, "520").at(0), 9), "02032025");
@@ -362,6 +376,168 @@ TEST_F(NFCe, XmlValuedSales)
                          "|C100|1|0||65|00|001|514|53250311222333000181650010000005141000005147"
                          "|09032025|09032025|40,00|0|0,00|0|40,00|9||||0,00|0,00||||||||",
                          "|C190|020|5102|9|40,00|40,00|3,60|0|0|0|0||"}));
+}
+
+// A sale whose NFC-e was denied or voided (TP_EMIS 1), of the period or brought by a type-1 link, is
+// left out by every NFC-e writer from layout 017 and, below it, when the branch blocks them.
+TEST_F(NFCe, VoidedNFCeLeftOutByTheSatLinkedAndXmlWritersAsByThePlainOne)
+{
+    o.CHK_SAT_INCLUI = true;
+    valorXml(504);
+    struct Caso {
+        const char* versao;
+        int16_t bloqueia;
+        bool escrita;
+    } casos[] = {{"016", 0, true}, {"016", 1, false}, {"017", 0, false}, {"017", 1, false}};
+    for (bool vinculada : {false, true}) {
+        if (vinculada)
+            executa("INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO, DOC_EXTEMPORANEO)"
+                    " VALUES (1, 7, 504, 1, '2025-03-04', 1, 0)");
+        for (const Caso& c : casos) {
+            const std::string caso = std::string(c.versao) + " " + std::to_string(c.bloqueia) +
+                                     (vinculada ? " vinculada" : "");
+            g.mCodVersao = c.versao;
+            g.mBloqueiaDenegadaInutilizada = c.bloqueia;
+            g.mGeraSpedXml = 0;
+            const Linhas s = doc(sat(), "504");
+            EXPECT_EQ(s, c.escrita ? Linhas{"|C100|1|0||65|02|001|504|" + kVazios20} : Linhas{}) << caso;
+            EXPECT_EQ(!doc(xml(), "504").empty(), c.escrita) << caso;
+            // the sale of a normal NFC-e stays
+            EXPECT_FALSE(doc(sat(), "502").empty()) << caso;
+        }
+    }
+}
+
+// An item billed on a service receipt is declared by its receipt alone: the SAT-linked and XML writers
+// leave it out of their analytic lines, the XML writer's C100 leaves out its share, and a sale left
+// without any other item gets no C100.
+TEST_F(NFCe, ServiceReceiptItemsLeftOutByTheSatLinkedAndXmlWriters)
+{
+    o.CHK_SAT_INCLUI = true;
+    // 513: goods (10,00) and an item on a service receipt (5,00); the SAT writer's sums are checked
+    EXPECT_EQ(doc(sat(), "513"),
+              (Linhas{"|C100|1|0||65|00|001|513||09032025|09032025|10,00|0|0,00|0|10,00|9||||10,00|1,80||||||||",
+                      "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||"}));
+    executa("INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 7, 513, 1)");
+    EXPECT_TRUE(doc(sat(), "513").empty());
+    executa("DELETE FROM PDV_VD_IT_EST_RPS WHERE CD_VD = 513 AND CD_IT = 1");
+    // 601: a medicine (10,00, discount 1,00) and a vaccine application (45,00, discount 2,00) on a
+    // service receipt, valued by their XML; 602: the vaccine alone
+    executa("INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, NR_ECF, CHV_NFCE,"
+            " ST_IMPORT, VLR_VD, VLR_DESC_ITENS, VLR_TOT_PROD) VALUES"
+            " (1, 7, 601, 1, '2025-03-16', 0, 1, 601, '53250311222333000181650010000006011000006014', 0, 58, 0, 55),"
+            " (1, 7, 602, 1, '2025-03-16', 0, 1, 602, '53250311222333000181650010000006021000006029', 0, 45, 0, 45)");
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+            " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO) VALUES"
+            " (1, 7, 601, 1, '2025-03-16', 1001, 1, 11, 1, '000', 18, 0, 0),"
+            " (1, 7, 601, 2, '2025-03-16', 3001, 1, 47, 2, '040', 0, 0, 1),"
+            " (1, 7, 602, 1, '2025-03-16', 3001, 1, 45, 0, '040', 0, 0, 1)");
+    executa("INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 7, 601, 2), (1, 7, 602, 1)");
+    executa("INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS) VALUES"
+            " (7, 601, 1, 3, 10, 1.80), (7, 602, 1, 0, 0, 0)");
+    const Linhas esperado = {
+        "|C100|1|0||65|00|001|601|53250311222333000181650010000006011000006014"
+        "|16032025|16032025|10,00|0|1,00|0|11,00|9||||10,00|1,80||||||||",
+        "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||"};
+    // from the XML items, then from the sale's items
+    EXPECT_EQ(doc(xml(), "601"), esperado);
+    executa("INSERT INTO TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD, CD_PROD, PERC_ICMS, VLR_UNITARIO, VLR_DESC,"
+            " VLR_BASE_ICMS, VLR_ICMS) VALUES (7, 601, 1001, 18, 11, 1, 10, 1.80), (7, 601, 3001, 0, 47, 2, 0, 0)");
+    EXPECT_EQ(doc(xml(), "601"), esperado);
+    EXPECT_TRUE(doc(xml(), "602").empty());
+}
+
+// "Retira Vendas SAT do periodo" leaves out the period's sales with a type-0 link in the plain and XML
+// writers as in the SAT-linked one; unticked, nothing changes.
+TEST_F(NFCe, RetiraLeavesOutSalesWithATypeZeroLinkInEveryWriter)
+{
+    valorXml(522, "10", "1.80");
+    const std::function<Linhas()> escritores[] = {
+        [&] { return plana(); },
+        [&] {
+            o.CHK_SAT_INCLUI = true;
+            const Linhas l = sat();
+            o.CHK_SAT_INCLUI = false;
+            return l;
+        },
+        [&] { return xml(); },
+    };
+    for (bool retira : {false, true})
+        for (size_t e = 0; e < std::size(escritores); ++e) {
+            o.CHK_SAT_RETIRA = retira;
+            g.mGeraSpedXml = 0;
+            const Linhas l = escritores[e]();
+            // 522 has a type-0 link alone; 521, with a type-1 link alone, stays
+            EXPECT_EQ(doc(l, "522").empty(), retira) << retira << " " << e;
+            if (e != 2) {
+                EXPECT_FALSE(doc(l, "521").empty()) << retira << " " << e;
+            }
+        }
+}
+
+// The late sales (PDV_VD_SPEED) are declared only when the company asks for them; a SAT-linked sale
+// marked as late is the link's and stays.
+TEST_F(NFCe, ExtemporaneousSalesOnlyWhenTheCompanyAsksForThem)
+{
+    o.CHK_SAT_INCLUI = true;
+    for (const char* ajuste : {"", "0", "1"}) {
+        g.mGeraVendasExtemporaneas = ajuste;
+        const Linhas l = sat();
+        const bool pede = *ajuste != '\0';
+        EXPECT_EQ(doc(l, "530").empty(), !pede) << ajuste;
+        EXPECT_EQ(doc(l, "531").empty(), !pede) << ajuste;
+        if (pede) {
+            EXPECT_EQ(campo(doc(l, "530").at(0), 5), "01");
+            EXPECT_EQ(campo(doc(l, "531").at(0), 5), "03");
+        }
+        EXPECT_EQ(campo(doc(l, "523").at(0), 5), "01") << ajuste;
+        EXPECT_FALSE(doc(l, "501").empty()) << ajuste;
+    }
+}
+
+// São Paulo's exempt-and-other pair after each sale with such value, from the SAT-linked and XML writers
+// as from the plain one; a tax code without its row adds nothing.
+TEST_F(NFCe, SaoPauloPairFromTheSatLinkedAndXmlWriters)
+{
+    g.mUfFilial = "SP";
+    g.mInfIsentosOutrosSt = 1;
+    g.mCodAjusteIsentoSai = "SP40090207";
+    g.mObs0460Fixas.insert("993");
+    o.CHK_SAT_INCLUI = true;
+    const Linhas par501 = {"|C195|993|Isentos/Não Tributados,Outros e de ICMS ST|",
+                           "|C197|SP40090207|5405|||||50,00|"};
+    const Linhas par599 = {"|C195|993|Isentos/Não Tributados,Outros e de ICMS ST|",
+                           "|C197|SP40090207|5405|||||5,00|"};
+    // 506 gets an item whose code has no row: a line of its own, nothing in the pair
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+            " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO) VALUES (1, 7, 506, 2, '2025-03-05', 1003, 1, 7, 0, '090',"
+            " 0, 0, 0)");
+    executa("UPDATE PDV_VD SET VLR_TOT_PROD = 17 WHERE CD_FILIAL = 7 AND CD_VD = 506");
+    Linhas l = sat();
+    const Linhas d501 = doc(l, "501");
+    ASSERT_EQ(d501.size(), 5u);
+    EXPECT_EQ(Linhas(d501.begin() + 3, d501.end()), par501);
+    const Linhas d599 = doc(l, "599");
+    ASSERT_EQ(d599.size(), 4u);
+    EXPECT_EQ(Linhas(d599.begin() + 2, d599.end()), par599);
+    EXPECT_EQ(doc(l, "506"), (Linhas{doc(l, "506").at(0), "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||",
+                                     "|C190|090|5102|0|7,00|0,00|0,00|0|0|0|0||"}));
+    // the XML writer: from the sale's items, then from its XML items
+    valorXml(599);
+    for (bool itensXml : {false, true}) {
+        if (itensXml)
+            executa("INSERT INTO TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD, CD_PROD, PERC_ICMS, VLR_UNITARIO,"
+                    " VLR_DESC, VLR_BASE_ICMS, VLR_ICMS) VALUES (7, 599, 1002, 0, 5, 0, 0, 0)");
+        l = xml();
+        EXPECT_EQ(doc(l, "599"), (Linhas{doc(l, "599").at(0), "|C190|060|5405|0|5,00|0,00|0,00|0|0|0|0||",
+                                         par599[0], par599[1]}))
+            << itensXml;
+        EXPECT_EQ(doc(l, "511").size(), 2u) << itensXml; // taxed only: no pair
+    }
+    // a file that does not declare 993 gets no pair
+    g.mObs0460Fixas.clear();
+    for (const std::string& x : sat())
+        EXPECT_NE(x.substr(0, 6), "|C195|") << x;
 }
 
 TEST_F(NFCe, ExportFile)
@@ -608,4 +784,29 @@ TEST_F(NFCeArquivos, XmlFlagOfOneFileDoesNotReachTheNextAndSatOnlyFileOpensBlock
     EXPECT_TRUE(de(l, "C100").empty());
     EXPECT_EQ(de(l, "C800").size(), 1u);
     EXPECT_EQ(de(l, "C850").size(), 2u);
+}
+
+// A São Paulo month where the SAT-linked and XML writers run: the NFC-e with exempt-and-other value gets
+// its C195 993 and C197, so that the observation block 0 declares is used, and the month is published.
+TEST_F(NFCeArquivos, SaoPauloMonthWithASatLinkDeclaresTheExemptPairOfItsNFCe)
+{
+    ExecutaComando("INSERT INTO GLB_CID (CD_CID, DS_CID, UF, CD_PAIS) VALUES (12, 'SAO PAULO', 'SP', 1058)");
+    ExecutaComando("INSERT INTO GLB_MUNICIPIO (CD_MUNICIPIO, COD_MUNICIPIO_SINTEGRA) VALUES (112, 3550308)");
+    ExecutaComando("INSERT INTO GLB_CID_GLB_MUNICIPIO (CD_CID, CD_MUNICIPIO) VALUES (12, 112)");
+    ExecutaComando("UPDATE PRC_FILIAL SET CD_CID = 12, FLAG_INF_ISENTOS_OUT_ST = 1,"
+                   " COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI = 'SP40090207' WHERE CD_FILIAL = 1");
+    // sale 101 (000 20,00 and 060 10,00) linked to a SAT sale of the month
+    ExecutaComando("INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO, DOC_EXTEMPORANEO)"
+                   " VALUES (1, 1, 101, 7, '2024-03-11', 1, 0)");
+    ASSERT_TRUE(GeraArquivos(g, o, {1}, tela)) << (ui.erros.empty() ? "" : ui.erros[0].detalhes);
+    const Linhas l = arquivo(1);
+    const Linhas obs = de(l, "0460");
+    EXPECT_EQ(std::count(obs.begin(), obs.end(), "|0460|993|Isentos/Não Tributados,Outros e de ICMS ST|"), 1);
+    const auto c100 = std::find_if(l.begin(), l.end(), [](const std::string& x) {
+        return x.rfind("|C100|", 0) == 0 && teste::camposLinha(x)[7] == "101";
+    });
+    ASSERT_NE(c100, l.end());
+    EXPECT_EQ(Linhas(c100 + 1, c100 + 5),
+              (Linhas{"|C190|000|5102|18|20,00|20,00|3,60|0|0|0|0||", "|C190|060|5405|0|10,00|0,00|0,00|0|0|0|0||",
+                      "|C195|993|Isentos/Não Tributados,Outros e de ICMS ST|", "|C197|SP40090207|5405|||||10,00|"}));
 }

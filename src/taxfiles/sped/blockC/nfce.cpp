@@ -1,8 +1,8 @@
 // The NFC-e consumer sales of block C outside the export file: the plain writer (sales and voided
-// numbers, with the Rio Grande do Sul C185 and the São Paulo C195/C197 of each sale), the SAT-linked
-// writer (with the SAT-linked and extemporaneous sales) and the writer of the sales valued by their
-// authorised XML; and what the three share: the documents of a selection, their key, series and
-// situation, the model-65 C100 and the merged C190 lines.
+// numbers, with the Rio Grande do Sul C185 of each sale), the SAT-linked writer (with the SAT-linked
+// and, when the company asks for them, the extemporaneous sales) and the writer of the sales valued by
+// their authorised XML; and what the three share: the documents of a selection, their key, series and
+// situation, the model-65 C100, the merged C190 lines and São Paulo's C195/C197 of each sale.
 #include "taxfiles/sped/blockC/nfce.h"
 
 #include "data/configuracao.h"
@@ -292,6 +292,46 @@ LinhaAnalitica linhaGrupo(const GrupoNFCe& gr, const DocumentoNFCe& d, const std
     return l;
 }
 
+// São Paulo's exempt-and-other value of one sale: the value less the base of its groups whose tax code
+// is neither exempt nor of ICMS, and the CFOP of the last group added.
+struct IsentosSaoPaulo {
+    Decimal total;
+    std::string cfop;
+
+    void soma(const Decimal& valor, const std::string& cfopGrupo)
+    {
+        total += valor;
+        cfop = cfopGrupo;
+    }
+
+    // A group of the sale with its analytic line: the value less the group's own base (not the reduced
+    // one the line may write).
+    void soma(const GrupoNFCe& gr, const LinhaAnalitica& l, const DocumentoNFCe& d)
+    {
+        if (gr.isento == 0 && gr.icms == 0)
+            soma(l.valores[0].valor - ValorExigido(gr.vlrBase, "VLR_BASE_ICMS_IT", d.nome()), l.cfop);
+    }
+
+    // C195 "993" and C197 after the sale's analytic lines, for a São Paulo branch that reports exempt
+    // and other values: only where the file declares the observation 993.
+    void escreve(ContextoGeracao& g) const
+    {
+        if (g.mUfFilial != "SP" || g.mInfIsentosOutrosSt != 1 || !(total > Decimal(0)) ||
+            !g.mObs0460Fixas.contains("993"))
+            return;
+        escreveLinha(g, Registro("C195").campo("993").campo("Isentos/Não Tributados,Outros e de ICMS ST"));
+        Registro r("C197");
+        r.campo(g.mCodAjusteIsentoSai)
+            .campo(Texto(cfop).aparado().str())
+            .campoVazio()
+            .campoVazio()
+            .campoVazio()
+            .campoVazio()
+            .campoValor(total);
+        escreveLinha(g, r);
+    }
+};
+
 // --- The plain writer ---
 
 struct EscritorNFCe {
@@ -300,7 +340,6 @@ struct EscritorNFCe {
     const std::string& filiais;
     IndiceChaves indiceC185;
     std::optional<long long> cstServico;
-    std::string cfopIsentos; // the CFOP of the last group added to the exempt-and-other total
 
     void restituicao(const DocumentoNFCe& d)
     {
@@ -314,25 +353,6 @@ struct EscritorNFCe {
                              [&](const db::Recordset& r) { GeraReg_Sped_C185_Compl_ICMS_ST(g, LeC185(r)); });
     }
 
-    // C195 "993" and C197 of a São Paulo branch that reports exempt and other values: only where the
-    // file declares the observation 993.
-    void fechamentoSaoPaulo(const Decimal& isentos)
-    {
-        if (g.mUfFilial != "SP" || g.mInfIsentosOutrosSt != 1 || !(isentos > Decimal(0)) ||
-            !g.mObs0460Fixas.contains("993"))
-            return;
-        escreveLinha(g, Registro("C195").campo("993").campo("Isentos/Não Tributados,Outros e de ICMS ST"));
-        Registro r("C197");
-        r.campo(g.mCodAjusteIsentoSai)
-            .campo(Texto(cfopIsentos).aparado().str())
-            .campoVazio()
-            .campoVazio()
-            .campoVazio()
-            .campoVazio()
-            .campoValor(isentos);
-        escreveLinha(g, r);
-    }
-
     void documento(const DocumentoNFCe& d)
     {
         if (CFeSomenteNoC800(g, d)) return;
@@ -341,20 +361,17 @@ struct EscritorNFCe {
         restituicao(d);
         if (s.marcaCurta || d.stsNf != 0) return;
         MescladorAnalitico m;
-        Decimal isentos;
+        IsentosSaoPaulo isentos;
         for (const GrupoNFCe& gr : d.grupos) {
             if (gr.stIt != 1) continue;
             const std::string cst = gr.tipoImposto == 1 && cstServico ? formataCodigo(*cstServico, "000")
                                                                       : formataCodigo(gr.cst, "000");
             LinhaAnalitica l = linhaGrupo(gr, d, cst, true);
-            if (gr.isento == 0 && gr.icms == 0) {
-                isentos += l.valores[0].valor - ValorExigido(gr.vlrBase, "VLR_BASE_ICMS_IT", d.nome());
-                cfopIsentos = l.cfop;
-            }
+            isentos.soma(gr, l, d);
             m.acrescenta(std::move(l));
         }
         EscreveAnaliticasNFCe(g, "C190", m);
-        fechamentoSaoPaulo(isentos);
+        isentos.escreve(g);
     }
 
     void executa()
@@ -396,23 +413,36 @@ void escreveDocumentoSat(ContextoGeracao& g, const DocumentoNFCe& d)
     escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab), d.nome());
     if (d.stsNf != 0) return;
     MescladorAnalitico m;
-    for (const GrupoNFCe& gr : d.grupos)
-        if (gr.stIt == 1) m.acrescenta(linhaGrupo(gr, d, formataCodigo(gr.cst, "000"), false));
+    IsentosSaoPaulo isentos;
+    for (const GrupoNFCe& gr : d.grupos) {
+        if (gr.stIt != 1) continue;
+        LinhaAnalitica l = linhaGrupo(gr, d, formataCodigo(gr.cst, "000"), false);
+        isentos.soma(gr, l, d);
+        m.acrescenta(std::move(l));
+    }
     EscreveAnaliticasNFCe(g, "C190", m);
+    isentos.escreve(g);
 }
 
 // --- The XML writer ---
 
 // The C190 lines of one sale from an analytic query (CST_ICMS, CFOP, TX_ICMS_IT, VLR_CONT and the
-// base and ICMS columns named); false when it has no row.
+// base and ICMS columns named); false when it has no row. With `isentos`, the query's VLR_ISENTOS
+// (São Paulo's exempt-and-other value of each group) is added to it.
 bool analiticasConsulta(ContextoGeracao& g, const std::string& sql, std::string_view base,
-                        std::string_view icms, const std::string& nome)
+                        std::string_view icms, const std::string& nome, IsentosSaoPaulo* isentos = nullptr)
 {
     db::Recordset rs = AbreConsulta(sql, true);
     if (rs.eof()) return false;
     MescladorAnalitico m;
-    for (; !rs.eof(); rs.moveNext())
-        m.acrescenta(LinhaAnaliticaNFCe(rs, "CST_ICMS", base, icms, nome));
+    for (; !rs.eof(); rs.moveNext()) {
+        LinhaAnalitica l = LinhaAnaliticaNFCe(rs, "CST_ICMS", base, icms, nome);
+        if (isentos) {
+            const Decimal valor = rs["VLR_ISENTOS"].valor().decimalOu(Decimal(0));
+            if (valor != Decimal(0)) isentos->soma(valor, l.cfop);
+        }
+        m.acrescenta(std::move(l));
+    }
     EscreveAnaliticasNFCe(g, "C190", m);
     return true;
 }
@@ -422,7 +452,7 @@ bool analiticasConsulta(ContextoGeracao& g, const std::string& sql, std::string_
 void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe(ContextoGeracao& g, const OpcoesGeracao& o,
                                                   const std::string& filiais)
 {
-    EscritorNFCe e{g, o, filiais, {}, {}, {}};
+    EscritorNFCe e{g, o, filiais, {}, {}};
     e.executa();
 }
 
@@ -444,8 +474,14 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
     {
         db::Leitor rs;
         if (!AbreVendasNFCe(g, rs, Sql_NFCe_Xml(g, o, filiais), filiais, kStatusGeraNFCe)) return;
-        for (; !rs.eof(); rs.moveNext())
-            vendas.push_back(leCabecalho(rs));
+        for (; !rs.eof(); rs.moveNext()) {
+            DocumentoNFCe d = leCabecalho(rs);
+            // the share of the items billed on a service receipt is not declared here
+            const Decimal servico = zeroSeNulo(rs, "VLR_SERVICO_RPS");
+            if (servico != Decimal(0) && !d.vlrMerc.nulo()) d.vlrMerc = db::Valor(d.vlrMerc.decimal() - servico);
+            d.vlrDesc -= zeroSeNulo(rs, "VLR_DESC_RPS");
+            vendas.push_back(std::move(d));
+        }
     }
     for (const DocumentoNFCe& d : vendas) {
         if (CFeSomenteNoC800(g, d)) {
@@ -454,10 +490,14 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
         }
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
         escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab), d.nome());
-        if (d.stsNf == 0 && !analiticasConsulta(g, Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS",
-                                                "VLR_ICMS_IT", d.nome()))
-            analiticasConsulta(g, Sql_NFCe_Xml_Itens_Venda(d.filial, d.codigo), "VLR_BASE_ICMS",
-                               "VLR_ICMS_IT", d.nome());
+        if (d.stsNf == 0) {
+            IsentosSaoPaulo isentos;
+            if (!analiticasConsulta(g, Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS", "VLR_ICMS_IT",
+                                    d.nome(), &isentos))
+                analiticasConsulta(g, Sql_NFCe_Xml_Itens_Venda(d.filial, d.codigo), "VLR_BASE_ICMS",
+                                   "VLR_ICMS_IT", d.nome(), &isentos);
+            isentos.escreve(g);
+        }
         avancaProgresso(g);
     }
     zeraProgresso(g);

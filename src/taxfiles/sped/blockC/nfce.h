@@ -36,11 +36,15 @@ struct SelecaoVendas {
     // Simples Nacional rule, a service item without base, rate or tax, and the rate only for codes
     // ending in 00, 20 or 02. Without them: the CFOP from the tax code and every item's rate.
     bool regrasCompletas = true;
-    // The plain writer's tax-code table (EST_TRIB of the branch's regime, its ISENTO and ICMS flags),
-    // the service-receipt filter, the reduced base and the tax rounded per item.
+    // The plain writer's tax-code table (EST_TRIB of the branch's regime, its ISENTO and ICMS flags;
+    // an item whose code has no row is left out), the reduced base and the tax rounded per item.
     bool tabelaTributos = false;
+    // Without the table: the ISENTO and ICMS flags of the item's code when it has its row (a code without
+    // it gives ISENTO 1, so that it adds nothing to São Paulo's exempt-and-other total).
+    bool flagsTributos = false;
+    bool excluiRecibosServico = false; // leaves out the items billed on a service receipt
     bool somenteIcms = false;         // items of ICMS only (TIPO_IMPOSTO 0 or NULL)
-    bool bloqueiaCancelados = false;  // leaves out sales whose NFC-e has a cancellation record
+    bool bloqueiaCancelados = false;  // leaves out sales whose NFC-e has a cancellation record (TP_EMIS)
     bool excluiXml = false;           // leaves out the sales held in TMP_ZBT_CUPONS_ICMS
     bool retiraSatTipo0 = false;      // leaves out sales with a type-0 SAT link
     bool excluiVinculadasSat = false; // leaves out sales that the SAT-linked selection brings
@@ -61,20 +65,26 @@ std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& fil
 // The order of every selection of documents.
 inline const char* kOrdemVendasNFCe = " ORDER BY CD_FILIAL, CD_DOC, TIPO_DOC";
 
-// The selection of the plain writer: the period's sales and, unless the layout version or the branch
-// setting leaves them out, the voided numbers.
+// The selection of the plain writer: the period's sales (less those with a type-0 SAT link when
+// "Retira" is ticked) and, unless the layout version or the branch setting leaves them out, the voided
+// numbers. Every NFC-e writer leaves out the items billed on a service receipt and, from layout 017 or
+// when the branch blocks them, the sales whose NFC-e was denied or voided.
 std::string Sql_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 // The selection of the SAT-linked writer: the period's sales (less those that a type-1 link brings
-// into the second half), the SAT-linked sales and the text of mSqlNFCeExtemporanea.
+// into the second half), the SAT-linked sales and, when the company asks for the extemporaneous sales
+// (FLAG_GERA_VENDAS_EXTEMPORANEAS not empty), the text of mSqlNFCeExtemporanea.
 std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 // mSqlNFCeExtemporanea: " UNION ALL " and the extemporaneous sales of the period.
 void Monta_Sql_NFCe_Extemporanea(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 // The selection of the SAT coupons (C800/C850).
 std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
-// The sales held in TMP_ZBT_CUPONS_ICMS, one row per sale, with the XML discount, base and ICMS.
+// The sales held in TMP_ZBT_CUPONS_ICMS, one row per sale, with the XML discount, base and ICMS, and
+// the value (VLR_SERVICO_RPS) and discount (VLR_DESC_RPS) of their items billed on a service receipt.
+// A sale whose items are all on a service receipt is left out.
 std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
-// The analytic groups of one XML sale: from the XML items, and the fallback from the sale's items.
+// The analytic groups of one XML sale: from the XML items, and the fallback from the sale's items;
+// each with VLR_ISENTOS, its São Paulo exempt-and-other value.
 std::string Sql_NFCe_Xml_Itens(long long filial, long long venda);
 std::string Sql_NFCe_Xml_Itens_Venda(long long filial, long long venda);
 

@@ -89,6 +89,34 @@ std::string naoExiste(const std::string& tabela, const std::string& condicao)
     return " AND NOT EXISTS (SELECT 1 FROM " + tabela + " WHERE " + condicao + ")";
 }
 
+// A sale whose NFC-e was denied or voided (a cancellation record with TP_EMIS other than 0) is left out
+// from layout 017, and below it when the branch blocks them.
+bool bloqueiaNFCeCancelada(const ContextoGeracao& g)
+{
+    return NumeroVersao(g.mCodVersao) >= 17 || g.mBloqueiaDenegadaInutilizada == 1;
+}
+
+// The item's tax code of the branch's regime: inner (items without it are left out) or left.
+std::string juncaoTributos(bool interna, const std::string& item = "PDV_VD_IT",
+                           const std::string& filial = "PRC_FILIAL")
+{
+    return std::string(interna ? " INNER" : " LEFT") + " JOIN EST_TRIB ON EST_TRIB.CD_TRIB_FC = " + item +
+           ".CD_TRIB_FC AND EST_TRIB.TIPO_REGIME_EMPRESA = CASE WHEN " + filial +
+           ".REGIME_TRIBUTARIO = 1 THEN 1 ELSE 0 END";
+}
+
+// The item `item` (an alias of PDV_VD_IT) is billed on a service receipt.
+std::string reciboServico(const std::string& item)
+{
+    return "SELECT 1 FROM PDV_VD_IT_EST_RPS RPS WHERE RPS.CD_EMP = " + item + ".CD_EMP AND RPS.CD_FILIAL = " +
+           item + ".CD_FILIAL AND RPS.CD_VD = " + item + ".CD_VD AND RPS.CD_IT = " + item + ".CD_IT";
+}
+
+std::string semReciboServico(const std::string& item)
+{
+    return " AND NOT EXISTS (" + reciboServico(item) + ")";
+}
+
 } // namespace
 
 std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -130,8 +158,10 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
         extemp + " AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) AS NR_MFE, " + cfeC800 +
         " AS CFE_C800, PDV_VD_IT.CD_TRIB_FC AS CST_ICMS, " + kValor + " AS VLR_CONT, " + colunasItem(s) +
         ", PDV_VD_IT.ST_IT, " + kTipo + " AS TIPO_IMPOSTO, " +
-        (s.tabelaTributos ? "ISNULL(EST_TRIB.ISENTO, 0) AS ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
-                          : "0 AS ISENTO, 0 AS ICMS");
+        (s.tabelaTributos   ? "ISNULL(EST_TRIB.ISENTO, 0) AS ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
+         : s.flagsTributos ? "CASE WHEN EST_TRIB.CD_TRIB_FC IS NULL THEN 1 ELSE ISNULL(EST_TRIB.ISENTO, 0) END AS "
+                             "ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
+                           : "0 AS ISENTO, 0 AS ICMS");
     if (extemporanea) {
         sql += " FROM PDV_VD_SPEED PDV_VD LEFT JOIN PDV_VD_IT_SPEED PDV_VD_IT ON PDV_VD_IT.CD_EMP = "
                "PDV_VD.CD_EMP"
@@ -142,8 +172,10 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
                " AND V_PDV_VD_CAB.CD_FILIAL = PDV_VD.CD_FILIAL AND V_PDV_VD_CAB.CD_VD = PDV_VD.CD_VD"
                " LEFT JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
                " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
-               juncaoSerie() + " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" +
-               lista + ") AND " + PeriodoSql("PDV_VD.DT_REF", o);
+               juncaoSerie() + (s.flagsTributos ? juncaoTributos(false) : std::string()) +
+               " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" + lista + ") AND " +
+               PeriodoSql("PDV_VD.DT_REF", o);
+        if (s.excluiRecibosServico) sql += semReciboServico("PDV_VD_IT");
         return sql;
     }
     sql += " FROM PDV_VD LEFT JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
@@ -158,9 +190,7 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
            " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
            " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
            juncaoSerie();
-    if (s.tabelaTributos)
-        sql += " INNER JOIN EST_TRIB ON EST_TRIB.CD_TRIB_FC = PDV_VD_IT.CD_TRIB_FC AND "
-               "EST_TRIB.TIPO_REGIME_EMPRESA = CASE WHEN PRC_FILIAL.REGIME_TRIBUTARIO = 1 THEN 1 ELSE 0 END";
+    if (s.tabelaTributos || s.flagsTributos) sql += juncaoTributos(s.tabelaTributos);
     if (s.origem == O::VinculoSat)
         sql += " INNER JOIN PDV_VD_VINC_SAT ON PDV_VD_VINC_SAT.CD_EMP = PDV_VD.CD_EMP"
                " AND PDV_VD_VINC_SAT.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_VINC_SAT.CD_VD = PDV_VD.CD_VD"
@@ -173,11 +203,7 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
            "0) = 0";
     if (s.bloqueiaCancelados) sql += " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0";
     if (s.cupomSat) sql += " AND " + cupomSatSql();
-    if (s.tabelaTributos)
-        sql +=
-            naoExiste("PDV_VD_IT_EST_RPS RPS",
-                      "RPS.CD_EMP = PDV_VD_IT.CD_EMP AND RPS.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND RPS.CD_VD = "
-                      "PDV_VD_IT.CD_VD AND RPS.CD_IT = PDV_VD_IT.CD_IT");
+    if (s.excluiRecibosServico) sql += semReciboServico("PDV_VD_IT");
     if (s.excluiXml)
         sql += naoExiste("TMP_ZBT_CUPONS_ICMS XML",
                          "XML.CD_FILIAL = PDV_VD.CD_FILIAL AND XML.CD_VD = PDV_VD.CD_VD"
@@ -243,11 +269,12 @@ std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& fil
 
 std::string Sql_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    const bool bloqueia = NumeroVersao(g.mCodVersao) >= 17 || g.mBloqueiaDenegadaInutilizada == 1;
     SelecaoVendas s;
     s.tabelaTributos = true;
-    s.bloqueiaCancelados = bloqueia;
+    s.excluiRecibosServico = true;
+    s.bloqueiaCancelados = bloqueiaNFCeCancelada(g);
     s.excluiXml = g.mGeraSpedXml > 0;
+    s.retiraSatTipo0 = o.CHK_SAT_RETIRA;
     std::string sql = agrupa(Sql_Vendas_NFCe(g, o, filiais, s));
     // voided numbers are declared up to layout 016 only, whatever the branch's setting
     if (!versaoSemNumerosInutilizados(g.mCodVersao)) sql += " UNION ALL " + Sql_Inutilizadas_NFCe(o, filiais);
@@ -259,6 +286,8 @@ void Monta_Sql_NFCe_Extemporanea(ContextoGeracao& g, const OpcoesGeracao& o, con
     SelecaoVendas s;
     s.origem = SelecaoVendas::Origem::Extemporanea;
     s.regrasCompletas = false;
+    s.flagsTributos = true;
+    s.excluiRecibosServico = true;
     g.mSqlNFCeExtemporanea = " UNION ALL " + Sql_Vendas_NFCe(g, o, filiais, s);
 }
 
@@ -267,7 +296,9 @@ std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::
     SelecaoVendas s;
     s.regrasCompletas = false;
     s.somenteIcms = true;
-    s.bloqueiaCancelados = g.mBloqueiaDenegadaInutilizada == 1;
+    s.flagsTributos = true;
+    s.excluiRecibosServico = true;
+    s.bloqueiaCancelados = bloqueiaNFCeCancelada(g);
     s.excluiXml = g.mGeraSpedXml > 0;
     s.retiraSatTipo0 = o.CHK_SAT_RETIRA;
     s.excluiVinculadasSat = o.CHK_SAT_INCLUI;
@@ -276,7 +307,9 @@ std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::
         SelecaoVendas v = s;
         v.origem = SelecaoVendas::Origem::VinculoSat;
         v.excluiXml = v.retiraSatTipo0 = v.excluiVinculadasSat = false;
-        Monta_Sql_NFCe_Extemporanea(g, o, filiais);
+        // the late sales only when the company asks for them, as the driver reads the setting
+        g.mSqlNFCeExtemporanea.clear();
+        if (!g.mGeraVendasExtemporaneas.empty()) Monta_Sql_NFCe_Extemporanea(g, o, filiais);
         sql += " UNION ALL " + agrupa(Sql_Vendas_NFCe(g, o, filiais, v) + g.mSqlNFCeExtemporanea);
     }
     return sql + kOrdemVendasNFCe;
@@ -291,8 +324,42 @@ std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, con
     return agrupa(Sql_Vendas_NFCe(g, o, filiais, s)) + kOrdemVendasNFCe;
 }
 
+namespace {
+
+// The sale's item I is the first active item of its product: the one whose codes its XML item takes.
+std::string primeiroItemDoProduto(const std::string& i)
+{
+    return i + ".CD_IT = (SELECT MIN(P.CD_IT) FROM PDV_VD_IT P WHERE P.CD_EMP = " + i + ".CD_EMP AND P.CD_FILIAL = " +
+           i + ".CD_FILIAL AND P.CD_VD = " + i + ".CD_VD AND P.CD_PROD = " + i + ".CD_PROD AND P.ST_IT = 1)";
+}
+
+// The items of the row's sale (PDV_VD) as I.
+std::string itensDaVenda()
+{
+    return "FROM PDV_VD_IT I WHERE I.CD_EMP = PDV_VD.CD_EMP AND I.CD_FILIAL = PDV_VD.CD_FILIAL AND I.CD_VD = "
+           "PDV_VD.CD_VD AND I.DT_VD = PDV_VD.DT_VD";
+}
+
+} // namespace
+
 std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
+    const std::string recibo = "EXISTS (" + reciboServico("I") + ")";
+    // The share of the active items billed on a service receipt, which the analytic lines leave out:
+    // their value and their discount in the sale.
+    const std::string servico = "(SELECT SUM(I.TOT_IT - ISNULL(I.VLR_DESC_TOT_RAT, 0)) " + itensDaVenda() +
+                                " AND I.ST_IT = 1 AND " + recibo + ")";
+    const std::string descontoServico = "(SELECT SUM(ISNULL(I.VLR_DESC_TOT_RAT, 0)) " + itensDaVenda() +
+                                        " AND I.ST_IT = 1 AND " + recibo + ")";
+    std::string filtros;
+    if (bloqueiaNFCeCancelada(g)) filtros += " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0";
+    // a sale whose items are all on a service receipt has nothing left to declare here
+    filtros += " AND (NOT EXISTS (SELECT 1 " + itensDaVenda() + " AND " + recibo + ") OR EXISTS (SELECT 1 " +
+               itensDaVenda() + " AND NOT " + recibo + "))";
+    if (o.CHK_SAT_RETIRA)
+        filtros += naoExiste("PDV_VD_VINC_SAT VINC", "VINC.CD_EMP = PDV_VD.CD_EMP AND VINC.CD_FILIAL = "
+                                                     "PDV_VD.CD_FILIAL AND VINC.CD_VD = PDV_VD.CD_VD AND "
+                                                     "VINC.CD_CX = PDV_VD.CD_CX AND VINC.TIPO = 0");
     return "SELECT PDV_VD.CD_VD AS CD_DOC, 0 AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC,"
            " SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS MODELO, ISNULL(NFE.CH_NFE, '') AS CHAVE,"
            " ISNULL(PDV_VD.CHV_NFCE, '') AS CHAVE_PDV, ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE,"
@@ -306,7 +373,8 @@ std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const
            cupomSatSql() +
            " AND EXISTS (SELECT 1 FROM PDV_VD_IT I WHERE I.CD_EMP = PDV_VD.CD_EMP AND I.CD_FILIAL = "
            "PDV_VD.CD_FILIAL"
-           " AND I.CD_VD = PDV_VD.CD_VD AND I.DT_VD = PDV_VD.DT_VD) THEN 1 ELSE 0 END AS CFE_C800"
+           " AND I.CD_VD = PDV_VD.CD_VD AND I.DT_VD = PDV_VD.DT_VD) THEN 1 ELSE 0 END AS CFE_C800, " +
+           servico + " AS VLR_SERVICO_RPS, " + descontoServico + " AS VLR_DESC_RPS"
            " FROM PDV_VD INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
            " AND PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL" +
            juncaoNfce() +
@@ -321,8 +389,7 @@ std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const
            PeriodoSql("PDV_VD.DT_VD", o) +
            " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
            "0) = 0" +
-           (g.mBloqueiaDenegadaInutilizada == 1 ? " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0" : "") +
-           " ORDER BY PDV_VD.CD_FILIAL, PDV_VD.CD_VD";
+           filtros + " ORDER BY PDV_VD.CD_FILIAL, PDV_VD.CD_VD";
 }
 
 namespace {
@@ -339,25 +406,45 @@ std::string vendaDoItem(const std::string& i, long long filial, long long venda)
            i + ".CD_VD = " + std::to_string(venda);
 }
 
+// The groups of one XML sale over the derived table RS (one row per item: CST_ICMS, CFOP, TX_ICMS_IT,
+// VLR_CONT, VLR_BASE_ICMS, VLR_ICMS_IT and OUTROS), with the exempt-and-other value of the São Paulo
+// closing pair: value less base of the items whose tax code is neither exempt nor of ICMS.
+std::string gruposXml(const std::string& derivada)
+{
+    return "SELECT CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS,"
+           " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT, SUM(CASE WHEN OUTROS = 1 THEN VLR_CONT - VLR_BASE_ICMS ELSE 0 END)"
+           " AS VLR_ISENTOS FROM (" +
+           derivada + ") RS GROUP BY CST_ICMS, CFOP, TX_ICMS_IT";
+}
+
+// OUTROS of the item I: its tax code of the branch's regime has its row, with ISENTO and ICMS 0 (a
+// code without its row adds nothing).
+std::string outrosItemXml()
+{
+    return ", CASE WHEN EST_TRIB.CD_TRIB_FC IS NOT NULL AND ISNULL(EST_TRIB.ISENTO, 0) = 0 AND "
+           "ISNULL(EST_TRIB.ICMS, 0) = 0 THEN 1 ELSE 0 END AS OUTROS";
+}
+
+std::string juncaoTributosXml()
+{
+    return " LEFT JOIN PRC_FILIAL F ON F.CD_EMP = I.CD_EMP AND F.CD_FILIAL = I.CD_FILIAL" +
+           juncaoTributos(false, "I", "F");
+}
+
 } // namespace
 
 std::string Sql_NFCe_Xml_Itens(long long filial, long long venda)
 {
     // Each XML item counts once, with the codes of the sale's first active item of its product.
-    const std::string primeiro =
-        "I.CD_IT = (SELECT MIN(P.CD_IT) FROM PDV_VD_IT P WHERE P.CD_EMP = I.CD_EMP AND P.CD_FILIAL = "
-        "I.CD_FILIAL AND P.CD_VD = I.CD_VD AND P.CD_PROD = I.CD_PROD AND P.ST_IT = 1)";
-    return "SELECT CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT, SUM(VLR_BASE_ICMS) AS "
-           "VLR_BASE_ICMS,"
-           " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT FROM (SELECT I.CD_TRIB_FC AS CST_ICMS, " +
-           cfopItemXml("I") +
-           " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
-           " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT, ISNULL(T.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS,"
-           " ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT"
-           " FROM TMP_ZBT_CUPONS_ICMS_IT T INNER JOIN PDV_VD_IT I ON T.CD_FILIAL = I.CD_FILIAL"
-           " AND T.CD_VD = I.CD_VD AND T.CD_PROD = I.CD_PROD"
-           " WHERE I.ST_IT = 1 AND " +
-           primeiro + " AND " + vendaDoItem("I", filial, venda) + ") RS GROUP BY CST_ICMS, CFOP, TX_ICMS_IT";
+    return gruposXml("SELECT I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
+                     " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
+                     " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT, ISNULL(T.VLR_BASE_ICMS, 0) AS "
+                     "VLR_BASE_ICMS, ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT" +
+                     outrosItemXml() +
+                     " FROM TMP_ZBT_CUPONS_ICMS_IT T INNER JOIN PDV_VD_IT I ON T.CD_FILIAL = I.CD_FILIAL"
+                     " AND T.CD_VD = I.CD_VD AND T.CD_PROD = I.CD_PROD" +
+                     juncaoTributosXml() + " WHERE I.ST_IT = 1 AND " + primeiroItemDoProduto("I") + " AND " +
+                     vendaDoItem("I", filial, venda) + semReciboServico("I"));
 }
 
 std::string Sql_NFCe_Xml_Itens_Venda(long long filial, long long venda)
@@ -365,16 +452,13 @@ std::string Sql_NFCe_Xml_Itens_Venda(long long filial, long long venda)
     const std::string v = "(I.TOT_IT - ISNULL(I.VLR_DESC_TOT_RAT, 0))";
     const std::string reduzida = "(ISNULL(I.TX_RED_IT, 0) > 0 AND RIGHT(I.CD_TRIB_FC, 2) = '20')";
     const std::string taxa = "ISNULL(I.TX_ICMS_IT, 0)";
-    return "SELECT CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT, SUM(VLR_BASE_ICMS) AS "
-           "VLR_BASE_ICMS,"
-           " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT FROM (SELECT I.CD_TRIB_FC AS CST_ICMS, " +
-           cfopItemXml("I") + " AS CFOP, CASE WHEN " + reduzida + " THEN " + taxa +
-           " * I.TX_RED_IT / 100.0 ELSE " + taxa + " END AS TX_ICMS_IT, " + v +
-           " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " + v +
-           " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
-           " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
-           " / 100.0) END AS VLR_ICMS_IT FROM PDV_VD_IT I WHERE I.ST_IT = 1 AND " +
-           vendaDoItem("I", filial, venda) + ") RS GROUP BY CST_ICMS, CFOP, TX_ICMS_IT";
+    return gruposXml("SELECT I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") + " AS CFOP, CASE WHEN " + reduzida +
+                     " THEN " + taxa + " * I.TX_RED_IT / 100.0 ELSE " + taxa + " END AS TX_ICMS_IT, " + v +
+                     " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " + v +
+                     " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
+                     " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
+                     " / 100.0) END AS VLR_ICMS_IT" + outrosItemXml() + " FROM PDV_VD_IT I" + juncaoTributosXml() +
+                     " WHERE I.ST_IT = 1 AND " + vendaDoItem("I", filial, venda) + semReciboServico("I"));
 }
 
 std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
