@@ -434,6 +434,13 @@ TEST(ArquivoSpedCompleto, TheGuidesRulesOnWhatTheFieldsSayAreApplied)
          "|C100|0|1|FOR-903|01|", "C100", "VL_MERC", "\"500,00\", a soma de VL_ITEM dos C170 é 600,00"},
         {ecf({{"|C405|", "|C405|05032025|1|41|2310|15062,80|20,00|"}}), "|C405|", "C405", "VL_BRT",
          "\"20,00\", a soma de VLR_ACUM_TOT dos C420 é 12,90"},
+        // a reduction Z with gross sales and no totalizer: C420 is required under C405
+        {[] {
+             std::vector<Mudanca> m = ecf();
+             m.push_back({"|C420|", "", ""});
+             return m;
+         }(),
+         "|C405|", "C405", "VL_BRT", "\"12,90\", a soma de VLR_ACUM_TOT dos C420 é 0,00 (nenhum C420 sob este C405"},
         {ecf({{"|C460|", "|C460|2D|00|1001|05032025|15,00|0,08|0,39|||"}}), "|C460|", "C460", "VL_DOC",
          "a soma de VL_ITEM dos C470 é 12,90"},
         {ecf({{"|C490|", "|C490|000|5102|18,00|12,90|10,00|2,32||"}}), "|C490|", "C490", "VL_BC_ICMS",

@@ -68,7 +68,8 @@ CREATE TABLE #ENTRADAS_C100 (CD_EMP INT, CD_FILIAL INT, CD_DOC INT, IND_EMIT INT
   NOTA_DENEGADA INT, UF_DESTINATARIO VARCHAR(10), PART_FLAG_MICRO_EMPRESA INT, BASE_ICMS_SIMPLES MONEY NULL,
   ALIQ_SIMPLES MONEY NULL, VLR_ICMS_SIMPLES MONEY NULL, INUTILIZADO INT NULL, UN_MED VARCHAR(10),
   COD_ITEM INT NULL, TP_PROD INT NULL, COD_NCM VARCHAR(50) NULL, NR_CEST VARCHAR(20) NULL,
-  ALIQ_INTERNA_PROD MONEY NULL, CD_PAIS INT NULL);
+  ALIQ_INTERNA_PROD MONEY NULL, CD_PAIS INT NULL, UF VARCHAR(10) NULL, ALIQ_ICMS_INTERNO MONEY NULL,
+  NUM_ITEM INT NULL);
 CREATE TABLE #REG_0460 (CD_OBS INT, DS_OBS VARCHAR(240), REGISTRO VARCHAR(4), COD_AJUSTE VARCHAR(15),
   VINC_CUPOM INT, DIFAL INT, DARE INT, DIFAL_ATIVO_PERMANENTE INT, DIFAL_USO_CONSUMO INT, ICMS_EMIT_SIMPLES INT);
 )SQL";
@@ -335,15 +336,16 @@ INSERT INTO #REG_0460 VALUES (998, 'DIFAL saídas', '0460', 'MG000001', 0, 1, 0,
 INSERT INTO #REG_0460 VALUES (5, 'Outro registro', 'C197', 'XX', 0, 1, 0, 0, 0, 0);
 )SQL";
 
-// An entry for the probes: movement, sender's state, Simples values, status and date.
+// An entry item for the probes: movement, sender's state, Simples values, status, date, the item's
+// internal rate and its number.
 std::string entradaObs(int tpMov, const char* uf, int micro, const char* simples, int sts = 0,
-                       const char* dt = "2023-03-15")
+                       const char* dt = "2023-03-15", const char* interna = "12", int item = 1)
 {
     return std::string("INSERT INTO #ENTRADAS_C100 (CD_EMP, CD_FILIAL, CD_DOC, STS_NF, TP_MOV, DT_ENT_SAI,"
-                       " UF_DESTINATARIO, PART_FLAG_MICRO_EMPRESA, BASE_ICMS_SIMPLES, ALIQ_SIMPLES,"
-                       " VLR_ICMS_SIMPLES) VALUES (1, 7, 90, ") +
-           std::to_string(sts) + ", " + std::to_string(tpMov) + ", '" + dt + "', '" + uf + "', " +
-           std::to_string(micro) + ", " + simples + ")";
+                       " UF_DESTINATARIO, UF, PART_FLAG_MICRO_EMPRESA, BASE_ICMS_SIMPLES, ALIQ_SIMPLES,"
+                       " VLR_ICMS_SIMPLES, ALIQ_ICMS_INTERNO, NUM_ITEM, NOTA_DENEGADA, INUTILIZADO) VALUES (1, 7, 90, ") +
+           std::to_string(sts) + ", " + std::to_string(tpMov) + ", '" + dt + "', '" + uf + "', '" + uf + "', " +
+           std::to_string(micro) + ", " + simples + ", " + interna + ", " + std::to_string(item) + ", 0, 0)";
 }
 
 class Bloco0Observacoes : public Bloco0Cadastros {
@@ -371,7 +373,18 @@ TEST_F(Bloco0Observacoes, ParanaEntryRulesFollowTheirProbes)
         {entradaObs(1, "PR", 1, "100, 4, 4"), {"|0460|000995|Crédito de ICMS do Simples Nacional|"}},
         {entradaObs(1, "PR", 1, "100, 0, 4"), {}}, // no Simples rate
         {entradaObs(1, "PR", 0, "100, 4, 4"), {}}, // not a micro-enterprise
+        // the DIFAL rules only where an entry's C195 names them: not at the branch's internal rate (its
+        // last item's), nor for an entry the file writes short
+        {entradaObs(21, "SP", 0, "0, 0, 0", 0, "2023-03-15", "19.5"), {}},
+        {entradaObs(27, "SP", 0, "0, 0, 0", 0, "2023-03-15", "12", 1) + "; " +
+             entradaObs(27, "SP", 0, "0, 0, 0", 0, "2023-03-15", "19.5", 2),
+         {}},
+        {entradaObs(27, "SP", 0, "0, 0, 0", 0, "2023-03-15", "19.5", 1) + "; " +
+             entradaObs(27, "SP", 0, "0, 0, 0", 0, "2023-03-15", "12", 2),
+         {"|0460|000997|DIFAL ativo imobilizado|"}},
+        {entradaObs(21, "SP", 0, "0, 0, 0") + "; UPDATE #ENTRADAS_C100 SET NOTA_DENEGADA = 1", {}},
     };
+    gConexao.executa("INSERT INTO EST_TRIB_ALIQ_ICMS (UF_ORIG, UF_DEST, ALIQ_ICMS) VALUES ('PR', 'PR', 19.5)");
     g.mUfFilial = "PR";
     for (const Caso& c : casos) {
         gConexao.executa("DELETE FROM #ENTRADAS_C100");

@@ -372,6 +372,22 @@ TEST(ConferenciaCancelados, TheExportFileKeepsWhatItWrites)
               TipoArquivoFiscal::Sped);
 }
 
+// An NFC-e names no participant in the SPED file; the export file's names the consumer its 0150 declares.
+TEST(ConferenciaExportacao, AnNfceNamesItsConsumerOnlyInTheExportFile)
+{
+    const Linhas l = comDocumentos({"|C100|1|0|FOR-903|65|00|002|2502||07032025|07032025" + std::string(19, '|'),
+                                    "|C190|090|5929|0|12,90|0|0|0,00|0,00|0|0,00||"},
+                                   {});
+    auto participante = [&](TipoArquivoFiscal tipo) {
+        Linhas achados;
+        for (const Inconsistencia& i : teste::confereLinhas(l, tipo).inconsistencias)
+            if (i.registro == "C100" && i.campo == "COD_PART") achados.push_back(i.regra);
+        return achados;
+    };
+    EXPECT_EQ(participante(TipoArquivoFiscal::Sped), Linhas{"a NFC-e (modelo 65) não tem participante"});
+    EXPECT_EQ(participante(TipoArquivoFiscal::SpedExportacao), Linhas{});
+}
+
 // --- a demo month ---
 
 // Branch 1's March 2025 with two more telephone bills and one more electricity bill, all cancelled,

@@ -68,6 +68,24 @@ class Ecf : public ::testing::Test {
         return linhas;
     }
 
+    // A generation of branch 2's file that the check before publishing refuses: the list of problems
+    // written beside it.
+    std::string recusaDaFilial2()
+    {
+        teste::ConferenciaLigada conferencia;
+        teste::UIRoteirizada ui;
+        ui.respostasErro = {kRespostaCancelar};
+        teste::TelaGravada tela;
+        g.mNomeGrupoEconomico = "GRUPO";
+        EXPECT_FALSE(GeraArquivos(g, o, {2}, tela));
+        EXPECT_EQ(ui.erros.size(), 1u);
+        if (!ui.erros.empty()) {
+            EXPECT_NE(ui.erros[0].detalhes.find("não foi gerado"), std::string::npos) << ui.erros[0].detalhes;
+        }
+        return teste::leBytes(MapeiaCaminhoWindows("C:\\SPED_FISCAL") /
+                              "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt.inconsistencias.txt");
+    }
+
     // FLAG_NFCE of a map, "x" when it is gone, "-" for NULL.
     std::string mapa(int emp, int filial, int cx, const char* dia)
     {
@@ -245,24 +263,30 @@ TEST_F(Ecf, AProfileBTotalizerWithoutItemsStopsTheFile)
     ExecutaComando("INSERT INTO PDV_MAPA_RESUMO_CPL (CD_EMP, CD_FILIAL, CD_CTR, TIPO_IMPOSTO, TX_ICMS, BASE_CALC) "
                    "VALUES (1, 2, 200, 0, 7, 5)");
     ExecutaComando("UPDATE PDV_MAPA_RESUMO SET VLR_VEND_BRUTA = 202.55 WHERE CD_EMP = 1 AND CD_CTR = 200");
-    teste::ConferenciaLigada conferencia;
-    teste::UIRoteirizada ui;
-    ui.respostasErro = {kRespostaCancelar};
-    teste::TelaGravada tela;
-    g.mNomeGrupoEconomico = "GRUPO";
-    EXPECT_FALSE(GeraArquivos(g, o, {2}, tela));
-    ASSERT_EQ(ui.erros.size(), 1u);
-    EXPECT_NE(ui.erros[0].detalhes.find("não foi gerado"), std::string::npos) << ui.erros[0].detalhes;
     // the fixture's file has faults of its own elsewhere: the list beside the file names them all
-    const fs::path lista = MapeiaCaminhoWindows("C:\\SPED_FISCAL") /
-                           "GRUPO_Filial_002_01-03-2024_a_31-03-2024.txt.inconsistencias.txt";
-    const std::string texto = teste::leBytes(lista);
+    const std::string texto = recusaDaFilial2();
     EXPECT_NE(texto.find("registro C420, campo COD_TOT_PAR: o totalizador \"T0700\" não tem o registro C425 dos seus "
                          "itens, obrigatório no perfil B (filial 2, ECF do caixa 5, redução Z do dia 05/03/2024)"),
               std::string::npos)
         << texto;
     EXPECT_EQ(texto.find("C425 dos seus itens", texto.find("C425 dos seus itens") + 1), std::string::npos) << texto;
     EXPECT_EQ(texto.find("VL_BRT"), std::string::npos) << texto;
+}
+
+// A reduction Z whose map has gross sales but no totalizer row (its rate rows gone, nothing cancelled,
+// discounted or outside ICMS) writes a C405 without C420, which the guide refuses twice: the check before
+// publishing stops the file naming the branch, the till and the day.
+TEST_F(Ecf, AReductionZWithoutTotalizersStopsTheFile)
+{
+    ExecutaComando("DELETE FROM PDV_MAPA_RESUMO_CPL WHERE CD_EMP = 1 AND CD_FILIAL = 2 AND CD_CTR = 200;"
+                   " UPDATE PDV_MAPA_RESUMO SET VLR_DESC = 0, VLR_CANC = 0, VLR_BASE_ICMS_SUBS = 0, VLR_ISENTAS = 0,"
+                   " VLR_N_TRIB = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 2 AND CD_CTR = 200");
+    const std::string texto = recusaDaFilial2();
+    EXPECT_NE(texto.find("registro C405, campo VL_BRT: \"197,55\", a soma de VLR_ACUM_TOT dos C420 é 0,00 (nenhum "
+                         "C420 sob este C405, onde é obrigatório) (filial 2, ECF do caixa 5, redução Z do dia "
+                         "05/03/2024)"),
+              std::string::npos)
+        << texto;
 }
 
 TEST_F(Ecf, ServicesWriteTheStoredGrossSalesAndTheIssTotalizers)

@@ -17,6 +17,7 @@
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/gera_arquivo_sped.h"
 #include "taxfiles/sped/reg_0460.h"
@@ -502,9 +503,12 @@ TEST_F(Geracao, ClickAsksAndRestoresTheWindow)
 
 TEST(ExisteCupomComNota, BranchListIsCheckedAndRewritten)
 {
-    const std::string sql = SqlExisteCupomComNota(" 1, 2", "01/03/2025", "31/03/2025");
-    EXPECT_NE(sql.find("PDV_VD.CD_FILIAL IN (1,2) AND EST_NF_SAI.DT_EMI_NF"), std::string::npos) << sql;
-    EXPECT_NE(sql.find("PDV_VD.CD_FILIAL IN (1,2) AND PDV_VD.DT_VD"), std::string::npos) << sql;
+    ContextoGeracao g;
+    OpcoesGeracao o;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    const std::string sql = Sql_Existe_Nota_Cupons(g, o, " 1, 2");
+    EXPECT_NE(sql.find("N.CD_FILIAL IN ( 1,2) AND N.DT_ENT_SAI"), std::string::npos) << sql;
     for (const char* lista : {"1) OR (1=1", "1;DROP TABLE PDV_VD", ""})
-        EXPECT_THROW(SqlExisteCupomComNota(lista, "01/03/2025", "31/03/2025"), ErroSistema) << lista;
+        EXPECT_THROW(Sql_Existe_Nota_Cupons(g, o, lista), ErroSistema) << lista;
 }

@@ -352,6 +352,81 @@ TEST(GerarDemo, ASaoPauloMonthWithCFeAndAVoidedNfceNumberIsPublished)
     EXPECT_EQ(linhasDe(l, "C850").size(), 1u);
 }
 
+// São Paulo's export file when the branch names its consumers (CLI_CONS_FINAL_ARQ_EXPORT_SPED_FISCAL 1):
+// an anonymous NFC-e and a final consumer without a CPF on the sale name nobody, a final consumer with
+// one is named and declared in 0150 with that CPF; each month is published.
+TEST(GerarDemo, AnExportFileNamesOnlyTheConsumersItDeclares)
+{
+    DemoDaFilial demo("2", "3");
+    const std::string nomeia =
+        "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 3, "
+        "'CLI_CONS_FINAL_ARQ_EXPORT_SPED_FISCAL', '1');";
+    const std::string cliente60 = "UPDATE PDV_VD SET CD_CLI = 60 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5;"
+                                  "UPDATE V_PDV_VD_NFCE SET CD_CLI = 60 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5;";
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        const char* participante5; // COD_PART of NFC-e 5
+    } casos[] = {
+        {"anônima", nomeia, ""},
+        {"consumidor final sem CPF na venda", nomeia + cliente60, ""},
+        {"consumidor final com CPF na venda",
+         nomeia + cliente60 + "UPDATE PDV_VD SET CGC_CPF = '529.982.247-25' WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5",
+         "CLI-60"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql);
+        ASSERT_FALSE(l.empty());
+        std::vector<std::string> nfce;
+        for (const std::string& x : linhasDe(l, "C100"))
+            if (campo(x, 5) == "65") nfce.push_back(campo(x, 8) + " " + campo(x, 4));
+        EXPECT_EQ(nfce, (std::vector<std::string>{"5 " + std::string(c.participante5), "7 "}));
+        bool declarado = false;
+        for (const std::string& x : linhasDe(l, "0150"))
+            if (campo(x, 2) == "CLI-60") declarado = campo(x, 6) == "52998224725";
+        EXPECT_EQ(declarado, std::string(c.participante5) == "CLI-60");
+    }
+}
+
+// Paraná declares a DIFAL observation (0460) only where an entry's C195 names it: a fixed-asset or a
+// use-and-consumption entry from another state at the branch's internal rate (19,5) gets no DIFAL lines,
+// and the month is published without the observation; at another rate it is declared and used.
+TEST(GerarDemo, AParanaDifalObservationIsDeclaredOnlyWhereAnEntryUsesIt)
+{
+    DemoDaFilial demo("2", "6");
+    const std::string entrada = " WHERE CD_EMP = 1 AND CD_FILIAL = 6 AND CD_DOC = 601;";
+    const std::string usoConsumo =
+        "INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, DIFAL_USO_CONSUMO) VALUES "
+        "(904, 996, 'DIFAL - USO E CONSUMO DE OUTRA UF', '0460', 1);"
+        "UPDATE EST_NF_ENT_IT_SPED SET TP_MOV = 21" +
+        entrada;
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        const char* observacao; // the 0460 the file declares and its C195 names, or none
+    } casos[] = {
+        {"ativo na alíquota interna", "UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS_INTERNO = 19.5" + entrada, ""},
+        {"uso e consumo na alíquota interna",
+         usoConsumo + "UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS_INTERNO = 19.5" + entrada, ""},
+        {"uso e consumo a 12%", usoConsumo, "000996"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql);
+        ASSERT_FALSE(l.empty());
+        std::vector<std::string> obs, c195;
+        for (const std::string& x : linhasDe(l, "0460"))
+            obs.push_back(campo(x, 2));
+        for (const std::string& x : linhasDe(l, "C195"))
+            c195.push_back(campo(x, 2));
+        const std::vector<std::string> esperado =
+            *c.observacao ? std::vector<std::string>{c.observacao} : std::vector<std::string>{};
+        EXPECT_EQ(obs, esperado);
+        EXPECT_EQ(c195, esperado);
+    }
+}
+
 // An own entry NF-e (operation 0) whose items carry ST over two tax groups declares the ST in its C190
 // read by group, so the DF ST apuração that returns it (E210 VL_DEVOL_ST) agrees with the analytic lines.
 TEST(GerarDemo, AnOwnEntryWithStInTwoGroupsCarriesItsStIntoC190AndE210)

@@ -138,6 +138,53 @@ TEST(GerarMeses, EveryBranchOfTheMonthIsWrittenInItsYearsLayout)
     }
 }
 
+// A CF-e is never a C100, in the layouts of 2016, 2019 and 2022 too: São Paulo's branch 3 in the
+// authority's file declares its CF-e 81 by C800/C850 alone whichever NFC-e writer runs (the plain one,
+// the SAT-linked one of a month with a type-1 link, the XML-valued one holding the coupon), and the month
+// is published.
+TEST(GerarMeses, ACFeIsDeclaredInC800AloneInTheLayoutsOf2016To2022)
+{
+    DemoMovida demo;
+    for (int ano : {2016, 2019, 2022}) {
+        const std::string a = std::to_string(ano);
+        const std::string autoridade =
+            "DELETE FROM PRC_FILIAL_CONFIG WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_CHAVE = "
+            "'GERAR_SPED_FISCAL_EXPORTACAO';"
+            "INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, ISENTO, ICMS) VALUES ('000', 0, 0, 1), ('060', 0, 0, 0);"
+            "UPDATE PRC_FILIAL SET COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI = 'SP10090721' WHERE CD_EMP = 1 AND CD_FILIAL = 3;"
+            "DELETE FROM CTB_APURA_ICMS_ST WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND MES_APURAC = 3;";
+        struct Escritor {
+            const char* nome;
+            std::string sql;
+        } escritores[] = {
+            {"simples", ""},
+            {"vínculo SAT", "INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO, DOC_EXTEMPORANEO)"
+                            " VALUES (1, 3, 8, 3, '" + a + "-03-21', 1, 0)"},
+            {"XML", "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'GERA_SPED_XML', '1');"
+                    "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
+                    " VALUES (3, 8, 3, 0, 20, 3.60)"},
+        };
+        for (const Escritor& e : escritores) {
+            SCOPED_TRACE(a + ", " + e.nome);
+            demo.moveParaAno(ano);
+            demo.acrescenta(autoridade + e.sql);
+            Saida s = demo.gera("2", "3", "01/03/" + a, "31/03/" + a);
+            ASSERT_EQ(s.codigo, 0) << s.texto;
+            const std::vector<std::string> l = demo.publicado();
+            ASSERT_FALSE(l.empty()) << s.texto;
+            for (const std::string& p : confereArquivoSpedCompleto(demo.pasta() / publicados(demo.pasta()).front()))
+                ADD_FAILURE() << p;
+            std::vector<std::string> nfce;
+            for (const std::string& x : linhasDe(l, "C100"))
+                if (camposLinha(x).at(4) == "65") nfce.push_back(camposLinha(x).at(7));
+            EXPECT_EQ(std::count(nfce.begin(), nfce.end(), "8"), 0) << ::testing::PrintToString(nfce);
+            const std::vector<std::string> c800 = linhasDe(l, "C800");
+            ASSERT_EQ(c800.size(), 1u) << ::testing::PrintToString(c800);
+            EXPECT_EQ(camposLinha(c800[0]).at(3), "81");
+        }
+    }
+}
+
 // "Gerar arquivo sem movimento" for a month truly without movement: the saved apuração's carried credit
 // goes on in E110 (zeros only without a saved row), and the inventory asked for February is in the
 // file with its items, as the file with movement carries it.

@@ -14,6 +14,7 @@
 #include "support/tela_gravada.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/driver/gerador.h"
+#include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +134,6 @@ TEST_F(NFCe, PlainWriterGoldenLines)
         {"502", "|C100|1|0||65|02|001|502|53250311222333000181650010000005021000005022" + kVazios20},
         {"503", "|C100|1|0||65|05|001|503|" + kVazios20},
         {"504", "|C100|1|0||65|05|001|504|" + kVazios20},
-        // model 59 in the sale's key: short, key emptied
-        {"505", "|C100|1|0||65|05|900|505|" + kVazios20},
         // a 41-character key cancelled: series from characters 21 to 23, short
         {"507", "|C100|1|0||65|05|001|507|" + kVazios20},
         // the voided number 777 (CD_INU 510 like sale 510) in the till's series
@@ -159,10 +158,11 @@ TEST_F(NFCe, PlainWriterGoldenLines)
                       "|C190|070|5405|0|40,00|20,00|0,00|0|0|20,00|0||"}));
     // the item on a service receipt is left out
     EXPECT_EQ(doc(l, "513").at(1), "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||");
-    // never written: the import till's sale, the voided number of a series no till uses, another branch
-    for (const char* n : {"512", "778", "779", "515"})
+    // never written: the import till's sale, the voided number of a series no till uses, another branch,
+    // the CF-e (its C800 declares it)
+    for (const char* n : {"512", "778", "779", "515", "505"})
         EXPECT_TRUE(doc(l, n).empty()) << n;
-    EXPECT_EQ(g.qtdReg("C100"), 17);
+    EXPECT_EQ(g.qtdReg("C100"), 16);
 }
 
 TEST_F(NFCe, VersionAndSettingDecideCancelledSalesAndVoidedNumbers)
@@ -190,9 +190,9 @@ TEST_F(NFCe, VersionAndSettingDecideCancelledSalesAndVoidedNumbers)
     }
 }
 
-// From 017 a CF-e SAT is declared by C800/C850 alone, whichever NFC-e writer reads it and whatever its
-// status; up to 016 the plain writer's short C100 and the XML writer's C100 stay.
-TEST_F(NFCe, CFeSatReachesOnlyC800FromLayout017)
+// A CF-e SAT is declared by C800/C850 alone, whichever NFC-e writer reads it, whatever its status and at
+// every layout (2016, 2019, 2022 and from 2023): never a C100, which has no model 59.
+TEST_F(NFCe, CFeSatReachesOnlyC800AtEveryLayout)
 {
     const std::function<Linhas()> escritores[] = {
         [&] { return plana(); },
@@ -205,7 +205,7 @@ TEST_F(NFCe, CFeSatReachesOnlyC800FromLayout017)
     };
     executa("INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
             " VALUES (7, 505, 1, 0, 20, 3.60)");
-    for (const char* versao : {"016", "017"})
+    for (const char* versao : {"010", "013", "016", "017"})
         for (int stVd : {0, 1})
             for (size_t e = 0; e < std::size(escritores); ++e) {
                 const std::string caso = std::string(versao) + " ST_VD " + std::to_string(stVd) + " escritor " +
@@ -214,28 +214,18 @@ TEST_F(NFCe, CFeSatReachesOnlyC800FromLayout017)
                 g.mGeraSpedXml = 0;
                 executa("UPDATE PDV_VD SET ST_VD = " + std::to_string(stVd) + " WHERE CD_FILIAL = 7 AND CD_VD = 505");
                 const Linhas c100 = doc(escritores[e](), "505");
-                const bool xml = g.mGeraSpedXml > 0;
+                // the coupons' writer takes the sale whatever the XML writer holds
                 const Linhas c800 = cupons();
-                if (std::string(versao) == "017") {
-                    EXPECT_TRUE(c100.empty()) << caso << ": " << ::testing::PrintToString(c100);
-                    ASSERT_FALSE(c800.empty()) << caso;
-                    EXPECT_EQ(campo(c800[0], 2), stVd == 1 ? "02" : "00") << caso;
-                    EXPECT_EQ(c800.size(), stVd == 1 ? 1u : 3u) << caso;
-                } else if (e == 0) {
-                    // as before: the plain writer's short C100, the key emptied
-                    EXPECT_EQ(c100, Linhas{"|C100|1|0||65|05|900|505|" + kVazios20}) << caso;
-                    EXPECT_FALSE(c800.empty()) << caso;
-                } else if (xml) {
-                    // the XML writer declares its sale, which the coupons' selection leaves to it
-                    EXPECT_FALSE(c100.empty()) << caso;
-                    EXPECT_TRUE(c800.empty()) << caso;
-                }
+                EXPECT_TRUE(c100.empty()) << caso << ": " << ::testing::PrintToString(c100);
+                ASSERT_FALSE(c800.empty()) << caso;
+                EXPECT_EQ(campo(c800[0], 2), stVd == 1 ? "02" : "00") << caso;
+                EXPECT_EQ(c800.size(), stVd == 1 ? 1u : 3u) << caso;
             }
 }
 
-// From 017 a sale whose declared key has model 59 and that C800 does not declare stops the file naming
-// the sale and the branch; up to 016 it is written as before.
-TEST_F(NFCe, CFeSatThatC800CannotDeclareStopsFromLayout017)
+// A sale whose declared key has model 59 and that C800 does not declare stops the file naming the sale
+// and the branch, at every layout.
+TEST_F(NFCe, CFeSatThatC800CannotDeclareStops)
 {
     struct Caso {
         std::string muda, desfaz, motivo;
@@ -256,20 +246,19 @@ TEST_F(NFCe, CFeSatThatC800CannotDeclareStopsFromLayout017)
     for (size_t i = 0; i < std::size(casos); ++i) {
         const Caso& c = casos[i];
         executa(c.muda);
-        for (size_t e = 0; e < std::size(escritores); ++e) {
-            g.mCodVersao = "017";
-            ZeraContadores(g);
-            try {
-                teste::linhasEscritas(g, pasta.caminho() / "SPED.txt", escritores[e]);
-                ADD_FAILURE() << "no stop " << i << " " << e;
-            } catch (const ErroSistema& erro) {
-                const std::string venda = i == 0 ? "A venda 505 da filial 7" : "A venda 506 da filial 7";
-                EXPECT_NE(erro.descricao().find(venda), std::string::npos) << erro.descricao();
-                EXPECT_NE(erro.descricao().find(c.motivo), std::string::npos) << erro.descricao();
+        for (const char* versao : {"010", "016", "017"})
+            for (size_t e = 0; e < std::size(escritores); ++e) {
+                g.mCodVersao = versao;
+                ZeraContadores(g);
+                try {
+                    teste::linhasEscritas(g, pasta.caminho() / "SPED.txt", escritores[e]);
+                    ADD_FAILURE() << "no stop " << i << " " << versao << " " << e;
+                } catch (const ErroSistema& erro) {
+                    const std::string venda = i == 0 ? "A venda 505 da filial 7" : "A venda 506 da filial 7";
+                    EXPECT_NE(erro.descricao().find(venda), std::string::npos) << erro.descricao();
+                    EXPECT_NE(erro.descricao().find(c.motivo), std::string::npos) << erro.descricao();
+                }
             }
-            g.mCodVersao = "016";
-            EXPECT_NO_THROW(e == 0 ? plana() : sat()) << i << " " << e;
-        }
         executa(c.desfaz);
     }
 }
@@ -572,6 +561,57 @@ TEST_F(NFCe, ExportFile)
     EXPECT_EQ(campo(sem[0], 3), "");
 }
 
+// A branch that names its consumers writes COD_PART exactly for the customers its export 0150 declares:
+// a registered customer that is not a final consumer, or one with a document number (a final consumer's
+// is the sale's CPF); an anonymous sale, an unregistered code and a final consumer without a CPF name
+// nobody.
+TEST_F(NFCe, ExportFileNamesOnlyTheConsumersItDeclares)
+{
+    g.mGeraExportacao = 1;
+    g.mCliConsFinalExport = "1";
+    struct Caso {
+        const char* cliente; // the sale's CD_CLI
+        const char* cadastro; // the RC_CLI row of 60, or none
+        const char* cpfVenda;
+        const char* codPart;
+    } casos[] = {
+        {"NULL", "", "NULL", ""},
+        {"60", "", "'529.982.247-25'", ""},
+        {"60", "(1, 60, 'CONSUMIDOR', NULL, 1)", "NULL", ""},
+        {"60", "(1, 60, 'CONSUMIDOR', NULL, 1)", "'  '", ""},
+        {"60", "(1, 60, 'CONSUMIDOR', '529.982.247-25', 1)", "NULL", ""},
+        {"60", "(1, 60, 'CONSUMIDOR', NULL, 1)", "'529.982.247-25'", "CLI-60"},
+        {"60", "(1, 60, 'EMPRESA', NULL, 0)", "NULL", "CLI-60"},
+        {"60", "(1, 60, 'OUTRO', NULL, 2)", "NULL", ""},
+        {"60", "(1, 60, 'OUTRO', '11.222.333/0001-81', 2)", "NULL", "CLI-60"},
+    };
+    for (const Caso& c : casos) {
+        const std::string nome = std::string(c.cliente) + " " + c.cadastro + " " + c.cpfVenda;
+        executa(std::string("DELETE FROM RC_CLI WHERE CD_CLI = 60; UPDATE V_PDV_VD_NFCE SET CD_CLI = ") + c.cliente +
+                " WHERE CD_FILIAL = 7 AND CD_VD = 501; UPDATE PDV_VD SET CGC_CPF = " + c.cpfVenda +
+                ", CD_CLI = " + c.cliente + " WHERE CD_FILIAL = 7 AND CD_VD = 501");
+        if (*c.cadastro)
+            executa(std::string("INSERT INTO RC_CLI (CD_EMP, CD_CLI, RZ_CLI, CGC_CPF, CONS_FINAL) VALUES ") +
+                    c.cadastro);
+        const Linhas l = doc(gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(g, o, f); },
+                                  "7", {"542"}),
+                             "501");
+        ASSERT_FALSE(l.empty()) << nome;
+        EXPECT_EQ(campo(l[0], 3), c.codPart) << nome;
+        // the same customer in the export 0150's own test
+        const bool declarado = std::string(c.codPart) == "CLI-60";
+        db::Recordset rs = AbreConsulta(
+            "SELECT " + ConsumidorFinalClienteSql() + " AS CONS_FINAL, " + DocumentoClienteSql("PDV_VD.CGC_CPF") +
+                " AS DOCUMENTO FROM PDV_VD INNER JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI ="
+                " PDV_VD.CD_CLI WHERE PDV_VD.CD_FILIAL = 7 AND PDV_VD.CD_VD = 501 AND PDV_VD.CD_CLI = " +
+                c.cliente,
+            true);
+        EXPECT_EQ(!rs.eof() && ClienteDeclaradoExport(rs["CONS_FINAL"].inteiroOu(0), rs["DOCUMENTO"].textoOu("")),
+                  declarado)
+            << nome;
+    }
+}
+
 // The stop names the NFC-e by the number the file writes (NR_ECF), not by the sale's code.
 TEST_F(NFCe, ExportKeyWithoutSeriesStopsNamingTheNFCe)
 {
@@ -684,8 +724,6 @@ TEST_F(NFCe, SatCouponItemRulesAndSelection)
          "UPDATE PDV_VD SET NR_MFE = 550 WHERE CD_VD = 505"},
         {"UPDATE PDV_VD SET CHV_NFCE = '" + k501 + "' WHERE CD_VD = 505",
          "UPDATE PDV_VD SET CHV_NFCE = '53250311222333000181599000012340005500005505' WHERE CD_VD = 505"},
-        {"INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX) VALUES (7, 505, 1)",
-         "DELETE FROM TMP_ZBT_CUPONS_ICMS WHERE CD_VD = 505"},
     };
     g.mGeraSpedXml = 1;
     for (const Caso& c : casos) {
@@ -693,7 +731,9 @@ TEST_F(NFCe, SatCouponItemRulesAndSelection)
         EXPECT_TRUE(cupons().empty()) << c.muda;
         executa(c.desfaz);
     }
-    executa(casos[5].muda);
+    // a CF-e held in the XML table is still this writer's: the XML writer never declares a CF-e
+    executa("INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX) VALUES (7, 505, 1)");
+    EXPECT_FALSE(cupons().empty());
     g.mGeraSpedXml = 0;
     EXPECT_FALSE(cupons().empty());
     // one code in two branches of a CNPJ file: two coupons

@@ -11,6 +11,7 @@
 #include "support/pasta_temporaria.h"
 #include "taxfiles/kernel/leiaute_efd.h"
 #include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,37 @@ TEST_F(Saidas, ParanaCouponsFullPathAndExportFile)
                   "0,00|0,00|0,00||||0,00|0,00|0,00|01|20,00|1,65|||0,00|01|20,00|7,60|||0,00||"}));
     EXPECT_EQ(doc(linhas, "5001").size(), 4u);                         // every item in an export file
     EXPECT_EQ(teste::camposLinha(doc(linhas, "5002")[1]).size(), 37u); // 37 fields before 013
+}
+
+// Block 0 declares the information 999 and the coupon-link observation of Paraná exactly when the
+// writer writes an invoice's C110 999: a valid invoice issued for coupons that refers to them, directly or
+// through its grouped order. A cancelled coupon invoice, or one whose coupons are gone, asks for neither.
+TEST_F(Saidas, TheCouponLinkIsDeclaredExactlyWhenAnInvoiceReferencesItsCoupons)
+{
+    g.mUfFilial = "PR";
+    struct Caso {
+        const char* muda; // applied after the previous cases'
+        bool declara;
+    } casos[] = {
+        {"", true},
+        // invoice 6 cancelled (its sales still linked): invoice 9's grouped order is left
+        {"UPDATE V_SPED_EST_NF_SAI SET STS_NF = 1 WHERE CD_DOC = 6", true},
+        // the order's sales gone: invoice 9 refers to no coupon
+        {"DELETE FROM PDV_VD_EST_PED_VD_AGRUPAMENTO", false},
+        // invoice 9 valid again as a direct invoice, its own sale linked to it
+        {"UPDATE V_SPED_EST_NF_SAI SET COD_PED = 0 WHERE CD_DOC = 9;"
+         " INSERT INTO PDV_VD_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_VD, CD_NF) VALUES (1, 7, 903, 9)",
+         true},
+        {"UPDATE V_SPED_EST_NF_SAI SET STS_NF = 1 WHERE CD_DOC = 9", false},
+    };
+    for (const Caso& c : casos) {
+        if (*c.muda) ExecutaComando(c.muda);
+        const auto linhas = gera();
+        const bool c110 = std::any_of(linhas.begin(), linhas.end(),
+                                      [](const std::string& l) { return l.rfind("|C110|999|", 0) == 0; });
+        EXPECT_EQ(c110, c.declara) << c.muda;
+        EXPECT_EQ(ExisteCupomComNota(g, o, "7"), c.declara) << c.muda;
+    }
 }
 
 TEST_F(Saidas, BranchesOfOneFileWithEqualCodesAreTwoDocuments)

@@ -319,6 +319,7 @@ class ConferenciaSped : public Conferencia {
     std::string cnpj0000_, uf0000_;
     std::string perfil_;              // IND_PERFIL of 0000
     std::string ecfCaixa_, ecfDia_;   // ECF_CX of the open C400, DT_DOC of the open C405
+    std::string reducaoZAberta() const; // "ECF do caixa 1, redução Z do dia 07/03/2025"
     char operacao_ = 0;  // IND_OPER of the open document ('0' entry, '1' output)
     std::string modDoc_, sitDoc_; // its COD_MOD and COD_SIT
     int dtDocDoc_ = 0;            // its DT_DOC (aaaammdd), which a C114's may not pass

@@ -170,6 +170,12 @@ std::string lista(const std::vector<std::string>& v)
 
 } // namespace
 
+std::string ConferenciaSped::reducaoZAberta() const
+{
+    return "ECF do caixa " + ecfCaixa_ + ", redução Z do dia " +
+           (aaaammdd(ecfDia_) ? dataBr(aaaammdd(ecfDia_)) : ValorCitado(ecfDia_));
+}
+
 void ConferenciaSped::preparaRegras(Registro& r)
 {
     for (std::size_t i = 0; i < r.campos->size(); ++i) {
@@ -380,8 +386,7 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
         if (perfil_ == "B" && sinal(valor(r, "VLR_ACUM_TOT")) > 0 && totalizadorComItens(tot) && !pilha_.empty() &&
             pilha_.back().linha == n) {
             pilha_.back().totalizadorComItens.assign(tot);
-            pilha_.back().reducaoZ = "ECF do caixa " + ecfCaixa_ + ", redução Z do dia " +
-                                     (aaaammdd(ecfDia_) ? dataBr(aaaammdd(ecfDia_)) : ValorCitado(ecfDia_));
+            pilha_.back().reducaoZ = reducaoZAberta();
         }
     } else if (reg == "C400") {
         ecfCaixa_.assign(valor(r, "ECF_CX"));
@@ -523,7 +528,8 @@ void ConferenciaSped::regrasDoGuia(long n, Registro& r, const std::string& doc)
                  doc);
         if (reg == "C100" && (sit == "04" || sit == "05") && mod != "55" && mod != "65")
             erro(n, reg, "COD_SIT", "situação " + std::string(sit) + " só existe para NF-e e NFC-e", doc);
-        if ((reg == "C100" || reg == "B020") && mod == "65" && !valor(r, "COD_PART").empty())
+        // (the export file's NFC-e names its declared consumer by design)
+        if ((reg == "B020" || (reg == "C100" && !exportacao_)) && mod == "65" && !valor(r, "COD_PART").empty())
             erro(n, reg, "COD_PART", "a NFC-e (modelo 65) não tem participante", doc);
         // NF-e, NF3-e, NFC-e of own issue, CT-e and CT-e OS: a series of three positions, "000" without one
         const bool serieDeTres = mod == "55" || (mod == "65" && valor(r, "IND_EMIT") == "0") ||

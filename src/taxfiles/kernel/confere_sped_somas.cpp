@@ -338,15 +338,16 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             g.linha = n;
             g.nivel = r.info->nivel;
             g.filhos = 0;
-            g.documento = doc;
+            // a reduction Z is named by its till and day (the C400 and C405 name no document)
+            g.documento = reg == "C405" && doc.empty() ? reducaoZAberta() : doc;
             for (int c = 0; c < kMaxCampos && regra.campos[c].first; ++c) {
                 g.texto[c].assign(valor(r, regra.campos[c].first));
                 g.informado[c] = lido(g.texto[c]);
                 g.soma[c] = Decimal(0);
             }
         } else if (reg == regra.filho && g.aberto) {
-            if (reg == "C420" && foraDaVendaBruta(valor(r, "COD_TOT_PAR"))) continue;
             ++g.filhos;
+            if (reg == "C420" && foraDaVendaBruta(valor(r, "COD_TOT_PAR"))) continue;
             for (int c = 0; c < kMaxCampos && regra.campos[c].second; ++c)
                 g.soma[c] += numero(r, regra.campos[c].second);
         }
@@ -664,11 +665,16 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
         const RegraSoma& regra = kRegras[i];
         if (!g.aberto || (r.codigo[0] == regra.pai[0] && (nivel < 0 || nivel > g.nivel))) continue;
         g.aberto = false;
-        if (g.filhos == 0) continue; // a missing child is the hierarchy's to report
+        // A missing child is the hierarchy's to report, except under C405: C420 is required there and the
+        // hierarchy counts only maximum occurrences, so a reduction Z with gross sales and no totalizer
+        // sums 0 here.
+        if (g.filhos == 0 && regra.filho != std::string_view("C420")) continue;
         for (int c = 0; c < kMaxCampos && regra.campos[c].first; ++c) {
             if (g.informado[c] == g.soma[c]) continue;
             std::string texto = ValorCitado(g.texto[c]) + ", a soma de " + regra.campos[c].second + " dos " +
                                 regra.filho + " é " + moeda(g.soma[c]);
+            if (g.filhos == 0)
+                texto += std::string(" (nenhum ") + regra.filho + " sob este " + regra.pai + ", onde é obrigatório)";
             if (regra.avisos & (1u << c))
                 aviso(g.linha, regra.pai, regra.campos[c].first, std::move(texto), g.documento);
             else

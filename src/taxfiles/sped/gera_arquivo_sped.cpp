@@ -19,6 +19,7 @@
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/blockE/apuracao.h"
 #include "taxfiles/sped/blockH/bloco_h.h"
 #include "taxfiles/sped/bloco9.h"
@@ -111,7 +112,6 @@ std::string SqlServicosBlocoB(const OpcoesGeracao& o, const std::string& filiais
 SondasArquivo sondaPeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     SondasArquivo s;
-    s.cupomComNota = ExisteCupomComNota(filiais, o.MSK_DT1, o.MSK_DT2);
 
     g.mGeraBlocoB = 0;
     db::Recordset uf =
@@ -123,6 +123,8 @@ SondasArquivo sondaPeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std
                            : TextoExigido(uf["UF"].valor(), "UF",
                                           "cadastro de pessoa (V_GLB_PESSOA) da filial " + std::to_string(g.mFilialAtual));
 
+    // (the coupon link is a Paraná rule)
+    s.cupomComNota = g.mUfFilial == "PR" && ExisteCupomComNota(g, o, filiais);
     if (g.mUfFilial == "DF" && versaoTextoAcima(g.mCodVersao, "012") &&
         temLinha(SqlServicosBlocoB(o, filiais)))
         g.mGeraBlocoB = 1;
@@ -213,32 +215,9 @@ TipoArquivoFiscal TipoConferenciaSped(const std::filesystem::path& arquivo)
                : TipoArquivoFiscal::Sped;
 }
 
-std::string SqlExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2)
+bool ExisteCupomComNota(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    OpcoesGeracao periodo;
-    periodo.MSK_DT1 = dt1;
-    periodo.MSK_DT2 = dt2;
-    const std::string emp = empresa();
-    const std::string lista = FiliaisSql(filiais);
-    return "SELECT TOP 1 PDV_VD.CD_EMP FROM PDV_VD INNER JOIN PDV_VD_EST_NF_SAI ON PDV_VD_EST_NF_SAI.CD_VD = "
-           "PDV_VD.CD_VD AND PDV_VD_EST_NF_SAI.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_EST_NF_SAI.CD_EMP = "
-           "PDV_VD.CD_EMP INNER JOIN EST_NF_SAI ON EST_NF_SAI.CD_EMP = PDV_VD_EST_NF_SAI.CD_EMP AND "
-           "EST_NF_SAI.CD_FILIAL = PDV_VD_EST_NF_SAI.CD_FILIAL AND EST_NF_SAI.CD_NF = "
-           "PDV_VD_EST_NF_SAI.CD_NF "
-           "WHERE PDV_VD.CD_EMP = " +
-           emp + " AND PDV_VD.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("EST_NF_SAI.DT_EMI_NF", periodo) +
-           " UNION ALL SELECT TOP 1 PDV_VD.CD_EMP FROM PDV_VD_EST_PED_VD_AGRUPAMENTO INNER JOIN PDV_VD ON "
-           "PDV_VD_EST_PED_VD_AGRUPAMENTO.Cd_Vd = PDV_VD.CD_VD AND "
-           "PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_vd = "
-           "PDV_VD.CD_FILIAL AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_EMP = PDV_VD.CD_EMP AND "
-           "PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_VD = PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_PED "
-           "WHERE PDV_VD.CD_EMP = " +
-           emp + " AND PDV_VD.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("PDV_VD.DT_VD", periodo);
-}
-
-bool ExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2)
-{
-    return temLinha(SqlExisteCupomComNota(filiais, dt1, dt2));
+    return temLinha(Sql_Existe_Nota_Cupons(g, o, filiais));
 }
 
 void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

@@ -27,10 +27,10 @@ std::string CaminhoArquivoSped(const ContextoGeracao& g, const OpcoesGeracao& o)
 TipoArquivoFiscal TipoConferenciaSped(const ContextoGeracao& g);
 TipoArquivoFiscal TipoConferenciaSped(const std::filesystem::path& arquivo);
 
-// Whether, in the period, a point-of-sale sale of the branches was turned into an output invoice or
-// grouped into an order.
-std::string SqlExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2);
-bool ExisteCupomComNota(const std::string& filiais, const std::string& dt1, const std::string& dt2);
+// Whether the file writes an invoice issued for coupons that refers to its coupons (C110 "999" with its
+// C114 lines, and the coupon-link C195): a valid invoice of the period linked to point-of-sale sales
+// directly or through its grouped order (Sql_Existe_Nota_Cupons).
+bool ExisteCupomComNota(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 // Writes the file of mFilialAtual for `filiais` (bare comma list). semMovimento 1 = the file without
 // movement. Any failure raises ErroSistema; the unfinished file is removed.

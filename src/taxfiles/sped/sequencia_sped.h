@@ -18,7 +18,7 @@ namespace ambrel::fiscal {
 
 // The facts the assembler probes before the sequence; they live for one file.
 struct SondasArquivo {
-    bool cupomComNota = false; // point-of-sale sales turned into invoices or grouped into orders
+    bool cupomComNota = false; // Paraná: an invoice issued for coupons that refers to them (C110 999)
     bool dareEntradas = false; // entry documents with DARE
     bool dareSaidas = false;   // output documents with DARE for another state
 };

@@ -5,6 +5,8 @@
 #include "data/globais.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
 
 #include <array>
 #include <limits>
@@ -120,12 +122,21 @@ void GeraReg_Sped_0460_OBS_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, s
 {
     if (!AplicaGrupoObs0460(grupo, g.mUfFilial)) return;
     switch (grupo) {
-    case GrupoObs0460::Entradas:
-        regraEntrada(g, g.mObsDifalAtivo, "DIFAL_ATIVO_PERMANENTE", SqlEntradaDifalAtivo0460(g, o, filiais));
-        regraEntrada(g, g.mObsDifalUsoConsumo, "DIFAL_USO_CONSUMO",
-                     SqlEntradaDifalUsoConsumo0460(g, o, filiais));
+    case GrupoObs0460::Entradas: {
+        // a DIFAL observation is declared only where an entry's C195 names it: the question of its rule,
+        // and a document the entry writer gives the DIFAL lines (another state, the branch's internal rate
+        // not the item's)
+        const Decimal aliquotaFilial = AliquotaIcms(g.mUfFilial, g.mUfFilial).value_or(Decimal(0));
+        auto difal = [&](RegraObservacao& regra, std::string_view flag, const std::string& sql, int tpMov) {
+            regra = RegraObservacao();
+            if (AbreConsulta(sql, true).eof()) return;
+            regraEntrada(g, regra, flag, Sql_Existe_Entrada_Difal(g, o, std::string(filiais), tpMov, aliquotaFilial));
+        };
+        difal(g.mObsDifalAtivo, "DIFAL_ATIVO_PERMANENTE", SqlEntradaDifalAtivo0460(g, o, filiais), 27);
+        difal(g.mObsDifalUsoConsumo, "DIFAL_USO_CONSUMO", SqlEntradaDifalUsoConsumo0460(g, o, filiais), 21);
         regraEntrada(g, g.mObsIcmsSimples, "ICMS_EMIT_SIMPLES", SqlEntradaIcmsSimples0460(o, filiais));
         break;
+    }
     case GrupoObs0460::DifalSaidas:
         escreveRegra(g, g.mObsDifal, "DIFAL");
         break;

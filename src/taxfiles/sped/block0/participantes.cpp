@@ -79,14 +79,13 @@ std::string fonteSaidas(const ContextoGeracao& g, const OpcoesGeracao& o, const 
 // is written with the document number of the sale.
 std::string colunasCliente(bool exportacao)
 {
-    std::string s = exportacao ? " CASE WHEN ISNULL(RC_CLI.CONS_FINAL, 0) = 1 THEN ISNULL(PDV_VD.CGC_CPF, '')"
-                                 " ELSE ISNULL(RC_CLI.CGC_CPF, '') END AS CGC_CPF,"
+    std::string s = exportacao ? " " + DocumentoClienteSql("PDV_VD.CGC_CPF") + " AS CGC_CPF,"
                                : " ISNULL(RC_CLI.CGC_CPF, '') AS CGC_CPF,";
     s += " ISNULL(RC_CLI.INSC_EST, '') AS INSC_EST,"
          " CAST(ISNULL(GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR) AS COD_IBGE,"
          " ISNULL(RC_CLI.END_CLI, '') AS ENDERECO, ISNULL(RC_CLI.BAIRRO, '') AS BAIRRO,"
          " ISNULL(RC_CLI.NUMERO, '') AS NUMERO, GLB_CID.CD_PAIS,";
-    if (exportacao) s += " ISNULL(RC_CLI.CONS_FINAL, 0) AS CONS_FINAL,";
+    if (exportacao) s += " " + ConsumidorFinalClienteSql() + " AS CONS_FINAL,";
     return s;
 }
 
@@ -176,6 +175,22 @@ std::string inscricaoEstadual(std::string_view ie)
 
 } // namespace
 
+std::string ConsumidorFinalClienteSql()
+{
+    return "ISNULL(RC_CLI.CONS_FINAL, 0)";
+}
+
+std::string DocumentoClienteSql(const std::string& cpfVenda)
+{
+    return "CASE WHEN " + ConsumidorFinalClienteSql() + " = 1 THEN ISNULL(" + cpfVenda +
+           ", '') ELSE ISNULL(RC_CLI.CGC_CPF, '') END";
+}
+
+bool ClienteDeclaradoExport(long long consFinal, std::string_view documento)
+{
+    return consFinal == 0 || !RetornaSomenteNumeros(documento).empty();
+}
+
 Registro Registro0150(const DadosParticipante0150& d)
 {
     // A participant abroad has no CNPJ, CPF, state registration or Brazilian municipality.
@@ -238,7 +253,7 @@ void GeraReg_Sped_0150_Participantes_Export(ContextoGeracao& g, const OpcoesGera
 {
     escreveParticipantes(
         g, Sql0150Export(g, o, filiais), [](const db::Leitor& rs, const DadosParticipante0150& d) {
-            return rs["CONS_FINAL"].inteiroOu(0) != 0 && RetornaSomenteNumeros(d.CGC_CPF).empty();
+            return !ClienteDeclaradoExport(rs["CONS_FINAL"].inteiroOu(0), d.CGC_CPF);
         });
 }
 

@@ -38,6 +38,14 @@ Registro Registro0150(const DadosParticipante0150& d);
 std::string Sql0150(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
 std::string Sql0150Export(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
 
+// The export variant's customer columns, which its point-of-sale sales and the export file's NFC-e read
+// alike: the customer's CONS_FINAL (NULL as 0) and its document number, for a final consumer (CONS_FINAL 1)
+// the one on the sale (`cpfVenda`, an SQL expression), else the customer's own. Over RC_CLI.
+std::string ConsumidorFinalClienteSql();
+std::string DocumentoClienteSql(const std::string& cpfVenda);
+// The export variant declares a customer row when it is not a final consumer or has a document number.
+bool ClienteDeclaradoExport(long long consFinal, std::string_view documento);
+
 // Write one 0150 line per participant code, taken from the first row of that code.
 void GeraReg_Sped_0150_Participantes(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais);
 // The export variant: a final consumer without a document number is passed over.

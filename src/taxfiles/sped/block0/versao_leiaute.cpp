@@ -101,7 +101,7 @@ bool versaoSemNumerosInutilizados(std::string_view codVersao)
 
 bool versaoCFeSomenteC800(std::string_view codVersao)
 {
-    return numeroVersao(codVersao) >= 17;
+    return numeroVersao(codVersao) >= 5;
 }
 
 } // namespace ambrel::fiscal

@@ -51,8 +51,10 @@ bool versaoTemH030(std::string_view codVersao);
 bool versaoTem1600(std::string_view codVersao);
 bool versaoTem1601(std::string_view codVersao);
 // From "017" (periods from January 2023) the guide no longer has COD_SIT 04 and 05: a voided NFC-e
-// number is not declared, and a CF-e SAT (model 59) is declared in C800/C850 only, never in a C100.
+// number is not declared.
 bool versaoSemNumerosInutilizados(std::string_view codVersao);
+// A CF-e SAT (model 59) is declared in C800/C850 only, never in a C100 (whose models never include 59):
+// in every layout that has C800, that is from "005".
 bool versaoCFeSomenteC800(std::string_view codVersao);
 
 } // namespace ambrel::fiscal

@@ -42,6 +42,13 @@ std::string CondicaoEntradaComFilhos(const ContextoGeracao& g, int16_t exportaca
 bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                           const std::string& coluna);
 
+// A document of movement type `tpMov` (27 fixed asset, 21 use and consumption) that gets the DIFAL C195
+// of its rule: one the entry writer reads, valid and with its child lines, from another state (UF), whose
+// last item's internal rate (ALIQ_ICMS_INTERNO, NULL as 0) differs from the branch's (`aliquotaFilial`,
+// 0 when the branch has none). Rows when there is one.
+std::string Sql_Existe_Entrada_Difal(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                     int tpMov, const Decimal& aliquotaFilial);
+
 // The DIFAL log of the window: appends "<number as 0000000>;<value>" CR LF to "c:\LogDIFAL.txt" (under
 // the root folder). Nothing in the generation calls it.
 void Gera_LogErro(const std::string& numero, const Decimal& valor);

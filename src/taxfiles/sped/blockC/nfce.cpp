@@ -164,7 +164,7 @@ bool CFeSomenteNoC800(const ContextoGeracao& g, const DocumentoNFCe& d)
               " extemporânea ou chave da venda, CHV_NFCE, sem o modelo 59)";
     throw ErroSistema(kErroBancoDados,
                       venda + motivo +
-                          ". A partir do leiaute 017 o CF-e é declarado somente no registro C800:"
+                          ". O CF-e é declarado somente no registro C800, nunca num C100:"
                           " o arquivo não pode ser gerado.");
 }
 

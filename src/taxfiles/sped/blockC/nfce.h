@@ -139,8 +139,8 @@ bool AbreVendasNFCe(ContextoGeracao& g, db::Leitor& rs, const std::string& sql, 
 // The key digits a document declares: the linked document's key, else the sale's own.
 std::string ChaveDocumentoNFCe(const DocumentoNFCe& d);
 
-// From layout 017 a CF-e SAT is declared in C800/C850 alone: true for a sale whose declared key has
-// model 59, which the NFC-e writers then leave out. Such a sale that the SAT coupons' writer does not
+// A CF-e SAT is declared in C800/C850 alone, at every layout the program writes: true for a sale whose
+// declared key has model 59, which the NFC-e writers then leave out. Such a sale that the SAT coupons' writer does not
 // declare (no CF-e number, or outside its selection) stops the file naming the branch and the sale.
 bool CFeSomenteNoC800(const ContextoGeracao& g, const DocumentoNFCe& d);
 

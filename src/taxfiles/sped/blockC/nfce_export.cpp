@@ -5,6 +5,7 @@
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/nfce.h"
 #include "taxfiles/sped/colunas_lidas.h"
@@ -48,6 +49,17 @@ struct EscritorNFCeExport {
         return s;
     }
 
+    // The consumer a branch that names them (CLI_CONS_FINAL_ARQ_EXPORT_SPED_FISCAL 1) writes: only one
+    // that the file's 0150 declares (a registered customer, not a final consumer or with a document
+    // number); an anonymous sale or a final consumer without one names nobody.
+    std::string consumidor(const db::Leitor& rs) const
+    {
+        if (g.mCliConsFinalExport != "1" || FlagNuloZero(rs["CLI_CADASTRADO"].valor()) != 1) return "";
+        if (!ClienteDeclaradoExport(FlagNuloZero(rs["CLI_CONS_FINAL"].valor()), rs["CLI_DOCUMENTO"].textoOu("")))
+            return "";
+        return "CLI-" + rs["CD_ORIG"].textoOu("");
+    }
+
     Registro c100(const db::Leitor& rs) const
     {
         const std::string chave = rs["CHAVE"].textoOu("");
@@ -67,7 +79,7 @@ struct EscritorNFCeExport {
         Registro r("C100");
         r.campo("1")
             .campo("0")
-            .campo(g.mCliConsFinalExport == "1" ? "CLI-" + rs["CD_ORIG"].textoOu("") : "")
+            .campo(consumidor(rs))
             .campo("65")
             .campo(codSit)
             .campo(serie)

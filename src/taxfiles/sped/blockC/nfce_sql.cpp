@@ -5,6 +5,7 @@
 // lowest linked CD_NFCE that has an NFC-e row.
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/nfce.h"
 
@@ -319,7 +320,7 @@ std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, con
 {
     SelecaoVendas s;
     s.cupomSat = true;
-    // from layout 017 the XML writer leaves every CF-e to this one
+    // the XML writer leaves every CF-e to this one
     s.excluiXml = g.mGeraSpedXml > 0 && !versaoCFeSomenteC800(g.mCodVersao);
     return agrupa(Sql_Vendas_NFCe(g, o, filiais, s)) + kOrdemVendasNFCe;
 }
@@ -479,7 +480,15 @@ std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, co
         " AND ST_IT = 1";
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND V_PDV_VD_NFCE.ST_VD = 0";
     if (g.mBloqueiaDenegadaInutilizada == 1) sql += " AND INUTILIZADO = 0";
-    return sql + " ORDER BY CD_FILIAL, CD_VD, CD_IT";
+    if (g.mCliConsFinalExport != "1") return sql + " ORDER BY CD_FILIAL, CD_VD, CD_IT";
+    // The customer as the export 0150 reads it from the sale: registered (CLI_CADASTRADO), its CONS_FINAL and
+    // its document number.
+    return "SELECT N.*, CASE WHEN RC_CLI.CD_CLI IS NULL THEN 0 ELSE 1 END AS CLI_CADASTRADO, " +
+           ConsumidorFinalClienteSql() + " AS CLI_CONS_FINAL, " +
+           DocumentoClienteSql("(SELECT TOP 1 P.CGC_CPF FROM PDV_VD P WHERE P.CD_EMP = " + empresa() +
+                               " AND P.CD_FILIAL = N.CD_FILIAL AND P.CD_VD = N.CD_DOC)") +
+           " AS CLI_DOCUMENTO FROM (" + sql + ") N LEFT JOIN RC_CLI ON RC_CLI.CD_EMP = " + empresa() +
+           " AND RC_CLI.CD_CLI = N.CD_ORIG ORDER BY N.CD_FILIAL, N.CD_DOC, N.NUM_IT";
 }
 
 std::string Sql_Itens_C190_NFCe(const std::string& condicao)

@@ -169,6 +169,31 @@ std::string Sql_Saidas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, co
     return sql + " ORDER BY CD_FILIAL,CD_DOC, NUM_ITEM";
 }
 
+namespace {
+
+// The sales an invoice refers to directly (PDV_VD_EST_NF_SAI) or through its grouped order
+// (PDV_VD_EST_PED_VD_AGRUPAMENTO), each with its till: the FROM of the coupon queries.
+std::string fonteCuponsDiretos()
+{
+    return " FROM PDV_VD INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL ="
+           " PDV_VD.CD_FILIAL AND PDV_CX.CD_CX = PDV_VD.CD_CX"
+           " INNER JOIN PDV_VD_EST_NF_SAI ON PDV_VD_EST_NF_SAI.CD_VD = PDV_VD.CD_VD AND"
+           " PDV_VD_EST_NF_SAI.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_EST_NF_SAI.CD_EMP = "
+           "PDV_VD.CD_EMP";
+}
+
+std::string fonteCuponsAgrupados()
+{
+    return " FROM PDV_VD_EST_PED_VD_AGRUPAMENTO INNER JOIN PDV_VD ON PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_VD ="
+           " PDV_VD.CD_VD AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_VD = PDV_VD.CD_FILIAL AND"
+           " PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_EMP = PDV_VD.CD_EMP AND"
+           " PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_VD = PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_PED"
+           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND"
+           " PDV_CX.CD_CX = PDV_VD.CD_CX";
+}
+
+} // namespace
+
 std::string Sql_Cupons_C114(long long filial, long long documento, long long codPed)
 {
     const std::string emp = std::to_string(gCodEmpresa);
@@ -184,25 +209,30 @@ std::string Sql_Cupons_C114(long long filial, long long documento, long long cod
     const std::string colunas = " PDV_CX.CD_CX, PDV_VD.NR_ECF, PDV_VD.DT_VD," + serie;
     // A till without a series link still has its coupons: the series table is left-joined in both.
     if (codPed == 0)
-        return "SELECT" + colunas +
-               " FROM PDV_VD INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL ="
-               " PDV_VD.CD_FILIAL AND PDV_CX.CD_CX = PDV_VD.CD_CX"
-               " INNER JOIN PDV_VD_EST_NF_SAI ON PDV_VD_EST_NF_SAI.CD_VD = PDV_VD.CD_VD AND"
-               " PDV_VD_EST_NF_SAI.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_EST_NF_SAI.CD_EMP = "
-               "PDV_VD.CD_EMP" +
-               series + " WHERE PDV_VD_EST_NF_SAI.CD_EMP = " + emp +
+        return "SELECT" + colunas + fonteCuponsDiretos() + series + " WHERE PDV_VD_EST_NF_SAI.CD_EMP = " + emp +
                " AND PDV_VD_EST_NF_SAI.CD_FILIAL = " + std::to_string(filial) +
                " AND PDV_VD_EST_NF_SAI.CD_NF = " + std::to_string(documento);
-    return "SELECT DISTINCT" + colunas +
-           " FROM PDV_VD_EST_PED_VD_AGRUPAMENTO INNER JOIN PDV_VD ON PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_VD ="
-           " PDV_VD.CD_VD AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_VD = PDV_VD.CD_FILIAL AND"
-           " PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_EMP = PDV_VD.CD_EMP AND"
-           " PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_VD = PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_PED"
-           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND"
-           " PDV_CX.CD_CX = PDV_VD.CD_CX" +
-           series + " WHERE PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_EMP = " + emp +
+    return "SELECT DISTINCT" + colunas + fonteCuponsAgrupados() + series +
+           " WHERE PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_EMP = " + emp +
            " AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_PED = " + std::to_string(filial) +
            " AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_PED = " + std::to_string(codPed);
+}
+
+std::string Sql_Existe_Nota_Cupons(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    // the invoices the coupons' writer reads (its C100 lines, STS_NF 0, movement type 28), without the
+    // short C100 of a denied number (no child line); COD_PED NULL reads as 0 there too
+    std::string sql = "SELECT TOP 1 N.CD_DOC FROM V_SPED_EST_NF_SAI N WHERE " +
+                      CondicaoSaidasC100(g, o, filiais, g.mGeraExportacao, "N.") +
+                      " AND N.STS_NF = 0 AND N.TP_MOV = 28";
+    if (g.mGeraExportacao == 0) sql += " AND ISNULL(N.NOTA_DENEGADA, 0) = 0";
+    return sql + " AND ((ISNULL(N.COD_PED, 0) = 0 AND EXISTS (SELECT 1" + fonteCuponsDiretos() +
+           " WHERE PDV_VD_EST_NF_SAI.CD_EMP = N.CD_EMP AND PDV_VD_EST_NF_SAI.CD_FILIAL = N.CD_FILIAL"
+           " AND PDV_VD_EST_NF_SAI.CD_NF = N.CD_DOC)) OR (ISNULL(N.COD_PED, 0) <> 0 AND EXISTS (SELECT 1" +
+           fonteCuponsAgrupados() +
+           " WHERE PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_EMP = N.CD_EMP"
+           " AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_FILIAL_PED = N.CD_FILIAL"
+           " AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_PED = N.COD_PED)))";
 }
 
 std::string SerieSaida(const std::string& serie)

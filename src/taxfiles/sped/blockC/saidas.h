@@ -131,6 +131,10 @@ std::string Sql_Saidas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, co
 // The coupons an invoice issued for coupons refers to: sales linked directly (codPed 0) or the sales
 // of its grouped order.
 std::string Sql_Cupons_C114(long long filial, long long documento, long long codPed);
+// One valid invoice issued for coupons (STS_NF 0, movement type 28) of the file's C100 lines whose C110
+// "999" and C114 lines will be written: it refers to coupons as Sql_Cupons_C114 finds them. Rows when the
+// file's block 0 declares the information 999 and the coupon-link observation.
+std::string Sql_Existe_Nota_Cupons(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 // SER of an output invoice: "U" for a series that starts with U, else its digits, at least three
 // (never cut: a longer series stops the file at C100's field size); empty without digits.
