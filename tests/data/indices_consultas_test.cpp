@@ -98,7 +98,7 @@ TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
         {"title by duplicate and instalment",
          SqlTituloPgCred("PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.NR_DP = 7 AND PG_CRED.PARC = 2"),
          {}},
-        {"first instalment", SqlPrimeiraParcelaPgCred("1", 7), {}},
+        {"first instalment", SqlPrimeiraParcelaPgCred("1", 7, 2024), {}},
         {"search list", pesquisa, {"SEARCH PG_CRED_NF USING INDEX IX_PG_CRED_NF_DP (CD_FILIAL=? AND NR_DP=?)"}, true},
         {"cube's next branch", SqlProximaFilialConsultaDinamica(4), {}},
         {"cube's period",

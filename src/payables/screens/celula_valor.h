@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include <QString>
+
 #include "platform/decimal.h"
 
 namespace ambrel {
@@ -18,5 +20,10 @@ struct EdicaoCelula;
 // "1.000,00" whose points the grid typed as commas) is refused with a warning naming the column and
 // the row, so that no amount typed is dropped without a word.
 std::optional<Decimal> ValorDigitadoCelula(const GradeDados& grade, EdicaoCelula& e);
+
+// The same reading of a text typed in a money box or cell, `onde` naming it in the warning ("\"Vlr
+// juros\"", "\"Valor Nota\" (linha 2)"): nullopt for an empty text (no message), a number the box
+// cannot hold (its message) or a text that is no number (the warning).
+std::optional<Decimal> ValorDigitado(const QString& texto, const QString& onde);
 
 } // namespace ambrel

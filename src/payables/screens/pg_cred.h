@@ -173,6 +173,11 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     // Value fields (14.123): normalised on leaving; the principal also resets the documents.
     void ValorSaiu(const char* campo);
     void CalculaValorLiquido();
+    // The money boxes the user types (the principal, discount, fees and interest): a text that reads
+    // as no amount is refused with a warning naming the box, which gets the focus back with the value
+    // the program last wrote in it. True when the box (each box) reads as an amount or is empty.
+    bool confereCaixaValor(const char* campo);
+    bool confereCaixasValor();
 
     // Forecast replication, the panel PFProvisionamento (pg_cred_replicacao_painel.cpp): the panel's
     // button, its two list generators (the base-date button and leaving the quantity), its save, run
@@ -320,8 +325,8 @@ PG_CRED& AbrePgCred(QWidget* pai);
 // The statement that loads a title on the screen: every column the screen shows, for `condicao` (on
 // PG_CRED's columns), in the order of CD_PG_CRED.
 std::string SqlTituloPgCred(const std::string& condicao);
-// The first instalment (its CD_PG_CRED) of duplicate `numero` of branch `filial` (a SQL number), by
-// which the apportioned withholding is read.
-std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero);
+// The first instalment (its CD_PG_CRED) of duplicate `numero` of year `ano` of branch `filial` (a SQL
+// number), by which the apportioned withholding is read.
+std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero, long ano);
 
 } // namespace ambrel

@@ -544,9 +544,9 @@ void PG_CRED::BuscaImpostoVinculado(int exibicao)
     PreencheDespesasSelecionadas();
 }
 
-// The first instalment of the duplicate; a number repeated in another year ties on the instalment and
-// keeps the order of the codes.
-std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero)
+// The first instalment of the duplicate of that year: a number repeated in another year is another
+// duplicate, with taxes of its own.
+std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero, long ano)
 {
     return "SELECT PG_CRED.CD_PG_CRED FROM PG_CRED INNER JOIN PG_FORN ON PG_CRED.CD_EMP = PG_FORN.CD_EMP AND "
            "PG_CRED.CD_FORN = PG_FORN.CD_FORN LEFT JOIN V_PG_CRED_VLR_PGTO ON PG_CRED.CD_EMP = "
@@ -555,7 +555,7 @@ std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero
            "V_PG_CRED_VLR_PGTO.CD_PG_CRED LEFT JOIN CTB_HIST ON PG_CRED.CD_EMP = CTB_HIST.CD_EMP AND "
            "PG_CRED.CD_HIST = CTB_HIST.CD_HIST WHERE PG_CRED.CD_EMP = " +
            EmpSql() + " AND PG_CRED.CD_FILIAL = " + filial + " AND PG_CRED.NR_DP = " + Sql(numero) +
-           " ORDER BY PG_CRED.PARC, PG_CRED.CD_PG_CRED";
+           " AND PG_CRED.ANO = " + Sql(ano) + " ORDER BY PG_CRED.PARC, PG_CRED.CD_PG_CRED";
 }
 
 double PG_CRED::calculaIrrfRateado(const std::string& nrdp)
@@ -568,7 +568,8 @@ double PG_CRED::calculaIrrfRateado(const std::string& nrdp)
     } catch (const std::exception&) {
         return 0;
     }
-    db::Recordset primeira = AbreConsulta(SqlPrimeiraParcelaPgCred(filial, numero));
+    db::Recordset primeira = AbreConsulta(
+        SqlPrimeiraParcelaPgCred(filial, numero, numeroTexto(controle<QLineEdit>("TXT_ANO")->text())));
     if (!primeira.aberto() || primeira.eof()) return 0;
     // The sum has no order: an ordered aggregate is refused by the server.
     db::Recordset soma = AbreConsulta(

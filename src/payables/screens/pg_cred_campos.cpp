@@ -24,6 +24,7 @@
 #include "data/trata_erro.h"
 #include "payables/engines/bloqueios.h"
 #include "payables/engines/comum.h"
+#include "payables/screens/celula_valor.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
 #include "payables/screens/pg_cred_regras.h"
@@ -48,6 +49,15 @@ bool vazioPesquisa()
 {
     return gRetornoPesquisa.nulo() || Apara(gRetornoPesquisa.textoOu("")).empty();
 }
+
+// The money boxes the user types, by their captions.
+const struct {
+    const char* nome;
+    const char* legenda;
+} kCaixasValor[] = {{"Txt_Valor", "Valor Duplicata"},
+                    {"TXT_VLR_DESC", "Valor Desc."},
+                    {"TXT_VLR_DESP_OUTR", "Taxa(s) Diversa(s)"},
+                    {"Txt_Vl_Juros", "Vlr juros"}};
 
 // Fields whose keys are digits, Backspace, comma and point; the net value takes digits only.
 const char* kCamposNumericos[] = {"TXT_FILIAL",   "TXT_ANO",           "TxtDUP",       "TxtParc",
@@ -474,11 +484,37 @@ void PG_CRED::StatusBar1_DblClick()
     }
 }
 
+bool PG_CRED::confereCaixaValor(const char* campo)
+{
+    for (const auto& c : kCaixasValor) {
+        if (std::string(c.nome) != campo) continue;
+        QLineEdit* e = controle<QLineEdit>(campo);
+        if (e->text().trimmed().isEmpty() || ValorDigitado(e->text(), "\"" + u(c.legenda) + "\"").has_value())
+            return true;
+        // What the user typed or pasted since the program last wrote the box is undone.
+        while (e->isUndoAvailable())
+            e->undo();
+        SetaFoco(e);
+        e->selectAll();
+        return false;
+    }
+    return true;
+}
+
+bool PG_CRED::confereCaixasValor()
+{
+    for (const auto& c : kCaixasValor)
+        if (!confereCaixaValor(c.nome)) return false;
+    return true;
+}
+
 void PG_CRED::ValorSaiu(const char* campo)
 {
     QLineEdit* e = controle<QLineEdit>(campo);
     const std::string nome = campo;
-    // An empty interest or net value is 0; any text that is no number becomes 0,00.
+    // A text that reads as no amount is refused, not taken for 0: nothing is recomputed from it.
+    if (!confereCaixaValor(campo)) return;
+    // An empty box is 0; a net value or balance that is no number becomes 0,00.
     if (!ehNumero(e->text())) e->setText("0");
     e->setText(u(padrao(valorTela(e->text()))));
     if (nome == "Txt_Valor") {

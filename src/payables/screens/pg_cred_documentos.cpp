@@ -77,10 +77,18 @@ bool PG_CRED::ExisteNotaFiscalDuplicata(const std::string& numero, const std::st
         " AND PG_CRED.CD_FILIAL = " + Sql(filial) + " AND PG_CRED_NF.NR_NF = " + Sql(*nr) +
         " AND PG_CRED_NF.DT_EMI_NF = " + FormataDataSql(std::optional<DataHora>(emissao->soData())) +
         " AND PG_CRED.STS_DP <> 3 AND PG_CRED.TP_DP = " + Sql(static_cast<long>(tipo));
-    // The shown title's own saved documents are not another title's.
-    if (mCdPgCred != 0)
-        sql += " AND NOT (PG_CRED.NR_DP = " + Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())) +
-               " AND PG_CRED.ANO = " + Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text())) + ")";
+    // The shown title's own saved documents are not another title's, nor the copies its tax payables
+    // carry (their collector may be this supplier).
+    if (mCdPgCred != 0) {
+        const std::string dup = Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())),
+                          ano = Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
+        sql += " AND NOT (PG_CRED.NR_DP = " + dup + " AND PG_CRED.ANO = " + ano +
+               ") AND NOT EXISTS (SELECT 1 FROM PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_CRED T ON "
+               "V.CD_EMP = T.CD_EMP AND V.CD_FILIAL = T.CD_FILIAL AND V.CD_PG_CRED = T.CD_PG_CRED WHERE "
+               "V.CD_EMP = PG_CRED.CD_EMP AND V.CD_FILIAL = PG_CRED.CD_FILIAL AND V.CD_PG_CRED_IMP = "
+               "PG_CRED.CD_PG_CRED AND T.NR_DP = " +
+               dup + " AND T.ANO = " + ano + ")";
+    }
     // A check whose statement fails reports no row, after the error is shown.
     bool existe = false;
     pgcred::executaEvento([&] {
@@ -115,9 +123,26 @@ void PG_CRED::TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e)
         e.valor = u(zeros(*nr, 6));
         break;
     }
-    case 1:
-        if (auto d = DataHora::deTextoBr(Apara(e.valor.toStdString()))) e.valor = u(d->textoBr());
+    case 1: {
+        // Eight digits are a date typed without its slashes, as the date boxes take it.
+        const QString digitado = e.valor.trimmed();
+        if (digitado.isEmpty()) break;
+        QString data = digitado;
+        if (data.size() == 8 && numeroDocumento(data))
+            data = data.left(2) + "/" + data.mid(2, 2) + "/" + data.mid(4);
+        const auto d = DataHora::deTextoBr(data.toStdString());
+        if (!d) {
+            const QString coluna = grade->model()->headerData(e.coluna, Qt::Horizontal).toString();
+            MostraAdvertencia(
+                QString::fromUtf8("A data digitada em \"%1\" (linha %2) não é uma data: %3")
+                    .arg(coluna, QString::number(e.linha - mArrayNotasFiscais.LowerBound(1) + 1), digitado)
+                    .toStdString());
+            e.cancelar = true;
+            return;
+        }
+        e.valor = u(d->textoBr());
         break;
+    }
     case 2: {
         const auto v = ValorDigitadoCelula(*grade, e);
         if (!v) return;

@@ -157,6 +157,28 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
                                  ? "Informe a relação de documentos referente a duplicata."
                                  : "Informe somente números na relação de documentos referente à duplicata.",
                              "TDBGridNotasFiscais"));
+    // Every row as the save sends it: one with a value or a date but no number would be left out, and
+    // a date that is no date would stop the writer without naming the row.
+    auto recusaDocumento = [&](const std::string& mensagem) {
+        ResultadoValidacao x = recusa(mensagem, "TDBGridNotasFiscais");
+        x.abaSSTab2 = 0;
+        return comAno(x);
+    };
+    const ArrayGrade& notas = *d.notas;
+    for (int l = notas.LowerBound(1); l <= notas.UpperBound(1); ++l) {
+        const std::string linha = std::to_string(l - notas.LowerBound(1) + 1);
+        const std::string data = Apara(celula(notas, l, 2));
+        if (Apara(celula(notas, l, 1)).empty()) {
+            if (data.empty() && Apara(celula(notas, l, 3)).empty()) continue;
+            return recusaDocumento("Informe o número do documento da linha " + linha + ".");
+        }
+        if (data.empty())
+            return recusaDocumento("Data de emissão não informada na Relação de documentos, linha " + linha +
+                                   ".");
+        if (!dataDe(data))
+            return recusaDocumento("Data de emissão inválida na Relação de documentos, linha " + linha +
+                                   ": " + data);
+    }
     if (!numerico(celula(*d.despesas, 1, 1)))
         return comAno(recusa("Informe o rateio de despesas.", "TDBGridDespesas"));
 
@@ -201,7 +223,10 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
         const std::string digitos = RetornaSomenteNumeros(d.codigoBarras);
         if (digitos != RetornaSomenteNumeros(d.codigoBarrasCarregado) && !CodigoBarrasCompleto(digitos))
             return comAno(
-                recusa("Código de barras incompleto: " + std::to_string(digitos.size()) + " dígitos.",
+                recusa(digitos.size() > 48
+                           ? "Código de barras inválido: " + std::to_string(digitos.size()) +
+                                 " dígitos (informe 44, 47 ou 48)."
+                           : "Código de barras incompleto: " + std::to_string(digitos.size()) + " dígitos.",
                        "TXT_CD_BARRAS"));
         if (ValorCodigoBarras(digitos) != ValorLiquidoDezDigitos(d.liquido) &&
             MostraPergunta(

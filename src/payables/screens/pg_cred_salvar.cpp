@@ -175,6 +175,9 @@ void PG_CRED::Gravar()
             controle<GradeDados>(g)->confirmaEdicao();
         controle<GradeDados>("TDBGridReplicacaoDuplicata")->confirmaEdicao();
         TotalizaImpostos();
+        // An amount still in its box, never left (the save started from the keyboard), is read as
+        // on leaving: one that reads as none stops the save before anything is asked.
+        if (!confereCaixasValor()) return;
         if (MostraPergunta("Deseja gravar a duplicata atual?") != vbYes) return;
         // A stored title is saved where it was loaded: a branch, year or number typed over it would
         // have the save delete and overwrite another title.

@@ -346,6 +346,9 @@ void CUBOAPRESENTACAO::CarregaApresentacao(const std::string& NomeFrmChamou, con
         dados.quebraLinha = false;
         dados.opcaoVisao = 0;
         dados.alterado();
+        // The window's load listed the layouts before the caller's form was known: listed again for
+        // it, so that its saved layouts can be opened.
+        ListaCenarios();
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const std::exception& e) {

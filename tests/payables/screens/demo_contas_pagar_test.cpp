@@ -12,6 +12,7 @@
 
 #include "data/banco_demo.h"
 #include "data/consultas.h"
+#include "data/data_sql.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_importacao.h"
 #include "platform/caixa_mascara.h"
@@ -184,6 +185,64 @@ TEST(DemoContasPagar, ALoadedTitleSavesUntouched)
                            "AND STS_DP = 0 AND VLR_DP = 180")["N"]
                   .inteiro(),
               1);
+}
+
+// Supplier 12 collects the taxes its own title 12 withholds, so the title's tax payables are the
+// supplier's too and carry copies of the title's documents. A second document added and saved, the
+// title re-opened and that document's amount typed again: taken, and both documents saved again.
+TEST(DemoContasPagar, ATitleWhoseSupplierCollectsItsTaxesKeepsEveryDocument)
+{
+    BancoTeste banco(scriptsDemo() + "UPDATE PRC_EMP_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_CHAVE = "
+                                     "'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO';");
+    UIRoteirizada ui;
+    // In the demo's month: the tax payables fall due after the title's emission, not after today.
+    const auto relogio = gRelogioServidor;
+    gRelogioServidor = [] { return DataHora{2025, 3, 12, 9, 0, 0}; };
+    struct Relogio {
+        std::function<DataHora()> anterior;
+        ~Relogio() { gRelogioServidor = anterior; }
+    } restaura{relogio};
+    PG_CRED tela;
+    tela.Form_Load();
+    auto* notas = tela.controle<GradeDados>("TDBGridNotasFiscais");
+    // The save, the title as a provision, and the tax payables' panel when it opens.
+    auto grava = [&] {
+        ui.respostasCaixa = {vbYes, vbYes};
+        tela.Acao_momento();
+        if (!tela.controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS")->isHidden()) tela.CMD_EFETUAR_GRAVACAO_Click();
+        ASSERT_FALSE(ui.caixas.empty());
+        EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    };
+    auto documentos = [] {
+        std::vector<std::string> r;
+        for (db::Recordset rs = AbreConsulta("SELECT NR_NF, VLR_NF FROM PG_CRED_NF WHERE NR_DP = 2500009 "
+                                             "ORDER BY NR_NF");
+             !rs.eof(); rs.moveNext())
+            r.push_back(rs["NR_NF"].texto() + "|" + rs["VLR_NF"].texto());
+        return r;
+    };
+    tela.BuscaPgCred(12);
+    ASSERT_EQ(tela.mEstado, 4);
+    ASSERT_TRUE(notas->editaCelula(2, 0, "89"));
+    ASSERT_TRUE(notas->editaCelula(2, 1, "10/03/2025"));
+    ASSERT_TRUE(notas->editaCelula(2, 2, "500"));
+    tela.controle<QLineEdit>("Txt_Valor")->setText("1.500,00");
+    tela.mArrayDespesas.SetValue(1, 4, "1.500,00");
+    EXPECT_TRUE(ui.caixas.empty()) << ui.caixas.front().texto;
+    grava();
+    ASSERT_EQ(documentos(), (std::vector<std::string>{"88|1000", "89|500"}));
+
+    db::Recordset titulo =
+        AbreConsulta("SELECT CD_PG_CRED FROM PG_CRED WHERE NR_DP = 2500009 AND STS_DP <> 3");
+    tela.BuscaPgCred(static_cast<long>(titulo["CD_PG_CRED"].inteiro()));
+    ASSERT_EQ(tela.mEstado, 4);
+    ASSERT_EQ(notas->celula(2, 0), "000089");
+    ui.caixas.clear();
+    EXPECT_TRUE(notas->editaCelula(2, 2, "500"));
+    EXPECT_TRUE(ui.caixas.empty()) << ui.caixas.front().texto;
+    EXPECT_EQ(notas->celula(2, 0), "000089");
+    grava();
+    EXPECT_EQ(documentos(), (std::vector<std::string>{"88|1000", "89|500"}));
 }
 
 // Loading a title never widens the form: its longest texts (the title's kind, the DDA file's path)

@@ -259,3 +259,28 @@ TEST_F(AbasPgCred, EnterMovesOnOutsideTheGridsAndTheSearchLoadsItsChoice)
     EXPECT_EQ(texto("TxtDUP"), "2400001");
     EXPECT_EQ(texto("TXT_FILIAL"), "001");
 }
+
+// Duplicate number 2400001 is also a 2025 title's: each title shows the withheld tax of its own
+// duplicate's first instalment, in "Imposto" and in the net value.
+TEST_F(AbasPgCred, ADuplicateNumberOfAnotherYearShowsItsOwnWithheldTax)
+{
+    executaNativo(R"SQL(
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, SLD_DP, STS_DP,
+                     TP_DP, CD_HIST, CD_BC, DT_EMIS, DT_VENCTO, CD_USU) VALUES
+  (1, 1, 7, 2025, 2400001, 1, 10, 'OUTRO ANO', 40, 40, 0, 2, 7, 237, '2025-03-01', '2025-04-01', 1);
+INSERT INTO PG_CRED_IMPOSTO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_IMP, VLR_BASE, PERC_IMP, VLR_IMP) VALUES
+  (1, 1, 7, 1, 40, 2.5, 1);
+)SQL");
+    const struct {
+        long chave;
+        const char *ano, *imposto, *liquido;
+    } casos[] = {{1, "2024", "7,50", "81,00"}, {7, "2025", "1,00", "39,00"}, {6, "2023", "0,00", "10,00"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ano);
+        tela->Limpar();
+        tela->BuscaPgCred(c.chave);
+        ASSERT_EQ(texto("TXT_ANO"), c.ano);
+        EXPECT_EQ(texto("TxtImposto"), c.imposto);
+        EXPECT_EQ(texto("Txt_Vl_Liq"), c.liquido);
+    }
+}

@@ -1,5 +1,7 @@
-// The header and value fields of the payable-title screen, left as a person leaves them (Tab).
+// The header and value fields of the payable-title screen, left as a person leaves them (Tab), and the
+// money boxes' refusal of a text that reads as no amount.
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -211,4 +213,68 @@ TEST_F(CamposPgCred, RepeatingAFailedSupplierLookupRunsItAgain)
     sai("TxtCd_Forn", "10");
     EXPECT_EQ(conserta.erros.size(), 2u);
     EXPECT_EQ(texto("TxtNm_Forn"), "");
+}
+
+// "1,500,00" (a "1.500,00" whose point arrived as a comma) and a pasted "15x" read as no amount: each
+// money box refuses them on leaving and at the save, naming the box, with its value and the net value
+// as they were and the focus back in it.
+TEST_F(CamposPgCred, AMoneyBoxRefusesATextThatIsNoAmount)
+{
+    tela->Acao_momento();
+    tela->show();
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    const struct {
+        const char *nome, *legenda;
+    } caixas[] = {{"Txt_Valor", "Valor Duplicata"},
+                  {"TXT_VLR_DESC", "Valor Desc."},
+                  {"TXT_VLR_DESP_OUTR", "Taxa(s) Diversa(s)"},
+                  {"Txt_Vl_Juros", "Vlr juros"}};
+    auto recusa = [](const char* legenda, const char* digitado) {
+        return std::string("O valor digitado em \"") + legenda + "\" não é um número: " + digitado +
+               "\r\n\r\nDigite o valor sem separador de milhar, como 1000,00.";
+    };
+    const auto antes = estadoTabelas();
+    for (const auto& c : caixas) {
+        SCOPED_TRACE(c.nome);
+        QLineEdit* e = tela->controle<QLineEdit>(c.nome);
+        // An amount typed and left with Tab is taken.
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, "12,5");
+        QTest::keyClick(e, Qt::Key_Tab);
+        ASSERT_EQ(e->text(), "12,50");
+        const QString liquido = texto("Txt_Vl_Liq");
+        for (const bool colado : {false, true}) {
+            const char* digitado = colado ? "15x" : "1,500,00";
+            SCOPED_TRACE(digitado);
+            for (const bool naGravacao : {false, true}) {
+                ui.caixas.clear();
+                e->setFocus();
+                e->selectAll();
+                if (colado) {
+                    QApplication::clipboard()->setText(digitado);
+                    e->paste();
+                } else {
+                    QTest::keyClicks(e, digitado);
+                }
+                ASSERT_EQ(e->text().toStdString(), digitado);
+                if (naGravacao)
+                    tela->Acao_momento(); // the save from the keyboard, the box never left
+                else
+                    QTest::keyClick(e, Qt::Key_Tab);
+                EXPECT_EQ(ui.textos(), std::vector<std::string>{recusa(c.legenda, digitado)});
+                EXPECT_EQ(e->text(), "12,50");
+                EXPECT_EQ(QApplication::focusWidget(), e);
+                EXPECT_EQ(texto("Txt_Vl_Liq"), liquido);
+            }
+        }
+        // An empty box is 0.
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClick(e, Qt::Key_Tab);
+        EXPECT_EQ(e->text(), "0,00");
+    }
+    EXPECT_EQ(tela->mEstado, 2);
+    EXPECT_EQ(estadoTabelas(), antes);
 }

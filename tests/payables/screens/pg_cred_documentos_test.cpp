@@ -64,19 +64,29 @@ TEST_F(DocumentosPgCred, CellFormsAndTextsThatAreNoNumber)
     };
     for (const Caso& c :
          {Caso{0, "123", true, "000123"}, Caso{0, "1234567", true, "1234567"}, Caso{0, "12a", false, ""},
-          Caso{1, "5/3/2024", true, "05/03/2024"}, Caso{1, "31/02/2024", true, "31/02/2024"},
-          Caso{2, "1500,5", true, "1.500,50"}, Caso{2, "15x", false, ""}}) {
+          Caso{1, "5/3/2024", true, "05/03/2024"}, Caso{1, "01122026", true, "01/12/2026"},
+          Caso{1, "31/02/2024", false, ""}, Caso{1, "3x", false, ""}, Caso{2, "1500,5", true, "1.500,50"},
+          Caso{2, "15x", false, ""}}) {
         grade()->defineCelula(3, c.coluna, "");
         EXPECT_EQ(grade()->editaCelula(3, c.coluna, c.digitado), c.aceito) << c.digitado;
         EXPECT_EQ(nf(3, c.coluna), c.celula) << c.digitado;
     }
-    // Only the amount that is no number says so: no amount is dropped without a word.
-    EXPECT_EQ(ui.textos(),
-              std::vector<std::string>{"O valor digitado em \"Valor Nota\" (linha 3) não é um número: "
-                                       "15x\r\n\r\nDigite o valor sem separador de milhar, como "
-                                       "1000,00."});
     // The documents total follows every accepted value.
     EXPECT_EQ(rotulo("LBL_TOT_NF"), "1.500,50");
+    // A refused date leaves the cell as it was.
+    ASSERT_TRUE(grade()->editaCelula(3, 1, "01122026"));
+    EXPECT_FALSE(grade()->editaCelula(3, 1, "3x"));
+    EXPECT_EQ(nf(3, 1), "01/12/2026");
+    // A date or an amount that is no date or number says so: nothing typed is dropped without a word.
+    auto data = [](const char* digitado) {
+        return std::string("A data digitada em \"Data Emissão\" (linha 3) não é uma data: ") + digitado;
+    };
+    EXPECT_EQ(ui.textos(),
+              (std::vector<std::string>{data("31/02/2024"), data("3x"),
+                                        "O valor digitado em \"Valor Nota\" (linha 3) não é um número: "
+                                        "15x\r\n\r\nDigite o valor sem separador de milhar, como "
+                                        "1000,00.",
+                                        data("3x")}));
 
     // A "." typed in a cell arrives as ",".
     tela->show();
@@ -145,6 +155,39 @@ TEST_F(DocumentosPgCred, ASavedTitleKeepsItsOwnDocumentsEditable)
     EXPECT_EQ(nf(1, 1), "01/03/2024");
     EXPECT_EQ(nf(1, 2), "250,00");
     EXPECT_TRUE(ui.textos().empty());
+}
+
+// The shown title's tax payables carry copies of its documents and may be of its own supplier (the
+// tax's collector): a document of the title retyped is no document of another title. One that another
+// title holds is still refused.
+TEST_F(DocumentosPgCred, TheShownTitlesTaxPayablesCopiesAreItsOwnDocuments)
+{
+    executaNativo(R"SQL(
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, SLD_DP, STS_DP,
+                     TP_DP, CD_HIST, CD_BC, DT_EMIS, DT_VENCTO, CD_USU) VALUES
+  (1, 1, 30, 2024, 2400030, 1, 10, '000077', 4.5, 4.5, 0, 2, 7, 237, '2024-03-01', '2024-04-20', 1),
+  (1, 1, 31, 2024, 2400031, 1, 10, 'OUTRO', 20, 20, 0, 2, 7, 237, '2024-03-01', '2024-04-20', 1),
+  (1, 1, 32, 2024, 2400032, 1, 10, '000066', 1, 1, 0, 2, 7, 237, '2024-03-01', '2024-04-20', 1);
+INSERT INTO PG_CRED_PG_CRED_IMP_RETIDO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_IMP) VALUES
+  (1, 1, 1, 30), (1, 1, 31, 32);
+INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES
+  (1, 1, 2400030, 2024, 77, '2024-03-01', 300, 1), (1, 1, 2400031, 2024, 65, '2024-03-01', 20, 1),
+  (1, 1, 2400032, 2024, 66, '2024-03-01', 20, 1);
+)SQL");
+    carrega(2400001, 1);
+    ASSERT_EQ(tela->mEstado, 4);
+    ASSERT_EQ(nf(1, 0), "000077");
+    EXPECT_TRUE(grade()->editaCelula(1, 2, "250"));
+    EXPECT_TRUE(ui.textos().empty()) << ui.textos().front();
+    EXPECT_EQ(nf(1, 0), "000077");
+    // 65 is another title's, 66 that title's tax payable's.
+    for (const char* numero : {"65", "66"}) {
+        ui.caixas.clear();
+        ASSERT_TRUE(grade()->editaCelula(2, 0, numero));
+        EXPECT_FALSE(grade()->editaCelula(2, 1, "01/03/2024")) << numero;
+        EXPECT_EQ(ui.textos(),
+                  std::vector<std::string>{"Nota fiscal já existe na base de dados, não pode ser inserida!"});
+    }
 }
 
 TEST_F(DocumentosPgCred, AnInvoiceEnteredInStockIsRemoved)

@@ -212,6 +212,7 @@ TEST_F(ValidacaoPgCred, ASlipTypedNowIsWhole)
         {"41 digits", d41, "", 41},
         {"45 digits", std::string(35, '6') + valor, "", 45},
         {"49 digits", d48 + "7", "", 49},
+        {"a typed line pasted twice", d47 + d47, "", 94},
         {"stored 41 left as it is", d41, d41, 0},
         {"stored 41 shown with a separator, left", d41, d41.substr(0, 5) + "." + d41.substr(5), 0},
         {"stored 41 changed", outro41, d41, 41},
@@ -230,8 +231,11 @@ TEST_F(ValidacaoPgCred, ASlipTypedNowIsWhole)
             continue;
         }
         ASSERT_EQ(ui.caixas.size(), 1u);
+        const std::string n = std::to_string(c.digitosRecusados);
         EXPECT_EQ(ui.caixas[0].texto,
-                  "Código de barras incompleto: " + std::to_string(c.digitosRecusados) + " dígitos.");
+                  c.digitosRecusados > 48
+                      ? "Código de barras inválido: " + n + " dígitos (informe 44, 47 ou 48)."
+                      : "Código de barras incompleto: " + n + " dígitos.");
         EXPECT_EQ(r.foco, "TXT_CD_BARRAS");
     }
 }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -365,6 +366,58 @@ TEST_F(SalvarPgCred, AFailedSaveLeavesEverythingAndTheScreenAsTheyWere)
     EXPECT_EQ(contaLinhas("PG_CRED"), 5);
 }
 
+// A documents row the save would leave out (a value or a date but no number, as the database check
+// leaves a row whose document another title holds) or whose date the writer could not store is
+// refused before anything is written, naming the row; the documents tab comes forward.
+TEST_F(SalvarPgCred, NoDocumentsRowIsLeftOutOfTheSave)
+{
+    executaNativo(
+        "INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+        "(1, 1, 2400001, 2024, 77, '2024-03-01', 100, 1)");
+    digitaTitulo();
+    poe("Txt_Valor", "400,00");
+    despesa(1, "0300", "400,00");
+    GradeDados* notas = tela->controle<GradeDados>("TDBGridNotasFiscais");
+    ASSERT_TRUE(notas->editaCelula(2, 2, "100"));
+    ASSERT_TRUE(notas->editaCelula(2, 0, "77"));
+    EXPECT_FALSE(notas->editaCelula(2, 1, "01/03/2024"));
+    ASSERT_EQ(ui.textos(), V{"Nota fiscal já existe na base de dados, não pode ser inserida!"});
+    ASSERT_EQ(notas->celula(2, 2), "100,00");
+    tela->controle<QTabWidget>("SSTab2")->setCurrentIndex(1);
+    const auto antes = estadoTabelas();
+    grava();
+    EXPECT_EQ(ui.caixas.back().texto, "Informe o número do documento da linha 2.");
+    EXPECT_EQ(tela->controle<QTabWidget>("SSTab2")->currentIndex(), 0);
+    EXPECT_EQ(estadoTabelas(), antes);
+
+    // The row as it may stand in the grid's array: number, date, value.
+    const struct {
+        const char *numero, *data, *valor, *mensagem;
+    } casos[] = {
+        {"", "01/03/2024", "", "Informe o número do documento da linha 2."},
+        {"000078", "", "100,00", "Data de emissão não informada na Relação de documentos, linha 2."},
+        {"000078", "31/02/2024", "100,00",
+         "Data de emissão inválida na Relação de documentos, linha 2: 31/02/2024"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        tela->mArrayNotasFiscais.SetValue(2, 1, c.numero);
+        tela->mArrayNotasFiscais.SetValue(2, 2, c.data);
+        tela->mArrayNotasFiscais.SetValue(2, 3, c.valor);
+        grava();
+        EXPECT_EQ(ui.caixas.back().texto, c.mensagem);
+        EXPECT_EQ(estadoTabelas(), antes);
+        EXPECT_EQ(tela->mEstado, 2);
+    }
+    // Given its number, the row is saved with the other.
+    tela->mArrayNotasFiscais.SetValue(2, 1, "000078");
+    tela->mArrayNotasFiscais.SetValue(2, 2, "01/03/2024");
+    tela->mArrayNotasFiscais.SetValue(2, 3, "100,00");
+    grava();
+    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, VLR_NF", "NR_NF", "NR_DP <> 2400001"), (V{"78|100", "900|300"}));
+}
+
 namespace {
 // Presses save again from inside the save's own confirmation.
 class UiQueInsiste : public UIRoteirizada {
@@ -395,8 +448,8 @@ TEST_F(SalvarPgCred, ASaveRequestedWhileOneRunsDoesNothing)
 
 // A slip line as the bank prints it (54 characters, amount 300,00) keeps its 47 digits, typed key by
 // key or pasted; the save stores them, and the same slip pasted on another title is its duplicate. A
-// slip of 41 or 49 digits typed now is refused with nothing written; one stored with 41 and left as it
-// is still saves.
+// slip of 41, 49 or 94 digits typed now is refused with nothing written; one stored with 41 and left as
+// it is still saves.
 TEST_F(SalvarPgCred, ASlipTypedOrPastedAsPrintedIsKeptWhole)
 {
     AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
@@ -426,16 +479,19 @@ TEST_F(SalvarPgCred, ASlipTypedOrPastedAsPrintedIsKeptWhole)
     EXPECT_EQ(ui.caixas.back().texto, kCodigoBarrasDuplicado);
     EXPECT_EQ(estadoTabelas(), antes);
 
-    // 39 digits whose amount, read as a bar code, is 300,00.
+    // 39 digits whose amount, read as a bar code, is 300,00; more than 48 are no slip at all (the
+    // line pasted twice).
     const std::string curto = "341910912000003000034567800122345123456";
-    for (const std::string& codigo : {curto + "03", digitos + "12"}) {
+    for (const std::string& codigo : {curto + "03", digitos + "12", digitos + digitos}) {
         SCOPED_TRACE(codigo);
         barras->clear();
         QTest::keyClicks(barras, QString::fromStdString(codigo));
         antes = estadoTabelas();
         grava();
+        const std::string n = std::to_string(codigo.size());
         EXPECT_EQ(ui.caixas.back().texto,
-                  "Código de barras incompleto: " + std::to_string(codigo.size()) + " dígitos.");
+                  codigo.size() > 48 ? "Código de barras inválido: " + n + " dígitos (informe 44, 47 ou 48)."
+                                     : "Código de barras incompleto: " + n + " dígitos.");
         EXPECT_EQ(estadoTabelas(), antes);
         EXPECT_EQ(tela->mEstado, 2);
     }

@@ -327,6 +327,48 @@ TEST(ConsultaDinamica, OneMonthOfTwoShowsThatMonthsFiguresAndAnEarlierLayoutAppl
     janela->close();
 }
 
+// A layout saved in one window, closed, is offered by a new window of another period ("Cenários"
+// enabled, the layout listed) and applies there.
+TEST(ConsultaDinamica, ALayoutSavedIsOfferedByTheNextWindowOfAnotherPeriod)
+{
+    teste::BancoTeste banco(
+        "INSERT INTO GLB_USU (CD_USU, NM_USU) VALUES (1, 'MASTER');"
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, DT_VD, ST_VD) VALUES (1, 1, 1, '2025-02-10', 0), "
+        "(1, 1, 2, '2025-03-05', 0), (1, 2, 1, '2025-03-06', 0);"
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, "
+        "VLR_DESC_TOT_RAT) VALUES (1, 1, 1, 1, '2025-02-10', 10, 1, 11.00, 1.00), "
+        "(1, 1, 2, 1, '2025-03-05', 10, 1, 20.00, 2.00), (1, 2, 1, 1, '2025-03-06', 10, 1, 8.00, 0)");
+    teste::UIRoteirizada ui;
+    CUBOAPRESENTACAO* marco =
+        AbreConsultaDinamica(PeriodoRelatorio{DataHora{2025, 3, 1}, DataHora{2025, 3, 31}});
+    ASSERT_NE(marco, nullptr);
+    EXPECT_FALSE(marco->Botao("cmd_abre_cenario")->isEnabled());
+    cubo::Cubo& m = marco->ContourCubeX1->cubo();
+    m.fato("Desconto").visivel = false;
+    m.alterado();
+    ui.respostasEntrada = {"sem desconto"};
+    marco->GridToolBar_ButtonClick("cmd_salva_cenario");
+    marco->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    CUBOAPRESENTACAO* fevereiro =
+        AbreConsultaDinamica(PeriodoRelatorio{DataHora{2025, 2, 1}, DataHora{2025, 2, 28}});
+    ASSERT_NE(fevereiro, nullptr);
+    EXPECT_TRUE(fevereiro->Botao("cmd_abre_cenario")->isEnabled());
+    ASSERT_EQ(fevereiro->Grid_Cenarios->rowCount(), 2);
+    EXPECT_EQ(fevereiro->Grid_Cenarios->item(1, 0)->text(), "SEM DESCONTO");
+    cubo::Cubo& f = fevereiro->ContourCubeX1->cubo();
+    ASSERT_TRUE(f.fato("Desconto").visivel);
+    fevereiro->GridToolBar_ButtonClick("cmd_abre_cenario");
+    fevereiro->Grid_Cenarios->setCurrentCell(1, 0);
+    fevereiro->Grid_Cenarios_DblClick();
+    EXPECT_TRUE(ui.caixas.empty()) << (ui.caixas.empty() ? "" : ui.caixas[0].texto);
+    EXPECT_EQ(fevereiro->mCenarioAtual, "SEM DESCONTO");
+    EXPECT_FALSE(f.fato("Desconto").visivel);
+    EXPECT_EQ(f.numRegistros(), 1u); // February's one item
+    fevereiro->close();
+}
+
 // A period typed wrong is said, and asked again as typed; a cancelled question opens no window.
 TEST(ConsultaDinamica, AWrongPeriodIsSaidAndAskedAgainAsTypedCancelOpensNothing)
 {
