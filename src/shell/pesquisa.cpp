@@ -1,13 +1,14 @@
 // The search dialog stand-in.
 #include "shell/pesquisa.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <map>
 
@@ -109,6 +110,88 @@ std::string AplicaFormato(const db::Valor& valor, const std::string& formato)
     return valor.texto();
 }
 
+// The listed rows as the grid reads them: the search's record set itself, held once; a cell's text
+// is written in its column's format when the grid asks for it (only the rows in view are drawn).
+class ModeloPesquisa : public QAbstractTableModel {
+  public:
+    explicit ModeloPesquisa(QObject* pai) : QAbstractTableModel(pai) {}
+
+    const std::vector<ColunaLayout>& colunas() const { return colunas_; }
+    // New shown columns, without rows: the grid's columns start again from their defaults.
+    void defineColunas(std::vector<ColunaLayout> colunas)
+    {
+        beginResetModel();
+        colunas_ = std::move(colunas);
+        rs_ = db::Recordset();
+        total_ = 0;
+        endResetModel();
+    }
+    // The rows of a search; the columns keep the widths the grid gave them.
+    void defineLinhas(db::Recordset rs, std::map<int, std::string> formatos)
+    {
+        esvazia();
+        const long n = rs.aberto() ? rs.recordCount() : 0;
+        formatos_ = std::move(formatos);
+        if (n <= 0) return;
+        beginInsertRows({}, 0, static_cast<int>(n - 1));
+        rs_ = std::move(rs);
+        total_ = static_cast<int>(n);
+        endInsertRows();
+    }
+    void esvazia()
+    {
+        if (total_ == 0) return;
+        beginRemoveRows({}, 0, total_ - 1);
+        rs_ = db::Recordset();
+        total_ = 0;
+        endRemoveRows();
+    }
+    int linhas() const { return total_; }
+    // The value of a row (from 0) in a result column; an empty text outside the rows or columns.
+    db::Valor valor(int linha, int coluna) const
+    {
+        if (linha < 0 || linha >= total_ || coluna < 0 || static_cast<size_t>(coluna) >= rs_.numCampos())
+            return db::Valor("");
+        return celula(linha, coluna);
+    }
+
+    int rowCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : total_; }
+    int columnCount(const QModelIndex& pai = {}) const override
+    {
+        return pai.isValid() ? 0 : static_cast<int>(colunas_.size());
+    }
+    QVariant data(const QModelIndex& indice, int papel) const override
+    {
+        const int l = indice.row(), c = indice.column();
+        if (!indice.isValid() || l >= total_ || static_cast<size_t>(c) >= colunas_.size()) return {};
+        if (papel == Qt::TextAlignmentRole)
+            return static_cast<int>(colunas_[static_cast<size_t>(c)].alinhamento | Qt::AlignVCenter);
+        if (papel != Qt::DisplayRole || static_cast<size_t>(c) >= rs_.numCampos()) return {};
+        const db::Valor& v = celula(l, c);
+        auto f = formatos_.find(c);
+        return QString::fromStdString(f == formatos_.end() ? v.textoOu("") : AplicaFormato(v, f->second));
+    }
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 &&
+            static_cast<size_t>(secao) < colunas_.size())
+            return QString::fromStdString(colunas_[static_cast<size_t>(secao)].titulo);
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    }
+
+  private:
+    const db::Valor& celula(int linha, int coluna) const
+    {
+        rs_.defineAbsolutePosition(linha + 1); // a seek by position, whatever the row
+        return rs_.campo(static_cast<size_t>(coluna)).valor();
+    }
+
+    std::vector<ColunaLayout> colunas_;
+    std::map<int, std::string> formatos_; // result column -> display format
+    mutable db::Recordset rs_;            // its cursor is moved to the row read
+    int total_ = 0;
+};
+
 FRM_PESQUISA::FRM_PESQUISA(QWidget* parent) : QDialog(parent)
 {
     setObjectName("FRM_PESQUISA");
@@ -120,8 +203,10 @@ FRM_PESQUISA::FRM_PESQUISA(QWidget* parent) : QDialog(parent)
     txtAte_->setObjectName("TXT_ATE");
     cmdPesquisar_ = new QPushButton(QString::fromUtf8("&Pesquisar"), this);
     cmdPesquisar_->setObjectName("CMD_PESQUISAR");
-    grid_ = new QTableWidget(this);
+    modelo_ = new ModeloPesquisa(this);
+    grid_ = new QTableView(this);
     grid_->setObjectName("GRD_RESULTADO");
+    grid_->setModel(modelo_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     cmdOk_ = new QPushButton("&OK", this);
@@ -148,7 +233,7 @@ FRM_PESQUISA::FRM_PESQUISA(QWidget* parent) : QDialog(parent)
     connect(txtPesquisa_, &QLineEdit::returnPressed, this, [this] { Pesquisa(); });
     connect(cmdOk_, &QPushButton::clicked, this, [this] { Confirma(); });
     connect(cmdCancelar_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
         if (cfg_.modo == 0) Confirma();
     });
     connect(cboCampo_, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -161,7 +246,7 @@ void FRM_PESQUISA::InicializaVariaveis_Pesq(const ConfiguracaoPesquisa& cfg)
 {
     cfg_ = cfg;
     setWindowTitle(QString::fromStdString(cfg.titulo));
-    colunas_ = InterpretaLayout(cfg.layout);
+    modelo_->defineColunas(InterpretaLayout(cfg.layout));
     campos_.clear();
     cboCampo_->clear();
     if (gPesqCampos.Count(1) > 0)
@@ -174,18 +259,11 @@ void FRM_PESQUISA::InicializaVariaveis_Pesq(const ConfiguracaoPesquisa& cfg)
         }
     grid_->setSelectionMode(cfg.modo == 1 ? QAbstractItemView::MultiSelection
                                           : QAbstractItemView::SingleSelection);
-    grid_->setColumnCount(static_cast<int>(colunas_.size()));
-    QStringList titulos;
-    for (const auto& c : colunas_)
-        titulos << QString::fromStdString(c.titulo);
-    grid_->setHorizontalHeaderLabels(titulos);
+    const std::vector<ColunaLayout>& colunas = modelo_->colunas();
     QFontMetrics fm(grid_->font());
-    for (size_t i = 0; i < colunas_.size(); ++i)
-        grid_->setColumnWidth(static_cast<int>(i),
-                              fm.horizontalAdvance('0') * std::max(4, colunas_[i].largura));
+    for (size_t i = 0; i < colunas.size(); ++i)
+        grid_->setColumnWidth(static_cast<int>(i), fm.horizontalAdvance('0') * std::max(4, colunas[i].largura));
     AlargaColunasAosTitulos(grid_);
-    grid_->setRowCount(0);
-    linhas_.clear();
 }
 
 std::string FRM_PESQUISA::condicaoAtual() const
@@ -219,8 +297,7 @@ bool FRM_PESQUISA::Pesquisa()
         MostraDataInvalida();
         return false;
     }
-    grid_->setRowCount(0);
-    linhas_.clear();
+    modelo_->esvazia(); // the previous rows go before the new ones are read
     db::Recordset rs;
     if (!AbreRecordset(rs, cfg_.tabela, cfg_.campos, condicao)) return rs.aberto();
     std::map<int, std::string> formatos;
@@ -231,22 +308,8 @@ bool FRM_PESQUISA::Pesquisa()
             if (!col.nulo() && col.textoOu("") != "" && !f.empty())
                 formatos[static_cast<int>(col.inteiro())] = f;
         }
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        std::vector<db::Valor> linha;
-        for (size_t c = 0; c < rs.numCampos(); ++c)
-            linha.push_back(rs.campo(c).valor());
-        int r = grid_->rowCount();
-        grid_->insertRow(r);
-        for (size_t c = 0; c < colunas_.size() && c < linha.size(); ++c) {
-            auto f = formatos.find(static_cast<int>(c));
-            std::string t = f == formatos.end() ? linha[c].textoOu("") : AplicaFormato(linha[c], f->second);
-            auto* item = new QTableWidgetItem(QString::fromStdString(t));
-            item->setTextAlignment(colunas_[c].alinhamento | Qt::AlignVCenter);
-            grid_->setItem(r, static_cast<int>(c), item);
-        }
-        linhas_.push_back(std::move(linha));
-    }
-    if (!linhas_.empty() && cfg_.modo == 0) grid_->selectRow(0);
+    modelo_->defineLinhas(std::move(rs), std::move(formatos));
+    if (modelo_->linhas() > 0 && cfg_.modo == 0) grid_->selectRow(0);
     return true;
 }
 
@@ -261,11 +324,7 @@ void FRM_PESQUISA::preparaResultado()
 void FRM_PESQUISA::Confirma()
 {
     preparaResultado();
-    auto valor = [this](int linha, int coluna) {
-        const auto& l = linhas_[static_cast<size_t>(linha)];
-        return coluna >= 0 && static_cast<size_t>(coluna) < l.size() ? l[static_cast<size_t>(coluna)]
-                                                                     : db::Valor("");
-    };
+    auto valor = [this](int linha, int coluna) { return modelo_->valor(linha, coluna); };
     if (cfg_.modo == 1) {
         std::vector<int> escolhidas;
         for (const auto& i : grid_->selectionModel()->selectedRows())
@@ -276,8 +335,8 @@ void FRM_PESQUISA::Confirma()
             gContasSelecionadas.SetValue(static_cast<int>(i) + 1, 0, valor(escolhidas[i], 0));
     } else {
         auto selecionadas = grid_->selectionModel()->selectedRows();
-        int r = selecionadas.isEmpty() ? grid_->currentRow() : selecionadas.first().row();
-        if (r >= 0 && static_cast<size_t>(r) < linhas_.size()) {
+        int r = selecionadas.isEmpty() ? grid_->currentIndex().row() : selecionadas.first().row();
+        if (r >= 0 && r < modelo_->linhas()) {
             gRetornoPesquisa = valor(r, cfg_.colunaRetorno);
             if (cfg_.colunaRetorno2) gRetornoPesquisa2 = valor(r, *cfg_.colunaRetorno2);
         }

@@ -18,9 +18,11 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace ambrel {
+
+class ModeloPesquisa;
 
 // Search fields: row 0 caption, row 1 column searched, row 2 "LIKE" or "BETWEEN"; one entry per
 // column of the array (an empty entry is no field).
@@ -84,17 +86,16 @@ class FRM_PESQUISA : public QDialog {
     void preparaResultado();
 
     ConfiguracaoPesquisa cfg_;
-    std::vector<ColunaLayout> colunas_;
     struct Campo {
         std::string titulo, coluna, operador;
     };
     std::vector<Campo> campos_;
-    std::vector<std::vector<db::Valor>> linhas_;
+    ModeloPesquisa* modelo_; // the listed rows, read by the grid where they are
     QComboBox* cboCampo_;
     QLineEdit* txtPesquisa_;
     QLineEdit* txtAte_;
     QPushButton* cmdPesquisar_;
-    QTableWidget* grid_;
+    QTableView* grid_;
     QPushButton* cmdOk_;
     QPushButton* cmdCancelar_;
 };

@@ -3,7 +3,7 @@
 // typed on the demo finds the account, and its expense lines accept it.
 #include <gtest/gtest.h>
 
-#include <QTableWidget>
+#include <QTableView>
 
 #include <filesystem>
 
@@ -43,9 +43,9 @@ TEST(DemoUsuarioMaster, TheMasterUsersGroupFindsAndPostsToTheAnalyticExpenseAcco
     auto anterior = gExibePesquisa;
     gExibePesquisa = [&](FRM_PESQUISA& f) {
         ASSERT_TRUE(f.Pesquisa());
-        auto* grade = f.findChild<QTableWidget*>("GRD_RESULTADO");
+        const QAbstractItemModel* grade = f.findChild<QTableView*>("GRD_RESULTADO")->model();
         linhas = grade->rowCount();
-        if (linhas > 0) codigo = grade->item(0, 0)->text().toStdString();
+        if (linhas > 0) codigo = grade->index(0, 0).data().toString().toStdString();
         f.reject();
     };
     PesquisaDespesaReceitaUsuario(0, 0);

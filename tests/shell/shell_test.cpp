@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +35,17 @@
 using namespace ambrel;
 
 namespace {
+
+// The search dialog's grid and the text it shows in a cell.
+QTableView* gradePesquisa(FRM_PESQUISA& f)
+{
+    return f.findChild<QTableView*>("GRD_RESULTADO");
+}
+std::string celulaPesquisa(FRM_PESQUISA& f, int linha, int coluna)
+{
+    const QAbstractItemModel* m = gradePesquisa(f)->model();
+    return m->data(m->index(linha, coluna)).toString().toStdString();
+}
 
 long long conta(const std::string& tabela)
 {
@@ -149,15 +163,15 @@ TEST(FRM_PESQUISA, LookupsConfigureAndReturnTheChoice)
 
     // Branches: a filter with an apostrophe finds its row; the code is shown as 0012.
     roteiro = [](FRM_PESQUISA& f) {
-        auto* grid = f.findChild<QTableWidget*>("GRD_RESULTADO");
+        auto* grid = gradePesquisa(f);
         EXPECT_EQ(f.windowTitle().toStdString(), "Consulta filiais");
-        EXPECT_EQ(grid->columnCount(), 4);
-        EXPECT_EQ(grid->horizontalHeaderItem(2)->text().toStdString(), "Cidade");
+        EXPECT_EQ(grid->model()->columnCount(), 4);
+        EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "Cidade");
         f.findChild<QComboBox*>("CBO_CAMPO")->setCurrentIndex(1);
         f.findChild<QLineEdit*>("TXT_PESQUISA")->setText("d'avila");
         ASSERT_TRUE(f.Pesquisa());
-        ASSERT_EQ(grid->rowCount(), 1);
-        EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "0012");
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(celulaPesquisa(f, 0, 0), "0012");
         f.Confirma();
     };
     PesquisaFilial(0);
@@ -180,12 +194,12 @@ TEST(FRM_PESQUISA, LookupsConfigureAndReturnTheChoice)
     tipo = 0;
     roteiro = [](FRM_PESQUISA& f) {
         ASSERT_TRUE(f.Pesquisa());
-        auto* grid = f.findChild<QTableWidget*>("GRD_RESULTADO");
-        ASSERT_EQ(grid->rowCount(), 1);
-        EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "0000900");
-        EXPECT_EQ(grid->item(0, 6)->text().toStdString(), "10/05/2024");
-        EXPECT_EQ(grid->item(0, 7)->text().toStdString(), "1.234,50");
-        grid->setCurrentCell(0, 0);
+        auto* grid = gradePesquisa(f);
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(celulaPesquisa(f, 0, 0), "0000900");
+        EXPECT_EQ(celulaPesquisa(f, 0, 6), "10/05/2024");
+        EXPECT_EQ(celulaPesquisa(f, 0, 7), "1.234,50");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
         f.Confirma();
     };
     PesquisaContasPagar(tipo, 0);
@@ -197,8 +211,8 @@ TEST(FRM_PESQUISA, LookupsConfigureAndReturnTheChoice)
     roteiro = [](FRM_PESQUISA& f) {
         EXPECT_EQ(f.configuracao().condicao, "");
         ASSERT_TRUE(f.Pesquisa());
-        auto* grid = f.findChild<QTableWidget*>("GRD_RESULTADO");
-        ASSERT_EQ(grid->rowCount(), 3);
+        auto* grid = gradePesquisa(f);
+        ASSERT_EQ(grid->model()->rowCount(), 3);
         grid->selectRow(0);
         grid->selectRow(2);
         f.Confirma();
@@ -214,10 +228,105 @@ TEST(FRM_PESQUISA, LookupsConfigureAndReturnTheChoice)
         EXPECT_EQ(f.findChild<QComboBox*>("CBO_CAMPO")->count(), 3);
         EXPECT_EQ(f.configuracao().tabela.find("GLB_DEPARA"), std::string::npos);
         ASSERT_TRUE(f.Pesquisa());
-        EXPECT_EQ(f.findChild<QTableWidget*>("GRD_RESULTADO")->item(0, 5)->text().toStdString(), "ATIVO");
+        EXPECT_EQ(celulaPesquisa(f, 0, 5), "ATIVO");
         f.reject();
     };
     PesquisaFornecedor(0, 0, "");
+    gExibePesquisa = anterior;
+}
+
+// The grid reads the listed rows where they are (no item per cell): the statement's order, kept by a
+// click on a title; the layout's widths, kept by every listing; the formats and alignments; the keys;
+// the double-click of mode 0; Ctrl+click picking several taxes in mode 1.
+TEST(FRM_PESQUISA, TheGridReadsTheListedRowsInPlace)
+{
+    teste::BancoTeste banco(std::string(kFixtureShell) +
+                            "INSERT INTO GLB_IMPOSTOS (CD_CTR, DS_IMP) VALUES (12, 'ISS'), (7, 'IPI');");
+    teste::UIRoteirizada ui;
+    std::function<void(FRM_PESQUISA&)> roteiro;
+    auto anterior = gExibePesquisa;
+    gExibePesquisa = [&](FRM_PESQUISA& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        roteiro(f);
+    };
+    auto centro = [](FRM_PESQUISA& f, int linha, int coluna) {
+        QTableView* g = gradePesquisa(f);
+        return g->visualRect(g->model()->index(linha, coluna)).center();
+    };
+    // A press on the cell, then the double-click the system reports for it.
+    auto duploClique = [&](FRM_PESQUISA& f, int linha, int coluna) {
+        QWidget* area = gradePesquisa(f)->viewport();
+        const QPoint ponto = centro(f, linha, coluna);
+        QTest::mouseClick(area, Qt::LeftButton, {}, ponto);
+        QMouseEvent duplo(QEvent::MouseButtonDblClick, ponto, area->mapToGlobal(ponto), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &duplo);
+    };
+    auto ordem = [](FRM_PESQUISA& f) {
+        std::vector<std::string> codigos;
+        for (int r = 0; r < gradePesquisa(f)->model()->rowCount(); ++r)
+            codigos.push_back(celulaPesquisa(f, r, 0));
+        return codigos;
+    };
+
+    roteiro = [&](FRM_PESQUISA& f) {
+        QTableView* g = gradePesquisa(f);
+        EXPECT_EQ(f.findChildren<QTableWidget*>().size(), 0);
+        const int largura = g->columnWidth(1);
+        EXPECT_EQ(largura, g->fontMetrics().horizontalAdvance('0') * 60);
+        ASSERT_TRUE(f.Pesquisa());
+        EXPECT_EQ(g->columnWidth(1), largura);
+        const std::vector<std::string> lidos = ordem(f);
+        EXPECT_EQ(lidos, (std::vector<std::string>{"0001", "0002", "0003", "0007", "0012"}));
+        EXPECT_EQ(g->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt(),
+                  static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
+        EXPECT_EQ(g->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+                  static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter));
+        QHeaderView* titulos = g->horizontalHeader();
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                          QPoint(titulos->sectionViewportPosition(1) + 5, titulos->height() / 2));
+        EXPECT_EQ(ordem(f), lidos);
+
+        // Enter in the text lists again; the first row stands chosen, the arrows move the choice.
+        auto* texto = f.findChild<QLineEdit*>("TXT_PESQUISA");
+        texto->setText("I");
+        QTest::keyClick(texto, Qt::Key_Return);
+        EXPECT_EQ(ordem(f), (std::vector<std::string>{"0001", "0002", "0003", "0007", "0012"}));
+        texto->setText("P");
+        QTest::keyClick(texto, Qt::Key_Return);
+        ASSERT_EQ(ordem(f), (std::vector<std::string>{"0002", "0007"}));
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Down);
+        EXPECT_EQ(g->currentIndex().row(), 1);
+
+        // A double-click takes its own row and closes the dialog.
+        duploClique(f, 0, 1);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    };
+    PesquisaImposto(0);
+    EXPECT_EQ(gRetornoPesquisa.textoOu("null"), "2");
+
+    // Mode 1: a double-click chooses nothing; a click and Ctrl+clicks toggle rows, the codes come back
+    // in the order of the rows.
+    roteiro = [&](FRM_PESQUISA& f) {
+        QTableView* g = gradePesquisa(f);
+        ASSERT_TRUE(f.Pesquisa());
+        ASSERT_EQ(g->model()->rowCount(), 5);
+        duploClique(f, 0, 1);
+        EXPECT_TRUE(f.isVisible());
+        g->clearSelection();
+        for (int linha : {4, 0, 3})
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, centro(f, linha, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, centro(f, 0, 1));
+        f.Confirma();
+    };
+    PesquisaImposto(1);
+    ASSERT_EQ(gContasSelecionadas.UpperBound(1), 2);
+    EXPECT_EQ(gContasSelecionadas.Value(1, 0).inteiro(), 7);
+    EXPECT_EQ(gContasSelecionadas.Value(2, 0).inteiro(), 12);
     gExibePesquisa = anterior;
 }
 

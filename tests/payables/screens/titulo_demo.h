@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include "payables/screens/pg_cred.h"
@@ -20,8 +20,8 @@ inline void DigitaTituloDemo(PG_CRED& tela, const char* valor)
     auto anterior = gExibePesquisa;
     gExibePesquisa = [](FRM_PESQUISA& f) {
         ASSERT_TRUE(f.Pesquisa());
-        auto* grade = f.findChild<QTableWidget*>("GRD_RESULTADO");
-        ASSERT_EQ(grade->rowCount(), 1);
+        auto* grade = f.findChild<QTableView*>("GRD_RESULTADO");
+        ASSERT_EQ(grade->model()->rowCount(), 1);
         grade->selectRow(0);
         f.Confirma();
     };
