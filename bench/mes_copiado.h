@@ -61,6 +61,11 @@ struct TabelaCopiada {
     const char* nome;
     std::vector<const char*> chaves;
     const char* data; // the column that places a row in the period; null: the sale's date (PDV_VD)
+    // The rows a copy is made of, where not the branch's own rows of codes below the first copy's (a
+    // table without a branch, or whose first key is a number): a condition on the table as T.
+    const char* proprias = nullptr;
+    // Text keys each copy makes its own: the copy's number added after them.
+    std::vector<const char*> textos = {};
 };
 
 inline void abreBanco(const fs::path& raiz)
@@ -131,6 +136,8 @@ inline double multiplicaMovimento(const std::vector<TabelaCopiada>& tabelas, lon
             for (const char* k : t.chaves)
                 chave = chave || c == k;
             const long passo = c.rfind("NR_", 0) == 0 ? kDeslocamentoNumero : kDeslocamentoCodigo;
+            for (const char* x : t.textos)
+                if (c == x) return "T." + c + " " + gOperadorConcat + " '/' " + gOperadorConcat + " CAST(C.K AS VARCHAR(10))";
             return chave ? "(T." + c + " + C.K * " + std::to_string(passo) + ")" : "T." + c;
         };
         std::string colunas, valores;
@@ -150,9 +157,10 @@ inline double multiplicaMovimento(const std::vector<TabelaCopiada>& tabelas, lon
         // not copy the earlier ones)
         const std::string filial = " WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1";
         const std::string proprias =
-            filial + " AND T." + t.chaves.front() + " < " + std::to_string(kDeslocamentoCodigo);
+            t.proprias ? std::string(" WHERE ") + t.proprias
+                       : filial + " AND T." + t.chaves.front() + " < " + std::to_string(kDeslocamentoCodigo);
         const std::string contagem = std::string("SELECT COUNT(*) AS N FROM ") + t.nome + " T";
-        if (primeira == 1 && // before any copy: every row of the branch is the month's own
+        if (primeira == 1 && !t.proprias && // before any copy: every row of the branch is the month's own
             gConexao.consulta(contagem + filial)["N"].inteiro() !=
                 gConexao.consulta(contagem + proprias)["N"].inteiro())
             throw std::runtime_error(std::string("a row of ") + t.nome +

@@ -81,13 +81,16 @@ bool GravaCodigoBarras(int cdFilial, long cdPgCred, const std::string& codigoBar
     const std::string digitos = DigitosCodigoBarras(codigoBarras);
     if (digitos.empty()) return true;
 
-    db::Recordset outro =
-        SelecionaFinanceiro(kCodigosBarrasTitulos,
-                            "PG_CRED.NR_DP, PG_CRED.CD_FILIAL, PG_CRED.PARC, PG_CRED.ANO, PG_CRED.CD_PG_CRED",
-                            "PG_CRED_CD_BARRAS.CD_EMP = " + EmpSql() +
-                                " AND PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = " + TextoSql(digitos) +
-                                " AND PG_CRED_CD_BARRAS.CD_FILIAL = " + filial,
-                            "PG_CRED.CD_PG_CRED");
+    // The titles of the branch that hold the slip, sought by the slip (never a walk of the titles in
+    // their order).
+    db::Recordset outro = SelecionaFinanceiro(
+        "PG_CRED", "PG_CRED.NR_DP, PG_CRED.CD_FILIAL, PG_CRED.PARC, PG_CRED.ANO, PG_CRED.CD_PG_CRED",
+        "PG_CRED.CD_EMP = " + EmpSql() + " AND PG_CRED.CD_FILIAL = " + filial +
+            " AND PG_CRED.CD_PG_CRED IN (SELECT PG_CRED_CD_BARRAS.CD_PG_CRED FROM PG_CRED_CD_BARRAS WHERE "
+            "PG_CRED_CD_BARRAS.CD_EMP = " +
+            EmpSql() + " AND PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA = " + TextoSql(digitos) +
+            " AND PG_CRED_CD_BARRAS.CD_FILIAL = " + filial + ")",
+        "PG_CRED.CD_PG_CRED");
     if (outro.aberto() && !outro.eof()) {
         throw ErroSistema(
             kErroBancoDados,

@@ -376,24 +376,25 @@ void PG_DESP_RAT::TxtAno_LostFocus()
     if (!ok) dup->setText("0");
     if (ano() == 0) return;
     // One row per title: its whole value, the history and issue date of its lowest instalment; a
-    // number found in several years shows the latest.
+    // number found in several years shows the latest. Each figure is read from the duplicate's own
+    // instalments.
+    auto daDuplicata = [](const char* t) {
+        return std::string(" WHERE ") + t + ".CD_EMP = CTR.CD_EMP AND " + t + ".CD_FILIAL = CTR.CD_FILIAL AND " +
+               t + ".NR_DP = CTR.NR_DP AND " + t + ".ANO = CTR.ANO";
+    };
     const std::string tabela =
-        "PG_CRED_DUP_NR_CTR CTR INNER JOIN (SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, SUM(VLR_DP) AS VLR_DP, "
-        "MIN(PARC) AS PARC FROM PG_CRED WHERE STS_DP <> 3 GROUP BY CD_EMP, CD_FILIAL, NR_DP, ANO) T ON "
-        "T.CD_EMP = "
-        "CTR.CD_EMP AND T.CD_FILIAL = CTR.CD_FILIAL AND T.NR_DP = CTR.NR_DP AND T.ANO = CTR.ANO INNER JOIN "
-        "PG_CRED P "
-        "ON P.CD_EMP = T.CD_EMP AND P.CD_FILIAL = T.CD_FILIAL AND P.NR_DP = T.NR_DP AND P.ANO = T.ANO AND "
-        "P.PARC = "
-        "T.PARC INNER JOIN PG_FORN ON PG_FORN.CD_EMP = P.CD_EMP AND PG_FORN.CD_FORN = P.CD_FORN INNER JOIN "
-        "V_PG_CRED_NR_PARC NP ON NP.CD_EMP = T.CD_EMP AND NP.CD_FILIAL = T.CD_FILIAL AND NP.NR_DP = T.NR_DP "
-        "AND "
-        "NP.ANO = T.ANO";
+        "PG_CRED_DUP_NR_CTR CTR INNER JOIN PG_CRED P ON P.CD_EMP = CTR.CD_EMP AND P.CD_FILIAL = CTR.CD_FILIAL AND "
+        "P.NR_DP = CTR.NR_DP AND P.ANO = CTR.ANO AND P.PARC = (SELECT MIN(M.PARC) FROM PG_CRED M" +
+        daDuplicata("M") +
+        " AND M.STS_DP <> 3) INNER JOIN PG_FORN ON PG_FORN.CD_EMP = P.CD_EMP AND PG_FORN.CD_FORN = P.CD_FORN";
     try {
         gRecordset =
             SelecionaFinanceiro(tabela,
-                                "DISTINCT CTR.NR_DP, CTR.ANO, P.CD_FORN, T.VLR_DP, P.CD_HIST, "
-                                "PG_FORN.NM_FANT, P.DT_EMIS, NP.QT_PARC",
+                                "DISTINCT CTR.NR_DP, CTR.ANO, P.CD_FORN, (SELECT SUM(S.VLR_DP) FROM PG_CRED S" +
+                                    daDuplicata("S") +
+                                    " AND S.STS_DP <> 3) AS VLR_DP, P.CD_HIST, PG_FORN.NM_FANT, P.DT_EMIS, "
+                                    "(SELECT COUNT(*) FROM PG_CRED Q" +
+                                    daDuplicata("Q") + ") AS QT_PARC",
                                 "CTR.CD_EMP = " + EmpSql() + " AND CTR.CD_FILIAL = " + Sql(filial()) +
                                     " AND CTR.NR_DP = " + Sql(numero()),
                                 "CTR.ANO DESC", true);

@@ -131,7 +131,7 @@ TEST_F(TelaPgCred, MainActionClosingAndAFailedQuery)
     // A failing title query shows its error and leaves the screen as it was.
     tela->Limpar();
     carrega(2400001, 1);
-    AbreConsulta("DROP VIEW V_PG_CRED_NR_PARC");
+    AbreConsulta("DROP VIEW V_PG_CRED_VLR_PGTO");
     ui.respostasErro.push_back(kRespostaCancelar);
     carrega(2400001, 2);
     EXPECT_EQ(ui.erros.size(), 1u);

@@ -1,0 +1,394 @@
+// Benchmark of the payables screens and engines on one title. Run by hand:
+//
+//     build/bench/ambrel-bench-pagar [TITLES]      (default 1000000)
+//
+// The database is the demo's, its branch 1's payables copied under new keys until it holds about TITLES
+// titles: each copy brings the demo's 18 titles with their duplicates, documents, apportionment lines
+// and their cost-centre split, withheld taxes and their links, slip, settlements and their bank
+// postings (title and slip numbers made the copy's own). Each phase runs in a child process of its own,
+// so each peak memory is its own:
+//   1. build the database;
+//   2. one title: ten titles shown on the title screen (the average), a title typed and saved, then
+//      shown and saved again; a title's expense apportionment loaded and saved; an open title settled
+//      and the settlement reversed;
+//   3. a file of 1,000 titles loaded into the title screen's import panel and saved (per title);
+//   4. the payables search with its filter empty: its time, the rows listed and the memory it holds
+//      per row.
+// AMBREL_BENCH_KEEP=1 keeps the database folder.
+//
+// What to compare: every one-title figure should stay about the same from 10,000 to 1,000,000 titles,
+// the import's cost per title too, and the search's memory per row well under 1 KB.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/memoria_bench.h"
+#include "bench/mes_copiado.h"
+#include "data/globais.h"
+#include "data/interface_usuario.h"
+#include "payables/engines/baixa_duplicatas.h"
+#include "payables/engines/estorno_baixa.h"
+#include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_desp_rat.h"
+#include "platform/caixa_mascara.h"
+#include "shell/controles.h"
+#include "shell/pesquisa.h"
+#include "shell/pesquisas.h"
+
+using namespace ambrel;
+using namespace ambrel::bench;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kTitulosDemo = 18;
+
+// The payables of branch 1 a copy brings. Codes move by the copy's code offset, numbers (duplicate,
+// document) by its number offset.
+const std::vector<TabelaCopiada>& tabelasDoPagar()
+{
+    static const char* kDuplicatasProprias =
+        "T.CD_EMP = 1 AND T.CD_FILIAL = 1 AND T.NR_DP IN (SELECT P.NR_DP FROM PG_CRED P WHERE P.CD_EMP = 1 AND "
+        "P.CD_FILIAL = 1 AND P.CD_PG_CRED < 10000)";
+    static const std::vector<TabelaCopiada> t = {
+        {"PG_CRED", {"CD_PG_CRED", "NR_DP"}, nullptr, nullptr, {"NR_TIT"}},
+        {"PG_CRED_DUP_NR_CTR", {"NR_DP"}, nullptr, kDuplicatasProprias},
+        {"PG_CRED_NF", {"NR_DP", "NR_NF"}, nullptr, kDuplicatasProprias},
+        {"PG_DESP_RAT", {"CD_RAT_DESP"}, nullptr},
+        {"PG_DESP_RAT_PG_CRED", {"CD_RAT_DESP", "NR_DP"}, nullptr},
+        {"PG_DESP_RAT_CTB_CENTRO_CUSTO", {"CD_RAT_DESP"}, nullptr, "T.CD_EMP = 1 AND T.CD_RAT_DESP < 10000"},
+        {"PG_CRED_IMPOSTO", {"CD_PG_CRED"}, nullptr},
+        {"PG_CRED_IMPOSTO_VINCULADO", {"CD_PG_CRED"}, nullptr},
+        {"PG_CRED_PG_CRED_IMP_RETIDO", {"CD_PG_CRED", "CD_PG_CRED_IMP"}, nullptr},
+        {"PG_CRED_CD_BARRAS", {"CD_PG_CRED"}, nullptr, nullptr, {"CD_BARRAS_BOLETA"}},
+        {"PG_CRED_CONC_DDA", {"CD_PG_CRED"}, nullptr},
+        {"PG_CRED_BLQ", {"CD_PG_CRED"}, nullptr},
+        {"PG_CRED_PREVISAO", {"CD_PG_CRED"}, nullptr},
+        {"PG_DEB", {"CD_PG_CRED"}, nullptr},
+        {"PG_DEB_BC_LANC", {"CD_PG_CRED", "CD_BC_LANC"}, nullptr},
+        {"BC_LANC", {"CD_BC_LANC"}, nullptr, "T.CD_EMP = 1 AND T.CD_BC_LANC < 10000"},
+    };
+    return t;
+}
+
+// Answers every question Yes and every error Cancel; chooses the file it is given.
+struct UIBench : InterfaceUsuario {
+    std::string arquivo;
+    std::vector<std::string> textos;
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        textos.push_back(c.texto);
+        return vbYes;
+    }
+    std::string mostraErro(const PedidoErro& p) override
+    {
+        std::fprintf(stderr, "error: %s\n", p.detalhes.c_str());
+        return kRespostaCancelar;
+    }
+    std::string mostraDialogoArquivo(const DialogoArquivo&) override { return arquivo; }
+    bool disse(const char* texto) const
+    {
+        for (const std::string& t : textos)
+            if (t == texto) return true;
+        return false;
+    }
+};
+
+double desde(Relogio::time_point t) { return std::chrono::duration<double>(Relogio::now() - t).count(); }
+
+// Opens the database in a child process, with the screens' application and the answering interface.
+struct Sessao {
+    QApplication app;
+    UIBench ui;
+    InterfaceUsuario* anterior;
+    Sessao(const fs::path& raiz, int& argc, char** argv) : app(argc, argv), anterior(DefineUI(&ui))
+    {
+        abreBanco(raiz);
+        gCodEmpresa = 1;
+    }
+    ~Sessao() { DefineUI(anterior); }
+};
+
+// Settlement rows of one payment, as the settlement screen hands them to the engine.
+db::Recordset pagamento(long titulo, const Decimal& valor)
+{
+    db::Recordset rs;
+    for (const char* n : {"Cd_Filial", "Cd_Pg_Cred"})
+        rs.acrescentaCampo(n, db::TipoCampo::Decimal);
+    rs.acrescentaCampo("Dt_Pagto", db::TipoCampo::DataHora);
+    for (const char* n : {"Vlr_Pgto", "Vlr_Juros", "Vlr_Desc", "Vlr_Imp", "Vlr_Devo", "Cd_Hist", "Cd_Doc", "Cd_Cnt",
+                          "Cd_Dp_Lanc"})
+        rs.acrescentaCampo(n, db::TipoCampo::Decimal);
+    rs.acrescentaCampo("Hist", db::TipoCampo::Texto, 150);
+    rs.abre();
+    rs.addNew();
+    rs["Cd_Filial"] = db::Valor(1LL);
+    rs["Cd_Pg_Cred"] = db::Valor(static_cast<long long>(titulo));
+    rs["Dt_Pagto"] = db::Valor(DataHora{2025, 3, 20});
+    rs["Vlr_Pgto"] = db::Valor(valor);
+    for (const char* n : {"Vlr_Juros", "Vlr_Desc", "Vlr_Imp", "Vlr_Devo"})
+        rs[n] = db::Valor(Decimal(0));
+    rs["Cd_Hist"] = db::Valor(1LL);
+    rs["Cd_Doc"] = db::Valor(1LL);
+    rs["Cd_Cnt"] = db::Valor(2LL);
+    rs["Hist"] = db::Valor(std::string("PGTO"));
+    rs.update();
+    return rs;
+}
+
+db::Recordset semCheque()
+{
+    db::Recordset rs;
+    for (const char* n : {"Cd_Filial", "Nr_Chq", "Ano_Chq", "Cd_Cnt", "Vlr_Chq"})
+        rs.acrescentaCampo(n, db::TipoCampo::Decimal);
+    rs.acrescentaCampo("Serie_Chq", db::TipoCampo::Texto, 15);
+    for (const char* n : {"Dt_Pagto", "Dt_Vencto_Chq", "DT_COMP_CHQ"})
+        rs.acrescentaCampo(n, db::TipoCampo::DataHora);
+    rs.abre();
+    return rs;
+}
+
+// The one-title operations, each on a title of a copy in the middle of the database.
+bool umTitulo(const fs::path& raiz, const fs::path& figuras, long copias, int& argc, char** argv)
+{
+    Sessao s(raiz, argc, argv);
+    std::map<std::string, double> f;
+    const long meio = copias / 2;
+    {
+        PG_CRED tela;
+        tela.Form_Load();
+        // ten titles of copies across the database: instalments of an apportioned duplicate, the title
+        // with withheld taxes, the one with a slip, the one with lines waiting for cost centres
+        const long titulos[] = {2, 3, 12, 13, 14};
+        auto t = Relogio::now();
+        for (int i = 0; i < 10; ++i) {
+            const long k = copias * i / 10;
+            const long cd = titulos[i % 5] + k * kDeslocamentoCodigo;
+            tela.BuscaPgCred(cd);
+            if (tela.mCdPgCred != cd) {
+                std::fprintf(stderr, "title %ld not shown\n", cd);
+                return false;
+            }
+        }
+        f["mostra"] = desde(t) / 10;
+
+        // a title typed and saved
+        tela.Limpar();
+        tela.Acao_momento();
+        tela.controle<QLineEdit>("TxtCd_Forn")->setText("0010");
+        tela.controle<QLineEdit>("Txt_Titulo")->setText(QString::number(::getpid()));
+        tela.controle<CaixaMascara>("MSK_DTEMISSAO")->defineText("10/03/2025");
+        tela.controle<CaixaMascara>("MSK_DTVENCTO")->defineText("10/04/2025");
+        tela.controle<QLineEdit>("TXT_CD_HIST")->setText("002");
+        tela.controle<DataCombo>("Cbo_Banc")->defineBoundText(db::Valor(341LL));
+        tela.controle<QLineEdit>("Txt_Valor")->setText("250,00");
+        tela.ValorSaiu("Txt_Valor");
+        tela.mArrayDespesas.ReDim(1, 10, 1, 6);
+        for (auto [c, v] :
+             {std::pair{1, "0402"}, {2, "DESPESAS ADMINISTRATIVAS"}, {3, "100,00"}, {4, "250,00"}, {5, "03/2025"}})
+            tela.mArrayDespesas.SetValue(1, c, v);
+        t = Relogio::now();
+        tela.Acao_momento();
+        f["grava"] = desde(t);
+        if (!s.ui.disse("Registro gravado com sucesso.")) {
+            for (const std::string& x : s.ui.textos)
+                std::fprintf(stderr, "  %s\n", x.c_str());
+            std::fprintf(stderr, "the typed title was not saved\n");
+            return false;
+        }
+        const long novo = static_cast<long>(
+            gConexao.consulta("SELECT MAX(CD_PG_CRED) AS N FROM PG_CRED WHERE CD_EMP = 1 AND CD_FILIAL = 1")["N"]
+                .inteiro());
+        tela.BuscaPgCred(novo);
+        s.ui.textos.clear();
+        t = Relogio::now();
+        tela.Acao_momento();
+        f["regrava"] = desde(t);
+        if (!s.ui.disse("Registro gravado com sucesso.")) {
+            std::fprintf(stderr, "the title was not saved again\n");
+            return false;
+        }
+    }
+    {
+        // the apportionment of a copy of the title whose lines wait for their cost centres
+        PG_DESP_RAT rateio;
+        rateio.Form_Load();
+        rateio.controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        rateio.controle<QLineEdit>("TxtDUP")->setText(QString::number(2500011 + meio * kDeslocamentoNumero));
+        rateio.controle<QLineEdit>("TxtAno")->setText("2025");
+        auto t = Relogio::now();
+        rateio.TxtAno_LostFocus();
+        f["rateio_carrega"] = desde(t);
+        rateio.Acao_momento();
+        auto* despesas = rateio.controle<GradeDados>("TDBGridDespesa");
+        despesas->editaCelula(1, 2, "75");
+        despesas->editaCelula(2, 2, "25");
+        s.ui.textos.clear();
+        t = Relogio::now();
+        rateio.Gravar();
+        f["rateio_grava"] = desde(t);
+        if (!s.ui.disse("Registro gravado com sucesso!")) {
+            std::fprintf(stderr, "the apportionment was not saved\n");
+            return false;
+        }
+    }
+    {
+        // an open instalment of a copy settled, and the settlement reversed
+        const long titulo = 3 + meio * kDeslocamentoCodigo;
+        db::Recordset b = pagamento(titulo, Decimal(300));
+        db::Recordset c = semCheque();
+        auto t = Relogio::now();
+        gConexao.iniciaTransacao();
+        bool ok = GeraBaixaDuplicatas(b, c, 1, 0, kBaixaTitulos, "", 0);
+        ok ? gConexao.confirma() : gConexao.desfaz();
+        f["baixa"] = desde(t);
+        if (!ok) {
+            std::fprintf(stderr, "the settlement was not made\n");
+            return false;
+        }
+        const long lanc = static_cast<long>(
+            gConexao
+                .consulta("SELECT MAX(CD_DP_LANC) AS N FROM PG_DEB WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_PG_CRED = " +
+                          std::to_string(titulo))["N"]
+                .inteiro());
+        t = Relogio::now();
+        gConexao.iniciaTransacao();
+        ok = ExcluiBaixa(1, titulo, lanc, 0, 1, 1, 0);
+        ok ? gConexao.confirma() : gConexao.desfaz();
+        f["estorno"] = desde(t);
+        if (!ok) {
+            std::fprintf(stderr, "the settlement was not reversed\n");
+            return false;
+        }
+    }
+    f["pico"] = double(picoKiB());
+    devolve(figuras, f);
+    return true;
+}
+
+// A file of 1,000 titles of the demo's supplier 10 for branch 1, loaded and saved on the import panel.
+bool importacao(const fs::path& raiz, const fs::path& figuras, int& argc, char** argv)
+{
+    Sessao s(raiz, argc, argv);
+    constexpr int kLinhas = 1000;
+    s.ui.arquivo = (raiz / "titulos.txt").string();
+    {
+        std::ofstream arq(s.ui.arquivo, std::ios::binary);
+        for (int i = 1; i <= kLinhas; ++i)
+            arq << "33.445.566/0001-86;" << ::getpid() << 1000 + i
+                << ";03/03/2025;03/04/2025;10,00;0;0;11.222.333/0001-81;Titulo importado\r\n";
+    }
+    std::map<std::string, double> f;
+    PG_CRED tela;
+    tela.Form_Load();
+    tela.CmdImportaTitulos_Click();
+    tela.controle<QLineEdit>("TxtImportar")->setText("10.000,00");
+    const long antes = static_cast<long>(gConexao.consulta("SELECT COUNT(*) AS N FROM PG_CRED")["N"].inteiro());
+    auto t = Relogio::now();
+    tela.cmdpegaarquivo_Click();
+    tela.btnPesquisarTitulos_Click();
+    f["carrega"] = desde(t) / kLinhas;
+    t = Relogio::now();
+    tela.CmdGravarTitulos_Click();
+    f["grava"] = desde(t) / kLinhas;
+    const long depois = static_cast<long>(gConexao.consulta("SELECT COUNT(*) AS N FROM PG_CRED")["N"].inteiro());
+    if (depois - antes != kLinhas) {
+        std::fprintf(stderr, "the import saved %ld titles of %d\n", depois - antes, kLinhas);
+        return false;
+    }
+    f["pico"] = double(picoKiB());
+    devolve(figuras, f);
+    return true;
+}
+
+// The payables search with its filter empty: the rows listed and the memory the open dialog holds.
+bool pesquisa(const fs::path& raiz, const fs::path& figuras, int& argc, char** argv)
+{
+    Sessao s(raiz, argc, argv);
+    std::map<std::string, double> f;
+    const auto exibe = gExibePesquisa;
+    bool listou = false;
+    gExibePesquisa = [&](FRM_PESQUISA& dialogo) {
+        const double antes = MemoriaMb("VmRSS");
+        const auto t = Relogio::now();
+        listou = dialogo.Pesquisa();
+        f["segundos"] = desde(t);
+        long linhas = 0;
+        for (QAbstractItemView* v : dialogo.findChildren<QAbstractItemView*>())
+            if (v->model() && v->model()->rowCount() > linhas) linhas = v->model()->rowCount();
+        f["linhas"] = double(linhas);
+        f["memoria"] = MemoriaMb("VmRSS") - antes;
+    };
+    int16_t layout = 0;
+    PesquisaContasPagar(layout, 0);
+    gExibePesquisa = exibe;
+    f["pico"] = double(picoKiB());
+    devolve(figuras, f);
+    return listou;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const long copias = std::max(1L, (alvo - kTitulosDemo) / kTitulosDemo);
+    if (copias > (2147483647L - kDeslocamentoCodigo) / kDeslocamentoCodigo) {
+        std::fprintf(stderr, "too many titles for the codes' range\n");
+        return 2;
+    }
+    const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_pagar_" + std::to_string(::getpid()));
+    fs::create_directories(raiz);
+    const fs::path figuras = raiz / "figuras.txt";
+    std::printf("titles asked for: %ld (%ld copies of the demo branch's %ld titles)\n", alvo, copias, kTitulosDemo);
+
+    auto t0 = Relogio::now();
+    bool ok = emFilho([&] {
+        abreBanco(raiz);
+        gConexao.executa("UPDATE PRC_EMP_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_CHAVE = "
+                         "'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO'");
+        multiplicaMovimento(tabelasDoPagar(), 1, copias);
+        std::printf("titles in the database: %lld\n",
+                    gConexao.consulta("SELECT COUNT(*) AS N FROM PG_CRED")["N"].inteiro());
+        return true;
+    });
+    std::printf("set-up: %.1f s\n", desde(t0));
+
+    if (ok) ok = emFilho([&] { return umTitulo(raiz, figuras, copias, argc, argv); });
+    if (ok) {
+        const auto f = recebe(figuras);
+        std::printf("a title shown: %.4f s (average of ten)\n", f.at("mostra"));
+        std::printf("a title saved: %.4f s; saved again: %.4f s\n", f.at("grava"), f.at("regrava"));
+        std::printf("an apportionment loaded: %.4f s; saved: %.4f s\n", f.at("rateio_carrega"), f.at("rateio_grava"));
+        std::printf("a settlement made: %.4f s; reversed: %.4f s\n", f.at("baixa"), f.at("estorno"));
+        std::printf("one title's peak memory: %.1f MB\n", f.at("pico") / 1024.0);
+    }
+    if (ok) ok = emFilho([&] { return importacao(raiz, figuras, argc, argv); });
+    if (ok) {
+        const auto f = recebe(figuras);
+        std::printf("import of 1,000 titles: load %.5f s, save %.5f s per title; peak memory %.1f MB\n",
+                    f.at("carrega"), f.at("grava"), f.at("pico") / 1024.0);
+    }
+    if (ok) ok = emFilho([&] { return pesquisa(raiz, figuras, argc, argv); });
+    if (ok) {
+        const auto f = recebe(figuras);
+        const double linhas = f.at("linhas");
+        std::printf("empty-filter search: %.2f s, %.0f rows, %.1f MB held (%.0f bytes a row); peak memory %.1f MB\n",
+                    f.at("segundos"), linhas, f.at("memoria"),
+                    linhas > 0 ? f.at("memoria") * 1024 * 1024 / linhas : 0.0, f.at("pico") / 1024.0);
+    }
+    std::printf("payables measured: %s\n", ok ? "yes" : "no (a phase stopped: see above)");
+    if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,427 @@
+// A title costs its own rows, whatever the company's payables history: every statement the payables
+// screens and engines send on the demo while a title is shown, typed and saved, saved again, its
+// expense lines and their cost centres apportioned, settled and reversed, and while a small file of
+// titles is imported, is planned by the embedded engine here. No step reads a table whose rows grow
+// with the titles whole, nor through the company or branch alone: each seeks the title's rows.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../engines/fixture_baixa.h"
+#include "data/banco_demo.h"
+#include "data/conexao.h"
+#include "data/globais.h"
+#include "payables/engines/estorno_baixa.h"
+#include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_desp_rat.h"
+#include "payables/screens/pg_telas_apoio.h"
+#include "platform/db/motor_sqlite.h"
+#include "shell/controles.h"
+#include "shell/pesquisa.h"
+#include "support/banco_teste.h"
+#include "support/ui_roteirizada.h"
+#include "titulo_demo.h"
+
+using namespace ambrel;
+using namespace ambrel::teste;
+
+namespace {
+
+// Whether the rows of a table grow with the titles: the payables tables and their links, the bank
+// postings and cheques; the suppliers and their kinds and taxes are master data.
+bool cresceComTitulos(const std::string& tabela)
+{
+    static const std::set<std::string> cadastros = {"PG_FORN", "PG_FORN_IMPOSTO", "PG_TP_FORN"};
+    if (cadastros.count(tabela)) return false;
+    for (const char* prefixo : {"PG_", "V_PG_", "BC_LANC", "BC_CHQ_LANC"})
+        if (tabela.rfind(prefixo, 0) == 0) return true;
+    return false;
+}
+
+// The tables a statement names, by the name or alias a plan step shows them under.
+std::map<std::string, std::string> tabelasPorNome(const std::string& sql)
+{
+    static const std::set<std::string> palavras = {
+        "WHERE", "INNER", "LEFT", "RIGHT", "JOIN", "ON", "SET", "VALUES", "SELECT", "GROUP",
+        "ORDER", "UNION", "AS", "WITH", "CROSS", "OUTER", "DEFAULT", "LIMIT", "HAVING", "NOT"};
+    std::map<std::string, std::string> r;
+    static const std::regex nome(R"((?:FROM|JOIN|UPDATE|INTO)\s+\"?([A-Za-z_0-9#]+)\"?(?:\s+(?:AS\s+)?\"?([A-Za-z_0-9]+)\"?)?)",
+                                 std::regex::icase);
+    for (auto i = std::sregex_iterator(sql.begin(), sql.end(), nome); i != std::sregex_iterator(); ++i) {
+        const std::string tabela = (*i)[1];
+        r[tabela] = tabela;
+        const std::string apelido = (*i)[2];
+        if (!apelido.empty() && !palavras.count(apelido)) r[apelido] = tabela;
+    }
+    return r;
+}
+
+// The columns of an index search ("(CD_EMP=? AND CD_FILIAL=?)"), or none.
+std::vector<std::string> chavesDaBusca(const std::string& passo)
+{
+    std::vector<std::string> r;
+    const std::size_t a = passo.rfind('('), f = passo.rfind(')');
+    if (a == std::string::npos || f == std::string::npos || f < a) return r;
+    static const std::regex coluna(R"(([A-Za-z_0-9]+)\s*(?:=|>|<|IN))");
+    const std::string dentro = passo.substr(a + 1, f - a - 1);
+    for (auto i = std::sregex_iterator(dentro.begin(), dentro.end(), coluna); i != std::sregex_iterator(); ++i)
+        r.push_back((*i)[1]);
+    return r;
+}
+
+// The steps of a statement's plan that read a growing table whole, through an index the engine builds
+// for the one statement, or through the company and branch alone.
+std::vector<std::string> leiturasDoHistorico(const std::string& sql, const std::vector<std::string>& passos)
+{
+    const std::map<std::string, std::string> tabelas = tabelasPorNome(sql);
+    std::vector<std::string> r;
+    for (const std::string& p : passos) {
+        const bool varre = p.rfind("SCAN ", 0) == 0, busca = p.rfind("SEARCH ", 0) == 0;
+        if (!varre && !busca) continue;
+        const std::string resto = p.substr(varre ? 5 : 7);
+        const std::string nome = resto.substr(0, resto.find(' '));
+        const auto t = tabelas.find(nome);
+        if (!cresceComTitulos(t == tabelas.end() ? nome : t->second)) continue;
+        if (varre || p.find("AUTOMATIC") != std::string::npos) {
+            r.push_back(p);
+            continue;
+        }
+        bool soEmpresaFilial = true;
+        for (const std::string& c : chavesDaBusca(p))
+            soEmpresaFilial = soEmpresaFilial && (c == "CD_EMP" || c == "CD_FILIAL");
+        if (soEmpresaFilial) r.push_back(p);
+    }
+    return r;
+}
+
+// Statements allowed to read the company's or branch's rows, each with its reason: a part of the text
+// that only that statement has.
+struct Excecao {
+    const char* trecho;
+    const char* motivo;
+};
+const Excecao kExcecoes[] = {
+    {"IFNULL(MAX(", "the next key: the engine reads the last entry of the key's index, one row"},
+};
+
+bool excecao(const std::string& sql)
+{
+    for (const Excecao& e : kExcecoes)
+        if (sql.find(e.trecho) != std::string::npos) return true;
+    return false;
+}
+
+// Every statement the shared connection starts, as the engine received it (translated).
+class Gravador {
+  public:
+    Gravador()
+    {
+        motor_ = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
+        EXPECT_NE(motor_, nullptr);
+        if (!motor_) return;
+        sqlite3_trace_v2(
+            motor_->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* destino, void* st, void*) {
+                if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st)))
+                    static_cast<Gravador*>(destino)->anota(sql);
+                return 0;
+            },
+            this);
+    }
+    ~Gravador()
+    {
+        if (motor_) sqlite3_trace_v2(motor_->handle(), 0, nullptr, nullptr);
+    }
+    void etapa(const std::string& nome) { etapa_ = nome; }
+    // The test's own reads, left out while it lives.
+    struct Pausa {
+        explicit Pausa(Gravador& g) : g(g), etapa(g.etapa_) { g.etapa_.clear(); }
+        ~Pausa() { g.etapa_ = etapa; }
+        Gravador& g;
+        std::string etapa;
+    };
+    // The plan of each statement read or written, checked; the number of statements planned.
+    int confere()
+    {
+        int planejadas = 0;
+        for (const auto& [sql, etapa] : enviadas_) {
+            const std::size_t i = sql.find_first_not_of(" \t\r\n(");
+            if (i == std::string::npos) continue;
+            bool dml = false;
+            for (const char* verbo : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+                dml = dml || sql.compare(i, std::string(verbo).size(), verbo) == 0;
+            if (!dml) continue;
+            std::vector<std::string> passos;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(motor_->handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) !=
+                SQLITE_OK) {
+                // a temporary table of the statement's run, dropped since
+                sqlite3_finalize(st);
+                continue;
+            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                passos.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+            ++planejadas;
+            if (excecao(sql)) continue;
+            std::string todos;
+            for (const std::string& p : passos)
+                todos += "\n  " + p;
+            SCOPED_TRACE(etapa + ": " + sql.substr(0, 900) + todos);
+            EXPECT_EQ(leiturasDoHistorico(sql, passos), std::vector<std::string>{});
+        }
+        return planejadas;
+    }
+
+  private:
+    void anota(const char* sql)
+    {
+        if (!etapa_.empty() && vistas_.insert(sql).second) enviadas_.emplace_back(sql, etapa_);
+    }
+    db::MotorSqlite* motor_ = nullptr;
+    std::string etapa_;
+    std::set<std::string> vistas_;
+    std::vector<std::pair<std::string, std::string>> enviadas_;
+};
+
+std::string leArquivo(const std::filesystem::path& caminho)
+{
+    std::ifstream f(caminho, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A number the test reads, out of the record.
+long long numero(Gravador& g, const std::string& sql)
+{
+    Gravador::Pausa p(g);
+    return AbreConsulta(sql)["N"].inteiro();
+}
+
+long long ultimoTitulo(Gravador& g)
+{
+    return numero(g, "SELECT MAX(CD_PG_CRED) AS N FROM PG_CRED WHERE CD_EMP = 1 AND CD_FILIAL = 1");
+}
+
+} // namespace
+
+TEST(PagarPlanos, EveryStatementOfOneTitleSeeksItsRows)
+{
+    BancoTeste banco(sqlDemo() + "UPDATE PRC_EMP_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_CHAVE = "
+                                 "'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO';");
+    UIRoteirizada ui;
+    gCodEmpresa = 1;
+    const auto exibe = gExibePesquisa;
+    gExibePesquisa = [](FRM_PESQUISA&) {};
+    Gravador gravador;
+    {
+        PG_CRED tela;
+        tela.Form_Load();
+
+        gravador.etapa("a title shown");
+        for (long titulo = 1; titulo <= 18; ++titulo) {
+            tela.BuscaPgCred(titulo);
+            EXPECT_EQ(tela.mCdPgCred, titulo);
+        }
+
+        gravador.etapa("a title typed and saved");
+        tela.Limpar();
+        tela.Acao_momento();
+        ASSERT_EQ(tela.mEstado, 2);
+        DigitaTituloDemo(tela, "250,00");
+        ui.respostasCaixa = {vbYes, vbYes};
+        tela.Acao_momento();
+        ASSERT_FALSE(ui.caixas.empty());
+        EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+
+        gravador.etapa("a title saved again");
+        const long long novo = ultimoTitulo(gravador);
+        tela.BuscaPgCred(static_cast<long>(novo));
+        ASSERT_EQ(tela.mEstado, 4);
+        ui.caixas.clear();
+        ui.respostasCaixa = {vbYes, vbYes};
+        tela.Acao_momento();
+        ASSERT_FALSE(ui.caixas.empty());
+        EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+
+        gravador.etapa("a title with a slip saved again");
+        tela.BuscaPgCred(13);
+        ASSERT_EQ(tela.mEstado, 4);
+        if (tela.mArrayDespesas.UpperBound(1) < 1) tela.mArrayDespesas.ReDim(1, 10, 1, 6);
+        for (auto [c, v] : {std::pair{1, "0402"}, {2, "SERVICOS"}, {3, "100,00"}, {4, "180,00"}, {5, "03/2025"}})
+            tela.mArrayDespesas.SetValue(1, c, v);
+        ui.caixas.clear();
+        ui.respostasCaixa = {vbYes, vbYes, vbYes};
+        tela.Acao_momento();
+        ASSERT_FALSE(ui.caixas.empty());
+        EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+
+        gravador.etapa("a file of titles imported");
+        QTemporaryDir pasta;
+        const std::string arquivo = pasta.path().toStdString() + "/titulos.txt";
+        std::ofstream(arquivo, std::ios::binary)
+            << leArquivo(ScriptsDemo().front().parent_path() / "titulos_importacao.txt");
+        tela.Limpar();
+        tela.CmdImportaTitulos_Click();
+        tela.controle<QLineEdit>("TxtImportar")->setText("2.670,40");
+        ui.respostasArquivo.push_back(arquivo);
+        tela.cmdpegaarquivo_Click();
+        tela.btnPesquisarTitulos_Click();
+        const long long antes = ultimoTitulo(gravador);
+        ui.respostasCaixa = {vbYes};
+        tela.CmdGravarTitulos_Click();
+        EXPECT_EQ(ultimoTitulo(gravador), antes + 2); // the third is branch 2's
+    }
+
+    gravador.etapa("a title's expense lines apportioned");
+    {
+        auto rateio = std::make_unique<PG_DESP_RAT>();
+        rateio->Form_Load();
+        rateio->controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        rateio->controle<QLineEdit>("TxtDUP")->setText("2500011");
+        rateio->controle<QLineEdit>("TxtAno")->setText("2025");
+        rateio->TxtAno_LostFocus();
+        rateio->Acao_momento();
+        ASSERT_EQ(rateio->mEstado, 2);
+        auto* despesas = rateio->controle<GradeDados>("TDBGridDespesa");
+        EXPECT_TRUE(despesas->editaCelula(1, 2, "75"));
+        EXPECT_TRUE(despesas->editaCelula(2, 2, "25"));
+        ui.caixas.clear();
+        ui.respostasCaixa = {vbYes};
+        rateio->Gravar();
+        ASSERT_GE(ui.textos().size(), 1u);
+        EXPECT_NE(std::find(ui.textos().begin(), ui.textos().end(), "Registro gravado com sucesso!"),
+                  ui.textos().end());
+
+        gravador.etapa("a line's cost centres apportioned");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) delete w;
+        auto centro = std::make_unique<PG_CENTRO_CUSTO_RAT>();
+        centro->Form_Load();
+        const long long linha = numero(
+            gravador, "SELECT R.CD_RAT_DESP AS N FROM PG_DESP_RAT R INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_EMP = "
+                      "R.CD_EMP AND L.CD_RAT_DESP = R.CD_RAT_DESP WHERE L.NR_DP = 2500011 AND R.CD_DESP_REC = 400");
+        EXPECT_TRUE(centro->InicializaVariaveis(std::to_string(linha), 0));
+        auto* lista = centro->controle<QTableWidget>("MSHFlexGridRelacaoDespesas");
+        EXPECT_GE(lista->rowCount(), 2);
+        lista->setCurrentCell(1, 3);
+        centro->SelecionaLinha();
+        auto* grade = centro->controle<GradeDados>("TDBGridCentroCusto");
+        EXPECT_TRUE(grade->editaCelula(1, 0, "10"));
+        EXPECT_TRUE(grade->editaCelula(1, 2, "100"));
+        ui.caixas.clear();
+        ui.respostasCaixa = {vbYes};
+        centro->Gravar();
+        EXPECT_EQ(numero(gravador, "SELECT COUNT(*) AS N FROM PG_DESP_RAT_CTB_CENTRO_CUSTO C INNER JOIN "
+                                   "PG_DESP_RAT_PG_CRED L ON L.CD_EMP = C.CD_EMP AND L.CD_RAT_DESP = "
+                                   "C.CD_RAT_DESP WHERE L.NR_DP = 2500011 AND C.CD_CENTRO_CTB = 10"),
+                  1);
+        centro.reset();
+        rateio.reset();
+    }
+
+    gravador.etapa("a title settled");
+    db::Recordset b = baixas({{3, "20/03/2025", Decimal(300)}});
+    db::Recordset c = cheques();
+    gConexao.iniciaTransacao();
+    const bool baixou = baixa(b, c, kBaixaTitulos);
+    baixou ? gConexao.confirma() : gConexao.desfaz();
+    ASSERT_TRUE(baixou);
+    const long long lancamento = numero(
+        gravador, "SELECT MAX(CD_DP_LANC) AS N FROM PG_DEB WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_PG_CRED = 3");
+
+    gravador.etapa("a settlement reversed");
+    gConexao.iniciaTransacao();
+    const bool estornou = ExcluiBaixa(1, 3, static_cast<long>(lancamento), 0, 1, 1, 0);
+    estornou ? gConexao.confirma() : gConexao.desfaz();
+    EXPECT_TRUE(estornou);
+    EXPECT_EQ(numero(gravador, "SELECT SLD_DP AS N FROM PG_CRED WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_PG_CRED = 3"),
+              300);
+
+    gExibePesquisa = exibe;
+    EXPECT_GT(gravador.confere(), 100);
+}
+
+// A database made before the look-up indexes gets them when opened, and every demo title shows on the
+// title screen as it did without them: its fields, labels and every tab's grid.
+TEST(PagarPlanos, AnOpenedDatabaseGetsTheLookUpIndexesAndTitlesShowAsBefore)
+{
+    BancoTeste banco(sqlDemo());
+    UIRoteirizada ui;
+    gCodEmpresa = 1;
+    const std::vector<std::string> indices = {
+        "IX_BC_LANC_CHQ_LANC_LANCAMENTO",
+        "IX_BC_LANC_CNAB_PEND_LANCAMENTO",
+        "IX_BC_LANC_PDV_VD_FECHA_MOV_TES_LANCAMENTO",
+        "IX_BC_LANC_RC_ADM_CARTAO_MOV_LANCAMENTO",
+        "IX_PG_CRED_ALT_AUDIT_TITULO",
+        "IX_PG_CRED_CD_BARRAS_BOLETA",
+        "IX_PG_CRED_HISTORICO_CPL_TITULO",
+        "IX_PG_CRED_HIST_TITULO",
+        "IX_PG_CRED_IMP_RETIDO_IMPOSTO",
+        "IX_PG_CRED_IMP_RETIDO_TITULO",
+        "IX_PG_CRED_LIB_PGTO_PG_CRED_TITULO",
+        "IX_PG_CRED_NR_TIT",
+        "IX_PG_DEB_BC_LANC_LANCAMENTO",
+        "IX_PG_DEB_IMPOSTO_TITULO",
+        "IX_PG_DEB_LOTE_BC_LANC_LANCAMENTO",
+        "IX_PG_DEB_PAGFOR_CONTROLE_TITULO",
+        "IX_PG_DESP_RAT_BC_LANC_LANCAMENTO",
+        "IX_PG_DESP_RAT_CTB_CENTRO_CUSTO_RATEIO",
+        "IX_PG_DESP_RAT_PG_CRED_DP",
+        "IX_PG_DESP_RAT_PG_CRED_RATEIO",
+    };
+
+    auto existentes = [&] {
+        std::vector<std::string> r;
+        for (const std::string& i : indices)
+            if (AbreConsulta("SELECT COUNT(*) AS N FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME = '" + i + "'")["N"]
+                    .inteiro() == 1)
+                r.push_back(i);
+        return r;
+    };
+    auto telas = [] {
+        std::vector<std::string> r;
+        PG_CRED tela;
+        tela.Form_Load();
+        for (long titulo = 1; titulo <= 18; ++titulo) {
+            tela.BuscaPgCred(titulo);
+            std::string t = std::to_string(titulo);
+            for (auto* e : tela.findChildren<QLineEdit*>())
+                t += "|" + e->objectName().toStdString() + "=" + e->text().toStdString();
+            for (auto* l : tela.findChildren<QLabel*>())
+                t += "|" + l->text().toStdString();
+            for (auto* g : tela.findChildren<QTableWidget*>())
+                for (int l = 0; l < g->rowCount(); ++l)
+                    for (int c = 0; c < g->columnCount(); ++c)
+                        t += "|" + (g->item(l, c) ? g->item(l, c)->text().toStdString() : std::string());
+            r.push_back(t);
+        }
+        return r;
+    };
+    ASSERT_EQ(existentes(), indices); // the schema makes them
+    const std::vector<std::string> comIndices = telas();
+    for (const std::string& i : indices)
+        gConexao.executa("DROP INDEX " + i);
+    ASSERT_EQ(existentes(), std::vector<std::string>{});
+    EXPECT_EQ(telas(), comIndices);
+    gConexao.fecha();
+    ASSERT_TRUE(AbreConexao(gConexao));
+    EXPECT_EQ(existentes(), indices);
+    EXPECT_EQ(telas(), comIndices);
+}
