@@ -546,6 +546,7 @@ void PG_CRED::Limpar()
     mCdPgCred = 0;
     mFilialCarregada = mAnoCarregado = mNrDpCarregado = mParcCarregada = mCdPgCredCarregado = 0;
     mLinhaCarregada.clear();
+    marcasImpostos_.clear();
     controle<QLabel>("StatusBar1_1")->setText(u(hoje.textoBr()));
     controle<QLabel>("StatusBar1_2")->clear();
     controle<QLabel>("StatusBar1_3")->clear();

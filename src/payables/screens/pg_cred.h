@@ -270,6 +270,20 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void ligaImpostos();
     // The tax grid's own event filter, removed before the controls are destroyed.
     QObject* eventosImpostos_ = nullptr;
+    // What the tax grid knows of a row beyond its cells, by tax code: the tax came from the tax list
+    // (its own rate is the user's, so a rate typed in "% cobrado" may become it), and the withheld value
+    // the user typed, which the recalculation keeps while the row still shows it. Forgotten whenever
+    // the rows are replaced (Limpar, a stored title's or a supplier's taxes, the list's replacement).
+    struct MarcaImposto {
+        bool daLista = false;
+        std::string valorDigitado;
+    };
+    std::map<long, MarcaImposto> marcasImpostos_;
+    // A flat-rate tax's withheld value the program computed (0, or the row's base x rate to two
+    // decimals, and not typed by the user): the recalculation takes it from the new base.
+    bool valorRetidoCalculado(int linha) const;
+    // A title not yet saved: no stored title is shown, so its withheld taxes are the grid's.
+    bool tituloNaoGravado() const { return mCdPgCredCarregado == 0; }
     void montaPainelDupImpostos();
     void cancelaDupImpostoMenu();
     bool gravandoDupImpostos_ = false;

@@ -300,6 +300,7 @@ void PG_CRED::CarregaImpostos()
 {
     auto* grade = controle<GradeDados>("DBG_IMPOSTO");
     esvazia(mArrayImpostos);
+    marcasImpostos_.clear();
     grade->modelo()->recarrega();
     db::Recordset rs = AbreConsulta(
         "SELECT GLB_IMPOSTOS.CD_CTR, GLB_IMPOSTOS.DS_IMP, PG_CRED_IMPOSTO.VLR_BASE, "
@@ -613,14 +614,16 @@ void PG_CRED::CalculaImpostos()
             mArrayImpostos.SetValue(r, 5, padrao(valor));
         };
         if (!faixas.aberto() || faixas.eof()) {
-            // A flat-rate tax: a value typed by the user stays.
+            // A flat-rate tax: a value the program computed follows the base, one typed by the user
+            // stays; the rate stays either way.
+            const bool calculado = valorRetidoCalculado(r);
             mArrayImpostos.SetValue(r, 3, padrao(base));
-            auto valor = LeValorExibido(celula(mArrayImpostos, r, 5));
-            if (valor && valor->zero())
+            if (calculado)
                 mArrayImpostos.SetValue(
                     r, 5, padrao(base * ValorExibidoOuZero(celula(mArrayImpostos, r, 4)) / Decimal(100)));
             continue;
         }
+        marcasImpostos_[codigo].valorDigitado.clear();
         const bool deducao = Apara(celula(mArrayImpostos, r, 6)) != "Não";
         for (; !faixas.eof(); faixas.moveNext()) {
             const Decimal ini = faixas["VLR_BC_INI"].decimalOu(0), fim = faixas["VLR_BC_FIM"].decimalOu(0);
@@ -642,10 +645,35 @@ void PG_CRED::CalculaImpostos()
     controle<GradeDados>("DBG_IMPOSTO")->modelo()->recarrega();
 }
 
+bool PG_CRED::valorRetidoCalculado(int linha) const
+{
+    const auto valor = LeValorExibido(celula(mArrayImpostos, linha, 5));
+    if (!valor) return false;
+    if (valor->zero()) return true;
+    const long codigo = numeroTexto(u(celula(mArrayImpostos, linha, 1)));
+    if (auto m = marcasImpostos_.find(codigo);
+        m != marcasImpostos_.end() && m->second.valorDigitado == Apara(celula(mArrayImpostos, linha, 5)))
+        return false;
+    const Decimal base = ValorExibidoOuZero(celula(mArrayImpostos, linha, 3)),
+                  taxa = ValorExibidoOuZero(celula(mArrayImpostos, linha, 4));
+    return *valor == (base * taxa / Decimal(100)).arredondado(2);
+}
+
 void PG_CRED::TotalizaImpostos()
 {
     controle<GradeDados>("DBG_IMPOSTO")->confirmaEdicao();
     controle<QLabel>("LBL_TOT_IMP")->setText(u(padrao(somaColuna(mArrayImpostos, 5))));
+    // A removed tax's marks go with it: added again, it starts afresh.
+    for (auto m = marcasImpostos_.begin(); m != marcasImpostos_.end();) {
+        bool naGrade = false;
+        for (int r = mArrayImpostos.LowerBound(1); r <= mArrayImpostos.UpperBound(1) && !naGrade; ++r)
+            naGrade = !Apara(celula(mArrayImpostos, r, 1)).empty() &&
+                      numeroTexto(u(celula(mArrayImpostos, r, 1))) == m->first;
+        m = naGrade ? std::next(m) : marcasImpostos_.erase(m);
+    }
+    // A title not yet saved withholds what its grid shows: its tax and net value follow the grid, so
+    // that the slip is compared with the net the save writes.
+    if (tituloNaoGravado() && (mEstado == kModoInclusao || mEstado == kModoAlteracao)) CalculaValorLiquido();
 }
 
 std::string PG_CRED::PegaNumeroPrimeiraNotaFiscal() const

@@ -334,6 +334,7 @@ void PG_CRED::TxtCd_Forn_LostFocus()
             const int n = std::max(mArrayImpostos.UpperBound(1), 0);
             mArrayImpostos.Clear();
             mArrayImpostos.ReDim(1, n, 1, 7);
+            marcasImpostos_.clear();
             grade->modelo()->recarrega();
         }
         gRecordset = SelecionaFinanceiro(
@@ -543,7 +544,10 @@ void PG_CRED::ValorSaiu(const char* campo)
 
 void PG_CRED::CalculaValorLiquido()
 {
-    const Decimal retido = Decimal::deDouble(buscaIRRF());
+    // A title not yet saved has no stored taxes: it withholds what its tax grid totals.
+    const Decimal retido = tituloNaoGravado() ? valorTela(controle<QLabel>("LBL_TOT_IMP")->text())
+                                              : Decimal::deDouble(buscaIRRF());
+    if (tituloNaoGravado()) controle<QLineEdit>("TxtImposto")->setText(u(padrao(retido)));
     auto valor = [this](const char* n) { return valorTela(controle<QLineEdit>(n)->text()); };
     QLineEdit* liquido = controle<QLineEdit>("Txt_Vl_Liq");
     if (ehNumero(controle<QLineEdit>("Txt_Valor")->text()))

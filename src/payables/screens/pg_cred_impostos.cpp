@@ -1,6 +1,7 @@
 // The withheld-tax grid of the payable-title screen: its cell rules (base, rate and withheld value
-// kept consistent and the base never above the documents total), its keys, totals and search, the
-// taxes added from the search, and the search button of the tax the title pays.
+// kept consistent and the base never above the documents total), its keys (Delete removes a row),
+// totals and search, the taxes added from the search, and the search button of the tax the title
+// pays.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,7 +42,9 @@ enum ColunaImposto : int {
 };
 
 // The grid's events that its data hooks do not carry: leaving it totals the taxes, Enter on a row
-// without a tax moves on to the expense grid; and the digits-only keys of the tax-link code.
+// without a tax moves on to the expense grid, Delete (or Ctrl+Delete) on a row outside an editor
+// removes it in the entry modes and does nothing in the others; and the digits-only keys of the
+// tax-link code.
 class EventosImpostos : public QObject {
   public:
     explicit EventosImpostos(PG_CRED& tela) : QObject(&tela), tela_(tela) {}
@@ -58,6 +61,12 @@ class EventosImpostos : public QObject {
         }
         if (evento->type() != QEvent::KeyPress) return false;
         auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (alvo == grade && !grade->editando() && tecla->key() == Qt::Key_Delete) {
+            if ((tela_.mEstado == kModoInclusao || tela_.mEstado == kModoAlteracao) &&
+                grade->currentIndex().isValid())
+                grade->excluiLinha(grade->linhaAtual());
+            return true;
+        }
         if (alvo == grade && !grade->editando() &&
             (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
             if (grade->currentIndex().column() > 0 &&
@@ -85,7 +94,7 @@ class EventosImpostos : public QObject {
 void PG_CRED::ligaImpostos()
 {
     auto* grade = controle<GradeDados>("DBG_IMPOSTO");
-    grade->setToolTip(u("Impostos a serem descontados no pagto da duplicata"));
+    grade->setToolTip(u("Impostos a serem descontados no pagto da duplicata (Delete exclui a linha)"));
     grade->pontoVirgula = true;
     grade->BeforeColUpdate = [this](EdicaoCelula& e) { DBG_IMPOSTO_BeforeColUpdate(e); };
     grade->AfterDelete = grade->AfterInsert = grade->AfterUpdate = [this] { TotalizaImpostos(); };
@@ -95,9 +104,10 @@ void PG_CRED::ligaImpostos()
     grade->ButtonClick = [this](int) { DBG_IMPOSTO_ButtonClick(); };
     grade->defineColunasBotao({kCodigo - 1});
     // A row's tax is chosen from the tax list (the button of its code cell), never typed: a code
-    // typed over a row would keep the former tax's name, rate and deduction. Its own rate is the
-    // catalogue's, which the recalculation applies.
-    grade->defineColunasSomenteLeitura({kCodigo - 1, kNomeImposto - 1, kOriginal - 1});
+    // typed over a row would keep the former tax's name, rate and deduction. The deduction is the
+    // catalogue's flag, which the title does not store: typed, it would last for this screen only.
+    // A rate of the user's own goes in "Imposto original" or "% cobrado".
+    grade->defineColunasSomenteLeitura({kCodigo - 1, kNomeImposto - 1, kDeducao - 1});
     auto* eventos = new EventosImpostos(*this);
     eventosImpostos_ = eventos;
     grade->installEventFilter(eventos);
@@ -115,7 +125,8 @@ void PG_CRED::DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e)
         return;
     }
     const int r = e.linha;
-    const bool numerica = e.coluna + 1 == kBase || e.coluna + 1 == kTaxa || e.coluna + 1 == kValor;
+    const bool numerica = e.coluna + 1 == kBase || e.coluna + 1 == kTaxa || e.coluna + 1 == kValor ||
+                          e.coluna + 1 == kOriginal;
     // An empty cell reads 0; a text that is no number is refused, never read as 0.
     if (numerica && !e.valor.trimmed().isEmpty() &&
         !ValorDigitadoCelula(*controle<GradeDados>("DBG_IMPOSTO"), e))
@@ -126,6 +137,9 @@ void PG_CRED::DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e)
                                                          : celula(mArrayImpostos, r, coluna));
     };
     auto escreve = [&](int coluna, const Decimal& v) { mArrayImpostos.SetValue(r, coluna, padrao(v)); };
+    auto marca = [&]() -> MarcaImposto& {
+        return marcasImpostos_[numeroTexto(u(celula(mArrayImpostos, r, kCodigo)))];
+    };
     // A negative base, rate or value would withhold less than nothing and hide the other taxes'
     // payables behind a total of 0.
     if (numerica && numero(e.coluna + 1).negativo()) {
@@ -144,15 +158,29 @@ void PG_CRED::DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e)
             return;
         }
         escreve(kValor, base * numero(kTaxa) / Decimal(100));
+        marca().valorDigitado.clear();
         break;
     }
-    case kTaxa:
-        e.valor = u(padrao(numero(kTaxa)));
-        escreve(kValor, numero(kBase) * numero(kTaxa) / Decimal(100));
+    case kTaxa: {
+        const Decimal taxa = numero(kTaxa);
+        e.valor = u(padrao(taxa));
+        escreve(kValor, numero(kBase) * taxa / Decimal(100));
+        marca().valorDigitado.clear();
+        // A tax from the list has no own rate but the user's: while it has none (or still the rate
+        // the row showed), the rate typed becomes it, so that the recalculation keeps it.
+        const Decimal original = ValorExibidoOuZero(celula(mArrayImpostos, r, kOriginal));
+        if (marca().daLista &&
+            (original.zero() || original == ValorExibidoOuZero(celula(mArrayImpostos, r, kTaxa))))
+            escreve(kOriginal, taxa);
+        break;
+    }
+    case kOriginal:
+        e.valor = u(padrao(numero(kOriginal)));
         break;
     case kValor: {
         const Decimal valor = numero(kValor), base = numero(kBase);
         e.valor = u(padrao(valor));
+        marca().valorDigitado = valor.zero() ? std::string() : padrao(valor);
         if (valor.zero()) {
             escreve(kTaxa, Decimal(0));
             escreve(kBase, Decimal(0));
@@ -211,6 +239,7 @@ void PG_CRED::SelecionaImpostos()
             const int linhas = mArrayImpostos.UpperBound(1);
             mArrayImpostos.Clear();
             mArrayImpostos.ReDim(1, linhas, 1, kOriginal);
+            marcasImpostos_.clear();
             grade->modelo()->recarrega();
         } else {
             primeira = mArrayImpostos.UpperBound(1) + 1;
@@ -260,6 +289,7 @@ void PG_CRED::SelecionaImpostos()
         mArrayImpostos.SetValue(r, kValor, "0,00");
         mArrayImpostos.SetValue(r, kDeducao, rs["FLAG_DEDUCAO"].textoOu(""));
         mArrayImpostos.SetValue(r, kOriginal, "0,00");
+        marcasImpostos_[static_cast<long>(valorCodigo)] = MarcaImposto{true, {}};
     }
     grade->modelo()->recarrega();
     if (!repetidos.empty())

@@ -2,8 +2,11 @@
 // with a blocked third instalment, and a forecast), the branch's bank and a supplier.
 #pragma once
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <memory>
 
@@ -33,6 +36,26 @@ INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, N
 INSERT INTO PG_CRED_BLQ (CD_EMP, CD_FILIAL, CD_PG_CRED, DT_CAD) VALUES (1, 1, 3, '2024-03-02');
 INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 1, 1);
 )SQL";
+
+// Typed key by key into the editor of a cell of a data grid on its tab (its window shown and active)
+// and committed with Enter; rows from 1, grid columns from 0.
+inline void DigitaCelula(GradeDados* g, int linha, int coluna, const char* texto)
+{
+    if (auto* abas = qobject_cast<QTabWidget*>(g->parentWidget()->parentWidget()->parentWidget()))
+        abas->setCurrentWidget(g->parentWidget());
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(linha - 1, coluna));
+    g->scrollTo(g->currentIndex());
+    g->edit(g->currentIndex());
+    QLineEdit* editor = nullptr;
+    for (auto* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e; // the one just opened, not a closed one yet to go
+    ASSERT_NE(editor, nullptr) << "no editor in column " << coluna;
+    editor->selectAll();
+    QTest::keyClicks(editor, texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
 
 class TelaPgCred : public BancoPagar {
   protected:

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
@@ -90,9 +91,30 @@ class ImpostosPgCred : public TelaPgCred {
         tela->Acao_momento();
     }
     QWidget* painel() { return tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS"); }
-    std::string chaveDoTitulo()
+    // The save through the tax-payables panel, its payables generated.
+    void gravaComPainel()
     {
-        return linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "NR_TIT = '900'").at(0);
+        tela->hide();
+        grava();
+        ASSERT_FALSE(painel()->isHidden());
+        tela->CMD_EFETUAR_GRAVACAO_Click();
+        ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    }
+    std::string chaveDoTitulo(const std::string& titulo = "900")
+    {
+        return linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "NR_TIT = '" + titulo + "'").at(0);
+    }
+    void mostra()
+    {
+        tela->show();
+        tela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    }
+    // Base, rate, value, deduction and own rate of a tax row.
+    V numerosImposto(int linha)
+    {
+        const V l = linhaArray(tela->mArrayImpostos, linha);
+        return V(l.begin() + 2, l.end());
     }
 };
 
@@ -278,9 +300,9 @@ TEST_F(ImpostosPgCred, TheSearchAddsTaxesAfterTheReplaceQuestion)
     gExibePesquisa = anterior;
 }
 
-// Which cells of the title's grids take typing: a tax's code, name and own rate, the documents'
-// stock-entry link and its invoice code, and everything of the tax-payables proposal but its due
-// date are the program's; typed into, they are refused and keep what they hold.
+// Which cells of the title's grids take typing: a tax's code, name and deduction (the catalogue's
+// flag), the documents' stock-entry link and its invoice code, and everything of the tax-payables
+// proposal but its due date are the program's; typed into, they are refused and keep what they hold.
 TEST_F(ImpostosPgCred, TheColumnsTheProgramFillsTakeNoTyping)
 {
     digitaTitulo();
@@ -294,7 +316,7 @@ TEST_F(ImpostosPgCred, TheColumnsTheProgramFillsTakeNoTyping)
         const char* grade;
         std::vector<int> digitaveis;
     } grades[] = {
-        {"DBG_IMPOSTO", {2, 3, 4, 5}},
+        {"DBG_IMPOSTO", {2, 3, 4, 6}},
         {"TDBGridNotasFiscais", {0, 1, 2}},
         {"TDB_GERAR_DUP_IMPOSTOS", {3}},
     };
@@ -346,17 +368,120 @@ TEST_F(ImpostosPgCred, ATaxIsChosenNotTyped)
               (V{"0001", "IRRF", "300,00", "1,50", "4,50", "Sim", "1,50"}));
     EXPECT_EQ(linhaArray(tela->mArrayImpostos, 2),
               (V{"0004", "ISS", "300,00", "2,00", "6,00", "Não", "2,00"}));
-    tela->hide();
-    grava();
-    ASSERT_FALSE(painel()->isHidden());
-    tela->CMD_EFETUAR_GRAVACAO_Click();
-    ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+    ASSERT_NO_FATAL_FAILURE(gravaComPainel());
     const std::string titulo = chaveDoTitulo();
     EXPECT_EQ(linhas("PG_CRED_IMPOSTO", "CD_IMP, VLR_IMP", "CD_IMP", "CD_PG_CRED = " + titulo),
               (V{"1|4.5", "4|6"}));
     EXPECT_EQ(linhas("PG_CRED_PG_CRED_IMP_RETIDO", "CD_IMPOSTO", "CD_IMPOSTO"), (V{"1", "4"}));
     EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "NR_TIT", "CD_PG_CRED > " + titulo),
               (V{"900 - IRRF", "900 - ISS"}));
+}
+
+// IRRF chosen from the list on a 500,00 title lies below its first bracket, where its own rate
+// applies, and the list gives it none: a rate typed in "Imposto original", or in "% cobrado" while
+// the own rate is still 0,00 (or still the rate typed before), lasts through the recalculation and is
+// saved. A supplier's row keeps the supplier's rate as its own.
+TEST_F(ImpostosPgCred, ATaxFromTheListKeepsTheRateTypedForIt)
+{
+    gExibePesquisa = [](FRM_PESQUISA&) {
+        gContasSelecionadas.ReDim(0, 1, 0, 0);
+        gContasSelecionadas.SetValue(1, 0, db::Valor(1LL));
+    };
+    GradeDados* g = grade("DBG_IMPOSTO");
+    const struct {
+        const char* titulo;
+        int coluna;
+        std::vector<const char*> digitados;
+    } casos[] = {{"900", 6, {"1,5"}}, {"901", 3, {"2"}}, {"902", 3, {"2", "1,5"}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        digitaTitulo(c.titulo);
+        tela->mArrayDespesas.SetValue(1, 4, "500,00");
+        poe("Txt_Valor", "500,00");
+        tela->ValorSaiu("Txt_Valor");
+        mostra();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 0));
+        g->botaoCelula()->click();
+        ASSERT_EQ(numerosImposto(1), (V{"500,00", "0,00", "0,00", "Sim", "0,00"}));
+        for (const char* d : c.digitados)
+            DigitaCelula(g, 1, c.coluna, d);
+        const std::string taxa = c.digitados.back() == std::string("2") ? "2,00" : "1,50",
+                          valor = taxa == "2,00" ? "10,00" : "7,50";
+        // Leaving the title value recalculates the taxes.
+        tela->ValorSaiu("Txt_Valor");
+        EXPECT_EQ(numerosImposto(1), (V{"500,00", taxa, valor, "Sim", taxa}));
+        EXPECT_EQ(rotulo("LBL_TOT_IMP").toStdString(), valor);
+        ASSERT_NO_FATAL_FAILURE(gravaComPainel());
+        const std::string retido = valor == "10,00" ? "10" : "7.5";
+        EXPECT_EQ(linhas("PG_CRED_IMPOSTO", "CD_IMP, PERC_IMP, VLR_IMP", "CD_IMP",
+                         "CD_PG_CRED = " + chaveDoTitulo(c.titulo)),
+                  (V{"1|" + std::string(taxa == "2,00" ? "2" : "1.5") + "|" + retido}));
+        EXPECT_EQ(linhas("PG_CRED", "VLR_DP", "CD_PG_CRED", "NR_TIT = '" + std::string(c.titulo) + " - IRRF'"),
+                  V{retido});
+    }
+
+    // An own rate that is no amount is refused in its cell.
+    digitaTitulo("903");
+    imposto(1, {"00001", "IRRF", "300,00", "0,00", "0,00", "Sim", "0,00"});
+    ui.caixas.clear();
+    EXPECT_FALSE(g->editaCelula(1, 6, "1,5x"));
+    ASSERT_EQ(ui.caixas.size(), 1u);
+    EXPECT_EQ(numerosImposto(1)[4], "0,00");
+
+    // The supplier's IRRF at 1,50: a rate typed over it lasts until the next recalculation only.
+    executaNativo("UPDATE PG_FORN SET STS_FORN = 0; INSERT INTO PG_FORN_IMPOSTO (CD_EMP, CD_FORN, CD_IMP, "
+                  "PERC_IMP) VALUES (1, 10, 1, 1.5)");
+    tela->TxtCd_Forn_LostFocus();
+    tela->mArrayDespesas.SetValue(1, 4, "500,00");
+    poe("Txt_Valor", "500,00");
+    tela->ValorSaiu("Txt_Valor");
+    ASSERT_EQ(numerosImposto(1), (V{"500,00", "1,50", "7,50", "Sim", "1,50"}));
+    mostra();
+    DigitaCelula(g, 1, 3, "3");
+    EXPECT_EQ(numerosImposto(1), (V{"500,00", "3,00", "15,00", "Sim", "1,50"}));
+    tela->ValorSaiu("Txt_Valor");
+    EXPECT_EQ(numerosImposto(1), (V{"500,00", "1,50", "7,50", "Sim", "1,50"}));
+}
+
+// Delete on a selected tax row (no editor open) removes it as Ctrl+Delete does: the rows below move
+// up, the total and the new title's net value follow, and the save leaves the tax out. Outside the
+// entry modes neither key removes a row.
+TEST_F(ImpostosPgCred, DeleteRemovesTheSelectedTaxRow)
+{
+    digitaTitulo();
+    taxasDoTitulo();
+    imposto(2, {"0004", "ISS", "300,00", "2,00", "6,00", "Não", "2,00"});
+    imposto(3, {"0002", "PIS", "300,00", "0,65", "1,95", "Sim", "0,65"});
+    tela->TotalizaImpostos();
+    ASSERT_EQ(rotulo("LBL_TOT_IMP"), "12,45");
+    mostra();
+    GradeDados* g = grade("DBG_IMPOSTO");
+    EXPECT_EQ(g->toolTip(), "Impostos a serem descontados no pagto da duplicata (Delete exclui a linha)");
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 2));
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(linhaArray(tela->mArrayImpostos, 1)[0], "0004");
+    EXPECT_EQ(linhaArray(tela->mArrayImpostos, 2)[0], "0002");
+    EXPECT_EQ(linhaArray(tela->mArrayImpostos, 3)[0], "");
+    EXPECT_EQ(rotulo("LBL_TOT_IMP"), "7,95");
+    EXPECT_EQ(texto("TxtImposto"), "7,95");
+    EXPECT_EQ(texto("Txt_Vl_Liq"), "292,05");
+
+    tela->mEstado = 1;
+    for (auto modificador : {Qt::NoModifier, Qt::ControlModifier})
+        QTest::keyClick(g, Qt::Key_Delete, modificador);
+    EXPECT_EQ(linhaArray(tela->mArrayImpostos, 1)[0], "0004");
+    tela->mEstado = 2;
+    g->setCurrentIndex(g->model()->index(1, 4));
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(linhaArray(tela->mArrayImpostos, 2)[0], "");
+    EXPECT_EQ(rotulo("LBL_TOT_IMP"), "6,00");
+
+    ASSERT_NO_FATAL_FAILURE(gravaComPainel());
+    const std::string titulo = chaveDoTitulo();
+    EXPECT_EQ(linhas("PG_CRED_IMPOSTO", "CD_IMP, VLR_IMP", "CD_IMP", "CD_PG_CRED = " + titulo), (V{"4|6"}));
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT", "NR_TIT", "CD_PG_CRED > " + titulo), (V{"900 - ISS"}));
 }
 
 TEST_F(ImpostosPgCred, ATypedLinkedTaxSetsTheDueDateAndTheExpenseLine)

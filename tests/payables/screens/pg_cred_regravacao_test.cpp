@@ -442,9 +442,10 @@ TEST_F(RegravacaoPgCred, ATaxBelowZeroHidesNoPayableAndTaxesStayWithinTheDocumen
     EXPECT_EQ(vivos(), (V{"10|300", "21|6"}));
     EXPECT_EQ(linhas("PG_CRED_IMPOSTO", "CD_IMP, VLR_IMP", "CD_IMP"), (V{"4|6"}));
 
-    // Lowered to 5,00, the title keeps its flat ISS of 6,00 (a value once set stays): refused.
+    // Lowered to 5,00 with its flat ISS typed as 6,00 (a value the user typed stays): refused.
     carregaChave(chaveDoTitulo());
     ASSERT_EQ(tela->mEstado, 4);
+    ASSERT_TRUE(tela->controle<GradeDados>("DBG_IMPOSTO")->editaCelula(1, 4, "6"));
     poe("Txt_Valor", "5,00");
     tela->ValorSaiu("Txt_Valor");
     tela->mArrayNotasFiscais.SetValue(1, 3, "5,00");
