@@ -174,10 +174,11 @@ void PG_CRED::Gravar()
         for (const char* g : {"DBG_IMPOSTO", "TDBGridDespesas", "TDBGridNotasFiscais"})
             controle<GradeDados>(g)->confirmaEdicao();
         controle<GradeDados>("TDBGridReplicacaoDuplicata")->confirmaEdicao();
-        TotalizaImpostos();
         // An amount still in its box, never left (the save started from the keyboard), is read as
-        // on leaving: one that reads as none stops the save before anything is asked.
+        // on leaving: one that reads as none stops the save before anything is asked or recomputed
+        // (a new title's net value is recomputed from the boxes with its taxes).
         if (!confereCaixasValor()) return;
+        TotalizaImpostos();
         if (MostraPergunta("Deseja gravar a duplicata atual?") != vbYes) return;
         // A stored title is saved where it was loaded: a branch, year or number typed over it would
         // have the save delete and overwrite another title.
