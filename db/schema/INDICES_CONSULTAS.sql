@@ -38,6 +38,16 @@ CREATE INDEX IF NOT EXISTS IX_PG_CRED_CD_BARRAS_BOLETA ON PG_CRED_CD_BARRAS (CD_
 CREATE INDEX IF NOT EXISTS IX_PG_DEB_BC_LANC_LANCAMENTO ON PG_DEB_BC_LANC (CD_EMP, CD_BC_LANC);
 CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_BC_LANC_LANCAMENTO ON PG_DESP_RAT_BC_LANC (CD_EMP, CD_BC_LANC);
 CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_CTB_CENTRO_CUSTO_RATEIO ON PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_RAT_DESP);
+-- A duplicate's control row by its number (the key leads with the year and the document kind), and
+-- the bank posting of a title's settlement, which a reversal reads by the settlement.
+CREATE INDEX IF NOT EXISTS IX_PG_CRED_DUP_NR_CTR_DP ON PG_CRED_DUP_NR_CTR (CD_EMP, CD_FILIAL, NR_DP, ANO);
+CREATE INDEX IF NOT EXISTS IX_PG_DEB_BC_LANC_TITULO ON PG_DEB_BC_LANC (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_DP_LANC);
+-- The slip's owner within a branch, a title's supplier-debit links, and the supplier-debit and cheque
+-- links of a bank posting a reversal reads.
+CREATE INDEX IF NOT EXISTS IX_PG_CRED_CD_BARRAS_FILIAL_BOLETA ON PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_BARRAS_BOLETA);
+CREATE INDEX IF NOT EXISTS IX_PG_DEB_FORN_PG_CRED_TITULO ON PG_DEB_FORN_PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED);
+CREATE INDEX IF NOT EXISTS IX_PG_DEB_FORN_BC_LANC_LANCAMENTO ON PG_DEB_FORN_BC_LANC (CD_EMP, CD_BC_LANC);
+CREATE INDEX IF NOT EXISTS IX_BC_LANC_BC_CHQ_LANC_LANCAMENTO ON BC_LANC_BC_CHQ_LANC (CD_EMP, CD_BC_LANC);
 
 -- A title's other links the title screen's tabs, its save and a settlement's reversal read by the
 -- title, and the links of a bank posting a reversal deletes by the posting.

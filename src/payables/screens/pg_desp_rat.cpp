@@ -873,7 +873,13 @@ bool PG_DESP_RAT::VerificaRateioCentroCusto()
         "SUM(ISNULL(PG_DESP_RAT_CTB_CENTRO_CUSTO.VLR_RAT_DESP, 0)) AS VLR_RAT_DESP",
         "PG_DESP_RAT_PG_CRED.CD_EMP = " + EmpSql() + " AND PG_DESP_RAT_PG_CRED.CD_FILIAL = " + Sql(filial()) +
             " AND PG_DESP_RAT_PG_CRED.NR_DP = " + Sql(numero()) + " AND PG_DESP_RAT_PG_CRED.ANO = " +
-            Sql(ano()) + " AND GLB_DESP_REC.RATEIO_CENTRO_CUSTO = 1 GROUP BY PG_DESP_RAT.CD_RAT_DESP");
+            Sql(ano()) +
+            // the duplicate's lines named once more, so the engine starts from them instead of walking
+            // the company's lines in the grouping's order
+            " AND PG_DESP_RAT.CD_RAT_DESP IN (SELECT L.CD_RAT_DESP FROM PG_DESP_RAT_PG_CRED L WHERE L.CD_EMP = " +
+            EmpSql() + " AND L.CD_FILIAL = " + Sql(filial()) + " AND L.NR_DP = " + Sql(numero()) +
+            " AND L.ANO = " + Sql(ano()) +
+            ") AND GLB_DESP_REC.RATEIO_CENTRO_CUSTO = 1 GROUP BY PG_DESP_RAT.CD_RAT_DESP");
     std::vector<long long> codigos;
     long long pendente = 0;
     for (; !rs.eof(); rs.moveNext()) {

@@ -42,10 +42,12 @@ using namespace ambrel::teste;
 namespace {
 
 // Whether the rows of a table grow with the titles: the payables tables and their links, the bank
-// postings and cheques; the suppliers and their kinds and taxes are master data.
+// postings and cheques; the suppliers and their kinds and taxes are master data, and the locked
+// posting and due dates a few dates the user keys.
 bool cresceComTitulos(const std::string& tabela)
 {
-    static const std::set<std::string> cadastros = {"PG_FORN", "PG_FORN_IMPOSTO", "PG_TP_FORN"};
+    static const std::set<std::string> cadastros = {"PG_FORN", "PG_FORN_IMPOSTO", "PG_TP_FORN",
+                                                     "BC_LANC_DT_CONC_BLQ", "PG_CRED_VENCTO_BLQ"};
     if (cadastros.count(tabela)) return false;
     for (const char* prefixo : {"PG_", "V_PG_", "BC_LANC", "BC_CHQ_LANC"})
         if (tabela.rfind(prefixo, 0) == 0) return true;
@@ -84,7 +86,7 @@ std::vector<std::string> chavesDaBusca(const std::string& passo)
 }
 
 // The steps of a statement's plan that read a growing table whole, through an index the engine builds
-// for the one statement, or through the company and branch alone.
+// for the one statement, or through the company, branch and year alone.
 std::vector<std::string> leiturasDoHistorico(const std::string& sql, const std::vector<std::string>& passos)
 {
     const std::map<std::string, std::string> tabelas = tabelasPorNome(sql);
@@ -102,7 +104,8 @@ std::vector<std::string> leiturasDoHistorico(const std::string& sql, const std::
         }
         bool soEmpresaFilial = true;
         for (const std::string& c : chavesDaBusca(p))
-            soEmpresaFilial = soEmpresaFilial && (c == "CD_EMP" || c == "CD_FILIAL");
+            // a year holds a year's titles: the company, branch and year alone read them all
+            soEmpresaFilial = soEmpresaFilial && (c == "CD_EMP" || c == "CD_FILIAL" || c == "ANO");
         if (soEmpresaFilial) r.push_back(p);
     }
     return r;
@@ -161,9 +164,13 @@ class Gravador {
         for (const auto& [sql, etapa] : enviadas_) {
             const std::size_t i = sql.find_first_not_of(" \t\r\n(");
             if (i == std::string::npos) continue;
+            // the helpers write "Select ... From" as well as "SELECT"
+            std::string inicio = sql.substr(i, 6);
+            for (char& c : inicio)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             bool dml = false;
             for (const char* verbo : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
-                dml = dml || sql.compare(i, std::string(verbo).size(), verbo) == 0;
+                dml = dml || inicio.rfind(verbo, 0) == 0;
             if (!dml) continue;
             std::vector<std::string> passos;
             sqlite3_stmt* st = nullptr;
@@ -365,12 +372,15 @@ TEST(PagarPlanos, AnOpenedDatabaseGetsTheLookUpIndexesAndTitlesShowAsBefore)
     UIRoteirizada ui;
     gCodEmpresa = 1;
     const std::vector<std::string> indices = {
+        "IX_BC_LANC_BC_CHQ_LANC_LANCAMENTO",
         "IX_BC_LANC_CHQ_LANC_LANCAMENTO",
         "IX_BC_LANC_CNAB_PEND_LANCAMENTO",
         "IX_BC_LANC_PDV_VD_FECHA_MOV_TES_LANCAMENTO",
         "IX_BC_LANC_RC_ADM_CARTAO_MOV_LANCAMENTO",
         "IX_PG_CRED_ALT_AUDIT_TITULO",
         "IX_PG_CRED_CD_BARRAS_BOLETA",
+        "IX_PG_CRED_CD_BARRAS_FILIAL_BOLETA",
+        "IX_PG_CRED_DUP_NR_CTR_DP",
         "IX_PG_CRED_HISTORICO_CPL_TITULO",
         "IX_PG_CRED_HIST_TITULO",
         "IX_PG_CRED_IMP_RETIDO_IMPOSTO",
@@ -378,6 +388,9 @@ TEST(PagarPlanos, AnOpenedDatabaseGetsTheLookUpIndexesAndTitlesShowAsBefore)
         "IX_PG_CRED_LIB_PGTO_PG_CRED_TITULO",
         "IX_PG_CRED_NR_TIT",
         "IX_PG_DEB_BC_LANC_LANCAMENTO",
+        "IX_PG_DEB_BC_LANC_TITULO",
+        "IX_PG_DEB_FORN_BC_LANC_LANCAMENTO",
+        "IX_PG_DEB_FORN_PG_CRED_TITULO",
         "IX_PG_DEB_IMPOSTO_TITULO",
         "IX_PG_DEB_LOTE_BC_LANC_LANCAMENTO",
         "IX_PG_DEB_PAGFOR_CONTROLE_TITULO",
