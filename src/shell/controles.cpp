@@ -44,18 +44,37 @@ unsigned corFundo(QTableWidget* grid, int r, int c)
     return CorDeVB(it->background().color());
 }
 
+// Changes a cell's item while it is out of the grid, then puts it back. An item changed in place
+// makes the grid look up its position, and once rows above it were removed the position it
+// remembers is stale and the look-up searches the whole table; an item put back learns its
+// position anew. A sorting grid would re-sort on the put-back, so there the item changes in place.
+template <class Altera>
+void alteraItem(QTableWidget* grid, int r, int c, Altera&& altera)
+{
+    if (grid->isSortingEnabled()) {
+        altera(itemDe(grid, r, c));
+        return;
+    }
+    QTableWidgetItem* it = grid->takeItem(r, c);
+    if (!it) it = new QTableWidgetItem;
+    altera(it);
+    grid->setItem(r, c, it);
+}
+
 void pintaLinha(QTableWidget* grid, int r, unsigned cor, bool textoPreto, bool negrito = false)
 {
+    const QBrush fundo(CorVB(cor));
     for (int c = 0; c < grid->columnCount(); ++c) {
         if (corFundo(grid, r, c) == kCorVerde) continue;
-        QTableWidgetItem* it = itemDe(grid, r, c);
-        it->setBackground(CorVB(cor));
-        if (textoPreto) it->setForeground(Qt::black);
-        if (negrito) {
-            QFont f = it->font();
-            f.setBold(true);
-            it->setFont(f);
-        }
+        alteraItem(grid, r, c, [&](QTableWidgetItem* it) {
+            it->setBackground(fundo);
+            if (textoPreto) it->setForeground(Qt::black);
+            if (negrito) {
+                QFont f = it->font();
+                f.setBold(true);
+                it->setFont(f);
+            }
+        });
     }
 }
 
@@ -522,11 +541,29 @@ bool CarregaDataCombo(DataCombo* combo, const std::string& tabela, const std::st
 void LimpaGrid(QTableWidget* grid, int& linhas)
 {
     if (linhas == 0) linhas = 2;
-    for (int r = 1; r < grid->rowCount(); ++r)
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (QTableWidgetItem* it = grid->item(r, c)) it->setText("");
+    // The rows that go are dropped whole first; only those that stay are blanked.
+    const int ficam = std::min(grid->rowCount(), linhas);
     grid->setRowCount(linhas);
+    for (int r = 1; r < ficam; ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->item(r, c)) alteraItem(grid, r, c, [](QTableWidgetItem* it) { it->setText(""); });
     grid->viewport()->update();
+}
+
+void RemoveLinhaGrid(QTableWidget* grid, int linha)
+{
+    const int n = grid->rowCount(), colunas = grid->columnCount();
+    if (linha < 0 || linha >= n) return;
+    if (grid->isSortingEnabled()) {
+        grid->removeRow(linha);
+        return;
+    }
+    for (int c = 0; c < colunas; ++c)
+        delete grid->takeItem(linha, c);
+    for (int r = linha + 1; r < n; ++r)
+        for (int c = 0; c < colunas; ++c)
+            if (QTableWidgetItem* it = grid->takeItem(r, c)) grid->setItem(r - 1, c, it);
+    grid->removeRow(n - 1);
 }
 
 void ColoreLinhasGrid(QTableWidget* grid, int linhaTotal, int primeiraLinha, bool textoPreto)

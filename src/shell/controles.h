@@ -161,6 +161,10 @@ bool CarregaDataCombo(DataCombo* combo, const std::string& tabela, const std::st
 
 // Flexible grids.
 void LimpaGrid(QTableWidget* grid, int& linhas);
+// Removes a row, the rows below moving up: their items are moved, so the grid keeps knowing where
+// each item is (after QTableWidget::removeRow every item below has a stale position, and each later
+// write to one of them searches the whole table, which makes colouring a long list quadratic).
+void RemoveLinhaGrid(QTableWidget* grid, int linha);
 void ColoreLinhasGrid(QTableWidget* grid, int linhaTotal, int primeiraLinha, bool textoPreto);
 void CopiaGridMemoria(QTableWidget* grid, bool incluiOcultas);
 double SomaColunaFlexGrid(const QTableWidget* grid, int coluna, bool somenteMarcadas,

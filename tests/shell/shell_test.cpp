@@ -484,6 +484,77 @@ TEST(GridHelpers, FillStripeCopySum)
     EXPECT_EQ(grade.model()->index(0, 0).data().toString(), "10.25");
 }
 
+// A list loaded as the screens load theirs: the blank row LimpaGrid leaves, rows appended under it, the
+// blank row removed, the rest coloured; then cleared for the next search. RemoveLinhaGrid moves the
+// items up instead of removing the row, and the grid must show what QTableWidget::removeRow gives.
+TEST(GridHelpers, PlaceholderRowRemovedColouredAndCleared)
+{
+    teste::UIRoteirizada ui;
+    auto carrega = [](QTableWidget& g, int linhas) {
+        g.setRowCount(1);
+        g.setColumnCount(3);
+        for (int c = 0; c < 3; ++c)
+            g.setItem(0, c, new QTableWidgetItem("H" + QString::number(c)));
+        int manter = 0;
+        LimpaGrid(&g, manter);
+        for (int r = 0; r < linhas; ++r) {
+            const int n = g.rowCount();
+            g.setRowCount(n + 1);
+            for (int c = 0; c < 2; ++c) // the third cell of each row left without an item
+                g.setItem(n, c, new QTableWidgetItem(QString("%1-%2").arg(r).arg(c)));
+        }
+        g.item(3, 1)->setBackground(CorVB(kCorVerde)); // a marked cell keeps its colour
+    };
+    auto estado = [](const QTableWidget& g) {
+        std::vector<std::string> v;
+        for (int r = 0; r < g.rowCount(); ++r)
+            for (int c = 0; c < g.columnCount(); ++c) {
+                const QTableWidgetItem* it = g.item(r, c);
+                v.push_back(!it ? "-"
+                                : it->text().toStdString() + "/" + std::to_string(CorDeVB(it->background().color())) +
+                                      (it->background().style() == Qt::NoBrush ? "n" : "") +
+                                      (it->font().bold() ? "b" : ""));
+            }
+        return v;
+    };
+    for (int total : {0, 1}) {
+        SCOPED_TRACE(total);
+        QTableWidget esperado, g;
+        carrega(esperado, 5);
+        carrega(g, 5);
+        esperado.removeRow(1);
+        ColoreLinhasGrid(&esperado, total, 1, true);
+        RemoveLinhaGrid(&g, 1);
+        ColoreLinhasGrid(&g, total, 1, true);
+        EXPECT_EQ(estado(g), estado(esperado));
+        ASSERT_EQ(g.rowCount(), 6);
+        EXPECT_EQ(g.item(1, 0)->text(), "0-0");
+        EXPECT_EQ(g.item(5, 1)->text(), "4-1");
+        EXPECT_EQ(CorDeVB(g.item(1, 2)->background().color()), kCorBranca);
+        EXPECT_EQ(CorDeVB(g.item(2, 0)->background().color()), kCorListra);
+        EXPECT_EQ(CorDeVB(g.item(2, 1)->background().color()), kCorVerde);
+        EXPECT_EQ(CorDeVB(g.item(5, 0)->background().color()), total ? kCorTotal : kCorBranca);
+        EXPECT_EQ(g.item(5, 0)->font().bold(), total == 1);
+        // The next search clears it: the header stays, one blank row keeps its colour.
+        int linhas = 0;
+        LimpaGrid(&g, linhas);
+        ASSERT_EQ(g.rowCount(), 2);
+        EXPECT_EQ(g.item(0, 1)->text(), "H1");
+        EXPECT_EQ(g.item(1, 0)->text(), "");
+        EXPECT_EQ(CorDeVB(g.item(1, 0)->background().color()), kCorBranca);
+    }
+    // A row from the middle, and rows outside the grid.
+    QTableWidget g;
+    carrega(g, 3);
+    RemoveLinhaGrid(&g, 3);
+    RemoveLinhaGrid(&g, 9);
+    RemoveLinhaGrid(&g, -1);
+    ASSERT_EQ(g.rowCount(), 4);
+    EXPECT_EQ(g.item(2, 0)->text(), "0-0");
+    EXPECT_EQ(g.item(3, 0)->text(), "2-0");
+    EXPECT_EQ(g.item(3, 2), nullptr);
+}
+
 TEST(TrataTecla, EnterMovesFocusAndLettersBecomeUpperCase)
 {
     struct Caso {

@@ -78,7 +78,7 @@ void acrescentaLinha(QTableWidget* g, const std::vector<std::string>& celulas)
 // A loader that added rows drops the blank row that LimpaGrid left.
 void tiraLinhaVazia(QTableWidget* g)
 {
-    if (g->rowCount() > 2) g->removeRow(1);
+    if (g->rowCount() > 2) RemoveLinhaGrid(g, 1);
 }
 
 } // namespace pgcred

@@ -234,7 +234,7 @@ void RemovePrimeiraLinhaVazia(QTableWidget* grade)
     if (grade->rowCount() <= 2) return;
     for (int c = 0; c < grade->columnCount(); ++c)
         if (!CelulaFlex(grade, 1, c).isEmpty()) return;
-    grade->removeRow(1);
+    RemoveLinhaGrid(grade, 1);
 }
 
 QString CelulaFlex(const QTableWidget* grade, int linha, int coluna)

@@ -473,7 +473,7 @@ void GLB_COMUM::CarregaGrid()
         if (mInterrompeCarga) break;
     }
     if (lidas > 0) {
-        MSHFlexGridRegistros->removeRow(1);
+        RemoveLinhaGrid(MSHFlexGridRegistros, 1);
         ColoreLinhasGrid(MSHFlexGridRegistros, 0, 1, true);
     }
     mRs = db::Recordset();
