@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -175,6 +176,27 @@ std::vector<std::string> Pagina::linhasTexto() const
     return r;
 }
 
+Pagina Paginas::operator[](size_t k) const
+{
+    const Compacta& c = paginas_.at(k);
+    Pagina p;
+    p.numero = c.numero;
+    p.itens.reserve(c.itens.size());
+    uint32_t inicio = 0;
+    for (const Registro& r : c.itens) {
+        const Forma& f = formas_[r.forma];
+        Item i = f.modelo;
+        i.caixa.translate(0, r.topo);
+        if (f.contagem && total_)
+            i.texto = FormataCampo(db::Valor(*total_), f.formato);
+        else
+            i.texto.assign(c.textos, inicio, r.fimTexto - inicio);
+        inicio = r.fimTexto;
+        p.itens.push_back(std::move(i));
+    }
+    return p;
+}
+
 Relatorio::Relatorio(Leiaute leiaute) : leiaute_(std::move(leiaute))
 {
     substituiFontes();
@@ -193,7 +215,7 @@ Controle& Relatorio::controle(const std::string& nome)
     for (Secao& s : leiaute_.secoes)
         for (Controle& c : s.controles)
             if (c.nome == nome) {
-                tocados_[nome] = true;
+                if (registraOcorrencias_) tocados_[nome] = true;
                 return c;
             }
     throw ErroSistema(db::kErroCampoInexistente, "Controle " + nome + " não existe no relatório.");
@@ -213,15 +235,20 @@ double Relatorio::rodapePagina() const
     return 0;
 }
 
+const db::Valor& Relatorio::dado(long linha, size_t coluna) const
+{
+    return *dados_[static_cast<size_t>(linha) * colunas_ + coluna];
+}
+
 void Relatorio::preencheCampos(Secao& s, long linha)
 {
-    const long n = static_cast<long>(dados_.size());
+    const long n = static_cast<long>(numLinhas_);
     auto indice = [&](const std::string& coluna) -> size_t {
         if (!linhas_) throw ErroSistema(db::kErroCampoInexistente, "Relatório sem linhas.");
-        return linhas_->indiceCampo(coluna)
-                   ? *linhas_->indiceCampo(coluna)
-                   : throw ErroSistema(db::kErroCampoInexistente,
-                                       "Campo " + coluna + " não encontrado nas linhas.");
+        const auto i = linhas_->indiceCampo(coluna);
+        if (!i)
+            throw ErroSistema(db::kErroCampoInexistente, "Campo " + coluna + " não encontrado nas linhas.");
+        return *i;
     };
     auto nivel = [&](const std::string& cabecalho) -> size_t {
         for (size_t g = 0; g < cabecalhosGrupo_.size(); ++g)
@@ -252,7 +279,7 @@ void Relatorio::preencheCampos(Secao& s, long linha)
             Decimal soma;
             for (long j = de; j <= ate; ++j) {
                 if (por >= 0 && j > de && nivelQuebra_[static_cast<size_t>(j)] > por) continue;
-                if (auto v = numeroDe(dados_[static_cast<size_t>(j)][coluna])) soma += *v;
+                if (auto v = numeroDe(dado(j, coluna))) soma += *v;
             }
             c.valor = db::Valor(soma);
             c.texto = FormataCampo(c.valor, c.formato);
@@ -260,8 +287,7 @@ void Relatorio::preencheCampos(Secao& s, long linha)
         }
         case Resumo::Nenhum:
             if (c.coluna.empty()) break;
-            c.valor =
-                linha >= 0 && linha < n ? dados_[static_cast<size_t>(linha)][indice(c.coluna)] : db::Valor();
+            c.valor = linha >= 0 && linha < n ? dado(linha, indice(c.coluna)) : db::Valor();
             c.texto = FormataCampo(c.valor, c.formato);
             break;
         }
@@ -274,6 +300,7 @@ void Relatorio::formata(Secao& s, long linha)
     tocados_.clear();
     if (s.aoFormatar) s.aoFormatar();
     controleAtual_.clear();
+    if (!registraOcorrencias_) return;
     Ocorrencia o;
     o.secao = s.nome;
     o.pagina = paginaAtual_;
@@ -296,7 +323,7 @@ void Relatorio::coloca(Secao& s, long linha)
     // the section goes to.
     if (!dePagina && s.altura > 0 &&
         y_ + s.altura > leiaute_.altura - leiaute_.margem - rodapePagina() + 1e-6 &&
-        paginas_.back().itens.size() > cabecalhoPagina_) {
+        paginas_.paginas_.back().itens.size() > cabecalhoPagina_) {
         fechaPagina();
         abrePagina();
         secaoAtual_ = s.nome;
@@ -304,37 +331,70 @@ void Relatorio::coloca(Secao& s, long linha)
     preencheCampos(s, linha);
     formata(s, linha);
     if (!s.visivel || s.altura <= 0) return;
-    Pagina& p = paginas_.back();
+    Paginas::Compacta& p = paginas_.paginas_.back();
     for (const Controle& c : s.controles) {
         if (!c.visivel || c.tipo == TipoControle::Dados) continue;
-        Item i;
-        i.tipo = c.tipo == TipoControle::Forma   ? Item::Tipo::Forma
-                 : c.tipo == TipoControle::Linha ? Item::Tipo::Linha
-                                                 : Item::Tipo::Texto;
-        i.secao = s.nome;
-        i.controle = c.nome;
-        i.caixa = c.caixa.translated(leiaute_.margem, y_);
-        i.texto = c.texto;
-        i.negrito = c.negrito;
-        i.tamanhoFonte = c.tamanhoFonte;
-        i.fonte = c.fonte;
-        i.aDireita = c.aDireita;
-        if (c.resumo == Resumo::ContagemPaginas)
-            contagens_.push_back({paginas_.size() - 1, p.itens.size(), &c});
-        p.itens.push_back(std::move(i));
+        const uint32_t f = forma(s, c);
+        p.textos += c.texto;
+        if (p.textos.size() > UINT32_MAX) throw ErroSistema(6, "Overflow: textos demais numa página.");
+        p.itens.push_back({f, static_cast<uint32_t>(p.textos.size()), y_});
     }
     y_ += s.altura;
+}
+
+namespace {
+
+Item::Tipo tipoItem(const Controle& c)
+{
+    return c.tipo == TipoControle::Forma   ? Item::Tipo::Forma
+           : c.tipo == TipoControle::Linha ? Item::Tipo::Linha
+                                           : Item::Tipo::Texto;
+}
+
+} // namespace
+
+// The row of the table of forms for a control as it is now: most controls keep one form for the whole
+// run (a rule that marks rows in bold gives them two), so each control keeps the forms it had.
+uint32_t Relatorio::forma(const Secao& s, const Controle& c)
+{
+    const QRectF caixa = c.caixa.translated(leiaute_.margem, 0);
+    const bool contagem = c.resumo == Resumo::ContagemPaginas;
+    auto igual = [&](const Paginas::Forma& f) {
+        const Item& m = f.modelo;
+        return m.tipo == tipoItem(c) && m.negrito == c.negrito && m.aDireita == c.aDireita &&
+               m.tamanhoFonte == c.tamanhoFonte && m.caixa.x() == caixa.x() && m.caixa.y() == caixa.y() &&
+               m.caixa.width() == caixa.width() && m.caixa.height() == caixa.height() && m.fonte == c.fonte &&
+               m.controle == c.nome && m.secao == s.nome && f.contagem == contagem &&
+               (!contagem || f.formato == c.formato);
+    };
+    std::vector<uint32_t>& conhecidas = formasDoControle_[&c];
+    for (uint32_t k : conhecidas)
+        if (igual(paginas_.formas_[k])) return k;
+    Paginas::Forma f;
+    f.modelo.tipo = tipoItem(c);
+    f.modelo.secao = s.nome;
+    f.modelo.controle = c.nome;
+    f.modelo.caixa = caixa;
+    f.modelo.negrito = c.negrito;
+    f.modelo.tamanhoFonte = c.tamanhoFonte;
+    f.modelo.fonte = c.fonte;
+    f.modelo.aDireita = c.aDireita;
+    f.contagem = contagem;
+    if (contagem) f.formato = c.formato;
+    paginas_.formas_.push_back(std::move(f));
+    conhecidas.push_back(static_cast<uint32_t>(paginas_.formas_.size() - 1));
+    return conhecidas.back();
 }
 
 void Relatorio::abrePagina()
 {
     if (parar_) throw Parada{};
-    paginas_.push_back(Pagina{});
-    paginas_.back().numero = ++paginaAtual_;
+    paginas_.paginas_.emplace_back();
+    paginas_.paginas_.back().numero = ++paginaAtual_;
     y_ = leiaute_.margem;
     cabecalhoPagina_ = 0;
     if (Secao* s = secaoDoTipo(TipoSecao::CabecalhoPagina)) coloca(*s, linhaAtual_);
-    cabecalhoPagina_ = paginas_.back().itens.size();
+    cabecalhoPagina_ = paginas_.paginas_.back().itens.size();
 }
 
 void Relatorio::fechaPagina()
@@ -343,15 +403,19 @@ void Relatorio::fechaPagina()
         y_ = leiaute_.altura - leiaute_.margem - s->altura;
         coloca(*s, linhaAtual_);
     }
+    Paginas::Compacta& p = paginas_.paginas_.back();
+    p.itens.shrink_to_fit();
+    p.textos.shrink_to_fit();
     if (aoTerminarPagina) aoTerminarPagina(paginas_.back());
 }
 
 bool Relatorio::Run()
 {
-    paginas_.clear();
+    paginas_ = Paginas();
+    formasDoControle_.clear();
     ocorrencias_.clear();
-    contagens_.clear();
     dados_.clear();
+    colunas_ = numLinhas_ = 0;
     nivelQuebra_.clear();
     erro_.clear();
     parar_ = parado_ = false;
@@ -385,27 +449,31 @@ bool Relatorio::Run()
                 quebras.push_back(*i);
             }
             secaoAtual_.clear();
-            const size_t colunas = linhas_->numCampos();
+            colunas_ = linhas_->numCampos();
+            if (const long total = linhas_->recordCount(); total > 0) {
+                dados_.reserve(static_cast<size_t>(total) * colunas_);
+                nivelQuebra_.reserve(static_cast<size_t>(total));
+            }
             for (linhas_->moveFirst(); !linhas_->eof(); linhas_->moveNext()) {
-                std::vector<db::Valor> linha;
-                for (size_t k = 0; k < colunas; ++k)
-                    linha.push_back(linhas_->campo(k).valor());
+                for (size_t k = 0; k < colunas_; ++k)
+                    dados_.push_back(&linhas_->campo(k).valor());
+                const long linha = static_cast<long>(numLinhas_++);
                 int nivel = niveis;
-                if (dados_.empty())
+                if (linha == 0)
                     nivel = 0;
                 else
-                    for (int g = 0; g < niveis; ++g)
-                        if (!(linha[quebras[static_cast<size_t>(g)]] ==
-                              dados_.back()[quebras[static_cast<size_t>(g)]])) {
+                    for (int g = 0; g < niveis; ++g) {
+                        const size_t q = quebras[static_cast<size_t>(g)];
+                        if (!(dado(linha, q) == dado(linha - 1, q))) {
                             nivel = g;
                             break;
                         }
+                    }
                 nivelQuebra_.push_back(nivel);
-                dados_.push_back(std::move(linha));
             }
-            if (!dados_.empty()) linhas_->moveFirst();
+            if (numLinhas_) linhas_->moveFirst();
         }
-        const long n = static_cast<long>(dados_.size());
+        const long n = static_cast<long>(numLinhas_);
         linhaAtual_ = n ? 0 : -1;
         abrePagina();
         if (Secao* s = secaoDoTipo(TipoSecao::CabecalhoRelatorio)) coloca(*s, linhaAtual_);
@@ -431,10 +499,10 @@ bool Relatorio::Run()
         erro_ = "Relatório " + leiaute_.nome + ", seção " + secaoAtual_ +
                 (controleAtual_.empty() ? "" : ", controle " + controleAtual_) + ": " + e.what();
     }
-    // The page count is known now: the fields that show it get their text.
-    for (const Contagem& c : contagens_)
-        paginas_[c.pagina].itens[c.item].texto =
-            FormataCampo(db::Valor(static_cast<long long>(paginas_.size())), c.controle->formato);
+    // The page count is known now: the fields that show it get their text when a page is read.
+    paginas_.total_ = static_cast<long long>(paginas_.size());
+    // The rows are not read after the run (the record set may go).
+    dados_ = {};
     emExecucao_ = false;
     return concluido;
 }

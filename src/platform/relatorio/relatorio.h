@@ -3,14 +3,20 @@
 // summaries, shapes and lines; a run walks the rows, breaks groups on their columns, raises each
 // section's Format callback once per occurrence (per page, per group, per row) before the section is
 // placed, and lays the visible sections out page by page. Each page keeps its text items and what it
-// laid out, so it can be painted (QPainter on a printer, a PDF writer or an image), searched, copied
-// and exported. A run can be asked to stop between two sections; the pages made so far stay.
+// laid out (compactly: see Paginas), so it can be painted (QPainter on a printer, a PDF writer or an
+// image), searched, copied and exported. A run can be asked to stop between two sections; the pages
+// made so far stay.
 #pragma once
 
 #include <QRectF>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/recordset.h"
@@ -96,6 +102,71 @@ struct Pagina {
     std::vector<std::string> linhasTexto() const;
 };
 
+// The pages of a run. A long report makes tens of thousands of them, so they are kept compactly: an
+// item is a row of the run's table of forms (section, control, kind, box within its section, font,
+// bold, alignment), the top of its section on the page and its text; a page is unpacked into a
+// Pagina when read, and the fields that show the page count get their text then, once the run
+// knows it. Reading a page costs a copy of its items: read the ones needed.
+class Paginas {
+  public:
+    size_t size() const { return paginas_.size(); }
+    bool empty() const { return paginas_.empty(); }
+    Pagina operator[](size_t k) const;
+    Pagina front() const { return (*this)[0]; }
+    Pagina back() const { return (*this)[size() - 1]; }
+
+    class const_iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = Pagina;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Pagina;
+        const_iterator() = default;
+        const_iterator(const Paginas* paginas, size_t k) : paginas_(paginas), k_(k) {}
+        Pagina operator*() const { return (*paginas_)[k_]; }
+        const_iterator& operator++()
+        {
+            ++k_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator a = *this;
+            ++k_;
+            return a;
+        }
+        bool operator==(const const_iterator& o) const { return k_ == o.k_; }
+
+      private:
+        const Paginas* paginas_ = nullptr;
+        size_t k_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+  private:
+    friend class Relatorio;
+    struct Forma {
+        Item modelo;           // the item without its text, its box at the top of the page
+        bool contagem = false; // shows the page count, in `formato`
+        std::string formato;
+    };
+    struct Registro {
+        uint32_t forma;
+        uint32_t fimTexto; // where its text ends in the page's texts (it starts where the last ended)
+        double topo;       // the top of its section on the page
+    };
+    struct Compacta {
+        int numero = 0;
+        std::vector<Registro> itens;
+        std::string textos;
+    };
+    std::vector<Forma> formas_;
+    std::vector<Compacta> paginas_;
+    std::optional<long long> total_; // the page count, once the run has ended
+};
+
 // One Format call: the section, the page and the row (from 0; -1 when none) it was raised for,
 // whether the section was printed, and the state the rule left on the controls it touched.
 struct Ocorrencia {
@@ -132,7 +203,10 @@ class Relatorio {
     bool parado() const { return parado_; }
     const std::string& erro() const { return erro_; }
 
-    const std::vector<Pagina>& paginas() const { return paginas_; }
+    const Paginas& paginas() const { return paginas_; }
+    // The record of every Format call is kept only when asked for (it costs a few hundred bytes a
+    // row): tests and diagnostics switch it on before Run.
+    void registraOcorrencias(bool registrar) { registraOcorrencias_ = registrar; }
     const std::vector<Ocorrencia>& ocorrencias() const { return ocorrencias_; }
     // Called after each finished page (the preview shows it and lets the window's events run).
     std::function<void(const Pagina&)> aoTerminarPagina;
@@ -159,21 +233,23 @@ class Relatorio {
     void formata(Secao& s, long linha);
     double rodapePagina() const;
     Secao* secaoDoTipo(TipoSecao t);
+    const db::Valor& dado(long linha, size_t coluna) const;
+    uint32_t forma(const Secao& s, const Controle& c);
 
     Leiaute leiaute_;
     db::Recordset* linhas_ = nullptr;
-    std::vector<std::vector<db::Valor>> dados_;
+    // The rows are read where the record set holds them (it is not changed while the report runs):
+    // per row, a pointer to each of its `colunas_` values, in the record set's order of rows.
+    std::vector<const db::Valor*> dados_;
+    size_t colunas_ = 0, numLinhas_ = 0;
     std::vector<Secao*> cabecalhosGrupo_; // outermost first
     std::vector<int> nivelQuebra_;        // per row: the outermost group level that starts at it
     std::vector<long> inicioGrupo_;       // per level: the first row of the current group
-    struct Contagem {
-        size_t pagina, item;
-        const Controle* controle;
-    };
-    std::vector<Contagem> contagens_; // the items that show the page count
-    size_t cabecalhoPagina_ = 0;      // the items the page header put on the current page
+    size_t cabecalhoPagina_ = 0; // the items the page header put on the current page
     long linhaAtual_ = -1;
-    std::vector<Pagina> paginas_;
+    Paginas paginas_;
+    std::unordered_map<const Controle*, std::vector<uint32_t>> formasDoControle_;
+    bool registraOcorrencias_ = false;
     std::vector<Ocorrencia> ocorrencias_;
     std::map<std::string, bool> tocados_;
     std::string secaoAtual_, controleAtual_;

@@ -466,8 +466,10 @@ void GLB_RELAPREV::Exportar()
     const std::string nome = UI().mostraDialogoArquivo(d);
     if (nome.empty()) return;
     try {
-        ExportaPaginasExcel(Arv->relatorio() ? Arv->relatorio()->paginas() : std::vector<relatorio::Pagina>{},
-                            nome);
+        if (Arv->relatorio())
+            ExportaPaginasExcel(Arv->relatorio()->paginas(), nome);
+        else
+            ExportaPaginasExcel(relatorio::Paginas(), nome);
     } catch (const std::exception& e) {
         MostraInconsistencia(std::string("Exportação não efetuada.\r\n") + e.what());
     }
@@ -484,7 +486,7 @@ double ancora(const relatorio::Item& i)
 
 // The sheet's columns: the distinct anchors of the pages' text items (empty ones too, so a column
 // does not depend on the rows), left to right; an anchor within 1 mm of a column's first joins it.
-std::vector<double> colunasDasAncoras(const std::vector<relatorio::Pagina>& paginas)
+std::vector<double> colunasDasAncoras(const relatorio::Paginas& paginas)
 {
     std::vector<double> ancoras;
     for (const relatorio::Pagina& p : paginas)
@@ -504,7 +506,7 @@ int colunaDaAncora(const std::vector<double>& colunas, double x)
 
 } // namespace
 
-void ExportaPaginasExcel(const std::vector<relatorio::Pagina>& paginas, const std::string& caminho)
+void ExportaPaginasExcel(const relatorio::Paginas& paginas, const std::string& caminho)
 {
     PlanilhaXlsx p(caminho);
     const std::vector<double> colunas = colunasDasAncoras(paginas);

@@ -104,6 +104,6 @@ class GLB_RELAPREV : public QWidget {
 // distinct horizontal anchors (a right-aligned text's right edge, any other's left edge, within
 // 1 mm), left to right; each text goes to its anchor's column, so an empty field leaves its cell
 // empty. Amounts with a decimal comma are numbers shown with their decimals; other texts stay text.
-void ExportaPaginasExcel(const std::vector<relatorio::Pagina>& paginas, const std::string& caminho);
+void ExportaPaginasExcel(const relatorio::Paginas& paginas, const std::string& caminho);
 
 } // namespace ambrel

@@ -67,6 +67,7 @@ TEST(Relatorio, GroupsTotalsPageCountAndOneFormatCallPerOccurrence)
     db::Recordset rs = linhas({{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}, {"B", 5}, {"C", 6}});
     Relatorio r(fixtura());
     r.defineLinhas(&rs);
+    r.registraOcorrencias(true);
     std::vector<std::string> chamadas;
     for (const char* s : {"PageHeader", "Grupo", "Detail", "RodapeGrupo", "PageFooter", "ReportFooter"})
         r.secao(s).aoFormatar = [&r, &rs, &chamadas, s] {
@@ -119,6 +120,53 @@ TEST(Relatorio, GroupsTotalsPageCountAndOneFormatCallPerOccurrence)
     ASSERT_TRUE(r.Run());
     EXPECT_EQ(r.paginas().size(), 2u);
     EXPECT_EQ(chamadas.size(), 17u);
+}
+
+// A page reads back each item as it was placed, whatever a rule did to its control from row to row
+// (bold, size, alignment, box, visibility, an empty text), and a second run starts from nothing.
+TEST(Relatorio, PagesReadBackEachItemAsPlaced)
+{
+    std::vector<std::pair<const char*, int>> v;
+    for (int i = 1; i <= 30; ++i)
+        v.push_back({"A", i});
+    db::Recordset rs = linhas(v);
+    Relatorio r(fixtura());
+    r.defineLinhas(&rs);
+    r.secao("Detail").aoFormatar = [&r] {
+        Controle& c = r.controle("txtV");
+        const long long n = c.valor.inteiro();
+        c.negrito = n % 2 == 0;
+        c.tamanhoFonte = n % 3 == 0 ? 10 : 8;
+        c.aDireita = n % 4 == 0;
+        c.caixa.setWidth(n % 5 == 0 ? 30 : 20);
+        if (n % 7 == 0) c.texto.clear();
+        c.visivel = n != 11;
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_TRUE(r.Run()) << r.erro();
+        EXPECT_TRUE(r.ocorrencias().empty()); // kept only when asked for
+        const size_t paginas = r.paginas().size();
+        ASSERT_GT(paginas, 3u);
+        std::vector<long long> vistos;
+        for (const Pagina& p : r.paginas()) {
+            EXPECT_EQ(p.itens.back().texto, std::to_string(paginas)); // the page count, known at the end
+            for (const Item& i : p.itens) {
+                if (i.controle != "txtV") continue;
+                const long long n = static_cast<long long>(vistos.size()) + (vistos.size() >= 10 ? 2 : 1);
+                SCOPED_TRACE(n);
+                vistos.push_back(n);
+                EXPECT_EQ(i.secao, "Detail");
+                EXPECT_EQ(i.negrito, n % 2 == 0);
+                EXPECT_EQ(i.tamanhoFonte, n % 3 == 0 ? 10.0 : 8.0);
+                EXPECT_EQ(i.aDireita, n % 4 == 0);
+                EXPECT_EQ(i.caixa, QRectF(45, i.caixa.top(), n % 5 == 0 ? 30 : 20, 4.5));
+                EXPECT_EQ(i.texto, n % 7 == 0 ? "" : std::to_string(n) + ",00");
+                EXPECT_EQ(i.fonte, "Tahoma");
+            }
+        }
+        EXPECT_EQ(vistos.size(), 29u); // row 11 hidden
+        EXPECT_EQ(vistos.back(), 30);
+    }
 }
 
 TEST(Relatorio, NoRowsGiveOnePageWithHeaderFooterAndZeroTotal)

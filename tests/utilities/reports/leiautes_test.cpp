@@ -1,6 +1,7 @@
 #include "utilities/reports/leiautes.h"
 
 #include <algorithm>
+#include <deque>
 #include <gtest/gtest.h>
 
 #include "data/consultas.h"
@@ -61,14 +62,16 @@ class Leiautes : public ::testing::Test {
             if (o.secao == secao && o.linha == linha) return o;
         throw std::runtime_error("no occurrence of " + secao);
     }
-    static std::vector<const relatorio::Item*> itens(const Relatorio& rel, const std::string& controle)
+    // The items of a control, from the pages as read (kept here while the test runs).
+    std::vector<const relatorio::Item*> itens(const Relatorio& rel, const std::string& controle)
     {
         std::vector<const relatorio::Item*> r;
-        for (const auto& p : rel.paginas())
-            for (const auto& i : p.itens)
+        for (size_t k = 0; k < rel.paginas().size(); ++k)
+            for (const auto& i : lidas_.emplace_back(rel.paginas()[k]).itens)
                 if (i.controle == controle) r.push_back(&i);
         return r;
     }
+    std::deque<relatorio::Pagina> lidas_;
 
     teste::BancoTeste banco;
     teste::PastaTemporaria pasta;
@@ -98,6 +101,7 @@ TEST_F(Leiautes, EST100PrintsPageDateAndSharesAndMarksItsWarnings)
                               linha(2, "3.1.1.02", "1.1.2.01", 8000, "CENTRO ZERADO", 1, 0)});
     EST100 rel;
     rel.defineLinhas(&rs);
+    rel.registraOcorrencias(true);
     ASSERT_TRUE(rel.Run()) << rel.erro();
 
     EXPECT_EQ(itens(rel, "LBL_PAG").at(0)->texto, "Página  1");
