@@ -305,13 +305,15 @@ TEST_F(Geracao, OneFilePerCnpjNamedAfterTheRepresentative)
 
 TEST_F(Geracao, FixedObservationLinesOfMinasGeraisAndSaoPaulo)
 {
-    // Branch 2 with an entry item under DARE (MG) and a point-of-sale item with CST 60 (SP).
+    // Branch 2 with an entry item under DARE (MG), and a point-of-sale item with CST 60 and an entry with
+    // substituted ICMS, which gets the exempt-and-other pair C195 993 (SP).
     executa("INSERT INTO GLB_CID (CD_CID, DS_CID, UF, CD_PAIS) VALUES (12, 'OUTRA', 'MG', 1058)");
     executa("UPDATE PRC_FILIAL SET CD_CID = 12, REGIME_ESPECIAL_ST = 0, FLAG_INF_ISENTOS_OUT_ST = 1 WHERE "
             "CD_FILIAL = 2");
     executa("INSERT INTO EST_NF_ENT_IT (CD_EMP, CD_FILIAL, CD_NF, CD_IT, DT_ENT, CD_PROD, VLR_ISENTO, "
             "VLR_ICMS_SUBS) VALUES (1, 2, 20, 1, '2024-03-10 14:30:00', 501, 0, 0)");
     executa("INSERT INTO EST_NF_ENT_DAR_IT (CD_EMP, CD_FILIAL, CD_NF, CD_PROD) VALUES (1, 2, 20, 501)");
+    executa("UPDATE EST_NF_ENT_IT_SPED SET VLR_ICMS_SUBS = 8 WHERE CD_EMP = 1 AND CD_FILIAL = 2 AND CD_DOC = 20");
     executa(
         "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, CD_TRIB_FC, QT_IT) "
         "VALUES (1, 2, 2, 1, '2024-03-06', 501, 1, '060', 1)");

@@ -20,10 +20,15 @@ namespace {
 // changed by its SQL, and gives the lines of the file published.
 class DemoDaFilial {
   public:
-    DemoDaFilial(const std::string& grupo, const std::string& filial)
+    // `opcoes`: the window's boxes ticked for every run ("CHK_SAT_RETIRA=1").
+    DemoDaFilial(const std::string& grupo, const std::string& filial, const std::vector<std::string>& opcoes = {})
         : args_{"--root", raiz_.caminho().string(), "--tipo",   "sped",       "--grupo", grupo,
                 "--filiais", filial,                "--inicio", "01/03/2025", "--fim",   "31/03/2025"}
     {
+        for (const std::string& opcao : opcoes) {
+            args_.push_back("--opcao");
+            args_.push_back(opcao);
+        }
         Saida s = gerar(args_);
         EXPECT_EQ(s.codigo, 0) << s.texto;
         const std::vector<std::string> escritos = publicados(pasta());
@@ -470,4 +475,204 @@ TEST(GerarDemo, AnOwnEntryWithStInTwoGroupsCarriesItsStIntoC190AndE210)
     const std::vector<std::string> e210 = linhasDe(l, "E210");
     ASSERT_FALSE(e210.empty());
     EXPECT_EQ(campo(e210.back(), 4), "9,00");
+}
+
+namespace {
+
+// Branch 3 (São Paulo, reporting its exempt and other values) in its own file instead of the export one:
+// the NFC-e writers read the sales' tax codes (041 and 040 flagged exempt) and the month's ST apuração is
+// not saved. Sale 5, its one valid NFC-e, gets a code 041 (exempt); sale 7 (060) is cancelled; sale 8 is a
+// CF-e. `semSt`: the purchase 301 without its substituted ICMS, so that no entry gets the pair either.
+std::string saoPauloSemExportacao(bool semSt)
+{
+    std::string sql =
+        "DELETE FROM PRC_FILIAL_CONFIG WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO';"
+        "INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, ISENTO, ICMS) VALUES ('000', 0, 0, 1), ('060', 0, 0, 0),"
+        " ('041', 0, 1, 0), ('040', 0, 1, 0);"
+        "UPDATE PRC_FILIAL SET COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI = 'SP10090721' WHERE CD_EMP = 1 AND CD_FILIAL = 3;"
+        "DELETE FROM CTB_APURA_ICMS_ST WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND MES_APURAC = 3;"
+        "UPDATE PDV_VD_IT SET CD_TRIB_FC = '041' WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5;";
+    if (semSt)
+        sql += "UPDATE EST_NF_ENT_IT_SPED SET VLR_BASE_SUBS = 0, VLR_ICMS_SUBS = 0, VLR_BASE_ICMS_SUBS_CAB = 0,"
+               " VLR_ICMS_SUBS_CAB = 0, VLR_NF = VLR_NF - 108 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 301;"
+               "UPDATE EST_NF_ENT_IT SET VLR_ICMS_SUBS = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_NF = 301;"
+               // (the saved apuração, without the ST's credit, carries the month's debit from the one before)
+               "UPDATE CTB_APURA_ICMS SET VLR_SLD_CREDOR_ANT = 3.60, VLR_SLD_CREDOR_TRANSPORTAR = 0"
+               " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND MES_APURAC = 3;";
+    return sql;
+}
+
+// NFC-e `numero` of branch 3 on 14/03 with one 9,20 item of code `codigo` (ST_IT `ativo`), its NFC-e row
+// and its valid key.
+std::string nfceSaoPaulo(const std::string& numero, const std::string& chave, const std::string& codigo,
+                         const std::string& ativo = "1")
+{
+    return "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, NR_ECF, CHV_NFCE, ST_IMPORT,"
+           " VLR_VD, VLR_DESC_ITENS, VLR_TOT_PROD, NR_MFE) VALUES (1, 3, " + numero + ", 3, '2025-03-14', 0, 1, " +
+           numero + ", '" + chave + "', 0, 9.20, 0, 9.20, 0);"
+           "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+           " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, QT_IT, VLR_IT, CFOP) VALUES (1, 3, " + numero +
+           ", 1, '2025-03-14', 1002, " + ativo + ", 9.20, 0, '" + codigo + "', 0, 0, 0, 1, 9.20, '5405');"
+           "INSERT INTO V_PDV_VD_CAB (CD_EMP, CD_FILIAL, CD_VD, VLR_BASE_ICMS, VLR_ICMS) VALUES (1, 3, " + numero +
+           ", 0, 0);"
+           "INSERT INTO PDV_VD_PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_VD, CD_NFCE) VALUES (1, 3, " + numero + ", 30" +
+           numero + ");"
+           "INSERT INTO PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_NFCE, CH_NFE, SERIE) VALUES (1, 3, 30" + numero + ", '" +
+           chave + "', '1');";
+}
+
+const std::string kChave11 = "35250311222333000343650010000000111000000119";
+const std::string kChave12 = "35250311222333000343650010000000121000000124";
+
+// The 0460 and the C195 codes of a file, in order.
+std::vector<std::string> codigos(const std::vector<std::string>& l, const std::string& registro)
+{
+    std::vector<std::string> r;
+    for (const std::string& x : linhasDe(l, registro))
+        r.push_back(campo(x, 2));
+    return r;
+}
+
+} // namespace
+
+// São Paulo declares its observation 993 (0460) only where a document gets the exempt-and-other pair
+// C195 993/C197: a month whose point-of-sale items of codes 41, 90 or 60 are all left out of the pair (an
+// exempt-flagged code, a cancelled or voided NFC-e, an item cancelled at the till, a CF-e) is published
+// without it; an NFC-e or an entry with the pair declares it as before.
+TEST(GerarDemo, ASaoPauloExemptObservationIsDeclaredOnlyWhereADocumentGetsThePair)
+{
+    DemoDaFilial demo("2", "3");
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        std::vector<std::string> c195; // the pair's documents' C195 codes; the 0460 declares "993" exactly then
+    } casos[] = {
+        {"041 isento e 060 cancelada", saoPauloSemExportacao(true), {}},
+        {"CF-e com 060",
+         saoPauloSemExportacao(true) +
+             "UPDATE PDV_VD_IT SET CD_TRIB_FC = '060', TX_ICMS_IT = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 8;"
+             "UPDATE V_PDV_VD_CAB SET VLR_BASE_ICMS = 0, VLR_ICMS = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 8;"
+             "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 0, VLR_SLD_CREDOR_ANT = 0"
+             " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND MES_APURAC = 3;",
+         {}},
+        {"item 060 cancelado no caixa",
+         saoPauloSemExportacao(true) +
+             "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+             " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, QT_IT, VLR_IT, CFOP) VALUES (1, 3, 5, 2, '2025-03-14',"
+             " 1001, 0, 12.90, 0, '060', 0, 0, 0, 1, 12.90, '5405');",
+         {}},
+        {"NFC-e 060 inutilizada",
+         saoPauloSemExportacao(true) + nfceSaoPaulo("12", kChave12, "060") +
+             "INSERT INTO PDV_VD_NFCE_CANCEL (CD_NFCE, CD_EMP, CD_FILIAL, TP_EMIS) VALUES (3012, 1, 3, 1);",
+         {}},
+        {"NFC-e 060", saoPauloSemExportacao(true) + nfceSaoPaulo("11", kChave11, "060"), {"993"}},
+        {"entrada com ST", saoPauloSemExportacao(false), {"993"}},
+    };
+    const std::string nome = nomeSped("AMBRELSULSUDESTE", 3);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql, nome);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(codigos(l, "C195"), c.c195);
+        EXPECT_EQ(codigos(l, "0460"), c.c195.empty() ? std::vector<std::string>{} : std::vector<std::string>{"993"});
+    }
+}
+
+// "Retira Vendas SAT do periodo" leaves out an NFC-e with a type-0 link: when it is the month's only sale
+// with the pair, the month is published without the observation; a second such NFC-e keeps both.
+TEST(GerarDemo, ASaoPauloSaleThatRetiraLeavesOutDeclaresNoObservation)
+{
+    DemoDaFilial demo("2", "3", {"CHK_SAT_RETIRA=1"});
+    const std::string retirada = saoPauloSemExportacao(true) +
+                                 "UPDATE PDV_VD_IT SET CD_TRIB_FC = '060' WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5;"
+                                 "INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO,"
+                                 " DOC_EXTEMPORANEO) VALUES (1, 3, 5, 3, '2025-03-14', 0, 0);";
+    const std::string nome = nomeSped("AMBRELSULSUDESTE", 3);
+    {
+        SCOPED_TRACE("só a NFC-e retirada");
+        const std::vector<std::string> l = demo.publica(retirada, nome);
+        ASSERT_FALSE(l.empty());
+        EXPECT_TRUE(linhasDe(l, "0460").empty());
+        EXPECT_TRUE(linhasDe(l, "C195").empty());
+    }
+    {
+        SCOPED_TRACE("outra NFC-e 060");
+        const std::vector<std::string> l = demo.publica(retirada + nfceSaoPaulo("11", kChave11, "060"), nome);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(codigos(l, "0460"), std::vector<std::string>{"993"});
+        EXPECT_EQ(codigos(l, "C195"), std::vector<std::string>{"993"});
+        std::vector<std::string> nfce;
+        for (const std::string& x : linhasDe(l, "C100"))
+            if (campo(x, 5) == "65") nfce.push_back(campo(x, 8));
+        EXPECT_EQ(nfce, (std::vector<std::string>{"7", "11"}));
+    }
+}
+
+// A sale held in the XML tables (GERA_SPED_XML 1) with a type-1 SAT link dated in the month is declared
+// once, by the XML writer, whether the link has the sale's own day or another.
+TEST(GerarDemo, AnXmlSaleWithASatLinkOfTheMonthIsDeclaredOnce)
+{
+    DemoDaFilial demo("2", "3");
+    const std::string xml = saoPauloSemExportacao(false) +
+                            "UPDATE PDV_VD_IT SET CD_TRIB_FC = '060' WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5;"
+                            "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'GERA_SPED_XML', '1');"
+                            "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
+                            " VALUES (3, 5, 3, 0, 0, 0);";
+    for (const char* dia : {"2025-03-14", "2025-03-20"}) {
+        SCOPED_TRACE(dia);
+        const std::vector<std::string> l = demo.publica(
+            xml + "INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO, DOC_EXTEMPORANEO)"
+                  " VALUES (1, 3, 5, 3, '" + dia + "', 1, 0);",
+            nomeSped("AMBRELSULSUDESTE", 3));
+        ASSERT_FALSE(l.empty());
+        std::vector<std::string> nfce;
+        for (const std::string& x : linhasDe(l, "C100"))
+            if (campo(x, 5) == "65") nfce.push_back(campo(x, 8) + " " + campo(x, 11));
+        EXPECT_EQ(nfce, (std::vector<std::string>{"5 14032025", "7 "}));
+    }
+}
+
+// NFC-e 601 of branch 1 (DF): a 20,00 medicine at 18 % and the 45,00 vaccine billed on a service receipt.
+// The plain and the SAT-linked writers' C100 leave the vaccine's share out (value, ICMS base and ICMS of
+// the sale's header), so that it equals its one C190; the vaccine is declared in B020 alone.
+TEST(GerarDemo, AServiceReceiptItemIsLeftOutOfItsNfceC100)
+{
+    DemoDaFilial demo("1", "1");
+    const std::string venda =
+        "INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, ISENTO, ICMS) VALUES ('000', 0, 0, 1);"
+        "UPDATE PDV_VD SET VLR_VD = 65, VLR_TOT_PROD = 65 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_VD = 6;"
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+        " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, QT_IT, VLR_IT) VALUES (1, 1, 6, 2, '2025-03-20', 1001, 1,"
+        " 20, 0, '000', 18, 0, 0, 1, 20);"
+        "UPDATE V_PDV_VD_CAB SET VLR_BASE_ICMS = 65, VLR_ICMS = 4.50 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_VD = 6;"
+        "INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 1, 6, 1);"
+        // the saved apuração with the medicine's debit
+        "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = 74.45, VLR_SLD_CREDOR_TRANSPORTAR = 313.79"
+        " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3;";
+    struct Caso {
+        const char* nome;
+        std::string sql;
+    } casos[] = {
+        {"simples", venda},
+        // a type-1 link of the month brings the SAT-linked writer
+        {"vinculada ao SAT", venda + "INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO,"
+                                     " DOC_EXTEMPORANEO) VALUES (1, 1, 6, 4, '2025-03-20', 1, 0);"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql);
+        ASSERT_FALSE(l.empty());
+        const auto c100 = std::find_if(l.begin(), l.end(), [](const std::string& x) {
+            return x.rfind("|C100|", 0) == 0 && campo(x, 5) == "65" && campo(x, 8) == "601";
+        });
+        ASSERT_NE(c100, l.end());
+        EXPECT_EQ(*c100, "|C100|1|0||65|00|001|601|53250311222333000181650010000006011000006019|20032025|20032025|"
+                         "20,00|0|0,00|0|20,00|9||||20,00|3,60||||||||");
+        EXPECT_EQ(*(c100 + 1), "|C190|000|5102|18|20,00|20,00|3,60|0|0|0|0||");
+        EXPECT_NE((c100 + 2)->substr(0, 6), "|C190|");
+        std::vector<std::string> b020;
+        for (const std::string& x : linhasDe(l, "B020"))
+            if (campo(x, 8) == "601") b020.push_back(campo(x, 12));
+        EXPECT_EQ(b020, std::vector<std::string>{"45,00"});
+    }
 }

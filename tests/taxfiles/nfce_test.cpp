@@ -436,6 +436,67 @@ TEST_F(NFCe, ServiceReceiptItemsLeftOutByTheSatLinkedAndXmlWriters)
     EXPECT_TRUE(doc(xml(), "602").empty());
 }
 
+// The plain and SAT-linked writers take the share of the items billed on a service receipt off the
+// sale's C100 (their net value, and the ICMS base and ICMS of an item of ICMS), as the XML writer does:
+// 601, a medicine (11,00, discount 1,00) and a vaccine (47,00, discount 2,00) on a receipt, counted by
+// the sale's totals, as a service of ISS and as an item of ICMS at 2 %; 602, the vaccine alone.
+TEST_F(NFCe, ServiceReceiptShareLeftOutOfThePlainAndSatLinkedC100)
+{
+    executa("INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, NR_ECF, CHV_NFCE,"
+            " ST_IMPORT, VLR_VD, VLR_DESC_ITENS, VLR_TOT_PROD) VALUES"
+            " (1, 7, 601, 1, '2025-03-16', 0, 1, 601, '53250311222333000181650010000006011000006014', 0, 58, 0, 55),"
+            " (1, 7, 602, 1, '2025-03-16', 0, 1, 602, '53250311222333000181650010000006021000006029', 0, 45, 0, 45)");
+    executa("INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 7, 601, 2), (1, 7, 602, 1)");
+    executa("INSERT INTO V_PDV_VD_CAB (CD_EMP, CD_FILIAL, CD_VD, VLR_BASE_ICMS, VLR_ICMS) VALUES (1, 7, 601, 0, 0)");
+    struct Caso {
+        const char* nome;
+        const char* vacina; // CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO of the vaccine
+        const char* base;   // the sale's header base and ICMS
+        const char* icms;
+    } casos[] = {{"ISS", "'040', 0, 0, 1", "10", "1.80"}, {"ICMS a 2%", "'000', 2, 0, 0", "55", "2.70"}};
+    const Linhas esperado = {
+        "|C100|1|0||65|00|001|601|53250311222333000181650010000006011000006014"
+        "|16032025|16032025|10,00|0|1,00|0|11,00|9||||10,00|1,80||||||||",
+        "|C190|000|5102|18|10,00|10,00|1,80|0|0|0|0||"};
+    for (const Caso& c : casos) {
+        executa("DELETE FROM PDV_VD_IT WHERE CD_VD IN (601, 602)");
+        executa(std::string("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT,"
+                            " VLR_DESC_TOT_RAT, CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO) VALUES"
+                            " (1, 7, 601, 1, '2025-03-16', 1001, 1, 11, 1, '000', 18, 0, 0),"
+                            " (1, 7, 601, 2, '2025-03-16', 3001, 1, 47, 2, ") +
+                c.vacina + "), (1, 7, 602, 1, '2025-03-16', 3001, 1, 45, 0, " + c.vacina + ")");
+        executa(std::string("UPDATE V_PDV_VD_CAB SET VLR_BASE_ICMS = ") + c.base + ", VLR_ICMS = " + c.icms +
+                " WHERE CD_FILIAL = 7 AND CD_VD = 601");
+        for (bool vinculada : {false, true}) {
+            o.CHK_SAT_INCLUI = vinculada;
+            const Linhas l = vinculada ? sat() : plana();
+            EXPECT_EQ(doc(l, "601"), esperado) << c.nome << " " << vinculada;
+            EXPECT_TRUE(doc(l, "602").empty()) << c.nome << " " << vinculada;
+        }
+    }
+}
+
+// With the XML writer in the file, the SAT-linked writer's linked half leaves out a sale that the XML
+// writer declares (held in its tables and sold in the period), whatever its link's day; a sale sold
+// before the period stays the link's.
+TEST_F(NFCe, SatLinkedHalfLeavesOutTheSalesTheXmlWriterDeclares)
+{
+    o.CHK_SAT_INCLUI = true;
+    valorXml(520, "10", "1.80"); // sold in February, linked on 2 March
+    valorXml(521, "10", "1.80"); // sold on 13 March, linked on 14 March
+    for (const int16_t geraXml : {0, 1}) {
+        g.mGeraSpedXml = geraXml;
+        const Linhas l = sat();
+        EXPECT_FALSE(doc(l, "520").empty()) << geraXml;
+        EXPECT_EQ(doc(l, "521").empty(), geraXml == 1) << geraXml;
+    }
+    // the XML writer declares 521 by its own day
+    const Linhas x = xml();
+    ASSERT_FALSE(doc(x, "521").empty());
+    EXPECT_EQ(campo(doc(x, "521").at(0), 10), "13032025");
+    EXPECT_TRUE(doc(x, "520").empty());
+}
+
 // "Retira Vendas SAT do periodo" leaves out the period's sales with a type-0 link in the plain and XML
 // writers as in the SAT-linked one; unticked, nothing changes.
 TEST_F(NFCe, RetiraLeavesOutSalesWithATypeZeroLinkInEveryWriter)

@@ -19,6 +19,7 @@
 #include "taxfiles/sped/blockB/bloco_b.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/nfce.h"
 #include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/blockD/bloco_d.h"
 #include "taxfiles/sped/blockE/apuracao.h"
@@ -111,6 +112,13 @@ std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, con
     return sql;
 }
 
+bool ArquivoComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    auto temLinha = [](const std::string& sql) { return !AbreConsulta(sql, true).eof(); };
+    return temLinha(Sql_Existe_Entrada_Isentos_SP(g, o, filiais)) ||
+           temLinha(Sql_Existe_Saida_Isentos_SP(g, o, filiais)) || NFCeComIsentosSaoPaulo(g, o, filiais);
+}
+
 namespace {
 
 // The fixed 0460 lines of MG (994) and SP (993) carry their codes as the C195 lines of block C write
@@ -166,7 +174,7 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
         g.mInfIsentosOutrosSt = f.eof() ? 0 : static_cast<int16_t>(f.campo(size_t{0}).inteiroOu(0));
         if (g.mInfIsentosOutrosSt == 1) {
             db::Recordset rs = AbreConsulta(SqlCodigosSP(o, filiais), true);
-            if (!rs.eof()) {
+            if (!rs.eof() && ArquivoComIsentosSaoPaulo(g, o, filiais)) {
                 g.mCodAjusteIsentoEnt = rs["COD_AJUSTE_ISENT_N_TRIB_OUTROS"].textoOu("");
                 g.mCodAjusteStRetidoEnt = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS"].textoOu("");
                 g.mCodAjusteIsentoSai = rs["COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI"].textoOu("");
@@ -210,15 +218,7 @@ void blocoC(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
     if (g.mGeraExportacao == 1) {
         GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Export(g, o, filiais);
     } else {
-        gSqlCondicao = "CD_EMP = " + empresa() + " AND CD_CHAVE = 'GERA_SPED_XML'";
-        db::Recordset x =
-            AbreConsulta("SELECT ISNULL( VALOR,0) VALOR  FROM PRC_EMP_CONFIG WHERE " + gSqlCondicao, true);
-        g.mGeraSpedXml = 0;
-        if (!x.eof()) {
-            auto v = x["VALOR"].valor();
-            g.mGeraSpedXml = static_cast<int16_t>(
-                v.nulo() ? 0 : Decimal::deTexto(v.texto()).value_or(Decimal(0)).paraInteiro());
-        }
+        LeGeraSpedXml(g);
         if (g.mGeraSpedXml > 0) GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, filiais);
         if (o.CHK_SAT_INCLUI)
             GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(g, o, filiais);

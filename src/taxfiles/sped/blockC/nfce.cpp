@@ -6,8 +6,9 @@
 #include "taxfiles/sped/blockC/nfce.h"
 
 #include "data/configuracao.h"
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
+#include "data/globais.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
@@ -16,6 +17,7 @@
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/blockC/saidas.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -34,7 +36,7 @@ Decimal DocumentoNFCe::descontoTotal() const
 {
     Decimal d = vlrDesc;
     for (const GrupoNFCe& gr : grupos)
-        d += gr.descRateio;
+        if (!gr.recibo) d += gr.descRateio;
     return d;
 }
 
@@ -95,6 +97,7 @@ GrupoNFCe leGrupo(const db::Leitor& rs)
     gr.isento = inteiro(rs, "ISENTO");
     gr.icms = inteiro(rs, "ICMS");
     gr.ress = inteiro(rs, "VENDA_FLAG_RESS") == 1;
+    gr.recibo = inteiro(rs, "RECIBO_SERVICO") == 1;
     return gr;
 }
 
@@ -112,22 +115,6 @@ std::string serieDaChave(const std::string& chave, size_t inicio)
 }
 
 } // namespace
-
-void PercorreDocumentosNFCe(ContextoGeracao& g, db::Leitor& rs,
-                            const std::function<void(const DocumentoNFCe&)>& documento)
-{
-    std::optional<DocumentoNFCe> atual;
-    for (; !rs.eof(); rs.moveNext()) {
-        const long long f = inteiro(rs, "CD_FILIAL"), d = inteiro(rs, "CD_DOC"), t = inteiro(rs, "TIPO_DOC");
-        if (!atual || atual->filial != f || atual->codigo != d || atual->tipoDoc != t) {
-            if (atual) documento(*atual);
-            atual = leCabecalho(rs);
-        }
-        atual->grupos.push_back(leGrupo(rs));
-        avancaProgresso(g);
-    }
-    if (atual) documento(*atual);
-}
 
 bool AbreVendasNFCe(ContextoGeracao& g, db::Leitor& rs, const std::string& sql, const std::string& filiais,
                     const std::string& gerando)
@@ -312,13 +299,16 @@ struct IsentosSaoPaulo {
             soma(l.valores[0].valor - ValorExigido(gr.vlrBase, "VLR_BASE_ICMS_IT", d.nome()), l.cfop);
     }
 
-    // C195 "993" and C197 after the sale's analytic lines, for a São Paulo branch that reports exempt
-    // and other values: only where the file declares the observation 993.
+    // The sale gets the pair: a São Paulo branch that reports exempt and other values, and a value.
+    bool declara(const ContextoGeracao& g) const
+    {
+        return g.mUfFilial == "SP" && g.mInfIsentosOutrosSt == 1 && total > Decimal(0);
+    }
+
+    // C195 "993" and C197 after the sale's analytic lines: only where the file declares the observation.
     void escreve(ContextoGeracao& g) const
     {
-        if (g.mUfFilial != "SP" || g.mInfIsentosOutrosSt != 1 || !(total > Decimal(0)) ||
-            !g.mObs0460Fixas.contains("993"))
-            return;
+        if (!declara(g) || !g.mObs0460Fixas.contains("993")) return;
         escreveLinha(g, Registro("C195").campo("993").campo("Isentos/Não Tributados,Outros e de ICMS ST"));
         Registro r("C197");
         r.campo(g.mCodAjusteIsentoSai)
@@ -331,6 +321,105 @@ struct IsentosSaoPaulo {
         escreveLinha(g, r);
     }
 };
+
+// The share of a sale's items billed on a service receipt, which the receipt alone declares: their net
+// value, their part of the sale's discount, and the ICMS base and ICMS their analytic lines would have
+// had. Every NFC-e writer takes it off the sale's C100, so that the C100 agrees with its C190 lines.
+struct ParteReciboServico {
+    Decimal valor, desconto, base, icms;
+
+    bool vazia() const { return valor.zero() && desconto.zero() && base.zero() && icms.zero(); }
+
+    // An active receipt group with the line it would have had: its ICMS base and ICMS only when it is of
+    // ICMS (the line of a service item has none).
+    void soma(const GrupoNFCe& gr, const LinhaAnalitica& l)
+    {
+        valor += l.valores[0].valor;
+        if (gr.tipoImposto != 0) return;
+        base += l.valores[1].valor;
+        icms += l.valores[2].valor;
+    }
+
+    // The sale's header values without the share.
+    DocumentoNFCe tiraDe(DocumentoNFCe d) const
+    {
+        if (!valor.zero() && !d.vlrMerc.nulo()) d.vlrMerc = db::Valor(d.vlrMerc.decimal() - valor);
+        if (!desconto.zero()) d.vlrDesc -= desconto;
+        if (!base.zero()) d.baseCab -= base;
+        if (!icms.zero()) d.icmsCab -= icms;
+        return d;
+    }
+};
+
+// A sale whose every item is on a service receipt: nothing of it is declared here.
+bool somenteRecibos(const DocumentoNFCe& d)
+{
+    return !d.grupos.empty() &&
+           std::all_of(d.grupos.begin(), d.grupos.end(), [](const GrupoNFCe& gr) { return gr.recibo; });
+}
+
+// What the plain or the SAT-linked writer declares of one sale.
+struct VendaNFCe {
+    bool declarada = false; // a C100: neither a CF-e nor only items on a service receipt
+    SituacaoNFCe situacao;
+    bool analiticas = false; // its C190 lines and São Paulo's pair follow the C100
+    MescladorAnalitico linhas;
+    IsentosSaoPaulo isentos;
+    ParteReciboServico recibos;
+};
+
+// `plana`: the plain writer's rules (its situation rule, the service CST of `cstServico`, the reduced
+// base); else the SAT-linked writer's.
+VendaNFCe analisaVenda(const ContextoGeracao& g, const DocumentoNFCe& d, bool plana,
+                       std::optional<long long> cstServico)
+{
+    VendaNFCe v;
+    if (somenteRecibos(d) || CFeSomenteNoC800(g, d)) return v;
+    v.declarada = true;
+    v.situacao = SituacaoDocumentoNFCe(d, plana ? RegraSituacao::Plana : RegraSituacao::VinculoSat,
+                                       plana ? NumeroVersao(g.mCodVersao) : 0);
+    v.analiticas = d.stsNf == 0 && !(plana && v.situacao.marcaCurta);
+    if (!v.analiticas) return v;
+    for (const GrupoNFCe& gr : d.grupos) {
+        if (gr.stIt != 1) continue;
+        const std::string cst = plana && gr.tipoImposto == 1 && cstServico ? formataCodigo(*cstServico, "000")
+                                                                           : formataCodigo(gr.cst, "000");
+        LinhaAnalitica l = linhaGrupo(gr, d, cst, plana);
+        if (gr.recibo) {
+            v.recibos.soma(gr, l);
+            continue;
+        }
+        v.isentos.soma(gr, l, d);
+        v.linhas.acrescenta(std::move(l));
+    }
+    return v;
+}
+
+// The C100 of a sale of the plain or SAT-linked writer, without its receipt items' share.
+void escreveC100Venda(ContextoGeracao& g, const DocumentoNFCe& d, const VendaNFCe& v)
+{
+    std::optional<DocumentoNFCe> semRecibos;
+    const DocumentoNFCe& c = v.recibos.vazia() ? d : semRecibos.emplace(v.recibos.tiraDe(d));
+    escreveLinha(g, RegistroC100NFCe(c, v.situacao, c.descontoTotal(), c.baseCab, c.icmsCab), d.nome());
+}
+
+// Walks the reader's documents as PercorreDocumentosNFCe does, until `documento` answers false; the
+// progress bar advances only with `progresso`.
+void percorreDocumentos(ContextoGeracao& g, db::Leitor& rs, bool progresso,
+                        const std::function<bool(const DocumentoNFCe&)>& documento)
+{
+    std::optional<DocumentoNFCe> atual;
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long f = inteiro(rs, "CD_FILIAL"), d = inteiro(rs, "CD_DOC"), t = inteiro(rs, "TIPO_DOC");
+        if (!atual || atual->filial != f || atual->codigo != d || atual->tipoDoc != t) {
+            if (atual && !documento(*atual)) return;
+            atual = leCabecalho(rs);
+        }
+        atual->grupos.push_back(leGrupo(rs));
+        if (progresso) avancaProgresso(g);
+    }
+    if (atual) documento(*atual);
+}
 
 // --- The plain writer ---
 
@@ -346,7 +435,7 @@ struct EscritorNFCe {
         if (g.mFilialNaoOptanteRotRS != 1 || g.mExisteC185 != 1) return;
         bool ress = false;
         for (const GrupoNFCe& gr : d.grupos)
-            ress = ress || gr.ress;
+            ress = ress || (gr.ress && !gr.recibo);
         if (!ress) return;
         const std::string chave = std::to_string(d.filial) + "-NFCE-" + std::to_string(d.codigo);
         ParaCadaLinhaDaChave(g.mRsC185, indiceC185, chave,
@@ -355,23 +444,13 @@ struct EscritorNFCe {
 
     void documento(const DocumentoNFCe& d)
     {
-        if (CFeSomenteNoC800(g, d)) return;
-        const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::Plana, NumeroVersao(g.mCodVersao));
-        escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab), d.nome());
+        VendaNFCe v = analisaVenda(g, d, true, cstServico);
+        if (!v.declarada) return;
+        escreveC100Venda(g, d, v);
         restituicao(d);
-        if (s.marcaCurta || d.stsNf != 0) return;
-        MescladorAnalitico m;
-        IsentosSaoPaulo isentos;
-        for (const GrupoNFCe& gr : d.grupos) {
-            if (gr.stIt != 1) continue;
-            const std::string cst = gr.tipoImposto == 1 && cstServico ? formataCodigo(*cstServico, "000")
-                                                                      : formataCodigo(gr.cst, "000");
-            LinhaAnalitica l = linhaGrupo(gr, d, cst, true);
-            isentos.soma(gr, l, d);
-            m.acrescenta(std::move(l));
-        }
-        EscreveAnaliticasNFCe(g, "C190", m);
-        isentos.escreve(g);
+        if (!v.analiticas) return;
+        EscreveAnaliticasNFCe(g, "C190", v.linhas);
+        v.isentos.escreve(g);
     }
 
     void executa()
@@ -408,33 +487,24 @@ struct EscritorNFCe {
 
 void escreveDocumentoSat(ContextoGeracao& g, const DocumentoNFCe& d)
 {
-    if (CFeSomenteNoC800(g, d)) return;
-    const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
-    escreveLinha(g, RegistroC100NFCe(d, s, d.descontoTotal(), d.baseCab, d.icmsCab), d.nome());
-    if (d.stsNf != 0) return;
-    MescladorAnalitico m;
-    IsentosSaoPaulo isentos;
-    for (const GrupoNFCe& gr : d.grupos) {
-        if (gr.stIt != 1) continue;
-        LinhaAnalitica l = linhaGrupo(gr, d, formataCodigo(gr.cst, "000"), false);
-        isentos.soma(gr, l, d);
-        m.acrescenta(std::move(l));
-    }
-    EscreveAnaliticasNFCe(g, "C190", m);
-    isentos.escreve(g);
+    VendaNFCe v = analisaVenda(g, d, false, std::nullopt);
+    if (!v.declarada) return;
+    escreveC100Venda(g, d, v);
+    if (!v.analiticas) return;
+    EscreveAnaliticasNFCe(g, "C190", v.linhas);
+    v.isentos.escreve(g);
 }
 
 // --- The XML writer ---
 
-// The C190 lines of one sale from an analytic query (CST_ICMS, CFOP, TX_ICMS_IT, VLR_CONT and the
-// base and ICMS columns named); false when it has no row. With `isentos`, the query's VLR_ISENTOS
-// (São Paulo's exempt-and-other value of each group) is added to it.
-bool analiticasConsulta(ContextoGeracao& g, const std::string& sql, std::string_view base,
-                        std::string_view icms, const std::string& nome, IsentosSaoPaulo* isentos = nullptr)
+// The analytic groups of one sale from an analytic query (CST_ICMS, CFOP, TX_ICMS_IT, VLR_CONT and the
+// base and ICMS columns named) into `m`; false when it has no row. With `isentos`, the query's
+// VLR_ISENTOS (São Paulo's exempt-and-other value of each group) is added to it.
+bool leAnaliticas(const std::string& sql, std::string_view base, std::string_view icms,
+                  const std::string& nome, MescladorAnalitico& m, IsentosSaoPaulo* isentos = nullptr)
 {
     db::Recordset rs = AbreConsulta(sql, true);
     if (rs.eof()) return false;
-    MescladorAnalitico m;
     for (; !rs.eof(); rs.moveNext()) {
         LinhaAnalitica l = LinhaAnaliticaNFCe(rs, "CST_ICMS", base, icms, nome);
         if (isentos) {
@@ -443,8 +513,39 @@ bool analiticasConsulta(ContextoGeracao& g, const std::string& sql, std::string_
         }
         m.acrescenta(std::move(l));
     }
-    EscreveAnaliticasNFCe(g, "C190", m);
     return true;
+}
+
+// The sales of the XML writer, read whole, each without its receipt items' share: each sale's groups
+// are a statement of their own, which the connection takes only once the sales' reader has given its
+// last row.
+std::vector<DocumentoNFCe> leVendasXml(db::Leitor& rs)
+{
+    std::vector<DocumentoNFCe> vendas;
+    for (; !rs.eof(); rs.moveNext()) {
+        ParteReciboServico recibos;
+        recibos.valor = zeroSeNulo(rs, "VLR_SERVICO_RPS");
+        recibos.desconto = zeroSeNulo(rs, "VLR_DESC_RPS");
+        vendas.push_back(recibos.tiraDe(leCabecalho(rs)));
+    }
+    return vendas;
+}
+
+// The analytic lines of a valid XML sale, from its XML items or else from the sale's own, and São Paulo's
+// exempt-and-other value.
+struct VendaXml {
+    MescladorAnalitico linhas;
+    IsentosSaoPaulo isentos;
+};
+
+VendaXml analisaVendaXml(const DocumentoNFCe& d)
+{
+    VendaXml v;
+    if (!leAnaliticas(Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS", "VLR_ICMS_IT", d.nome(),
+                      v.linhas, &v.isentos))
+        leAnaliticas(Sql_NFCe_Xml_Itens_Venda(d.filial, d.codigo), "VLR_BASE_ICMS", "VLR_ICMS_IT", d.nome(),
+                     v.linhas, &v.isentos);
+    return v;
 }
 
 } // namespace
@@ -468,20 +569,11 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Sat(ContextoGeracao& g, const 
 void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const OpcoesGeracao& o,
                                                       const std::string& filiais)
 {
-    // The sales are read whole before their items: each sale's items are a statement of their own,
-    // which the connection takes only once the sales' reader has given its last row.
     std::vector<DocumentoNFCe> vendas;
     {
         db::Leitor rs;
         if (!AbreVendasNFCe(g, rs, Sql_NFCe_Xml(g, o, filiais), filiais, kStatusGeraNFCe)) return;
-        for (; !rs.eof(); rs.moveNext()) {
-            DocumentoNFCe d = leCabecalho(rs);
-            // the share of the items billed on a service receipt is not declared here
-            const Decimal servico = zeroSeNulo(rs, "VLR_SERVICO_RPS");
-            if (servico != Decimal(0) && !d.vlrMerc.nulo()) d.vlrMerc = db::Valor(d.vlrMerc.decimal() - servico);
-            d.vlrDesc -= zeroSeNulo(rs, "VLR_DESC_RPS");
-            vendas.push_back(std::move(d));
-        }
+        vendas = leVendasXml(rs);
     }
     for (const DocumentoNFCe& d : vendas) {
         if (CFeSomenteNoC800(g, d)) {
@@ -491,22 +583,67 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
         escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab), d.nome());
         if (d.stsNf == 0) {
-            IsentosSaoPaulo isentos;
-            if (!analiticasConsulta(g, Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS", "VLR_ICMS_IT",
-                                    d.nome(), &isentos))
-                analiticasConsulta(g, Sql_NFCe_Xml_Itens_Venda(d.filial, d.codigo), "VLR_BASE_ICMS",
-                                   "VLR_ICMS_IT", d.nome(), &isentos);
-            isentos.escreve(g);
+            VendaXml v = analisaVendaXml(d);
+            EscreveAnaliticasNFCe(g, "C190", v.linhas);
+            v.isentos.escreve(g);
         }
         avancaProgresso(g);
     }
     zeraProgresso(g);
 }
 
+void PercorreDocumentosNFCe(ContextoGeracao& g, db::Leitor& rs,
+                            const std::function<void(const DocumentoNFCe&)>& documento)
+{
+    percorreDocumentos(g, rs, true, [&](const DocumentoNFCe& d) {
+        documento(d);
+        return true;
+    });
+}
+
+void LeGeraSpedXml(ContextoGeracao& g)
+{
+    gSqlCondicao = "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_CHAVE = 'GERA_SPED_XML'";
+    db::Recordset x =
+        AbreConsulta("SELECT ISNULL( VALOR,0) VALOR  FROM PRC_EMP_CONFIG WHERE " + gSqlCondicao, true);
+    g.mGeraSpedXml = 0;
+    if (!x.eof()) {
+        auto v = x["VALOR"].valor();
+        g.mGeraSpedXml = static_cast<int16_t>(
+            v.nulo() ? 0 : Decimal::deTexto(v.texto()).value_or(Decimal(0)).paraInteiro());
+    }
+}
+
+bool NFCeComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    if (g.mGeraExportacao == 1) return false; // the export writer has no pair
+    LeGeraSpedXml(g);
+    if (g.mGeraSpedXml > 0) {
+        std::vector<DocumentoNFCe> vendas;
+        {
+            db::Leitor rs = AbreLeitor(Sql_NFCe_Xml(g, o, filiais), true);
+            vendas = leVendasXml(rs);
+        }
+        for (const DocumentoNFCe& d : vendas)
+            if (!CFeSomenteNoC800(g, d) && d.stsNf == 0 && analisaVendaXml(d).isentos.declara(g)) return true;
+    }
+    const bool sat = o.CHK_SAT_INCLUI;
+    db::Leitor rs = AbreLeitor(sat ? Sql_NFCe_Sat(g, o, filiais) : Sql_NFCe(g, o, filiais), true);
+    bool declara = false;
+    percorreDocumentos(g, rs, false, [&](const DocumentoNFCe& d) {
+        const VendaNFCe v = analisaVenda(g, d, !sat, std::nullopt);
+        declara = v.analiticas && v.isentos.declara(g);
+        return !declara;
+    });
+    return declara;
+}
+
 void GeraReg_Sped_C190_Registro_Analitico_NFCe(ContextoGeracao& g, long long filial, long long venda)
 {
-    analiticasConsulta(g, Sql_C190_NFCe_Venda(filial, venda), "VLR_TOT_BASE", "Vlr_Imposto",
-                       "filial " + std::to_string(filial) + ", venda " + std::to_string(venda));
+    MescladorAnalitico m;
+    if (leAnaliticas(Sql_C190_NFCe_Venda(filial, venda), "VLR_TOT_BASE", "Vlr_Imposto",
+                     "filial " + std::to_string(filial) + ", venda " + std::to_string(venda), m))
+        EscreveAnaliticasNFCe(g, "C190", m);
 }
 
 } // namespace ambrel::fiscal

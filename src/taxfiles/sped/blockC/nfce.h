@@ -37,15 +37,22 @@ struct SelecaoVendas {
     // ending in 00, 20 or 02. Without them: the CFOP from the tax code and every item's rate.
     bool regrasCompletas = true;
     // The plain writer's tax-code table (EST_TRIB of the branch's regime, its ISENTO and ICMS flags;
-    // an item whose code has no row is left out), the reduced base and the tax rounded per item.
+    // an item whose code has no row is left out, unless it is marked as billed on a service receipt), the
+    // reduced base and the tax rounded per item.
     bool tabelaTributos = false;
     // Without the table: the ISENTO and ICMS flags of the item's code when it has its row (a code without
     // it gives ISENTO 1, so that it adds nothing to São Paulo's exempt-and-other total).
     bool flagsTributos = false;
-    bool excluiRecibosServico = false; // leaves out the items billed on a service receipt
+    // The items billed on a service receipt (declared by the receipt alone) as groups of their own,
+    // RECIBO_SERVICO 1, whatever their tax: the writers leave them out of the analytic lines and take
+    // their share off the sale's C100; a sale with nothing else is not declared.
+    bool marcaRecibosServico = false;
     bool somenteIcms = false;         // items of ICMS only (TIPO_IMPOSTO 0 or NULL)
     bool bloqueiaCancelados = false;  // leaves out sales whose NFC-e has a cancellation record (TP_EMIS)
     bool excluiXml = false;           // leaves out the sales held in TMP_ZBT_CUPONS_ICMS
+    // leaves out the sales the XML writer declares: held in TMP_ZBT_CUPONS_ICMS and dated in the period
+    // (less those "Retira" leaves out for a type-0 link)
+    bool excluiDeclaradasXml = false;
     bool retiraSatTipo0 = false;      // leaves out sales with a type-0 SAT link
     bool excluiVinculadasSat = false; // leaves out sales that the SAT-linked selection brings
     bool cupomSat = false;            // CF-e SAT coupons: NR_MFE above 0, model 59 in the sale's key
@@ -56,7 +63,7 @@ struct SelecaoVendas {
 // NR_DOC, MODELO, CHAVE, CHAVE_PDV, SERIE, DT_EMI_NF, VLR_MERC, VLR_DESC, VLR_DESC_RATEIO,
 // VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, STS_NF, INUTILIZADO, EXTEMP, NR_MFE, CST_ICMS, CFOP, TX_ICMS_IT,
 // VLR_CONT, VLR_BASE_ICMS_IT, VLR_ICMS_IT, VL_RED_BC, ST_IT, TIPO_IMPOSTO, ISENTO, ICMS,
-// VENDA_FLAG_RESS. Without ORDER BY, so that selections can be joined by UNION ALL.
+// VENDA_FLAG_RESS, RECIBO_SERVICO. Without ORDER BY, so that selections can be joined by UNION ALL.
 std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                             const SelecaoVendas& s);
 // The voided numbers of the branches in the period, with the columns of Sql_Vendas_NFCe: only those
@@ -67,12 +74,14 @@ inline const char* kOrdemVendasNFCe = " ORDER BY CD_FILIAL, CD_DOC, TIPO_DOC";
 
 // The selection of the plain writer: the period's sales (less those with a type-0 SAT link when
 // "Retira" is ticked) and, unless the layout version or the branch setting leaves them out, the voided
-// numbers. Every NFC-e writer leaves out the items billed on a service receipt and, from layout 017 or
-// when the branch blocks them, the sales whose NFC-e was denied or voided.
+// numbers. Every NFC-e writer leaves the items billed on a service receipt out of its analytic lines
+// and their share out of the C100 (these selections mark them) and, from layout 017 or when the branch
+// blocks them, the sales whose NFC-e was denied or voided.
 std::string Sql_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 // The selection of the SAT-linked writer: the period's sales (less those that a type-1 link brings
-// into the second half), the SAT-linked sales and, when the company asks for the extemporaneous sales
-// (FLAG_GERA_VENDAS_EXTEMPORANEAS not empty), the text of mSqlNFCeExtemporanea.
+// into the second half), the SAT-linked sales (less those the XML writer declares in the same file) and,
+// when the company asks for the extemporaneous sales (FLAG_GERA_VENDAS_EXTEMPORANEAS not empty), the
+// text of mSqlNFCeExtemporanea.
 std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 // mSqlNFCeExtemporanea: " UNION ALL " and the extemporaneous sales of the period.
 void Monta_Sql_NFCe_Extemporanea(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
@@ -107,6 +116,7 @@ struct GrupoNFCe {
     Decimal descRateio;
     long long stIt = 0, tipoImposto = 0, isento = 0, icms = 0;
     bool ress = false;
+    bool recibo = false; // items billed on a service receipt (RECIBO_SERVICO)
 };
 
 // One document of the selection: its header (from its first row) and its groups.
@@ -121,7 +131,8 @@ struct DocumentoNFCe {
 
     // "NFC-e 77321 série 1 da filial 3" (a CF-e by its number) for the messages that stop the file.
     std::string nome() const;
-    // The sale's discount on the items plus the discount shares of all its groups.
+    // The sale's discount on the items plus the discount shares of its groups (not those billed on a
+    // service receipt).
     Decimal descontoTotal() const;
 };
 
@@ -163,6 +174,17 @@ SituacaoNFCe SituacaoDocumentoNFCe(const DocumentoNFCe& d, RegraSituacao regra, 
 // the XML).
 Registro RegistroC100NFCe(const DocumentoNFCe& d, const SituacaoNFCe& s, const Decimal& vlDesc,
                           const Decimal& baseCab, const Decimal& icmsCab);
+
+// The company's setting GERA_SPED_XML (0 when absent) into mGeraSpedXml: the XML writer runs when it
+// is above 0.
+void LeGeraSpedXml(ContextoGeracao& g);
+
+// São Paulo: whether one of the NFC-e writers this file runs (the XML writer when the company asks for
+// it, then the SAT-linked or the plain one; none in the export file) gives some sale the exempt-and-other
+// pair C195 "993"/C197 once block 0 declares the observation. It reads the writers' own selections and
+// judges each sale as they do ("Retira", cancelled, voided and denied NFC-e, items cancelled at the
+// till or on a service receipt, CF-e, the tax codes' flags), and stops at the first.
+bool NFCeComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 // The C190 lines of one NFC-e sale computed from its items, one per CST, CFOP and rate. No step of the
 // generation calls it: the NFC-e writers write their analytic lines themselves.

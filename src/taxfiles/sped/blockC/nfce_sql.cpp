@@ -118,6 +118,29 @@ std::string semReciboServico(const std::string& item)
     return " AND NOT EXISTS (" + reciboServico(item) + ")";
 }
 
+// The sale (PDV_VD) has no SAT link of type `tipo` (of its own branch, sale and till) that also meets
+// `condicao` (" AND ..." on VINC): " AND NOT EXISTS ...".
+std::string semVinculoSat(int tipo, const std::string& condicao = "")
+{
+    return naoExiste("PDV_VD_VINC_SAT VINC",
+                     "VINC.CD_EMP = PDV_VD.CD_EMP AND VINC.CD_FILIAL = PDV_VD.CD_FILIAL"
+                     " AND VINC.CD_VD = PDV_VD.CD_VD AND VINC.CD_CX = PDV_VD.CD_CX"
+                     " AND VINC.TIPO = " +
+                         std::to_string(tipo) + condicao);
+}
+
+// The sale (PDV_VD) is one the XML writer declares in this file: held in TMP_ZBT_CUPONS_ICMS and dated in
+// the period, unless "Retira" leaves it out for its type-0 link.
+std::string declaradaPeloXml(const OpcoesGeracao& o)
+{
+    std::string sql =
+        "SELECT 1 FROM TMP_ZBT_CUPONS_ICMS XML WHERE XML.CD_FILIAL = PDV_VD.CD_FILIAL AND XML.CD_VD ="
+        " PDV_VD.CD_VD AND XML.CD_CX = PDV_VD.CD_CX AND " +
+        PeriodoSql("PDV_VD.DT_VD", o);
+    if (o.CHK_SAT_RETIRA) sql += semVinculoSat(0);
+    return sql;
+}
+
 } // namespace
 
 std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -159,10 +182,14 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
         extemp + " AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) AS NR_MFE, " + cfeC800 +
         " AS CFE_C800, PDV_VD_IT.CD_TRIB_FC AS CST_ICMS, " + kValor + " AS VLR_CONT, " + colunasItem(s) +
         ", PDV_VD_IT.ST_IT, " + kTipo + " AS TIPO_IMPOSTO, " +
-        (s.tabelaTributos   ? "ISNULL(EST_TRIB.ISENTO, 0) AS ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
-         : s.flagsTributos ? "CASE WHEN EST_TRIB.CD_TRIB_FC IS NULL THEN 1 ELSE ISNULL(EST_TRIB.ISENTO, 0) END AS "
-                             "ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
-                           : "0 AS ISENTO, 0 AS ICMS");
+        (s.tabelaTributos ? "ISNULL(EST_TRIB.ISENTO, 0) AS ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
+         : s.flagsTributos
+             ? "CASE WHEN EST_TRIB.CD_TRIB_FC IS NULL THEN 1 ELSE ISNULL(EST_TRIB.ISENTO, 0) END AS "
+               "ISENTO, ISNULL(EST_TRIB.ICMS, 0) AS ICMS"
+             : "0 AS ISENTO, 0 AS ICMS") +
+        (s.marcaRecibosServico ? ", CASE WHEN EXISTS (" + reciboServico("PDV_VD_IT") + ") THEN 1 ELSE 0 END"
+                               : std::string(", 0")) +
+        " AS RECIBO_SERVICO";
     if (extemporanea) {
         sql += " FROM PDV_VD_SPEED PDV_VD LEFT JOIN PDV_VD_IT_SPEED PDV_VD_IT ON PDV_VD_IT.CD_EMP = "
                "PDV_VD.CD_EMP"
@@ -176,7 +203,6 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
                juncaoSerie() + (s.flagsTributos ? juncaoTributos(false) : std::string()) +
                " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" + lista + ") AND " +
                PeriodoSql("PDV_VD.DT_REF", o);
-        if (s.excluiRecibosServico) sql += semReciboServico("PDV_VD_IT");
         return sql;
     }
     sql += " FROM PDV_VD LEFT JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL = "
@@ -191,7 +217,10 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
            " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
            " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
            juncaoSerie();
-    if (s.tabelaTributos || s.flagsTributos) sql += juncaoTributos(s.tabelaTributos);
+    // the tax table leaves out the items whose code has no row, but not those on a service receipt: their
+    // share leaves the C100 whatever their code
+    const bool recibosSemTributo = s.tabelaTributos && s.marcaRecibosServico;
+    if (s.tabelaTributos || s.flagsTributos) sql += juncaoTributos(s.tabelaTributos && !recibosSemTributo);
     if (s.origem == O::VinculoSat)
         sql += " INNER JOIN PDV_VD_VINC_SAT ON PDV_VD_VINC_SAT.CD_EMP = PDV_VD.CD_EMP"
                " AND PDV_VD_VINC_SAT.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_VINC_SAT.CD_VD = PDV_VD.CD_VD"
@@ -199,23 +228,26 @@ std::string Sql_Vendas_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, co
     const std::string tabelaFilial = s.origem == O::VinculoSat ? "PDV_VD_VINC_SAT" : "PDV_VD";
     sql += " WHERE PDV_VD_IT.CD_EMP = " + empresa() + " AND " + tabelaFilial + ".CD_FILIAL IN (" + lista +
            ") AND " + PeriodoSql(s.origem == O::VinculoSat ? "PDV_VD_VINC_SAT.DT_VENDA" : "PDV_VD.DT_VD", o);
-    if (s.somenteIcms) sql += " AND " + kTipo + " = 0";
+    // an item on a service receipt stays whatever its tax, so that its share leaves the C100
+    if (s.somenteIcms)
+        sql += s.marcaRecibosServico
+                   ? " AND (" + kTipo + " = 0 OR EXISTS (" + reciboServico("PDV_VD_IT") + "))"
+                   : " AND " + kTipo + " = 0";
     sql += " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
            "0) = 0";
+    if (recibosSemTributo)
+        sql += " AND (EST_TRIB.CD_TRIB_FC IS NOT NULL OR EXISTS (" + reciboServico("PDV_VD_IT") + "))";
     if (s.bloqueiaCancelados) sql += " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0";
     if (s.cupomSat) sql += " AND " + cupomSatSql();
-    if (s.excluiRecibosServico) sql += semReciboServico("PDV_VD_IT");
     if (s.excluiXml)
         sql += naoExiste("TMP_ZBT_CUPONS_ICMS XML",
                          "XML.CD_FILIAL = PDV_VD.CD_FILIAL AND XML.CD_VD = PDV_VD.CD_VD"
                          " AND XML.CD_CX = PDV_VD.CD_CX");
-    const std::string vinculo =
-        "VINC.CD_EMP = PDV_VD.CD_EMP AND VINC.CD_FILIAL = PDV_VD.CD_FILIAL AND VINC.CD_VD = "
-        "PDV_VD.CD_VD AND VINC.CD_CX = PDV_VD.CD_CX AND VINC.TIPO = ";
-    if (s.retiraSatTipo0) sql += naoExiste("PDV_VD_VINC_SAT VINC", vinculo + "0");
+    if (s.excluiDeclaradasXml) sql += " AND NOT EXISTS (" + declaradaPeloXml(o) + ")";
+    if (s.retiraSatTipo0) sql += semVinculoSat(0);
     if (s.excluiVinculadasSat)
-        sql += naoExiste("PDV_VD_VINC_SAT VINC", vinculo + "1 AND VINC.CD_FILIAL IN (" + lista +
-                                                     ") AND " + PeriodoSql("VINC.DT_VENDA", o));
+        sql +=
+            semVinculoSat(1, " AND VINC.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("VINC.DT_VENDA", o));
     return sql;
 }
 
@@ -236,13 +268,13 @@ std::string agrupa(const std::string& derivada)
            "MONEY) "
            "AS VL_RED_BC,"
            " ST_IT, TIPO_IMPOSTO, ISENTO, ICMS, CASE WHEN CFOP IN "
-           "('5403','5405','6404','5409','6409','5910','6910','5927') THEN 1 ELSE 0 END AS VENDA_FLAG_RESS"
-           " FROM (" +
+           "('5403','5405','6404','5409','6409','5910','6910','5927') THEN 1 ELSE 0 END AS VENDA_FLAG_RESS,"
+           " RECIBO_SERVICO FROM (" +
            derivada +
            ") TEMP GROUP BY CD_VD, TIPO_DOC, CD_FILIAL, NR_DOC, MODELO, CHAVE, CHAVE_PDV, SERIE, DT_EMI_NF,"
            " VLR_MERC, VLR_DESC, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, STS_NF, INUTILIZADO, EXTEMP, NR_MFE, "
            "CFE_C800, CST_ICMS,"
-           " CFOP, TX_ICMS_IT, ST_IT, TIPO_IMPOSTO, ISENTO, ICMS";
+           " CFOP, TX_ICMS_IT, ST_IT, TIPO_IMPOSTO, ISENTO, ICMS, RECIBO_SERVICO";
 }
 
 } // namespace
@@ -257,7 +289,7 @@ std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& fil
            "VLR_CONT,"
            " 0 AS VLR_BASE_ICMS_IT, 0 AS VLR_ICMS_IT, 0 AS VL_RED_BC, 0 AS ST_IT, 0 AS TIPO_IMPOSTO, 0 AS "
            "ISENTO,"
-           " 0 AS ICMS, 0 AS VENDA_FLAG_RESS"
+           " 0 AS ICMS, 0 AS VENDA_FLAG_RESS, 0 AS RECIBO_SERVICO"
            " FROM EST_NF_NFE_INU INNER JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = EST_NF_NFE_INU.CD_EMP"
            " AND EST_NF_SERIE.CD_NF_SERIE = EST_NF_NFE_INU.CD_NF_SERIE"
            " INNER JOIN EST_NF_NFE_INU_VALIDADA ON EST_NF_NFE_INU_VALIDADA.CD_INU = EST_NF_NFE_INU.CD_INU"
@@ -272,7 +304,7 @@ std::string Sql_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std
 {
     SelecaoVendas s;
     s.tabelaTributos = true;
-    s.excluiRecibosServico = true;
+    s.marcaRecibosServico = true;
     s.bloqueiaCancelados = bloqueiaNFCeCancelada(g);
     s.excluiXml = g.mGeraSpedXml > 0;
     s.retiraSatTipo0 = o.CHK_SAT_RETIRA;
@@ -288,7 +320,7 @@ void Monta_Sql_NFCe_Extemporanea(ContextoGeracao& g, const OpcoesGeracao& o, con
     s.origem = SelecaoVendas::Origem::Extemporanea;
     s.regrasCompletas = false;
     s.flagsTributos = true;
-    s.excluiRecibosServico = true;
+    s.marcaRecibosServico = true;
     g.mSqlNFCeExtemporanea = " UNION ALL " + Sql_Vendas_NFCe(g, o, filiais, s);
 }
 
@@ -298,7 +330,7 @@ std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::
     s.regrasCompletas = false;
     s.somenteIcms = true;
     s.flagsTributos = true;
-    s.excluiRecibosServico = true;
+    s.marcaRecibosServico = true;
     s.bloqueiaCancelados = bloqueiaNFCeCancelada(g);
     s.excluiXml = g.mGeraSpedXml > 0;
     s.retiraSatTipo0 = o.CHK_SAT_RETIRA;
@@ -308,6 +340,8 @@ std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::
         SelecaoVendas v = s;
         v.origem = SelecaoVendas::Origem::VinculoSat;
         v.excluiXml = v.retiraSatTipo0 = v.excluiVinculadasSat = false;
+        // a sale the XML writer declares by its own date is not declared again by its link
+        v.excluiDeclaradasXml = g.mGeraSpedXml > 0;
         // the late sales only when the company asks for them, as the driver reads the setting
         g.mSqlNFCeExtemporanea.clear();
         if (!g.mGeraVendasExtemporaneas.empty()) Monta_Sql_NFCe_Extemporanea(g, o, filiais);
@@ -357,10 +391,7 @@ std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const
     // a sale whose items are all on a service receipt has nothing left to declare here
     filtros += " AND (NOT EXISTS (SELECT 1 " + itensDaVenda() + " AND " + recibo + ") OR EXISTS (SELECT 1 " +
                itensDaVenda() + " AND NOT " + recibo + "))";
-    if (o.CHK_SAT_RETIRA)
-        filtros += naoExiste("PDV_VD_VINC_SAT VINC", "VINC.CD_EMP = PDV_VD.CD_EMP AND VINC.CD_FILIAL = "
-                                                     "PDV_VD.CD_FILIAL AND VINC.CD_VD = PDV_VD.CD_VD AND "
-                                                     "VINC.CD_CX = PDV_VD.CD_CX AND VINC.TIPO = 0");
+    if (o.CHK_SAT_RETIRA) filtros += semVinculoSat(0);
     return "SELECT PDV_VD.CD_VD AS CD_DOC, 0 AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC,"
            " SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS MODELO, ISNULL(NFE.CH_NFE, '') AS CHAVE,"
            " ISNULL(PDV_VD.CHV_NFCE, '') AS CHAVE_PDV, ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE,"
