@@ -188,6 +188,11 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void CMD_GRV_Click();
     // True when forecasts replicated from the shown title (not the title itself) are stored.
     bool ExisteProvisaoTitulo();
+    // What every save of the forecasts asks before its transaction (the panel's "Gravar" and the
+    // withheld-tax panel's save alike): no series already stored for the shown title, and each
+    // forecast's issue date (its due date) clear of the locks the title save checks, on the title's
+    // branch. A refusal shows its message and gives true; nothing is written.
+    bool recusaReplicacao();
     // Inside the caller's transaction: one forecast per list row. mCdPgCredGravado becomes the key of
     // the first forecast written (0 when none was), the title the tax payables are linked to.
     bool GravaReplicacaoPrevisao();

@@ -606,8 +606,12 @@ void PG_CRED::CalculaImpostos()
         const std::string cd = Apara(celula(mArrayImpostos, r, 1));
         if (cd.empty()) continue;
         const long codigo = numeroTexto(u(cd));
-        db::Recordset faixas = AbreConsulta(
-            "SELECT * FROM GLB_IMPOSTOS_TBL_IR WHERE COD_IMP = " + Sql(codigo) + " ORDER BY VLR_BC_INI");
+        // A tax without the deduction never reads its brackets: it is its base times its own rate.
+        const bool deducao = Apara(celula(mArrayImpostos, r, 6)) != "Não";
+        db::Recordset faixas;
+        if (deducao)
+            faixas = AbreConsulta("SELECT * FROM GLB_IMPOSTOS_TBL_IR WHERE COD_IMP = " + Sql(codigo) +
+                                  " ORDER BY VLR_BC_INI");
         auto grava = [&](const Decimal& perc, const Decimal& valor) {
             mArrayImpostos.SetValue(r, 3, padrao(base));
             mArrayImpostos.SetValue(r, 4, padrao(perc));
@@ -624,10 +628,9 @@ void PG_CRED::CalculaImpostos()
             continue;
         }
         marcasImpostos_[codigo].valorDigitado.clear();
-        const bool deducao = Apara(celula(mArrayImpostos, r, 6)) != "Não";
         for (; !faixas.eof(); faixas.moveNext()) {
             const Decimal ini = faixas["VLR_BC_INI"].decimalOu(0), fim = faixas["VLR_BC_FIM"].decimalOu(0);
-            if (!deducao || ini > base) {
+            if (ini > base) {
                 const Decimal original = ValorExibidoOuZero(celula(mArrayImpostos, r, 7));
                 grava(original, (base * original / Decimal(100)).arredondado(2));
                 break;

@@ -115,6 +115,14 @@ std::string ValorLiquidoDezDigitos(const std::string& liquido)
     return d.size() >= 10 ? d : std::string(10 - d.size(), '0') + d;
 }
 
+ChecagensDataMovimento ChecagensEmissaoTitulo(bool provisao)
+{
+    ChecagensDataMovimento c;
+    c.exportacaoContabil = c.exportacaoFiscal = c.conciliacao = c.vencimentoPagar = true;
+    c.naoPosteriorHoje = provisao;
+    return c;
+}
+
 ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
 {
     ResultadoValidacao r;
@@ -196,9 +204,7 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
         return comAno(recusa("Valor do rateio de despesa não confere com o valor total dos documentos.",
                              "TDBGridDespesas"));
 
-    ChecagensDataMovimento c;
-    c.exportacaoContabil = c.exportacaoFiscal = c.conciliacao = c.vencimentoPagar = true;
-    c.naoPosteriorHoje = d.provisao;
+    ChecagensDataMovimento c = ChecagensEmissaoTitulo(d.provisao);
     std::string mensagem;
     const long filial = numeroTexto(u(d.filial));
     auto falhaDatas = [&] {

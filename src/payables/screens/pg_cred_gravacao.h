@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "payables/engines/bloqueios.h"
 #include "platform/array_grade.h"
 #include "platform/db/recordset.h"
 #include "platform/db/valor.h"
@@ -42,6 +43,12 @@ struct ResultadoValidacao {
     std::string anoCorrigido;
     int abaSSTab2 = -1;
 };
+
+// The locks a title's issue date is checked against on a save (ValidaDataMovimento with the title's
+// branch): the accounting lock, the fiscal export and the bank-reconciliation lock; a provision's date
+// also no later than today (a forecast's may lie ahead). The blocked due dates are read on the period
+// up to the due date, when one is given.
+ChecagensDataMovimento ChecagensEmissaoTitulo(bool provisao);
 
 // The checks before a save, in their fixed order; each refusal shows its own message (the questions
 // and warnings go through the message boxes).

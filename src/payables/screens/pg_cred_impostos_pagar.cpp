@@ -259,6 +259,13 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
     // The boxes of the title writer's refusals wait for the rollback.
     std::optional<CaixasAdiadas> adiadas;
     try {
+        // With the replication panel open this save writes the forecasts: it asks first what that
+        // panel's "Gravar" asks, so that no button writes a series twice or under a lock. A refusal
+        // writes nothing and leaves the list open to be corrected.
+        if (!controle<QWidget>("PFProvisionamento")->isHidden() && recusaReplicacao()) {
+            painel->hide();
+            return;
+        }
         // The re-save deletes the stored title's tax payables; "Não" writes none again. Asked before
         // the transaction: a No leaves everything as it is and the panel open.
         if (controle<QRadioButton>("optGerarDupNao")->isChecked() &&

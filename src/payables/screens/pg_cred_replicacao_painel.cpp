@@ -31,6 +31,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
+#include "payables/screens/pg_cred_gravacao.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 
@@ -344,10 +345,7 @@ void PG_CRED::CMD_GRV_Click()
     painel->setEnabled(false);
     MostraAmpulheta();
     try {
-        if (mCdPgCredCarregado > 0 && ExisteProvisaoTitulo()) {
-            MostraInformacao("Já existe provisão gerada para o Título N° " +
-                             controle<QLineEdit>("Txt_Titulo")->text().toStdString() + ", Verifique!");
-        } else {
+        if (!recusaReplicacao()) {
             gConexao.iniciaTransacao();
             if (GravaReplicacaoPrevisao()) {
                 gConexao.confirma();
@@ -364,6 +362,34 @@ void PG_CRED::CMD_GRV_Click()
     }
     painel->setEnabled(true);
     MostraCursorNormal();
+}
+
+bool PG_CRED::recusaReplicacao()
+{
+    if (mCdPgCredCarregado > 0 && ExisteProvisaoTitulo()) {
+        MostraInformacao("Já existe provisão gerada para o Título N° " +
+                         controle<QLineEdit>("Txt_Titulo")->text().toStdString() + ", Verifique!");
+        return true;
+    }
+    // A forecast is issued on its due date: that date is the one the locks are read on. The first
+    // date refused refuses the whole series.
+    const long filial = filialGravacao();
+    const ChecagensDataMovimento checagens = ChecagensEmissaoTitulo(false);
+    const ArrayGrade& lista = mArrayReplicacao;
+    for (int i = lista.LowerBound(1); i <= lista.UpperBound(1); ++i) {
+        if (Apara(celula(lista, i, 1)).empty()) continue;
+        const auto vencimento = dataValida(celula(lista, i, 2));
+        if (!vencimento) {
+            MostraInconsistencia("Data inválida.");
+            return true;
+        }
+        std::string mensagem;
+        if (!ValidaDataMovimento(filial, vencimento->textoBr(), "", mensagem, checagens)) {
+            if (!mensagem.empty()) MostraInconsistencia(mensagem);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PG_CRED::GravaReplicacaoPrevisao()

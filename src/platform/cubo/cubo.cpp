@@ -22,6 +22,13 @@ namespace {
 
 constexpr double kVazio = std::numeric_limits<double>::quiet_NaN();
 
+// What an operator of a calculated fact gives: an overflow (or any other non-number) is the empty
+// value, never an infinity that a cell would show as "inf" or an export write as a number.
+double finito(double v)
+{
+    return std::isfinite(v) ? v : kVazio;
+}
+
 // An expression as a message quotes it: a long one cut, so the message stays readable.
 std::string resumoExpressao(const std::string& e)
 {
@@ -832,10 +839,10 @@ void Cubo::recalcula() const
             if (i < 0) return kVazio;
             double parte = avalia(static_cast<size_t>(i), ctx, prof);
             double todo = avalia(static_cast<size_t>(i), {ctx.totalColuna, ctx.totalColuna}, prof);
-            return todo == 0 || std::isnan(todo) ? kVazio : parte / todo;
+            return todo == 0 || std::isnan(todo) ? kVazio : finito(parte / todo);
         }
         case No::Tipo::Negativo:
-            return -avaliaNo(*n.esq, ctx, prof);
+            return finito(-avaliaNo(*n.esq, ctx, prof));
         default:
             break;
         }
@@ -855,21 +862,19 @@ void Cubo::recalcula() const
             const double b = avaliaNo(*op.dir, ctx, prof);
             switch (op.tipo) {
             case No::Tipo::Soma:
-                a = a + b;
+                a = finito(a + b);
                 break;
             case No::Tipo::Subtracao:
-                a = a - b;
+                a = finito(a - b);
                 break;
             case No::Tipo::Produto:
-                a = a * b;
+                a = finito(a * b);
                 break;
             case No::Tipo::Divisao:
-                a = b == 0 ? kVazio : a / b;
+                a = b == 0 ? kVazio : finito(a / b);
                 break;
-            default: {
-                const double p = std::pow(a, b);
-                a = std::isfinite(p) ? p : kVazio;
-            }
+            default:
+                a = finito(std::pow(a, b));
             }
         }
         return a;
@@ -998,7 +1003,7 @@ std::string Cubo::textoCelula(int linha, int coluna) const
 {
     const Grade& g = grade();
     double v = g.valor(linha, coluna);
-    if (std::isnan(v)) return {};
+    if (!std::isfinite(v)) return {};
     return FormataExibicao(v, fatoDaColuna(coluna).formato);
 }
 

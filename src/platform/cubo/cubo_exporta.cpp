@@ -196,7 +196,7 @@ void exportaExcel(const Cubo& cubo, const std::string& caminho)
                 continue;
             }
             const double v = g.valor(l - t.linhasCabecalho, c - t.colunasCabecalho);
-            if (std::isnan(v)) continue;
+            if (!std::isfinite(v)) continue; // an empty cell, never a number the sheet cannot hold
             const Fato& f = cubo.fatoDaColuna(c - t.colunasCabecalho);
             e.negrito = f.negrito;
             e.cor = f.cor;

@@ -136,7 +136,7 @@ TEST_F(ImpostosPgCred, TheRecalculationByBracketOrFlatRate)
         {"0001", "3.500,00", "Sim", {"3.500,00", "1,50", "52,50"}},   // between brackets: own rate
         {"0001", "500,00", "Sim", {"500,00", "1,50", "7,50"}},        // below the first
         {"0001", "5.000,00", "Sim", {"5.000,00", "27,50", "775,00"}}, // above all: the open top
-        {"0001", "2.500,00", "Não", {"2.500,00", "1,50", "37,50"}},   // no deduction: own rate
+        {"0001", "2.500,00", "Não", {"2.500,00", "8,88", "7,77"}},    // no deduction: a flat rate
         {"0002", "500,00", "Sim", {"9,99", "8,88", "7,77"}},          // above all, no open top: kept
         {"0007", "500,00", "Sim", {"500,00", "8,88", "7,77"}},        // flat rate: a typed value stays
     };
@@ -148,6 +148,10 @@ TEST_F(ImpostosPgCred, TheRecalculationByBracketOrFlatRate)
             << c.codigo << " " << c.total << " " << c.deducao;
         EXPECT_EQ(rotulo("LBL_TOT_IMP").toStdString(), c.esperado[2]);
     }
+    // A bracketed tax without the deduction whose value is its base x rate follows the new base.
+    imposto(1, {"0001", "IRRF", "1.000,00", "1,50", "15,00", "Não", "1,50"});
+    documentos("2.500,00");
+    EXPECT_EQ(numerosImposto(1), (V{"2.500,00", "1,50", "37,50", "Não", "1,50"}));
     // A flat-rate tax without a value takes base x rate; without documents nothing is recalculated.
     imposto(1, {"0007", "X", "0,00", "2,00", "0,00", "Não", "2,00"});
     documentos("150,00");

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -308,4 +309,129 @@ TEST_F(ReplicacaoPgCred, AKeyTypedOverTheShownTitleIsRefused)
         EXPECT_EQ(previsoes(), V{});
         tela->Limpar();
     }
+}
+
+namespace {
+
+// The forecast withholds IRRF at 1,5 % (0,75 of its 50,00), whose payable goes to the tax collector.
+class ReplicacaoComImposto : public ReplicacaoPgCred {
+  protected:
+    void SetUp() override
+    {
+        ReplicacaoPgCred::SetUp();
+        executaNativo(R"SQL(
+UPDATE GLB_DESP_REC SET TP_DESP_REC = 0, TP = 1, RATEIO_CENTRO_CUSTO = 0, STS_CNT = 0;
+INSERT INTO PG_FORN (CD_EMP, CD_FORN, RZ_FORN, NM_FANT) VALUES (1, 20, 'RECEITA FEDERAL', 'RFB');
+UPDATE GLB_IMPOSTOS SET CD_DESP_REC = 301, CD_FORN = 20, CD_HIST = 7 WHERE CD_CTR = 1;
+INSERT INTO PG_CRED_IMPOSTO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_IMP, VLR_BASE, PERC_IMP, VLR_IMP) VALUES
+  (1, 1, 4, 1, 50, 1.5, 0.75);
+)SQL");
+    }
+    QWidget* painelImpostos() { return tela->controle<QWidget>("PIC_GERAR_DUP_IMPOSTOS"); }
+    // The main toolbar's save, twice: the first shows the withheld-tax panel, the second is its save.
+    void gravaPelaBarra(bool geraDuplicatas)
+    {
+        ui.respostasCaixa = {vbYes};
+        tela->Acao_momento();
+        ASSERT_FALSE(painelImpostos()->isHidden()) << testing::PrintToString(ui.textos());
+        tela->controle<QRadioButton>(geraDuplicatas ? "optGerarDupSim" : "optGerarDupNao")->setChecked(true);
+        ui.respostasCaixa = {vbYes};
+        tela->Acao_momento();
+    }
+    V impostosPagos(const std::string& titulo)
+    {
+        return linhas("PG_CRED_PG_CRED_IMP_RETIDO INNER JOIN PG_CRED ON PG_CRED.CD_EMP = "
+                      "PG_CRED_PG_CRED_IMP_RETIDO.CD_EMP AND PG_CRED.CD_FILIAL = "
+                      "PG_CRED_PG_CRED_IMP_RETIDO.CD_FILIAL AND PG_CRED.CD_PG_CRED = "
+                      "PG_CRED_PG_CRED_IMP_RETIDO.CD_PG_CRED_IMP",
+                      "PG_CRED.CD_FORN, PG_CRED.VLR_DP", "PG_CRED.CD_PG_CRED",
+                      "PG_CRED_PG_CRED_IMP_RETIDO.CD_PG_CRED IN (SELECT CD_PG_CRED FROM PG_CRED WHERE NR_TIT "
+                      "LIKE '" +
+                          titulo + "-%')");
+    }
+};
+
+} // namespace
+
+// The toolbar's save with the replication panel open goes through the withheld-tax panel, whose save
+// asks what the replication panel's "Gravar" asks: a second replication of the same forecast is
+// refused, nothing written, whether or not the tax payables are generated.
+TEST_F(ReplicacaoComImposto, TheToolbarsSaveReplicatesOnce)
+{
+    for (const bool sim : {true, false}) {
+        const std::string titulo = sim ? "PREV S" : "PREV N";
+        SCOPED_TRACE(titulo);
+        mostra(titulo);
+        ASSERT_EQ(tela->mArrayImpostos.Value(1, 5).textoOu(""), "0,75");
+        gera("2");
+        ASSERT_NO_FATAL_FAILURE(gravaPelaBarra(sim));
+        ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
+        EXPECT_EQ(linhas("PG_CRED", "NR_TIT, VLR_DP, DT_VENCTO", "NR_TIT", "NR_TIT LIKE '" + titulo + "-%'"),
+                  (V{titulo + "-2|50|14/02/2024", titulo + "-3|50|15/03/2024"}));
+        EXPECT_EQ(impostosPagos(titulo), sim ? V{"20|0.75"} : V{});
+
+        mostra(titulo);
+        gera("2");
+        const auto antes = estadoTabelas();
+        ASSERT_NO_FATAL_FAILURE(gravaPelaBarra(sim));
+        EXPECT_EQ(ui.caixas.back().texto,
+                  "Já existe provisão gerada para o Título N° " + titulo + ", Verifique!");
+        EXPECT_EQ(estadoTabelas(), antes);
+        EXPECT_EQ(impostosPagos(titulo), sim ? V{"20|0.75"} : V{});
+        // The list stays open to be corrected or left; the proposal is gone.
+        EXPECT_TRUE(painelImpostos()->isHidden());
+        EXPECT_TRUE(painelAberto());
+        tela->CMD_VLT_DUPL_Click();
+        tela->Limpar();
+    }
+}
+
+// Each forecast is issued on its due date, which the title save's locks must leave open (the title's
+// branch): the accounting lock, the fiscal export and the bank-reconciliation lock. The first forecast
+// (14/02/2024) under a lock of 29/02/2024 refuses the whole series, from either save; a lock that ends
+// before it lets the series be written.
+TEST_F(ReplicacaoComImposto, AForecastUnderALockRefusesTheSeries)
+{
+    const struct {
+        const char* bloqueio;
+        const char* mensagem;
+    } casos[] = {
+        {"INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES (1, 1, '%s', "
+         "'N')",
+         "Data com exportação contábil já realizada."},
+        {"INSERT INTO CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP, TP_EXP, LIBERADO) VALUES (1, 1, '%s', 0, 'N')",
+         "Data com exportação fiscal já realizada."},
+        {"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('%s')",
+         "Data com fechamento de conciliação bancária."},
+    };
+    auto bloqueia = [](const char* modelo, const char* data) {
+        std::string sql = modelo;
+        sql.replace(sql.find("%s"), 2, data);
+        executaNativo(sql + ";");
+    };
+    mostra("PREV");
+    gera("2");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        bloqueia(c.bloqueio, "2024-02-29");
+        const auto antes = estadoTabelas();
+        grava();
+        EXPECT_EQ(ui.caixas.back().texto, c.mensagem);
+        EXPECT_EQ(estadoTabelas(), antes);
+        EXPECT_TRUE(painelAberto());
+        ui.caixas.clear();
+        ASSERT_NO_FATAL_FAILURE(gravaPelaBarra(true));
+        EXPECT_EQ(ui.caixas.back().texto, c.mensagem);
+        EXPECT_EQ(estadoTabelas(), antes);
+        EXPECT_TRUE(painelImpostos()->isHidden());
+        executaNativo(
+            "DELETE FROM CTB_CONTROLE_EXPORTACAO; DELETE FROM CTB_EXP_CTR; DELETE FROM BC_LANC_DT_CONC_BLQ;");
+    }
+    // Every lock in January: the February and March forecasts are written.
+    for (const auto& c : casos)
+        bloqueia(c.bloqueio, "2024-01-31");
+    grava();
+    EXPECT_EQ(linhas("PG_CRED", "NR_TIT, DT_EMIS", "NR_TIT", "NR_TIT LIKE 'PREV-%'"),
+              (V{"PREV-2|14/02/2024", "PREV-3|15/03/2024"}));
+    EXPECT_EQ(tela->mEstado, 1);
 }

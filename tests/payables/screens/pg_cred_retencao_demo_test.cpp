@@ -184,3 +184,61 @@ TEST_F(RetencaoDemo, ANewTitlesNetCountsItsWithheldTaxesAndItsSlipMatches)
                      "PG_CRED_CD_BARRAS.CD_BARRAS_BOLETA", "PG_CRED.CD_PG_CRED", "PG_CRED.NR_TIT = '9001'"),
               V{slip});
 }
+
+// Supplier 12's IRRF has a bracket table but no deduction ("Não"): it is a flat rate of 1,5 %. A value
+// typed for it (0, as for an IRRF under the minimum, or 10,00), or a rate typed in "% cobrado", stays
+// when the title's value is corrected and the documents and expense lines are left; the title's
+// tax, its stored rows and the IRRF payable are what was typed.
+TEST_F(RetencaoDemo, AValueTypedForATaxWithoutDeductionStays)
+{
+    const struct {
+        const char* titulo;
+        int coluna;
+        const char* digitado;
+        V digitadoFica; // IRRF's base, rate and value once typed
+        V corrigido;    // and after the value becomes 1.200,00
+        V gravados;
+        V duplicatas;
+    } casos[] = {
+        {"9101", 4, "0", {"0,00", "0,00", "0,00"}, {"1.200,00", "0,00", "0,00"}, {"4|24"}, {"ISS|24"}},
+        {"9102",
+         4,
+         "10",
+         {"1.000,00", "1,00", "10,00"},
+         {"1.200,00", "1,00", "10,00"},
+         {"3|10", "4|24"},
+         {"IRRF|10", "ISS|24"}},
+        {"9103",
+         3,
+         "1",
+         {"1.000,00", "1,00", "10,00"},
+         {"1.200,00", "1,00", "12,00"},
+         {"3|12", "4|24"},
+         {"IRRF|12", "ISS|24"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        digitaTituloFornecedor12("1000,00");
+        tela.controle<QLineEdit>("Txt_Titulo")->setText(c.titulo);
+        valorDuplicata("1000,00");
+        ASSERT_EQ(imposto(1), (V{"1.000,00", "1,50", "15,00"}));
+        digitaImposto(1, c.coluna, c.digitado);
+        EXPECT_EQ(imposto(1), c.digitadoFica);
+        valorDuplicata("1200,00");
+        tela.CalculaImpostos(); // the documents or the expense lines left
+        EXPECT_EQ(imposto(1), c.corrigido);
+        EXPECT_EQ(imposto(2), (V{"1.200,00", "2,00", "24,00"}));
+        grava();
+        const std::string titulo = c.titulo;
+        EXPECT_EQ(linhas("PG_CRED_IMPOSTO INNER JOIN PG_CRED ON PG_CRED.CD_EMP = PG_CRED_IMPOSTO.CD_EMP AND "
+                         "PG_CRED.CD_FILIAL = PG_CRED_IMPOSTO.CD_FILIAL AND PG_CRED.CD_PG_CRED = "
+                         "PG_CRED_IMPOSTO.CD_PG_CRED",
+                         "CD_IMP, VLR_IMP", "CD_IMP", "PG_CRED.NR_TIT = '" + titulo + "'"),
+                  c.gravados);
+        V pagas;
+        for (const std::string& l :
+             linhas("PG_CRED", "NR_TIT, VLR_DP", "NR_TIT", "NR_TIT LIKE '" + titulo + " - %'"))
+            pagas.push_back(l.substr(titulo.size() + 3));
+        EXPECT_EQ(pagas, c.duplicatas);
+    }
+}

@@ -273,6 +273,38 @@ TEST(Cubo, CalculatedFactsRefusalsAndTheTwoChecks)
     EXPECT_NE(erro([&] { c.fato("Dobro"); }).find("does not exist"), std::string::npos);
 }
 
+// Every operator whose result overflows gives the empty value, as an overflowing power does: no
+// infinity (shown "inf") reaches a cell, and a later operator on it cannot turn it into a number.
+TEST(Cubo, AnOverflowingOperatorGivesTheEmptyValue)
+{
+    Cubo c;
+    define(c);
+    c.abre(vendas(), true);
+    const char* formulas[] = {
+        "Valor*10^300*10^300",       // product
+        "10^308+10^308+Valor",       // sum
+        "-(10^308)-10^308",          // difference
+        "Valor/(10^-300)/(10^-300)", // quotient
+        "10^400",                    // power
+        "0*(Valor*10^300*10^300)",   // an overflow inside stays empty
+        "-(Valor*10^300*10^300)",    // and so does its negation
+        "PercentsToTotal(Valor)/(10^-308)/(10^-308)",
+    };
+    for (size_t i = 0; i < std::size(formulas); ++i)
+        c.adicionaFatoCalculado("F" + std::to_string(i), formulas[i]);
+    c.adicionaFatoCalculado("Grande", "Valor*10^300");
+    mostraTodos(c);
+    const Grade& g = c.grade();
+    for (int l = 0; l < g.numLinhas(); ++l)
+        for (size_t i = 0; i < std::size(formulas); ++i) {
+            SCOPED_TRACE(formulas[i]);
+            EXPECT_TRUE(std::isnan(g.valor(l, static_cast<int>(i) + 1)));
+            EXPECT_EQ(c.textoCelula(l, static_cast<int>(i) + 1), "");
+        }
+    // A large but finite result is still a number.
+    EXPECT_EQ(g.valor(0, static_cast<int>(std::size(formulas)) + 1), 60e300);
+}
+
 TEST(Cubo, CursorCoordinatesActiveSwitchAndMissingColumns)
 {
     Cubo c;

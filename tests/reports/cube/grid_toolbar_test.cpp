@@ -421,6 +421,43 @@ TEST_F(BarraGrade, CsvWritesNoFormula)
     EXPECT_EQ(s.substr(0, s.find("Filial")), "'=cmd|' /C calc'!A0\r\n'+1\r\n'-2\r\n'@SOMA(A1)\r\na=b\r\n");
 }
 
+// A calculated fact that overflows ("Valor*10^300*10^300" passes the syntax check) is an empty cell in
+// the grid and in every export: no "inf" text, and no number cell a spreadsheet would call damaged.
+TEST_F(BarraGrade, AnOverflowingFactIsEmptyInTheGridAndTheExports)
+{
+    CUBOAPRESENTACAO j;
+    gCamposCubo = teste::DescritoresVendas();
+    gCamposCubo[4].Formula = "Valor*10^300*10^300";
+    db::Recordset rs = teste::VendasCubo();
+    j.CarregaApresentacao("REL_VENDAS", &rs, "Vendas", "Março");
+    const Cubo& c = j.ContourCubeX1->cubo();
+    const ModeloCubo& modelo = *j.ContourCubeX1->modelo();
+    ASSERT_EQ(c.grade().numLinhas(), 2);
+    for (int l = 0; l < 2; ++l) {
+        EXPECT_EQ(c.textoCelula(l, 2), "") << l;
+        const QModelIndex i = modelo.index(modelo.linhasCabecalho() + l, modelo.colunasCabecalho() + 2);
+        EXPECT_EQ(modelo.data(i, Qt::DisplayRole).toString(), "") << l;
+        EXPECT_EQ(modelo.data(modelo.index(i.row(), i.column() - 2), Qt::DisplayRole).toString(),
+                  l == 0 ? "210,00" : "90,00");
+    }
+
+    const fs::path csv = pasta.caminho() / "inf.csv", xlsx = pasta.caminho() / "inf.xlsx";
+    ui.respostasArquivo = {csv.string(), xlsx.string()};
+    clica(j, "tbCSV");
+    clica(j, "tbExcel");
+    EXPECT_TRUE(ui.caixas.empty());
+    const std::string s = le(csv);
+    EXPECT_NE(s.find("\r\n1,\"210,00\",\"2,00\",\r\n"), std::string::npos) << s;
+    EXPECT_EQ(s.find("inf"), std::string::npos) << s;
+    const teste::LeitorXlsx x(xlsx);
+    EXPECT_EQ(x.linha(4), (std::vector<std::string>{"Filial", "Valor", "Media Qtde", "Valor em dobro"}));
+    for (int l = 5; l <= 6; ++l) {
+        SCOPED_TRACE(l);
+        ASSERT_TRUE(x.celula(l, 1) && x.celula(l, 1)->ehNumero());
+        EXPECT_FALSE(x.celula(l, 3).has_value());
+    }
+}
+
 TEST_F(BarraGrade, PrintUsesTheDescriptionAsTitleAndRestoresTheScreens)
 {
     CUBOAPRESENTACAO j;
