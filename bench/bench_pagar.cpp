@@ -357,13 +357,14 @@ bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& ar
     Sessao s(raiz, argc, argv);
     std::map<std::string, double> f;
     const DataHora dia{2025, 3, 12}, vazio{2025, 3, 1};
-    auto mede = [&](const std::string& nome, const std::string& sql) {
+    // each as its screen opens it: the cost-centre search without a time limit
+    auto mede = [&](const std::string& nome, const std::string& sql, bool semTempoLimite = false) {
         const auto t = Relogio::now();
-        db::Recordset rs = AbreConsulta(sql);
+        db::Recordset rs = AbreConsulta(sql, semTempoLimite);
         f[nome] = desde(t);
         f[nome + "_linhas"] = double(rs.recordCount());
     };
-    mede("centro_dia", SqlFiltroCentroCusto(dia, dia, {}));
+    mede("centro_dia", SqlFiltroCentroCusto(dia, dia, {}), true);
     const std::string de = FormataDataSql(dia), ate = FormataDataSql(dia, false, false, true);
     mede("sem_rateio_dia", SqlTitulosSemRateio(de, ate));
     mede("diferencas_dia", SqlDiferencasRateio(de, ate, false));
@@ -393,15 +394,16 @@ bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& ar
         }
     }
 
-    // the payables search by a due day and by an entry day, each with rows and without
+    // the payables search by a due day and by an entry day, each with rows and without, each field in
+    // a dialog of its own and the day without rows first, so that no list before is emptied in its time
     const auto exibe = gExibePesquisa;
     bool listou = true;
-    gExibePesquisa = [&](FRM_PESQUISA& dialogo) {
-        auto* campo = dialogo.findChild<QComboBox*>("CBO_CAMPO");
-        for (auto [titulo, chave, comLinhas] :
-             {std::tuple{"Data Vencto", "vencto", "10/04/2025"}, std::tuple{"Data Digitação", "digitacao", "12/03/2025"}}) {
+    for (auto [titulo, chave, comLinhas] :
+         {std::tuple{"Data Vencto", "vencto", "10/04/2025"}, std::tuple{"Data Digitação", "digitacao", "12/03/2025"}}) {
+        gExibePesquisa = [&](FRM_PESQUISA& dialogo) {
+            auto* campo = dialogo.findChild<QComboBox*>("CBO_CAMPO");
             campo->setCurrentIndex(campo->findText(QString::fromUtf8(titulo)));
-            for (auto [sufixo, texto] : {std::pair{"_dia", comLinhas}, std::pair{"_vazio", "01/03/2025"}}) {
+            for (auto [sufixo, texto] : {std::pair{"_vazio", "01/03/2025"}, std::pair{"_dia", comLinhas}}) {
                 dialogo.findChild<QLineEdit*>("TXT_PESQUISA")->setText(texto);
                 dialogo.findChild<QLineEdit*>("TXT_ATE")->setText(texto);
                 const auto t = Relogio::now();
@@ -412,10 +414,10 @@ bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& ar
                     if (v->model() && v->model()->rowCount() > linhas) linhas = v->model()->rowCount();
                 f[std::string(chave) + sufixo + "_linhas"] = double(linhas);
             }
-        }
-    };
-    int16_t layout = 0;
-    PesquisaContasPagar(layout, 0);
+        };
+        int16_t layout = 0;
+        PesquisaContasPagar(layout, 0);
+    }
     gExibePesquisa = exibe;
     if (!listou) {
         std::fprintf(stderr, "the payables search by day failed\n");
