@@ -364,10 +364,6 @@ bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& ar
         f[nome] = desde(t);
         f[nome + "_linhas"] = double(rs.recordCount());
     };
-    mede("centro_dia", SqlFiltroCentroCusto(dia, dia, {}), true);
-    const std::string de = FormataDataSql(dia), ate = FormataDataSql(dia, false, false, true);
-    mede("sem_rateio_dia", SqlTitulosSemRateio(de, ate));
-    mede("diferencas_dia", SqlDiferencasRateio(de, ate, false));
     {
         PG_CENTRO_CUSTO_RAT centro;
         centro.Form_Load();
@@ -393,6 +389,11 @@ bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& ar
             }
         }
     }
+    // the days with rows after the days without, which are the screens' first searches
+    mede("centro_dia", SqlFiltroCentroCusto(dia, dia, {}), true);
+    const std::string de = FormataDataSql(dia), ate = FormataDataSql(dia, false, false, true);
+    mede("sem_rateio_dia", SqlTitulosSemRateio(de, ate));
+    mede("diferencas_dia", SqlDiferencasRateio(de, ate, false));
 
     // the payables search by a due day and by an entry day, each with rows and without, each field in
     // a dialog of its own and the day without rows first, so that no list before is emptied in its time
