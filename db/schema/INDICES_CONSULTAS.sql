@@ -85,6 +85,9 @@ CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_CTB_CENTRO_CUSTO_LINHA ON PG_DESP_RAT_
 -- A line's links to titles by the line alone: the analysis by reference month joins them to the month's
 -- lines without the company (see consultas_rateio.cpp).
 CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_PG_CRED_LINHA ON PG_DESP_RAT_PG_CRED (CD_RAT_DESP);
+-- A duplicate's invoice links by the duplicate alone: the titles without apportionment join them to the
+-- period's titles without the company (see consultas_rateio.cpp).
+CREATE INDEX IF NOT EXISTS IX_PG_CRED_EST_NF_ENT_DUPLICATA ON PG_CRED_EST_NF_ENT (NR_DP, ANO, CD_FILIAL);
 -- A bank posting's apportionment links by the posting and by the line alone: the view below joins
 -- them without the company (see there).
 CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_BC_LANC_POSTAGEM ON PG_DESP_RAT_BC_LANC (CD_BC_LANC);

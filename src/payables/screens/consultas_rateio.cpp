@@ -65,9 +65,13 @@ std::string SqlFiltroCentroCusto(const DataHora& inicio, const DataHora& fim, co
 std::string SqlTitulosSemRateio(const std::string& inicio, const std::string& fim)
 {
     const std::string emp = EmpSql();
-    return "SELECT PG_CRED.CD_EMP, PG_CRED.CD_FILIAL, PG_CRED.NR_DP, PG_CRED.VLR_DP, 0 AS VLR_DESP, "
-           "PG_CRED.VLR_DP AS VLR_DIF FROM PG_CRED INNER JOIN PG_CRED_EST_NF_ENT" +
-           mesmoTitulo("PG_CRED_EST_NF_ENT", "PG_CRED") +
+    // The invoice links are reached from the period's titles, by the title alone: the unary plus keeps
+    // the engine from starting at the company's links.
+    return std::string("SELECT PG_CRED.CD_EMP, PG_CRED.CD_FILIAL, PG_CRED.NR_DP, PG_CRED.VLR_DP, 0 AS VLR_DESP, "
+                       "PG_CRED.VLR_DP AS VLR_DIF FROM PG_CRED INNER JOIN PG_CRED_EST_NF_ENT ON "
+                       "+PG_CRED_EST_NF_ENT.CD_EMP = PG_CRED.CD_EMP AND PG_CRED_EST_NF_ENT.CD_FILIAL = "
+                       "PG_CRED.CD_FILIAL AND PG_CRED_EST_NF_ENT.NR_DP = PG_CRED.NR_DP AND PG_CRED_EST_NF_ENT.ANO = "
+                       "PG_CRED.ANO") +
            " INNER JOIN EST_NF_ENT ON EST_NF_ENT.CD_EMP = PG_CRED_EST_NF_ENT.CD_EMP AND EST_NF_ENT.CD_FILIAL = "
            "PG_CRED_EST_NF_ENT.CD_FILIAL AND EST_NF_ENT.CD_NF = PG_CRED_EST_NF_ENT.CD_NF INNER JOIN GLB_MOV_OP "
            "ON EST_NF_ENT.CD_NT_MOV = GLB_MOV_OP.CD_MOV_OP LEFT OUTER JOIN PG_DESP_RAT_PG_CRED" +

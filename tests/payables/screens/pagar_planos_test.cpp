@@ -455,7 +455,7 @@ TEST(PagarPlanos, AnOpenedDatabaseGetsTheLookUpIndexesAndTitlesShowAsBefore)
 }
 
 // The searches of a period start at the period's rows, whatever the company's history: the cost-centre
-// search and the apportionment analysis's differences, of a day and of a reference month, with each of
+// search and the apportionment analysis's two lists, of a day and of a reference month, with each of
 // the cost-centre search's filters; the payables search by a due day and an entry day; and forecast
 // replication's checks, which seek the title's rows.
 TEST(PagarPlanos, EverySearchOfAPeriodStartsAtThePeriodsRows)
@@ -490,10 +490,6 @@ TEST(PagarPlanos, EverySearchOfAPeriodStartsAtThePeriodsRows)
         analise.Form_Load();
         for (bool porMes : {false, true})
             for (bool semRateio : {false, true}) {
-                // The titles without apportionment are listed from the period's titles too, but the
-                // engine starts the invoice-linked half at the company's invoice links: not planned
-                // here until that half is rewritten.
-                gravador.etapa(semRateio ? "" : "the apportionment analysis");
                 analise.controle<QCheckBox>("ChkMesReferencia")->setChecked(porMes);
                 analise.controle<QCheckBox>("ChkDuplicatasSemRateio")->setChecked(semRateio);
                 datas(analise, porMes ? "01/03/2025" : "12/03/2025", porMes ? "31/03/2025" : "12/03/2025");
@@ -557,6 +553,7 @@ TEST(PagarPlanos, AnOpenedDatabaseGetsThePeriodIndexesAndTheCostCentreView)
         "IX_BC_LANC_DATA",
         "IX_PG_CRED_CADASTRO",
         "IX_PG_CRED_EMISSAO",
+        "IX_PG_CRED_EST_NF_ENT_DUPLICATA",
         "IX_PG_CRED_VENCIMENTO",
         "IX_PG_DESP_RAT_BC_LANC_LINHA",
         "IX_PG_DESP_RAT_BC_LANC_POSTAGEM",

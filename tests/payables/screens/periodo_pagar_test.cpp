@@ -141,6 +141,8 @@ INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP,
     (2, 1, 4, 400, 100, 500, '2025-03-01', '2025-03-12 10:00:00');
 INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES
     (1, 1, 2500011, 2024, 6), (1, 1, 2500011, 2025, 8), (2, 1, 2500011, 2025, 4);
+UPDATE GLB_MOV_OP SET RAT_DESP = 1 WHERE CD_MOV_OP IN (SELECT CD_NT_MOV FROM EST_NF_ENT WHERE CD_EMP = 1 AND
+    CD_FILIAL = 1 AND CD_NF = 101);
 INSERT INTO PG_DESP_RAT_BC_LANC (CD_EMP, CD_RAT_DESP, CD_BC_LANC) VALUES (1, 7, 3);
 INSERT INTO PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_RAT_DESP, VLR_RAT_DESP, DT_CAD, CD_USU) VALUES
     (1, 10, 7, 40, '2025-03-14', 1), (1, 11, 6, 30, '2025-03-12', 1), (2, 10, 4, 500, '2025-03-12', 1);
@@ -207,7 +209,7 @@ TEST_F(PeriodoPagar, TheCostCentreSearchListsTheSameLinesInTheSameOrder)
                       "8|NULL|ALUGUEL|12/03/2025|PAGAR|1 - 2500011-2025|NULL|25"}));
 }
 
-TEST_F(PeriodoPagar, TheAnalysisListsTheSameTitlesInTheSameOrder)
+TEST_F(PeriodoPagar, TheAnalysisListsTheSameTitles)
 {
     size_t listadas = 0;
     for (int empresa : {1, 2}) {
@@ -220,8 +222,12 @@ TEST_F(PeriodoPagar, TheAnalysisListsTheSameTitlesInTheSameOrder)
                 EXPECT_EQ(linhas(SqlDiferencasRateio(de, ate, porMes)), antes) << porMes;
                 listadas += antes.size();
             }
-            const Linhas antes = linhas(antigaSemRateio(de, ate));
-            EXPECT_EQ(linhas(SqlTitulosSemRateio(de, ate)), antes);
+            // This list has no order of its own: the engine's followed the index it chose (the title
+            // numbers'), now the period's. The same rows.
+            Linhas antes = linhas(antigaSemRateio(de, ate)), depois = linhas(SqlTitulosSemRateio(de, ate));
+            std::sort(antes.begin(), antes.end());
+            std::sort(depois.begin(), depois.end());
+            EXPECT_EQ(depois, antes);
             listadas += antes.size();
         }
     }
