@@ -13,13 +13,23 @@
 //      and the settlement reversed;
 //   3. a file of 1,000 titles loaded into the title screen's import panel and saved (per title);
 //   4. the payables search with its filter empty: its time, the rows listed and the memory it holds
-//      per row.
+//      per row;
+//   5. the searches that cost their period, on a day with rows (12/03/2025: per copy one cost-centre
+//      line, one apportioned title, four titles without apportionment and five titles keyed) and a day
+//      without (01/03/2025): the cost-centre search and the apportionment analysis's two lists (the
+//      day with rows by their statements, the day without on the screens), the payables search by due
+//      day and by entry day; and forecast replication's checks on a forecast of a copy in the middle
+//      (the button, the save and the refused second replication).
 // AMBREL_BENCH_KEEP=1 keeps the database folder.
 //
 // What to compare: every one-title figure should stay about the same from 10,000 to 1,000,000 titles,
-// the import's cost per title too, and the search's memory per row well under 1 KB.
+// the import's cost per title too, and the search's memory per row well under 1 KB; each day without
+// rows and each replication check too, and a day's searches grow with the day's rows only.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -34,10 +44,14 @@
 
 #include "bench/memoria_bench.h"
 #include "bench/mes_copiado.h"
+#include "data/consultas.h"
+#include "data/data_sql.h"
 #include "data/globais.h"
 #include "data/interface_usuario.h"
 #include "payables/engines/baixa_duplicatas.h"
 #include "payables/engines/estorno_baixa.h"
+#include "payables/screens/consultas_rateio.h"
+#include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "platform/caixa_mascara.h"
@@ -337,6 +351,138 @@ bool pesquisa(const fs::path& raiz, const fs::path& figuras, int& argc, char** a
     return listou;
 }
 
+// The searches that cost their period, and forecast replication's checks.
+bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& argc, char** argv)
+{
+    Sessao s(raiz, argc, argv);
+    std::map<std::string, double> f;
+    const DataHora dia{2025, 3, 12}, vazio{2025, 3, 1};
+    // each as its screen opens it: the cost-centre search without a time limit
+    auto mede = [&](const std::string& nome, const std::string& sql, bool semTempoLimite = false) {
+        const auto t = Relogio::now();
+        db::Recordset rs = AbreConsulta(sql, semTempoLimite);
+        f[nome] = desde(t);
+        f[nome + "_linhas"] = double(rs.recordCount());
+    };
+    {
+        PG_CENTRO_CUSTO_RAT centro;
+        centro.Form_Load();
+        for (const char* n : {"MSK_DTINI", "MSK_DTFIM"})
+            centro.controle<CaixaMascara>(n)->defineText(vazio.textoBr());
+        const auto t = Relogio::now();
+        centro.Pesquisar();
+        f["centro_vazio"] = desde(t);
+    }
+    {
+        PG_DESP_RAT analise;
+        analise.Form_Load();
+        for (const char* n : {"MSK_DTINI", "MSK_DTFIM"})
+            analise.controle<CaixaMascara>(n)->defineText(vazio.textoBr());
+        for (bool semRateio : {false, true}) {
+            analise.controle<QCheckBox>("ChkDuplicatasSemRateio")->setChecked(semRateio);
+            const auto t = Relogio::now();
+            analise.Pesquisar();
+            f[semRateio ? "sem_rateio_vazio" : "diferencas_vazio"] = desde(t);
+            if (analise.controle<QLabel>("LBL_QTDE_REG")->text() != "000000") {
+                std::fprintf(stderr, "the analysis found rows on a day without titles\n");
+                return false;
+            }
+        }
+    }
+    // the days with rows after the days without, which are the screens' first searches
+    mede("centro_dia", SqlFiltroCentroCusto(dia, dia, {}), true);
+    const std::string de = FormataDataSql(dia), ate = FormataDataSql(dia, false, false, true);
+    mede("sem_rateio_dia", SqlTitulosSemRateio(de, ate));
+    mede("diferencas_dia", SqlDiferencasRateio(de, ate, false));
+
+    // the payables search by a due day and by an entry day, each with rows and without, each field in
+    // a dialog of its own and the day without rows first, so that no list before is emptied in its time
+    const auto exibe = gExibePesquisa;
+    bool listou = true;
+    for (auto [titulo, chave, comLinhas] :
+         {std::tuple{"Data Vencto", "vencto", "10/04/2025"}, std::tuple{"Data Digitação", "digitacao", "12/03/2025"}}) {
+        gExibePesquisa = [&](FRM_PESQUISA& dialogo) {
+            auto* campo = dialogo.findChild<QComboBox*>("CBO_CAMPO");
+            campo->setCurrentIndex(campo->findText(QString::fromUtf8(titulo)));
+            for (auto [sufixo, texto] : {std::pair{"_vazio", "01/03/2025"}, std::pair{"_dia", comLinhas}}) {
+                dialogo.findChild<QLineEdit*>("TXT_PESQUISA")->setText(texto);
+                dialogo.findChild<QLineEdit*>("TXT_ATE")->setText(texto);
+                const auto t = Relogio::now();
+                listou = dialogo.Pesquisa() && listou;
+                f[std::string(chave) + sufixo] = desde(t);
+                long linhas = 0;
+                for (QAbstractItemView* v : dialogo.findChildren<QAbstractItemView*>())
+                    if (v->model() && v->model()->rowCount() > linhas) linhas = v->model()->rowCount();
+                f[std::string(chave) + sufixo + "_linhas"] = double(linhas);
+            }
+        };
+        int16_t layout = 0;
+        PesquisaContasPagar(layout, 0);
+    }
+    gExibePesquisa = exibe;
+    if (!listou) {
+        std::fprintf(stderr, "the payables search by day failed\n");
+        return false;
+    }
+
+    // a forecast of a copy in the middle replicated, then replicated again (refused)
+    PG_CRED tela;
+    tela.Form_Load();
+    const long previsao = 9 + copias / 2 * kDeslocamentoCodigo;
+    for (const char* vez : {"replica_grava", "replica_recusada"}) {
+        tela.BuscaPgCred(previsao);
+        if (tela.mCdPgCred != previsao) {
+            std::fprintf(stderr, "forecast %ld not shown\n", previsao);
+            return false;
+        }
+        auto t = Relogio::now();
+        tela.CMD_DUPL_Click();
+        f[std::string(vez) + "_botao"] = desde(t);
+        if (tela.controle<QWidget>("PFProvisionamento")->isHidden()) {
+            std::fprintf(stderr, "the replication panel did not open\n");
+            return false;
+        }
+        tela.controle<QLineEdit>("TxtVenc")->setText("30");
+        tela.controle<QLineEdit>("TxtParcela")->setText("3");
+        tela.controle<CaixaMascara>("MskDtBase")->defineText("20/04/2025");
+        tela.GeraVencimentosReplicacao();
+        s.ui.textos.clear();
+        t = Relogio::now();
+        tela.CMD_GRV_Click();
+        f[vez] = desde(t);
+        bool recusada = false;
+        for (const std::string& x : s.ui.textos)
+            recusada = recusada || x.rfind("Já existe provisão gerada", 0) == 0;
+        if (recusada != (std::string(vez) == "replica_recusada")) {
+            std::fprintf(stderr, "the %s replication was %s\n", vez == std::string("replica_grava") ? "first" : "second",
+                         recusada ? "refused" : "saved");
+            return false;
+        }
+        tela.CMD_VLT_DUPL_Click();
+    }
+    f["pico"] = double(picoKiB());
+    devolve(figuras, f);
+    return true;
+}
+
+void mostraPeriodo(const std::map<std::string, double>& f)
+{
+    std::printf("a day's cost-centre search: %.4f s (%.0f lines); without rows (screen): %.4f s\n", f.at("centro_dia"),
+                f.at("centro_dia_linhas"), f.at("centro_vazio"));
+    std::printf("a day's titles without apportionment: %.4f s (%.0f rows); without rows (screen): %.4f s\n",
+                f.at("sem_rateio_dia"), f.at("sem_rateio_dia_linhas"), f.at("sem_rateio_vazio"));
+    std::printf("a day's apportionment differences: %.4f s (%.0f rows); without rows (screen): %.4f s\n",
+                f.at("diferencas_dia"), f.at("diferencas_dia_linhas"), f.at("diferencas_vazio"));
+    std::printf("payables search by due day: %.4f s (%.0f rows); without rows: %.4f s\n", f.at("vencto_dia"),
+                f.at("vencto_dia_linhas"), f.at("vencto_vazio"));
+    std::printf("payables search by entry day: %.4f s (%.0f rows); without rows: %.4f s\n", f.at("digitacao_dia"),
+                f.at("digitacao_dia_linhas"), f.at("digitacao_vazio"));
+    std::printf("forecast replication: button %.4f s, save %.4f s; again: button %.4f s, refused %.4f s\n",
+                f.at("replica_grava_botao"), f.at("replica_grava"), f.at("replica_recusada_botao"),
+                f.at("replica_recusada"));
+    std::printf("period searches' peak memory: %.1f MB\n", f.at("pico") / 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -388,6 +534,8 @@ int main(int argc, char** argv)
                     f.at("segundos"), linhas, f.at("memoria"),
                     linhas > 0 ? f.at("memoria") * 1024 * 1024 / linhas : 0.0, f.at("pico") / 1024.0);
     }
+    if (ok) ok = emFilho([&] { return periodo(raiz, figuras, copias, argc, argv); });
+    if (ok) mostraPeriodo(recebe(figuras));
     std::printf("payables measured: %s\n", ok ? "yes" : "no (a phase stopped: see above)");
     if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
     return ok ? 0 : 1;

@@ -68,3 +68,61 @@ CREATE INDEX IF NOT EXISTS IX_PG_CRED_NF_DP ON PG_CRED_NF (CD_FILIAL, NR_DP);
 
 -- The GIA's CFOP analysis by branch and the date that places a row in the month.
 CREATE INDEX IF NOT EXISTS IX_V_EST_ANALISE_CFOP_DATA ON V_EST_ANALISE_CFOP (CD_FILIAL, DT_ENT);
+
+-- The searches of a period: the payables by issue, due and entry date (a day's titles in the order of
+-- their keys), the expense lines by reference month, the bank postings and the agreements' write-offs
+-- by date; a line's cost-centre split, read whole from its index. The date indexes hold the rows with a
+-- date only, so that they serve a period and nothing else: a statement that knows the company alone
+-- would otherwise walk the company's rows through them.
+CREATE INDEX IF NOT EXISTS IX_PG_CRED_EMISSAO ON PG_CRED (CD_EMP, DT_EMIS, CD_FILIAL, CD_PG_CRED) WHERE DT_EMIS IS NOT NULL;
+CREATE INDEX IF NOT EXISTS IX_PG_CRED_VENCIMENTO ON PG_CRED (CD_EMP, DT_VENCTO, CD_FILIAL, CD_PG_CRED) WHERE DT_VENCTO IS NOT NULL;
+CREATE INDEX IF NOT EXISTS IX_PG_CRED_CADASTRO ON PG_CRED (CD_EMP, DT_CAD, CD_FILIAL, CD_PG_CRED) WHERE DT_CAD IS NOT NULL;
+CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_MES_REF ON PG_DESP_RAT (CD_EMP, MES_ANO_REF) WHERE MES_ANO_REF IS NOT NULL;
+CREATE INDEX IF NOT EXISTS IX_BC_LANC_DATA ON BC_LANC (CD_EMP, DT_LANCTO) WHERE DT_LANCTO IS NOT NULL;
+CREATE INDEX IF NOT EXISTS IX_RC_CLI_CONV_GLOSA_PG_DESP_RAT_DATA ON RC_CLI_CONV_GLOSA_PG_DESP_RAT (CD_EMP, DT_LANC) WHERE DT_LANC IS NOT NULL;
+CREATE INDEX IF NOT EXISTS IX_RC_CLI_CONV_GLOSA_PG_DESP_RAT_RATEIO ON RC_CLI_CONV_GLOSA_PG_DESP_RAT (CD_EMP, CD_RAT_DESP);
+CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_CTB_CENTRO_CUSTO_LINHA ON PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_RAT_DESP, CD_CENTRO_CTB, VLR_RAT_DESP);
+-- A line's links to titles by the line alone: the analysis by reference month joins them to the month's
+-- lines without the company (see consultas_rateio.cpp).
+CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_PG_CRED_LINHA ON PG_DESP_RAT_PG_CRED (CD_RAT_DESP);
+-- A duplicate's invoice links by the duplicate alone: the titles without apportionment join them to the
+-- period's titles without the company (see consultas_rateio.cpp).
+CREATE INDEX IF NOT EXISTS IX_PG_CRED_EST_NF_ENT_DUPLICATA ON PG_CRED_EST_NF_ENT (NR_DP, ANO, CD_FILIAL);
+-- A bank posting's apportionment links by the posting and by the line alone: the view below joins
+-- them without the company (see there).
+CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_BC_LANC_POSTAGEM ON PG_DESP_RAT_BC_LANC (CD_BC_LANC);
+CREATE INDEX IF NOT EXISTS IX_PG_DESP_RAT_BC_LANC_LINHA ON PG_DESP_RAT_BC_LANC (CD_RAT_DESP);
+
+-- One row per expense apportionment line and cost centre of the line (a line without any cost
+-- centre gives one row with a null CD_CENTRO_CTB), with the document it came from: for a payable the
+-- title's lowest instalment gives the date and DOC_ORIGEM is "number-year"; for a bank posting its
+-- key; for an agreement write-off nothing. A search of a period starts at the period's documents (or,
+-- by reference month, at the month's lines). The bank postings' links are joined on the company with a
+-- unary plus, so that the engine never starts at the company's links: it reaches them from the
+-- postings of the period or from the month's lines.
+CREATE VIEW IF NOT EXISTS V_PG_DESP_RAT_CENTRO_CUSTO AS
+SELECT R.CD_EMP, L.CD_FILIAL, R.CD_RAT_DESP, C.NR_CNT, C.DS_DESP_REC, P.DT_EMIS, 'PAGAR' AS TIPO_LANCTO,
+       CAST(L.NR_DP AS TEXT) || '-' || CAST(L.ANO AS TEXT) AS DOC_ORIGEM, R.VLR_DESP, C.RATEIO_CENTRO_CUSTO,
+       R.MES_ANO_REF, CC.CD_CENTRO_CTB
+FROM PG_DESP_RAT R
+INNER JOIN GLB_DESP_REC C ON C.CD_EMP = R.CD_EMP AND C.CD_DESP_REC = R.CD_DESP_REC
+INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_EMP = R.CD_EMP AND L.CD_RAT_DESP = R.CD_RAT_DESP
+INNER JOIN PG_CRED P ON P.CD_EMP = L.CD_EMP AND P.CD_FILIAL = L.CD_FILIAL AND P.NR_DP = L.NR_DP AND P.ANO = L.ANO
+       AND P.PARC = (SELECT MIN(Q.PARC) FROM PG_CRED Q WHERE Q.CD_EMP = P.CD_EMP AND Q.CD_FILIAL = P.CD_FILIAL
+                     AND Q.NR_DP = P.NR_DP AND Q.ANO = P.ANO)
+LEFT JOIN PG_DESP_RAT_CTB_CENTRO_CUSTO CC ON CC.CD_EMP = R.CD_EMP AND CC.CD_RAT_DESP = R.CD_RAT_DESP
+UNION ALL
+SELECT R.CD_EMP, R.CD_FILIAL, R.CD_RAT_DESP, C.NR_CNT, C.DS_DESP_REC, B.DT_LANCTO, 'BANCÁRIO',
+       CAST(B.CD_BC_LANC AS TEXT), R.VLR_DESP, C.RATEIO_CENTRO_CUSTO, R.MES_ANO_REF, CC.CD_CENTRO_CTB
+FROM PG_DESP_RAT R
+INNER JOIN GLB_DESP_REC C ON C.CD_EMP = R.CD_EMP AND C.CD_DESP_REC = R.CD_DESP_REC
+INNER JOIN PG_DESP_RAT_BC_LANC L ON +L.CD_EMP = R.CD_EMP AND L.CD_RAT_DESP = R.CD_RAT_DESP
+INNER JOIN BC_LANC B ON B.CD_EMP = R.CD_EMP AND B.CD_BC_LANC = L.CD_BC_LANC
+LEFT JOIN PG_DESP_RAT_CTB_CENTRO_CUSTO CC ON CC.CD_EMP = R.CD_EMP AND CC.CD_RAT_DESP = R.CD_RAT_DESP
+UNION ALL
+SELECT R.CD_EMP, R.CD_FILIAL, R.CD_RAT_DESP, C.NR_CNT, C.DS_DESP_REC, G.DT_LANC, 'GLOSA CONVÊNIO', '',
+       R.VLR_DESP, C.RATEIO_CENTRO_CUSTO, R.MES_ANO_REF, CC.CD_CENTRO_CTB
+FROM PG_DESP_RAT R
+INNER JOIN GLB_DESP_REC C ON C.CD_EMP = R.CD_EMP AND C.CD_DESP_REC = R.CD_DESP_REC
+INNER JOIN RC_CLI_CONV_GLOSA_PG_DESP_RAT G ON G.CD_EMP = R.CD_EMP AND G.CD_RAT_DESP = R.CD_RAT_DESP
+LEFT JOIN PG_DESP_RAT_CTB_CENTRO_CUSTO CC ON CC.CD_EMP = R.CD_EMP AND CC.CD_RAT_DESP = R.CD_RAT_DESP;

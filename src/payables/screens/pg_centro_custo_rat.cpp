@@ -28,6 +28,7 @@
 #include "data/trata_erro.h"
 #include "payables/engines/comum.h"
 #include "payables/screens/celula_valor.h"
+#include "payables/screens/consultas_rateio.h"
 #include "payables/screens/eventos_grade.h"
 #include "payables/screens/linha_conferida.h"
 #include "payables/screens/pg_cred.h"
@@ -424,43 +425,13 @@ std::optional<std::string> PG_CENTRO_CUSTO_RAT::consultaFiltro()
     }
     MostraAmpulheta();
     Desabilita_frm();
-    const std::string& mais = gOperadorConcat;
-    const std::string doc =
-        "CAST(V.CD_FILIAL AS VARCHAR(10)) " + mais + " ' - ' " + mais + " CAST(V.DOC_ORIGEM AS VARCHAR(20))";
-    const char* colunaData =
-        controle<QCheckBox>("ChkMesReferencia")->isChecked() ? "V.MES_ANO_REF" : "V.DT_EMIS";
-    std::string condicao = "V.CD_EMP = " + EmpSql() + " AND " + colunaData + " BETWEEN " +
-                           FormataDataSql(*d1) + " AND " + FormataDataSql(*d2, false, false, true) +
-                           " AND V.RATEIO_CENTRO_CUSTO = 1";
-    const std::string existe =
-        "EXISTS (SELECT 1 FROM PG_DESP_RAT_CTB_CENTRO_CUSTO C WHERE C.CD_EMP = V.CD_EMP AND "
-        "C.CD_RAT_DESP = V.CD_RAT_DESP)";
-    if (controle<QCheckBox>("ChkSemLancCentro")->isChecked())
-        condicao += " AND NOT " + existe;
-    else if (controle<QCheckBox>("chkDespVinc")->isChecked())
-        condicao += " AND " + existe;
-    // The box holds a reduced code; the view gives each row's internal cost centre.
-    const long reduzido = numeroTexto(controle<QLineEdit>("txtCdCentro")->text());
-    if (reduzido != 0)
-        condicao +=
-            " AND V.CD_CENTRO_CTB IN (SELECT CD_CENTRO_CTB FROM CTB_CENTRO_CUSTO WHERE CD_EMP = " + EmpSql() +
-            " AND CD_CENTRO_CTB_REDU = " + Sql(reduzido) + ")";
-    std::string sql =
-        "SELECT V.CD_RAT_DESP, V.NR_CNT, V.DS_DESP_REC, V.DT_EMIS, V.TIPO_LANCTO, " + doc +
-        " AS DOC_ORIG, SUM(R.VLR_RAT_DESP) AS VLR_RAT_DESP, V.VLR_DESP FROM (SELECT DISTINCT CD_EMP, "
-        "CD_FILIAL, "
-        "CD_RAT_DESP, NR_CNT, DS_DESP_REC, DT_EMIS, TIPO_LANCTO, DOC_ORIGEM, VLR_DESP, RATEIO_CENTRO_CUSTO, "
-        "MES_ANO_REF, CD_CENTRO_CTB FROM V_PG_DESP_RAT_CENTRO_CUSTO) V LEFT JOIN (SELECT CD_EMP, "
-        "CD_RAT_DESP, "
-        "SUM(VLR_RAT_DESP) AS VLR_RAT_DESP FROM PG_DESP_RAT_CTB_CENTRO_CUSTO GROUP BY CD_RAT_DESP, CD_EMP) R "
-        "ON "
-        "R.CD_EMP = V.CD_EMP AND R.CD_RAT_DESP = V.CD_RAT_DESP WHERE " +
-        condicao + " GROUP BY V.CD_RAT_DESP, V.NR_CNT, V.DS_DESP_REC, V.DT_EMIS, V.TIPO_LANCTO, " + doc +
-        ", V.VLR_DESP";
-    // A line without any cost centre counts as split for 0.
-    if (controle<QCheckBox>("ChkRateioDif")->isChecked())
-        sql += " HAVING ROUND(SUM(V.VLR_DESP), 2) <> ROUND(ISNULL(SUM(R.VLR_RAT_DESP), 0), 2)";
-    return sql + " ORDER BY V.NR_CNT";
+    FiltroCentroCusto f;
+    f.porMesReferencia = controle<QCheckBox>("ChkMesReferencia")->isChecked();
+    f.semCentro = controle<QCheckBox>("ChkSemLancCentro")->isChecked();
+    f.comCentro = controle<QCheckBox>("chkDespVinc")->isChecked();
+    f.rateioDiferente = controle<QCheckBox>("ChkRateioDif")->isChecked();
+    f.centroReduzido = numeroTexto(controle<QLineEdit>("txtCdCentro")->text());
+    return SqlFiltroCentroCusto(*d1, *d2, f);
 }
 
 void PG_CENTRO_CUSTO_RAT::pesquisa(const std::string& consulta)

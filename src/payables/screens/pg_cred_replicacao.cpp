@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/consultas.h"
 #include "data/texto.h"
 
 namespace ambrel {
@@ -90,6 +91,17 @@ std::string PadraoReplicas(std::string_view titulo)
         r += c;
     }
     return r + "-%";
+}
+
+std::string CondicaoReplicas(std::string_view coluna, std::string_view titulo)
+{
+    // Every text the pattern takes begins with the title and "-", whatever the case of its letters: it
+    // sorts, under the column's case-insensitive collation, from the title and "-" up to the title and
+    // ".", the character after "-". The range lets the engine seek the column's index; the pattern
+    // still decides.
+    const std::string c(coluna), t(titulo);
+    return c + " LIKE " + TextoSql(PadraoReplicas(titulo)) + " ESCAPE '\\' AND " + c + " >= " + TextoSql(t + "-") +
+           " AND " + c + " < " + TextoSql(t + ".");
 }
 
 } // namespace ambrel

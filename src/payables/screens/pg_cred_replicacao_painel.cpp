@@ -224,8 +224,10 @@ void PG_CRED::CMD_DUPL_Click()
     if (recusaChaveAlterada("replicar a previsão")) return;
     try {
         // The duplicate's expense lines whose account asks for a cost-centre split, with what is split.
+        // Grouped and ordered by the duplicate's own links, through a unary plus: ordered by a bare
+        // column, the engine would walk the company's links in their order to spare itself a sort.
         db::Recordset rs =
-            AbreConsulta("SELECT PG_DESP_RAT.CD_RAT_DESP, ISNULL(SUM(PG_DESP_RAT.VLR_DESP), 0) AS VLR_DESP, "
+            AbreConsulta("SELECT +PG_DESP_RAT_PG_CRED.CD_RAT_DESP AS CD_RAT_DESP, ISNULL(SUM(PG_DESP_RAT.VLR_DESP), 0) AS VLR_DESP, "
                          "ISNULL(SUM(PG_DESP_RAT_CTB_CENTRO_CUSTO.VLR_RAT_DESP), 0) AS VLR_RAT_DESP "
                          "FROM PG_DESP_RAT_PG_CRED INNER JOIN PG_DESP_RAT ON PG_DESP_RAT_PG_CRED.CD_EMP = "
                          "PG_DESP_RAT.CD_EMP AND PG_DESP_RAT_PG_CRED.CD_RAT_DESP = PG_DESP_RAT.CD_RAT_DESP "
@@ -235,8 +237,8 @@ void PG_CRED::CMD_DUPL_Click()
                          "PG_DESP_RAT_CTB_CENTRO_CUSTO.CD_EMP AND PG_DESP_RAT.CD_RAT_DESP = "
                          "PG_DESP_RAT_CTB_CENTRO_CUSTO.CD_RAT_DESP WHERE " +
                          condicaoDuplicataCarregada("PG_DESP_RAT_PG_CRED") +
-                         " AND GLB_DESP_REC.RATEIO_CENTRO_CUSTO = 1 GROUP BY PG_DESP_RAT.CD_RAT_DESP "
-                         "ORDER BY PG_DESP_RAT.CD_RAT_DESP");
+                         " AND GLB_DESP_REC.RATEIO_CENTRO_CUSTO = 1 GROUP BY "
+                         "+PG_DESP_RAT_PG_CRED.CD_RAT_DESP ORDER BY +PG_DESP_RAT_PG_CRED.CD_RAT_DESP");
         std::vector<std::string> linhas;
         bool completa = rs.aberto() && !rs.eof();
         for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
@@ -316,9 +318,9 @@ bool PG_CRED::ExisteProvisaoTitulo()
     // The forecasts carry the title's text, "-" and their position; the title itself is set apart.
     db::Recordset rs = SelecionaFinanceiro(
         "PG_CRED", "PG_CRED.NR_TIT",
-        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialGravacao()) + " AND NR_TIT LIKE " +
-            TextoSql(PadraoReplicas(controle<QLineEdit>("Txt_Titulo")->text().toStdString())) +
-            " ESCAPE '\\' AND ANO = " + Sql(anoGravacao()) +
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialGravacao()) + " AND " +
+            CondicaoReplicas("NR_TIT", controle<QLineEdit>("Txt_Titulo")->text().toStdString()) +
+            " AND ANO = " + Sql(anoGravacao()) +
             " AND CD_FORN = " + Sql(numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text())) +
             " AND TP_DP = 5 AND VLR_DP = " + NumeroSql(valorTela(controle<QLineEdit>("Txt_Valor")->text())) +
             " AND CD_PG_CRED <> " + Sql(mCdPgCredCarregado),

@@ -22,6 +22,7 @@
 #include "payables/engines/bloqueios.h"
 #include "payables/engines/comum.h"
 #include "payables/screens/celula_valor.h"
+#include "payables/screens/consultas_rateio.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
@@ -156,32 +157,7 @@ void PG_DESP_RAT::Pesquisar()
 
 void PG_DESP_RAT::PesquisaSemRateio(const std::string& inicio, const std::string& fim)
 {
-    const std::string emp = EmpSql();
-    const std::string chave =
-        " ON %1.CD_EMP = PG_CRED.CD_EMP AND %1.CD_FILIAL = PG_CRED.CD_FILIAL AND %1.NR_DP = "
-        "PG_CRED.NR_DP AND %1.ANO = PG_CRED.ANO";
-    auto junta = [&](const char* t) { return QString::fromStdString(chave).arg(t).toStdString(); };
-    const std::string sql =
-        "SELECT PG_CRED.CD_EMP, PG_CRED.CD_FILIAL, PG_CRED.NR_DP, PG_CRED.VLR_DP, 0 AS VLR_DESP, "
-        "PG_CRED.VLR_DP AS "
-        "VLR_DIF FROM PG_CRED INNER JOIN PG_CRED_EST_NF_ENT" +
-        junta("PG_CRED_EST_NF_ENT") +
-        " INNER JOIN EST_NF_ENT ON EST_NF_ENT.CD_EMP = PG_CRED_EST_NF_ENT.CD_EMP AND EST_NF_ENT.CD_FILIAL = "
-        "PG_CRED_EST_NF_ENT.CD_FILIAL AND EST_NF_ENT.CD_NF = PG_CRED_EST_NF_ENT.CD_NF INNER JOIN GLB_MOV_OP "
-        "ON "
-        "EST_NF_ENT.CD_NT_MOV = GLB_MOV_OP.CD_MOV_OP LEFT OUTER JOIN PG_DESP_RAT_PG_CRED" +
-        junta("PG_DESP_RAT_PG_CRED") +
-        " WHERE GLB_MOV_OP.RAT_DESP = 1 AND PG_DESP_RAT_PG_CRED.ANO IS NULL AND GLB_MOV_OP.POSSUI_PROD = 1 "
-        "AND "
-        "PG_CRED.STS_DP <> 3 AND PG_CRED.CD_EMP = " +
-        emp + " AND PG_CRED.DT_EMIS BETWEEN " + inicio + " AND " + fim +
-        " UNION ALL SELECT PG_CRED.CD_EMP, PG_CRED.CD_FILIAL, PG_CRED.NR_DP, PG_CRED.VLR_DP, 0 AS VLR_DESP, "
-        "PG_CRED.VLR_DP AS VLR_DIF FROM PG_CRED LEFT OUTER JOIN PG_CRED_EST_NF_ENT" +
-        junta("PG_CRED_EST_NF_ENT") + " LEFT OUTER JOIN PG_DESP_RAT_PG_CRED" + junta("PG_DESP_RAT_PG_CRED") +
-        " WHERE PG_DESP_RAT_PG_CRED.ANO IS NULL AND PG_CRED.CD_EMP = " + emp +
-        " AND PG_CRED_EST_NF_ENT.CD_NF IS NULL AND PG_CRED.DT_EMIS BETWEEN " + inicio + " AND " + fim +
-        " AND PG_CRED.STS_DP <> 3";
-    db::Recordset rs = AbreConsulta(sql);
+    db::Recordset rs = AbreConsulta(SqlTitulosSemRateio(inicio, fim));
     if (rs.eof()) return;
     QTableWidget* grade = controle<QTableWidget>("MSHFlexGridAnalise");
     int n = 0;
@@ -199,32 +175,7 @@ void PG_DESP_RAT::PesquisaSemRateio(const std::string& inicio, const std::string
 void PG_DESP_RAT::PesquisaDiferencas(const std::string& inicio, const std::string& fim)
 {
     const bool porMes = controle<QCheckBox>("ChkMesReferencia")->isChecked();
-    // One row per title, compared with its whole apportionment: a row per issue date would set a part
-    // of the title against the whole apportionment. The title is in the period when any of its
-    // instalments' issue dates is.
-    const std::string rat =
-        "(SELECT PG_DESP_RAT_PG_CRED.CD_EMP, PG_DESP_RAT_PG_CRED.CD_FILIAL, PG_DESP_RAT_PG_CRED.NR_DP, "
-        "PG_DESP_RAT_PG_CRED.ANO, SUM(PG_DESP_RAT.VLR_DESP) AS VLR_DESP FROM PG_DESP_RAT INNER JOIN "
-        "PG_DESP_RAT_PG_CRED ON PG_DESP_RAT_PG_CRED.CD_EMP = PG_DESP_RAT.CD_EMP AND "
-        "PG_DESP_RAT_PG_CRED.CD_RAT_DESP = "
-        "PG_DESP_RAT.CD_RAT_DESP" +
-        std::string(porMes ? " WHERE PG_DESP_RAT.MES_ANO_REF BETWEEN " + inicio + " AND " + fim : "") +
-        " GROUP BY PG_DESP_RAT_PG_CRED.CD_EMP, PG_DESP_RAT_PG_CRED.CD_FILIAL, PG_DESP_RAT_PG_CRED.NR_DP, "
-        "PG_DESP_RAT_PG_CRED.ANO) RAT";
-    const std::string pagar =
-        "(SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, MAX(CASE WHEN DT_EMIS BETWEEN " + inicio + " AND " + fim +
-        " THEN 1 ELSE 0 END) AS NO_PERIODO, SUM(VLR_DP) AS VLR_DP FROM PG_CRED WHERE STS_DP <> 3 GROUP BY "
-        "CD_EMP, CD_FILIAL, NR_DP, ANO) PAGAR";
-    db::Recordset rs = SelecionaFinanceiro(
-        rat + " INNER JOIN " + pagar +
-            " ON PAGAR.CD_EMP = RAT.CD_EMP AND PAGAR.CD_FILIAL = RAT.CD_FILIAL AND PAGAR.NR_DP = RAT.NR_DP "
-            "AND "
-            "PAGAR.ANO = RAT.ANO",
-        "PAGAR.CD_FILIAL, PAGAR.NR_DP, ISNULL(PAGAR.VLR_DP, 0) AS VLR_DP, ISNULL(RAT.VLR_DESP, 0) AS "
-        "VLR_DESP",
-        "PAGAR.CD_EMP = " + EmpSql() +
-            (porMes ? std::string() : " AND PAGAR.NO_PERIODO = 1"),
-        "RAT.CD_FILIAL, RAT.NR_DP");
+    db::Recordset rs = AbreConsulta(SqlDiferencasRateio(inicio, fim, porMes));
     if (rs.eof()) return;
     QTableWidget* grade = controle<QTableWidget>("MSHFlexGridAnalise");
     int n = 0;

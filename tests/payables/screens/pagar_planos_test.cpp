@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -26,9 +28,11 @@
 #include "data/globais.h"
 #include "payables/engines/estorno_baixa.h"
 #include "payables/screens/pg_centro_custo_rat.h"
+#include "payables/screens/pg_cred_replicacao.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
+#include "platform/caixa_mascara.h"
 #include "platform/db/motor_sqlite.h"
 #include "shell/controles.h"
 #include "shell/pesquisa.h"
@@ -90,6 +94,12 @@ std::vector<std::string> chavesDaBusca(const std::string& passo)
 std::vector<std::string> leiturasDoHistorico(const std::string& sql, const std::vector<std::string>& passos)
 {
     const std::map<std::string, std::string> tabelas = tabelasPorNome(sql);
+    // A subquery or view the plan runs as a co-routine or materializes: its own steps are checked, the
+    // scan of what it gave is not a read of a table.
+    std::set<std::string> subconsultas;
+    for (const std::string& p : passos)
+        for (const char* prefixo : {"CO-ROUTINE ", "MATERIALIZE "})
+            if (p.rfind(prefixo, 0) == 0) subconsultas.insert(p.substr(std::string(prefixo).size()));
     std::vector<std::string> r;
     for (const std::string& p : passos) {
         const bool varre = p.rfind("SCAN ", 0) == 0, busca = p.rfind("SEARCH ", 0) == 0;
@@ -97,6 +107,7 @@ std::vector<std::string> leiturasDoHistorico(const std::string& sql, const std::
         const std::string resto = p.substr(varre ? 5 : 7);
         const std::string nome = resto.substr(0, resto.find(' '));
         const auto t = tabelas.find(nome);
+        if (varre && (subconsultas.count(nome) || (t != tabelas.end() && subconsultas.count(t->second)))) continue;
         if (!cresceComTitulos(t == tabelas.end() ? nome : t->second)) continue;
         if (varre || p.find("AUTOMATIC") != std::string::npos) {
             r.push_back(p);
@@ -223,6 +234,17 @@ long long numero(Gravador& g, const std::string& sql)
 long long ultimoTitulo(Gravador& g)
 {
     return numero(g, "SELECT MAX(CD_PG_CRED) AS N FROM PG_CRED WHERE CD_EMP = 1 AND CD_FILIAL = 1");
+}
+
+// Those of the indexes named that the database holds.
+std::vector<std::string> indicesExistentes(const std::vector<std::string>& indices)
+{
+    std::vector<std::string> r;
+    for (const std::string& i : indices)
+        if (AbreConsulta("SELECT COUNT(*) AS N FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME = '" + i + "'")["N"]
+                .inteiro() == 1)
+            r.push_back(i);
+    return r;
 }
 
 } // namespace
@@ -400,14 +422,7 @@ TEST(PagarPlanos, AnOpenedDatabaseGetsTheLookUpIndexesAndTitlesShowAsBefore)
         "IX_PG_DESP_RAT_PG_CRED_RATEIO",
     };
 
-    auto existentes = [&] {
-        std::vector<std::string> r;
-        for (const std::string& i : indices)
-            if (AbreConsulta("SELECT COUNT(*) AS N FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME = '" + i + "'")["N"]
-                    .inteiro() == 1)
-                r.push_back(i);
-        return r;
-    };
+    auto existentes = [&] { return indicesExistentes(indices); };
     auto telas = [] {
         std::vector<std::string> r;
         PG_CRED tela;
@@ -437,4 +452,137 @@ TEST(PagarPlanos, AnOpenedDatabaseGetsTheLookUpIndexesAndTitlesShowAsBefore)
     ASSERT_TRUE(AbreConexao(gConexao));
     EXPECT_EQ(existentes(), indices);
     EXPECT_EQ(telas(), comIndices);
+}
+
+// The searches of a period start at the period's rows, whatever the company's history: the cost-centre
+// search and the apportionment analysis's two lists, of a day and of a reference month, with each of
+// the cost-centre search's filters; the payables search by a due day and an entry day; and forecast
+// replication's checks, which seek the title's rows.
+TEST(PagarPlanos, EverySearchOfAPeriodStartsAtThePeriodsRows)
+{
+    BancoTeste banco(sqlDemo() + "UPDATE PRC_EMP_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_CHAVE = "
+                                 "'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO';");
+    UIRoteirizada ui;
+    gCodEmpresa = 1;
+    Gravador gravador;
+    auto datas = [](QWidget& tela, const char* de, const char* ate) {
+        tela.findChild<CaixaMascara*>("MSK_DTINI")->defineText(de);
+        tela.findChild<CaixaMascara*>("MSK_DTFIM")->defineText(ate);
+    };
+    {
+        gravador.etapa("the cost-centre search");
+        PG_CENTRO_CUSTO_RAT centro;
+        centro.Form_Load();
+        for (const char* filtro : {"", "ChkMesReferencia", "ChkSemLancCentro", "chkDespVinc", "ChkRateioDif"}) {
+            for (auto* c : centro.findChildren<QCheckBox*>())
+                c->setChecked(c->objectName() == filtro);
+            centro.controle<QLineEdit>("txtCdCentro")->setText(std::string(filtro) == "chkDespVinc" ? "10" : "");
+            datas(centro, "03/03/2025", "03/03/2025");
+            centro.Pesquisar();
+            datas(centro, "01/03/2025", "31/03/2025");
+            centro.Pesquisar();
+        }
+        EXPECT_GT(centro.controle<QTableWidget>("MSHFlexGridRelacaoDespesas")->rowCount(), 1);
+    }
+    {
+        gravador.etapa("the apportionment analysis");
+        PG_DESP_RAT analise;
+        analise.Form_Load();
+        for (bool porMes : {false, true})
+            for (bool semRateio : {false, true}) {
+                analise.controle<QCheckBox>("ChkMesReferencia")->setChecked(porMes);
+                analise.controle<QCheckBox>("ChkDuplicatasSemRateio")->setChecked(semRateio);
+                datas(analise, porMes ? "01/03/2025" : "12/03/2025", porMes ? "31/03/2025" : "12/03/2025");
+                analise.Pesquisar();
+                EXPECT_NE(analise.controle<QLabel>("LBL_QTDE_REG")->text().toStdString(), "000000") << porMes;
+            }
+    }
+    {
+        gravador.etapa("the payables search by a day");
+        const auto exibe = gExibePesquisa;
+        gExibePesquisa = [&](FRM_PESQUISA& dialogo) {
+            auto* campo = dialogo.findChild<QComboBox*>("CBO_CAMPO");
+            for (const char* titulo : {"Data Vencto", "Data Digitação"}) {
+                campo->setCurrentIndex(campo->findText(QString::fromUtf8(titulo)));
+                dialogo.findChild<QLineEdit*>("TXT_PESQUISA")->setText("10/04/2025");
+                EXPECT_TRUE(dialogo.Pesquisa());
+            }
+        };
+        int16_t layout = 0;
+        PesquisaContasPagar(layout, 0);
+        gExibePesquisa = exibe;
+    }
+    {
+        gravador.etapa("forecast replication");
+        PG_CRED tela;
+        tela.Form_Load();
+        // the button on a title whose lines wait for their cost centres
+        tela.BuscaPgCred(14);
+        ASSERT_EQ(tela.mCdPgCred, 14);
+        tela.CMD_DUPL_Click();
+        tela.CMD_VLT_DUPL_Click();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) delete w;
+        // the forecast replicated, then refused the second time
+        for (bool recusada : {false, true}) {
+            tela.BuscaPgCred(9);
+            ASSERT_EQ(tela.mCdPgCred, 9);
+            tela.CMD_DUPL_Click();
+            ASSERT_FALSE(tela.controle<QWidget>("PFProvisionamento")->isHidden());
+            tela.controle<QLineEdit>("TxtVenc")->setText("30");
+            tela.controle<QLineEdit>("TxtParcela")->setText("2");
+            tela.controle<CaixaMascara>("MskDtBase")->defineText("20/04/2025");
+            tela.GeraVencimentosReplicacao();
+            ui.caixas.clear();
+            ui.respostasCaixa = {vbYes};
+            tela.CMD_GRV_Click();
+            ASSERT_FALSE(ui.caixas.empty());
+            EXPECT_EQ(ui.caixas.back().texto.rfind("Já existe provisão gerada", 0) == 0, recusada);
+            tela.CMD_VLT_DUPL_Click();
+        }
+    }
+    EXPECT_GT(gravador.confere(), 10);
+}
+
+// A database made before the period indexes and the cost-centre view that seeks them gets both when
+// opened.
+TEST(PagarPlanos, AnOpenedDatabaseGetsThePeriodIndexesAndTheCostCentreView)
+{
+    BancoTeste banco(sqlDemo());
+    const std::vector<std::string> indices = {
+        "IX_BC_LANC_DATA",
+        "IX_PG_CRED_CADASTRO",
+        "IX_PG_CRED_EMISSAO",
+        "IX_PG_CRED_EST_NF_ENT_DUPLICATA",
+        "IX_PG_CRED_VENCIMENTO",
+        "IX_PG_DESP_RAT_BC_LANC_LINHA",
+        "IX_PG_DESP_RAT_BC_LANC_POSTAGEM",
+        "IX_PG_DESP_RAT_CTB_CENTRO_CUSTO_LINHA",
+        "IX_PG_DESP_RAT_MES_REF",
+        "IX_PG_DESP_RAT_PG_CRED_LINHA",
+        "IX_RC_CLI_CONV_GLOSA_PG_DESP_RAT_DATA",
+        "IX_RC_CLI_CONV_GLOSA_PG_DESP_RAT_RATEIO",
+    };
+    auto existentes = [&] { return indicesExistentes(indices); };
+    auto visao = [] {
+        return AbreConsulta("SELECT SQL AS S FROM SQLITE_MASTER WHERE NAME = 'V_PG_DESP_RAT_CENTRO_CUSTO'")["S"]
+            .textoOu("");
+    };
+    ASSERT_EQ(existentes(), indices);
+    const std::string atual = visao();
+    ASSERT_NE(atual.find("+L.CD_EMP"), std::string::npos);
+    for (const std::string& i : indices)
+        gConexao.executa("DROP INDEX " + i);
+    // the view as an older database holds it: the bank postings' links joined on the company
+    std::string antiga = atual;
+    antiga.replace(antiga.find("+L.CD_EMP"), 9, "L.CD_EMP");
+    auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
+    ASSERT_NE(motor, nullptr);
+    motor->executaNativo("DROP VIEW V_PG_DESP_RAT_CENTRO_CUSTO");
+    motor->executaNativo(antiga);
+    ASSERT_EQ(existentes(), std::vector<std::string>{});
+    gConexao.fecha();
+    ASSERT_TRUE(AbreConexao(gConexao));
+    EXPECT_EQ(existentes(), indices);
+    EXPECT_NE(visao().find("+L.CD_EMP"), std::string::npos);
 }
