@@ -1,6 +1,7 @@
 // The cost-centre split of the expense lines a payable save replaces (see rateio_centro_custo.h).
 #include "payables/engines/rateio_centro_custo.h"
 
+#include <algorithm>
 #include <map>
 
 #include "data/consultas.h"
@@ -47,9 +48,9 @@ std::vector<LinhaRateioGuardada> leLinhas(const std::vector<long long>& chaves)
         porChave[l.cdRatDesp] = linhas.size();
         linhas.push_back(std::move(l));
     }
-    db::Recordset c = SelecionaFinanceiro(
-        "PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_RAT_DESP, CD_CENTRO_CTB, VLR_RAT_DESP, DT_CAD, CD_USU",
-        "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP IN (" + lista + ")", "CD_RAT_DESP, CD_CENTRO_CTB");
+    db::Recordset c = SelecionaFinanceiro("PG_DESP_RAT_CTB_CENTRO_CUSTO",
+                                          "CD_RAT_DESP, CD_CENTRO_CTB, VLR_RAT_DESP, DT_CAD, CD_USU",
+                                          "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP IN (" + lista + ")");
     for (; !c.eof(); c.moveNext()) {
         auto l = porChave.find(c["CD_RAT_DESP"].inteiro());
         if (l == porChave.end()) continue;
@@ -76,10 +77,12 @@ bool ExcluiRateioDuplicata(long cdFilial, long long nrDp, long long ano,
 {
     const std::string doTitulo = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial) +
                                  " AND NR_DP = " + Sql(nrDp) + " AND ANO = " + Sql(ano);
-    db::Recordset rs = SelecionaFinanceiro("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", doTitulo, "CD_RAT_DESP");
+    // Unordered, so the engine seeks the duplicate's links; the keys are put in order here.
+    db::Recordset rs = SelecionaFinanceiro("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", doTitulo);
     std::vector<long long> chaves;
     for (; !rs.eof(); rs.moveNext())
         chaves.push_back(rs["CD_RAT_DESP"].inteiro());
+    std::sort(chaves.begin(), chaves.end());
     if (chaves.empty()) return true;
     if (guardadas) {
         std::vector<LinhaRateioGuardada> lidas = leLinhas(chaves);
