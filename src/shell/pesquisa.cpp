@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,7 +231,11 @@ FRM_PESQUISA::FRM_PESQUISA(QWidget* parent) : QDialog(parent)
     tudo->addLayout(botoes);
 
     connect(cmdPesquisar_, &QPushButton::clicked, this, [this] { Pesquisa(); });
-    connect(txtPesquisa_, &QLineEdit::returnPressed, this, [this] { Pesquisa(); });
+    // Enter is taken by the box or the list it is pressed in, never passed on to the default button
+    // as well (a second search, which would drop the row chosen or the rows ticked).
+    txtPesquisa_->installEventFilter(this);
+    txtAte_->installEventFilter(this);
+    grid_->installEventFilter(this);
     connect(cmdOk_, &QPushButton::clicked, this, [this] { Confirma(); });
     connect(cmdCancelar_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
@@ -240,6 +245,23 @@ FRM_PESQUISA::FRM_PESQUISA(QWidget* parent) : QDialog(parent)
         bool faixa = i >= 0 && static_cast<size_t>(i) < campos_.size() && campos_[i].operador == "BETWEEN";
         txtAte_->setEnabled(faixa);
     });
+}
+
+bool FRM_PESQUISA::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            // In the filter boxes: one search. In the list with rows: the choice, as a double-click
+            // makes it in mode 0 and OK in mode 1 (the ticked rows).
+            if (alvo == txtPesquisa_ || alvo == txtAte_ || modelo_->linhas() == 0)
+                Pesquisa();
+            else
+                Confirma();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(alvo, evento);
 }
 
 void FRM_PESQUISA::InicializaVariaveis_Pesq(const ConfiguracaoPesquisa& cfg)

@@ -82,6 +82,9 @@ class FRM_PESQUISA : public QDialog {
     // Empties the results and runs the dialog modally (the lookups call Show with 1).
     void Show(int modal);
 
+  protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
   private:
     void preparaResultado();
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "shell/barra_ferramentas.h"
 #include "shell/mdi_menu.h"
 
 namespace ambrel {
@@ -63,6 +64,13 @@ TelaProtocolo* TelaAtiva()
 void EsqueceTela(TelaProtocolo* tela)
 {
     if (gTelaAtiva == tela) gTelaAtiva = nullptr;
+}
+
+void EncerraTelaAtiva(TelaProtocolo* tela)
+{
+    if (gTelaAtiva && gTelaAtiva != tela) return;
+    gTelaAtiva = nullptr;
+    AtualizaBarraFerramentas(0, false);
 }
 
 void LigaProtocoloTelas(MDI_MENU& m)

@@ -25,6 +25,10 @@ void DefineTelaAtiva(TelaProtocolo* tela);
 TelaProtocolo* TelaAtiva();
 // A screen going away stops being the active one.
 void EsqueceTela(TelaProtocolo* tela);
+// A screen closing: it stops being the active one and the toolbar goes to mode 0, unless another
+// screen is active by now (activated, it set the toolbar for its own mode; a screen closed because the
+// user switched to another one must not take that screen's toolbar and keys away).
+void EncerraTelaAtiva(TelaProtocolo* tela);
 
 // Binds Toolbar1 and the shortcut menu of the main window to the active screen (once).
 void LigaProtocoloTelas(MDI_MENU& menu);

@@ -632,9 +632,9 @@ void PG_CRED::closeEvent(QCloseEvent* e)
         return;
     }
     QApplication::processEvents();
-    defineModo(kModoFechado);
+    mEstado = kModoFechado;
     if (MdiMenuCarregado()) RetiraFormAberto(windowTitle().toStdString(), MdiMenu().LstFormAberto());
-    EsqueceTela(this);
+    EncerraTelaAtiva(this);
     if (gPgCred == this) gPgCred = nullptr; // released on its way out: never handed out again
     e->accept();
 }

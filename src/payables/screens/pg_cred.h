@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "payables/engines/rateio_centro_custo.h"
 #include "payables/screens/pg_cred_gravacao.h"
 #include "payables/screens/pg_cred_replicacao.h"
 #include "platform/array_grade.h"
@@ -239,6 +240,10 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     long mCdPgCredGravado = 0;
     bool mTransacaoOk = false;
     std::string mListaRatDesp;
+    // Within a save: the expense lines its delete took away, with their cost-centre splits; and the
+    // warning for the lines whose split it undid, shown after the commit ("" for none).
+    std::vector<LinhaRateioGuardada> mRateiosApagados;
+    std::string mAvisoRateios;
     // A save, cancel or popup command is running: the toolbar is off and further commands are ignored.
     bool mOcupado = false;
     ArrayGrade mArrayDespesas, mArrayReplicacao, mArrayNotasFiscais, mArrayImpostos, mArrayDupImpostos;

@@ -123,6 +123,17 @@ ChecagensDataMovimento ChecagensEmissaoTitulo(bool provisao)
     return c;
 }
 
+std::optional<Decimal> ValorDemaisParcelas(long cdFilial, long nrDp, long ano, long cdPgCred)
+{
+    if (cdPgCred <= 0) return std::nullopt;
+    db::Recordset rs = SelecionaFinanceiro("PG_CRED", "COUNT(*) AS N, SUM(ISNULL(VLR_DP, 0)) AS VALOR",
+                                           "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial) +
+                                               " AND NR_DP = " + Sql(nrDp) + " AND ANO = " + Sql(ano) +
+                                               " AND CD_PG_CRED <> " + Sql(cdPgCred));
+    if (rs.eof() || rs["N"].inteiroOu(0) == 0) return std::nullopt;
+    return rs["VALOR"].decimalOu(Decimal(0));
+}
+
 ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
 {
     ResultadoValidacao r;
@@ -190,9 +201,11 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
     if (!numerico(celula(*d.despesas, 1, 1)))
         return comAno(recusa("Informe o rateio de despesas.", "TDBGridDespesas"));
 
-    // The principal alone against the documents, as exact decimals.
+    // The principal alone against the documents, as exact decimals. An instalment of a duplicate of
+    // several shows the whole duplicate's documents: they may total the duplicate.
     const Decimal documentos = SomaColunaValores(*d.notas, 3);
-    if (documentos != numero(d.valor)) {
+    if (documentos != numero(d.valor) &&
+        (!d.valorDemaisParcelas || documentos != numero(d.valor) + *d.valorDemaisParcelas)) {
         ResultadoValidacao x =
             recusa("Valor da duplicata + Taxa(s) Diversa(s) não confere com o valor total dos "
                    "documentos.",

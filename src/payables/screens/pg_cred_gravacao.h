@@ -4,6 +4,7 @@
 // values, shows where a refusal points and runs the transaction.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "payables/engines/bloqueios.h"
@@ -32,6 +33,9 @@ struct DadosDuplicata {
     const ArrayGrade* notas = nullptr;    // number, date, value, link, CD_NF
     const ArrayGrade* despesas = nullptr; // code, name, %, value, month/year, date
     const ArrayGrade* impostos = nullptr; // code, name, base, %, value, deduction, rate
+    // For a stored instalment of a duplicate of several: the stored value of the other instalments.
+    // Its documents are the whole duplicate's and may total it, with this instalment's value.
+    std::optional<Decimal> valorDemaisParcelas;
 };
 
 // How a check ended: the control to focus ("" for none), the screen to clear, the year to write back,
@@ -49,6 +53,10 @@ struct ResultadoValidacao {
 // also no later than today (a forecast's may lie ahead). The blocked due dates are read on the period
 // up to the due date, when one is given.
 ChecagensDataMovimento ChecagensEmissaoTitulo(bool provisao);
+
+// The stored value of the duplicate's instalments other than the title (cdFilial, cdPgCred) of the
+// branch, number and year, whatever their status; nullopt when the duplicate has no other instalment.
+std::optional<Decimal> ValorDemaisParcelas(long cdFilial, long nrDp, long ano, long cdPgCred);
 
 // The checks before a save, in their fixed order; each refusal shows its own message (the questions
 // and warnings go through the message boxes).

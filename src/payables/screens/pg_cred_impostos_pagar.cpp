@@ -276,6 +276,7 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
         adiadas.emplace();
         gConexao.iniciaTransacao();
         mCdPgCredGravado = 0;
+        mAvisoRateios.clear();
         bool ok = !controle<QWidget>("PFProvisionamento")->isHidden() ? GravaReplicacaoPrevisao()
                                                                       : MontaGravacaoDuplicata();
         if (ok && controle<QRadioButton>("optGerarDupSim")->isChecked()) {
@@ -289,6 +290,7 @@ void PG_CRED::CMD_EFETUAR_GRAVACAO_Click()
             gConexao.confirma();
             adiadas.reset();
             MostraInformacao("Registro gravado com sucesso.");
+            if (!mAvisoRateios.empty()) MostraAdvertencia(mAvisoRateios);
             painel->hide();
             const std::string lista = mListaRatDesp;
             Limpar();

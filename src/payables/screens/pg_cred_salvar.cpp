@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <algorithm>
 #include <optional>
 
 #include "data/caixas_adiadas.h"
@@ -183,7 +184,11 @@ void PG_CRED::Gravar()
         // A stored title is saved where it was loaded: a branch, year or number typed over it would
         // have the save delete and overwrite another title.
         if (recusaChaveAlterada("gravar")) return;
-        ResultadoValidacao v = ValidaDuplicata(dadosDuplicata());
+        DadosDuplicata dados = dadosDuplicata();
+        if (mCdPgCredCarregado > 0)
+            dados.valorDemaisParcelas =
+                ValorDemaisParcelas(mFilialCarregada, mNrDpCarregado, mAnoCarregado, mCdPgCredCarregado);
+        ResultadoValidacao v = ValidaDuplicata(dados);
         if (!v.anoCorrigido.empty()) controle<QLineEdit>("TXT_ANO")->setText(u(v.anoCorrigido));
         if (!v.ok) {
             if (v.limpa) Limpar();
@@ -241,6 +246,7 @@ void PG_CRED::GravarDuplicatas()
             gConexao.confirma();
             adiadas.reset();
             MostraInformacao("Registro gravado com sucesso.");
+            if (!mAvisoRateios.empty()) MostraAdvertencia(mAvisoRateios);
             const std::string lista = mListaRatDesp;
             Limpar();
             if (!lista.empty() && ExisteRateioCentroCusto(lista)) {
@@ -294,6 +300,8 @@ bool PG_CRED::MontaGravacaoDuplicata()
         mCdPgCred = 0;
     }
     const long regravado = mCdPgCred;
+    mRateiosApagados.clear();
+    mAvisoRateios.clear();
     if (mCdPgCred > 0 && !ExcluiDependenciasDuplicata()) return false;
     QLineEdit* imposto = controle<QLineEdit>("TxtCdImposto");
     bool numerico = false;
@@ -337,12 +345,20 @@ bool PG_CRED::MontaGravacaoDuplicata()
                        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) +
                            " AND CD_PG_CRED_IMP = " + Sql(regravado)))
         return false;
-    // The lines written now go to the cost-centre apportionment; none when the save wrote none.
+    // A line written again unchanged takes back the split it had; a changed one has it made again.
+    RateiosTransferidos centros;
+    if (mParcelaUnica && !TransfereRateiosCentroCusto(rs.despesas, mRateiosApagados, centros)) return false;
+    mAvisoRateios = AvisoRateiosDesfeitos(centros);
+    // The lines written now go to the cost-centre apportionment, but those that kept their split;
+    // none when the save wrote none.
     mListaRatDesp.clear();
     if (mParcelaUnica && rs.despesas.recordCount() > 0)
         for (rs.despesas.moveFirst(); !rs.despesas.eof(); rs.despesas.moveNext()) {
+            const long long chave = rs.despesas["CD_RAT_DESP"].decimalOu(0).paraInteiro();
+            if (std::find(centros.mantidos.begin(), centros.mantidos.end(), chave) != centros.mantidos.end())
+                continue;
             if (!mListaRatDesp.empty()) mListaRatDesp += ",";
-            mListaRatDesp += std::to_string(rs.despesas["CD_RAT_DESP"].decimalOu(0).paraInteiro());
+            mListaRatDesp += std::to_string(chave);
         }
     return true;
 }
@@ -362,8 +378,9 @@ bool PG_CRED::ExcluiDependenciasDuplicata()
         mParcelaUnica = false;
         if (parcelas.recordCount() == 1) {
             mParcelaUnica = true;
+            // The lines go with their links and splits (kept aside for the lines written again).
             if (!ExcluiRegistro("PG_CRED_NF", daDuplicata("PG_CRED_NF", dup)) ||
-                !ExcluiRegistro("PG_DESP_RAT_PG_CRED", daDuplicata("PG_DESP_RAT_PG_CRED", dup)))
+                !ExcluiRateioDuplicata(mFilialCarregada, mNrDpCarregado, mAnoCarregado, &mRateiosApagados))
                 return false;
         }
     }
@@ -386,9 +403,8 @@ bool PG_CRED::ExcluiDependenciasDuplicata()
                                   " AND PG_CRED.CD_PG_CRED = " + imp;
         db::Recordset nr = SelecionaFinanceiro("PG_CRED", "NR_DP", daImp);
         const long long nrDp = nr.aberto() && !nr.eof() ? nr["NR_DP"].inteiroOu(0) : 0;
-        if (nrDp > 0 &&
-            (!ExcluiRegistro("PG_CRED_NF", daDuplicata("PG_CRED_NF", Sql(nrDp))) ||
-             !ExcluiRegistro("PG_DESP_RAT_PG_CRED", daDuplicata("PG_DESP_RAT_PG_CRED", Sql(nrDp)))))
+        if (nrDp > 0 && (!ExcluiRegistro("PG_CRED_NF", daDuplicata("PG_CRED_NF", Sql(nrDp))) ||
+                         !ExcluiRateioDuplicata(mFilialCarregada, nrDp, mAnoCarregado)))
             return false;
         if (!excluiChavesTitulo(mFilialCarregada, static_cast<long>(chave)) ||
             !ExcluiRegistro("PG_CRED", daImp))

@@ -706,6 +706,7 @@ void PG_DESP_RAT::Gravar()
     // The lines replaced are the ones the screen loaded: changed elsewhere since, the save is refused
     // (its message waits until the transaction has been rolled back).
     std::vector<std::map<std::string, db::Valor>> gravadas;
+    RateiosTransferidos centros;
     if (ExecutaEmTransacao(
             [&] {
                 if (!reservaRateioCarregado()) {
@@ -714,7 +715,8 @@ void PG_DESP_RAT::Gravar()
                 }
                 // A lock recorded since the check above, with the lines now held.
                 if (BloqueioContabilCobre(filial(), mesesRateio())) return false;
-                if (!ExcluiRateio() || !GravaRateio()) return false;
+                std::vector<LinhaRateioGuardada> apagadas;
+                if (!ExcluiRateio(apagadas) || !GravaRateio(apagadas, centros)) return false;
                 gravadas = leRateioGravado(false);
                 return true;
             },
@@ -723,7 +725,7 @@ void PG_DESP_RAT::Gravar()
         mRateioCarregado = gravadas;
         MostraInformacao("Registro gravado com sucesso!");
         try {
-            if (VerificaRateioCentroCusto()) {
+            if (VerificaRateioCentroCusto(centros)) {
                 Limpar();
                 Pesquisar();
             }
@@ -799,34 +801,14 @@ bool PG_DESP_RAT::reservaRateioCarregado()
     return true;
 }
 
-std::string PG_DESP_RAT::ListaCodigosRateio()
+bool PG_DESP_RAT::ExcluiRateio(std::vector<LinhaRateioGuardada>& apagadas)
 {
-    db::Recordset rs = SelecionaFinanceiro("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP",
-                                           "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial()) +
-                                               " AND NR_DP = " + Sql(numero()) + " AND ANO = " + Sql(ano()));
-    std::vector<long long> codigos;
-    for (; !rs.eof(); rs.moveNext())
-        codigos.push_back(rs["CD_RAT_DESP"].inteiroOu(0));
-    return codigos.empty() ? std::string() : ListaCodigosSql(codigos);
+    // The lines' cost-centre rows go with them: a key drawn again later must not inherit them. Each
+    // split is kept for the line that comes back unchanged.
+    return ExcluiRateioDuplicata(filial(), numero(), ano(), &apagadas);
 }
 
-bool PG_DESP_RAT::ExcluiRateio()
-{
-    const std::string lista = ListaCodigosRateio();
-    if (lista.empty()) return true;
-    if (!ExcluiRegistro("PG_DESP_RAT_PG_CRED", "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial()) +
-                                                   " AND NR_DP = " + Sql(numero()) +
-                                                   " AND ANO = " + Sql(ano())))
-        return false;
-    // The lines' cost-centre rows go with them: a key drawn again later must not inherit them.
-    if (!ExcluiRegistro("PG_DESP_RAT_CTB_CENTRO_CUSTO",
-                        "CD_EMP = " + EmpSql() + " AND CD_RAT_DESP IN (" + lista + ")"))
-        return false;
-    return ExcluiRegistro("PG_DESP_RAT", "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial()) +
-                                             " AND CD_RAT_DESP IN (" + lista + ")");
-}
-
-bool PG_DESP_RAT::GravaRateio()
+bool PG_DESP_RAT::GravaRateio(const std::vector<LinhaRateioGuardada>& apagadas, RateiosTransferidos& centros)
 {
     db::Recordset linhas, titulos;
     for (const char* c : {"CD_DESP", "PERC_DESP", "VLR_DESP", "MES_ANO_REF", "CD_RAT_DESP"})
@@ -857,10 +839,11 @@ bool PG_DESP_RAT::GravaRateio()
     titulos.update();
     linhas.moveFirst();
     titulos.moveFirst();
-    return GeraRateioDespesa(linhas, titulos, filial(), kVincDespPagar);
+    return GeraRateioDespesa(linhas, titulos, filial(), kVincDespPagar) &&
+           TransfereRateiosCentroCusto(linhas, apagadas, centros);
 }
 
-bool PG_DESP_RAT::VerificaRateioCentroCusto()
+bool PG_DESP_RAT::VerificaRateioCentroCusto(const RateiosTransferidos& centros)
 {
     db::Recordset rs = SelecionaFinanceiro(
         "PG_DESP_RAT_PG_CRED INNER JOIN PG_DESP_RAT ON PG_DESP_RAT.CD_EMP = PG_DESP_RAT_PG_CRED.CD_EMP AND "
@@ -880,19 +863,22 @@ bool PG_DESP_RAT::VerificaRateioCentroCusto()
             EmpSql() + " AND L.CD_FILIAL = " + Sql(filial()) + " AND L.NR_DP = " + Sql(numero()) +
             " AND L.ANO = " + Sql(ano()) +
             ") AND GLB_DESP_REC.RATEIO_CENTRO_CUSTO = 1 GROUP BY PG_DESP_RAT.CD_RAT_DESP");
-    std::vector<long long> codigos;
-    long long pendente = 0;
+    std::vector<long long> codigos, semRateio;
     for (; !rs.eof(); rs.moveNext()) {
         codigos.push_back(rs["CD_RAT_DESP"].inteiroOu(0));
-        if (pendente == 0 && rs["VLR_DESP"].decimalOu(0) > Decimal(0) &&
-            rs["VLR_RAT_DESP"].decimalOu(0).zero())
-            pendente = codigos.back();
+        if (rs["VLR_DESP"].decimalOu(0) > Decimal(0) && rs["VLR_RAT_DESP"].decimalOu(0).zero())
+            semRateio.push_back(codigos.back());
     }
-    if (pendente == 0 || !ExisteRateioCentroCusto(std::to_string(pendente))) return true;
-    MostraAdvertencia("Duplicata possui lançamento de despesa sem efetuar rateio de centro de custo.");
+    if (semRateio.empty() || !ExisteRateioCentroCusto(std::to_string(semRateio.front()))) return true;
+    // Lines whose split the save undid are named, and the screen opens on the lines still to be split
+    // (a line that kept its split is not asked for again).
+    const bool desfeitos = !centros.desfeitos.empty();
+    MostraAdvertencia(desfeitos
+                          ? AvisoRateiosDesfeitos(centros)
+                          : "Duplicata possui lançamento de despesa sem efetuar rateio de centro de custo.");
     PG_CENTRO_CUSTO_RAT& centro = AbrePgCentroCustoRat(parentWidget());
     centro.boolObrigaCentroCusto = true;
-    centro.InicializaVariaveis(codigos, 0);
+    centro.InicializaVariaveis(desfeitos ? semRateio : codigos, 0);
     return false;
 }
 

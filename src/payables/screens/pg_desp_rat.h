@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "payables/engines/rateio_centro_custo.h"
 #include "platform/array_grade.h"
 #include "platform/data_hora.h"
 #include "platform/db/valor.h"
@@ -113,10 +114,10 @@ class PG_DESP_RAT : public QWidget, public TelaProtocolo {
     void antesAtualizarNota(EdicaoCelula& e);
     void TotalizaNotasFiscais();
     bool GravaNotasFiscais();
-    std::string ListaCodigosRateio();
-    bool ExcluiRateio();
-    bool GravaRateio();
-    bool VerificaRateioCentroCusto();
+    bool ExcluiRateio(std::vector<LinhaRateioGuardada>& apagadas);
+    bool GravaRateio(const std::vector<LinhaRateioGuardada>& apagadas, RateiosTransferidos& centros);
+    // After the save: false, with the cost-centre screen opened, when a line still needs its split.
+    bool VerificaRateioCentroCusto(const RateiosTransferidos& centros);
     // The stored lines of the title of the screen's branch, number and year (their link rows joined to
     // the lines), by CD_RAT_DESP; held with an update lock when `reserva`.
     std::vector<std::map<std::string, db::Valor>> leRateioGravado(bool reserva);

@@ -56,9 +56,8 @@ void TrataAtivacao(QWidget*, TelaProtocolo* protocolo, const QEvent* e, int modo
 void EncerraTela(QWidget* tela, TelaProtocolo* protocolo)
 {
     UI().processaEventos();
-    AtualizaBarraFerramentas(0, false);
     if (MdiMenuCarregado()) RetiraFormAberto(tela->windowTitle().toStdString(), MdiMenu().LstFormAberto());
-    EsqueceTela(protocolo);
+    EncerraTelaAtiva(protocolo);
 }
 
 bool PesquisaRetornou()

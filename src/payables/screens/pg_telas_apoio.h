@@ -30,8 +30,8 @@ void PreparaTelaFilha(QWidget* tela, const char* nome, const std::string& titulo
 void RegistraTela(QWidget* tela, const char* nome);
 // Activation makes the screen the active one and sets the toolbar for its mode.
 void TrataAtivacao(QWidget* tela, TelaProtocolo* protocolo, const QEvent* e, int modo);
-// Closing: pending messages run, the toolbar goes to mode 0 and the screen leaves the open-screens
-// list and stops being the active one.
+// Closing: pending messages run, the screen leaves the open-screens list and stops being the active
+// one, and the toolbar goes to mode 0 unless another screen is active by now.
 void EncerraTela(QWidget* tela, TelaProtocolo* protocolo);
 // True when the last search dialog handed back a key (gRetornoPesquisa not empty).
 bool PesquisaRetornou();

@@ -14,6 +14,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred_gravacao.h"
 #include "payables/screens/pg_deb.h"
+#include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 
@@ -120,7 +121,9 @@ TEST_F(SalvarPgCred, ReSavesReplaceOrKeepTheDependants)
     EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, NR_DP, VLR_JUROS", "CD_PG_CRED", "CD_PG_CRED > 4"),
               (V{"5|" + nrDp + "|1"})); // deleted and written again
     EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF", "NR_NF"), (V{"900"}));
-    EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP"), (V{"2"}));
+    // The old line goes with its link: its key is drawn again for the line written.
+    EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP"), (V{"1"}));
+    EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP", "CD_RAT_DESP"), (V{"1"}));
 
     // Three instalments: the duplicate's documents and expense links stay as they were.
     AbreConsulta(
@@ -136,6 +139,67 @@ TEST_F(SalvarPgCred, ReSavesReplaceOrKeepTheDependants)
     EXPECT_EQ(linhas("PG_CRED", "PARC, STS_DP", "PARC", "NR_DP = 2400001"), (V{"1|0", "2|1", "3|0"}));
     EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF", "NR_NF", "NR_DP = 2400001"), (V{"77"}));
     EXPECT_EQ(linhas("PG_DESP_RAT_PG_CRED", "CD_RAT_DESP", "CD_RAT_DESP", "NR_DP = 2400001"), (V{"9"}));
+}
+
+// A one-instalment title saved again with nothing changed: its line comes back under a new key with
+// the split the user made, and nothing of the old line stays. Saved with the line's value changed, the
+// line takes no split, not even the account's default centre, and the split is asked for again.
+TEST_F(SalvarPgCred, AReSaveKeepsTheSplitOfAnUnchangedLine)
+{
+    AbreConsulta("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                 "(1, 'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO', '1')");
+    digitaTitulo();
+    grava();
+    const int nrDp = std::stoi(linhas("PG_CRED", "NR_DP", "NR_DP", "CD_PG_CRED = 5").at(0));
+    // Written with the account's default centre; then split by the user over two centres.
+    ASSERT_EQ(linhas("PG_DESP_RAT_CTB_CENTRO_CUSTO", "CD_CENTRO_CTB, VLR_RAT_DESP", "CD_CENTRO_CTB"),
+              V{"40|300"});
+    executaNativo(
+        "UPDATE GLB_DESP_REC SET RATEIO_CENTRO_CUSTO = 1 WHERE CD_DESP_REC = 300;"
+        "UPDATE PG_DESP_RAT_CTB_CENTRO_CUSTO SET VLR_RAT_DESP = 200;"
+        "INSERT INTO PG_DESP_RAT_CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_RAT_DESP, VLR_RAT_DESP, "
+        "DT_CAD, CD_USU) SELECT CD_EMP, 41, CD_RAT_DESP, 100, DT_CAD, CD_USU FROM "
+        "PG_DESP_RAT_CTB_CENTRO_CUSTO;");
+    // The title's lines with their split, and every line and split row stored.
+    auto rateio = [] {
+        V r = linhas(
+            "PG_DESP_RAT R INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_EMP = R.CD_EMP AND L.CD_RAT_DESP = "
+            "R.CD_RAT_DESP LEFT JOIN PG_DESP_RAT_CTB_CENTRO_CUSTO C ON C.CD_EMP = R.CD_EMP AND "
+            "C.CD_RAT_DESP = R.CD_RAT_DESP",
+            "R.CD_DESP_REC, R.VLR_DESP, C.CD_CENTRO_CTB, C.VLR_RAT_DESP", "C.CD_CENTRO_CTB");
+        r.push_back(std::to_string(contaLinhas("PG_DESP_RAT")) + " linhas, " +
+                    std::to_string(contaLinhas("PG_DESP_RAT_CTB_CENTRO_CUSTO")) + " centros");
+        return r;
+    };
+    auto centros = []() -> PG_CENTRO_CUSTO_RAT* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<PG_CENTRO_CUSTO_RAT*>(w); c && c->isVisible()) return c;
+        return nullptr;
+    };
+
+    carrega(nrDp, 1);
+    ASSERT_EQ(tela->mEstado, 4);
+    ui.caixas.clear();
+    grava();
+    EXPECT_EQ(ui.textos().back(), "Registro gravado com sucesso.");
+    EXPECT_EQ(rateio(), (V{"300|300|40|200", "300|300|41|100", "1 linhas, 2 centros"}));
+    EXPECT_EQ(centros(), nullptr);
+
+    carrega(nrDp, 1);
+    poe("Txt_Valor", "250,00");
+    tela->ValorSaiu("Txt_Valor");
+    despesa(1, "0300", "250,00");
+    ui.caixas.clear();
+    grava();
+    const V textos = ui.textos();
+    ASSERT_GE(textos.size(), 2u);
+    EXPECT_EQ(textos[textos.size() - 2], "Registro gravado com sucesso.");
+    EXPECT_EQ(textos.back(),
+              "A despesa ALUGUEL teve o valor ou o mês alterado: o seu rateio de centro de custo "
+              "foi desfeito e deve ser feito novamente.");
+    EXPECT_EQ(rateio(), (V{"300|250|-|-", "1 linhas, 0 centros"}));
+    ASSERT_NE(centros(), nullptr);
+    EXPECT_EQ(CelulaFlex(centros()->controle<QTableWidget>("MSHFlexGridRelacaoDespesas"), 1, 5), "250,00");
 }
 
 TEST_F(SalvarPgCred, AForecastSavedAsAProvisionIsTransferred)

@@ -212,8 +212,10 @@ TEST_F(TelaDespRat, CellRulesAndASaveThatReplacesTheLines)
     ui.respostasCaixa.push_back(vbYes);
     tela->Gravar();
     EXPECT_EQ(ui.textos()[ui.textos().size() - 2], "Registro gravado com sucesso!");
+    // The rent line's value changed: the split it had is undone, named and asked for again.
     EXPECT_EQ(ui.caixas.back().texto,
-              "Duplicata possui lançamento de despesa sem efetuar rateio de centro de custo.");
+              "A despesa ALUGUEL teve o valor ou o mês alterado: o seu rateio de centro "
+              "de custo foi desfeito e deve ser feito novamente.");
     EXPECT_EQ(
         linhas("PG_DESP_RAT INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_RAT_DESP = PG_DESP_RAT.CD_RAT_DESP",
                "L.ANO, CD_DESP_REC, PERC_DESP, VLR_DESP", "L.ANO, CD_DESP_REC"),

@@ -19,6 +19,7 @@
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
 #include "shell/mdi_menu.h"
+#include "telas_pagar_abertas.h"
 #include "titulo_demo.h"
 
 using namespace ambrel;
@@ -88,22 +89,7 @@ int linhaDoCodigo(GradeDados* g, long codigo)
 class RateioDigitado : public ::testing::Test {
   protected:
     explicit RateioDigitado(const std::string& sql = "") : banco(sqlDemo() + sql) {}
-    void TearDown() override
-    {
-        // A screen deleted takes the windows it owns with it.
-        QList<QPointer<QWidget>> telas;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w) || qobject_cast<PG_CRED*>(w) ||
-                qobject_cast<PG_DESP_RAT*>(w))
-                telas << w;
-        for (const QPointer<QWidget>& w : telas)
-            delete w.data();
-        if (MdiMenuCarregado()) {
-            gFechandoSistema = true;
-            DescarregaMdiMenu();
-            gFechandoSistema = false;
-        }
-    }
+    void TearDown() override { FechaTelasPagar(); }
     // The cost-centre screen on the demo month, its 540,00 rent line selected by a double-click:
     // ADMINISTRACAO 44,44 % 240,00 in row 1, LOJA 55,56 % 300,00 in row 2.
     void selecionaAluguel(PG_CENTRO_CUSTO_RAT& tela)
@@ -212,15 +198,25 @@ TEST_F(RateioDigitado, ExpenseLinesTakeTypedPercentagesAndCodes)
     EXPECT_TRUE(ui.caixas.empty()) << ui.caixas.front().texto;
     ui.respostasCaixa.push_back(vbYes);
     tela.Acao_momento();
-    ASSERT_GE(ui.textos().size(), 2u);
+    ASSERT_GE(ui.textos().size(), 3u);
     EXPECT_EQ(ui.textos()[1], "Registro gravado com sucesso!");
+    // The rent's value changed: its cost-centre split is asked for again, the title left on the screen.
+    EXPECT_EQ(ui.textos()[2].rfind("A despesa ALUGUEL teve o valor ou o mês alterado", 0), 0u);
     const char* doTitulo = "PG_DESP_RAT INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_EMP = PG_DESP_RAT.CD_EMP "
                            "AND L.CD_RAT_DESP = PG_DESP_RAT.CD_RAT_DESP";
     EXPECT_EQ(linhas(doTitulo, "CD_DESP_REC, PERC_DESP, VLR_DESP", "CD_DESP_REC", "L.NR_DP = 2500001"),
               (V{"400|50|450", "401|50|450"}));
 
+    // The split screen took the front, on that line; put away here, the expense screen goes on.
+    PG_CENTRO_CUSTO_RAT* centro = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<PG_CENTRO_CUSTO_RAT*>(w); c && c->isVisible()) centro = c;
+    ASSERT_NE(centro, nullptr);
+    EXPECT_EQ(CelulaFlex(centro->controle<QTableWidget>("MSHFlexGridRelacaoDespesas"), 1, 5), "450,00");
+    delete centro;
+    ASSERT_TRUE(ativa(&tela));
+
     ui.caixas.clear();
-    tela.Acao_momento();
     ASSERT_EQ(tela.mEstado, 2);
     carrega("2500011");
     ASSERT_EQ(g->celula(3, 0), "");
