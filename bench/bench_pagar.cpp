@@ -44,6 +44,7 @@
 
 #include "bench/memoria_bench.h"
 #include "bench/mes_copiado.h"
+#include "bench/sessao_telas.h"
 #include "data/consultas.h"
 #include "data/data_sql.h"
 #include "data/globais.h"
@@ -94,44 +95,6 @@ const std::vector<TabelaCopiada>& tabelasDoPagar()
     };
     return t;
 }
-
-// Answers every question Yes and every error Cancel; chooses the file it is given.
-struct UIBench : InterfaceUsuario {
-    std::string arquivo;
-    std::vector<std::string> textos;
-    int mostraCaixa(const CaixaMensagem& c) override
-    {
-        textos.push_back(c.texto);
-        return vbYes;
-    }
-    std::string mostraErro(const PedidoErro& p) override
-    {
-        std::fprintf(stderr, "error: %s\n", p.detalhes.c_str());
-        return kRespostaCancelar;
-    }
-    std::string mostraDialogoArquivo(const DialogoArquivo&) override { return arquivo; }
-    bool disse(const char* texto) const
-    {
-        for (const std::string& t : textos)
-            if (t == texto) return true;
-        return false;
-    }
-};
-
-double desde(Relogio::time_point t) { return std::chrono::duration<double>(Relogio::now() - t).count(); }
-
-// Opens the database in a child process, with the screens' application and the answering interface.
-struct Sessao {
-    QApplication app;
-    UIBench ui;
-    InterfaceUsuario* anterior;
-    Sessao(const fs::path& raiz, int& argc, char** argv) : app(argc, argv), anterior(DefineUI(&ui))
-    {
-        abreBanco(raiz);
-        gCodEmpresa = 1;
-    }
-    ~Sessao() { DefineUI(anterior); }
-};
 
 // Settlement rows of one payment, as the settlement screen hands them to the engine.
 db::Recordset pagamento(long titulo, const Decimal& valor)
