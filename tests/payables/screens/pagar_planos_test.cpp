@@ -342,6 +342,34 @@ TEST(PagarPlanos, EveryStatementOfOneTitleSeeksItsRows)
         rateio.reset();
     }
 
+    {
+        auto rateio = std::make_unique<PG_DESP_RAT>();
+        rateio->Form_Load();
+        rateio->controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        rateio->controle<QLineEdit>("TxtDUP")->setText("2500011");
+        rateio->controle<QLineEdit>("TxtAno")->setText("2025");
+        rateio->TxtAno_LostFocus();
+        gravador.etapa("a title's documents corrected");
+        rateio->cmdCorrigir_Click();
+        ASSERT_FALSE(rateio->controle<GradeDados>("TDBGridNotasFiscais")->celula(1, 0).isEmpty());
+        ui.caixas.clear();
+        ui.respostasCaixa = {vbYes};
+        rateio->CmdGravar_Click();
+        EXPECT_EQ(ui.textos(),
+                  (std::vector<std::string>{"Deseja iniciar gravação?", "Registro gravado com sucesso!"}));
+        rateio->CmdFechar_Click();
+
+        gravador.etapa("an instalment's issue date changed");
+        auto* parcelas = rateio->controle<QTableWidget>("MSHFlexGridParcelas");
+        parcelas->setCurrentCell(1, 0);
+        ui.caixas.clear();
+        ui.respostasMenu = {1};
+        ui.respostasEntrada = {"10/03/2025"};
+        rateio->MenuParcelas();
+        EXPECT_TRUE(ui.textos().empty());
+        EXPECT_EQ(CelulaFlex(parcelas, 1, 1), "10/03/2025");
+    }
+
     gravador.etapa("a title settled");
     db::Recordset b = baixas({{3, "20/03/2025", Decimal(300)}});
     db::Recordset c = cheques();
