@@ -16,6 +16,7 @@
 #include "payables/engines/comum.h"
 #include "payables/screens/celula_valor.h"
 #include "payables/screens/eventos_grade.h"
+#include "payables/screens/nota_outro_titulo.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_comum.h"
 #include "payables/screens/pg_cred_regras.h"
@@ -30,16 +31,6 @@ namespace {
 
 // The documents array's columns: number, emission date, value, stock-entry link, stock invoice code.
 constexpr int kNfNumero = 1, kNfData = 2, kNfValor = 3, kNfVinculo = 4, kNfCodigo = 5;
-
-// A document number as typed: digits only, at most what a whole number holds.
-std::optional<long long> numeroDocumento(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty() || t.size() > 18) return std::nullopt;
-    for (QChar c : t)
-        if (!c.isDigit()) return std::nullopt;
-    return t.toLongLong();
-}
 
 } // namespace
 
@@ -65,36 +56,19 @@ void PG_CRED::ligaDocumentos()
 
 bool PG_CRED::ExisteNotaFiscalDuplicata(const std::string& numero, const std::string& data, int tipo)
 {
-    const auto emissao = DataHora::deTextoBr(Apara(data));
-    const auto nr = numeroDocumento(u(numero));
-    if (!emissao || !nr) return false;
-    const long filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
-    std::string sql =
-        "SELECT PG_CRED_NF.NR_NF, PG_CRED_NF.DT_EMI_NF, PG_CRED_NF.VLR_NF, * FROM PG_CRED INNER JOIN "
-        "PG_CRED_NF ON PG_CRED.CD_EMP = PG_CRED_NF.CD_EMP AND PG_CRED.CD_FILIAL = PG_CRED_NF.CD_FILIAL AND "
-        "PG_CRED.NR_DP = PG_CRED_NF.NR_DP AND PG_CRED.ANO = PG_CRED_NF.ANO WHERE PG_CRED.CD_EMP = " +
-        EmpSql() + " AND PG_CRED.CD_FORN = " + Sql(numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text())) +
-        " AND PG_CRED.CD_FILIAL = " + Sql(filial) + " AND PG_CRED_NF.NR_NF = " + Sql(*nr) +
-        " AND PG_CRED_NF.DT_EMI_NF = " + FormataDataSql(std::optional<DataHora>(emissao->soData())) +
-        " AND PG_CRED.STS_DP <> 3 AND PG_CRED.TP_DP = " + Sql(static_cast<long>(tipo));
-    // The shown title's own saved documents are not another title's, nor the copies its tax payables
-    // carry (their collector may be this supplier).
+    TituloDocumentos titulo;
+    titulo.filial = numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text());
+    titulo.fornecedor = numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text());
+    titulo.tipo = tipo;
+    // The shown title's own saved documents are not another title's.
     if (mCdPgCred != 0) {
-        const std::string dup = Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())),
-                          ano = Sql(numeroTexto(controle<QLineEdit>("TXT_ANO")->text()));
-        sql += " AND NOT (PG_CRED.NR_DP = " + dup + " AND PG_CRED.ANO = " + ano +
-               ") AND NOT EXISTS (SELECT 1 FROM PG_CRED_PG_CRED_IMP_RETIDO V INNER JOIN PG_CRED T ON "
-               "V.CD_EMP = T.CD_EMP AND V.CD_FILIAL = T.CD_FILIAL AND V.CD_PG_CRED = T.CD_PG_CRED WHERE "
-               "V.CD_EMP = PG_CRED.CD_EMP AND V.CD_FILIAL = PG_CRED.CD_FILIAL AND V.CD_PG_CRED_IMP = "
-               "PG_CRED.CD_PG_CRED AND T.NR_DP = " +
-               dup + " AND T.ANO = " + ano + ")";
+        titulo.gravado = true;
+        titulo.numero = numeroTexto(controle<QLineEdit>("TxtDUP")->text());
+        titulo.ano = numeroTexto(controle<QLineEdit>("TXT_ANO")->text());
     }
     // A check whose statement fails reports no row, after the error is shown.
     bool existe = false;
-    pgcred::executaEvento([&] {
-        db::Recordset rs = AbreConsulta(sql, true);
-        existe = rs.aberto() && !rs.eof();
-    });
+    pgcred::executaEvento([&] { existe = NotaFiscalDeOutroTitulo(titulo, numero, data); });
     return existe;
 }
 
@@ -115,7 +89,7 @@ void PG_CRED::TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e)
             e.cancelar = true;
             return;
         }
-        const auto nr = numeroDocumento(e.valor);
+        const auto nr = NumeroDocumento(e.valor);
         if (!nr) {
             e.cancelar = true;
             return;
@@ -128,7 +102,7 @@ void PG_CRED::TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e)
         const QString digitado = e.valor.trimmed();
         if (digitado.isEmpty()) break;
         QString data = digitado;
-        if (data.size() == 8 && numeroDocumento(data))
+        if (data.size() == 8 && NumeroDocumento(data))
             data = data.left(2) + "/" + data.mid(2, 2) + "/" + data.mid(4);
         const auto d = DataHora::deTextoBr(data.toStdString());
         if (!d) {
@@ -152,20 +126,11 @@ void PG_CRED::TDBGridNotasFiscais_BeforeColUpdate(EdicaoCelula& e)
     default:
         break;
     }
-    // The row as it will stand after this edit.
-    auto texto = [&](int coluna) {
-        return Apara(coluna == e.coluna ? e.valor.toStdString()
-                                        : grade->celula(e.linha, coluna).toStdString());
-    };
-    const std::string numero = texto(0), data = texto(1);
-    if (numero.empty() || data.empty()) return;
     const int tipo = controle<QRadioButton>("OptPrevisao")->isChecked() ? 5 : 2;
-    if (ExisteNotaFiscalDuplicata(numero, data, tipo)) {
-        MostraAdvertencia("Nota fiscal já existe na base de dados, não pode ser inserida!");
-        mArrayNotasFiscais.SetValue(e.linha, kNfNumero, "");
-        mArrayNotasFiscais.SetValue(e.linha, kNfData, "");
-        e.cancelar = true;
-    }
+    RecusaNotaDeOutroTitulo(*grade, mArrayNotasFiscais, e,
+                            [&](const std::string& numero, const std::string& data) {
+                                return ExisteNotaFiscalDuplicata(numero, data, tipo);
+                            });
 }
 
 void PG_CRED::TDBGridNotasFiscais_AfterColUpdate(int coluna)
@@ -178,7 +143,7 @@ void PG_CRED::TDBGridNotasFiscais_AfterColUpdate(int coluna)
     }
     const int linha = linhaNotaEditada_;
     if (coluna == 0) {
-        if (const auto nr = numeroDocumento(u(celula(mArrayNotasFiscais, linha, kNfNumero)))) {
+        if (const auto nr = NumeroDocumento(u(celula(mArrayNotasFiscais, linha, kNfNumero)))) {
             db::Recordset rs = AbreConsulta(
                 "SELECT NR_NF FROM V_EST_NF_ENT_CAB WHERE CD_EMP = " + EmpSql() +
                 " AND CD_FILIAL = " + Sql(numeroTexto(controle<QLineEdit>("TXT_FILIAL")->text())) +

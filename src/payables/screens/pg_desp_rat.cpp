@@ -331,6 +331,9 @@ void PG_DESP_RAT::Limpar()
     esvazia(mArrNotas);
     mRateioLido = false;
     mRateioCarregado.clear();
+    mTitulo.reset();
+    mNotasLidas = false;
+    mNotasCarregadas.clear();
     recarregaGrade("TDBGridDespesa");
     recarregaGrade("TDBGridNotasFiscais");
     TXT_FILIAL_LostFocus();
@@ -393,7 +396,7 @@ void PG_DESP_RAT::TxtAno_LostFocus()
                                 "DISTINCT CTR.NR_DP, CTR.ANO, P.CD_FORN, (SELECT SUM(S.VLR_DP) FROM PG_CRED S" +
                                     daDuplicata("S") +
                                     " AND S.STS_DP <> 3) AS VLR_DP, P.CD_HIST, PG_FORN.NM_FANT, P.DT_EMIS, "
-                                    "(SELECT COUNT(*) FROM PG_CRED Q" +
+                                    "P.TP_DP, (SELECT COUNT(*) FROM PG_CRED Q" +
                                     daDuplicata("Q") + ") AS QT_PARC",
                                 "CTR.CD_EMP = " + EmpSql() + " AND CTR.CD_FILIAL = " + Sql(filial()) +
                                     " AND CTR.NR_DP = " + Sql(numero()),
@@ -417,6 +420,7 @@ void PG_DESP_RAT::Mostra_Dados()
 {
     controle<QPushButton>("CmdVisualizarDup")->setEnabled(true);
     const db::Recordset r = gRecordset;
+    mTitulo.reset();
     controle<QLineEdit>("TxtDUP")->setText(u(zeros(r["NR_DP"].inteiroOu(0), 4)));
     controle<QLineEdit>("TxtAno")->setText(u(zeros(r["ANO"].inteiroOu(0), 4)));
     controle<QLabel>("LBL_CD_FORN")->setText(u(zeros(r["CD_FORN"].inteiroOu(0), 4)));
@@ -430,6 +434,12 @@ void PG_DESP_RAT::Mostra_Dados()
         CarregaRateio();
         TXT_CD_HIST_LostFocus();
         CarregaParcelas();
+        mTitulo = TituloMostrado{filial(),
+                                 numero(),
+                                 ano(),
+                                 static_cast<long>(r["CD_FORN"].inteiroOu(0)),
+                                 static_cast<int>(r["TP_DP"].inteiroOu(2)),
+                                 r["VLR_DP"].decimalOu(0)};
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {
@@ -727,7 +737,9 @@ void PG_DESP_RAT::Gravar()
         try {
             if (VerificaRateioCentroCusto(centros)) {
                 Limpar();
-                Pesquisar();
+                // The analysis is listed again only for a period typed: without one the search has
+                // nothing to list, and its warning would read as a failure of the save just confirmed.
+                if (periodoInformado()) Pesquisar();
             }
         } catch (const ProgramaEncerrado&) {
             throw;

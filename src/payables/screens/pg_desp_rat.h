@@ -137,6 +137,38 @@ class PG_DESP_RAT : public QWidget, public TelaProtocolo {
     void PesquisaDiferencas(const std::string& inicio, const std::string& fim);
     void recarregaGrade(const char* nome);
     bool fechando_ = false;
+
+    // The title shown: its key as the lookup found it, its supplier, kind and value (the sum of its
+    // instalments not cancelled), kept once its figures were read. The corrections act on it, and only
+    // while the header still names it.
+    struct TituloMostrado {
+        long filial = 0, numero = 0, ano = 0;
+        long fornecedor = 0;
+        int tipo = 2;
+        Decimal valor;
+    };
+    std::optional<TituloMostrado> mTitulo;
+    // The title shown, when the header's branch, number and year still name it; otherwise none, after
+    // a message.
+    std::optional<TituloMostrado> tituloDoCabecalho();
+    // The documents the correction panel loaded, as stored (number, date and value); none read while
+    // `mNotasLidas` is false.
+    bool mNotasLidas = false;
+    std::vector<std::map<std::string, db::Valor>> mNotasCarregadas;
+    // The stored documents of the title, by number, date and value; held with an update lock when
+    // `reserva`.
+    std::vector<std::map<std::string, db::Valor>> leNotasGravadas(const TituloMostrado& t, bool reserva);
+    // Inside the document save's transaction: holds the title's instalments and documents and tells
+    // whether they are still those the panel was loaded with (the same documents, the same value of
+    // the title). Shows nothing.
+    bool reservaNotasCarregadas(const TituloMostrado& t);
+    // The dates the issue-date change of the instalment `cdPgCred` touches: its stored issue date, the
+    // new one and the stored month of every line of the title it moves; held with an update lock when
+    // `reserva`. None when the instalment is no longer one of the title's.
+    std::optional<std::vector<DataHora>> datasAlteracaoEmissao(const TituloMostrado& t, long cdPgCred,
+                                                               const DataHora& nova, bool reserva);
+    // The analysis' period has both dates typed.
+    bool periodoInformado() const;
 };
 
 // The screen as a child of the main window, one instance, made and loaded on first use.

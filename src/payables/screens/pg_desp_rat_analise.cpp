@@ -23,6 +23,8 @@
 #include "payables/engines/comum.h"
 #include "payables/screens/celula_valor.h"
 #include "payables/screens/consultas_rateio.h"
+#include "payables/screens/linha_conferida.h"
+#include "payables/screens/nota_outro_titulo.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
@@ -41,7 +43,24 @@ std::string condicaoTitulo(const char* tabela, long filial, long numero, long an
     return t + ".CD_EMP = " + EmpSql() + " AND " + t + ".CD_FILIAL = " + Sql(filial) + " AND " + t +
            ".NR_DP = " + Sql(numero) + " AND " + t + ".ANO = " + Sql(ano);
 }
+
+// The header typed over (or set back to the default branch) after the title was shown.
+constexpr const char* kCabecalhoAlterado =
+    "A filial, o controle interno ou o ano não são mais os do título mostrado.\r\nLocalize o título "
+    "novamente.";
+
+// A stored document as the correction panel loads it and its save compares it.
+const ColunaConferida kDocumento[] = {
+    {"NR_NF", Conferencia::Inteiro}, {"DT_EMI_NF", Conferencia::Data}, {"VLR_NF", Conferencia::Valor}};
 } // namespace
+
+std::optional<PG_DESP_RAT::TituloMostrado> PG_DESP_RAT::tituloDoCabecalho()
+{
+    if (mTitulo && mTitulo->filial == filial() && mTitulo->numero == numero() && mTitulo->ano == ano())
+        return mTitulo;
+    MostraInconsistencia(kCabecalhoAlterado);
+    return std::nullopt;
+}
 
 void PG_DESP_RAT::montaAnalise(QGridLayout* l, QWidget* dono)
 {
@@ -206,25 +225,28 @@ void PG_DESP_RAT::AnaliseDuploClique()
 
 void PG_DESP_RAT::cmdCorrigir_Click()
 {
+    const auto titulo = tituloDoCabecalho();
+    if (!titulo) return;
     controle<QWidget>("Frame1")->setEnabled(false);
     QWidget* painel = controle<QWidget>("PFNotaFiscal");
     painel->show();
     painel->raise();
     AtualizaBarraFerramentas(kFechado, false);
+    mNotasLidas = false;
     try {
         // The title's year is part of the condition: another year's documents are another title's.
-        db::Recordset rs = SelecionaFinanceiro("PG_CRED_NF", "NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF",
-                                               condicaoTitulo("PG_CRED_NF", filial(), numero(), ano()));
-        const int n = static_cast<int>(rs.recordCount());
+        mNotasCarregadas = leNotasGravadas(*titulo, false);
+        const int n = static_cast<int>(mNotasCarregadas.size());
         int colunas = 0;
         CarregaGridArray(controle<GradeDados>("TDBGridNotasFiscais"), mArrNotas, n + 10, colunas, true);
-        for (int r = 1; !rs.eof(); rs.moveNext(), ++r) {
-            mArrNotas.SetValue(r, 1, db::Valor(zeros(rs["NR_NF"].inteiroOu(0), 6)));
-            mArrNotas.SetValue(
-                r, 2,
-                db::Valor(rs["DT_EMI_NF"].nulo() ? std::string() : rs["DT_EMI_NF"].dataHora().textoBr()));
-            mArrNotas.SetValue(r, 3, db::Valor(padrao(rs["VLR_NF"].decimalOu(0))));
+        for (int r = 1; r <= n; ++r) {
+            const auto& nota = mNotasCarregadas[static_cast<size_t>(r - 1)];
+            const db::Valor &nf = nota.at("NR_NF"), &dt = nota.at("DT_EMI_NF"), &vlr = nota.at("VLR_NF");
+            mArrNotas.SetValue(r, 1, db::Valor(zeros(nf.inteiroOu(0), 6)));
+            mArrNotas.SetValue(r, 2, db::Valor(dt.nulo() ? std::string() : dt.dataHora().textoBr()));
+            mArrNotas.SetValue(r, 3, db::Valor(padrao(vlr.decimalOu(0))));
         }
+        mNotasLidas = true;
         recarregaGrade("TDBGridNotasFiscais");
         TotalizaNotasFiscais();
     } catch (const ProgramaEncerrado&) {
@@ -234,9 +256,36 @@ void PG_DESP_RAT::cmdCorrigir_Click()
     }
 }
 
+std::vector<std::map<std::string, db::Valor>> PG_DESP_RAT::leNotasGravadas(const TituloMostrado& t,
+                                                                           bool reserva)
+{
+    db::Recordset rs = SelecionaFinanceiro(
+        reserva ? "PG_CRED_NF WITH (UPDLOCK, ROWLOCK)" : "PG_CRED_NF", "NR_NF, DT_EMI_NF, VLR_NF",
+        condicaoTitulo("PG_CRED_NF", t.filial, t.numero, t.ano), "NR_NF, DT_EMI_NF, VLR_NF");
+    std::vector<std::map<std::string, db::Valor>> r;
+    for (; !rs.eof(); rs.moveNext())
+        r.push_back(GuardaLinhaConferida(rs, kDocumento));
+    return r;
+}
+
+bool PG_DESP_RAT::reservaNotasCarregadas(const TituloMostrado& t)
+{
+    if (!mNotasLidas) return false;
+    // The instalments first, with an update lock: on the server a save of the title elsewhere waits
+    // for this one. The documents must add up to the value the title had when it was shown.
+    db::Recordset parcelas = SelecionaFinanceiro("PG_CRED WITH (UPDLOCK, ROWLOCK)", "VLR_DP, STS_DP",
+                                                 condicaoTitulo("PG_CRED", t.filial, t.numero, t.ano));
+    Decimal valor;
+    for (; !parcelas.eof(); parcelas.moveNext())
+        if (parcelas["STS_DP"].inteiroOu(0) != 3) valor += parcelas["VLR_DP"].decimalOu(0);
+    if (!(valor.arredondado(2) == t.valor.arredondado(2))) return false;
+    return leNotasGravadas(t, true) == mNotasCarregadas;
+}
+
 void PG_DESP_RAT::antesAtualizarNota(EdicaoCelula& e)
 {
     UI().processaEventos();
+    auto* grade = controle<GradeDados>("TDBGridNotasFiscais");
     switch (e.coluna) {
     case 0: {
         bool ok = false;
@@ -249,19 +298,40 @@ void PG_DESP_RAT::antesAtualizarNota(EdicaoCelula& e)
         } else {
             e.valor = u(zeros(nf, 6));
         }
-        return;
+        break;
     }
     case 1:
         if (auto d = DataHora::deTextoBr(e.valor.trimmed().toStdString())) e.valor = u(d->textoBr());
-        return;
+        break;
     case 2: {
-        if (auto v = ValorDigitadoCelula(*controle<GradeDados>("TDBGridNotasFiscais"), e))
-            e.valor = u(padrao(*v));
-        return;
+        const auto v = ValorDigitadoCelula(*grade, e);
+        if (!v) return;
+        e.valor = u(padrao(*v));
+        break;
     }
     default:
-        return;
+        break;
     }
+    if (e.cancelar || !mTitulo) return;
+    // The document another title of the supplier pays, as the title screen refuses it.
+    TituloDocumentos titulo;
+    titulo.filial = mTitulo->filial;
+    titulo.fornecedor = mTitulo->fornecedor;
+    titulo.tipo = mTitulo->tipo;
+    titulo.gravado = true;
+    titulo.numero = mTitulo->numero;
+    titulo.ano = mTitulo->ano;
+    RecusaNotaDeOutroTitulo(*grade, mArrNotas, e, [&](const std::string& numero, const std::string& data) {
+        // A check whose statement fails reports no row, after the error is shown.
+        try {
+            return NotaFiscalDeOutroTitulo(titulo, numero, data);
+        } catch (const ProgramaEncerrado&) {
+            throw;
+        } catch (const ErroSistema& erro) {
+            TrataErroTela(erro, kNome);
+            return false;
+        }
+    });
 }
 
 void PG_DESP_RAT::TotalizaNotasFiscais()
@@ -283,13 +353,30 @@ void PG_DESP_RAT::CmdGravar_Click()
     ConfirmaEdicaoGrid(controle<GradeDados>("TDBGridDespesa"));
     TotalizaNotasFiscais();
     if (MostraPergunta("Deseja iniciar gravação?") != vbYes) return;
+    const auto titulo = tituloDoCabecalho();
+    if (!titulo) return;
     if (!(numeroTela(controle<QLabel>("LBL_TOT_NF")->text()).value_or(Decimal(0)) ==
-          numeroTela(controle<QLabel>("LBL_VLR_DP")->text()).value_or(Decimal(0)))) {
+          titulo->valor.arredondado(2))) {
         MostraAdvertencia("Valor do rateio dos documentos não corresponde com o da duplicata.");
         return;
     }
     MostraAmpulheta();
-    if (ExecutaEmTransacao([this] { return GravaNotasFiscais(); }, kNome)) {
+    // The documents replaced are those the panel loaded, on the title as shown: changed elsewhere
+    // since, the save is refused (its message waits until the transaction has been rolled back).
+    std::vector<std::map<std::string, db::Valor>> gravadas;
+    if (ExecutaEmTransacao(
+            [&] {
+                if (!reservaNotasCarregadas(*titulo)) {
+                    MostraInconsistencia(kTituloAlterado);
+                    return false;
+                }
+                if (!GravaNotasFiscais()) return false;
+                gravadas = leNotasGravadas(*titulo, false);
+                return true;
+            },
+            kNome)) {
+        // The panel's documents are now the ones stored.
+        mNotasCarregadas = gravadas;
         controle<QLabel>("LBL_VLR_NF")->setText(controle<QLabel>("LBL_TOT_NF")->text());
         MostraInformacao("Registro gravado com sucesso!");
     }
@@ -298,7 +385,10 @@ void PG_DESP_RAT::CmdGravar_Click()
 
 bool PG_DESP_RAT::GravaNotasFiscais()
 {
-    if (!ExcluiRegistro("PG_CRED_NF", condicaoTitulo("PG_CRED_NF", filial(), numero(), ano()))) return false;
+    // The title shown, which the caller found still named by the header.
+    if (!mTitulo) return false;
+    const TituloMostrado& t = *mTitulo;
+    if (!ExcluiRegistro("PG_CRED_NF", condicaoTitulo("PG_CRED_NF", t.filial, t.numero, t.ano))) return false;
     for (int r = 1; r <= mArrNotas.UpperBound(1); ++r) {
         const db::Valor& nf = mArrNotas.Value(r, 1);
         if (nf.nulo() || nf.texto().empty()) continue;
@@ -311,9 +401,9 @@ bool PG_DESP_RAT::GravaNotasFiscais()
         const db::Valor& v = mArrNotas.Value(r, 3);
         const Decimal valor = numeroTela(u(v.nulo() ? std::string() : v.texto())).value_or(Decimal(0));
         if (!IncluiPares("PG_CRED_NF", {{"CD_EMP", EmpSql()},
-                                        {"CD_FILIAL", Sql(filial())},
-                                        {"NR_DP", Sql(numero())},
-                                        {"ANO", Sql(ano())},
+                                        {"CD_FILIAL", Sql(t.filial)},
+                                        {"NR_DP", Sql(t.numero)},
+                                        {"ANO", Sql(t.ano)},
                                         {"NR_NF", Sql(numeroTexto(u(nf.texto())))},
                                         {"DT_EMI_NF", FormataDataSql(*data)},
                                         {"VLR_NF", NumeroSql(valor)},
@@ -344,55 +434,94 @@ void PG_DESP_RAT::MenuParcelas()
 void PG_DESP_RAT::AlteraDataEmissao(int comando)
 {
     if (comando != 1) return;
+    const auto titulo = tituloDoCabecalho();
+    if (!titulo) return;
     const Versao v = VersaoPrograma();
-    const std::string titulo =
+    const std::string caption =
         "Ambrel contábil " + zeros(v.maior, 2) + "." + zeros(v.menor, 2) + "." + zeros(v.revisao, 4);
     const std::string resposta = UI().mostraEntrada(
-        "Informe nova data de lancto do título (data contábil), ou digite 0(zero) para nenhum.", titulo, "");
+        "Informe nova data de lancto do título (data contábil), ou digite 0(zero) para nenhum.", caption, "");
     const auto nova = DataHora::deTextoBr(u(resposta).trimmed().toStdString());
     if (!nova) return;
     QTableWidget* parcelas = controle<QTableWidget>("MSHFlexGridParcelas");
     const long cdPgCred = numeroTexto(CelulaFlex(parcelas, parcelas->currentRow(), 4));
-    std::optional<db::Recordset> linha;
+    // A movement inside an accounting lock is neither moved nor created: the instalment's date, the
+    // new one and the month of every line the change moves. Checked here, where its box may open,
+    // and again with the rows held.
     try {
-        linha = SelecionaFinanceiro("PG_CRED", "NR_DP, ANO, DT_EMIS",
-                                    "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial()) +
-                                        " AND CD_PG_CRED = " + Sql(cdPgCred));
-        if (linha->eof()) return;
-        // A movement inside an accounting lock is neither moved nor created.
-        const db::Campo& atual = (*linha)["DT_EMIS"];
-        if (!atual.nulo() && ExisteBloqueioContabil(atual.dataHora().soData(), filial(), "", 0, false))
+        const auto datas = datasAlteracaoEmissao(*titulo, cdPgCred, *nova, false);
+        if (!datas) {
+            MostraInconsistencia(kTituloAlterado);
             return;
-        if (ExisteBloqueioContabil(*nova, filial(), "", 0, false)) return;
+        }
+        if (BloqueioContabilCobre(titulo->filial, *datas)) return;
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {
         TrataErroTela(e, kNome);
         return;
     }
-    const long nr = static_cast<long>((*linha)["NR_DP"].inteiroOu(0));
-    const long anoTitulo = static_cast<long>((*linha)["ANO"].inteiroOu(0));
     // The instalment and the title's lines of that year move together, or not at all.
     const bool feito = ExecutaEmTransacao(
         [&] {
+            const auto datas = datasAlteracaoEmissao(*titulo, cdPgCred, *nova, true);
+            if (!datas) {
+                MostraInconsistencia(kTituloAlterado);
+                return false;
+            }
+            if (BloqueioContabilCobre(titulo->filial, *datas)) return false;
             const std::string data = FormataDataSql(*nova);
             return AtualizaPares("PG_CRED", {{"DT_EMIS", data}, {"CD_USU", Sql(gCodUsuario)}},
-                                 "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial()) +
+                                 "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(titulo->filial) +
                                      " AND CD_PG_CRED = " + Sql(cdPgCred)) &&
                    AtualizaPares(
                        "PG_DESP_RAT", {{"MES_ANO_REF", data}},
-                       "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial()) +
+                       "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(titulo->filial) +
                            " AND CD_RAT_DESP IN (SELECT CD_RAT_DESP FROM PG_DESP_RAT_PG_CRED WHERE " +
-                           condicaoTitulo("PG_DESP_RAT_PG_CRED", filial(), nr, anoTitulo) + ")");
+                           condicaoTitulo("PG_DESP_RAT_PG_CRED", titulo->filial, titulo->numero,
+                                          titulo->ano) +
+                           ")");
         },
         kNome);
     if (!feito) return;
     // The screen's own write on the lines it keeps loaded: they hold the new month now, so a later
     // save does not take them for a change made elsewhere.
-    if (mRateioLido && mRateioFilial == filial() && mRateioNumero == nr && mRateioAno == anoTitulo)
+    if (mRateioLido && mRateioFilial == titulo->filial && mRateioNumero == titulo->numero &&
+        mRateioAno == titulo->ano)
         for (auto& l : mRateioCarregado)
             l["MES_ANO_REF"] = db::Valor(nova->soData());
     CarregaParcelas();
+}
+
+std::optional<std::vector<DataHora>>
+PG_DESP_RAT::datasAlteracaoEmissao(const TituloMostrado& t, long cdPgCred, const DataHora& nova, bool reserva)
+{
+    const char* bloqueio = reserva ? " WITH (UPDLOCK, ROWLOCK)" : "";
+    db::Recordset parcela = SelecionaFinanceiro(std::string("PG_CRED") + bloqueio, "PG_CRED.DT_EMIS",
+                                                condicaoTitulo("PG_CRED", t.filial, t.numero, t.ano) +
+                                                    " AND PG_CRED.CD_PG_CRED = " + Sql(cdPgCred));
+    if (parcela.eof()) return std::nullopt;
+    std::vector<DataHora> datas;
+    if (!parcela["DT_EMIS"].nulo()) datas.push_back(parcela["DT_EMIS"].dataHora().soData());
+    datas.push_back(nova.soData());
+    // The lines the change moves: the title's, of its branch.
+    db::Recordset meses = SelecionaFinanceiro(
+        std::string("PG_DESP_RAT_PG_CRED") + bloqueio + " INNER JOIN PG_DESP_RAT" + bloqueio +
+            " ON PG_DESP_RAT.CD_EMP = PG_DESP_RAT_PG_CRED.CD_EMP AND PG_DESP_RAT.CD_RAT_DESP = "
+            "PG_DESP_RAT_PG_CRED.CD_RAT_DESP",
+        "PG_DESP_RAT.MES_ANO_REF",
+        condicaoTitulo("PG_DESP_RAT_PG_CRED", t.filial, t.numero, t.ano) +
+            " AND PG_DESP_RAT.CD_FILIAL = " + Sql(t.filial));
+    for (; !meses.eof(); meses.moveNext())
+        if (!meses["MES_ANO_REF"].nulo()) datas.push_back(meses["MES_ANO_REF"].dataHora().soData());
+    return datas;
+}
+
+bool PG_DESP_RAT::periodoInformado() const
+{
+    for (const char* nome : {"MSK_DTINI", "MSK_DTFIM"})
+        if (controle<CaixaMascara>(nome)->Text().find(' ') != std::string::npos) return false;
+    return true;
 }
 
 } // namespace ambrel

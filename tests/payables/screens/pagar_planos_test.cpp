@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -231,6 +232,18 @@ long long numero(Gravador& g, const std::string& sql)
     return AbreConsulta(sql)["N"].inteiro();
 }
 
+// The expense apportionment screen showing the demo's title 2500011 of 2025.
+std::unique_ptr<PG_DESP_RAT> rateioDoTitulo2500011()
+{
+    auto rateio = std::make_unique<PG_DESP_RAT>();
+    rateio->Form_Load();
+    rateio->controle<QLineEdit>("TXT_FILIAL")->setText("1");
+    rateio->controle<QLineEdit>("TxtDUP")->setText("2500011");
+    rateio->controle<QLineEdit>("TxtAno")->setText("2025");
+    rateio->TxtAno_LostFocus();
+    return rateio;
+}
+
 long long ultimoTitulo(Gravador& g)
 {
     return numero(g, "SELECT MAX(CD_PG_CRED) AS N FROM PG_CRED WHERE CD_EMP = 1 AND CD_FILIAL = 1");
@@ -319,12 +332,7 @@ TEST(PagarPlanos, EveryStatementOfOneTitleSeeksItsRows)
 
     gravador.etapa("a title's expense lines apportioned");
     {
-        auto rateio = std::make_unique<PG_DESP_RAT>();
-        rateio->Form_Load();
-        rateio->controle<QLineEdit>("TXT_FILIAL")->setText("1");
-        rateio->controle<QLineEdit>("TxtDUP")->setText("2500011");
-        rateio->controle<QLineEdit>("TxtAno")->setText("2025");
-        rateio->TxtAno_LostFocus();
+        auto rateio = rateioDoTitulo2500011();
         rateio->Acao_momento();
         ASSERT_EQ(rateio->mEstado, 2);
         auto* despesas = rateio->controle<GradeDados>("TDBGridDespesa");
@@ -362,6 +370,29 @@ TEST(PagarPlanos, EveryStatementOfOneTitleSeeksItsRows)
                   1);
         centro.reset();
         rateio.reset();
+    }
+
+    {
+        auto rateio = rateioDoTitulo2500011();
+        gravador.etapa("a title's documents corrected");
+        rateio->cmdCorrigir_Click();
+        ASSERT_FALSE(rateio->controle<GradeDados>("TDBGridNotasFiscais")->celula(1, 0).isEmpty());
+        ui.caixas.clear();
+        ui.respostasCaixa = {vbYes};
+        rateio->CmdGravar_Click();
+        EXPECT_EQ(ui.textos(),
+                  (std::vector<std::string>{"Deseja iniciar gravação?", "Registro gravado com sucesso!"}));
+        rateio->CmdFechar_Click();
+
+        gravador.etapa("an instalment's issue date changed");
+        auto* parcelas = rateio->controle<QTableWidget>("MSHFlexGridParcelas");
+        parcelas->setCurrentCell(1, 0);
+        ui.caixas.clear();
+        ui.respostasMenu = {1};
+        ui.respostasEntrada = {"10/03/2025"};
+        rateio->MenuParcelas();
+        EXPECT_TRUE(ui.textos().empty());
+        EXPECT_EQ(CelulaFlex(parcelas, 1, 1), "10/03/2025");
     }
 
     gravador.etapa("a title settled");

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "../engines/fixture_pagar.h"
@@ -358,6 +359,255 @@ TEST_F(TelaDespRat, TheIssueDateChangeMovesTheInstalmentAndTheLinesTogether)
     EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, MES_ANO_REF", "CD_RAT_DESP"),
               (V{"20|10/03/2024", "21|10/03/2024", "22|01/05/2023"}));
     EXPECT_EQ(CelulaFlex(parcelas(), 1, 1), "10/03/2024");
+}
+
+// The corrections act on the title shown. With its header typed over (branch 2, whose title of the
+// same number holds instalment keys of its own), or set back to the default branch by a double-click
+// on a row of a branch the user may not post in, the document save, the panel's opening and the
+// issue-date change are refused before anything is asked or written.
+namespace {
+const char* kCabecalhoAlterado = "A filial, o controle interno ou o ano não são mais os do título "
+                                 "mostrado.\r\nLocalize o título novamente.";
+
+const char* kTituloFilialDois = R"SQL(
+INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 2, 1);
+INSERT INTO PG_CRED_DUP_NR_CTR (CD_EMP, CD_FILIAL, NR_DP, ANO, TP_DOC) VALUES (1, 2, 2400002, 2024, 2);
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, CD_FORN, VLR_DP, SLD_DP, STS_DP, DT_EMIS,
+                     CD_HIST, TP_DP) VALUES (1, 2, 5, 2400002, 2024, 1, 10, 80, 80, 0, '2024-03-04', 7, 2);
+INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES
+  (1, 2, 2400002, 2024, 77, '2024-03-04', 80, 1);
+INSERT INTO PG_DESP_RAT (CD_EMP, CD_FILIAL, CD_RAT_DESP, CD_DESP_REC, PERC_DESP, VLR_DESP, MES_ANO_REF) VALUES
+  (1, 2, 30, 301, 100, 80, '2024-03-01');
+INSERT INTO PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO, CD_RAT_DESP) VALUES (1, 2, 2400002, 2024, 30);
+)SQL";
+
+// What the corrections write.
+V linhasCorrecoes()
+{
+    return linhasDasTabelas({"PG_CRED", "PG_CRED_NF", "PG_DESP_RAT", "PG_DESP_RAT_PG_CRED"});
+}
+
+struct CabecalhoTrocado {
+    const char* nome;
+    int filialMostrada;
+    bool duploClique; // else the branch field is typed over
+};
+} // namespace
+
+class DespRatCabecalhoTrocado : public TelaDespRat, public ::testing::WithParamInterface<CabecalhoTrocado> {};
+
+TEST_P(DespRatCabecalhoTrocado, TheCorrectionsRefuseAHeaderThatNoLongerNamesTheTitle)
+{
+    const CabecalhoTrocado& c = GetParam();
+    executaNativo(kTituloFilialDois);
+    tela->controle<QLineEdit>("TXT_FILIAL")->setText(QString::number(c.filialMostrada));
+    tela->TXT_FILIAL_LostFocus();
+    tela->controle<QLineEdit>("TxtDUP")->setText("2400002");
+    tela->controle<QLineEdit>("TxtAno")->setText("2024");
+    tela->TxtAno_LostFocus();
+    ASSERT_EQ(rotulo("LBL_VLR_DP"), c.filialMostrada == 1 ? "60,00" : "80,00");
+    // The panel opened and closed on the title shown: its documents stay loaded.
+    tela->cmdCorrigir_Click();
+    ASSERT_EQ(tela->controle<GradeDados>("TDBGridNotasFiscais")->celula(1, 0),
+              c.filialMostrada == 1 ? "" : "000077");
+    tela->CmdFechar_Click();
+    if (c.duploClique) {
+        auto* analise = tela->controle<QTableWidget>("MSHFlexGridAnalise");
+        AcrescentaLinhaFlex(analise, {"003", "2400009", "1,00", "0,00", "1,00"});
+        RemovePrimeiraLinhaVazia(analise);
+        tela->show();
+        const QPoint p = analise->visualItemRect(analise->item(1, 1)).center();
+        QTest::mouseClick(analise->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(analise->viewport(), Qt::LeftButton, {}, p);
+        EXPECT_EQ(ui.caixas.back().texto,
+                  "Usuário não autorizado a efetuar lançamentos na filial solicitada!");
+        EXPECT_EQ(campo("TxtDUP"), "2400002"); // the title stays shown
+    } else {
+        tela->controle<QLineEdit>("TXT_FILIAL")->setText("2");
+        tela->TXT_FILIAL_LostFocus();
+    }
+    ASSERT_NE(numeroTexto(campo("TXT_FILIAL")), c.filialMostrada);
+    const V antes = linhasCorrecoes();
+
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->CmdGravar_Click();
+    tela->cmdCorrigir_Click();
+    parcelas()->setCurrentCell(1, 0);
+    uiA.respostasMenu.push_back(1); // no date is asked for
+    tela->MenuParcelas();
+    EXPECT_EQ(uiA.textos(),
+              (V{"Deseja iniciar gravação?", kCabecalhoAlterado, kCabecalhoAlterado, kCabecalhoAlterado}));
+    EXPECT_FALSE(tela->controle<QWidget>("PFNotaFiscal")->isVisibleTo(tela.get()));
+    EXPECT_EQ(linhasCorrecoes(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DespRatCabecalhoTrocado,
+                         ::testing::Values(CabecalhoTrocado{"filial_digitada", 1, false},
+                                           CabecalhoTrocado{"duplo_clique_filial_recusada", 2, true}),
+                         [](const ::testing::TestParamInfo<CabecalhoTrocado>& i) {
+                             return std::string(i.param.nome);
+                         });
+
+// Two workstations on one title's documents: the correction replaces only the documents its panel
+// loaded, on a title of the value it was shown with. A document added, changed or removed elsewhere,
+// or the title's value raised, refuses the save after its transaction was rolled back, nothing
+// written and no box open while the rows are held; another year's documents are another title's.
+namespace {
+struct MudancaNotas {
+    const char* nome;
+    std::vector<std::string> outra;
+    bool recusa;
+};
+} // namespace
+
+class DespRatNotasDuasEstacoes : public TelaDespRat, public ::testing::WithParamInterface<MudancaNotas> {};
+
+TEST_P(DespRatNotasDuasEstacoes, TheCorrectionFindsTheDocumentsOrValueChanged)
+{
+    carrega(2400001);
+    tela->cmdCorrigir_Click();
+    auto* notas = tela->controle<GradeDados>("TDBGridNotasFiscais");
+    ASSERT_TRUE(notas->editaCelula(2, 2, "398,50"));
+    ASSERT_TRUE(notas->editaCelula(3, 0, "123"));
+    ASSERT_TRUE(notas->editaCelula(3, 1, "02/03/2024"));
+    ASSERT_TRUE(notas->editaCelula(3, 2, "1,50"));
+    OutraEstacao(banco.arquivo()).executa(GetParam().outra);
+    const V depois = linhasCorrecoes();
+    {
+        UiProfundidade uiA;
+        uiA.respostasCaixa.push_back(vbYes);
+        tela->CmdGravar_Click();
+        EXPECT_EQ(uiA.profundidades, std::vector<int>(uiA.profundidades.size(), 0));
+        if (GetParam().recusa) {
+            EXPECT_EQ(uiA.textos(),
+                      (V{"Deseja iniciar gravação?", kTituloAlterado, "Transação não efetuada."}));
+            EXPECT_EQ(linhasCorrecoes(), depois);
+            EXPECT_EQ(notas->celula(3, 0), "000123"); // the panel keeps what was typed
+            return;
+        }
+        EXPECT_EQ(uiA.textos(), (V{"Deseja iniciar gravação?", "Registro gravado com sucesso!"}));
+    }
+    EXPECT_EQ(linhas("PG_CRED_NF", "ANO, NR_NF, VLR_NF", "ANO, NR_NF", "NR_DP = 2400001"),
+              (V{"2023|999|49", "2024|123|1.5", "2024|1001|600", "2024|1002|398.5"}));
+    // The panel's own save is no change made elsewhere: saved again from the same panel.
+    ASSERT_TRUE(notas->editaCelula(3, 2, "2,50"));
+    ASSERT_TRUE(notas->editaCelula(2, 2, "397,50"));
+    ui.respostasCaixa.push_back(vbYes);
+    tela->CmdGravar_Click();
+    EXPECT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso!");
+    EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, VLR_NF", "NR_NF", "NR_DP = 2400001 AND ANO = 2024"),
+              (V{"123|2.5", "1001|600", "1002|397.5"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DespRatNotasDuasEstacoes,
+    ::testing::Values(
+        MudancaNotas{
+            "nota_acrescentada",
+            {"INSERT INTO PG_CRED_NF (CD_EMP, CD_FILIAL, NR_DP, ANO, NR_NF, DT_EMI_NF, VLR_NF, PARC) VALUES "
+             "(1, 1, 2400001, 2024, 1003, '2024-03-01', 200, 1)"},
+            true},
+        MudancaNotas{"valor_do_titulo_aumentado",
+                     {"UPDATE PG_CRED SET VLR_DP = 700, SLD_DP = 700 WHERE CD_FILIAL = 1 AND CD_PG_CRED = 1"},
+                     true},
+        MudancaNotas{"nota_alterada", {"UPDATE PG_CRED_NF SET VLR_NF = 599 WHERE NR_NF = 1001"}, true},
+        MudancaNotas{"nota_removida", {"DELETE FROM PG_CRED_NF WHERE NR_NF = 1002"}, true},
+        MudancaNotas{"outro_ano", {"UPDATE PG_CRED_NF SET VLR_NF = 49 WHERE NR_NF = 999"}, false}),
+    [](const ::testing::TestParamInfo<MudancaNotas>& i) { return std::string(i.param.nome); });
+
+// The document correction refuses a number and date that another live title of the supplier, branch
+// and kind holds, as the title screen does, and empties them; the same document on a cancelled title,
+// on a title of the other kind, or of another date, is accepted.
+TEST_F(TelaDespRat, TheCorrectionRefusesADocumentOfAnotherTitle)
+{
+    struct Caso {
+        const char* preparo;
+        const char* data;
+        bool aceito;
+    };
+    for (const Caso& c :
+         {Caso{"", "01/03/2024", false}, Caso{"", "02/03/2024", true},
+          Caso{"UPDATE PG_CRED SET STS_DP = 3 WHERE NR_DP = 2400001", "01/03/2024", true},
+          Caso{"UPDATE PG_CRED SET STS_DP = 0, TP_DP = 5 WHERE NR_DP = 2400001", "01/03/2024", true}}) {
+        executaNativo(c.preparo);
+        carrega(2400002);
+        tela->cmdCorrigir_Click();
+        auto* notas = tela->controle<GradeDados>("TDBGridNotasFiscais");
+        const size_t caixas = ui.caixas.size();
+        ASSERT_TRUE(notas->editaCelula(1, 0, "1001")); // no date yet: nothing to look up
+        EXPECT_EQ(notas->editaCelula(1, 1, c.data), c.aceito) << c.preparo << c.data;
+        if (c.aceito) {
+            EXPECT_EQ(ui.caixas.size(), caixas);
+            EXPECT_EQ(notas->celula(1, 0), "001001");
+        } else {
+            EXPECT_EQ(ui.caixas.back().texto,
+                      "Nota fiscal já existe na base de dados, não pode ser inserida!");
+            EXPECT_EQ(notas->celula(1, 0), "");
+            EXPECT_EQ(notas->celula(1, 1), "");
+        }
+        tela->CmdFechar_Click();
+    }
+}
+
+// The issue-date change moves the month of every line of the title: a line in a month the accounting
+// closed refuses it with the lock's message, nothing written, though the instalment's own dates are
+// open; a lock that covers only another year's title's line does not.
+TEST_F(TelaDespRat, TheIssueDateChangeStaysOutOfAClosedMonth)
+{
+    struct Caso {
+        const char* preparo;
+        bool recusa;
+    };
+    for (const Caso& c :
+         {Caso{"UPDATE PG_DESP_RAT SET MES_ANO_REF = '2024-02-01' WHERE CD_RAT_DESP = 21;"
+               "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+               "(1, 1, '2024-02-29', 'N');",
+               true},
+          Caso{"DELETE FROM CTB_CONTROLE_EXPORTACAO;"
+               "UPDATE PG_DESP_RAT SET MES_ANO_REF = '2024-03-01' WHERE CD_RAT_DESP = 21;"
+               "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
+               "(1, 1, '2023-12-31', 'N');",
+               false}}) {
+        executaNativo(c.preparo);
+        carrega(2400001);
+        parcelas()->setCurrentCell(1, 0);
+        const V antes = linhasCorrecoes();
+        UiProfundidade uiA;
+        uiA.respostasMenu.push_back(1);
+        uiA.respostasEntrada.push_back("10/03/2024");
+        tela->MenuParcelas();
+        for (int p : uiA.profundidades)
+            EXPECT_EQ(p, 0);
+        if (c.recusa) {
+            EXPECT_EQ(uiA.textos(), (V{"Esta data está bloqueada pela contabilidade\r\nFilial.: 001\r\nNão é "
+                                       "possível gerar/alterar movimentos para esta data"}));
+            EXPECT_EQ(linhasCorrecoes(), antes);
+        } else {
+            EXPECT_TRUE(uiA.textos().empty());
+            EXPECT_EQ(linhas("PG_DESP_RAT", "CD_RAT_DESP, MES_ANO_REF", "CD_RAT_DESP"),
+                      (V{"20|10/03/2024", "21|10/03/2024", "22|01/05/2023"}));
+        }
+    }
+}
+
+// After an apportionment save the analysis is listed again only for a typed period: with its dates
+// empty the screen is cleared with no warning after the save's own message.
+TEST_F(TelaDespRat, TheSaveListsTheAnalysisOnlyForATypedPeriod)
+{
+    for (bool comPeriodo : {false, true}) {
+        if (comPeriodo) periodo();
+        carrega(2400001);
+        tela->Acao_momento();
+        ASSERT_TRUE(despesas()->editaCelula(1, 2, comPeriodo ? "40" : "60"));
+        ASSERT_TRUE(despesas()->editaCelula(2, 2, comPeriodo ? "60" : "40"));
+        UiProfundidade uiA;
+        uiA.respostasCaixa.push_back(vbYes);
+        tela->Gravar();
+        EXPECT_EQ(uiA.textos(), (V{"Deseja gravar a duplicata atual?", "Registro gravado com sucesso!"}));
+        EXPECT_EQ(campo("TxtDUP"), "0000");
+        EXPECT_EQ(rotulo("LBL_QTDE_REG"), comPeriodo ? "000001" : "000000");
+    }
 }
 
 TEST_F(TelaDespRat, AccountsFromTheSearchGetTheDefaultShares)
