@@ -166,6 +166,8 @@ class PeriodoPagar : public ::testing::Test {
     BancoTeste banco{sqlDemo() + kMaisLinhas};
     UIRoteirizada ui;
     void SetUp() override { gCodEmpresa = 1; }
+    // The cases walk both companies: the next test starts as company 1 again.
+    void TearDown() override { gCodEmpresa = 1; }
 };
 
 // The days and months the searches are asked for.
