@@ -676,3 +676,40 @@ TEST(GerarDemo, AServiceReceiptItemIsLeftOutOfItsNfceC100)
         EXPECT_EQ(b020, std::vector<std::string>{"45,00"});
     }
 }
+
+// NFC-e 601 of branch 1 (DF) with the 45,00 vaccine on a service receipt beside a 20,00 medicine cancelled
+// at the till: the receipt declares all that is left of the sale, so no NFC-e writer gives it a C100 (the
+// plain, the SAT-linked and the XML one), the vaccine is in B020 alone and the month is published.
+TEST(GerarDemo, AReceiptOnlySaleBesideAnItemCancelledAtTheTillGetsNoNfceC100)
+{
+    DemoDaFilial demo("1", "1");
+    const std::string venda =
+        "INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, ISENTO, ICMS) VALUES ('000', 0, 0, 1);"
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+        " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, QT_IT, VLR_IT) VALUES (1, 1, 6, 2, '2025-03-20', 1001, 2,"
+        " 20, 0, '000', 18, 0, 0, 1, 20);"
+        "INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 1, 6, 1);";
+    struct Caso {
+        const char* nome;
+        std::string sql;
+    } casos[] = {
+        {"simples", venda},
+        // a type-1 link of the month: the SAT-linked writer's linked half brings the sale
+        {"vinculada ao SAT", venda + "INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO,"
+                                     " DOC_EXTEMPORANEO) VALUES (1, 1, 6, 4, '2025-03-20', 1, 0);"},
+        {"XML", venda + "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'GERA_SPED_XML', '1');"
+                        "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS,"
+                        " VLR_ICMS) VALUES (1, 6, 4, 0, 0, 0);"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql);
+        ASSERT_FALSE(l.empty());
+        for (const std::string& x : linhasDe(l, "C100"))
+            EXPECT_FALSE(campo(x, 5) == "65" && campo(x, 8) == "601") << x;
+        std::vector<std::string> b020;
+        for (const std::string& x : linhasDe(l, "B020"))
+            if (campo(x, 8) == "601") b020.push_back(campo(x, 12));
+        EXPECT_EQ(b020, std::vector<std::string>{"45,00"});
+    }
+}
