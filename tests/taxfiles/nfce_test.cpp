@@ -76,6 +76,18 @@ class NFCe : public ::testing::Test {
         return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); },
                     "7", {"511", "514"});
     }
+    // The NFC-e writer `e` of kEscritores: 0 the plain one, 1 the SAT-linked one ("Inclui Vendas SAT"
+    // ticked for its run alone), 2 the XML one.
+    static constexpr size_t kEscritores = 3;
+    Linhas escritor(size_t e)
+    {
+        if (e == 0) return plana();
+        if (e == 2) return xml();
+        o.CHK_SAT_INCLUI = true;
+        const Linhas l = sat();
+        o.CHK_SAT_INCLUI = false;
+        return l;
+    }
     // The sale's XML values: no discount, the base and ICMS given.
     void valorXml(int venda, const std::string& base = "0", const std::string& icms = "0")
     {
@@ -495,19 +507,9 @@ TEST_F(NFCe, ReceiptOnlySaleBesideItemsCancelledAtTheTillGetsNoC100)
     executa("INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 7, 601, 1), (1, 7, 603, 1)");
     valorXml(601);
     valorXml(603);
-    const std::function<Linhas()> escritores[] = {
-        [&] { return plana(); },
-        [&] {
-            o.CHK_SAT_INCLUI = true;
-            const Linhas l = sat();
-            o.CHK_SAT_INCLUI = false;
-            return l;
-        },
-        [&] { return xml(); },
-    };
-    for (size_t e = 0; e < std::size(escritores); ++e) {
+    for (size_t e = 0; e < kEscritores; ++e) {
         g.mGeraSpedXml = 0;
-        const Linhas l = escritores[e]();
+        const Linhas l = escritor(e);
         EXPECT_TRUE(doc(l, "601").empty()) << e;
         const Linhas cancelada = doc(l, "603");
         ASSERT_EQ(cancelada.size(), 1u) << e;
@@ -542,21 +544,11 @@ TEST_F(NFCe, SatLinkedHalfLeavesOutTheSalesTheXmlWriterDeclares)
 TEST_F(NFCe, RetiraLeavesOutSalesWithATypeZeroLinkInEveryWriter)
 {
     valorXml(522, "10", "1.80");
-    const std::function<Linhas()> escritores[] = {
-        [&] { return plana(); },
-        [&] {
-            o.CHK_SAT_INCLUI = true;
-            const Linhas l = sat();
-            o.CHK_SAT_INCLUI = false;
-            return l;
-        },
-        [&] { return xml(); },
-    };
     for (bool retira : {false, true})
-        for (size_t e = 0; e < std::size(escritores); ++e) {
+        for (size_t e = 0; e < kEscritores; ++e) {
             o.CHK_SAT_RETIRA = retira;
             g.mGeraSpedXml = 0;
-            const Linhas l = escritores[e]();
+            const Linhas l = escritor(e);
             // 522 has a type-0 link alone; 521, with a type-1 link alone, stays
             EXPECT_EQ(doc(l, "522").empty(), retira) << retira << " " << e;
             if (e != 2) {
