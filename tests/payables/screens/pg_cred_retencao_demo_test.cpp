@@ -294,12 +294,13 @@ TEST_F(RetencaoDemo, ARateTypedAsTheTaxsOwnRateIsWithheldWithoutDeduction)
             tela.DBG_IMPOSTO_ButtonClick();
             gExibePesquisa = exibe;
             ASSERT_EQ(tela.mArrayImpostos.Value(1, 1).textoOu(""), "00003");
-            ASSERT_EQ(imposto(1), (V{"1.000,00", "0,00", "0,00"}));
         } else {
             digitaTituloFornecedor12("1000,00");
-            ASSERT_EQ(imposto(1), (V{"1.000,00", "1,50", "15,00"}));
         }
+        // The title's own text, and its document under it.
         tela.controle<QLineEdit>("Txt_Titulo")->setText(c.titulo);
+        valorDuplicata("1000,00");
+        ASSERT_EQ(imposto(1), c.daLista ? (V{"1.000,00", "0,00", "0,00"}) : (V{"1.000,00", "1,50", "15,00"}));
         for (const auto& [coluna, texto] : c.digitados)
             digitaImposto(1, coluna, texto);
         tela.CalculaImpostos(); // the documents left
