@@ -133,7 +133,8 @@ std::optional<DemaisParcelas> ValorDemaisParcelas(long cdFilial, long nrDp, long
         "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial) + " AND NR_DP = " + Sql(nrDp) +
             " AND ANO = " + Sql(ano) + " AND CD_PG_CRED <> " + Sql(cdPgCred));
     if (rs.eof() || rs["N"].inteiroOu(0) == 0) return std::nullopt;
-    return DemaisParcelas{rs["VALOR"].decimalOu(Decimal(0)), rs["VALOR_NAO_CANCELADAS"].decimalOu(Decimal(0))};
+    return DemaisParcelas{rs["VALOR"].decimalOu(Decimal(0)),
+                          rs["VALOR_NAO_CANCELADAS"].decimalOu(Decimal(0))};
 }
 
 ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)

@@ -299,8 +299,8 @@ std::optional<std::pair<std::string, std::string>> FaixaPadraoLike(std::string_v
                                                                    std::string_view escape)
 {
     auto maiuscula = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : int(c); };
-    if (escape.size() > 1 || (escape.size() == 1 && (static_cast<unsigned char>(escape[0]) >= 0x80 ||
-                                                     em(escape, {"%", "_", "["}))))
+    if (escape.size() > 1 || (escape.size() == 1 &&
+                              (static_cast<unsigned char>(escape[0]) >= 0x80 || em(escape, {"%", "_", "["}))))
         return std::nullopt;
     // The plain text the pattern begins with, up to its first wildcard or set; a letter beyond ASCII
     // ends it too (only ASCII letters are told apart from the others by their upper case alone).

@@ -315,8 +315,8 @@ TEST_F(PeriodoPagar, TheReplicatedForecastsAreFoundAsByThePatternAlone)
     for (const char* titulo : {"NF 123", "nf 123", "NF 123 ", "água", "AGUA", "NF_123", "50%", "A\\B", "", "NF 123-"}) {
         SCOPED_TRACE(titulo);
         const std::string condicao = "CD_EMP = 1 AND CD_FILIAL = 9 AND ";
-        const Linhas antes = linhas("SELECT NR_TIT FROM PG_CRED WHERE " + condicao + "CASE WHEN NR_TIT LIKE " +
-                                    TextoSql(PadraoReplicas(titulo)) +
+        const Linhas antes = linhas("SELECT NR_TIT FROM PG_CRED WHERE " + condicao +
+                                    "CASE WHEN NR_TIT LIKE " + TextoSql(PadraoReplicas(titulo)) +
                                     " ESCAPE '\\' THEN 1 ELSE 0 END = 1 ORDER BY CD_PG_CRED");
         EXPECT_EQ(linhas("SELECT NR_TIT FROM PG_CRED WHERE " + condicao + CondicaoReplicas("NR_TIT", titulo) +
                          " ORDER BY CD_PG_CRED"),

@@ -152,9 +152,10 @@ TEST_F(ReplicacaoPgCred, TheExistingForecastCheckSendsThePatternAlone)
     for (bool existe : {false, true}) {
         SCOPED_TRACE(existe);
         if (existe)
-            AbreConsulta("INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, "
-                         "VLR_DP, STS_DP, TP_DP, CD_HIST, CD_BC) VALUES (1, 1, 90, 2024, 992400090, 1, 10, "
-                         "'nf 123-2', 50, 0, 5, 7, 237)");
+            AbreConsulta(
+                "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, "
+                "VLR_DP, STS_DP, TP_DP, CD_HIST, CD_BC) VALUES (1, 1, 90, 2024, 992400090, 1, 10, "
+                "'nf 123-2', 50, 0, 5, 7, 237)");
         gUltimoSql.clear();
         EXPECT_EQ(tela->ExisteProvisaoTitulo(), existe);
         EXPECT_NE(gUltimoSql.find("NR_TIT LIKE 'NF 123-%' ESCAPE '\\'"), std::string::npos) << gUltimoSql;

@@ -175,7 +175,11 @@ TEST_F(RateioRegravado, AfterTheIssueDateChangeTheLinesShowAndKeepTheNewMonth)
         V rateio;
         const char* mes;
     } casos[] = {
-        {"10/04/2025", false, {"Deseja gravar a duplicata atual?", "Registro gravado com sucesso!"}, antes, "04/2025"},
+        {"10/04/2025",
+         false,
+         {"Deseja gravar a duplicata atual?", "Registro gravado com sucesso!"},
+         antes,
+         "04/2025"},
         {"12/05/2025",
          true,
          {"Deseja gravar a duplicata atual?", "Registro gravado com sucesso!",
@@ -324,7 +328,8 @@ TEST_F(ParcelaAberta, AnOpenInstalmentSavesBesideACancelledOne)
         SCOPED_TRACE(c.documentos);
         if (*c.ajuste) AbreConsulta(c.ajuste);
         const long chave = std::stol(
-            linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_EMP = 1 AND NR_DP = 2500001 AND PARC = 3").at(0));
+            linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_EMP = 1 AND NR_DP = 2500001 AND PARC = 3")
+                .at(0));
         PG_CRED tela;
         tela.Form_Load();
         tela.BuscaPgCred(chave);
@@ -339,8 +344,9 @@ TEST_F(ParcelaAberta, AnOpenInstalmentSavesBesideACancelledOne)
         ui.respostasCaixa = {vbYes, vbYes}; // the save, and the title as a provision
         tela.Acao_momento();
         EXPECT_EQ(ui.textos().back(), "Registro gravado com sucesso.");
-        EXPECT_EQ(linhas("PG_CRED", "PARC, STS_DP, VLR_DP, DT_VENCTO", "PARC", "NR_DP = 2500001 AND PARC = 3"),
-                  (V{"3|0|300|" + std::string(c.vencimento)}));
+        EXPECT_EQ(
+            linhas("PG_CRED", "PARC, STS_DP, VLR_DP, DT_VENCTO", "PARC", "NR_DP = 2500001 AND PARC = 3"),
+            (V{"3|0|300|" + std::string(c.vencimento)}));
         EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, VLR_NF, PARC", "NR_NF", "NR_DP = 2500001"), documentos);
         EXPECT_EQ(rateioTitulo(), rateio);
         EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, PARC, STS_DP, VLR_DP, DT_VENCTO, SLD_DP", "PARC",

@@ -223,13 +223,15 @@ TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
          R"(LATIN1_CI_AS AND T.NR < 'NF 1.' COLLATE LATIN1_CI_AS) AND B = 2)"},
         {"SELECT A FROM T WHERE NOT NR LIKE 'ab%' OR (NR LIKE 'x%')",
          "SELECT A FROM T WHERE NOT (NR LIKE 'ab%' AND NR >= 'ab' COLLATE LATIN1_CI_AS AND NR < 'aC' COLLATE "
-         "LATIN1_CI_AS) OR ((NR LIKE 'x%' AND NR >= 'x' COLLATE LATIN1_CI_AS AND NR < 'Y' COLLATE LATIN1_CI_AS))"},
+         "LATIN1_CI_AS) OR ((NR LIKE 'x%' AND NR >= 'x' COLLATE LATIN1_CI_AS AND NR < 'Y' COLLATE "
+         "LATIN1_CI_AS))"},
         {"SELECT A FROM T WHERE NR NOT LIKE 'ab%'", "SELECT A FROM T WHERE NR NOT LIKE 'ab%'"},
         {"SELECT A FROM T WHERE NR LIKE '%ab'", "SELECT A FROM T WHERE NR LIKE '%ab'"},
         {"SELECT A FROM T WHERE NR LIKE '12%'", "SELECT A FROM T WHERE NR LIKE '12%'"},
         {"SELECT A FROM T WHERE NR LIKE 'ab' || '%'", "SELECT A FROM T WHERE NR LIKE 'ab' || '%'"},
         {"SELECT A FROM T WHERE X + NR LIKE 'ab%'", "SELECT A FROM T WHERE X + NR LIKE 'ab%'"},
-        {"SELECT CASE WHEN NR LIKE 'ab%' THEN 1 END FROM T", "SELECT CASE WHEN NR LIKE 'ab%' THEN 1 END FROM T"},
+        {"SELECT CASE WHEN NR LIKE 'ab%' THEN 1 END FROM T",
+         "SELECT CASE WHEN NR LIKE 'ab%' THEN 1 END FROM T"},
     };
     for (const auto& c : casos) {
         auto r = TraduzTsql(c.tsql);
@@ -246,8 +248,8 @@ TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
         {"NF 123-%", "\\", Faixa{{"NF 123-", "NF 123."}}},
         {"a\\%b\\_c%", "\\", Faixa{{"a%b_c", "a%b_D"}}},
         {"a!%%", "!", Faixa{{"a%", "a&"}}},
-        {"az_", "", Faixa{{"az", "a["}}},       // "Z" sorts before "["
-        {"x`%", "", Faixa{{"x`", "x{"}}},       // every letter sorts before "`" by its upper case
+        {"az_", "", Faixa{{"az", "a["}}},              // "Z" sorts before "["
+        {"x`%", "", Faixa{{"x`", "x{"}}},              // every letter sorts before "`" by its upper case
         {"loja [^C]%", "", Faixa{{"loja ", "loja!"}}}, // a blank is never the last of the bound
         {"NF Água%", "", Faixa{{"NF ", "NF!"}}},
         {"Água%", "", std::nullopt},
@@ -264,24 +266,27 @@ TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
 TEST_F(Traducao, ALikeWithItsRangeFindsWhatTheLikeAloneFinds)
 {
     banco.sqlite("CREATE TABLE L (N INTEGER, T TEXT COLLATE LATIN1_CI_AS, V INTEGER)");
-    const char* textos[] = {"NF 123",  "nf 123-2", "NF 123-",   "NF 123- ", "Nf 123-ÿ", "NF 123.-1", "NF 1234-1",
-                            "NF 123 -1", "NF 123,1", "NF_123-1", "50%-1",   "50X-1",    "A\\B-1",    "AXB-1",
-                            "Água-1",  "agua-2",   "loja x",    "LOJA",     "x`1",      "X{",        "az1",
-                            "AZ",      "a[",       "NF 123--",  "N",        "NG",       "ab1",       "AB"};
+    const char* textos[] = {"NF 123",    "nf 123-2",  "NF 123-",  "NF 123- ", "Nf 123-ÿ", "NF 123.-1",
+                            "NF 1234-1", "NF 123 -1", "NF 123,1", "NF_123-1", "50%-1",    "50X-1",
+                            "A\\B-1",    "AXB-1",     "Água-1",   "agua-2",   "loja x",   "LOJA",
+                            "x`1",       "X{",        "az1",      "AZ",       "a[",       "NF 123--",
+                            "N",         "NG",        "ab1",      "AB"};
     int n = 0;
     for (const char* t : textos) {
         ++n;
-        banco.sqlite("INSERT INTO L VALUES (" + std::to_string(n) + ", '" + t + "', " + std::to_string(n * 7) + ")");
+        banco.sqlite("INSERT INTO L VALUES (" + std::to_string(n) + ", '" + t + "', " +
+                     std::to_string(n * 7) + ")");
     }
     size_t achados = 0;
-    for (const char* padrao : {"NF 123-%", "nf 123%", "NF_123-%", "NF\\_123-%", "50\\%-%", "A\\\\B-%", "agua%",
-                               "loja %", "x`%", "az%", "N%", "NF 123-", "ab%"})
+    for (const char* padrao : {"NF 123-%", "nf 123%", "NF_123-%", "NF\\_123-%", "50\\%-%", "A\\\\B-%",
+                               "agua%", "loja %", "x`%", "az%", "N%", "NF 123-", "ab%"})
         for (const char* coluna : {"T", "V"}) {
             SCOPED_TRACE(std::string(coluna) + " LIKE " + padrao);
             const std::string like = std::string(coluna) + " LIKE '" + padrao + "' ESCAPE '\\'";
             const std::string comFaixa = "SELECT N FROM L WHERE " + like + " ORDER BY N";
             ASSERT_NE(TraduzTsql(comFaixa).at(0).sql.find(" >= "), std::string::npos);
-            const auto so = banco.tsql("SELECT N FROM L WHERE CASE WHEN " + like + " THEN 1 ELSE 0 END = 1 ORDER BY N");
+            const auto so =
+                banco.tsql("SELECT N FROM L WHERE CASE WHEN " + like + " THEN 1 ELSE 0 END = 1 ORDER BY N");
             EXPECT_EQ(banco.tsql(comFaixa), so);
             achados += so.size();
         }
