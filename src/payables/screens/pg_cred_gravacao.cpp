@@ -123,15 +123,18 @@ ChecagensDataMovimento ChecagensEmissaoTitulo(bool provisao)
     return c;
 }
 
-std::optional<Decimal> ValorDemaisParcelas(long cdFilial, long nrDp, long ano, long cdPgCred)
+std::optional<DemaisParcelas> ValorDemaisParcelas(long cdFilial, long nrDp, long ano, long cdPgCred)
 {
     if (cdPgCred <= 0) return std::nullopt;
-    db::Recordset rs = SelecionaFinanceiro("PG_CRED", "COUNT(*) AS N, SUM(ISNULL(VLR_DP, 0)) AS VALOR",
-                                           "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial) +
-                                               " AND NR_DP = " + Sql(nrDp) + " AND ANO = " + Sql(ano) +
-                                               " AND CD_PG_CRED <> " + Sql(cdPgCred));
+    db::Recordset rs = SelecionaFinanceiro(
+        "PG_CRED",
+        "COUNT(*) AS N, SUM(ISNULL(VLR_DP, 0)) AS VALOR, "
+        "SUM(CASE WHEN ISNULL(STS_DP, 0) = 3 THEN 0 ELSE ISNULL(VLR_DP, 0) END) AS VALOR_NAO_CANCELADAS",
+        "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(cdFilial) + " AND NR_DP = " + Sql(nrDp) +
+            " AND ANO = " + Sql(ano) + " AND CD_PG_CRED <> " + Sql(cdPgCred));
     if (rs.eof() || rs["N"].inteiroOu(0) == 0) return std::nullopt;
-    return rs["VALOR"].decimalOu(Decimal(0));
+    return DemaisParcelas{rs["VALOR"].decimalOu(Decimal(0)),
+                          rs["VALOR_NAO_CANCELADAS"].decimalOu(Decimal(0))};
 }
 
 ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
@@ -202,10 +205,12 @@ ResultadoValidacao ValidaDuplicata(const DadosDuplicata& d)
         return comAno(recusa("Informe o rateio de despesas.", "TDBGridDespesas"));
 
     // The principal alone against the documents, as exact decimals. An instalment of a duplicate of
-    // several shows the whole duplicate's documents: they may total the duplicate.
-    const Decimal documentos = SomaColunaValores(*d.notas, 3);
-    if (documentos != numero(d.valor) &&
-        (!d.valorDemaisParcelas || documentos != numero(d.valor) + *d.valorDemaisParcelas)) {
+    // several shows the whole duplicate's documents: they may total the duplicate, with or without its
+    // cancelled instalments (the apportionment screen's correction keeps them at the live total).
+    const Decimal documentos = SomaColunaValores(*d.notas, 3), principal = numero(d.valor);
+    if (documentos != principal &&
+        (!d.demaisParcelas || (documentos != principal + d.demaisParcelas->todas &&
+                               documentos != principal + d.demaisParcelas->naoCanceladas))) {
         ResultadoValidacao x =
             recusa("Valor da duplicata + Taxa(s) Diversa(s) não confere com o valor total dos "
                    "documentos.",

@@ -15,6 +15,13 @@
 
 namespace ambrel {
 
+// The stored value of a duplicate's instalments other than the one shown: all of them, and those not
+// cancelled (status 3).
+struct DemaisParcelas {
+    Decimal todas;
+    Decimal naoCanceladas;
+};
+
 // The title as the screen holds it: texts as typed or shown, the bearer's bound value, the arrays.
 struct DadosDuplicata {
     bool provisao = true;        // "Provisão de pagamento" chosen
@@ -34,8 +41,9 @@ struct DadosDuplicata {
     const ArrayGrade* despesas = nullptr; // code, name, %, value, month/year, date
     const ArrayGrade* impostos = nullptr; // code, name, base, %, value, deduction, rate
     // For a stored instalment of a duplicate of several: the stored value of the other instalments.
-    // Its documents are the whole duplicate's and may total it, with this instalment's value.
-    std::optional<Decimal> valorDemaisParcelas;
+    // Its documents are the whole duplicate's and may total it, with this instalment's value, whether
+    // or not the cancelled instalments count.
+    std::optional<DemaisParcelas> demaisParcelas;
 };
 
 // How a check ended: the control to focus ("" for none), the screen to clear, the year to write back,
@@ -55,8 +63,9 @@ struct ResultadoValidacao {
 ChecagensDataMovimento ChecagensEmissaoTitulo(bool provisao);
 
 // The stored value of the duplicate's instalments other than the title (cdFilial, cdPgCred) of the
-// branch, number and year, whatever their status; nullopt when the duplicate has no other instalment.
-std::optional<Decimal> ValorDemaisParcelas(long cdFilial, long nrDp, long ano, long cdPgCred);
+// branch, number and year, with and without the cancelled ones; nullopt when the duplicate has no
+// other instalment.
+std::optional<DemaisParcelas> ValorDemaisParcelas(long cdFilial, long nrDp, long ano, long cdPgCred);
 
 // The checks before a save, in their fixed order; each refusal shows its own message (the questions
 // and warnings go through the message boxes).

@@ -174,9 +174,18 @@ void PG_CRED::DBG_IMPOSTO_BeforeColUpdate(EdicaoCelula& e)
             escreve(kOriginal, taxa);
         break;
     }
-    case kOriginal:
-        e.valor = u(padrao(numero(kOriginal)));
+    case kOriginal: {
+        const Decimal original = numero(kOriginal);
+        e.valor = u(padrao(original));
+        // Without the deduction the tax's own rate is the rate withheld: typed, it becomes "% cobrado"
+        // and the value follows the base, as a rate typed there does (a value typed before gives way).
+        if (Apara(celula(mArrayImpostos, r, kDeducao)) == "Não") {
+            escreve(kTaxa, original);
+            escreve(kValor, numero(kBase) * original / Decimal(100));
+            marca().valorDigitado.clear();
+        }
         break;
+    }
     case kValor: {
         const Decimal valor = numero(kValor), base = numero(kBase);
         e.valor = u(padrao(valor));

@@ -95,13 +95,10 @@ std::string PadraoReplicas(std::string_view titulo)
 
 std::string CondicaoReplicas(std::string_view coluna, std::string_view titulo)
 {
-    // Every text the pattern takes begins with the title and "-", whatever the case of its letters: it
-    // sorts, under the column's case-insensitive collation, from the title and "-" up to the title and
-    // ".", the character after "-". The range lets the engine seek the column's index; the pattern
-    // still decides.
-    const std::string c(coluna), t(titulo);
-    return c + " LIKE " + TextoSql(PadraoReplicas(titulo)) + " ESCAPE '\\' AND " + c + " >= " + TextoSql(t + "-") +
-           " AND " + c + " < " + TextoSql(t + ".");
+    // The pattern alone: a range bound on the text would depend on how the server's collation weighs
+    // "-" and "." (under a Windows collation the hyphen counts for almost nothing). The server seeks
+    // the pattern's fixed beginning; the embedded engine's translation adds the range it needs.
+    return std::string(coluna) + " LIKE " + TextoSql(PadraoReplicas(titulo)) + " ESCAPE '\\'";
 }
 
 } // namespace ambrel

@@ -47,8 +47,8 @@ std::string TituloReplica(std::string_view titulo, int posicao);
 // text: the text with its wildcards escaped, "-" and any ending. The title itself never matches.
 std::string PadraoReplicas(std::string_view titulo);
 
-// The condition on a title column that finds those forecasts: the pattern, and the range of texts it
-// can take, which the column's index seeks.
+// The condition on a title column that finds those forecasts: the column LIKE the pattern, with its
+// escape, and nothing whose result depends on the collation's order.
 std::string CondicaoReplicas(std::string_view coluna, std::string_view titulo);
 
 } // namespace ambrel

@@ -186,7 +186,7 @@ void PG_CRED::Gravar()
         if (recusaChaveAlterada("gravar")) return;
         DadosDuplicata dados = dadosDuplicata();
         if (mCdPgCredCarregado > 0)
-            dados.valorDemaisParcelas =
+            dados.demaisParcelas =
                 ValorDemaisParcelas(mFilialCarregada, mNrDpCarregado, mAnoCarregado, mCdPgCredCarregado);
         ResultadoValidacao v = ValidaDuplicata(dados);
         if (!v.anoCorrigido.empty()) controle<QLineEdit>("TXT_ANO")->setText(u(v.anoCorrigido));

@@ -550,6 +550,30 @@ void PG_DESP_RAT::CarregaRateio()
     mRateioLido = true;
 }
 
+void PG_DESP_RAT::MostraMesMovido(const DataHora& nova)
+{
+    const std::string mesNovo = nova.formata("mm/yyyy");
+    std::vector<bool> movida(mRateioCarregado.size(), false);
+    for (int r = 1; r <= mArrDespesas.UpperBound(1); ++r) {
+        if (!temCodigo(mArrDespesas, r)) continue;
+        const long conta = numeroTexto(celula(mArrDespesas, r, kRatCodigo));
+        const std::string mes = celula(mArrDespesas, r, kRatMes).trimmed().toStdString();
+        for (size_t k = 0; k < mRateioCarregado.size(); ++k) {
+            const auto& linha = mRateioCarregado[k];
+            const db::Valor& guardado = linha.at("MES_ANO_REF");
+            if (movida[k] || linha.at("CD_DESP_REC").inteiroOu(0) != conta || guardado.nulo() ||
+                guardado.dataHora().formata("mm/yyyy") != mes)
+                continue;
+            movida[k] = true;
+            mArrDespesas.SetValue(r, kRatMes, db::Valor(mesNovo));
+            break;
+        }
+    }
+    for (auto& linha : mRateioCarregado)
+        linha["MES_ANO_REF"] = db::Valor(nova.soData());
+    recarregaGrade("TDBGridDespesa");
+}
+
 Decimal PG_DESP_RAT::GeraPercDesp() const
 {
     return ambrel::GeraPercDesp(mArrDespesas, mContasEscolhidas);

@@ -167,6 +167,11 @@ class PG_DESP_RAT : public QWidget, public TelaProtocolo {
     // `reserva`. None when the instalment is no longer one of the title's.
     std::optional<std::vector<DataHora>> datasAlteracaoEmissao(const TituloMostrado& t, long cdPgCred,
                                                                const DataHora& nova, bool reserva);
+    // After the issue-date change moved the title's stored lines to `nova`: each line of the grid that
+    // still shows a loaded line's account and stored month shows the new month, and the lines loaded
+    // hold it too, so that a save that changes nothing writes them in that month with their split.
+    // What the user typed otherwise stays.
+    void MostraMesMovido(const DataHora& nova);
     // The analysis' period has both dates typed.
     bool periodoInformado() const;
 };

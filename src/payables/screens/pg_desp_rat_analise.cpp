@@ -484,12 +484,9 @@ void PG_DESP_RAT::AlteraDataEmissao(int comando)
         },
         kNome);
     if (!feito) return;
-    // The screen's own write on the lines it keeps loaded: they hold the new month now, so a later
-    // save does not take them for a change made elsewhere.
     if (mRateioLido && mRateioFilial == titulo->filial && mRateioNumero == titulo->numero &&
         mRateioAno == titulo->ano)
-        for (auto& l : mRateioCarregado)
-            l["MES_ANO_REF"] = db::Valor(nova->soData());
+        MostraMesMovido(*nova);
     CarregaParcelas();
 }
 

@@ -293,6 +293,48 @@ std::string tipoSqlite(const std::string& n)
     falha("tipo " + n);
 }
 
+} // namespace
+
+std::optional<std::pair<std::string, std::string>> FaixaPadraoLike(std::string_view padrao,
+                                                                   std::string_view escape)
+{
+    auto maiuscula = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : int(c); };
+    if (escape.size() > 1 || (escape.size() == 1 &&
+                              (static_cast<unsigned char>(escape[0]) >= 0x80 || em(escape, {"%", "_", "["}))))
+        return std::nullopt;
+    // The plain text the pattern begins with, up to its first wildcard or set; a letter beyond ASCII
+    // ends it too (only ASCII letters are told apart from the others by their upper case alone).
+    std::string prefixo;
+    for (size_t i = 0; i < padrao.size(); ++i) {
+        auto c = static_cast<unsigned char>(padrao[i]);
+        if (!escape.empty() && maiuscula(c) == maiuscula(static_cast<unsigned char>(escape[0])) &&
+            i + 1 < padrao.size()) {
+            c = static_cast<unsigned char>(padrao[++i]);
+        } else if (c == '%' || c == '_' || c == '[') {
+            break;
+        }
+        if (c >= 0x80) break;
+        prefixo += static_cast<char>(c);
+    }
+    if (prefixo.empty()) return std::nullopt;
+    // A column of numbers compares a number below any text: a prefix that could begin a number's text
+    // ("12", "-1.5e", "Inf") would leave out numbers the LIKE takes.
+    if (prefixo.find_first_not_of("+-.0123456789eE") == std::string::npos) return std::nullopt;
+    std::string sinal = maiusculas(prefixo);
+    if (!sinal.empty() && (sinal[0] == '-' || sinal[0] == '+')) sinal.erase(0, 1);
+    if (std::string_view("INF").substr(0, sinal.size()) == sinal) return std::nullopt;
+    // The collation compares ASCII by upper case: the upper bound is the prefix with its last
+    // character replaced by the first one that sorts after it (never a blank, which the collation
+    // would drop at the end).
+    const int ultimo = maiuscula(static_cast<unsigned char>(prefixo.back()));
+    for (int c = std::max(ultimo + 1, 0x21); c < 0x80; ++c)
+        if (maiuscula(static_cast<unsigned char>(c)) > ultimo)
+            return std::pair{prefixo, prefixo.substr(0, prefixo.size() - 1) + static_cast<char>(c)};
+    return std::nullopt;
+}
+
+namespace {
+
 struct NomeTabela {
     Token nome;
     size_t fim;
@@ -609,6 +651,7 @@ class Tradutor {
             criaTabela(b, e, saida);
         else
             traduzFaixa(b, e, saida);
+        acrescentaFaixasLike(saida);
         reescreveTop(saida);
         sql(Junta(saida));
         p_ = e;
@@ -777,6 +820,63 @@ class Tradutor {
                 ++i;
             }
         }
+    }
+
+    // A column compared by LIKE with a pattern that begins with plain text: the LIKE that the engine
+    // registers is a function, which SQLite never seeks through an index, so the comparison becomes
+    // "(c LIKE p AND c >= low AND c < high)", the range of texts the pattern can take under the
+    // collation. Every text the LIKE takes lies in the range, so the group is true exactly when the
+    // LIKE is, wherever it stands (under NOT, in an OR); the server gets the LIKE alone and seeks it.
+    // Only the plain form is given a range: a bare column name after WHERE, ON, HAVING, AND, OR, NOT
+    // or "(", one text as the pattern, a one-character ESCAPE text, and the condition ending there.
+    static void acrescentaFaixasLike(std::vector<Token>& v)
+    {
+        const size_t n = v.size();
+        auto palavraEm = [&](size_t i, std::initializer_list<std::string_view> l) {
+            return i < n && v[i].tipo == Tk::Palavra && em(v[i].maiusc, l);
+        };
+        auto nomeEm = [&](size_t i) {
+            return i < n && (v[i].tipo == Tk::Nome ||
+                             (v[i].tipo == Tk::Palavra && !palavraEm(i, {"NOT", "NULL", "END", "ESCAPE"})));
+        };
+        std::vector<Token> r;
+        size_t copiado = 0;
+        for (size_t l = 1; l + 1 < n; ++l) {
+            if (!palavraEm(l, {"LIKE"}) || !nomeEm(l - 1) || v[l + 1].tipo != Tk::Texto) continue;
+            size_t c = l - 1;
+            while (c >= 2 && ehOp(v[c - 1], ".") && nomeEm(c - 2))
+                c -= 2;
+            if (c < copiado || c == 0 ||
+                !(palavraEm(c - 1, {"WHERE", "ON", "HAVING", "AND", "OR", "NOT"}) || ehOp(v[c - 1], "(")))
+                continue;
+            size_t fim = l + 2;
+            std::string escape;
+            if (palavraEm(fim, {"ESCAPE"})) {
+                if (fim + 1 >= n || v[fim + 1].tipo != Tk::Texto) continue;
+                escape = v[fim + 1].texto;
+                fim += 2;
+            }
+            if (!(fim == n || ehOp(v[fim], ")") || ehOp(v[fim], ";") ||
+                  palavraEm(fim, {"AND", "OR", "ORDER", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT",
+                                  "WHERE", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "JOIN"})))
+                continue;
+            const auto faixa = FaixaPadraoLike(v[l + 1].texto, escape);
+            if (!faixa) continue;
+            r.insert(r.end(), v.begin() + static_cast<long>(copiado), v.begin() + static_cast<long>(c));
+            r.push_back(op("("));
+            r.insert(r.end(), v.begin() + static_cast<long>(c), v.begin() + static_cast<long>(fim));
+            for (auto [operador, limite] : {std::pair{">=", faixa->first}, std::pair{"<", faixa->second}}) {
+                r.push_back(palavra("AND"));
+                r.insert(r.end(), v.begin() + static_cast<long>(c), v.begin() + static_cast<long>(l));
+                r.insert(r.end(), {op(operador), textoSql(limite), palavra("COLLATE"), palavra(kCollation)});
+            }
+            r.push_back(op(")"));
+            copiado = fim;
+            l = fim - 1;
+        }
+        if (copiado == 0) return;
+        r.insert(r.end(), v.begin() + static_cast<long>(copiado), v.end());
+        v = std::move(r);
     }
 
     // TOP n of each SELECT becomes LIMIT n at the end of that SELECT: before the ')' that closes a

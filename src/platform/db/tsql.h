@@ -7,9 +7,11 @@
 // ErroTraducao naming it; it never guesses.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ambrel::db {
@@ -38,6 +40,14 @@ struct InstrucaoSql {
 
 // Translates one T-SQL batch (one or more statements separated by ';' or by statement keywords).
 std::vector<InstrucaoSql> TraduzTsql(std::string_view tsql);
+
+// The range of texts that a LIKE pattern (with its ESCAPE character, "" for none) can take under the
+// collation LATIN1_CI_AS: from the plain ASCII text it begins with up to, not including, the first
+// text that sorts after every text with that beginning. None when the pattern begins with a wildcard
+// or with text that could begin a number's. The translation adds it to a LIKE on a column so that
+// SQLite seeks the column's index.
+std::optional<std::pair<std::string, std::string>> FaixaPadraoLike(std::string_view padrao,
+                                                                   std::string_view escape);
 
 // Whether a T-SQL batch opens a transaction of its own (BEGIN TRAN / BEGIN TRANSACTION).
 bool AbreTransacaoPropria(std::string_view tsql);

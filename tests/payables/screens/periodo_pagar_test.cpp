@@ -293,7 +293,8 @@ TEST_F(PeriodoPagar, ThePayablesSearchByDateListsTheSameTitlesInTheSameOrder)
     }
 }
 
-// The forecasts of a title, found by the pattern alone and by the pattern with its range, among
+// The forecasts of a title, found by the pattern alone (where the embedded engine gives it no range) and
+// by the check's condition as the embedded engine runs it (with the range its translation adds), among
 // titles that differ from them in case, accents, wildcards, blanks and the characters about "-".
 TEST_F(PeriodoPagar, TheReplicatedForecastsAreFoundAsByThePatternAlone)
 {
@@ -314,8 +315,9 @@ TEST_F(PeriodoPagar, TheReplicatedForecastsAreFoundAsByThePatternAlone)
     for (const char* titulo : {"NF 123", "nf 123", "NF 123 ", "água", "AGUA", "NF_123", "50%", "A\\B", "", "NF 123-"}) {
         SCOPED_TRACE(titulo);
         const std::string condicao = "CD_EMP = 1 AND CD_FILIAL = 9 AND ";
-        const Linhas antes = linhas("SELECT NR_TIT FROM PG_CRED WHERE " + condicao + "NR_TIT LIKE " +
-                                    TextoSql(PadraoReplicas(titulo)) + " ESCAPE '\\' ORDER BY CD_PG_CRED");
+        const Linhas antes = linhas("SELECT NR_TIT FROM PG_CRED WHERE " + condicao +
+                                    "CASE WHEN NR_TIT LIKE " + TextoSql(PadraoReplicas(titulo)) +
+                                    " ESCAPE '\\' THEN 1 ELSE 0 END = 1 ORDER BY CD_PG_CRED");
         EXPECT_EQ(linhas("SELECT NR_TIT FROM PG_CRED WHERE " + condicao + CondicaoReplicas("NR_TIT", titulo) +
                          " ORDER BY CD_PG_CRED"),
                   antes);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "data/globais.h"
 #include "fixture_pg_cred.h"
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "platform/caixa_mascara.h"
@@ -139,6 +140,28 @@ TEST_F(ReplicacaoPgCred, WritesOneForecastPerRowAndRefusesASecondReplication)
     EXPECT_EQ(ui.caixas.back().texto, "Já existe provisão gerada para o Título N° NF 123, Verifique!");
     EXPECT_EQ(estadoTabelas(), antes);
     EXPECT_TRUE(painelAberto());
+}
+
+// The existing-forecast check sends the server the pattern alone: no bound on the title text, whose
+// place among the texts would depend on how the server's collation weighs "-" and "." (a Windows
+// collation all but ignores the hyphen, so "NF 123-2" may sort after "NF 123."). It finds a
+// forecast whatever the case of its text.
+TEST_F(ReplicacaoPgCred, TheExistingForecastCheckSendsThePatternAlone)
+{
+    mostra("NF 123");
+    for (bool existe : {false, true}) {
+        SCOPED_TRACE(existe);
+        if (existe)
+            AbreConsulta(
+                "INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, "
+                "VLR_DP, STS_DP, TP_DP, CD_HIST, CD_BC) VALUES (1, 1, 90, 2024, 992400090, 1, 10, "
+                "'nf 123-2', 50, 0, 5, 7, 237)");
+        gUltimoSql.clear();
+        EXPECT_EQ(tela->ExisteProvisaoTitulo(), existe);
+        EXPECT_NE(gUltimoSql.find("NR_TIT LIKE 'NF 123-%' ESCAPE '\\'"), std::string::npos) << gUltimoSql;
+        EXPECT_EQ(gUltimoSql.find("NR_TIT >"), std::string::npos) << gUltimoSql;
+        EXPECT_EQ(gUltimoSql.find("NR_TIT <"), std::string::npos) << gUltimoSql;
+    }
 }
 
 TEST_F(ReplicacaoPgCred, TheTitleTextIsMatchedAsTextNotAsAPattern)

@@ -75,13 +75,22 @@ class RetencaoDemo : public ::testing::Test {
         tela.CMD_EFETUAR_GRAVACAO_Click();
         ASSERT_EQ(ui.caixas.back().texto, "Registro gravado com sucesso.");
     }
-    // The taxes stored for title 9001, and the payables written for them.
-    V impostosGravados()
+    // The taxes stored for a title (9001 unless named), and the payables written for them.
+    V impostosGravados(const std::string& titulo = "9001")
     {
         return linhas("PG_CRED_IMPOSTO INNER JOIN PG_CRED ON PG_CRED.CD_EMP = PG_CRED_IMPOSTO.CD_EMP AND "
                       "PG_CRED.CD_FILIAL = PG_CRED_IMPOSTO.CD_FILIAL AND PG_CRED.CD_PG_CRED = "
                       "PG_CRED_IMPOSTO.CD_PG_CRED",
-                      "CD_IMP, VLR_IMP", "CD_IMP", "PG_CRED.NR_TIT = '9001'");
+                      "CD_IMP, VLR_IMP", "CD_IMP", "PG_CRED.NR_TIT = '" + titulo + "'");
+    }
+    // The tax payables of a title as "tax|value".
+    V pagasDoTitulo(const std::string& titulo)
+    {
+        V pagas;
+        for (const std::string& l :
+             linhas("PG_CRED", "NR_TIT, VLR_DP", "NR_TIT", "NR_TIT LIKE '" + titulo + " - %'"))
+            pagas.push_back(l.substr(titulo.size() + 3));
+        return pagas;
     }
     V duplicatasImpostos()
     {
@@ -229,16 +238,77 @@ TEST_F(RetencaoDemo, AValueTypedForATaxWithoutDeductionStays)
         EXPECT_EQ(imposto(1), c.corrigido);
         EXPECT_EQ(imposto(2), (V{"1.200,00", "2,00", "24,00"}));
         grava();
-        const std::string titulo = c.titulo;
-        EXPECT_EQ(linhas("PG_CRED_IMPOSTO INNER JOIN PG_CRED ON PG_CRED.CD_EMP = PG_CRED_IMPOSTO.CD_EMP AND "
-                         "PG_CRED.CD_FILIAL = PG_CRED_IMPOSTO.CD_FILIAL AND PG_CRED.CD_PG_CRED = "
-                         "PG_CRED_IMPOSTO.CD_PG_CRED",
-                         "CD_IMP, VLR_IMP", "CD_IMP", "PG_CRED.NR_TIT = '" + titulo + "'"),
-                  c.gravados);
-        V pagas;
-        for (const std::string& l :
-             linhas("PG_CRED", "NR_TIT, VLR_DP", "NR_TIT", "NR_TIT LIKE '" + titulo + " - %'"))
-            pagas.push_back(l.substr(titulo.size() + 3));
-        EXPECT_EQ(pagas, c.duplicatas);
+        EXPECT_EQ(impostosGravados(c.titulo), c.gravados);
+        EXPECT_EQ(pagasDoTitulo(c.titulo), c.duplicatas);
+    }
+}
+
+// On a row without the deduction the tax's own rate ("Imposto original") is the rate withheld: typed
+// there, it becomes "% cobrado" and the value follows the base (a value typed before gives way to it).
+// A rate typed in "% cobrado" afterwards, or a value typed afterwards, stays as the last round kept
+// them, beside the own rate. IRRF chosen from the tax list on supplier 10's title, and supplier 12's
+// own IRRF at 1,5 %; the documents left recalculate, the save stores the tax and its payable.
+TEST_F(RetencaoDemo, ARateTypedAsTheTaxsOwnRateIsWithheldWithoutDeduction)
+{
+    using Celula = std::pair<int, const char*>; // grid column (3 rate, 4 value, 6 own rate), text
+    const struct {
+        const char* titulo;
+        bool daLista;
+        std::vector<Celula> digitados;
+        V irrf; // base, rate, value and own rate once the documents are left
+        V gravados;
+        V duplicatas;
+    } casos[] = {
+        {"9201", true, {{6, "1,5"}}, {"1.000,00", "1,50", "15,00", "1,50"}, {"3|15"}, {"IRRF|15"}},
+        {"9202", true, {{6, "1,5"}, {4, "12"}}, {"1.000,00", "1,20", "12,00", "1,50"}, {"3|12"}, {"IRRF|12"}},
+        {"9203",
+         false,
+         {{6, "3"}},
+         {"1.000,00", "3,00", "30,00", "3,00"},
+         {"3|30", "4|20"},
+         {"IRRF|30", "ISS|20"}},
+        {"9204",
+         false,
+         {{4, "10"}, {6, "3"}},
+         {"1.000,00", "3,00", "30,00", "3,00"},
+         {"3|30", "4|20"},
+         {"IRRF|30", "ISS|20"}},
+        {"9205",
+         false,
+         {{6, "3"}, {3, "2"}},
+         {"1.000,00", "2,00", "20,00", "3,00"},
+         {"3|20", "4|20"},
+         {"IRRF|20", "ISS|20"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        if (c.daLista) {
+            tela.Acao_momento();
+            ASSERT_EQ(tela.mEstado, 2);
+            DigitaTituloDemo(tela, "1000,00");
+            const auto exibe = gExibePesquisa;
+            gExibePesquisa = [](FRM_PESQUISA&) {
+                gContasSelecionadas.ReDim(0, 1, 0, 0);
+                gContasSelecionadas.SetValue(1, 0, db::Valor(3LL));
+            };
+            tela.DBG_IMPOSTO_ButtonClick();
+            gExibePesquisa = exibe;
+            ASSERT_EQ(tela.mArrayImpostos.Value(1, 1).textoOu(""), "00003");
+        } else {
+            digitaTituloFornecedor12("1000,00");
+        }
+        // The title's own text, and its document under it.
+        tela.controle<QLineEdit>("Txt_Titulo")->setText(c.titulo);
+        valorDuplicata("1000,00");
+        ASSERT_EQ(imposto(1), c.daLista ? (V{"1.000,00", "0,00", "0,00"}) : (V{"1.000,00", "1,50", "15,00"}));
+        for (const auto& [coluna, texto] : c.digitados)
+            digitaImposto(1, coluna, texto);
+        tela.CalculaImpostos(); // the documents left
+        V irrf = imposto(1);
+        irrf.push_back(tela.mArrayImpostos.Value(1, 7).textoOu(""));
+        EXPECT_EQ(irrf, c.irrf);
+        grava();
+        EXPECT_EQ(impostosGravados(c.titulo), c.gravados);
+        EXPECT_EQ(pagasDoTitulo(c.titulo), c.duplicatas);
     }
 }

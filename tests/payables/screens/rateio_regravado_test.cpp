@@ -161,6 +161,78 @@ TEST_F(RateioRegravado, AChangedMonthIsAChangedLineToo)
     EXPECT_NE(telaCentros(), nullptr);
 }
 
+// The issue date of instalment 003 moved to 10/04/2025 on "Rateio de despesas" moves the title's lines
+// to April: the grid shows 04/2025 at once, and a save with nothing typed keeps them in April with the
+// rent's split and says nothing of cost centres. With the rent's value changed after the move, its
+// split is undone and asked for as before.
+TEST_F(RateioRegravado, AfterTheIssueDateChangeTheLinesShowAndKeepTheNewMonth)
+{
+    const V antes = rateioTitulo();
+    const struct {
+        const char* data;
+        bool aluguelAlterado;
+        V textos;
+        V rateio;
+        const char* mes;
+    } casos[] = {
+        {"10/04/2025",
+         false,
+         {"Deseja gravar a duplicata atual?", "Registro gravado com sucesso!"},
+         antes,
+         "04/2025"},
+        {"12/05/2025",
+         true,
+         {"Deseja gravar a duplicata atual?", "Registro gravado com sucesso!",
+          "A despesa ALUGUEL teve o valor ou o mês alterado: o seu rateio de centro de custo foi desfeito e "
+          "deve ser feito novamente."},
+         {"400|500|-|-", "401|400|-|-"},
+         "05/2025"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.data);
+        PG_DESP_RAT tela;
+        carrega(tela);
+        auto* parcelas = tela.controle<QTableWidget>("MSHFlexGridParcelas");
+        int linha = 0;
+        for (int r = 1; r < parcelas->rowCount() && linha == 0; ++r)
+            if (CelulaFlex(parcelas, r, 0) == "003") linha = r;
+        ASSERT_GT(linha, 0);
+        parcelas->setCurrentCell(linha, 0);
+        ui.caixas.clear();
+        ui.respostasMenu.push_back(1);
+        ui.respostasEntrada.push_back(c.data);
+        tela.MenuParcelas();
+        EXPECT_EQ(ui.textos(), V{});
+        const std::string dataSql = std::string(c.data);
+        EXPECT_EQ(linhas("PG_DESP_RAT R INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_EMP = R.CD_EMP AND "
+                         "L.CD_RAT_DESP = R.CD_RAT_DESP",
+                         "R.MES_ANO_REF", "R.CD_DESP_REC", "L.NR_DP = 2500001"),
+                  (V{dataSql, dataSql}));
+        auto* g = tela.controle<GradeDados>("TDBGridDespesa");
+        const int aluguel = linhaConta(tela, 400), energia = linhaConta(tela, 401);
+        EXPECT_EQ(g->celula(aluguel, 4).toStdString(), c.mes);
+        EXPECT_EQ(g->celula(energia, 4).toStdString(), c.mes);
+        if (c.aluguelAlterado) {
+            ASSERT_TRUE(g->editaCelula(aluguel, 3, "500"));
+            ASSERT_TRUE(g->editaCelula(energia, 3, "400"));
+        }
+        ui.caixas.clear();
+        ui.respostasCaixa.push_back(vbYes);
+        tela.Acao_momento();
+        EXPECT_EQ(ui.textos(), c.textos);
+        EXPECT_EQ(rateioTitulo(), c.rateio);
+        const std::string primeiro = "01/" + std::string(c.mes);
+        EXPECT_EQ(linhas("PG_DESP_RAT R INNER JOIN PG_DESP_RAT_PG_CRED L ON L.CD_EMP = R.CD_EMP AND "
+                         "L.CD_RAT_DESP = R.CD_RAT_DESP",
+                         "R.MES_ANO_REF", "R.CD_DESP_REC", "L.NR_DP = 2500001"),
+                  (V{primeiro, primeiro}));
+        EXPECT_EQ(orfaos(), V{});
+        PG_CENTRO_CUSTO_RAT* centros = telaCentros();
+        EXPECT_EQ(centros != nullptr, c.aluguelAlterado);
+        delete centros;
+    }
+}
+
 namespace {
 // The demo with provisions open for editing.
 class ParcelaAberta : public RateioRegravado {
@@ -229,4 +301,56 @@ TEST_F(ParcelaAberta, AnOpenInstalmentOfSeveralSavesAgain)
     EXPECT_EQ(ui.textos().back(),
               "Valor da duplicata + Taxa(s) Diversa(s) não confere com o valor total dos documentos.");
     EXPECT_EQ(parcelas("2500010"), (V{"1|0|180|07/04/2025"}));
+}
+
+// "NF 4501" with instalment 2 cancelled: its documents total the whole duplicate (900,00) or, as the
+// apportionment screen's correction leaves them, the instalments not cancelled (600,00, its lines
+// apportioned to match). Either way instalment 03 saves with a new due date, and nothing else of the
+// duplicate is written.
+TEST_F(ParcelaAberta, AnOpenInstalmentSavesBesideACancelledOne)
+{
+    AbreConsulta("UPDATE PG_CRED SET STS_DP = 3 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_PG_CRED = 2");
+    const struct {
+        const char* documentos;
+        const char* ajuste;
+        const char* vencimento;
+    } casos[] = {
+        {"900,00", "", "20/05/2025"},
+        {"600,00",
+         "UPDATE PG_CRED_NF SET VLR_NF = 600 WHERE CD_EMP = 1 AND NR_DP = 2500001; "
+         "UPDATE PG_DESP_RAT SET VLR_DESP = 360 WHERE CD_EMP = 1 AND CD_RAT_DESP = 1; "
+         "UPDATE PG_DESP_RAT SET VLR_DESP = 240 WHERE CD_EMP = 1 AND CD_RAT_DESP = 2; "
+         "UPDATE PG_DESP_RAT_CTB_CENTRO_CUSTO SET VLR_RAT_DESP = VLR_RAT_DESP * 2 / 3 WHERE CD_EMP = 1 AND "
+         "CD_RAT_DESP = 1",
+         "25/05/2025"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.documentos);
+        if (*c.ajuste) AbreConsulta(c.ajuste);
+        const long chave = std::stol(
+            linhas("PG_CRED", "CD_PG_CRED", "CD_PG_CRED", "CD_EMP = 1 AND NR_DP = 2500001 AND PARC = 3")
+                .at(0));
+        PG_CRED tela;
+        tela.Form_Load();
+        tela.BuscaPgCred(chave);
+        ASSERT_EQ(tela.mEstado, 4);
+        ASSERT_EQ(tela.controle<QLabel>("LBL_TOT_NF")->text().toStdString(), c.documentos);
+        const V documentos = linhas("PG_CRED_NF", "NR_NF, VLR_NF, PARC", "NR_NF", "NR_DP = 2500001");
+        const V rateio = rateioTitulo();
+        const V outras = linhas("PG_CRED", "CD_PG_CRED, PARC, STS_DP, VLR_DP, DT_VENCTO, SLD_DP", "PARC",
+                                "NR_DP = 2500001 AND PARC < 3");
+        tela.controle<CaixaMascara>("MSK_DTVENCTO")->defineText(c.vencimento);
+        ui.caixas.clear();
+        ui.respostasCaixa = {vbYes, vbYes}; // the save, and the title as a provision
+        tela.Acao_momento();
+        EXPECT_EQ(ui.textos().back(), "Registro gravado com sucesso.");
+        EXPECT_EQ(
+            linhas("PG_CRED", "PARC, STS_DP, VLR_DP, DT_VENCTO", "PARC", "NR_DP = 2500001 AND PARC = 3"),
+            (V{"3|0|300|" + std::string(c.vencimento)}));
+        EXPECT_EQ(linhas("PG_CRED_NF", "NR_NF, VLR_NF, PARC", "NR_NF", "NR_DP = 2500001"), documentos);
+        EXPECT_EQ(rateioTitulo(), rateio);
+        EXPECT_EQ(linhas("PG_CRED", "CD_PG_CRED, PARC, STS_DP, VLR_DP, DT_VENCTO, SLD_DP", "PARC",
+                         "NR_DP = 2500001 AND PARC < 3"),
+                  outras);
+    }
 }

@@ -209,6 +209,90 @@ TEST(TraducaoTexto, StatementsAsSent)
     }
 }
 
+// A LIKE on a column gets the range of texts its pattern can take, so that SQLite seeks the column;
+// a pattern with no plain beginning, one that could begin a number, or a LIKE that is not the plain
+// form on a column stays as written.
+TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
+{
+    const struct {
+        const char* tsql;
+        const char* sqlite;
+    } casos[] = {
+        {R"(SELECT A FROM T WHERE T.CD = 1 AND T.NR LIKE 'NF 1-%' ESCAPE '\' AND B = 2)",
+         R"(SELECT A FROM T WHERE T.CD = 1 AND (T.NR LIKE 'NF 1-%' ESCAPE '\' AND T.NR >= 'NF 1-' COLLATE )"
+         R"(LATIN1_CI_AS AND T.NR < 'NF 1.' COLLATE LATIN1_CI_AS) AND B = 2)"},
+        {"SELECT A FROM T WHERE NOT NR LIKE 'ab%' OR (NR LIKE 'x%')",
+         "SELECT A FROM T WHERE NOT (NR LIKE 'ab%' AND NR >= 'ab' COLLATE LATIN1_CI_AS AND NR < 'aC' COLLATE "
+         "LATIN1_CI_AS) OR ((NR LIKE 'x%' AND NR >= 'x' COLLATE LATIN1_CI_AS AND NR < 'Y' COLLATE "
+         "LATIN1_CI_AS))"},
+        {"SELECT A FROM T WHERE NR NOT LIKE 'ab%'", "SELECT A FROM T WHERE NR NOT LIKE 'ab%'"},
+        {"SELECT A FROM T WHERE NR LIKE '%ab'", "SELECT A FROM T WHERE NR LIKE '%ab'"},
+        {"SELECT A FROM T WHERE NR LIKE '12%'", "SELECT A FROM T WHERE NR LIKE '12%'"},
+        {"SELECT A FROM T WHERE NR LIKE 'ab' || '%'", "SELECT A FROM T WHERE NR LIKE 'ab' || '%'"},
+        {"SELECT A FROM T WHERE X + NR LIKE 'ab%'", "SELECT A FROM T WHERE X + NR LIKE 'ab%'"},
+        {"SELECT CASE WHEN NR LIKE 'ab%' THEN 1 END FROM T",
+         "SELECT CASE WHEN NR LIKE 'ab%' THEN 1 END FROM T"},
+    };
+    for (const auto& c : casos) {
+        auto r = TraduzTsql(c.tsql);
+        ASSERT_EQ(r.size(), 1u) << c.tsql;
+        EXPECT_EQ(r[0].sql, c.sqlite) << c.tsql;
+    }
+
+    using Faixa = std::optional<std::pair<std::string, std::string>>;
+    const struct {
+        const char* padrao;
+        const char* escape;
+        Faixa faixa;
+    } padroes[] = {
+        {"NF 123-%", "\\", Faixa{{"NF 123-", "NF 123."}}},
+        {"a\\%b\\_c%", "\\", Faixa{{"a%b_c", "a%b_D"}}},
+        {"a!%%", "!", Faixa{{"a%", "a&"}}},
+        {"az_", "", Faixa{{"az", "a["}}},              // "Z" sorts before "["
+        {"x`%", "", Faixa{{"x`", "x{"}}},              // every letter sorts before "`" by its upper case
+        {"loja [^C]%", "", Faixa{{"loja ", "loja!"}}}, // a blank is never the last of the bound
+        {"NF Água%", "", Faixa{{"NF ", "NF!"}}},
+        {"Água%", "", std::nullopt},
+        {"%NF", "", std::nullopt},
+        {"-1.5e%", "", std::nullopt},
+        {"inf%", "", std::nullopt},
+        {"a%", "%", std::nullopt},
+    };
+    for (const auto& p : padroes)
+        EXPECT_EQ(ambrel::db::FaixaPadraoLike(p.padrao, p.escape), p.faixa) << p.padrao;
+}
+
+// The range takes every text the LIKE takes, in a text column and in a column of numbers.
+TEST_F(Traducao, ALikeWithItsRangeFindsWhatTheLikeAloneFinds)
+{
+    banco.sqlite("CREATE TABLE L (N INTEGER, T TEXT COLLATE LATIN1_CI_AS, V INTEGER)");
+    const char* textos[] = {"NF 123",    "nf 123-2",  "NF 123-",  "NF 123- ", "Nf 123-ÿ", "NF 123.-1",
+                            "NF 1234-1", "NF 123 -1", "NF 123,1", "NF_123-1", "50%-1",    "50X-1",
+                            "A\\B-1",    "AXB-1",     "Água-1",   "agua-2",   "loja x",   "LOJA",
+                            "x`1",       "X{",        "az1",      "AZ",       "a[",       "NF 123--",
+                            "N",         "NG",        "ab1",      "AB"};
+    int n = 0;
+    for (const char* t : textos) {
+        ++n;
+        banco.sqlite("INSERT INTO L VALUES (" + std::to_string(n) + ", '" + t + "', " +
+                     std::to_string(n * 7) + ")");
+    }
+    size_t achados = 0;
+    for (const char* padrao : {"NF 123-%", "nf 123%", "NF_123-%", "NF\\_123-%", "50\\%-%", "A\\\\B-%",
+                               "agua%", "loja %", "x`%", "az%", "N%", "NF 123-", "ab%"})
+        for (const char* coluna : {"T", "V"}) {
+            SCOPED_TRACE(std::string(coluna) + " LIKE " + padrao);
+            const std::string like = std::string(coluna) + " LIKE '" + padrao + "' ESCAPE '\\'";
+            const std::string comFaixa = "SELECT N FROM L WHERE " + like + " ORDER BY N";
+            ASSERT_NE(TraduzTsql(comFaixa).at(0).sql.find(" >= "), std::string::npos);
+            const auto so =
+                banco.tsql("SELECT N FROM L WHERE CASE WHEN " + like + " THEN 1 ELSE 0 END = 1 ORDER BY N");
+            EXPECT_EQ(banco.tsql(comFaixa), so);
+            achados += so.size();
+        }
+    EXPECT_GT(achados, 15u);
+}
+
 TEST(TraducaoTexto, ProcedureCalls)
 {
     auto r =
