@@ -110,7 +110,10 @@ TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
         {"title by its key", SqlTituloPgCred(porChave), {buscaChave}},
         {"title by duplicate and instalment", SqlTituloPgCred(porNumero), {buscaNumero}},
         {"title by supplier and title id", SqlTituloPgCred(porTitulo), {buscaTitulo}},
-        {"payment order's title by its key", SqlChaveTituloPgCred(porChave), {buscaChave}},
+        {"payment order's title by its key",
+         SqlChaveTituloPgCred(porChave),
+         {"SEARCH PG_CRED USING COVERING INDEX sqlite_autoindex_PG_CRED_1 (CD_EMP=? AND CD_FILIAL=? AND "
+          "CD_PG_CRED=?)"}},
         {"payment order's title by duplicate and instalment", SqlChaveTituloPgCred(porNumero), {buscaNumero}},
         {"payment order's title by supplier and title id", SqlChaveTituloPgCred(porTitulo), {buscaTitulo}},
         {"first instalment", SqlPrimeiraParcelaPgCred("1", 7, 2024), {}},

@@ -123,7 +123,7 @@ INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, N
         tela->Limpar();
         carrega(2400020, 1);
         EXPECT_EQ(tela->mCdPgCred, 20) << digital;
-        EXPECT_EQ(texto("TXT_ANO"), "2025") << digital;
+        EXPECT_EQ(texto("TXT_ANO").toStdString(), "2025") << digital;
 
         tela->Limpar();
         tela->controle<QLineEdit>("TxtCd_Forn")->setText("0010");
