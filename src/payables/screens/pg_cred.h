@@ -261,8 +261,8 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void montaTela();
     void defineModo(int modo);
     bool carregaTitulo(const std::string& condicao);
-    // With the digital-account features on, the payment order of the first title meeting the condition,
-    // refreshed before the title is read.
+    // The payment order of the first title meeting the condition refreshed, before the title is read
+    // (the callers ask for it with the digital-account features on).
     void atualizaOrdemDoTitulo(const std::string& condicao);
     void saiDaFilial();
     void ligaCampos();
