@@ -8,9 +8,11 @@
 // postings (title and slip numbers made the copy's own). Each phase runs in a child process of its own,
 // so each peak memory is its own:
 //   1. build the database;
-//   2. one title: ten titles shown on the title screen (the average), a title typed and saved, then
-//      shown and saved again; a title's expense apportionment loaded and saved; an open title settled
-//      and the settlement reversed;
+//   2. one title: ten titles shown on the title screen (the average), ten looked up as typed (by
+//      branch, number and instalment, by the ">" arrow, by a number no title has, by supplier and title
+//      identifier; each average with the payment-order refresh's look-up before it), a title typed and
+//      saved, then shown and saved again; a title's expense apportionment loaded and saved; an open
+//      title settled and the settlement reversed;
 //   3. a file of 1,000 titles loaded into the title screen's import panel and saved (per title);
 //   4. the payables search with its filter empty: its time, the rows listed and the memory it holds
 //      per row;
@@ -31,6 +33,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <chrono>
@@ -135,6 +138,84 @@ db::Recordset semCheque()
     return rs;
 }
 
+// The look-ups of the title screen that start from what the user types, each on ten titles of copies
+// across the database, the average of each into `f`: "por_numero" (branch, number and instalment),
+// "seta" (the ">" arrow to the next instalment), "sem_titulo" (a number no title has: the message and
+// the cleared screen) and "por_titulo" (supplier and title identifier).
+bool buscasDigitadas(PG_CRED& tela, long copias, UIBench& ui, std::map<std::string, double>& f)
+{
+    struct Titulo {
+        long cd;
+        QString dup, parc, forn, titulo;
+    };
+    auto titulo = [](long cd) {
+        db::Recordset rs = gConexao.consulta(
+            "SELECT NR_DP, PARC, CD_FORN, NR_TIT FROM PG_CRED WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_PG_CRED = " +
+            std::to_string(cd));
+        return Titulo{cd, QString::number(rs["NR_DP"].inteiro()), QString::number(rs["PARC"].inteiro()),
+                      QString::number(rs["CD_FORN"].inteiro()), QString::fromStdString(rs["NR_TIT"].texto())};
+    };
+    auto digita = [&](const char* campo, const QString& texto) { tela.controle<QLineEdit>(campo)->setText(texto); };
+    auto mostrou = [&](const char* busca, long cd) {
+        if (tela.mCdPgCred == cd) return true;
+        std::fprintf(stderr, "title %ld not shown by %s\n", cd, busca);
+        return false;
+    };
+    // instalments of an apportioned duplicate, the title with withheld taxes, the one with a slip, the one
+    // with lines waiting for cost centres; by identifier, titles whose identifier is their own
+    const long porNumero[] = {2, 3, 12, 13, 14}, porTitulo[] = {5, 10, 12, 13, 14};
+    const bool digital = tela.mContaDigitalHabilitada;
+    tela.mContaDigitalHabilitada = true;
+    double numero = 0, seta = 0, semTitulo = 0, identificador = 0;
+    for (int i = 0; i < 10; ++i) {
+        const long k = copias * i / 10;
+        const Titulo n = titulo(porNumero[i % 5] + k * kDeslocamentoCodigo);
+        digita("TXT_FILIAL", "001");
+        digita("TXT_ANO", "2025");
+        digita("TxtDUP", n.dup);
+        digita("TxtParc", n.parc);
+        auto t = Relogio::now();
+        tela.TxtParc_LostFocus();
+        numero += desde(t);
+        if (!mostrou("number and instalment", n.cd)) return false;
+
+        // from the second instalment of the copy's first duplicate to its third
+        tela.BuscaPgCred(2 + k * kDeslocamentoCodigo);
+        t = Relogio::now();
+        tela.controle<QPushButton>("BTN_PROD_DIR")->click();
+        seta += desde(t);
+        if (!mostrou("the '>' arrow", 3 + k * kDeslocamentoCodigo)) return false;
+
+        digita("TxtDUP", QString::number(2500999 + k * kDeslocamentoNumero));
+        digita("TxtParc", "1");
+        ui.textos.clear();
+        t = Relogio::now();
+        tela.TxtParc_LostFocus();
+        semTitulo += desde(t);
+        if (!ui.disse("Registro solicitado não localizado.")) {
+            std::fprintf(stderr, "a number no title has was not refused\n");
+            return false;
+        }
+
+        const Titulo d = titulo(porTitulo[i % 5] + k * kDeslocamentoCodigo);
+        tela.Limpar();
+        digita("TXT_FILIAL", "001");
+        digita("TxtCd_Forn", d.forn);
+        tela.Txt_Titulo_GotFocus();
+        digita("Txt_Titulo", d.titulo);
+        t = Relogio::now();
+        tela.Txt_Titulo_LostFocus();
+        identificador += desde(t);
+        if (!mostrou("supplier and title identifier", d.cd)) return false;
+    }
+    tela.mContaDigitalHabilitada = digital;
+    f["por_numero"] = numero / 10;
+    f["seta"] = seta / 10;
+    f["sem_titulo"] = semTitulo / 10;
+    f["por_titulo"] = identificador / 10;
+    return true;
+}
+
 // The one-title operations, each on a title of a copy in the middle of the database.
 bool umTitulo(const fs::path& raiz, const fs::path& figuras, long copias, int& argc, char** argv)
 {
@@ -158,6 +239,13 @@ bool umTitulo(const fs::path& raiz, const fs::path& figuras, long copias, int& a
             }
         }
         f["mostra"] = desde(t) / 10;
+
+        // The same copies' titles looked up as the user types them, with the digital-account features
+        // on, so that the payment-order refresh's own look-up of the title runs before each (the copies
+        // have no payment order): by branch, number and instalment, by the ">" arrow from the
+        // duplicate's second instalment to its third, by a number no title has, and by supplier and
+        // title identifier (the titles whose identifier no other title of the copy has).
+        if (!buscasDigitadas(tela, copias, s.ui, f)) return false;
 
         // a title typed and saved
         tela.Limpar();
@@ -478,6 +566,9 @@ int main(int argc, char** argv)
     if (ok) {
         const auto f = recebe(figuras);
         std::printf("a title shown: %.4f s (average of ten)\n", f.at("mostra"));
+        std::printf("a title looked up by number and instalment: %.4f s; by the '>' arrow: %.4f s; a number no "
+                    "title has: %.4f s; by supplier and title id: %.4f s (averages of ten, payment order refreshed)\n",
+                    f.at("por_numero"), f.at("seta"), f.at("sem_titulo"), f.at("por_titulo"));
         std::printf("a title saved: %.4f s; saved again: %.4f s\n", f.at("grava"), f.at("regrava"));
         std::printf("an apportionment loaded: %.4f s; saved: %.4f s\n", f.at("rateio_carrega"), f.at("rateio_grava"));
         std::printf("a settlement made: %.4f s; reversed: %.4f s\n", f.at("baixa"), f.at("estorno"));

@@ -91,13 +91,31 @@ TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
         "SEARCH V USING INDEX IX_V_EST_ANALISE_CFOP_DATA (CD_FILIAL=? AND DT_ENT>? AND DT_ENT<?)";
     const PeriodoRelatorio marco{DataHora{2025, 3, 1}, DataHora{2025, 3, 31}};
 
+    // The title screen's look-ups, as it writes their conditions: each seeks the title's rows by what the
+    // condition names (never the branch's key alone, walked for the order), the title query and the
+    // payment-order refresh's look-up before it alike.
+    const std::string porChave = "PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.CD_PG_CRED = 10",
+                      porNumero = "PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.NR_DP = 7 AND "
+                                  "PG_CRED.PARC = 2",
+                      porTitulo = "PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.CD_FORN = 10 AND "
+                                  "PG_CRED.NR_TIT = 'NF 1' AND PG_CRED.STS_DP <> 3";
+    const std::string buscaChave =
+                          "SEARCH PG_CRED USING INDEX sqlite_autoindex_PG_CRED_1 (CD_EMP=? AND CD_FILIAL=? AND "
+                          "CD_PG_CRED=?)",
+                      buscaNumero = "SEARCH PG_CRED USING INDEX IX_PG_CRED_DP (CD_EMP=? AND CD_FILIAL=? AND NR_DP=?)",
+                      buscaTitulo =
+                          "SEARCH PG_CRED USING INDEX IX_PG_CRED_NR_TIT (CD_EMP=? AND CD_FILIAL=? AND NR_TIT=?)";
+
     const Caso casos[] = {
-        {"title by its key",
-         SqlTituloPgCred("PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.CD_PG_CRED = 10"),
-         {"SEARCH PG_CRED USING INDEX sqlite_autoindex_PG_CRED_1 (CD_EMP=? AND CD_FILIAL=? AND CD_PG_CRED=?)"}},
-        {"title by duplicate and instalment",
-         SqlTituloPgCred("PG_CRED.CD_EMP = 1 AND PG_CRED.CD_FILIAL = 1 AND PG_CRED.NR_DP = 7 AND PG_CRED.PARC = 2"),
-         {}},
+        {"title by its key", SqlTituloPgCred(porChave), {buscaChave}},
+        {"title by duplicate and instalment", SqlTituloPgCred(porNumero), {buscaNumero}},
+        {"title by supplier and title id", SqlTituloPgCred(porTitulo), {buscaTitulo}},
+        {"payment order's title by its key",
+         SqlChaveTituloPgCred(porChave),
+         {"SEARCH PG_CRED USING COVERING INDEX sqlite_autoindex_PG_CRED_1 (CD_EMP=? AND CD_FILIAL=? AND "
+          "CD_PG_CRED=?)"}},
+        {"payment order's title by duplicate and instalment", SqlChaveTituloPgCred(porNumero), {buscaNumero}},
+        {"payment order's title by supplier and title id", SqlChaveTituloPgCred(porTitulo), {buscaTitulo}},
         {"first instalment", SqlPrimeiraParcelaPgCred("1", 7, 2024), {}},
         {"search list", pesquisa, {"SEARCH PG_CRED_NF USING INDEX IX_PG_CRED_NF_DP (CD_FILIAL=? AND NR_DP=?)"}, true},
         {"cube's next branch", SqlProximaFilialConsultaDinamica(4), {}},

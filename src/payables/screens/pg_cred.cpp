@@ -686,10 +686,24 @@ bool PG_CRED::eventFilter(QObject* alvo, QEvent* evento)
     return QWidget::eventFilter(alvo, evento);
 }
 
+// A title is found by its branch and key, number and instalment, or supplier and identifier: ordered by
+// the bare key, the engine would walk the branch's key to spare itself the sort of a row or two. The
+// unary plus leaves it the index of what the condition names, and the rows found are sorted after.
 std::string SqlTituloPgCred(const std::string& condicao)
 {
     return std::string("Select ") + kColunasTitulo + " From " + kTabelasTitulo + " Where " + condicao +
-           " Order By PG_CRED.CD_PG_CRED";
+           " Order By +PG_CRED.CD_PG_CRED";
+}
+
+std::string SqlChaveTituloPgCred(const std::string& condicao)
+{
+    return "Select top 1 PG_CRED.CD_PG_CRED From PG_CRED Where " + condicao + " Order By +PG_CRED.CD_PG_CRED";
+}
+
+void PG_CRED::atualizaOrdemDoTitulo(const std::string& condicao)
+{
+    db::Recordset rs = AbreConsulta(SqlChaveTituloPgCred(condicao));
+    AtualizaOrdemPagamentoStone(rs.aberto() && !rs.eof() ? static_cast<long>(rs["CD_PG_CRED"].inteiro()) : 0);
 }
 
 bool PG_CRED::carregaTitulo(const std::string& condicao)
@@ -742,11 +756,7 @@ void PG_CRED::BuscaPgCred(long cdPgCred)
                 ? " AND PG_CRED.CD_PG_CRED = " + Sql(cdPgCred)
                 : " AND PG_CRED.NR_DP = " + Sql(numeroTexto(controle<QLineEdit>("TxtDUP")->text())) +
                       " AND PG_CRED.PARC = " + Sql(numeroTexto(controle<QLineEdit>("TxtParc")->text()));
-        if (mContaDigitalHabilitada) {
-            db::Recordset rs = SelecionaFinanceiro("PG_CRED", "CD_PG_CRED", condicao, "CD_PG_CRED", true);
-            AtualizaOrdemPagamentoStone(
-                rs.aberto() && !rs.eof() ? static_cast<long>(rs["CD_PG_CRED"].inteiro()) : 0);
-        }
+        if (mContaDigitalHabilitada) atualizaOrdemDoTitulo(condicao);
         if (!carregaTitulo(condicao)) {
             MostraRegistroNaoLocalizado();
             Limpar();

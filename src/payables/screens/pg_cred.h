@@ -261,6 +261,9 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void montaTela();
     void defineModo(int modo);
     bool carregaTitulo(const std::string& condicao);
+    // The payment order of the first title meeting the condition refreshed, before the title is read
+    // (the callers ask for it with the digital-account features on).
+    void atualizaOrdemDoTitulo(const std::string& condicao);
     void saiDaFilial();
     void ligaCampos();
     bool trataEventoCampo(QObject* alvo, QEvent* evento);
@@ -349,6 +352,9 @@ PG_CRED& AbrePgCred(QWidget* pai);
 // The statement that loads a title on the screen: every column the screen shows, for `condicao` (on
 // PG_CRED's columns), in the order of CD_PG_CRED.
 std::string SqlTituloPgCred(const std::string& condicao);
+// The key of the first title meeting `condicao` (in the order of CD_PG_CRED): the title whose payment
+// order is refreshed before the statement above reads it.
+std::string SqlChaveTituloPgCred(const std::string& condicao);
 // The first instalment (its CD_PG_CRED) of duplicate `numero` of year `ano` of branch `filial` (a SQL
 // number), by which the apportioned withholding is read.
 std::string SqlPrimeiraParcelaPgCred(const std::string& filial, long long numero, long ano);

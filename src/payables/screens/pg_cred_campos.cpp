@@ -227,11 +227,7 @@ void PG_CRED::Txt_Titulo_LostFocus()
             "PG_CRED.CD_EMP = " + EmpSql() + " AND PG_CRED.CD_FILIAL = " + filial +
             " AND PG_CRED.CD_FORN = " + Sql(numeroTexto(controle<QLineEdit>("TxtCd_Forn")->text())) +
             " AND PG_CRED.NR_TIT = " + TextoSql(titulo) + " AND PG_CRED.STS_DP <> 3";
-        if (mContaDigitalHabilitada) {
-            db::Recordset rs = SelecionaFinanceiro("PG_CRED", "CD_PG_CRED", condicao, "CD_PG_CRED", true);
-            AtualizaOrdemPagamentoStone(
-                rs.aberto() && !rs.eof() ? static_cast<long>(rs["CD_PG_CRED"].inteiro()) : 0);
-        }
+        if (mContaDigitalHabilitada) atualizaOrdemDoTitulo(condicao);
         gRecordset = AbreConsulta(SqlTituloPgCred(condicao));
         if (gRecordset.aberto() && !gRecordset.eof()) {
             mCdPgCredLocalizado = static_cast<long>(gRecordset["CD_PG_CRED"].inteiro());

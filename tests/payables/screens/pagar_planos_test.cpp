@@ -1,8 +1,8 @@
 // A title costs its own rows, whatever the company's payables history: every statement the payables
-// screens and engines send on the demo while a title is shown, typed and saved, saved again, its
-// expense lines and their cost centres apportioned, settled and reversed, and while a small file of
-// titles is imported, is planned by the embedded engine here. No step reads a table whose rows grow
-// with the titles whole, nor through the company or branch alone: each seeks the title's rows.
+// screens and engines send on the demo while a title is shown, looked up as typed, typed and saved,
+// saved again, its expense lines and their cost centres apportioned, settled and reversed, and while a
+// small file of titles is imported, is planned by the embedded engine here. No step reads a table whose
+// rows grow with the titles whole, nor through the company or branch alone: each seeks the title's rows.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -280,6 +281,27 @@ TEST(PagarPlanos, EveryStatementOfOneTitleSeeksItsRows)
             tela.BuscaPgCred(titulo);
             EXPECT_EQ(tela.mCdPgCred, titulo);
         }
+
+        // with the payment order refreshed first, which looks the title up by the same condition
+        gravador.etapa("a title looked up as typed");
+        tela.mContaDigitalHabilitada = true;
+        auto digita = [&](const char* campo, const char* texto) { tela.controle<QLineEdit>(campo)->setText(texto); };
+        digita("TxtDUP", "2500001");
+        digita("TxtParc", "2");
+        tela.TxtParc_LostFocus();
+        EXPECT_EQ(tela.mCdPgCred, 2);
+        tela.controle<QPushButton>("BTN_PROD_DIR")->click();
+        EXPECT_EQ(tela.mCdPgCred, 3);
+        digita("TxtDUP", "2500999");
+        digita("TxtParc", "1");
+        tela.TxtParc_LostFocus();
+        EXPECT_EQ(tela.mCdPgCred, 0);
+        digita("TxtCd_Forn", "0012");
+        tela.Txt_Titulo_GotFocus();
+        digita("Txt_Titulo", "NF 88");
+        tela.Txt_Titulo_LostFocus();
+        EXPECT_EQ(tela.mCdPgCred, 12);
+        tela.mContaDigitalHabilitada = false;
 
         gravador.etapa("a title typed and saved");
         tela.Limpar();

@@ -105,6 +105,35 @@ TEST_F(TelaPgCred, LoadsAndShowsTitlesWithTheirModes)
     EXPECT_EQ(tela->mEstado, 1);
 }
 
+// The look-ups read the titles of what was typed through its own index, in that index's order: of the
+// titles found, the one of the lowest key is shown. Title 21 comes first by year (2023), title 31 first
+// in the identifier's index (stored before 30).
+TEST_F(TelaPgCred, ALookUpShowsTheLowestKeyOfTheTitlesItFinds)
+{
+    executaNativo(R"SQL(
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, ANO, NR_DP, PARC, CD_FORN, NR_TIT, VLR_DP, SLD_DP, STS_DP, TP_DP,
+                     CD_HIST, CD_BC, DT_EMIS, DT_VENCTO) VALUES
+  (1, 1, 20, 2025, 2400020, 1, 10, 'NF 20', 1, 1, 0, 2, 7, 237, '2025-03-01', '2025-04-01'),
+  (1, 1, 21, 2023, 2400020, 1, 10, 'NF 21', 1, 1, 0, 2, 7, 237, '2023-03-01', '2023-04-01'),
+  (1, 1, 31, 2024, 2400031, 1, 10, 'NF 30', 1, 1, 0, 2, 7, 237, '2024-03-01', '2024-04-01'),
+  (1, 1, 30, 2024, 2400030, 1, 10, 'NF 30', 1, 1, 0, 2, 7, 237, '2024-03-01', '2024-04-01');
+)SQL");
+    for (bool digital : {false, true}) {
+        tela->mContaDigitalHabilitada = digital; // the payment order's look-up first
+        tela->Limpar();
+        carrega(2400020, 1);
+        EXPECT_EQ(tela->mCdPgCred, 20) << digital;
+        EXPECT_EQ(texto("TXT_ANO").toStdString(), "2025") << digital;
+
+        tela->Limpar();
+        tela->controle<QLineEdit>("TxtCd_Forn")->setText("0010");
+        tela->Txt_Titulo_GotFocus();
+        tela->controle<QLineEdit>("Txt_Titulo")->setText("NF 30");
+        tela->Txt_Titulo_LostFocus();
+        EXPECT_EQ(tela->mCdPgCred, 30) << digital;
+    }
+}
+
 TEST_F(TelaPgCred, MainActionClosingAndAFailedQuery)
 {
     carrega(2400001, 2); // read-only
