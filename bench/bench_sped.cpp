@@ -36,19 +36,20 @@
 // on a shared machine other work only ever slows a run down. The generation's peak is the largest of
 // its runs. The generation is compared with both (generation / floor, scan / floor). A capture that
 // logs no statement stops the run: the benchmark never reports figures it did not measure.
-//
-//     build/bench/ambrel-bench-sped --xml [SALES]      (default 20000)
-//
-// times instead São Paulo's NFC-e month written from the authorised XML values against the plain writer on
-// the same sales: branch 3's March (made a file without the export layout) with SALES NFC-e sales of three
-// exempt items each, every sale and item held in the XML tables, the last sale's items of a code that is
-// neither exempt nor of ICMS (the only sale with the exempt-and-other pair). Four generations of the
-// branch's whole file, each timed as the phases above (user CPU, peak memory): the company's GERA_SPED_XML
-// at 1 (the XML-valued writer) and at 0 (the plain writer, which then declares the same sales), each with
-// the branch reporting its exempt and other values and without.
 // Output is streamed and the month-sized queries are walked forward only, so the generation's peak
 // holds at most the rows of its largest query and does not grow with the lines written: compare a run
 // at half the size.
+//
+//     build/bench/ambrel-bench-sped --xml [SALES]      (default 20000)
+//
+// times instead São Paulo's NFC-e month written from the authorised XML values against the plain writer
+// on the same sales: branch 3's March (made a file without the export layout) with SALES NFC-e sales of
+// three exempt items each, every sale and item held in the XML tables, the last sale's items of a code
+// that is neither exempt nor of ICMS (of these sales, the only one with the exempt-and-other pair; the
+// demo's own sales of the branch come before them). Four generations of the branch's whole file, each
+// timed as the phases above (user CPU, peak memory): the company's GERA_SPED_XML at 1 (the XML-valued
+// writer) and at 0 (the plain writer, which then declares the same sales), each with the branch
+// reporting its exempt and other values and without.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
