@@ -10,6 +10,7 @@
 #include "support/banco_teste.h"
 #include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
+#include "support/plano_consulta.h"
 #include "support/referencias_bloco_c.h"
 #include "support/tela_gravada.h"
 #include "support/ui_roteirizada.h"
@@ -391,6 +392,22 @@ TEST_F(NFCe, XmlValuedSalesOfSeveralBranchesKeepTheirOwnGroups)
                                     kVazios20});
     EXPECT_EQ(doc(l, "511").at(1), "|C190|000|5102|18|19,00|19,00|3,42|0|0|0|0||");
     EXPECT_EQ(doc(l, "514").at(1), "|C190|020|5102|9|40,00|40,00|3,60|0|0|0|0||");
+}
+
+// The XML writer's groups of the month seek the XML items of each sale by its branch and sale, and the
+// sale's items by its key: no item table is read whole once per sale.
+TEST_F(NFCe, XmlValuedGroupsSeekTheItemsOfEachSale)
+{
+    const std::string indiceXml = "SEARCH T USING INDEX IX_TMP_ZBT_CUPONS_ICMS_IT_VENDA (CD_FILIAL=? AND CD_VD=?)";
+    for (const std::string& sql : {Sql_NFCe_Xml_Itens(o, "7,8"), Sql_NFCe_Xml_Itens_Venda(o, "7,8")}) {
+        const std::vector<std::string> passos = teste::planoConsulta(sql);
+        const std::string plano = ::testing::PrintToString(passos);
+        EXPECT_EQ(passos.front().rfind("SEARCH V USING INDEX IX_PDV_VD_DATA", 0), 0u) << plano;
+        for (const std::string& p : passos)
+            EXPECT_NE(p.rfind("SCAN ", 0), 0u) << plano;
+        EXPECT_EQ(std::count(passos.begin(), passos.end(), indiceXml), sql.find("_IT T ") != std::string::npos)
+            << plano;
+    }
 }
 
 // A null item value of an XML sale stops the file naming the branch, the NFC-e and the column, whether
