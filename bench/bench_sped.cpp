@@ -468,7 +468,10 @@ bool preparaMesXml(long vendas)
 // One generation of branch 3's March on the database under `raiz`, timed `vezes` times. `publica`: the
 // file must pass its check (the demo's saved apuração of the branch counts its exempt-value adjustments, so
 // without them the check refuses the file, once it is written whole).
-bool medeMesXml(const fs::path& raiz, const fs::path& figuras, int vezes, bool publica, Medida& m)
+// AMBREL_BENCH_ARQUIVOS=DIR keeps the first run's published file as DIR/`copia`, to compare the files of
+// two builds.
+bool medeMesXml(const fs::path& raiz, const fs::path& figuras, int vezes, bool publica, const std::string& copia,
+                Medida& m)
 {
     return medeVezes(vezes, figuras, [&] {
         abreBanco(raiz);
@@ -489,6 +492,8 @@ bool medeMesXml(const fs::path& raiz, const fs::path& figuras, int vezes, bool p
         for (const auto& e : fs::directory_iterator(pasta, ec)) {
             if (e.path().filename().string().ends_with(".inconsistencias.txt")) continue;
             publicado = true;
+            if (const char* pasta = std::getenv("AMBREL_BENCH_ARQUIVOS"); pasta && gRodada == 0)
+                fs::copy_file(e.path(), fs::path(pasta) / copia, fs::copy_options::overwrite_existing);
             std::ifstream f(e.path(), std::ios::binary);
             for (std::string l; std::getline(f, l); ++linhas) {
                 c100 += l.rfind("|C100|", 0) == 0;
@@ -542,7 +547,7 @@ int mesXml(long vendas)
                         return true;
                     }));
         const bool publica = std::string(c.nome).find("with the observation") != std::string::npos;
-        ok = ok && medeMesXml(raiz, figuras, vezes, publica, c.m);
+        ok = ok && medeMesXml(raiz, figuras, vezes, publica, "caso" + std::to_string(&c - casos) + ".txt", c.m);
         if (!ok) break;
         const auto& f = c.m.figuras;
         std::printf("%s: %.2f s, user cpu %.2f s (cpu %.2f s%s), peak %.1f MB", c.nome, f.at("segundos"),
