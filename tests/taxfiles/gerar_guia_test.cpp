@@ -632,6 +632,19 @@ TEST(GerarDemo, AnXmlSaleWithASatLinkOfTheMonthIsDeclaredOnce)
     }
 }
 
+// A type-1 SAT link of the month for branch 1's NFC-e 601 (sale 6, till 4): it brings the SAT-linked writer.
+const std::string kVinculoSat601 = "INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO,"
+                                   " DOC_EXTEMPORANEO) VALUES (1, 1, 6, 4, '2025-03-20', 1, 0);";
+
+// The service values (field 12) of the B020 lines of NFC-e 601.
+std::vector<std::string> servicosB020Da601(const std::vector<std::string>& linhas)
+{
+    std::vector<std::string> b020;
+    for (const std::string& x : linhasDe(linhas, "B020"))
+        if (campo(x, 8) == "601") b020.push_back(campo(x, 12));
+    return b020;
+}
+
 // NFC-e 601 of branch 1 (DF): a 20,00 medicine at 18 % and the 45,00 vaccine billed on a service receipt.
 // The plain and the SAT-linked writers' C100 leave the vaccine's share out (value, ICMS base and ICMS of
 // the sale's header), so that it equals its one C190; the vaccine is declared in B020 alone.
@@ -655,8 +668,7 @@ TEST(GerarDemo, AServiceReceiptItemIsLeftOutOfItsNfceC100)
     } casos[] = {
         {"simples", venda},
         // a type-1 link of the month brings the SAT-linked writer
-        {"vinculada ao SAT", venda + "INSERT INTO PDV_VD_VINC_SAT (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VENDA, TIPO,"
-                                     " DOC_EXTEMPORANEO) VALUES (1, 1, 6, 4, '2025-03-20', 1, 0);"},
+        {"vinculada ao SAT", venda + kVinculoSat601},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -670,9 +682,39 @@ TEST(GerarDemo, AServiceReceiptItemIsLeftOutOfItsNfceC100)
                          "20,00|0|0,00|0|20,00|9||||20,00|3,60||||||||");
         EXPECT_EQ(*(c100 + 1), "|C190|000|5102|18|20,00|20,00|3,60|0|0|0|0||");
         EXPECT_NE((c100 + 2)->substr(0, 6), "|C190|");
-        std::vector<std::string> b020;
-        for (const std::string& x : linhasDe(l, "B020"))
-            if (campo(x, 8) == "601") b020.push_back(campo(x, 12));
-        EXPECT_EQ(b020, std::vector<std::string>{"45,00"});
+        EXPECT_EQ(servicosB020Da601(l), std::vector<std::string>{"45,00"});
+    }
+}
+
+// NFC-e 601 of branch 1 (DF) with the 45,00 vaccine on a service receipt beside a 20,00 medicine cancelled
+// at the till: the receipt declares all that is left of the sale, so no NFC-e writer gives it a C100 (the
+// plain, the SAT-linked and the XML one), the vaccine is in B020 alone and the month is published.
+TEST(GerarDemo, AReceiptOnlySaleBesideAnItemCancelledAtTheTillGetsNoNfceC100)
+{
+    DemoDaFilial demo("1", "1");
+    const std::string venda =
+        "INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, ISENTO, ICMS) VALUES ('000', 0, 0, 1);"
+        "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+        " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, QT_IT, VLR_IT) VALUES (1, 1, 6, 2, '2025-03-20', 1001, 2,"
+        " 20, 0, '000', 18, 0, 0, 1, 20);"
+        "INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 1, 6, 1);";
+    struct Caso {
+        const char* nome;
+        std::string sql;
+    } casos[] = {
+        {"simples", venda},
+        // a type-1 link of the month: the SAT-linked writer's linked half brings the sale
+        {"vinculada ao SAT", venda + kVinculoSat601},
+        {"XML", venda + "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'GERA_SPED_XML', '1');"
+                        "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS,"
+                        " VLR_ICMS) VALUES (1, 6, 4, 0, 0, 0);"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql);
+        ASSERT_FALSE(l.empty());
+        for (const std::string& x : linhasDe(l, "C100"))
+            EXPECT_FALSE(campo(x, 5) == "65" && campo(x, 8) == "601") << x;
+        EXPECT_EQ(servicosB020Da601(l), std::vector<std::string>{"45,00"});
     }
 }

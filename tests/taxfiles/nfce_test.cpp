@@ -77,6 +77,18 @@ class NFCe : public ::testing::Test {
         return gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); },
                     "7", {"511", "514"});
     }
+    // The NFC-e writer `e` of kEscritores: 0 the plain one, 1 the SAT-linked one ("Inclui Vendas SAT"
+    // ticked for its run alone), 2 the XML one.
+    static constexpr size_t kEscritores = 3;
+    Linhas escritor(size_t e)
+    {
+        if (e == 0) return plana();
+        if (e == 2) return xml();
+        o.CHK_SAT_INCLUI = true;
+        const Linhas l = sat();
+        o.CHK_SAT_INCLUI = false;
+        return l;
+    }
     // The sale's XML values: no discount, the base and ICMS given.
     void valorXml(int venda, const std::string& base = "0", const std::string& icms = "0")
     {
@@ -547,6 +559,36 @@ TEST_F(NFCe, ServiceReceiptShareLeftOutOfThePlainAndSatLinkedC100)
     }
 }
 
+// A sale whose active items are all on a service receipt is the receipt's alone, whatever it has
+// cancelled at the till: 601, the vaccine (45,00) on a receipt beside a 20,00 medicine cancelled at the
+// till, gets no C100 from any writer. 603, cancelled whole (its items too, one of them on a receipt), is
+// judged by all its items and keeps its short C100.
+TEST_F(NFCe, ReceiptOnlySaleBesideItemsCancelledAtTheTillGetsNoC100)
+{
+    executa("INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, NR_ECF, CHV_NFCE,"
+            " ST_IMPORT, VLR_VD, VLR_DESC_ITENS, VLR_TOT_PROD) VALUES"
+            " (1, 7, 601, 1, '2025-03-16', 0, 1, 601, '53250311222333000181650010000006011000006014', 0, 45, 0, 45),"
+            " (1, 7, 603, 1, '2025-03-16', 1, 1, 603, '53250311222333000181650010000006031000006030', 0, 65, 0, 65)");
+    executa("INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT, VLR_DESC_TOT_RAT,"
+            " CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO) VALUES"
+            " (1, 7, 601, 1, '2025-03-16', 3001, 1, 45, 0, '040', 0, 0, 1),"
+            " (1, 7, 601, 2, '2025-03-16', 1001, 2, 20, 0, '000', 18, 0, 0),"
+            " (1, 7, 603, 1, '2025-03-16', 3001, 2, 45, 0, '040', 0, 0, 1),"
+            " (1, 7, 603, 2, '2025-03-16', 1001, 2, 20, 0, '000', 18, 0, 0)");
+    executa("INSERT INTO PDV_VD_IT_EST_RPS (CD_EMP, CD_FILIAL, CD_VD, CD_IT) VALUES (1, 7, 601, 1), (1, 7, 603, 1)");
+    valorXml(601);
+    valorXml(603);
+    for (size_t e = 0; e < kEscritores; ++e) {
+        g.mGeraSpedXml = 0;
+        const Linhas l = escritor(e);
+        EXPECT_TRUE(doc(l, "601").empty()) << e;
+        const Linhas cancelada = doc(l, "603");
+        ASSERT_EQ(cancelada.size(), 1u) << e;
+        EXPECT_EQ(campo(cancelada[0], 5), "02") << e;
+        EXPECT_EQ(campo(cancelada[0], 9), "") << e;
+    }
+}
+
 // With the XML writer in the file, the SAT-linked writer's linked half leaves out a sale that the XML
 // writer declares (held in its tables and sold in the period), whatever its link's day; a sale sold
 // before the period stays the link's.
@@ -573,21 +615,11 @@ TEST_F(NFCe, SatLinkedHalfLeavesOutTheSalesTheXmlWriterDeclares)
 TEST_F(NFCe, RetiraLeavesOutSalesWithATypeZeroLinkInEveryWriter)
 {
     valorXml(522, "10", "1.80");
-    const std::function<Linhas()> escritores[] = {
-        [&] { return plana(); },
-        [&] {
-            o.CHK_SAT_INCLUI = true;
-            const Linhas l = sat();
-            o.CHK_SAT_INCLUI = false;
-            return l;
-        },
-        [&] { return xml(); },
-    };
     for (bool retira : {false, true})
-        for (size_t e = 0; e < std::size(escritores); ++e) {
+        for (size_t e = 0; e < kEscritores; ++e) {
             o.CHK_SAT_RETIRA = retira;
             g.mGeraSpedXml = 0;
-            const Linhas l = escritores[e]();
+            const Linhas l = escritor(e);
             // 522 has a type-0 link alone; 521, with a type-1 link alone, stays
             EXPECT_EQ(doc(l, "522").empty(), retira) << retira << " " << e;
             if (e != 2) {

@@ -374,11 +374,21 @@ struct ParteReciboServico {
     }
 };
 
-// A sale whose every item is on a service receipt: nothing of it is declared here.
+// A sale that its service receipts alone declare, so that nothing of it is declared here: every item of
+// it is on a receipt, or every active one (an item cancelled at the till beside them declares nothing).
+// Sql_NFCe_Xml leaves the same sales out of the XML writer's selection.
 bool somenteRecibos(const DocumentoNFCe& d)
 {
-    return !d.grupos.empty() &&
-           std::all_of(d.grupos.begin(), d.grupos.end(), [](const GrupoNFCe& gr) { return gr.recibo; });
+    const auto todosRecibos = [&](bool soAtivos) {
+        bool recibo = false;
+        for (const GrupoNFCe& gr : d.grupos) {
+            if (soAtivos && gr.stIt != 1) continue;
+            if (!gr.recibo) return false;
+            recibo = true;
+        }
+        return recibo;
+    };
+    return todosRecibos(false) || todosRecibos(true);
 }
 
 // What the plain or the SAT-linked writer declares of one sale.

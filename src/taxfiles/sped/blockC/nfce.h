@@ -45,7 +45,7 @@ struct SelecaoVendas {
     bool flagsTributos = false;
     // The items billed on a service receipt (declared by the receipt alone) as groups of their own,
     // RECIBO_SERVICO 1, whatever their tax: the writers leave them out of the analytic lines and take
-    // their share off the sale's C100; a sale with nothing else is not declared.
+    // their share off the sale's C100; a sale with nothing else active is not declared.
     bool marcaRecibosServico = false;
     bool somenteIcms = false;         // items of ICMS only (TIPO_IMPOSTO 0 or NULL)
     bool bloqueiaCancelados = false;  // leaves out sales whose NFC-e has a cancellation record (TP_EMIS)
@@ -90,7 +90,7 @@ std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, con
 
 // The sales held in TMP_ZBT_CUPONS_ICMS, one row per sale, with the XML discount, base and ICMS, and
 // the value (VLR_SERVICO_RPS) and discount (VLR_DESC_RPS) of their items billed on a service receipt.
-// A sale whose items are all on a service receipt is left out.
+// A sale whose items, or whose active items, are all on a service receipt is left out.
 std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 // The analytic groups of the period's XML sales, one row per group, ordered by branch and sale (CD_FILIAL,
 // CD_VD, CST_ICMS, CFOP, TX_ICMS_IT, VLR_CONT, VLR_BASE_ICMS, VLR_ICMS_IT and VLR_ISENTOS, its São Paulo

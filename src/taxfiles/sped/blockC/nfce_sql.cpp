@@ -375,6 +375,19 @@ std::string itensDaVenda()
            "PDV_VD.CD_VD AND I.DT_VD = PDV_VD.DT_VD";
 }
 
+// The sale (PDV_VD) has nothing left to declare beside its service receipts: every item of it is on a
+// receipt, or every active one (ST_IT 1), whatever its items cancelled at the till. The plain and the
+// SAT-linked writers judge their sales' groups the same way.
+std::string somenteRecibosServico()
+{
+    const std::string recibo = "EXISTS (" + reciboServico("I") + ")";
+    const auto todos = [&](const std::string& itens) {
+        return "(EXISTS (SELECT 1 " + itensDaVenda() + itens + " AND " + recibo + ") AND NOT EXISTS (SELECT 1 " +
+               itensDaVenda() + itens + " AND NOT " + recibo + "))";
+    };
+    return "(" + todos("") + " OR " + todos(" AND I.ST_IT = 1") + ")";
+}
+
 } // namespace
 
 std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -388,9 +401,7 @@ std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const
                                         " AND I.ST_IT = 1 AND " + recibo + ")";
     std::string filtros;
     if (bloqueiaNFCeCancelada(g)) filtros += " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0";
-    // a sale whose items are all on a service receipt has nothing left to declare here
-    filtros += " AND (NOT EXISTS (SELECT 1 " + itensDaVenda() + " AND " + recibo + ") OR EXISTS (SELECT 1 " +
-               itensDaVenda() + " AND NOT " + recibo + "))";
+    filtros += " AND NOT " + somenteRecibosServico();
     if (o.CHK_SAT_RETIRA) filtros += semVinculoSat(0);
     return "SELECT PDV_VD.CD_VD AS CD_DOC, 0 AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC,"
            " SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS MODELO, ISNULL(NFE.CH_NFE, '') AS CHAVE,"
