@@ -443,7 +443,7 @@ TEST_F(NFCe, XmlValuedSaleWithANullItemValueStops)
                                   [&] { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, "7"); });
             ADD_FAILURE() << "no stop: " << c.muda;
         } catch (const ErroSistema& e) {
-            for (const std::string parte : {std::string(c.nfce), std::string("da filial 7"), std::string("VLR_CONT")})
+            for (const char* parte : {c.nfce, "da filial 7", "VLR_CONT"})
                 EXPECT_NE(e.descricao().find(parte), std::string::npos) << e.descricao();
         }
         executa(c.desfaz);
