@@ -385,11 +385,13 @@ TEST_F(NFCe, XmlValuedSales)
 // then add nothing) and else from its own items; a cancelled sale gets none.
 TEST_F(NFCe, XmlValuedSalesOfSeveralBranchesKeepTheirOwnGroups)
 {
-    executa("INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS) VALUES"
-            " (7, 501, 1, 0, 90, 16.20), (8, 501, 1, 0, 0, 0), (7, 502, 1, 0, 0, 0)");
+    executa(
+        "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
+        " VALUES (7, 501, 1, 0, 90, 16.20), (8, 501, 1, 0, 0, 0), (7, 502, 1, 0, 0, 0)");
     // 501 of branch 7: its XML item of 1001 alone (the two items of 1002 have none)
-    executa("INSERT INTO TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD, CD_PROD, PERC_ICMS, VLR_UNITARIO, VLR_DESC,"
-            " VLR_BASE_ICMS, VLR_ICMS) VALUES (7, 501, 1001, 18, 95, 5, 90, 16.20)");
+    executa(
+        "INSERT INTO TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD, CD_PROD, PERC_ICMS, VLR_UNITARIO, VLR_DESC,"
+        " VLR_BASE_ICMS, VLR_ICMS) VALUES (7, 501, 1001, 18, 95, 5, 90, 16.20)");
     g.mGeraSpedXml = 1;
     const Linhas l =
         gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); }, "7,8",
@@ -400,8 +402,8 @@ TEST_F(NFCe, XmlValuedSalesOfSeveralBranchesKeepTheirOwnGroups)
     EXPECT_EQ(d501[1], "|C190|000|5102|18|90,00|90,00|16,20|0|0|0|0||");
     EXPECT_EQ(campo(d501[2], 8), "53250311222333000262650020000005011000005016");
     EXPECT_EQ(d501[3], "|C190|060|5405|0|8,00|0,00|0,00|0|0|0|0||");
-    EXPECT_EQ(doc(l, "502"), Linhas{"|C100|1|0||65|02|001|502|53250311222333000181650010000005021000005022" +
-                                    kVazios20});
+    EXPECT_EQ(doc(l, "502"),
+              Linhas{"|C100|1|0||65|02|001|502|53250311222333000181650010000005021000005022" + kVazios20});
     EXPECT_EQ(doc(l, "511").at(1), "|C190|000|5102|18|19,00|19,00|3,42|0|0|0|0||");
     EXPECT_EQ(doc(l, "514").at(1), "|C190|020|5102|9|40,00|40,00|3,60|0|0|0|0||");
 }
@@ -410,14 +412,16 @@ TEST_F(NFCe, XmlValuedSalesOfSeveralBranchesKeepTheirOwnGroups)
 // sale's items by its key: no item table is read whole once per sale.
 TEST_F(NFCe, XmlValuedGroupsSeekTheItemsOfEachSale)
 {
-    const std::string indiceXml = "SEARCH T USING INDEX IX_TMP_ZBT_CUPONS_ICMS_IT_VENDA (CD_FILIAL=? AND CD_VD=?)";
+    const std::string indiceXml =
+        "SEARCH T USING INDEX IX_TMP_ZBT_CUPONS_ICMS_IT_VENDA (CD_FILIAL=? AND CD_VD=?)";
     for (const std::string& sql : {Sql_NFCe_Xml_Itens(o, "7,8"), Sql_NFCe_Xml_Itens_Venda(o, "7,8")}) {
         const std::vector<std::string> passos = teste::planoConsulta(sql);
         const std::string plano = ::testing::PrintToString(passos);
         EXPECT_EQ(passos.front().rfind("SEARCH V USING INDEX IX_PDV_VD_DATA", 0), 0u) << plano;
         for (const std::string& p : passos)
             EXPECT_NE(p.rfind("SCAN ", 0), 0u) << plano;
-        EXPECT_EQ(std::count(passos.begin(), passos.end(), indiceXml), sql.find("_IT T ") != std::string::npos)
+        EXPECT_EQ(std::count(passos.begin(), passos.end(), indiceXml),
+                  sql.find("_IT T ") != std::string::npos)
             << plano;
     }
 }
@@ -430,7 +434,8 @@ TEST_F(NFCe, XmlValuedSaleWithANullItemValueStops)
         const char *muda, *desfaz, *nfce;
     } casos[] = {
         {"UPDATE TMP_ZBT_CUPONS_ICMS_IT SET VLR_UNITARIO = NULL WHERE CD_FILIAL = 7 AND CD_VD = 511",
-         "UPDATE TMP_ZBT_CUPONS_ICMS_IT SET VLR_UNITARIO = 20 WHERE CD_FILIAL = 7 AND CD_VD = 511", "NFC-e 511"},
+         "UPDATE TMP_ZBT_CUPONS_ICMS_IT SET VLR_UNITARIO = 20 WHERE CD_FILIAL = 7 AND CD_VD = 511",
+         "NFC-e 511"},
         {"UPDATE PDV_VD_IT SET TOT_IT = NULL WHERE CD_FILIAL = 7 AND CD_VD = 514",
          "UPDATE PDV_VD_IT SET TOT_IT = 40 WHERE CD_FILIAL = 7 AND CD_VD = 514", "NFC-e 514"},
     };

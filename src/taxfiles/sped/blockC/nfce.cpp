@@ -685,7 +685,8 @@ bool NFCeComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const st
         }
         const GruposXml grupos = leGruposVendasXml(o, filiais, vendas);
         for (const DocumentoNFCe& d : vendas)
-            if (!CFeSomenteNoC800(g, d) && d.stsNf == 0 && analisaVendaXml(d, grupos).isentos.declara(g)) return true;
+            if (!CFeSomenteNoC800(g, d) && d.stsNf == 0 && analisaVendaXml(d, grupos).isentos.declara(g))
+                return true;
     }
     const bool sat = o.CHK_SAT_INCLUI;
     db::Leitor rs = AbreLeitor(sat ? Sql_NFCe_Sat(g, o, filiais) : Sql_NFCe(g, o, filiais), true);
@@ -704,8 +705,9 @@ void GeraReg_Sped_C190_Registro_Analitico_NFCe(ContextoGeracao& g, long long fil
     if (rs.eof()) return;
     MescladorAnalitico m;
     for (; !rs.eof(); rs.moveNext())
-        m.acrescenta(LinhaAnaliticaNFCe(rs, "CST_ICMS", "VLR_TOT_BASE", "Vlr_Imposto",
-                                        "filial " + std::to_string(filial) + ", venda " + std::to_string(venda)));
+        m.acrescenta(
+            LinhaAnaliticaNFCe(rs, "CST_ICMS", "VLR_TOT_BASE", "Vlr_Imposto",
+                               "filial " + std::to_string(filial) + ", venda " + std::to_string(venda)));
     EscreveAnaliticasNFCe(g, "C190", m);
 }
 

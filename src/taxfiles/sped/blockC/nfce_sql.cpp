@@ -451,8 +451,8 @@ std::string vendasXmlDoPeriodo(const OpcoesGeracao& o, const std::string& filiai
 {
     return " FROM PDV_VD V" + juncoes + " WHERE V.CD_EMP = " + empresa() + " AND V.CD_FILIAL IN (" +
            FiliaisSql(filiais) + ") AND " + PeriodoSql("V.DT_VD", o) +
-           " AND V.FLAG_NFCE = 1 AND EXISTS (SELECT 1 FROM TMP_ZBT_CUPONS_ICMS X WHERE X.CD_FILIAL = V.CD_FILIAL"
-           " AND X.CD_VD = V.CD_VD AND X.CD_CX = V.CD_CX)" +
+           " AND V.FLAG_NFCE = 1 AND EXISTS (SELECT 1 FROM TMP_ZBT_CUPONS_ICMS X"
+           " WHERE X.CD_FILIAL = V.CD_FILIAL AND X.CD_VD = V.CD_VD AND X.CD_CX = V.CD_CX)" +
            condicoes;
 }
 
@@ -489,19 +489,19 @@ std::string juncaoTributosXml()
 std::string Sql_NFCe_Xml_Itens(const OpcoesGeracao& o, const std::string& filiais)
 {
     // Each XML item counts once, with the codes of the sale's first active item of its product.
-    return gruposXml("SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
-                     " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
-                     " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT, ISNULL(T.VLR_BASE_ICMS, 0) AS "
-                     "VLR_BASE_ICMS, ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT" +
-                     outrosItemXml() +
-                     vendasXmlDoPeriodo(o, filiais,
-                                        " INNER JOIN TMP_ZBT_CUPONS_ICMS_IT T ON T.CD_FILIAL = V.CD_FILIAL"
-                                        " AND T.CD_VD = V.CD_VD INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP"
-                                        " AND I.CD_FILIAL = T.CD_FILIAL AND I.CD_VD = T.CD_VD"
-                                        " AND I.CD_PROD = T.CD_PROD" +
-                                            juncaoTributosXml(),
-                                        " AND I.ST_IT = 1 AND " + primeiroItemDoProduto("I") +
-                                            semReciboServico("I")));
+    return gruposXml(
+        "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
+        " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
+        " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT,"
+        " ISNULL(T.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS, ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT" +
+        outrosItemXml() +
+        vendasXmlDoPeriodo(o, filiais,
+                           " INNER JOIN TMP_ZBT_CUPONS_ICMS_IT T ON T.CD_FILIAL = V.CD_FILIAL"
+                           " AND T.CD_VD = V.CD_VD INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP"
+                           " AND I.CD_FILIAL = T.CD_FILIAL AND I.CD_VD = T.CD_VD"
+                           " AND I.CD_PROD = T.CD_PROD" +
+                               juncaoTributosXml(),
+                           " AND I.ST_IT = 1 AND " + primeiroItemDoProduto("I") + semReciboServico("I")));
 }
 
 std::string Sql_NFCe_Xml_Itens_Venda(const OpcoesGeracao& o, const std::string& filiais)
@@ -509,17 +509,18 @@ std::string Sql_NFCe_Xml_Itens_Venda(const OpcoesGeracao& o, const std::string& 
     const std::string v = "(I.TOT_IT - ISNULL(I.VLR_DESC_TOT_RAT, 0))";
     const std::string reduzida = "(ISNULL(I.TX_RED_IT, 0) > 0 AND RIGHT(I.CD_TRIB_FC, 2) = '20')";
     const std::string taxa = "ISNULL(I.TX_ICMS_IT, 0)";
-    return gruposXml("SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
-                     " AS CFOP, CASE WHEN " + reduzida + " THEN " + taxa + " * I.TX_RED_IT / 100.0 ELSE " + taxa +
-                     " END AS TX_ICMS_IT, " + v + " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " +
-                     v + " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
-                     " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
-                     " / 100.0) END AS VLR_ICMS_IT" + outrosItemXml() +
-                     vendasXmlDoPeriodo(o, filiais,
-                                        " INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP AND I.CD_FILIAL = V.CD_FILIAL"
-                                        " AND I.CD_VD = V.CD_VD" +
-                                            juncaoTributosXml(),
-                                        " AND I.ST_IT = 1" + semReciboServico("I")));
+    return gruposXml(
+        "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
+        " AS CFOP, CASE WHEN " + reduzida + " THEN " + taxa + " * I.TX_RED_IT / 100.0 ELSE " + taxa +
+        " END AS TX_ICMS_IT, " + v + " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " +
+        v + " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
+        " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
+        " / 100.0) END AS VLR_ICMS_IT" + outrosItemXml() +
+        vendasXmlDoPeriodo(o, filiais,
+                           " INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP AND I.CD_FILIAL = V.CD_FILIAL"
+                           " AND I.CD_VD = V.CD_VD" +
+                               juncaoTributosXml(),
+                           " AND I.ST_IT = 1" + semReciboServico("I")));
 }
 
 std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
