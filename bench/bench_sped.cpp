@@ -39,6 +39,17 @@
 // Output is streamed and the month-sized queries are walked forward only, so the generation's peak
 // holds at most the rows of its largest query and does not grow with the lines written: compare a run
 // at half the size.
+//
+//     build/bench/ambrel-bench-sped --xml [SALES]      (default 20000)
+//
+// times instead São Paulo's NFC-e month written from the authorised XML values against the plain writer
+// on the same sales: branch 3's March (made a file without the export layout) with SALES NFC-e sales of
+// three exempt items each, every sale and item held in the XML tables, the last sale's items of a code
+// that is neither exempt nor of ICMS (of these sales, the only one with the exempt-and-other pair; the
+// demo's own sales of the branch come before them). Four generations of the branch's whole file, each
+// timed as the phases above (user CPU, peak memory): the company's GERA_SPED_XML at 1 (the XML-valued
+// writer) and at 0 (the plain writer, which then declares the same sales), each with the branch
+// reporting its exempt and other values and without.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -399,10 +410,191 @@ void mostraHistoria(const std::vector<ComHistoria>& meses, int n, double linhasH
     }
 }
 
+// --- São Paulo's XML-valued NFC-e month (--xml) ---
+
+// Branch 3's March as a file of its own with `vendas` NFC-e sales held in the XML tables (see the top).
+bool preparaMesXml(long vendas)
+{
+    gConexao.executa("DELETE FROM PRC_FILIAL_CONFIG WHERE CD_EMP = 1 AND CD_FILIAL = 3"
+                     " AND CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO'");
+    gConexao.executa("INSERT INTO EST_TRIB (CD_TRIB_FC, TIPO_REGIME_EMPRESA, ISENTO, ICMS) VALUES"
+                     " ('000', 0, 0, 1), ('060', 0, 0, 0), ('040', 0, 1, 0)");
+    gConexao.executa("UPDATE PRC_FILIAL SET COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI = 'SP10090721'"
+                     " WHERE CD_EMP = 1 AND CD_FILIAL = 3");
+    gConexao.executa("DELETE FROM CTB_APURA_ICMS_ST WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND MES_APURAC = 3");
+    gConexao.executa("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'GERA_SPED_XML', '1')");
+    gConexao.executa("CREATE TABLE #BENCH_VENDA (K INT PRIMARY KEY)");
+    gConexao.iniciaTransacao();
+    for (long k = 1; k <= vendas;) {
+        std::string sql = "INSERT INTO #BENCH_VENDA (K) VALUES ";
+        for (long n = 0; n < 1000 && k <= vendas; ++n, ++k)
+            sql += (n ? ", (" : "(") + std::to_string(k) + ")";
+        gConexao.executa(sql);
+    }
+    // sale 100000 + K, its NFC-e 200000 + K, number 100000 + K in its key; a day of March by K
+    const std::string venda = "(100000 + C.K)";
+    const std::string dia = "DATEADD(DAY, C.K % 31, '2025-03-01')";
+    const std::string chave = chaveRenumerada("'35250311222333000343650010000000051000000057'", venda);
+    gConexao.executa(
+        "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE, NR_ECF, CHV_NFCE,"
+        " ST_IMPORT, VLR_LIQ_VD, VLR_VD, VLR_DESC_ITENS, VLR_TOT_PROD, NR_MFE) SELECT 1, 3, " +
+        venda + ", 3, " + dia + ", 0, 1, " + venda + ", " + chave +
+        ", 0, 30, 30, 0, 30, 0 FROM #BENCH_VENDA C");
+    // three items a sale: 10,00, 12,00 and 8,00 of products 1001 to 1003
+    for (int i = 1; i <= 3; ++i) {
+        const std::string total = i == 1 ? "10" : i == 2 ? "12" : "8";
+        gConexao.executa(
+            "INSERT INTO PDV_VD_IT (CD_EMP, CD_FILIAL, CD_VD, CD_IT, DT_VD, CD_PROD, ST_IT, TOT_IT,"
+            " VLR_DESC_TOT_RAT, CD_TRIB_FC, TX_ICMS_IT, TX_RED_IT, TIPO_IMPOSTO, QT_IT, VLR_IT, VLR_PIS,"
+            " VLR_COFINS, CFOP) SELECT 1, 3, " +
+            venda + ", " + std::to_string(i) + ", " + dia + ", " + std::to_string(1000 + i) + ", 1, " +
+            total + ", 0, '040', 0, 0, 0, 1, " + total + ", 0, 0, '5102' FROM #BENCH_VENDA C");
+        gConexao.executa(
+            "INSERT INTO TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD, CD_PROD, PERC_ICMS, VLR_UNITARIO,"
+            " VLR_DESC, VLR_BASE_ICMS, VLR_ICMS) SELECT 3, " +
+            venda + ", " + std::to_string(1000 + i) + ", 0, " + total + ", 0, 0, 0 FROM #BENCH_VENDA C");
+    }
+    gConexao.executa("INSERT INTO PDV_VD_PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_VD, CD_NFCE) SELECT 1, 3, " +
+                     venda + ", 200000 + C.K FROM #BENCH_VENDA C");
+    gConexao.executa(
+        "INSERT INTO PDV_VD_NFCE (CD_EMP, CD_FILIAL, CD_NFCE, CH_NFE, SERIE) SELECT 1, 3, 200000 + C.K, " +
+        chave + ", '1' FROM #BENCH_VENDA C");
+    gConexao.executa(
+        "INSERT INTO V_PDV_VD_CAB (CD_EMP, CD_FILIAL, CD_VD, VLR_BASE_ICMS, VLR_ICMS) SELECT 1, 3, " + venda +
+        ", 0, 0 FROM #BENCH_VENDA C");
+    gConexao.executa(
+        "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
+        " SELECT 3, " +
+        venda + ", 3, 0, 0, 0 FROM #BENCH_VENDA C");
+    // the last sale alone has the exempt-and-other value
+    gConexao.executa(
+        "UPDATE PDV_VD_IT SET CD_TRIB_FC = '060', CFOP = '5405' WHERE CD_EMP = 1 AND CD_FILIAL = 3"
+        " AND CD_VD = " +
+        std::to_string(100000 + vendas));
+    gConexao.confirma();
+    return true;
+}
+
+// One generation of branch 3's March on the database under `raiz`, timed `vezes` times. `publica`: the
+// file must pass its check (the demo's saved apuração of the branch counts its exempt-value adjustments, so
+// without them the check refuses the file, once it is written whole).
+// AMBREL_BENCH_ARQUIVOS=DIR keeps the first run's published file as DIR/`copia`, to compare the files of
+// two builds.
+bool medeMesXml(const fs::path& raiz, const fs::path& figuras, int vezes, bool publica,
+                const std::string& copia, Medida& m)
+{
+    return medeVezes(
+        vezes, figuras,
+        [&] {
+            abreBanco(raiz);
+            OpcoesGeracao o = opcoesDoMes();
+            TelaMuda tela;
+            ContextoGeracao g;
+            g.mNomeGrupoEconomico = "BENCH";
+            const fs::path pasta = MapeiaCaminhoWindows("C:\\SPED_FISCAL");
+            fs::remove_all(pasta);
+            auto t = Relogio::now();
+            const double c0 = segundosCpu(), u0 = segundosUsuario();
+            const bool gerado = GeraArquivos(g, o, {3}, tela);
+            const double s = std::chrono::duration<double>(Relogio::now() - t).count();
+            const double cpu = segundosCpu() - c0, usuario = segundosUsuario() - u0;
+            long linhas = 0, c100 = 0, c197 = 0;
+            bool publicado = false;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(pasta, ec)) {
+                if (e.path().filename().string().ends_with(".inconsistencias.txt")) continue;
+                publicado = true;
+                if (const char* pasta = std::getenv("AMBREL_BENCH_ARQUIVOS"); pasta && gRodada == 0)
+                    fs::copy_file(e.path(), fs::path(pasta) / copia, fs::copy_options::overwrite_existing);
+                std::ifstream f(e.path(), std::ios::binary);
+                for (std::string l; std::getline(f, l); ++linhas) {
+                    c100 += l.rfind("|C100|", 0) == 0;
+                    c197 += l.rfind("|C197|", 0) == 0;
+                }
+            }
+            if (publica && (!gerado || !publicado))
+                std::fprintf(stderr, "generation of branch 3 stopped: %s\n", tela.status.c_str());
+            devolve(figuras, {{"segundos", s},
+                              {"cpu", cpu},
+                              {"usuario", usuario},
+                              {"linhas", double(linhas)},
+                              {"c100", double(c100)},
+                              {"c197", double(c197)},
+                              {"pico", double(picoKiB())}});
+            return !publica || (gerado && publicado);
+        },
+        m);
+}
+
+int mesXml(long vendas)
+{
+    const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_xml_" + std::to_string(::getpid()));
+    fs::create_directories(raiz);
+    const fs::path figuras = raiz / "figuras.txt";
+    std::printf("São Paulo's XML-valued NFC-e month: %ld sales of branch 3\n", vendas);
+    const auto t0 = Relogio::now();
+    bool ok = emFilho([&] {
+        abreBanco(raiz);
+        return preparaMesXml(vendas);
+    });
+    std::printf("set-up: %.1f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
+    const char* vezesPedidas = std::getenv("AMBREL_BENCH_VEZES");
+    const int vezes = std::max(1, vezesPedidas ? std::atoi(vezesPedidas) : 3);
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        Medida m;
+    } casos[] = {
+        {"XML-valued writer, with the observation", "", {}},
+        {"XML-valued writer, the branch not reporting exempt values",
+         "UPDATE PRC_FILIAL SET FLAG_INF_ISENTOS_OUT_ST = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 3",
+         {}},
+        {"plain writer on the same sales, without the observation",
+         "DELETE FROM PRC_EMP_CONFIG WHERE CD_EMP = 1 AND CD_CHAVE = 'GERA_SPED_XML'",
+         {}},
+        {"plain writer on the same sales, with the observation",
+         "UPDATE PRC_FILIAL SET FLAG_INF_ISENTOS_OUT_ST = 1 WHERE CD_EMP = 1 AND CD_FILIAL = 3",
+         {}},
+    };
+    for (Caso& c : casos) {
+        ok = ok && (!*c.sql || emFilho([&] {
+                 abreBanco(raiz);
+                 gConexao.executa(c.sql);
+                 return true;
+             }));
+        const bool publica = std::string(c.nome).find("with the observation") != std::string::npos;
+        ok = ok &&
+             medeMesXml(raiz, figuras, vezes, publica, "caso" + std::to_string(&c - casos) + ".txt", c.m);
+        if (!ok) break;
+        const auto& f = c.m.figuras;
+        std::printf("%s: %.2f s, user cpu %.2f s (cpu %.2f s%s), peak %.1f MB", c.nome, f.at("segundos"),
+                    f.at("usuario"), f.at("cpu"), tempos(c.m).c_str(), f.at("pico") / 1024.0);
+        if (publica)
+            std::printf(", %.0f lines, %.0f C100, %.0f C197\n", f.at("linhas"), f.at("c100"), f.at("c197"));
+        else
+            std::printf(" (file refused by its check, as expected)\n");
+        std::fflush(stdout);
+    }
+    if (ok) {
+        auto usuario = [&](int i) { return casos[i].m.figuras.at("usuario"); };
+        std::printf("XML-valued / plain writer (user cpu): %.2f with the observation, %.2f without\n",
+                    usuario(0) / std::max(usuario(3), 1e-9), usuario(1) / std::max(usuario(2), 1e-9));
+        std::printf(
+            "the observation adds (user cpu): %+.1f %% to the XML-valued month, %+.1f %% to the plain one\n",
+            100 * (usuario(0) - usuario(1)) / std::max(usuario(1), 1e-9),
+            100 * (usuario(3) - usuario(2)) / std::max(usuario(2), 1e-9));
+    } else {
+        std::printf("a generation of the XML-valued month stopped (see above)\n");
+    }
+    if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--xml") return mesXml(argc > 2 ? std::atol(argv[2]) : 20000);
     const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long copias = std::max(0L, (alvo - kLinhasDemo) / kLinhasPorCopia);
     const char* kept = std::getenv("AMBREL_BENCH_RAIZ");

@@ -247,6 +247,14 @@ inline double segundosCpu()
            (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
+// User CPU time of this process so far: the figure the XML-valued month is compared by.
+inline double segundosUsuario()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec) + uso.ru_utime.tv_usec / 1e6;
+}
+
 inline long picoKiB()
 {
     std::ifstream f("/proc/self/status");

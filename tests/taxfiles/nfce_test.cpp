@@ -10,6 +10,7 @@
 #include "support/banco_teste.h"
 #include "support/linhas_escritas.h"
 #include "support/pasta_temporaria.h"
+#include "support/plano_consulta.h"
 #include "support/referencias_bloco_c.h"
 #include "support/tela_gravada.h"
 #include "support/ui_roteirizada.h"
@@ -377,6 +378,81 @@ TEST_F(NFCe, XmlValuedSales)
                          "|C100|1|0||65|00|001|514|53250311222333000181650010000005141000005147"
                          "|09032025|09032025|40,00|0|0,00|0|40,00|9||||0,00|0,00||||||||",
                          "|C190|020|5102|9|40,00|40,00|3,60|0|0|0|0||"}));
+}
+
+// The XML writer reads the groups of all its sales together: each sale keeps its own, by branch and sale
+// (sale 501 of branches 7 and 8), from its XML items when they give any (its items without an XML row
+// then add nothing) and else from its own items; a cancelled sale gets none.
+TEST_F(NFCe, XmlValuedSalesOfSeveralBranchesKeepTheirOwnGroups)
+{
+    executa(
+        "INSERT INTO TMP_ZBT_CUPONS_ICMS (CD_FILIAL, CD_VD, CD_CX, VLR_DESSCONTO, VLR_BASE_ICMS, VLR_ICMS)"
+        " VALUES (7, 501, 1, 0, 90, 16.20), (8, 501, 1, 0, 0, 0), (7, 502, 1, 0, 0, 0)");
+    // 501 of branch 7: its XML item of 1001 alone (the two items of 1002 have none)
+    executa(
+        "INSERT INTO TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD, CD_PROD, PERC_ICMS, VLR_UNITARIO, VLR_DESC,"
+        " VLR_BASE_ICMS, VLR_ICMS) VALUES (7, 501, 1001, 18, 95, 5, 90, 16.20)");
+    g.mGeraSpedXml = 1;
+    const Linhas l =
+        gera([&](const std::string& f) { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, f); }, "7,8",
+             {"501", "511", "514"});
+    const Linhas d501 = doc(l, "501");
+    ASSERT_EQ(d501.size(), 4u) << ::testing::PrintToString(l);
+    EXPECT_EQ(campo(d501[0], 8), k501);
+    EXPECT_EQ(d501[1], "|C190|000|5102|18|90,00|90,00|16,20|0|0|0|0||");
+    EXPECT_EQ(campo(d501[2], 8), "53250311222333000262650020000005011000005016");
+    EXPECT_EQ(d501[3], "|C190|060|5405|0|8,00|0,00|0,00|0|0|0|0||");
+    EXPECT_EQ(doc(l, "502"),
+              Linhas{"|C100|1|0||65|02|001|502|53250311222333000181650010000005021000005022" + kVazios20});
+    EXPECT_EQ(doc(l, "511").at(1), "|C190|000|5102|18|19,00|19,00|3,42|0|0|0|0||");
+    EXPECT_EQ(doc(l, "514").at(1), "|C190|020|5102|9|40,00|40,00|3,60|0|0|0|0||");
+}
+
+// The XML writer's groups of the month seek the XML items of each sale by its branch and sale, and the
+// sale's items by its key: no item table is read whole once per sale.
+TEST_F(NFCe, XmlValuedGroupsSeekTheItemsOfEachSale)
+{
+    const std::string indiceXml =
+        "SEARCH T USING INDEX IX_TMP_ZBT_CUPONS_ICMS_IT_VENDA (CD_FILIAL=? AND CD_VD=?)";
+    for (const std::string& sql : {Sql_NFCe_Xml_Itens(o, "7,8"), Sql_NFCe_Xml_Itens_Venda(o, "7,8")}) {
+        const std::vector<std::string> passos = teste::planoConsulta(sql);
+        const std::string plano = ::testing::PrintToString(passos);
+        EXPECT_EQ(passos.front().rfind("SEARCH V USING INDEX IX_PDV_VD_DATA", 0), 0u) << plano;
+        for (const std::string& p : passos)
+            EXPECT_NE(p.rfind("SCAN ", 0), 0u) << plano;
+        EXPECT_EQ(std::count(passos.begin(), passos.end(), indiceXml),
+                  sql.find("_IT T ") != std::string::npos)
+            << plano;
+    }
+}
+
+// A null item value of an XML sale stops the file naming the branch, the NFC-e and the column, whether
+// its groups come from its XML items or from its own.
+TEST_F(NFCe, XmlValuedSaleWithANullItemValueStops)
+{
+    struct Caso {
+        const char *muda, *desfaz, *nfce;
+    } casos[] = {
+        {"UPDATE TMP_ZBT_CUPONS_ICMS_IT SET VLR_UNITARIO = NULL WHERE CD_FILIAL = 7 AND CD_VD = 511",
+         "UPDATE TMP_ZBT_CUPONS_ICMS_IT SET VLR_UNITARIO = 20 WHERE CD_FILIAL = 7 AND CD_VD = 511",
+         "NFC-e 511"},
+        {"UPDATE PDV_VD_IT SET TOT_IT = NULL WHERE CD_FILIAL = 7 AND CD_VD = 514",
+         "UPDATE PDV_VD_IT SET TOT_IT = 40 WHERE CD_FILIAL = 7 AND CD_VD = 514", "NFC-e 514"},
+    };
+    g.mGeraSpedXml = 1;
+    for (const Caso& c : casos) {
+        executa(c.muda);
+        ZeraContadores(g);
+        try {
+            teste::linhasEscritas(g, pasta.caminho() / "SPED.txt",
+                                  [&] { GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(g, o, "7"); });
+            ADD_FAILURE() << "no stop: " << c.muda;
+        } catch (const ErroSistema& e) {
+            for (const char* parte : {c.nfce, "da filial 7", "VLR_CONT"})
+                EXPECT_NE(e.descricao().find(parte), std::string::npos) << e.descricao();
+        }
+        executa(c.desfaz);
+    }
 }
 
 // A sale whose NFC-e was denied or voided (TP_EMIS 1), of the period or brought by a type-1 link, is

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace ambrel::fiscal {
@@ -81,15 +82,22 @@ DocumentoNFCe leCabecalho(const db::Leitor& rs)
     return d;
 }
 
-GrupoNFCe leGrupo(const db::Leitor& rs)
+// The codes, rate and amounts of a group as its query gives them, the ICMS base from `base`.
+GrupoNFCe leValoresGrupo(const db::Leitor& rs, std::string_view base)
 {
     GrupoNFCe gr;
     gr.cst = texto(rs, "CST_ICMS");
     gr.cfop = texto(rs, "CFOP");
     gr.aliquota = zeroSeNulo(rs, "TX_ICMS_IT");
     gr.vlrCont = MontanteLido(rs["VLR_CONT"]);
-    gr.vlrBase = MontanteLido(rs["VLR_BASE_ICMS_IT"]);
+    gr.vlrBase = MontanteLido(rs[base]);
     gr.vlrIcms = MontanteLido(rs["VLR_ICMS_IT"]);
+    return gr;
+}
+
+GrupoNFCe leGrupo(const db::Leitor& rs)
+{
+    GrupoNFCe gr = leValoresGrupo(rs, "VLR_BASE_ICMS_IT");
     gr.vlRedBc = MontanteLido(rs["VL_RED_BC"]);
     gr.descRateio = zeroSeNulo(rs, "VLR_DESC_RATEIO");
     gr.stIt = inteiro(rs, "ST_IT");
@@ -219,21 +227,36 @@ Registro RegistroC100NFCe(const DocumentoNFCe& d, const SituacaoNFCe& s, const D
     return r;
 }
 
-LinhaAnalitica LinhaAnaliticaNFCe(const db::Recordset& rs, std::string_view cst, std::string_view base,
-                                  std::string_view icms, const std::string& documento)
+namespace {
+
+// The analytic line of a pre-aggregated group: VL_OPR, VL_BC_ICMS and VL_ICMS, required and named by
+// `base` and `icms` (with VLR_CONT) when null, "0" for the rest.
+LinhaAnalitica linhaPreAgregada(const std::string& cst, const std::string& cfop, const Decimal& aliquota,
+                                const db::Valor& vlrCont, const db::Valor& vlrBase, const db::Valor& vlrIcms,
+                                std::string_view base, std::string_view icms, const std::string& documento)
 {
     LinhaAnalitica l;
-    l.cst = formataCodigo(rs[cst].textoOu(""), "000");
-    l.cfop = formataDigitos(rs["CFOP"].textoOu(""));
-    l.aliquota = rs["TX_ICMS_IT"].valor().decimalOu(Decimal(0));
-    l.valores = {{ValorExigido(rs["VLR_CONT"], "VLR_CONT", documento), false},
-                 {ValorExigido(rs[base], base, documento), false},
-                 {ValorExigido(rs[icms], icms, documento), false},
+    l.cst = formataCodigo(cst, "000");
+    l.cfop = formataDigitos(cfop);
+    l.aliquota = aliquota;
+    l.valores = {{ValorExigido(vlrCont, "VLR_CONT", documento), false},
+                 {ValorExigido(vlrBase, base, documento), false},
+                 {ValorExigido(vlrIcms, icms, documento), false},
                  ValorAnalitico::zero(),
                  ValorAnalitico::zero(),
                  ValorAnalitico::zero(),
                  ValorAnalitico::zero()};
     return l;
+}
+
+} // namespace
+
+LinhaAnalitica LinhaAnaliticaNFCe(const db::Recordset& rs, std::string_view cst, std::string_view base,
+                                  std::string_view icms, const std::string& documento)
+{
+    return linhaPreAgregada(rs[cst].textoOu(""), rs["CFOP"].textoOu(""),
+                            rs["TX_ICMS_IT"].valor().decimalOu(Decimal(0)), MontanteLido(rs["VLR_CONT"]),
+                            MontanteLido(rs[base]), MontanteLido(rs[icms]), base, icms, documento);
 }
 
 void EscreveAnaliticasNFCe(ContextoGeracao& g, std::string_view registro, MescladorAnalitico& m)
@@ -507,28 +530,8 @@ void escreveDocumentoSat(ContextoGeracao& g, const DocumentoNFCe& d)
 
 // --- The XML writer ---
 
-// The analytic groups of one sale from an analytic query (CST_ICMS, CFOP, TX_ICMS_IT, VLR_CONT and the
-// base and ICMS columns named) into `m`; false when it has no row. With `isentos`, the query's
-// VLR_ISENTOS (São Paulo's exempt-and-other value of each group) is added to it.
-bool leAnaliticas(const std::string& sql, std::string_view base, std::string_view icms,
-                  const std::string& nome, MescladorAnalitico& m, IsentosSaoPaulo* isentos = nullptr)
-{
-    db::Recordset rs = AbreConsulta(sql, true);
-    if (rs.eof()) return false;
-    for (; !rs.eof(); rs.moveNext()) {
-        LinhaAnalitica l = LinhaAnaliticaNFCe(rs, "CST_ICMS", base, icms, nome);
-        if (isentos) {
-            const Decimal valor = rs["VLR_ISENTOS"].valor().decimalOu(Decimal(0));
-            if (valor != Decimal(0)) isentos->soma(valor, l.cfop);
-        }
-        m.acrescenta(std::move(l));
-    }
-    return true;
-}
-
-// The sales of the XML writer, read whole, each without its receipt items' share: each sale's groups
-// are a statement of their own, which the connection takes only once the sales' reader has given its
-// last row.
+// The sales of the XML writer, read whole, each without its receipt items' share: their groups are
+// statements of their own, which the connection takes only once the sales' reader has given its last row.
 std::vector<DocumentoNFCe> leVendasXml(db::Leitor& rs)
 {
     std::vector<DocumentoNFCe> vendas;
@@ -541,6 +544,46 @@ std::vector<DocumentoNFCe> leVendasXml(db::Leitor& rs)
     return vendas;
 }
 
+// One analytic group of an XML sale as its query gives it (the amounts are required only when its line
+// is written) and its São Paulo exempt-and-other value.
+struct GrupoXml {
+    GrupoNFCe valores;
+    Decimal isentos;
+};
+
+using ChaveVenda = std::pair<long long, long long>; // branch and sale
+using GruposXml = std::map<ChaveVenda, std::vector<GrupoXml>>;
+
+// The groups of a query of the period's XML sales (Sql_NFCe_Xml_Itens and its fallback) for the sales of
+// `vendas`, read to the end before anything else is sent.
+void leGruposXml(const std::string& sql, const std::set<ChaveVenda>& vendas, GruposXml& grupos)
+{
+    db::Leitor rs = AbreLeitor(sql, true);
+    for (; !rs.eof(); rs.moveNext()) {
+        const ChaveVenda chave{inteiro(rs, "CD_FILIAL"), inteiro(rs, "CD_VD")};
+        if (!vendas.contains(chave)) continue;
+        grupos[chave].push_back({leValoresGrupo(rs, "VLR_BASE_ICMS"), zeroSeNulo(rs, "VLR_ISENTOS")});
+    }
+}
+
+// The analytic groups of the XML writer's sales of normal status (those that get analytic lines, unless
+// a CF-e): from their XML items, and, for those whose XML items give none, from their own items. One
+// statement each for the period.
+GruposXml leGruposVendasXml(const OpcoesGeracao& o, const std::string& filiais,
+                            const std::vector<DocumentoNFCe>& vendas)
+{
+    std::set<ChaveVenda> chaves;
+    for (const DocumentoNFCe& d : vendas)
+        if (d.stsNf == 0) chaves.emplace(d.filial, d.codigo);
+    GruposXml grupos;
+    if (chaves.empty()) return grupos;
+    leGruposXml(Sql_NFCe_Xml_Itens(o, filiais), chaves, grupos);
+    for (const auto& [chave, grupo] : grupos)
+        chaves.erase(chave);
+    if (!chaves.empty()) leGruposXml(Sql_NFCe_Xml_Itens_Venda(o, filiais), chaves, grupos);
+    return grupos;
+}
+
 // The analytic lines of a valid XML sale, from its XML items or else from the sale's own, and São Paulo's
 // exempt-and-other value.
 struct VendaXml {
@@ -548,13 +591,18 @@ struct VendaXml {
     IsentosSaoPaulo isentos;
 };
 
-VendaXml analisaVendaXml(const DocumentoNFCe& d)
+VendaXml analisaVendaXml(const DocumentoNFCe& d, const GruposXml& grupos)
 {
     VendaXml v;
-    if (!leAnaliticas(Sql_NFCe_Xml_Itens(d.filial, d.codigo), "VLR_BASE_ICMS", "VLR_ICMS_IT", d.nome(),
-                      v.linhas, &v.isentos))
-        leAnaliticas(Sql_NFCe_Xml_Itens_Venda(d.filial, d.codigo), "VLR_BASE_ICMS", "VLR_ICMS_IT", d.nome(),
-                     v.linhas, &v.isentos);
+    const auto it = grupos.find({d.filial, d.codigo});
+    if (it == grupos.end()) return v;
+    const std::string nome = d.nome();
+    for (const auto& [gr, isentos] : it->second) {
+        LinhaAnalitica l = linhaPreAgregada(gr.cst, gr.cfop, gr.aliquota, gr.vlrCont, gr.vlrBase, gr.vlrIcms,
+                                            "VLR_BASE_ICMS", "VLR_ICMS_IT", nome);
+        if (isentos != Decimal(0)) v.isentos.soma(isentos, l.cfop);
+        v.linhas.acrescenta(std::move(l));
+    }
     return v;
 }
 
@@ -585,6 +633,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
         if (!AbreVendasNFCe(g, rs, Sql_NFCe_Xml(g, o, filiais), filiais, kStatusGeraNFCe)) return;
         vendas = leVendasXml(rs);
     }
+    const GruposXml grupos = leGruposVendasXml(o, filiais, vendas);
     for (const DocumentoNFCe& d : vendas) {
         if (CFeSomenteNoC800(g, d)) {
             avancaProgresso(g);
@@ -593,7 +642,7 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
         const SituacaoNFCe s = SituacaoDocumentoNFCe(d, RegraSituacao::VinculoSat, 0);
         escreveLinha(g, RegistroC100NFCe(d, s, d.vlrDesc, d.baseCab, d.icmsCab), d.nome());
         if (d.stsNf == 0) {
-            VendaXml v = analisaVendaXml(d);
+            VendaXml v = analisaVendaXml(d, grupos);
             EscreveAnaliticasNFCe(g, "C190", v.linhas);
             v.isentos.escreve(g);
         }
@@ -634,8 +683,10 @@ bool NFCeComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const st
             db::Leitor rs = AbreLeitor(Sql_NFCe_Xml(g, o, filiais), true);
             vendas = leVendasXml(rs);
         }
+        const GruposXml grupos = leGruposVendasXml(o, filiais, vendas);
         for (const DocumentoNFCe& d : vendas)
-            if (!CFeSomenteNoC800(g, d) && d.stsNf == 0 && analisaVendaXml(d).isentos.declara(g)) return true;
+            if (!CFeSomenteNoC800(g, d) && d.stsNf == 0 && analisaVendaXml(d, grupos).isentos.declara(g))
+                return true;
     }
     const bool sat = o.CHK_SAT_INCLUI;
     db::Leitor rs = AbreLeitor(sat ? Sql_NFCe_Sat(g, o, filiais) : Sql_NFCe(g, o, filiais), true);
@@ -650,10 +701,14 @@ bool NFCeComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const st
 
 void GeraReg_Sped_C190_Registro_Analitico_NFCe(ContextoGeracao& g, long long filial, long long venda)
 {
+    db::Recordset rs = AbreConsulta(Sql_C190_NFCe_Venda(filial, venda), true);
+    if (rs.eof()) return;
     MescladorAnalitico m;
-    if (leAnaliticas(Sql_C190_NFCe_Venda(filial, venda), "VLR_TOT_BASE", "Vlr_Imposto",
-                     "filial " + std::to_string(filial) + ", venda " + std::to_string(venda), m))
-        EscreveAnaliticasNFCe(g, "C190", m);
+    for (; !rs.eof(); rs.moveNext())
+        m.acrescenta(
+            LinhaAnaliticaNFCe(rs, "CST_ICMS", "VLR_TOT_BASE", "Vlr_Imposto",
+                               "filial " + std::to_string(filial) + ", venda " + std::to_string(venda)));
+    EscreveAnaliticasNFCe(g, "C190", m);
 }
 
 } // namespace ambrel::fiscal

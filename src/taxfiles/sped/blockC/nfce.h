@@ -92,10 +92,11 @@ std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, con
 // the value (VLR_SERVICO_RPS) and discount (VLR_DESC_RPS) of their items billed on a service receipt.
 // A sale whose items, or whose active items, are all on a service receipt is left out.
 std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
-// The analytic groups of one XML sale: from the XML items, and the fallback from the sale's items;
-// each with VLR_ISENTOS, its São Paulo exempt-and-other value.
-std::string Sql_NFCe_Xml_Itens(long long filial, long long venda);
-std::string Sql_NFCe_Xml_Itens_Venda(long long filial, long long venda);
+// The analytic groups of the period's XML sales, one row per group, ordered by branch and sale (CD_FILIAL,
+// CD_VD, CST_ICMS, CFOP, TX_ICMS_IT, VLR_CONT, VLR_BASE_ICMS, VLR_ICMS_IT and VLR_ISENTOS, its São Paulo
+// exempt-and-other value): from the XML items, and the fallback from the sales' own items.
+std::string Sql_NFCe_Xml_Itens(const OpcoesGeracao& o, const std::string& filiais);
+std::string Sql_NFCe_Xml_Itens_Venda(const OpcoesGeracao& o, const std::string& filiais);
 
 // The export file's item rows (V_PDV_VD_NFCE), ordered by branch, sale and item.
 std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);

@@ -443,21 +443,31 @@ std::string cfopItemXml(const std::string& i)
            ".CD_TRIB_FC, 2) IN ('10', '60', '70') THEN '5.405' ELSE '5.102' END ELSE '5.933' END";
 }
 
-std::string vendaDoItem(const std::string& i, long long filial, long long venda)
+// The sales of the period that the XML writer may declare, as V, joined to `juncoes`: the NFC-e sales of
+// the branches dated in the period and held in TMP_ZBT_CUPONS_ICMS. A superset of its selection: the
+// writer takes the groups of the sales it declares.
+std::string vendasXmlDoPeriodo(const OpcoesGeracao& o, const std::string& filiais, const std::string& juncoes,
+                               const std::string& condicoes)
 {
-    return i + ".CD_EMP = " + empresa() + " AND " + i + ".CD_FILIAL = " + std::to_string(filial) + " AND " +
-           i + ".CD_VD = " + std::to_string(venda);
+    return " FROM PDV_VD V" + juncoes + " WHERE V.CD_EMP = " + empresa() + " AND V.CD_FILIAL IN (" +
+           FiliaisSql(filiais) + ") AND " + PeriodoSql("V.DT_VD", o) +
+           " AND V.FLAG_NFCE = 1 AND EXISTS (SELECT 1 FROM TMP_ZBT_CUPONS_ICMS X"
+           " WHERE X.CD_FILIAL = V.CD_FILIAL AND X.CD_VD = V.CD_VD AND X.CD_CX = V.CD_CX)" +
+           condicoes;
 }
 
-// The groups of one XML sale over the derived table RS (one row per item: CST_ICMS, CFOP, TX_ICMS_IT,
-// VLR_CONT, VLR_BASE_ICMS, VLR_ICMS_IT and OUTROS), with the exempt-and-other value of the São Paulo
-// closing pair: value less base of the items whose tax code is neither exempt nor of ICMS.
+// The groups of the XML sales over the derived table RS (one row per item: CD_FILIAL, CD_VD, CST_ICMS,
+// CFOP, TX_ICMS_IT, VLR_CONT, VLR_BASE_ICMS, VLR_ICMS_IT and OUTROS), by branch and sale, with the
+// exempt-and-other value of the São Paulo closing pair: value less base of the items whose tax code is
+// neither exempt nor of ICMS.
 std::string gruposXml(const std::string& derivada)
 {
-    return "SELECT CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT, SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS,"
-           " SUM(VLR_ICMS_IT) AS VLR_ICMS_IT, SUM(CASE WHEN OUTROS = 1 THEN VLR_CONT - VLR_BASE_ICMS ELSE 0 END)"
-           " AS VLR_ISENTOS FROM (" +
-           derivada + ") RS GROUP BY CST_ICMS, CFOP, TX_ICMS_IT";
+    return "SELECT CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT,"
+           " SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS, SUM(VLR_ICMS_IT) AS VLR_ICMS_IT,"
+           " SUM(CASE WHEN OUTROS = 1 THEN VLR_CONT - VLR_BASE_ICMS ELSE 0 END) AS VLR_ISENTOS FROM (" +
+           derivada +
+           ") RS GROUP BY CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT"
+           " ORDER BY CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT";
 }
 
 // OUTROS of the item I: its tax code of the branch's regime has its row, with ISENTO and ICMS 0 (a
@@ -476,32 +486,41 @@ std::string juncaoTributosXml()
 
 } // namespace
 
-std::string Sql_NFCe_Xml_Itens(long long filial, long long venda)
+std::string Sql_NFCe_Xml_Itens(const OpcoesGeracao& o, const std::string& filiais)
 {
     // Each XML item counts once, with the codes of the sale's first active item of its product.
-    return gruposXml("SELECT I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
-                     " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
-                     " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT, ISNULL(T.VLR_BASE_ICMS, 0) AS "
-                     "VLR_BASE_ICMS, ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT" +
-                     outrosItemXml() +
-                     " FROM TMP_ZBT_CUPONS_ICMS_IT T INNER JOIN PDV_VD_IT I ON T.CD_FILIAL = I.CD_FILIAL"
-                     " AND T.CD_VD = I.CD_VD AND T.CD_PROD = I.CD_PROD" +
-                     juncaoTributosXml() + " WHERE I.ST_IT = 1 AND " + primeiroItemDoProduto("I") + " AND " +
-                     vendaDoItem("I", filial, venda) + semReciboServico("I"));
+    return gruposXml(
+        "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
+        " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
+        " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT,"
+        " ISNULL(T.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS, ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT" +
+        outrosItemXml() +
+        vendasXmlDoPeriodo(o, filiais,
+                           " INNER JOIN TMP_ZBT_CUPONS_ICMS_IT T ON T.CD_FILIAL = V.CD_FILIAL"
+                           " AND T.CD_VD = V.CD_VD INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP"
+                           " AND I.CD_FILIAL = T.CD_FILIAL AND I.CD_VD = T.CD_VD"
+                           " AND I.CD_PROD = T.CD_PROD" +
+                               juncaoTributosXml(),
+                           " AND I.ST_IT = 1 AND " + primeiroItemDoProduto("I") + semReciboServico("I")));
 }
 
-std::string Sql_NFCe_Xml_Itens_Venda(long long filial, long long venda)
+std::string Sql_NFCe_Xml_Itens_Venda(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string v = "(I.TOT_IT - ISNULL(I.VLR_DESC_TOT_RAT, 0))";
     const std::string reduzida = "(ISNULL(I.TX_RED_IT, 0) > 0 AND RIGHT(I.CD_TRIB_FC, 2) = '20')";
     const std::string taxa = "ISNULL(I.TX_ICMS_IT, 0)";
-    return gruposXml("SELECT I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") + " AS CFOP, CASE WHEN " + reduzida +
-                     " THEN " + taxa + " * I.TX_RED_IT / 100.0 ELSE " + taxa + " END AS TX_ICMS_IT, " + v +
-                     " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " + v +
-                     " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
-                     " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
-                     " / 100.0) END AS VLR_ICMS_IT" + outrosItemXml() + " FROM PDV_VD_IT I" + juncaoTributosXml() +
-                     " WHERE I.ST_IT = 1 AND " + vendaDoItem("I", filial, venda) + semReciboServico("I"));
+    return gruposXml(
+        "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
+        " AS CFOP, CASE WHEN " + reduzida + " THEN " + taxa + " * I.TX_RED_IT / 100.0 ELSE " + taxa +
+        " END AS TX_ICMS_IT, " + v + " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " +
+        v + " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
+        " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
+        " / 100.0) END AS VLR_ICMS_IT" + outrosItemXml() +
+        vendasXmlDoPeriodo(o, filiais,
+                           " INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP AND I.CD_FILIAL = V.CD_FILIAL"
+                           " AND I.CD_VD = V.CD_VD" +
+                               juncaoTributosXml(),
+                           " AND I.ST_IT = 1" + semReciboServico("I")));
 }
 
 std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
