@@ -134,7 +134,8 @@ void escreveLinha(ContextoGeracao& g, const Registro& original, std::string_view
     g.mQtdReg[registro.id()] = reg;
     g.mQtdLinBloco[registro.bloco()] = bloco;
     somaAjusteDocumento(g.mAjustesDocumentos, registro);
-    if (registro.id() == "C195" && !registro.campos().empty()) g.mObsC195Escritas.insert(registro.campos()[0]);
+    if (registro.id() == "C195" && !registro.campos().empty())
+        g.mObsC195Escritas.insert(registro.campos().front());
 }
 
 void insereLinhas(ContextoGeracao& g, long posicao, const std::vector<Registro>& originais)

@@ -139,8 +139,8 @@ struct ContextoGeracao {
     // Codes of the 0460 lines written in the current file (file; reset by ZeraContadores): a code is
     // declared once per file, whichever writer or fixed line comes first.
     std::set<int32_t> mCodObs0460Escritos;
-    // The assembler's fixed 0460 lines written in the current file ("994", "993"; file, reset by
-    // ZeraContadores): the C195 lines that name them are written only where they are declared.
+    // The fixed 0460 codes a C195 may name ("994", "993"; file, reset by ZeraContadores). SP's "993" is
+    // in from block 0 on; its 0460 line is written after block C only where a C195 named it.
     std::set<std::string, std::less<>> mObs0460Fixas;
     // The codes the C195 lines written in the current file name (file; reset by ZeraContadores).
     std::set<std::string, std::less<>> mObsC195Escritas;
