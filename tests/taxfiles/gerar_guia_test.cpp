@@ -66,6 +66,20 @@ std::vector<std::string> linhasDe(const std::vector<std::string>& linhas, const 
     return r;
 }
 
+// The items of output `documento` of `filial` in the view the analytic lines read by group, from its rows
+// in V_SPED_EST_NF_SAI.
+std::string itensNaVisao(const std::string& filial, const std::string& documento)
+{
+    return "INSERT INTO V_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, CD_PROD, DT_EMI_NF, TP_MOV, VLR_BASE_SUBS, VLR_ICMS_SUBS,"
+           " SUBS_TRIB, SUBS_TRIB_ANT, CD_TRIB_FC, CD_NT_OP_FC, ALIQ_ICMS, VLR_TOT_IT, VLR_OUTROS_DESPESAS,"
+           " VLR_BASE_ICMS_IT, VLR_ICMS_IT, VLR_IPI_IT, VLR_PROD_FRETE, VLR_FECOP_ST_IT, VLR_ICMS_RET, ICMS, ISENTO, ICMS_RD,"
+           " FLAG_GERAR_ICMS_RETIDO_PARA_RESSARCIMENTO) SELECT CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM, DT_EMI_NF, TP_MOV,"
+           " VLR_BASE_SUBS, VLR_ICMS_SUBS, CASE WHEN VLR_ICMS_SUBS > 0 THEN 1 ELSE 0 END, 0, CST_ICMS, CFOP, ALIQ_ICMS,"
+           " VLR_ITEM, VLR_OUTRAS_DESPESAS, VLR_BASE_ICMS, VLR_ICMS_IT, VLR_IPI_IT, VLR_PROD_FRETE, VLR_FECOP_ST,"
+           " VLR_ICMS_RET, ICMS, ISENTO, 0, 0 FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_FILIAL = " + filial +
+           " AND CD_DOC = " + documento + ";";
+}
+
 // Branch 1's saved apuração with other debits and a deduction (kind 4) of the given amounts, and its
 // balance, ICMS to collect and credit to carry as the apuração screens compute them.
 std::string apuracaoComDeducao(const char* debitos, const char* deducao, const char* saldo, const char* recolher,
@@ -451,13 +465,7 @@ TEST(GerarDemo, AnOwnEntryWithStInTwoGroupsCarriesItsStIntoC190AndE210)
         " VLR_NF = 129, VLR_MERC = 120, VLR_BASE_ICMS_CAB = 100, VLR_ICMS_CAB = 18, VLR_BASE_ICMS_SUBS_CAB = 150,"
         " VLR_ICMS_SUBS_CAB = 9, BUSCAR_C190 = 1 WHERE rowid >= (SELECT MAX(rowid) - 1 FROM V_SPED_EST_NF_SAI);"
         // its items in the view the analytic lines read by group
-        "INSERT INTO V_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF, CD_PROD, DT_EMI_NF, TP_MOV, VLR_BASE_SUBS, VLR_ICMS_SUBS,"
-        " SUBS_TRIB, SUBS_TRIB_ANT, CD_TRIB_FC, CD_NT_OP_FC, ALIQ_ICMS, VLR_TOT_IT, VLR_OUTROS_DESPESAS,"
-        " VLR_BASE_ICMS_IT, VLR_ICMS_IT, VLR_IPI_IT, VLR_PROD_FRETE, VLR_FECOP_ST_IT, VLR_ICMS_RET, ICMS, ISENTO, ICMS_RD,"
-        " FLAG_GERAR_ICMS_RETIDO_PARA_RESSARCIMENTO) SELECT CD_EMP, CD_FILIAL, CD_DOC, COD_ITEM, DT_EMI_NF, TP_MOV,"
-        " VLR_BASE_SUBS, VLR_ICMS_SUBS, CASE WHEN VLR_ICMS_SUBS > 0 THEN 1 ELSE 0 END, 0, CST_ICMS, CFOP, ALIQ_ICMS,"
-        " VLR_ITEM, VLR_OUTRAS_DESPESAS, VLR_BASE_ICMS, VLR_ICMS_IT, VLR_IPI_IT, VLR_PROD_FRETE, VLR_FECOP_ST,"
-        " VLR_ICMS_RET, ICMS, ISENTO, 0, 0 FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_DOC = 1539;"
+        + itensNaVisao("1", "1539") +
         // the month's saved apurações with the entry's ICMS credit and its returned ST
         "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = VLR_TOT_CREDITO + 18,"
         " VLR_SLD_CREDOR_TRANSPORTAR = VLR_SLD_CREDOR_TRANSPORTAR + 18 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3;"
@@ -575,6 +583,73 @@ TEST(GerarDemo, ASaoPauloExemptObservationIsDeclaredOnlyWhereADocumentGetsThePai
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(codigos(l, "C195"), c.c195);
         EXPECT_EQ(codigos(l, "0460"), c.c195.empty() ? std::vector<std::string>{} : std::vector<std::string>{"993"});
+    }
+}
+
+namespace {
+
+// Output 3601 of branch 3 on 26/03, a copy of invoice 3501 with one item of `valor` at `aliquota` %:
+// movement `tpMov`, CFOP `cfop`, code `cst`, the product's flags `isento` and `icms` (the return rule of
+// the branch, when set, reads a purchase return's code x10 as x60 without ICMS).
+std::string saidaSaoPaulo(const std::string& tpMov, const std::string& cfop, const std::string& cst,
+                          const std::string& valor, const std::string& aliquota, const std::string& isento,
+                          const std::string& icms)
+{
+    const std::string imposto = "ROUND(" + valor + " * " + aliquota + " / 100.0, 2)";
+    return "INSERT INTO V_SPED_EST_NF_SAI SELECT * FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_FILIAL = 3"
+           " AND CD_DOC = 3501;"
+           "UPDATE V_SPED_EST_NF_SAI SET CD_DOC = 3601, NR_DOC = 3601,"
+           " CHAVE_NFE = '35250311222333000343550010000036011000036013', TP_MOV = " + tpMov + ", CFOP = '" + cfop +
+           "', CST_ICMS = '" + cst + "', QT_IT = 1, VLR_NF = " + valor + ", VLR_MERC = " + valor + ", VLR_ITEM = " +
+           valor + ", ALIQ_ICMS = " + aliquota + ", VLR_BASE_ICMS = CASE WHEN " + aliquota + " > 0 THEN " + valor +
+           " ELSE 0 END, VLR_BASE_ICMS_CAB = CASE WHEN " + aliquota + " > 0 THEN " + valor +
+           " ELSE 0 END, VLR_ICMS_IT = " + imposto + ", VLR_ICMS_CAB = " + imposto + ", ISENTO = " + isento +
+           ", ICMS = " + icms + " WHERE rowid = (SELECT MAX(rowid) FROM V_SPED_EST_NF_SAI);" +
+           itensNaVisao("3", "3601");
+}
+
+} // namespace
+
+// Beside a CF-e of code 060 (which C800 alone declares), an output invoice asks for the observation 993
+// only where the output writer gives it the pair: a purchase return of taxed or of exempt goods and an
+// output of amount 0 of neither flag publish the month without it; a return of code 010 goods, which
+// the branch's return rule reads as 060, gets the pair and the observation as before.
+TEST(GerarDemo, ASaoPauloOutputInvoiceAsksTheObservationAsItsWriterClosesIt)
+{
+    DemoDaFilial demo("2", "3");
+    const std::string cfe =
+        saoPauloSemExportacao(true) +
+        "UPDATE PDV_VD_IT SET CD_TRIB_FC = '060', TX_ICMS_IT = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 8;"
+        "UPDATE V_PDV_VD_CAB SET VLR_BASE_ICMS = 0, VLR_ICMS = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 8;"
+        "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR)"
+        " VALUES (1, 3, 'ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL', '1');";
+    // the saved apuração with the month's ICMS debit, which the credit carried from the month before pays
+    auto debito = [](const std::string& valor) {
+        return "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = " + valor + ", VLR_SLD_CREDOR_ANT = " + valor +
+               " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND MES_APURAC = 3;";
+    };
+    // the return rule leaves the x10 return without ICMS, its header too
+    const std::string semIcmsNoCabecalho = "UPDATE V_SPED_EST_NF_SAI SET VLR_BASE_ICMS_CAB = 0, VLR_ICMS_CAB = 0"
+                                           " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 3601;";
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        std::vector<std::string> c195; // and the 0460 codes
+    } casos[] = {
+        {"devolução tributada", cfe + saidaSaoPaulo("11", "5202", "000", "120", "18", "0", "1") + debito("21.60"), {}},
+        {"devolução isenta", cfe + saidaSaoPaulo("11", "5202", "040", "120", "0", "1", "0") + debito("0"), {}},
+        {"saída de valor 0", cfe + saidaSaoPaulo("2", "5102", "090", "0", "0", "0", "0") + debito("0"), {}},
+        {"devolução 010",
+         cfe + saidaSaoPaulo("11", "5411", "010", "120", "18", "0", "1") + semIcmsNoCabecalho + debito("0"),
+         {"993"}},
+    };
+    const std::string nome = nomeSped("AMBRELSULSUDESTE", 3);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<std::string> l = demo.publica(c.sql, nome);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(codigos(l, "C195"), c.c195);
+        EXPECT_EQ(codigos(l, "0460"), c.c195);
     }
 }
 

@@ -86,6 +86,38 @@ TEST_F(ArquivoFiscalTeste, WritesWindows1252WithCrLfAndCounts)
     EXPECT_TRUE(sobras(destino).empty());
 }
 
+// Lines settled after later blocks are put back where they belong: the lines after them, more than the
+// buffer that moves them (a megabyte), follow unchanged, and every count takes them. A point inside a
+// line is refused and the file stays writable.
+TEST_F(ArquivoFiscalTeste, LinesInsertedEarlierMoveTheRestOfTheFile)
+{
+    fs::path destino = pasta / "SPED.txt";
+    std::string esperado = "|0000|a|\r\n";
+    {
+        ArquivoFiscal a(destino);
+        a.escreve(Registro("0000").campo("a"));
+        const long ponto = a.posicao();
+        a.escreve(Registro("C001").campo("0"));
+        std::string cauda = "|C001|0|\r\n";
+        for (int i = 0; i < 40000; ++i) {
+            const Registro r = Registro("C100").campo(std::to_string(i)).campo(std::string(30, 'x'));
+            a.escreve(r);
+            cauda += r.linha() + "\r\n";
+        }
+        EXPECT_THROW(a.insere(ponto + 3, {Registro("0460")}), ErroSistema);
+        a.insere(ponto, {Registro("0460").campo("993").campo("Não"), Registro("0990").campo("3")});
+        a.escreve(Registro("9999").campo("40005"));
+        a.conclui();
+        esperado += std::string("|0460|993|N\xE3o|\r\n|0990|3|\r\n") + cauda + "|9999|40005|\r\n";
+        EXPECT_EQ(a.totalLinhas(), 40005);
+        EXPECT_EQ(a.qtdBloco('0'), 3);
+        EXPECT_EQ(a.qtdRegistro("0460"), 1);
+        EXPECT_EQ(a.qtdRegistro("C100"), 40000);
+    }
+    ASSERT_GT(esperado.size(), std::size_t{1} << 20);
+    EXPECT_TRUE(teste::leBytes(destino) == esperado);
+}
+
 TEST_F(ArquivoFiscalTeste, ConcludedFileReplacesTheEarlierOne)
 {
     fs::create_directories(pasta);

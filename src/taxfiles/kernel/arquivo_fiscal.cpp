@@ -5,6 +5,7 @@
 #include "platform/encoding.h"
 #include "platform/erro.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <limits>
@@ -146,6 +147,48 @@ void ArquivoFiscal::substitui(long posicao, const Registro& registro)
               std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) == bytes.size() &&
               std::fseek(arquivo_, 0, SEEK_END) == 0;
     if (!ok) falhaGravacao(errno);
+}
+
+void ArquivoFiscal::insere(long posicao, const std::vector<Registro>& registros)
+{
+    if (!arquivo_)
+        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
+                          kOrigem);
+    std::string bytes;
+    for (const Registro& r : registros)
+        bytes += bytesDaLinha(r.linha());
+    if (std::fflush(arquivo_) != 0) falhaGravacao(errno);
+    const long fim = std::ftell(arquivo_);
+    char antes[2] = {};
+    const bool inicioDeLinha =
+        posicao == 0 || (posicao >= 2 && posicao <= fim && std::fseek(arquivo_, posicao - 2, SEEK_SET) == 0 &&
+                         std::fread(antes, 1, 2, arquivo_) == 2 && antes[0] == '\r' && antes[1] == '\n');
+    if (!inicioDeLinha) {
+        std::fseek(arquivo_, 0, SEEK_END);
+        throw ErroSistema(5, "Linhas não podem ser inseridas no meio de uma linha", kOrigem);
+    }
+    // The lines after the point move forward by the new bytes, the last block first, so that each block
+    // is read before anything is written over it.
+    const long deslocamento = static_cast<long>(bytes.size());
+    std::string bloco(std::size_t{1} << 20, '\0');
+    for (long ate = fim; ate > posicao;) {
+        const long de = std::max(posicao, ate - static_cast<long>(bloco.size()));
+        const std::size_t n = static_cast<std::size_t>(ate - de);
+        if (std::fseek(arquivo_, de, SEEK_SET) != 0 || std::fread(bloco.data(), 1, n, arquivo_) != n ||
+            std::fseek(arquivo_, de + deslocamento, SEEK_SET) != 0 ||
+            std::fwrite(bloco.data(), 1, n, arquivo_) != n)
+            falhaGravacao(errno != 0 ? errno : EIO);
+        ate = de;
+    }
+    if (std::fseek(arquivo_, posicao, SEEK_SET) != 0 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size() ||
+        std::fseek(arquivo_, 0, SEEK_END) != 0)
+        falhaGravacao(errno != 0 ? errno : EIO);
+    for (const Registro& r : registros) {
+        ++porRegistro_[r.id()];
+        ++porBloco_[r.bloco()];
+        ++total_;
+    }
 }
 
 std::string ArquivoFiscal::bytesDaLinha(std::string_view linha) const

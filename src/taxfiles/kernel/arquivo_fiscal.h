@@ -55,6 +55,11 @@ class ArquivoFiscal {
     // same length (an opener's indicator known only after its block is written). Counts are unchanged.
     // ErroSistema 5 when the lengths differ.
     void substitui(long posicao, const Registro& registro);
+    // Puts the registers' lines, in order and counted, at `posicao`, the start of a line written
+    // earlier (or the end of the file); the lines from there on follow them unchanged. For lines whose
+    // content is known only once later blocks are written (a declaration that depends on what they
+    // used). ErroSistema 5 when `posicao` is not the start of a line.
+    void insere(long posicao, const std::vector<Registro>& registros);
 
     // Has conclui() check the file as a file of `tipo` before it gets its final name. `origem` ("filial
     // 1") is put before what each problem names. A file with an error is not published: the earlier

@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace ambrel::fiscal {
@@ -61,6 +62,7 @@ void ZeraContadores(ContextoGeracao& g)
     g.mGeraSpedXml = 0;
     g.mCodObs0460Escritos.clear();
     g.mObs0460Fixas.clear();
+    g.mObsC195Escritas.clear();
     g.mUnidades0190.clear();
 }
 
@@ -94,17 +96,33 @@ void escreveLinha(ContextoGeracao& g, const Registro& original)
     escreveLinha(g, original, {});
 }
 
-void escreveLinha(ContextoGeracao& g, const Registro& original, std::string_view documento)
+namespace {
+
+// The register as the file's layout takes it (see escreveLinha).
+Registro noLeiaute(const ContextoGeracao& g, const Registro& original, std::string_view documento)
 {
-    std::optional<Registro> ajustado;
-    if (g.mTamanhosLeiauteEfd && !CabeNoLeiaute(original, g.mCodVersao)) {
-        ajustado = original;
-        AplicaTamanhosLeiaute(*ajustado, g.mCodVersao, g.mFilialAtual, documento);
-    }
-    const Registro& registro = ajustado ? *ajustado : original;
+    Registro registro = original;
+    if (g.mTamanhosLeiauteEfd && !CabeNoLeiaute(original, g.mCodVersao))
+        AplicaTamanhosLeiaute(registro, g.mCodVersao, g.mFilialAtual, documento);
+    return registro;
+}
+
+void exigeArquivo(const ContextoGeracao& g, const Registro& registro)
+{
     if (!g.mNumArquivo)
         throw ErroSistema(kErroArquivoNaoAberto,
                           "Nenhum arquivo aberto para gravar o registro " + registro.id(), "escreveLinha");
+}
+
+} // namespace
+
+void escreveLinha(ContextoGeracao& g, const Registro& original, std::string_view documento)
+{
+    std::optional<Registro> ajustado;
+    if (g.mTamanhosLeiauteEfd && !CabeNoLeiaute(original, g.mCodVersao))
+        ajustado = noLeiaute(g, original, documento);
+    const Registro& registro = ajustado ? *ajustado : original;
+    exigeArquivo(g, registro);
     // Both counters are checked before anything is written, so a line is either written and counted
     // or neither.
     int32_t reg = g.qtdReg(registro.id());
@@ -116,6 +134,30 @@ void escreveLinha(ContextoGeracao& g, const Registro& original, std::string_view
     g.mQtdReg[registro.id()] = reg;
     g.mQtdLinBloco[registro.bloco()] = bloco;
     somaAjusteDocumento(g.mAjustesDocumentos, registro);
+    if (registro.id() == "C195" && !registro.campos().empty())
+        g.mObsC195Escritas.insert(registro.campos().front());
+}
+
+void insereLinhas(ContextoGeracao& g, long posicao, const std::vector<Registro>& originais)
+{
+    std::vector<Registro> registros;
+    std::map<std::string, int32_t, std::less<>> qtdReg;
+    std::map<char, int32_t> qtdBloco;
+    for (const Registro& original : originais) {
+        registros.push_back(noLeiaute(g, original, {}));
+        const Registro& r = registros.back();
+        exigeArquivo(g, r);
+        auto reg = qtdReg.try_emplace(r.id(), g.qtdReg(r.id())).first;
+        auto bloco = qtdBloco.try_emplace(r.bloco(), g.qtdLinBloco(r.bloco())).first;
+        soma1(reg->second, r.id());
+        soma1(bloco->second, std::string(1, r.bloco()));
+    }
+    if (registros.empty()) return;
+    g.mNumArquivo->insere(posicao, registros);
+    for (const auto& [id, n] : qtdReg)
+        g.mQtdReg[id] = n;
+    for (const auto& [b, n] : qtdBloco)
+        g.mQtdLinBloco[b] = n;
 }
 
 ArquivoDaGeracao::ArquivoDaGeracao(ContextoGeracao& g, ArquivoFiscal& arquivo) : g_(g)

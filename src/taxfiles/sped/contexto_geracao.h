@@ -139,9 +139,11 @@ struct ContextoGeracao {
     // Codes of the 0460 lines written in the current file (file; reset by ZeraContadores): a code is
     // declared once per file, whichever writer or fixed line comes first.
     std::set<int32_t> mCodObs0460Escritos;
-    // The assembler's fixed 0460 lines written in the current file ("994", "993"; file, reset by
-    // ZeraContadores): the C195 lines that name them are written only where they are declared.
+    // The fixed 0460 codes a C195 may name ("994", "993"; file, reset by ZeraContadores). SP's "993" is
+    // in from block 0 on; its 0460 line is written after block C only where a C195 named it.
     std::set<std::string, std::less<>> mObs0460Fixas;
+    // The codes the C195 lines written in the current file name (file; reset by ZeraContadores).
+    std::set<std::string, std::less<>> mObsC195Escritas;
     // The units of the file's 0190 lines, in the form written there (file; reset by ZeraContadores):
     // a unit field elsewhere writes that form of its unit (UnidadeDeclarada).
     std::vector<std::string> mUnidades0190;
@@ -212,6 +214,11 @@ void escreveLinha(ContextoGeracao& g, const Registro& registro);
 // document too (`documento`: its branch and code), since a document number says nothing where it
 // does not fit.
 void escreveLinha(ContextoGeracao& g, const Registro& registro, std::string_view documento);
+
+// Puts the registers' lines at `posicao` of the open file, the start of a line written earlier, as
+// escreveLinha would have written them there (layout sizes, register and block counters); the lines
+// after them are unchanged. mUltimaLinha stays the file's last line. The same errors as escreveLinha.
+void insereLinhas(ContextoGeracao& g, long posicao, const std::vector<Registro>& registros);
 
 // Makes `arquivo` the open file of the context (mNumArquivo, mCaminhoArquivo) until the end of the
 // scope, whichever way the scope is left.

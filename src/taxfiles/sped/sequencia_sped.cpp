@@ -112,18 +112,16 @@ std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, con
     return sql;
 }
 
-bool ArquivoComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
-{
-    auto temLinha = [](const std::string& sql) { return !AbreConsulta(sql, true).eof(); };
-    return temLinha(Sql_Existe_Entrada_Isentos_SP(g, o, filiais)) ||
-           temLinha(Sql_Existe_Saida_Isentos_SP(g, o, filiais)) || NFCeComIsentosSaoPaulo(g, o, filiais);
-}
-
 namespace {
+
+const char* const kTextoObs993 = "Isentos/Não Tributados,Outros e de ICMS ST";
 
 // The fixed 0460 lines of MG (994) and SP (993) carry their codes as the C195 lines of block C write
 // them, three digits; the state rules' codes (six digits) are another text and never collide with them.
-void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, const SondasArquivo& s,
+// São Paulo's 993 is declared only where a document of block C names it: with its codes found, block 0
+// is left open at its end (the position returned; -1 when it was closed) and FechaBloco0SaoPaulo
+// settles its last lines once block C is written.
+long bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais, const SondasArquivo& s,
             TelaGeracao& tela)
 {
     ResultadoAbertura abertura = GeraReg_Sped_0000_Abertura(g, o, gConexao, g.mFilialAtual);
@@ -174,17 +172,33 @@ void bloco0(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
         g.mInfIsentosOutrosSt = f.eof() ? 0 : static_cast<int16_t>(f.campo(size_t{0}).inteiroOu(0));
         if (g.mInfIsentosOutrosSt == 1) {
             db::Recordset rs = AbreConsulta(SqlCodigosSP(o, filiais), true);
-            if (!rs.eof() && ArquivoComIsentosSaoPaulo(g, o, filiais)) {
+            if (!rs.eof()) {
                 g.mCodAjusteIsentoEnt = rs["COD_AJUSTE_ISENT_N_TRIB_OUTROS"].textoOu("");
                 g.mCodAjusteStRetidoEnt = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS"].textoOu("");
                 g.mCodAjusteIsentoSai = rs["COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI"].textoOu("");
                 g.mCodAjusteStRetidoSai = rs["COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI"].textoOu("");
-                linha(g, "0460", {"993", "Isentos/Não Tributados,Outros e de ICMS ST"});
+                // the writers of block C give their pairs; the line waits for them
                 g.mObs0460Fixas.insert("993");
+                return g.mNumArquivo ? g.mNumArquivo->posicao() : -1;
             }
         }
     }
     fechaBloco(g, '0');
+    return -1;
+}
+
+// Block 0's last lines at `posicao`, left open by bloco0: São Paulo's 0460 993 when a C195 of block C
+// names it, and the closer counting it.
+void FechaBloco0SaoPaulo(ContextoGeracao& g, long posicao)
+{
+    std::vector<Registro> linhas;
+    if (g.mObsC195Escritas.contains("993"))
+        linhas.push_back(Registro("0460").campo("993").campo(kTextoObs993));
+    else
+        g.mObs0460Fixas.erase("993");
+    linhas.push_back(Registro("0990").campo(
+        std::to_string(static_cast<long>(g.qtdLinBloco('0')) + static_cast<long>(linhas.size()) + 1)));
+    insereLinhas(g, posicao, linhas);
 }
 
 void blocoB(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -316,9 +330,10 @@ void blocoE(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filia
 void GeraBlocos_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                      const SondasArquivo& sondas, TelaGeracao& tela)
 {
-    bloco0(g, o, filiais, sondas, tela);
+    const long fimBloco0 = bloco0(g, o, filiais, sondas, tela);
     blocoB(g, o, filiais);
     blocoC(g, o, filiais);
+    if (fimBloco0 >= 0) FechaBloco0SaoPaulo(g, fimBloco0);
 
     GeraReg_Sped_Bloco_D(g, o, filiais);
     fechaBloco(g, 'D');

@@ -26,10 +26,6 @@ struct SondasArquivo {
 // The MG adjustment and revenue codes of the branches; the SP adjustment codes; the block C probe.
 std::string SqlCodigosMG(const std::string& filiais);
 std::string SqlCodigosSP(const OpcoesGeracao& o, const std::string& filiais);
-// São Paulo: whether a document of the file gets the exempt-and-other pair C195 "993"/C197 once block 0
-// declares the observation (an entry, an output invoice or a sale of the NFC-e writers, asked in that
-// order). Block 0 declares 0460 "993" only then, and only where SqlCodigosSP finds its codes.
-bool ArquivoComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 // Writes every block of the file after the staging, block 9 included (not the 9999 line).

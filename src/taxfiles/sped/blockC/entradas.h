@@ -49,12 +49,6 @@ bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, cons
 std::string Sql_Existe_Entrada_Difal(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                      int tpMov, const Decimal& aliquotaFilial);
 
-// São Paulo: a document that gets the exempt-and-other pair C195 "993"/C197 once block 0 declares the
-// observation: one the entry writer reads, valid and with its child lines, with a CFOP group whose
-// retained plus substituted ICMS is above 0 (or cannot be read). Rows when there is one.
-std::string Sql_Existe_Entrada_Isentos_SP(const ContextoGeracao& g, const OpcoesGeracao& o,
-                                          const std::string& filiais);
-
 // The DIFAL log of the window: appends "<number as 0000000>;<value>" CR LF to "c:\LogDIFAL.txt" (under
 // the root folder). Nothing in the generation calls it.
 void Gera_LogErro(const std::string& numero, const Decimal& valor);

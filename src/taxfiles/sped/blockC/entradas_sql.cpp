@@ -308,21 +308,6 @@ std::string Sql_Existe_Entrada_Difal(const ContextoGeracao& g, const OpcoesGerac
            " AND U.CD_FILIAL = SPED.CD_FILIAL AND U.CD_DOC = SPED.CD_DOC)";
 }
 
-std::string Sql_Existe_Entrada_Isentos_SP(const ContextoGeracao& g, const OpcoesGeracao& o,
-                                          const std::string& filiais)
-{
-    // the document's CFOP groups as the adjustments read them (LeAjustesEntrada); a NULL sum reaches the
-    // writer, which stops naming the document
-    return "SELECT TOP 1 SPED.CD_DOC FROM #ENTRADAS_C100 SPED WHERE " +
-           CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "SPED.") +
-           CondicaoEntradaComFilhos(g, g.mGeraExportacao, "SPED.") +
-           " AND ISNULL(SPED.STS_NF, 0) = 0 AND EXISTS (SELECT 1 FROM #ENTRADAS_C100 C"
-           " WHERE C.CD_EMP = SPED.CD_EMP AND C.CD_FILIAL = SPED.CD_FILIAL AND C.CD_DOC = SPED.CD_DOC"
-           " GROUP BY C.CFOP HAVING"
-           " SUM(C.VLR_ICMS_RET_IT) IS NULL OR SUM(C.VLR_ICMS_SUBS) IS NULL"
-           " OR SUM(C.VLR_ICMS_RET_IT) + SUM(C.VLR_ICMS_SUBS) > 0)";
-}
-
 std::optional<Decimal> AliquotaIcms(const std::string& ufOrigem, const std::string& ufDestino)
 {
     db::Recordset rs =

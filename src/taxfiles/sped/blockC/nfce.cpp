@@ -673,32 +673,6 @@ void LeGeraSpedXml(ContextoGeracao& g)
     }
 }
 
-bool NFCeComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
-{
-    if (g.mGeraExportacao == 1) return false; // the export writer has no pair
-    LeGeraSpedXml(g);
-    if (g.mGeraSpedXml > 0) {
-        std::vector<DocumentoNFCe> vendas;
-        {
-            db::Leitor rs = AbreLeitor(Sql_NFCe_Xml(g, o, filiais), true);
-            vendas = leVendasXml(rs);
-        }
-        const GruposXml grupos = leGruposVendasXml(o, filiais, vendas);
-        for (const DocumentoNFCe& d : vendas)
-            if (!CFeSomenteNoC800(g, d) && d.stsNf == 0 && analisaVendaXml(d, grupos).isentos.declara(g))
-                return true;
-    }
-    const bool sat = o.CHK_SAT_INCLUI;
-    db::Leitor rs = AbreLeitor(sat ? Sql_NFCe_Sat(g, o, filiais) : Sql_NFCe(g, o, filiais), true);
-    bool declara = false;
-    percorreDocumentos(g, rs, false, [&](const DocumentoNFCe& d) {
-        const VendaNFCe v = analisaVenda(g, d, !sat, std::nullopt);
-        declara = v.analiticas && v.isentos.declara(g);
-        return !declara;
-    });
-    return declara;
-}
-
 void GeraReg_Sped_C190_Registro_Analitico_NFCe(ContextoGeracao& g, long long filial, long long venda)
 {
     db::Recordset rs = AbreConsulta(Sql_C190_NFCe_Venda(filial, venda), true);

@@ -180,13 +180,6 @@ Registro RegistroC100NFCe(const DocumentoNFCe& d, const SituacaoNFCe& s, const D
 // is above 0.
 void LeGeraSpedXml(ContextoGeracao& g);
 
-// São Paulo: whether one of the NFC-e writers this file runs (the XML writer when the company asks for
-// it, then the SAT-linked or the plain one; none in the export file) gives some sale the exempt-and-other
-// pair C195 "993"/C197 once block 0 declares the observation. It reads the writers' own selections and
-// judges each sale as they do ("Retira", cancelled, voided and denied NFC-e, items cancelled at the
-// till or on a service receipt, CF-e, the tax codes' flags), and stops at the first.
-bool NFCeComIsentosSaoPaulo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
-
 // The C190 lines of one NFC-e sale computed from its items, one per CST, CFOP and rate. No step of the
 // generation calls it: the NFC-e writers write their analytic lines themselves.
 void GeraReg_Sped_C190_Registro_Analitico_NFCe(ContextoGeracao& g, long long filial, long long venda);

@@ -235,29 +235,6 @@ std::string Sql_Existe_Nota_Cupons(const ContextoGeracao& g, const OpcoesGeracao
            " AND PDV_VD_EST_PED_VD_AGRUPAMENTO.CD_PED = N.COD_PED)))";
 }
 
-std::string Sql_Existe_Saida_Isentos_SP(const ContextoGeracao& g, const OpcoesGeracao& o,
-                                        const std::string& filiais)
-{
-    // A group adds to the pair when its product is neither exempt nor of ICMS or it retains ICMS-ST; a
-    // coupon invoice's groups are read without the flags and a purchase return's may lose them, so
-    // either counts whatever its items. NULL reads as a yes: the writer stops on what it cannot read.
-    auto grupo = [](const std::string& a) {
-        return "((ISNULL(" + a + "ISENTO, 0) = 0 AND ISNULL(" + a + "ICMS, 0) = 0) OR " + a +
-               "VLR_ICMS_RET IS NULL OR " + a + "VLR_ICMS_RET > 0)";
-    };
-    const bool exportacao = g.mGeraExportacao == 1;
-    std::string sql = "SELECT TOP 1 N.CD_DOC FROM V_SPED_EST_NF_SAI N WHERE " +
-                      CondicaoSaidasC100(g, o, filiais, g.mGeraExportacao, "N.") +
-                      " AND ISNULL(N.STS_NF, 0) = 0";
-    if (!exportacao) sql += " AND ISNULL(N.NOTA_DENEGADA, 0) = 0";
-    // outside Paraná and the export file, CHK_REG_NOTA_CUPOM ends a coupon invoice at its first C190
-    if (!exportacao && g.mUfFilial != "PR" && o.CHK_REG_NOTA_CUPOM) sql += " AND N.TP_MOV <> 28";
-    return sql + " AND (N.TP_MOV IN (28, 11) OR " + grupo("N.") +
-           " OR EXISTS (SELECT 1 FROM V_EST_NF_SAI V WHERE V.CD_EMP = N.CD_EMP AND V.CD_FILIAL = N.CD_FILIAL"
-           " AND V.CD_NF = N.CD_DOC AND " +
-           grupo("V.") + "))";
-}
-
 std::string SerieSaida(const std::string& serie)
 {
     const std::string s = formataSerie(serie);

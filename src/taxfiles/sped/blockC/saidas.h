@@ -136,14 +136,6 @@ std::string Sql_Cupons_C114(long long filial, long long documento, long long cod
 // file's block 0 declares the information 999 and the coupon-link observation.
 std::string Sql_Existe_Nota_Cupons(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
-// São Paulo: an output invoice of the file's C100 lines whose analytic lines may close with the pair
-// C195 "993"/C197: valid (STS_NF 0), not the short line of a denied number, not a coupon invoice that ends
-// at its first C190 (CHK_REG_NOTA_CUPOM), with a group of exempt-and-other
-// value or retained ICMS-ST as the analytic lines read them (the product's flags, VLR_ICMS_RET), a coupon
-// invoice or a purchase return. Wider than the writer (an amount of 0 still counts), never narrower.
-std::string Sql_Existe_Saida_Isentos_SP(const ContextoGeracao& g, const OpcoesGeracao& o,
-                                        const std::string& filiais);
-
 // SER of an output invoice: "U" for a series that starts with U, else its digits, at least three
 // (never cut: a longer series stops the file at C100's field size); empty without digits.
 std::string SerieSaida(const std::string& serie);
