@@ -17,6 +17,7 @@
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/colunas_lidas.h"
+#include "taxfiles/sped/datas_servidor.h"
 
 #include <map>
 #include <tuple>
@@ -107,11 +108,15 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
 
 std::string SqlSaidaSemRegistro(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, SERIE, TP_MOV, COD_MOD FROM V_SPED_EST_NF_SAI"
-           " WHERE CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND " +
-           CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o) + " AND TP_MOV IN " + kMovimentosSemSaida +
-           " ORDER BY CD_FILIAL, CD_DOC";
+    // the month by its entry date, and apart the rows without a readable one: each part seeks
+    const std::string fonte = "V_SPED_EST_NF_SAI";
+    const std::string selecao = "SELECT CD_FILIAL, CD_DOC, NR_DOC, SERIE, TP_MOV, COD_MOD FROM " + fonte +
+                                " WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN ( " +
+                                FiliaisSql(filiais) + ") AND TP_MOV IN " + kMovimentosSemSaida + " AND ";
+    return "SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, SERIE, TP_MOV, COD_MOD FROM (" + selecao +
+           PeriodoSql("DT_ENT_SAI", o) + " UNION ALL " + selecao + SemDataSql(fonte, "DT_ENT_SAI") + " AND (" +
+           PeriodoSql("DT_EMI_NF", o) + " OR " + SemDataSql(fonte, "DT_EMI_NF") +
+           ")) S ORDER BY CD_FILIAL, CD_DOC";
 }
 
 void ExigeSaidasComRegistro(const OpcoesGeracao& o, const std::string& filiais)
