@@ -101,15 +101,16 @@ TEST_F(BlocoD, FreightAndCommunicationDocumentsEachWrittenOnce)
             "01032024|"
             "0||50,00|0,00|0|50,00|50,00|6,00||||5300108|5300108|",
             "|D190|090|1353|12,00|50,00|50,00|6,00|0||",
-            // TP_FRETE 1; a destination municipality of zero is empty
+            // TP_FRETE 1
             "|D100|0|1|FOR-900|57|00|001||1001|53240333444555000181570010000010011000010010|01032024|"
             "02032024|"
-            "0||150,00|0,00|0|150,00|150,00|18,00||||5300108||",
+            "0||150,00|0,00|0|150,00|150,00|18,00||||5300108|5300108|",
             "|D190|090|1353|12,00|150,00|150,00|18,00|0||",
             // cancelled: the short form (series, number and key) without analytic lines
             "|D100|0|1||57|02|002||1002|53240333444555000181570020000010021000010022||||||||||||||||",
             // without key: model 57, series "000"; TP_FRETE 2
-            "|D100|0|1|FOR-900|57|00|000||1003||04032024|05032024|0||60,00|0,00|1|60,00|0,00|0,00||||||",
+            "|D100|0|1|FOR-900|57|00|000||1003||04032024|05032024|0||60,00|0,00|1|60,00|0,00|0,00||||5300108|"
+            "5300108|",
             "|D190|040|1353|0,00|60,00|0,00|0,00|0||",
             // two items, one document; TP_FRETE 5
             "|D100|0|1|FOR-900|57|00|001||1004|53240333444555000181570010000010041000010047|06032024|"
@@ -425,11 +426,134 @@ TEST_F(BlocoD, BillsWithTheirAnalyticLines)
         de(gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), {"C500"})[1],
         "|C500|0|1|FOR-900|66|00|1|||3002|17032024|18032024|120,00|0,00|120,00|0,00|0,00|0,00|120,00|21,60|"
         "0,00|0,00||0,78|3,60|||53240300394460005887660010000030021000030021|1||1|5300108||");
+    // version 013, before the NF3e: the 27 fields (the NF3e itself stops, see below)
     g.mCodVersao = "013";
-    EXPECT_EQ(
-        de(gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), {"C500"})[1],
-        "|C500|0|1|FOR-900|66|00|1|||3002|17032024|18032024|120,00|0,00|120,00|0,00|0,00|0,00|120,00|21,60|"
-        "0,00|0,00||0,78|3,60|||");
+    ExecutaComando("DELETE FROM #ENTRADAS_C100 WHERE CD_DOC = 302");
+    EXPECT_EQ(de(gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), {"C500"})[0],
+              "|C500|0|1|FOR-900|06|00|1234||01|3001|15032024|16032024|200,00|0,00|197,00|3,00|0,00|0,00|"
+              "150,00|24,00|0,00|0,00||1,30|6,00|||");
+}
+
+namespace {
+
+// Field `n` of a line ("|C500|0|..." has REG as field 1).
+std::string campo(const std::string& linha, std::size_t n)
+{
+    std::vector<std::string> campos;
+    std::stringstream ss(linha);
+    for (std::string c; std::getline(ss, c, '|');)
+        campos.push_back(c);
+    return n < campos.size() ? campos[n] : std::string();
+}
+
+} // namespace
+
+// A bill is declared under the model its row holds where its register takes it: a gas bill 28 and an
+// NF3e 66 in C500, a model 21 bill under movement 47 in D500; without a model, under its movement's
+// (45: 06; 47: 22, 63: 21); a water bill stays 29. A cancelled NF3e keeps its key in the short form; a
+// cancelled CT-e, or one of a layout before COD_MUN_DEST, needs no municipality.
+TEST_F(BlocoD, BillsAreDeclaredUnderTheModelTheirRowHolds)
+{
+    ExecutaComando("UPDATE #ENTRADAS_C100 SET COD_MOD = '28' WHERE CD_DOC = 301;"
+                   " UPDATE #ENTRADAS_C100 SET COD_MOD = NULL WHERE CD_DOC IN (304, 202, 204);"
+                   " UPDATE #ENTRADAS_C100 SET COD_MOD = ' 21 ' WHERE CD_DOC = 201;"
+                   " UPDATE #ENTRADAS_C100 SET STS_NF = 1 WHERE CD_DOC = 302;"
+                   " UPDATE #ENTRADAS_C100 SET COD_IBGE = NULL, COD_IBGE_MUNICIPIO_DESTINATARIO = NULL"
+                   " WHERE CD_DOC = 102");
+    // each line's NUM_DOC (C500 field 10, D500 field 9) and COD_MOD
+    auto modelos = [](const Linhas& l) {
+        Linhas m;
+        for (const std::string& x : l)
+            m.push_back(campo(x, 1) + " " + campo(x, campo(x, 1) == "C500" ? 10 : 9) + " " + campo(x, 5));
+        return m;
+    };
+    const Linhas c500 = de(gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), {"C500"});
+    EXPECT_EQ(modelos(c500), (Linhas{"C500 3001 28", "C500 3002 66", "C500 3003 29", "C500 3004 06"}));
+    EXPECT_EQ(c500[1], "|C500|0|1||66|02|1|||3002|17032024|||||||||||||||||"
+                       "53240300394460005887660010000030021000030021|||||||||||||");
+    EXPECT_EQ(modelos(de(gera([&] { GeraReg_Sped_D500_NF_Telecomunicacao(g, o, "7"); }), {"D500"})),
+              (Linhas{"D500 234567890 21", "D500 2020 21", "D500 2030 22", "D500 2040 22"}));
+    EXPECT_EQ(de(gera([&] { GeraReg_Sped_D100_Conhecimento_Frete(g, o, "7"); }), {"D100"}).size(), 5u);
+
+    g.mCodVersao = "011";
+    ExecutaComando("UPDATE #ENTRADAS_C100 SET COD_IBGE_MUNICIPIO_DESTINATARIO = NULL WHERE CD_DOC = 101");
+    EXPECT_EQ(de(gera([&] { GeraReg_Sped_D100_Conhecimento_Frete(g, o, "7"); }), {"D100"}).size(), 5u);
+}
+
+// A bill of a model its register does not take (an NF-e under the electricity movement, an NFCom under
+// the communication one, an NF3e before its layout), an NF3e without its key, cancelled or not, and an
+// entry CT-e without the municipality the guide requires stop the file naming the document, its branch
+// and what is wrong.
+TEST_F(BlocoD, DocumentsTheirRegisterCannotDeclareStopNamingThem)
+{
+    struct Caso {
+        const char* versao;
+        const char* sql; // on the staged rows
+        bool contas;     // the C500 writer, else block D
+        std::vector<std::string> nomeia;
+    };
+    const std::string conta3002 =
+        "Bloco C: a conta 3002 série 1 da filial 7 (movimento 45, modelo \"66\" na coluna COD_MOD) ";
+    const Caso casos[] = {
+        {"018",
+         "UPDATE #ENTRADAS_C100 SET COD_MOD = '55' WHERE CD_DOC = 301",
+         true,
+         {"Bloco C: a conta 3001 série A-1234 da filial 7 (movimento 45, modelo \"55\" na coluna COD_MOD) "
+          "não é de uma conta que o registro C500 aceite (06, 28 ou 66): o arquivo não pode ser gerado."}},
+        {"013",
+         "",
+         true,
+         {conta3002 + "é uma NF3e, que o registro C500 só aceita a partir do leiaute 014, e o "
+                      "arquivo é do leiaute 013"}},
+        {"018",
+         "UPDATE #ENTRADAS_C100 SET CHAVE_NFE = NULL WHERE CD_DOC = 302",
+         true,
+         {conta3002 + "não tem a chave de acesso (coluna CHAVE_NFE)"}},
+        {"018",
+         "UPDATE #ENTRADAS_C100 SET CHAVE_NFE = ' ', STS_NF = 1 WHERE CD_DOC = 302",
+         true,
+         {conta3002 + "não tem a chave de acesso (coluna CHAVE_NFE)"}},
+        {"018",
+         "UPDATE #ENTRADAS_C100 SET COD_MOD = '62' WHERE CD_DOC = 201",
+         false,
+         {"Bloco D: a NF de serviço de comunicação 234567890 da filial 7 (movimento 47) tem o modelo \"62\" "
+          "(COD_MOD), que não é de uma nota de serviço de comunicação do registro D500 (21 ou 22)"}},
+        {"018",
+         "UPDATE #ENTRADAS_C100 SET COD_IBGE_MUNICIPIO_DESTINATARIO = '0' WHERE CD_DOC = 101",
+         false,
+         {"Bloco D: o conhecimento de transporte 1001 série 1 da filial 7 (modelo 57) não tem o código do "
+          "município de destino (coluna COD_IBGE_MUNICIPIO_DESTINATARIO), que o registro D100 exige (campo "
+          "COD_MUN_DEST) numa entrada dos modelos 57, 63 e 67"}},
+        {"012",
+         "UPDATE #ENTRADAS_C100 SET COD_IBGE_MUNICIPIO_DESTINATARIO = NULL WHERE CD_DOC = 103",
+         false,
+         {"conhecimento de transporte 1003 série 1 da filial 7 (modelo 57)",
+          "COD_IBGE_MUNICIPIO_DESTINATARIO"}},
+        {"018",
+         "UPDATE #ENTRADAS_C100 SET COD_IBGE = '' WHERE CD_DOC = 104",
+         false,
+         {"conhecimento de transporte 1004 série 1 da filial 7 (modelo 57)",
+          "município de origem (coluna COD_IBGE)", "COD_MUN_ORIG"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.versao) + " " + c.sql);
+        teste::TelaGravada tela;
+        CriaTabela_Entradas_C100(g, o, "7", tela);
+        if (*c.sql) ExecutaComando(c.sql);
+        g.mCodVersao = c.versao;
+        try {
+            gera([&] {
+                if (c.contas)
+                    GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0);
+                else
+                    GeraReg_Sped_Bloco_D(g, o, "7");
+            });
+            ADD_FAILURE() << "no stop";
+        } catch (const ErroSistema& e) {
+            for (const std::string& n : c.nomeia)
+                EXPECT_NE(e.descricao().find(n), std::string::npos) << n << "\n" << e.descricao();
+        }
+    }
 }
 
 TEST_F(BlocoD, NullDatesStopNamingTheDocumentNullableAmountsReadZero)

@@ -489,6 +489,54 @@ TEST_F(Geracao, WithoutMovementABranchWithMovementStopsTheRunBeforeAnyFile)
     }
 }
 
+// An output of a movement no register declares (freight, electricity, gas, water, communication) would be
+// left out of every file: in the period, or without an entry date and issued in it, it stops the run
+// before any file is written, naming its branch, number, movement and model; out of the period it is no
+// file's.
+TEST_F(Geracao, AnOutputOfAMovementNoRegisterDeclaresStopsTheRunBeforeAnyFile)
+{
+    struct Caso {
+        int tpMov;
+        const char *modelo, *entrada, *emissao;
+        const char* texto; // empty: the run publishes
+    };
+    const Caso casos[] = {
+        {29, "'57'", "'2024-03-10'", "'2024-03-10'",
+         "A NF de saída 1560 série 1 da filial 2 é do movimento 29 (TP_MOV), modelo \"57\" (COD_MOD): nenhum "
+         "registro do arquivo declara a saída desse movimento"},
+        {45, "NULL", "NULL", "'2024-03-31'",
+         "NF de saída 1560 série 1 da filial 2 é do movimento 45 (TP_MOV), "
+         "modelo vazio (COD_MOD)"},
+        {47, "'22'", "'2024-04-01'", "'2024-03-31'", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tpMov);
+        executa("DELETE FROM V_SPED_EST_NF_SAI WHERE CD_DOC = 1560;"
+                " INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, SERIE, COD_MOD, TP_MOV, "
+                "STS_NF,"
+                " DT_ENT_SAI, DT_EMI_NF, NUM_ITEM, VLR_NF, VLR_ICMS_CAB, ALIQ_ICMS) VALUES (1, 2, 1560, "
+                "1560, ' 1 ', " +
+                std::string(c.modelo) + ", " + std::to_string(c.tpMov) + ", 0, " + c.entrada + ", " +
+                c.emissao + ", 1, 100, 18, 18)");
+        if (fs::exists(pastaSped())) fs::remove_all(pastaSped());
+        teste::UIRoteirizada ui;
+        if (*c.texto) ui.respostasErro = {kRespostaCancelar};
+        const bool publicou = GeraArquivos(g, o, {1, 2}, tela);
+        if (!*c.texto) {
+            EXPECT_TRUE(publicou);
+            EXPECT_EQ(arquivos().size(), 2u);
+            continue;
+        }
+        EXPECT_FALSE(publicou);
+        EXPECT_TRUE(arquivos().empty()); // branch 1's file neither
+        ASSERT_EQ(ui.erros.size(), 1u);
+        const std::string& m = ui.erros[0].detalhes;
+        EXPECT_NE(m.find(c.texto), std::string::npos) << m;
+        EXPECT_NE(m.find("Nenhum arquivo foi gerado"), std::string::npos) << m;
+        EXPECT_EQ(tela.status, "Arquivo não foi gerado.");
+    }
+}
+
 TEST_F(Geracao, ClickAsksAndRestoresTheWindow)
 {
     teste::UIRoteirizada ui;

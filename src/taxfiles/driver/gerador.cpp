@@ -13,6 +13,7 @@
 #include "platform/erro.h"
 #include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/datas_servidor.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -200,6 +201,8 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             tela.LBL_STATUS(kMsgArquivoNaoGerado);
             return false;
         }
+        // an output that no register declares stops the run before any file is written
+        ExigeSaidasComRegistro(o, selecionadas);
     }
 
     const std::vector<LinhaFilial> linhas = leFiliais(rsFiliais, agrupa);

@@ -84,6 +84,11 @@ bool versaoTemH030(std::string_view codVersao)
     return numeroVersao(codVersao) >= 14;
 }
 
+bool versaoTemNF3e(std::string_view codVersao)
+{
+    return numeroVersao(codVersao) >= 14;
+}
+
 bool versaoTem1600(std::string_view codVersao)
 {
     return numeroVersao(codVersao) <= 15;

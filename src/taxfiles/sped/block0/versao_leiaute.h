@@ -47,6 +47,8 @@ bool versaoTemCodBarra0220(std::string_view codVersao);
 bool versaoTem0221(std::string_view codVersao);
 // H005's motive 06 (the Rio Grande do Sul restitution stock) and its H030 exist from "014".
 bool versaoTemH030(std::string_view codVersao);
+// The NF3e (model 66) and its key in C500 (CHV_DOCE) exist from "014" (periods from January 2020).
+bool versaoTemNF3e(std::string_view codVersao);
 // Card totals: 1600 up to version 15, 1601 from 17; version 16 has neither.
 bool versaoTem1600(std::string_view codVersao);
 bool versaoTem1601(std::string_view codVersao);

@@ -46,6 +46,14 @@ std::string NomeDocumentoNumerado(std::string_view tipo, const db::Leitor& rs)
                                  rs["CD_FILIAL"].textoOu(""));
 }
 
+std::string ModeloDocumento(std::string_view codMod)
+{
+    std::string modelo = Apara(codMod);
+    for (char& c : modelo)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return modelo.empty() ? modelo : formataCodigo(modelo, "00");
+}
+
 namespace {
 
 ErroSistema erroNulo(std::string_view coluna, std::string_view documento)

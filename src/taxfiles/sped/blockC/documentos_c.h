@@ -117,6 +117,10 @@ std::string NomeDocumentoNumerado(std::string_view tipo, std::string_view numero
 // CD_FILIAL.
 std::string NomeDocumentoNumerado(std::string_view tipo, const db::Leitor& rs);
 
+// A staged model code (COD_MOD) as a register writes it: trimmed, in capitals, a number of two digits
+// ("6" is "06", "8b" is "8B"); empty for a NULL or blank one.
+std::string ModeloDocumento(std::string_view codMod);
+
 // NULL rule of the document writers: the declarations of the sources the writers read decide, not
 // the database's. An amount declared NULL reads 0: the staged entries' optional amounts are set to 0
 // in the table (SqlZeraMontantesNulosEntradasC100), the other writers' optional amounts are listed

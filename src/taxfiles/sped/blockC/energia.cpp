@@ -1,6 +1,10 @@
 // SPED block C electricity and water bills (C500, C510, C590) from the entry-document staging table
 // #ENTRADAS_C100 (movement types 45 and 46).
 //
+// A bill is declared as the model it is (ModeloC500): an electricity or gas bill under its own staged
+// model, a water bill as 29. A bill of a model C500 does not take, and an NF3e without its key, stop the
+// file naming the bill, its movement and its model, so that none is declared as another document.
+//
 // A bill is written once, from its rows read together: C500 with the bill's values and the sums of
 // its items' ICMS bases, PIS and COFINS (so that it agrees with its C590 lines), its C510 lines in the
 // export file, and the C590 lines of its pre-aggregated analytic rows, found by the document key. A
@@ -11,21 +15,22 @@
 #include "data/conta_linhas.h"
 #include "data/globais.h"
 #include "data/texto.h"
+#include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/entradas.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ambrel::fiscal {
 
 std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT CASE WHEN TEMP.TP_MOV = 45 THEN CASE WHEN TEMP.COD_MOD = '66' THEN '66' ELSE '06' END "
-           "ELSE '29'"
-           " END AS COD_MOD, TEMP.STS_NF, CASE WHEN TEMP.STS_NF = 0 THEN '00' ELSE '02' END AS COD_SIT, "
-           "TEMP.SERIE,"
+    return "SELECT TEMP.COD_MOD, TEMP.TP_MOV, TEMP.STS_NF,"
+           " CASE WHEN TEMP.STS_NF = 0 THEN '00' ELSE '02' END AS COD_SIT, TEMP.SERIE,"
            " TEMP.NR_DOC, TEMP.DT_EMI_NF, TEMP.DT_ENT_SAI, TEMP.VLR_NF, TEMP.VLR_DESC,"
            " TEMP.VLR_OUTRAS_DESP_CAB AS VLR_SERV_NT, TEMP.VLR_BASE_ICMS, TEMP.VLR_ICMS_CAB AS VLR_ICMS,"
            " TEMP.VLR_BASE_ICMS_SUBS_CAB AS VLR_BASE_ICMS_SUBS, TEMP.VLR_ICMS_SUBS_CAB AS VLR_ICMS_SUBS,"
@@ -39,6 +44,15 @@ std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais)
            std::to_string(gCodEmpresa) + " AND TEMP.CD_FILIAL IN ( " + FiliaisSql(filiais) +
            ") AND " + PeriodoSql("TEMP.DT_ENT_SAI", o) +
            " AND TEMP.TP_MOV IN (45,46) ORDER BY TEMP.CD_FILIAL, TEMP.CD_DOC, TEMP.NUM_ITEM";
+}
+
+std::optional<std::string> ModeloC500(long long tpMov, std::string_view codMod, std::string_view codVersao)
+{
+    if (tpMov != 45) return std::string("29"); // a water bill
+    const std::string modelo = ModeloDocumento(codMod);
+    if (modelo.empty()) return std::string("06");
+    if (modelo == "06" || modelo == "28" || (modelo == "66" && versaoTemNF3e(codVersao))) return modelo;
+    return std::nullopt;
 }
 
 int CamposC500(std::string_view codVersao)
@@ -70,19 +84,46 @@ struct Conta {
     std::vector<ItemConta> itens;
 };
 
-Conta leConta(const db::Leitor& rs)
+// A bill C500 cannot declare as the model it is, or an NF3e without the key its line requires, named
+// with its branch, number, movement and model.
+ErroSistema contaRecusada(const std::string& documento, long long tpMov, const std::string& modelo,
+                          const std::string& motivo)
+{
+    return ErroSistema(kErroBancoDados,
+                       "Bloco C: a " + documento + " (movimento " + std::to_string(tpMov) + ", modelo " +
+                           (modelo.empty() ? std::string("vazio") : "\"" + modelo + "\"") +
+                           " na coluna COD_MOD) " + motivo + ": o arquivo não pode ser gerado.",
+                       "GeraReg_Sped_C500_NF_Energia_Agua");
+}
+
+Conta leConta(const db::Leitor& rs, std::string_view codVersao)
 {
     Conta c;
     c.filial = rs["CD_FILIAL"].inteiro();
     c.cdDoc = rs["CD_DOC"].inteiro();
     c.documento = NomeDocumentoNumerado("conta", rs);
-    c.COD_MOD = rs["COD_MOD"].texto();
+    const long long tpMov = rs["TP_MOV"].inteiro();
+    const std::string modelo = ModeloDocumento(rs["COD_MOD"].textoOu(""));
+    const std::optional<std::string> escrito = ModeloC500(tpMov, modelo, codVersao);
+    if (!escrito)
+        throw contaRecusada(c.documento, tpMov, modelo,
+                            modelo == "66"
+                                ? "é uma NF3e, que o registro C500 só aceita a partir do leiaute 014, e o "
+                                  "arquivo é do leiaute " +
+                                      std::string(codVersao)
+                                : "não é de uma conta que o registro C500 aceite (06, 28 ou 66)");
+    c.COD_MOD = *escrito;
     c.COD_SIT = rs["COD_SIT"].texto();
     c.cancelado = rs["STS_NF"].inteiroOu(0) != 0;
     c.SERIE = rs["SERIE"].textoOu("");
     c.NR_DOC = rs["NR_DOC"].textoOu("");
     c.participante = c.cancelado ? "" : rs["TIPO_PART"].textoOu("") + "-" + rs["COD_PART"].textoOu("");
     c.CHAVE_NFE = rs["CHAVE_NFE"].textoOu("");
+    // the NF3e's line, a cancelled one's too, carries its key (CHV_DOCE)
+    if (c.COD_MOD == "66" && Apara(c.CHAVE_NFE).empty())
+        throw contaRecusada(
+            c.documento, tpMov, modelo,
+            "não tem a chave de acesso (coluna CHAVE_NFE), que o registro C500 exige da NF3e");
     c.CONTRIBUINTE = rs["CONTRIBUINTE"].textoOu("");
     c.munDest = rs["COD_IBGE_MUNICIPIO_DESTINATARIO"].textoOu("");
     c.DT_EMI_NF = DataExigida(rs["DT_EMI_NF"], "DT_EMI_NF", c.documento);
@@ -264,7 +305,7 @@ void GeraReg_Sped_C500_NF_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& 
         const long long filial = rs["CD_FILIAL"].inteiro(), doc = rs["CD_DOC"].inteiro();
         if (quebra.novo(filial, doc)) {
             if (conta) escreve(*conta);
-            conta = leConta(rs);
+            conta = leConta(rs, g.mCodVersao);
         }
         quebra.avanca(filial, doc);
         conta->itens.push_back(leItem(rs, conta->documento));

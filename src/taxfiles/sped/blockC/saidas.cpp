@@ -17,6 +17,7 @@
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/colunas_lidas.h"
+#include "taxfiles/sped/datas_servidor.h"
 
 #include <map>
 #include <tuple>
@@ -84,6 +85,9 @@ std::string chaveAcesso(const db::Leitor& rs)
     return inteiro(rs, "TP_SR_NFE") == 1 ? Apara(texto(rs, "CHAVE")) : std::string();
 }
 
+// The movements of documents that no output writer declares.
+const char* const kMovimentosSemSaida = "(47,45,46,29,63)";
+
 } // namespace
 
 std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -92,7 +96,7 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
     const std::string& a = alias;
     std::string c = a + "CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + a + "CD_FILIAL IN ( " +
                     FiliaisSql(filiais) + ") AND " + PeriodoSql(a + "DT_ENT_SAI", o) + " AND " + a +
-                    "TP_MOV NOT IN (47,45,46,29,63)";
+                    "TP_MOV NOT IN " + kMovimentosSemSaida;
     if (exportacao == 0) c += " AND " + a + "TP_MOV NOT IN (32) ";
     if (exportacao == 1 && o.CHK_REG_CANC_EXP) c += " AND " + a + "STS_NF = 0";
     if (!g.mBloqueiaNfSaiSemChave.empty())
@@ -100,6 +104,35 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
     if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
         c += " AND " + a + "NOTA_DENEGADA = 0 AND " + a + "INUTILIZADO = 0";
     return c;
+}
+
+std::string SqlSaidaSemRegistro(const OpcoesGeracao& o, const std::string& filiais)
+{
+    // the month by its entry date, and apart the rows without a readable one: each part seeks
+    const std::string fonte = "V_SPED_EST_NF_SAI";
+    const std::string selecao = "SELECT CD_FILIAL, CD_DOC, NR_DOC, SERIE, TP_MOV, COD_MOD FROM " + fonte +
+                                " WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN ( " +
+                                FiliaisSql(filiais) + ") AND TP_MOV IN " + kMovimentosSemSaida + " AND ";
+    return "SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, SERIE, TP_MOV, COD_MOD FROM (" + selecao +
+           PeriodoSql("DT_ENT_SAI", o) + " UNION ALL " + selecao + SemDataSql(fonte, "DT_ENT_SAI") + " AND (" +
+           PeriodoSql("DT_EMI_NF", o) + " OR " + SemDataSql(fonte, "DT_EMI_NF") +
+           ")) S ORDER BY CD_FILIAL, CD_DOC";
+}
+
+void ExigeSaidasComRegistro(const OpcoesGeracao& o, const std::string& filiais)
+{
+    db::Recordset rs = AbreConsulta(SqlSaidaSemRegistro(o, filiais), true);
+    if (rs.eof()) return;
+    const std::string modelo = ModeloDocumento(rs["COD_MOD"].textoOu(""));
+    throw ErroSistema(kErroBancoDados,
+                      "A " +
+                          NomeDocumentoNumerado("NF de saída", Apara(rs["NR_DOC"].textoOu("")),
+                                                Apara(rs["SERIE"].textoOu("")), rs["CD_FILIAL"].textoOu("")) +
+                          " é do movimento " + rs["TP_MOV"].textoOu("") + " (TP_MOV), modelo " +
+                          (modelo.empty() ? std::string("vazio") : "\"" + modelo + "\"") +
+                          " (COD_MOD): nenhum registro do arquivo declara a saída desse movimento (frete, "
+                          "energia, gás, água ou comunicação). Nenhum arquivo foi gerado.",
+                      "GeraReg_Sped_C100_MovimentoFiscal_Saida");
 }
 
 void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

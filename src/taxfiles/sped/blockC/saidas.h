@@ -119,6 +119,12 @@ std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o,
 std::string JuncaoDocumentosSaida(const ContextoGeracao& g, const OpcoesGeracao& o,
                                   const std::string& filiais, int16_t exportacao, const std::string& tipoMov,
                                   const std::string& itens);
+// The movements no output writer declares (freight 29, electricity and gas 45, water 46, communication 47
+// and 63): their output documents are left out of the output query, so that one of them in the period
+// (or without a readable DT_ENT_SAI, issued in it or without a readable issue date) of the selected
+// branches stops the run before any file is written, naming its branch, number, movement and model.
+std::string SqlSaidaSemRegistro(const OpcoesGeracao& o, const std::string& filiais);
+void ExigeSaidasComRegistro(const OpcoesGeracao& o, const std::string& filiais);
 // Those documents and the ones the period would drop for want of a readable DT_ENT_SAI (issued in the
 // period or without a readable issue date): a NULL in a column the writer requires stops the file.
 void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

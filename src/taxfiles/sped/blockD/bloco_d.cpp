@@ -10,7 +10,12 @@
 // A freight row (movement 29) is a CT-e (TP_SR_NFE 1) or a paper bill (0). A paper bill is written as a
 // CT-e is, with its own model and series and no key, when D100 knows its model (ModeloFretePapel);
 // any other stops the file naming it, so that no freight row of the period is left out in silence. The
-// opener's probe takes the same rows as the writer.
+// opener's probe takes the same rows as the writer. An electronic entry of models 57, 63 and 67 without
+// the municipality of origin or destination the guide requires stops it too.
+//
+// A communication bill is declared under its own staged model where D500 takes it (21, 22), under the
+// model of its movement without one (47: 22, 63: 21); any other model (an NFCom's 62 among them) stops the
+// file naming the bill and its model.
 #include "taxfiles/sped/blockD/bloco_d.h"
 #include "taxfiles/kernel/tabelas_efd.h"
 
@@ -65,15 +70,20 @@ std::string SqlBlocoD(const OpcoesGeracao& o, const std::string& filiais)
 
 std::optional<std::string> ModeloFretePapel(std::string_view codMod, const DataHora& emissao)
 {
-    std::string modelo = Apara(codMod);
-    for (char& c : modelo)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    modelo = formataCodigo(modelo, "00");
+    const std::string modelo = ModeloDocumento(codMod);
     if (modelo == "08" || modelo == "8B") return modelo;
     // models the guide takes only from documents issued before 2019 (D100 field DT_DOC)
     for (const char* datado : {"07", "09", "10", "11", "26", "27"})
         if (modelo == datado)
             return emissao < DataHora{2019, 1, 1} ? std::optional<std::string>(modelo) : std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<std::string> ModeloD500(long long tpMov, std::string_view codMod)
+{
+    const std::string modelo = ModeloDocumento(codMod);
+    if (modelo.empty()) return std::string(tpMov == 47 ? "22" : "21");
+    if (modelo == "21" || modelo == "22") return modelo;
     return std::nullopt;
 }
 
@@ -97,7 +107,7 @@ std::string SqlD500(const OpcoesGeracao& o, const std::string& filiais)
            "COD_SIT,"
            " NR_DOC, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_DESC, VLR_OUTRAS_DESP_CAB, VLR_BASE_ICMS_SUBS_CAB,"
            " VLR_ICMS_SUBS_CAB, VLR_PIS, VLR_COFINS, CST_ICMS, CFOP, ALIQ_ICMS, VLR_ITEM, TIPO_PART, COD_PART,"
-           " TP_MOV" +
+           " TP_MOV, COD_MOD" +
            filtro(o, filiais) + " AND TP_MOV IN (47,63) ORDER BY DT_EMI_NF, CD_FILIAL, CD_DOC, NUM_ITEM";
 }
 
@@ -143,6 +153,7 @@ ItemDoc leItem(const db::Leitor& rs, const std::string& doc, bool comunicacao)
 // The header of a document as its first row gives it.
 struct CabecalhoDoc {
     std::string documento, codSit, participante, chave, nrDoc, munOrig, munDest;
+    std::string modelo;                  // of a communication bill, as D500 declares it
     std::string modeloPapel, seriePapel; // of a paper freight bill
     bool cancelado = false, papel = false;
     long long tpMov = 0, tpFrete = 0;
@@ -196,6 +207,17 @@ CabecalhoDoc leCabecalho(const db::Leitor& rs, bool comunicacao)
     c.vlrDesc = ValorExigido(rs["VLR_DESC"], "VLR_DESC", c.documento);
     if (comunicacao) {
         c.tpMov = rs["TP_MOV"].inteiro();
+        const std::string modelo = ModeloDocumento(rs["COD_MOD"].textoOu(""));
+        const std::optional<std::string> escrito = ModeloD500(c.tpMov, modelo);
+        if (!escrito)
+            throw ErroSistema(
+                kErroBancoDados,
+                "Bloco D: a " + c.documento + " (movimento " + std::to_string(c.tpMov) + ") tem o modelo \"" +
+                    modelo +
+                    "\" (COD_MOD), que não é de uma nota de serviço de comunicação do registro D500"
+                    " (21 ou 22): o arquivo não pode ser gerado.",
+                "GeraReg_Sped_D500_NF_Telecomunicacao");
+        c.modelo = *escrito;
         c.outras = ValorExigido(rs["VLR_OUTRAS_DESP_CAB"], "VLR_OUTRAS_DESP_CAB", c.documento);
         c.base = ValorExigido(rs["VLR_BASE_ICMS_SUBS_CAB"], "VLR_BASE_ICMS_SUBS_CAB", c.documento);
         c.icms = ValorExigido(rs["VLR_ICMS_SUBS_CAB"], "VLR_ICMS_SUBS_CAB", c.documento);
@@ -245,15 +267,37 @@ void porDocumento(ContextoGeracao& g, const std::string& sql, const char* status
     zeraProgresso(g);
 }
 
+// A CT-e's model is its key's (57 without a key); a paper bill's its own.
+std::string modeloD100(const CabecalhoDoc& c)
+{
+    if (c.papel) return c.modeloPapel;
+    return c.chave.size() >= 22 ? formataCodigo(c.chave.substr(20, 2), "00") : std::string("57");
+}
+
+// The municipalities of origin and destination that the guide requires of an entry of models 57, 63 and
+// 67 (D100 fields COD_MUN_ORIG and COD_MUN_DEST, from layout 012); a cancelled one has neither field.
+void exigeMunicipiosD100(const CabecalhoDoc& c, int versao)
+{
+    const std::string modelo = modeloD100(c);
+    if (versao < 12 || c.cancelado || (modelo != "57" && modelo != "63" && modelo != "67")) return;
+    auto falta = [&](const char* coluna, const char* campo, const char* qual) {
+        return ErroSistema(kErroBancoDados,
+                           "Bloco D: o " + c.documento + " (modelo " + modelo +
+                               ") não tem o código do município " + qual + " (coluna " + coluna +
+                               "), que o registro D100 exige (campo " + campo +
+                               ") numa entrada dos modelos 57, 63 e 67: o arquivo não pode ser gerado.",
+                           "GeraReg_Sped_D100_Conhecimento_Frete");
+    };
+    if (c.munDest.empty()) throw falta("COD_IBGE_MUNICIPIO_DESTINATARIO", "COD_MUN_DEST", "de destino");
+    if (c.munOrig.empty()) throw falta("COD_IBGE", "COD_MUN_ORIG", "de origem");
+}
+
 Registro RegistroD100(const CabecalhoDoc& c, int versao)
 {
     const std::string& k = c.chave;
     Registro r("D100");
     r.campo("0").campo("1").campo(c.cancelado ? "" : c.participante);
-    if (c.papel)
-        r.campo(c.modeloPapel);
-    else
-        r.campo(k.size() >= 22 ? formataCodigo(k.substr(20, 2), "00") : std::string("57"));
+    r.campo(modeloD100(c));
     r.campo(c.codSit);
     // the CT-e's series has three positions, "000" without one; a paper bill's is its own
     if (c.papel)
@@ -293,7 +337,7 @@ Registro RegistroD500(const CabecalhoDoc& c, const Decimal& pis, const Decimal& 
 {
     Registro r("D500");
     r.campo("0").campo("1").campo(c.cancelado ? "" : c.participante);
-    r.campo(c.tpMov == 47 ? "22" : "21").campo(c.codSit);
+    r.campo(c.modelo).campo(c.codSit);
     // the number whole: one longer than the field stops the file naming the bill
     r.campoVazio().campoVazio().campo(c.nrDoc).campoData(c.emissao);
     if (c.cancelado) {
@@ -417,6 +461,7 @@ void GeraReg_Sped_D100_Conhecimento_Frete(ContextoGeracao& g, const OpcoesGeraca
     porDocumento(
         g, SqlD100(o, filiais), "Exportando Conhecimento de frete... Aguarde!!!", false,
         [&](const CabecalhoDoc& c, const std::vector<ItemDoc>& itens) {
+            exigeMunicipiosD100(c, versao);
             escreveLinha(g, RegistroD100(c, versao), c.documento);
             if (c.cancelado) return; // a cancelled CT-e has no analytic lines
             auto unico = [&] {

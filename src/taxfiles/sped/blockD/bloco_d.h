@@ -58,6 +58,10 @@ std::optional<std::vector<ParteRateioD590>> RateiaIcmsD590(const Decimal& base, 
 // nothing for any other model, an empty one or an electronic one (57, 63, 67) among them.
 std::optional<std::string> ModeloFretePapel(std::string_view codMod, const DataHora& emissao);
 
+// The model D500 declares a communication bill of movement `tpMov` (47 or 63) under: its staged model
+// `codMod` when it is 21 or 22, 22 (47) or 21 (63) without one; nothing for any other model.
+std::optional<std::string> ModeloD500(long long tpMov, std::string_view codMod);
+
 // Late entry: two or more calendar months from issue to entry (COD_SIT "01").
 bool EntradaExtemporanea(const DataHora& emissao, const DataHora& entrada);
 
