@@ -436,24 +436,6 @@ void escreveC100Venda(ContextoGeracao& g, const DocumentoNFCe& d, const VendaNFC
     escreveLinha(g, RegistroC100NFCe(c, v.situacao, c.descontoTotal(), c.baseCab, c.icmsCab), d.nome());
 }
 
-// Walks the reader's documents as PercorreDocumentosNFCe does, until `documento` answers false; the
-// progress bar advances only with `progresso`.
-void percorreDocumentos(ContextoGeracao& g, db::Leitor& rs, bool progresso,
-                        const std::function<bool(const DocumentoNFCe&)>& documento)
-{
-    std::optional<DocumentoNFCe> atual;
-    for (; !rs.eof(); rs.moveNext()) {
-        const long long f = inteiro(rs, "CD_FILIAL"), d = inteiro(rs, "CD_DOC"), t = inteiro(rs, "TIPO_DOC");
-        if (!atual || atual->filial != f || atual->codigo != d || atual->tipoDoc != t) {
-            if (atual && !documento(*atual)) return;
-            atual = leCabecalho(rs);
-        }
-        atual->grupos.push_back(leGrupo(rs));
-        if (progresso) avancaProgresso(g);
-    }
-    if (atual) documento(*atual);
-}
-
 // --- The plain writer ---
 
 struct EscritorNFCe {
@@ -654,10 +636,17 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida_NFCe_Xml(ContextoGeracao& g, const 
 void PercorreDocumentosNFCe(ContextoGeracao& g, db::Leitor& rs,
                             const std::function<void(const DocumentoNFCe&)>& documento)
 {
-    percorreDocumentos(g, rs, true, [&](const DocumentoNFCe& d) {
-        documento(d);
-        return true;
-    });
+    std::optional<DocumentoNFCe> atual;
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long f = inteiro(rs, "CD_FILIAL"), d = inteiro(rs, "CD_DOC"), t = inteiro(rs, "TIPO_DOC");
+        if (!atual || atual->filial != f || atual->codigo != d || atual->tipoDoc != t) {
+            if (atual) documento(*atual);
+            atual = leCabecalho(rs);
+        }
+        atual->grupos.push_back(leGrupo(rs));
+        avancaProgresso(g);
+    }
+    if (atual) documento(*atual);
 }
 
 void LeGeraSpedXml(ContextoGeracao& g)
