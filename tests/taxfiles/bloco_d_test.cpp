@@ -402,7 +402,7 @@ TEST_F(BlocoD, BillsWithTheirAnalyticLines)
             "21,60|0,00|0,00||0,78|3,60|||53240300394460005887660010000030021000030021|1||||||||||||",
             "|C510|1|1||1|01|120,00|0,00|000|1253|120,00|18,00|21,60|0,00||0,00||FOR-900|0,78|3,60||",
             "|C590|000|1253|18|120,00|120,00|21,60|0,00|0,00|||",
-            // water: model 29 whatever the staging holds
+            // water: model 29
             "|C500|0|1|FOR-900|29|00|||01|3003|19032024|20032024|45,00|0,00|45,00|0,00|0,00|0,00|0,00|0,00|"
             "0,00|0,00||0,00|0,00||||||||||||||||",
             "|C510|1|1||1|01|45,00|0,00|040|1253|0,00|0,00|0,00|0,00||0,00||FOR-900|0,00|0,00||",
@@ -552,6 +552,62 @@ TEST_F(BlocoD, DocumentsTheirRegisterCannotDeclareStopNamingThem)
         } catch (const ErroSistema& e) {
             for (const std::string& n : c.nomeia)
                 EXPECT_NE(e.descricao().find(n), std::string::npos) << n << "\n" << e.descricao();
+        }
+    }
+}
+
+// A water movement's row (46) is a water bill of model 29 when its row holds 29 or no model; any other
+// model (an NF3e's 66 with its key, an NF-e's 55 with its key, an electricity bill's 06) stops the file
+// naming the bill, the movement and the model, as an electricity movement's water bill (45 with 29) does:
+// the movement and the model disagree.
+TEST_F(BlocoD, AWaterMovementsRowOfAnotherModelStops)
+{
+    const std::string agua = "Bloco C: a conta 3003 da filial 7 (movimento 46, modelo ";
+    const std::string discorda =
+        " na coluna COD_MOD) tem movimento e modelo que não concordam (o movimento 46 é o "
+        "das contas de água canalizada, que o registro C500 declara no modelo 29): o "
+        "arquivo não pode ser gerado.";
+    struct Caso {
+        const char* sql;    // on the staged rows
+        const char* modelo; // the model C500 declares bill 3003 under, or none when it stops
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {"UPDATE #ENTRADAS_C100 SET COD_MOD = '29' WHERE CD_DOC = 303", "29", ""},
+        {"UPDATE #ENTRADAS_C100 SET COD_MOD = NULL WHERE CD_DOC = 303", "29", ""},
+        {"UPDATE #ENTRADAS_C100 SET COD_MOD = ' ' WHERE CD_DOC = 303", "29", ""},
+        {"UPDATE #ENTRADAS_C100 SET COD_MOD = '66', CHAVE_NFE = "
+         "'53240300394460005887660010000030031000030036'"
+         " WHERE CD_DOC = 303",
+         nullptr, agua + "\"66\"" + discorda},
+        {"UPDATE #ENTRADAS_C100 SET COD_MOD = '55', CHAVE_NFE = "
+         "'53240300394460005887550010000030031000030034'"
+         " WHERE CD_DOC = 303",
+         nullptr, agua + "\"55\"" + discorda},
+        {"UPDATE #ENTRADAS_C100 SET COD_MOD = '06' WHERE CD_DOC = 303", nullptr, agua + "\"06\"" + discorda},
+        {"UPDATE #ENTRADAS_C100 SET COD_MOD = '29' WHERE CD_DOC = 301", nullptr,
+         "Bloco C: a conta 3001 série A-1234 da filial 7 (movimento 45, modelo \"29\" na coluna COD_MOD) tem "
+         "movimento e modelo que não concordam (o modelo 29 é o das contas de água canalizada, do movimento "
+         "46, e o "
+         "movimento 45 o das contas de energia elétrica e gás, dos modelos 06, 28 e 66): o arquivo não pode "
+         "ser "
+         "gerado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        teste::TelaGravada tela;
+        CriaTabela_Entradas_C100(g, o, "7", tela);
+        ExecutaComando(c.sql);
+        try {
+            const Linhas c500 = de(gera([&] { GeraReg_Sped_C500_NF_Energia_Agua(g, o, "7", 0); }), {"C500"});
+            ASSERT_TRUE(c.modelo) << "no stop";
+            ASSERT_EQ(c500.size(), 4u);
+            EXPECT_EQ(campo(c500[2], 10), "3003");
+            EXPECT_EQ(campo(c500[2], 5), c.modelo);
+            EXPECT_EQ(campo(c500[2], 28), ""); // CHV_DOCe
+        } catch (const ErroSistema& e) {
+            EXPECT_FALSE(c.modelo) << e.descricao();
+            EXPECT_EQ(e.descricao(), c.mensagem);
         }
     }
 }

@@ -2,8 +2,10 @@
 // #ENTRADAS_C100 (movement types 45 and 46).
 //
 // A bill is declared as the model it is (ModeloC500): an electricity or gas bill under its own staged
-// model, a water bill as 29. A bill of a model C500 does not take, and an NF3e without its key, stop the
-// file naming the bill, its movement and its model, so that none is declared as another document.
+// model, a water bill as 29. A bill of a model C500 does not take, one whose movement and model disagree
+// (a water movement's NF3e or NF-e, an electricity movement's water bill), and an NF3e without its key,
+// stop the file naming the bill, its movement and its model, so that none is declared as another
+// document.
 //
 // A bill is written once, from its rows read together: C500 with the bill's values and the sums of
 // its items' ICMS bases, PIS and COFINS (so that it agrees with its C590 lines), its C510 lines in the
@@ -48,8 +50,12 @@ std::string SqlC500(const OpcoesGeracao& o, const std::string& filiais)
 
 std::optional<std::string> ModeloC500(long long tpMov, std::string_view codMod, std::string_view codVersao)
 {
-    if (tpMov != 45) return std::string("29"); // a water bill
     const std::string modelo = ModeloDocumento(codMod);
+    if (tpMov != 45) {
+        // a water bill: its own model, or none
+        if (modelo.empty() || modelo == "29") return std::string("29");
+        return std::nullopt;
+    }
     if (modelo.empty()) return std::string("06");
     if (modelo == "06" || modelo == "28" || (modelo == "66" && versaoTemNF3e(codVersao))) return modelo;
     return std::nullopt;
@@ -96,6 +102,25 @@ ErroSistema contaRecusada(const std::string& documento, long long tpMov, const s
                        "GeraReg_Sped_C500_NF_Energia_Agua");
 }
 
+// Why ModeloC500 refuses a bill: a water movement's bill of another model, or an electricity or gas
+// movement's water bill (the movement and the model disagree); a model C500 does not take; an NF3e
+// before its layout.
+std::string motivoModeloRecusado(long long tpMov, const std::string& modelo, std::string_view codVersao)
+{
+    if (tpMov != 45)
+        return "tem movimento e modelo que não concordam (o movimento " + std::to_string(tpMov) +
+               " é o das contas de água canalizada, que o registro C500 declara no modelo 29)";
+    if (modelo == "29")
+        return "tem movimento e modelo que não concordam (o modelo 29 é o das contas de água canalizada, do "
+               "movimento 46, e o movimento 45 o das contas de energia elétrica e gás, dos modelos 06, 28 e "
+               "66)";
+    if (modelo == "66")
+        return "é uma NF3e, que o registro C500 só aceita a partir do leiaute 014, e o arquivo é do "
+               "leiaute " +
+               std::string(codVersao);
+    return "não é de uma conta que o registro C500 aceite (06, 28 ou 66)";
+}
+
 Conta leConta(const db::Leitor& rs, std::string_view codVersao)
 {
     Conta c;
@@ -106,12 +131,7 @@ Conta leConta(const db::Leitor& rs, std::string_view codVersao)
     const std::string modelo = ModeloDocumento(rs["COD_MOD"].textoOu(""));
     const std::optional<std::string> escrito = ModeloC500(tpMov, modelo, codVersao);
     if (!escrito)
-        throw contaRecusada(c.documento, tpMov, modelo,
-                            modelo == "66"
-                                ? "é uma NF3e, que o registro C500 só aceita a partir do leiaute 014, e o "
-                                  "arquivo é do leiaute " +
-                                      std::string(codVersao)
-                                : "não é de uma conta que o registro C500 aceite (06, 28 ou 66)");
+        throw contaRecusada(c.documento, tpMov, modelo, motivoModeloRecusado(tpMov, modelo, codVersao));
     c.COD_MOD = *escrito;
     c.COD_SIT = rs["COD_SIT"].texto();
     c.cancelado = rs["STS_NF"].inteiroOu(0) != 0;
