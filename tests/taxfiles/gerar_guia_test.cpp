@@ -147,11 +147,12 @@ TEST(GerarDemo, BlockZeroDeclaresOnlyTheCodesTheFileNames)
         }
     }
     {
-        // the electricity bill recorded as an electronic water bill (movement 46) of its own nature
+        // the electricity bill recorded as an electronic water bill (movement 46, model 29) of its own
+        // nature
         SCOPED_TRACE("conta de água (movimento 46)");
-        const std::vector<std::string> l =
-            demo.publica("UPDATE EST_NF_ENT_IT_SPED SET TP_MOV = 46, TP_SR_NFE = 1, CD_NT_OP = 9, "
-                         "DS_NT_OP = 'AGUA CANALIZADA' WHERE CD_FILIAL = 1 AND CD_DOC = 112");
+        const std::vector<std::string> l = demo.publica(
+            "UPDATE EST_NF_ENT_IT_SPED SET TP_MOV = 46, COD_MOD = '29', TP_SR_NFE = 1, CD_NT_OP = 9, "
+            "DS_NT_OP = 'AGUA CANALIZADA' WHERE CD_FILIAL = 1 AND CD_DOC = 112");
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(linhasDe(l, "C500").size(), 1u);
         for (const std::string& x : l)
@@ -613,7 +614,8 @@ std::string saidaSaoPaulo(const std::string& tpMov, const std::string& cfop, con
 // Beside a CF-e of code 060 (which C800 alone declares), an output invoice asks for the observation 993
 // only where the output writer gives it the pair: a purchase return of taxed or of exempt goods and an
 // output of amount 0 of neither flag publish the month without it; a return of code 010 goods, which
-// the branch's return rule reads as 060, gets the pair and the observation as before.
+// the branch's return rule reads as 060, gets the pair and the observation as before, and its C100 the ICMS
+// its C190 carries (none), whatever its header holds.
 TEST(GerarDemo, ASaoPauloOutputInvoiceAsksTheObservationAsItsWriterClosesIt)
 {
     DemoDaFilial demo("2", "3");
@@ -635,13 +637,29 @@ TEST(GerarDemo, ASaoPauloOutputInvoiceAsksTheObservationAsItsWriterClosesIt)
         const char* nome;
         std::string sql;
         std::vector<std::string> c195; // and the 0460 codes
+        const char* icms;              // VL_BC_ICMS and VL_ICMS of output 3601's C100
     } casos[] = {
-        {"devolução tributada", cfe + saidaSaoPaulo("11", "5202", "000", "120", "18", "0", "1") + debito("21.60"), {}},
-        {"devolução isenta", cfe + saidaSaoPaulo("11", "5202", "040", "120", "0", "1", "0") + debito("0"), {}},
-        {"saída de valor 0", cfe + saidaSaoPaulo("2", "5102", "090", "0", "0", "0", "0") + debito("0"), {}},
+        {"devolução tributada",
+         cfe + saidaSaoPaulo("11", "5202", "000", "120", "18", "0", "1") + debito("21.60"),
+         {},
+         "120,00 21,60"},
+        {"devolução isenta",
+         cfe + saidaSaoPaulo("11", "5202", "040", "120", "0", "1", "0") + debito("0"),
+         {},
+         "0,00 0,00"},
+        {"saída de valor 0",
+         cfe + saidaSaoPaulo("2", "5102", "090", "0", "0", "0", "0") + debito("0"),
+         {},
+         "0,00 0,00"},
         {"devolução 010",
          cfe + saidaSaoPaulo("11", "5411", "010", "120", "18", "0", "1") + semIcmsNoCabecalho + debito("0"),
-         {"993"}},
+         {"993"},
+         "0,00 0,00"},
+        // its header's ICMS left as the invoice has it: its C100 carries its C190's sums all the same
+        {"devolução 010 com ICMS no cabeçalho",
+         cfe + saidaSaoPaulo("11", "5411", "010", "120", "18", "0", "1") + debito("0"),
+         {"993"},
+         "0,00 0,00"},
     };
     const std::string nome = nomeSped("AMBRELSULSUDESTE", 3);
     for (const Caso& c : casos) {
@@ -650,6 +668,10 @@ TEST(GerarDemo, ASaoPauloOutputInvoiceAsksTheObservationAsItsWriterClosesIt)
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(codigos(l, "C195"), c.c195);
         EXPECT_EQ(codigos(l, "0460"), c.c195);
+        std::vector<std::string> icms;
+        for (const std::string& x : linhasDe(l, "C100"))
+            if (campo(x, 8) == "3601") icms.push_back(campo(x, 21) + " " + campo(x, 22));
+        EXPECT_EQ(icms, std::vector<std::string>{c.icms});
     }
 }
 

@@ -118,6 +118,38 @@ TEST_F(ArquivoFiscalTeste, LinesInsertedEarlierMoveTheRestOfTheFile)
     EXPECT_TRUE(teste::leBytes(destino) == esperado);
 }
 
+// A line rewritten once the lines after it are written, longer or shorter than before: the lines after it,
+// more than the buffer that moves them, follow unchanged and the counts stay. A position where no line of
+// that register starts is refused and the file stays writable.
+TEST_F(ArquivoFiscalTeste, ALineRewrittenLongerOrShorterKeepsTheRestOfTheFile)
+{
+    fs::path destino = pasta / "SPED.txt";
+    std::string cauda;
+    for (int i = 0; i < 40000; ++i)
+        cauda += "|C190|" + std::to_string(i) + "|" + std::string(30, 'x') + "|\r\n";
+    for (const char* novo : {"120,00", "0", "1234567890,00", "21,60"}) {
+        SCOPED_TRACE(novo);
+        {
+            ArquivoFiscal a(destino);
+            a.escreve(Registro("C001").campo("0"));
+            const long ponto = a.posicao();
+            a.escreve(Registro("C100").campo("3615").campo("21,60"));
+            for (int i = 0; i < 40000; ++i)
+                a.escreve(Registro("C190").campo(std::to_string(i)).campo(std::string(30, 'x')));
+            EXPECT_THROW(a.reescreve(ponto + 1, Registro("C100")), ErroSistema);
+            EXPECT_THROW(a.reescreve(ponto, Registro("C190")), ErroSistema);
+            a.reescreve(ponto, Registro("C100").campo("3615").campo(novo));
+            a.escreve(Registro("C990").campo("40003"));
+            EXPECT_EQ(a.totalLinhas(), 40003);
+            EXPECT_EQ(a.qtdRegistro("C100"), 1);
+            a.conclui();
+        }
+        EXPECT_TRUE(teste::leBytes(destino) ==
+                    "|C001|0|\r\n|C100|3615|" + std::string(novo) + "|\r\n" + cauda + "|C990|40003|\r\n");
+    }
+    ASSERT_GT(cauda.size(), std::size_t{1} << 20);
+}
+
 TEST_F(ArquivoFiscalTeste, ConcludedFileReplacesTheEarlierOne)
 {
     fs::create_directories(pasta);

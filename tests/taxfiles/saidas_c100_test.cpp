@@ -29,17 +29,21 @@ namespace {
 struct AnaliticosGravados : AnaliticosSaida {
     std::vector<std::string> chamadas;
     std::vector<AcumuladorSaida> acumulados;
-    void pesquisa(ContextoGeracao&, const OpcoesGeracao&, long long filial, long long documento,
-                  int16_t indOper, int16_t notaCupom, int16_t exportacao) override
+    std::optional<SomasC190Devolucao> pesquisa(ContextoGeracao&, const OpcoesGeracao&, long long filial,
+                                               long long documento, int16_t indOper, int16_t notaCupom,
+                                               int16_t exportacao) override
     {
         chamadas.push_back("pesquisa " + std::to_string(filial) + "-" + std::to_string(documento) + " " +
                            std::to_string(indOper) + " " + std::to_string(notaCupom) + " " +
                            std::to_string(exportacao));
+        return std::nullopt;
     }
-    void semPesquisa(ContextoGeracao&, const OpcoesGeracao&, const AcumuladorSaida& a, int16_t) override
+    std::optional<SomasC190Devolucao> semPesquisa(ContextoGeracao&, const OpcoesGeracao&,
+                                                  const AcumuladorSaida& a, int16_t) override
     {
         chamadas.push_back("valores " + a.cfop);
         acumulados.push_back(a);
+        return std::nullopt;
     }
 };
 

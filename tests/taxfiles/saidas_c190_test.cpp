@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -46,8 +48,9 @@ class SaidasC190 : public ::testing::Test {
         g.mUfFilial = "DF";
     }
 
-    // The analytic lines (and what follows them) of the April invoices of branch 7, invoice by invoice.
-    std::vector<std::string> gera(int16_t exportacao = 0)
+    // The analytic lines (and what follows them) of the April invoices of branch 7 (or `filiais`),
+    // invoice by invoice.
+    std::vector<std::string> gera(int16_t exportacao = 0, const std::string& filiais = "7")
     {
         g.mGeraExportacao = exportacao;
         fs::path destino = pasta.caminho() / "SPED.txt";
@@ -57,7 +60,7 @@ class SaidasC190 : public ::testing::Test {
         {
             ArquivoFiscal arquivo(destino);
             g.mNumArquivo = &arquivo;
-            GeraReg_Sped_C100_MovimentoFiscal_Saida(g, o, "7", exportacao);
+            GeraReg_Sped_C100_MovimentoFiscal_Saida(g, o, filiais, exportacao);
             arquivo.conclui();
             g.mNumArquivo = nullptr;
         }
@@ -269,6 +272,91 @@ TEST_F(SaidasC190, SaoPauloTotalsFromTheGroupsAndFromTheSummedValues)
     EXPECT_EQ(analiticas(gera(), "6024"), esperado);
     // SP10090719 (kind 1, use 0) is a credit of E110; SP10090721 carries no ICMS
     EXPECT_EQ(g.mAjustesDocumentos.creditos.textoFixo(2, ','), "30,00");
+}
+
+// A purchase return whose groups the branch's return rule rewrites (an ICMS-ST item as CST 060 without
+// ICMS) carries in its C100 the sums of the C190 lines written for it, whether they are read by group
+// (the rule clears their ICMS-ST too) or written from the summed values (which keep it); a return the rule
+// leaves as it is, and every return without the rule, keeps its C100.
+TEST_F(SaidasC190, AReturnTheRuleRewritesCarriesItsAnalyticSumsInItsC100)
+{
+    // C100 fields 21 to 24 (VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST) against the sums of its C190s
+    auto somas = [](const std::vector<std::string>& linhas) {
+        std::map<std::string, std::pair<std::string, std::array<Decimal, 4>>> r; // by NUM_DOC
+        std::string numero;
+        for (const std::string& l : linhas) {
+            const std::vector<std::string> c = teste::camposLinha(l);
+            if (c[0] == "C100") {
+                numero = c[7];
+                r[numero].first = c[20] + "|" + c[21] + "|" + c[22] + "|" + c[23];
+            } else if (c[0] == "C190") {
+                for (std::size_t i = 0; i < 4; ++i)
+                    r[numero].second[i] += Decimal::deTextoBr(c[5 + i]).value_or(Decimal(0));
+            }
+        }
+        return r;
+    };
+    struct Caso {
+        const char* nome;
+        int16_t regra;   // ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL
+        std::string sql; // on the fixture
+        const char *c3615, *c3616, *c3617;
+    } casos[] = {
+        {"regra", 1, "", "0,00|0,00|0,00|0,00", "120,00|21,60|0,00|0,00", "120,00|21,60|0,00|0,00"},
+        {"3615 lida por grupo", 1,
+         "UPDATE V_SPED_EST_NF_SAI SET BUSCAR_C190 = 1 WHERE CD_FILIAL = 3 AND CD_DOC = 3615",
+         "0,00|0,00|0,00|0,00", "120,00|21,60|0,00|0,00", "120,00|21,60|0,00|0,00"},
+        {"itens 010 com ST", 1,
+         "UPDATE V_SPED_EST_NF_SAI SET VLR_BASE_SUBS = 150, VLR_ICMS_SUBS = 5.4, VLR_BASE_ICMS_SUBS_CAB = "
+         "150,"
+         " VLR_ICMS_SUBS_CAB = 5.4 WHERE CD_FILIAL = 3 AND CST_ICMS = '010';"
+         "UPDATE V_EST_NF_SAI SET VLR_BASE_SUBS = 150, VLR_ICMS_SUBS = 5.4, SUBS_TRIB = 1"
+         " WHERE CD_FILIAL = 3 AND CD_TRIB_FC = '010'",
+         "0,00|0,00|150,00|5,40", "120,00|21,60|0,00|0,00", "120,00|21,60|0,00|0,00"},
+        // the summed values take the rule with the setting 1 only
+        {"regra 2", 2, "", "120,00|21,60|0,00|0,00", "120,00|21,60|0,00|0,00", "120,00|21,60|0,00|0,00"},
+        {"sem regra", 0, "", "120,00|21,60|0,00|0,00", "240,00|43,20|0,00|0,00", "120,00|21,60|0,00|0,00"},
+    };
+    // branch 3's returns as the fixture has them
+    const std::string comoNoFixture =
+        "UPDATE V_SPED_EST_NF_SAI SET BUSCAR_C190 = CASE CD_DOC WHEN 3616 THEN 1 ELSE 0 END, VLR_BASE_SUBS = "
+        "0,"
+        " VLR_ICMS_SUBS = 0, VLR_BASE_ICMS_SUBS_CAB = 0, VLR_ICMS_SUBS_CAB = 0 WHERE CD_FILIAL = 3;"
+        "UPDATE V_EST_NF_SAI SET VLR_BASE_SUBS = 0, VLR_ICMS_SUBS = 0, SUBS_TRIB = 0 WHERE CD_FILIAL = 3";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaComando(comoNoFixture);
+        if (!c.sql.empty()) ExecutaComando(c.sql);
+        g.mZeraIcmsDevCompras = c.regra;
+        const auto linhas = gera(0, "3");
+        const auto s = somas(linhas);
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_EQ(s.at("3615").first, c.c3615);
+        EXPECT_EQ(s.at("3616").first, c.c3616);
+        EXPECT_EQ(s.at("3617").first, c.c3617);
+        for (const auto& [numero, d] : s) {
+            std::string c190;
+            for (const Decimal& v : d.second)
+                c190 += (c190.empty() ? "" : "|") + v.textoFixo(2, ',');
+            EXPECT_EQ(d.first, c190) << numero;
+        }
+    }
+    // the lines of the three returns under the rule: only the C100 of those it rewrote differs
+    g.mZeraIcmsDevCompras = 1;
+    const std::string c100 = "|C100|1|0|CLI-300|55|00|001|";
+    const std::string resto = "|10042025|10042025|";
+    EXPECT_EQ(gera(0, "3"),
+              (std::vector<std::string>{
+                  c100 + "3615|35250411222333000343550010000036151000036152" + resto +
+                      "120,00|0|0,00|0,00|120,00|9|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0|0|",
+                  "|C190|060|5411|0|120,00|0,00|0,00|0,00|0,00|0|0,00||",
+                  c100 + "3616|35250411222333000343550010000036161000036168" + resto +
+                      "240,00|0|0,00|0,00|240,00|9|0,00|0|0,00|120,00|21,60|0,00|0,00|0,00|0,00|0,00|0|0|",
+                  "|C190|000|5202|18|120,00|120,00|21,60|0,00|0,00|0|0,00||",
+                  "|C190|060|5411|0|120,00|0,00|0,00|0,00|0,00|0|0,00||",
+                  c100 + "3617|35250411222333000343550010000036171000036173" + resto +
+                      "120,00|0|0,00|0,00|120,00|9|0,00|0|0,00|120,00|21,60|0,00|0,00|0,00|0,00|0,00|0|0|",
+                  "|C190|000|5202|18|120,00|120,00|21,60|0,00|0,00|0|0,00||"}));
 }
 
 TEST_F(SaidasC190, SummedValuesInvoiceThroughTheWriter)

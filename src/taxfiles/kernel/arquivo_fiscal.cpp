@@ -167,19 +167,8 @@ void ArquivoFiscal::insere(long posicao, const std::vector<Registro>& registros)
         std::fseek(arquivo_, 0, SEEK_END);
         throw ErroSistema(5, "Linhas não podem ser inseridas no meio de uma linha", kOrigem);
     }
-    // The lines after the point move forward by the new bytes, the last block first, so that each block
-    // is read before anything is written over it.
-    const long deslocamento = static_cast<long>(bytes.size());
-    std::string bloco(std::size_t{1} << 20, '\0');
-    for (long ate = fim; ate > posicao;) {
-        const long de = std::max(posicao, ate - static_cast<long>(bloco.size()));
-        const std::size_t n = static_cast<std::size_t>(ate - de);
-        if (std::fseek(arquivo_, de, SEEK_SET) != 0 || std::fread(bloco.data(), 1, n, arquivo_) != n ||
-            std::fseek(arquivo_, de + deslocamento, SEEK_SET) != 0 ||
-            std::fwrite(bloco.data(), 1, n, arquivo_) != n)
-            falhaGravacao(errno != 0 ? errno : EIO);
-        ate = de;
-    }
+    // The lines after the point move forward by the new bytes.
+    desloca(posicao, fim, static_cast<long>(bytes.size()));
     if (std::fseek(arquivo_, posicao, SEEK_SET) != 0 ||
         std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size() ||
         std::fseek(arquivo_, 0, SEEK_END) != 0)
@@ -189,6 +178,63 @@ void ArquivoFiscal::insere(long posicao, const std::vector<Registro>& registros)
         ++porBloco_[r.bloco()];
         ++total_;
     }
+}
+
+void ArquivoFiscal::reescreve(long posicao, const Registro& registro)
+{
+    if (!arquivo_)
+        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
+                          kOrigem);
+    const std::string bytes = bytesDaLinha(registro.linha());
+    if (std::fflush(arquivo_) != 0) falhaGravacao(errno);
+    const long fim = std::ftell(arquivo_);
+    // the line written at `posicao`, up to its CR LF: one of the register's
+    std::string atual;
+    if (posicao >= 0 && posicao < fim && std::fseek(arquivo_, posicao, SEEK_SET) == 0)
+        for (int c; (c = std::fgetc(arquivo_)) != EOF;) {
+            atual.push_back(static_cast<char>(c));
+            if (atual.size() >= 2 && atual.compare(atual.size() - 2, 2, "\r\n") == 0) break;
+        }
+    if (atual.rfind("|" + registro.id() + "|", 0) != 0 || atual.size() < 2 ||
+        atual.compare(atual.size() - 2, 2, "\r\n") != 0) {
+        std::fseek(arquivo_, 0, SEEK_END);
+        throw ErroSistema(5, "Linha " + registro.id() + " não pode ser reescrita", kOrigem);
+    }
+    const long seguinte = posicao + static_cast<long>(atual.size());
+    const long deslocamento = static_cast<long>(bytes.size()) - static_cast<long>(atual.size());
+    desloca(seguinte, fim, deslocamento);
+    if (std::fseek(arquivo_, posicao, SEEK_SET) != 0 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size() || std::fflush(arquivo_) != 0 ||
+        (deslocamento < 0 && ::ftruncate(::fileno(arquivo_), fim + deslocamento) != 0) ||
+        std::fseek(arquivo_, 0, SEEK_END) != 0)
+        falhaGravacao(errno != 0 ? errno : EIO);
+}
+
+void ArquivoFiscal::desloca(long de, long fim, long deslocamento)
+{
+    std::string bloco(std::size_t{1} << 20, '\0');
+    auto move = [&](long inicio, long ate) {
+        const std::size_t n = static_cast<std::size_t>(ate - inicio);
+        if (std::fseek(arquivo_, inicio, SEEK_SET) != 0 || std::fread(bloco.data(), 1, n, arquivo_) != n ||
+            std::fseek(arquivo_, inicio + deslocamento, SEEK_SET) != 0 ||
+            std::fwrite(bloco.data(), 1, n, arquivo_) != n)
+            falhaGravacao(errno != 0 ? errno : EIO);
+    };
+    const long tamanho = static_cast<long>(bloco.size());
+    // Each block is read before anything is written over it: forward, the last block first; backward,
+    // the first.
+    if (deslocamento > 0)
+        for (long ate = fim; ate > de;) {
+            const long inicio = std::max(de, ate - tamanho);
+            move(inicio, ate);
+            ate = inicio;
+        }
+    else if (deslocamento < 0)
+        for (long inicio = de; inicio < fim;) {
+            const long ate = std::min(fim, inicio + tamanho);
+            move(inicio, ate);
+            inicio = ate;
+        }
 }
 
 std::string ArquivoFiscal::bytesDaLinha(std::string_view linha) const

@@ -60,6 +60,11 @@ class ArquivoFiscal {
     // content is known only once later blocks are written (a declaration that depends on what they
     // used). ErroSistema 5 when `posicao` is not the start of a line.
     void insere(long posicao, const std::vector<Registro>& registros);
+    // Replaces the line that starts at `posicao`, a line of the same register written earlier, with the
+    // register's line, whatever its length; the lines after it follow it unchanged. For a value known
+    // only once the lines after it are written (a document's totals of its analytic lines). Counts are
+    // unchanged. ErroSistema 5 when no line of that register starts at `posicao`.
+    void reescreve(long posicao, const Registro& registro);
 
     // Has conclui() check the file as a file of `tipo` before it gets its final name. `origem` ("filial
     // 1") is put before what each problem names. A file with an error is not published: the earlier
@@ -99,6 +104,8 @@ class ArquivoFiscal {
 
   private:
     void grava(std::string_view linha);
+    // Moves the bytes from `de` to `fim` (the end of the file) by `deslocamento` bytes, forward or back.
+    void desloca(long de, long fim, long deslocamento);
     // The check of conclui(): raises, with the file abandoned, when it finds an error; the list of the
     // warnings of a file that passes is written, to be put under its name with the file.
     void confere();

@@ -160,6 +160,13 @@ void insereLinhas(ContextoGeracao& g, long posicao, const std::vector<Registro>&
         g.mQtdLinBloco[b] = n;
 }
 
+void reescreveLinha(ContextoGeracao& g, long posicao, const Registro& original, std::string_view documento)
+{
+    const Registro registro = noLeiaute(g, original, documento);
+    exigeArquivo(g, registro);
+    g.mNumArquivo->reescreve(posicao, registro);
+}
+
 ArquivoDaGeracao::ArquivoDaGeracao(ContextoGeracao& g, ArquivoFiscal& arquivo) : g_(g)
 {
     g.mNumArquivo = &arquivo;

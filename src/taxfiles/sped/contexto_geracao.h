@@ -219,6 +219,9 @@ void escreveLinha(ContextoGeracao& g, const Registro& registro, std::string_view
 // escreveLinha would have written them there (layout sizes, register and block counters); the lines
 // after them are unchanged. mUltimaLinha stays the file's last line. The same errors as escreveLinha.
 void insereLinhas(ContextoGeracao& g, long posicao, const std::vector<Registro>& registros);
+// Replaces the line of the same register that starts at `posicao` of the open file with the register's
+// line as escreveLinha would write it (layout sizes, naming `documento`); counters and mUltimaLinha stay.
+void reescreveLinha(ContextoGeracao& g, long posicao, const Registro& registro, std::string_view documento);
 
 // Makes `arquivo` the open file of the context (mNumArquivo, mCaminhoArquivo) until the end of the
 // scope, whichever way the scope is left.

@@ -1,7 +1,8 @@
 // The output-invoice writer of SPED block C: one ordered pass over the output items of the file, and
 // per document its C100 and C101, the coupons a Paraná coupon invoice refers to (C110/C114), per item
 // its C170 and C173, the Rio Grande do Sul C185/C186 lines and its row of the DIFAL record set, then
-// the document's analytic lines.
+// the document's analytic lines. A purchase return whose groups the branch's return rule rewrote gets
+// its C100's ICMS fields from those lines once they are written (the line is rewritten in place).
 #include "taxfiles/sped/blockC/saidas.h"
 
 #include "data/conta_linhas.h"
@@ -480,6 +481,10 @@ struct EscritorSaidas {
     int16_t stsNf = 0, indOper = 0, notaCupom = 0;
     // The open document's C100 is the short line of a cancelled, denied or unused number: no child line.
     bool semFilhos = false;
+    // The open document's C100 as written, where it starts in the file, and the document's name.
+    Registro c100{"C100"};
+    long posicaoC100 = -1;
+    std::string nomeC100{};
 
     bool cfopEm(const db::Leitor& rs, std::initializer_list<const char*> lista)
     {
@@ -538,8 +543,10 @@ struct EscritorSaidas {
     void cabecalho(const db::Leitor& rs)
     {
         CriaRecordset_C197(g);
-        const Registro c100 = RegistroC100Saida(rs, g, exportacao);
-        escreveLinha(g, c100, NomeDocumentoNumerado("NF de saída", rs));
+        c100 = RegistroC100Saida(rs, g, exportacao);
+        nomeC100 = NomeDocumentoNumerado("NF de saída", rs);
+        posicaoC100 = g.mNumArquivo ? g.mNumArquivo->posicao() : -1;
+        escreveLinha(g, c100, nomeC100);
         semFilhos = exportacao == 0 && SituacaoSemValores(c100.campos().at(4));
         if (semFilhos) return;
         if (auto r = RegistroC101Saida(rs, g)) escreveLinha(g, *r);
@@ -613,13 +620,30 @@ struct EscritorSaidas {
         a.vlrIcmsRet += valor(rs, "VLR_ICMS_RET");
     }
 
+    // A return whose groups the rule rewrote carries in its C100 the sums of the C190 lines just written
+    // (and their ICMS-ST where the rule cleared it); its other fields, and every other C100, stay.
+    void somasNoCabecalho(const SomasC190Devolucao& somas)
+    {
+        constexpr std::size_t kVlBcIcms = 19; // field 21 among the values after REG
+        if (c100.campos().size() <= kVlBcIcms + 3 || c100.campos()[kVlBcIcms].empty()) return;
+        Registro r = c100;
+        r.trocaCampo(kVlBcIcms, formataValor(somas.baseIcms));
+        r.trocaCampo(kVlBcIcms + 1, formataValor(somas.icms));
+        if (somas.zeraSt) {
+            r.trocaCampo(kVlBcIcms + 2, formataValor(somas.baseSt));
+            r.trocaCampo(kVlBcIcms + 3, formataValor(somas.icmsSt));
+        }
+        if (r.campos() != c100.campos()) reescreveLinha(g, posicaoC100, r, nomeC100);
+    }
+
     void fechaDocumento()
     {
         if (stsNf == 0 && !semFilhos) {
-            if (acumulador.buscarC190 == 1)
-                analiticos.pesquisa(g, o, filial, documento, indOper, notaCupom, exportacao);
-            else
-                analiticos.semPesquisa(g, o, acumulador, exportacao);
+            const std::optional<SomasC190Devolucao> somas =
+                acumulador.buscarC190 == 1
+                    ? analiticos.pesquisa(g, o, filial, documento, indOper, notaCupom, exportacao)
+                    : analiticos.semPesquisa(g, o, acumulador, exportacao);
+            if (somas) somasNoCabecalho(*somas);
         }
         acumulador = AcumuladorSaida();
     }

@@ -41,18 +41,34 @@ struct AcumuladorSaida {
         vlrBaseSubs, vlrIcmsSubs, vlrIcmsRet;
 };
 
+// What the branch's return rule made of a purchase return's analytic lines, when it rewrote at least one
+// of its groups (an ICMS-ST item reported as CST x60 without ICMS): the sums of the C190 lines written for
+// it, which its C100 then carries, and whether the rule cleared their ICMS-ST too (the groups read from
+// the database; the summed values keep theirs).
+struct SomasC190Devolucao {
+    Decimal baseIcms, icms, baseSt, icmsSt;
+    bool zeraSt = false;
+};
+
 // The analytic lines (C190 and their C195/C197) of a valid output invoice: read from the database by
-// the invoice's key, or written from the summed values.
-void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
-                                          long long documento, int16_t indOper, int16_t notaCupom,
-                                          int16_t exportacao);
-void GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
-                                                       const AcumuladorSaida& a, int16_t exportacao);
+// the invoice's key, or written from the summed values; the sums of a return the rule rewrote.
+std::optional<SomasC190Devolucao> GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g,
+                                                                       const OpcoesGeracao& o,
+                                                                       long long filial, long long documento,
+                                                                       int16_t indOper, int16_t notaCupom,
+                                                                       int16_t exportacao);
+std::optional<SomasC190Devolucao> GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao& g,
+                                                                                    const OpcoesGeracao& o,
+                                                                                    const AcumuladorSaida& a,
+                                                                                    int16_t exportacao);
+// Whether the return rule rewrites the summed values' line (setting 1, a purchase return whose last
+// valid item has a CST ending in 10, 30 or 70).
+bool RegraDevolucaoSemPesquisa(const ContextoGeracao& g, const AcumuladorSaida& a);
 
 // The query of an invoice's analytic groups, by the variant its kind asks for: 'A' coupon invoice of an
 // export file, 'B' coupon invoice outside Paraná (CST 90), 'C' coupon invoice in Paraná, 'D' ordinary
-// invoice with the return rule (the ICMS-ST items of purchase returns as CST x60 without ICMS), 'E'
-// ordinary invoice. Rows ordered by CST, CFOP and rate.
+// invoice with the return rule (the ICMS-ST items of purchase returns as CST x60 without ICMS, each such
+// group marked by NA_REGRA_DEVOLUCAO 1), 'E' ordinary invoice. Rows ordered by CST, CFOP and rate.
 char VarianteC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16_t exportacao);
 std::string Sql_Saidas_C190(const ContextoGeracao& g, long long filial, long long documento,
                             int16_t notaCupom, int16_t exportacao);
@@ -82,17 +98,19 @@ std::string Sql_Saidas_C190_Periodo(const ContextoGeracao& g, const OpcoesGeraca
 
 // The two analytic writers as the output-invoice writer calls them (a test may record the calls).
 // Once `lePeriodo` has read the period's groups, `pesquisa` takes an invoice's groups from them
-// (invoices in branch and number order) instead of querying them.
+// (invoices in branch and number order) instead of querying them. Each gives the sums of a return the
+// rule rewrote (SomasC190Devolucao).
 struct AnaliticosSaida {
     virtual ~AnaliticosSaida();
     virtual void lePeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                            int16_t exportacao);
-    virtual void pesquisa(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long documento,
-                          int16_t indOper, int16_t notaCupom, int16_t exportacao);
-    virtual void semPesquisa(ContextoGeracao& g, const OpcoesGeracao& o, const AcumuladorSaida& a,
-                             int16_t exportacao)
+    virtual std::optional<SomasC190Devolucao> pesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                       long long filial, long long documento, int16_t indOper,
+                                                       int16_t notaCupom, int16_t exportacao);
+    virtual std::optional<SomasC190Devolucao> semPesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                          const AcumuladorSaida& a, int16_t exportacao)
     {
-        GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(g, o, a, exportacao);
+        return GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(g, o, a, exportacao);
     }
 
   private:

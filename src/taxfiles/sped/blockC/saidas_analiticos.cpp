@@ -116,12 +116,18 @@ void fechamento(ContextoGeracao& g, int16_t notaCupom, int16_t difal, const Tota
     }
 }
 
-// Writes the merged lines; false when the invoice ends after its first line.
+// Writes the merged lines, adding their ICMS and ICMS-ST amounts to `somas`; false when the invoice
+// ends after its first line.
 bool escreveLinhas(ContextoGeracao& g, const OpcoesGeracao& o, MescladorAnalitico& mesclador,
-                   int16_t notaCupom)
+                   int16_t notaCupom, SomasC190Devolucao& somas)
 {
     for (const LinhaAnalitica& l : mesclador.retira()) {
         escreveLinha(g, RegistroC190(l));
+        // VL_OPR, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, ...
+        somas.baseIcms += l.valores.at(1).valor;
+        somas.icms += l.valores.at(2).valor;
+        somas.baseSt += l.valores.at(3).valor;
+        somas.icmsSt += l.valores.at(4).valor;
         if (terminaNaPrimeiraLinha(g, o, notaCupom)) return false;
     }
     return true;
@@ -161,12 +167,12 @@ std::string MontaSqlC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16
         fonte =
             "(SELECT CD_EMP, CD_FILIAL, CD_NF, CD_PROD, TP_MOV, CD_NT_OP_FC, VLR_TOT_IT, VLR_OUTROS_DESPESAS,"
             " VLR_IPI_IT, VLR_PROD_FRETE, VLR_FECOP_ST_IT, VLR_ICMS_RET, " +
-            flagR.substr(2) + ", CASE WHEN " + regra + " = 1 THEN LEFT(CD_TRIB_FC, 1) " + Concat() +
-            " '60' ELSE CD_TRIB_FC END AS CD_TRIB_FC, " + zeraNaRegra("ALIQ_ICMS") + ", " +
-            zeraNaRegra("VLR_BASE_ICMS_IT") + ", " + zeraNaRegra("VLR_ICMS_IT") + ", " +
-            zeraNaRegra("VLR_BASE_SUBS") + ", " + zeraNaRegra("VLR_ICMS_SUBS") + ", " + zeraNaRegra("ICMS") +
-            ", " + zeraNaRegra("ICMS_RD") + ", " + zeraNaRegra("SUBS_TRIB") + ", " + zeraNaRegra("ISENTO") +
-            ", CASE WHEN " + regra +
+            flagR.substr(2) + ", " + regra + " AS NA_REGRA_DEVOLUCAO, CASE WHEN " + regra +
+            " = 1 THEN LEFT(CD_TRIB_FC, 1) " + Concat() + " '60' ELSE CD_TRIB_FC END AS CD_TRIB_FC, " +
+            zeraNaRegra("ALIQ_ICMS") + ", " + zeraNaRegra("VLR_BASE_ICMS_IT") + ", " +
+            zeraNaRegra("VLR_ICMS_IT") + ", " + zeraNaRegra("VLR_BASE_SUBS") + ", " +
+            zeraNaRegra("VLR_ICMS_SUBS") + ", " + zeraNaRegra("ICMS") + ", " + zeraNaRegra("ICMS_RD") + ", " +
+            zeraNaRegra("SUBS_TRIB") + ", " + zeraNaRegra("ISENTO") + ", CASE WHEN " + regra +
             " = 1 THEN 1 ELSE SUBS_TRIB_ANT END AS SUBS_TRIB_ANT FROM V_EST_NF_SAI) V";
     }
 
@@ -174,6 +180,8 @@ std::string MontaSqlC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16
     const bool proprios = variante == 'D' || variante == 'E';
     const std::string outras =
         proprios ? (exportacao == 1 ? "SUM(V.VLR_OUTROS_DESPESAS)" : "0") : "SUM(V.VLR_OUTROS_DESPESAS)";
+    // the groups the return rule rewrote
+    const std::string marcaRegra = variante == 'D' ? ", MAX(V.NA_REGRA_DEVOLUCAO) AS NA_REGRA_DEVOLUCAO" : "";
     std::string s =
         "SELECT " + chave + std::string(cupom090 ? "'90'" : "V.CD_TRIB_FC") +
         " AS CST_ICMS, V.CD_NT_OP_FC AS CFOP, " + (cupom090 ? "0" : "V.ALIQ_ICMS") + " AS ALIQ_ICMS, " +
@@ -189,7 +197,7 @@ std::string MontaSqlC190Saida(const ContextoGeracao& g, int16_t notaCupom, int16
          : proprios ? std::string("SUM(V.VLR_ICMS_RET)")
                     : std::string("SUM(ISNULL(V.VLR_ICMS_RET, 0))")) +
         " AS VLR_ICMS_RET, " + (proprios ? "V.ICMS" : "0") + " AS ICMS, " + (proprios ? "V.ISENTO" : "0") +
-        " AS ISENTO, " + valorDar + " AS DIFAL" + " FROM " + fonte + documentos;
+        " AS ISENTO, " + valorDar + " AS DIFAL" + marcaRegra + " FROM " + fonte + documentos;
     if (dar)
         s += " LEFT JOIN EST_NF_SAI_DAR D ON D.CD_EMP = V.CD_EMP AND D.CD_FILIAL = V.CD_FILIAL AND D.CD_NF = "
              "V.CD_NF AND D.UF_DESTINO = 1"
@@ -283,6 +291,7 @@ struct GruposDaNota {
     MescladorAnalitico mesclador;
     TotaisSaoPaulo sp;
     int16_t difal = 0;
+    bool regraDevolucao = false; // a group the return rule rewrote
 
     void acrescenta(const db::Leitor& rs)
     {
@@ -303,6 +312,9 @@ struct GruposDaNota {
         c.fecopSt = v("VLR_FECOP_ST");
         // Any group with the DAR value makes the invoice a DIFAL invoice, whatever the groups' order.
         if (FlagNuloZero(rs["DIFAL"].valor()) != 0) difal = 1;
+        if (VarianteC190Saida(g, notaCupom, exportacao) == 'D' &&
+            FlagNuloZero(rs["NA_REGRA_DEVOLUCAO"].valor()) != 0)
+            regraDevolucao = true;
         if (regraSaoPaulo(g)) {
             const Decimal retido = v("VLR_ICMS_RET");
             if (retido > zero) {
@@ -317,10 +329,13 @@ struct GruposDaNota {
         mesclador.acrescenta(LinhaC190Saida(g, o, c, indOper, notaCupom, exportacao));
     }
 
-    void escreve()
+    std::optional<SomasC190Devolucao> escreve()
     {
-        if (!escreveLinhas(g, o, mesclador, notaCupom)) return;
-        fechamento(g, notaCupom, difal, sp);
+        SomasC190Devolucao somas;
+        somas.zeraSt = true; // the rule clears the rewritten groups' ICMS-ST too
+        if (escreveLinhas(g, o, mesclador, notaCupom, somas)) fechamento(g, notaCupom, difal, sp);
+        if (!regraDevolucao) return std::nullopt;
+        return somas;
     }
 };
 
@@ -331,15 +346,19 @@ std::string nomeNota(long long filial, long long documento)
 
 } // namespace
 
-void GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g, const OpcoesGeracao& o, long long filial,
-                                          long long documento, int16_t indOper, int16_t notaCupom,
-                                          int16_t exportacao)
+std::optional<SomasC190Devolucao> GeraReg_Sped_C190_Registro_Analitico(ContextoGeracao& g,
+                                                                       const OpcoesGeracao& o,
+                                                                       long long filial, long long documento,
+                                                                       int16_t indOper, int16_t notaCupom,
+                                                                       int16_t exportacao)
 {
     GruposDaNota nota{g, o, indOper, notaCupom, exportacao, nomeNota(filial, documento), {}, {}, 0};
-    db::Leitor rs = AbreLeitor(Sql_Saidas_C190(g, filial, documento, notaCupom, exportacao), true);
-    for (; !rs.eof(); rs.moveNext())
-        nota.acrescenta(rs);
-    nota.escreve();
+    {
+        db::Leitor rs = AbreLeitor(Sql_Saidas_C190(g, filial, documento, notaCupom, exportacao), true);
+        for (; !rs.eof(); rs.moveNext())
+            nota.acrescenta(rs);
+    }
+    return nota.escreve();
 }
 
 void AnaliticosSaida::lePeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -354,20 +373,27 @@ void AnaliticosSaida::lePeriodo(ContextoGeracao& g, const OpcoesGeracao& o, cons
     periodo_ = std::make_unique<Periodo>(Periodo{le(true), le(false)});
 }
 
-void AnaliticosSaida::pesquisa(ContextoGeracao& g, const OpcoesGeracao& o, long long filial, long long documento,
-                               int16_t indOper, int16_t notaCupom, int16_t exportacao)
+std::optional<SomasC190Devolucao> AnaliticosSaida::pesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                            long long filial, long long documento,
+                                                            int16_t indOper, int16_t notaCupom,
+                                                            int16_t exportacao)
 {
-    if (!periodo_) {
-        GeraReg_Sped_C190_Registro_Analitico(g, o, filial, documento, indOper, notaCupom, exportacao);
-        return;
-    }
+    if (!periodo_)
+        return GeraReg_Sped_C190_Registro_Analitico(g, o, filial, documento, indOper, notaCupom, exportacao);
     GruposDaNota nota{g, o, indOper, notaCupom, exportacao, nomeNota(filial, documento), {}, {}, 0};
     (notaCupom == 1 ? periodo_->cupons : periodo_->outras)
         .paraCada(filial, documento, [&](const db::Leitor& rs) { nota.acrescenta(rs); });
-    nota.escreve();
+    return nota.escreve();
 }
 
 AnaliticosSaida::~AnaliticosSaida() = default;
+
+bool RegraDevolucaoSemPesquisa(const ContextoGeracao& g, const AcumuladorSaida& a)
+{
+    if (a.notaCupom == 1 || g.mZeraIcmsDevCompras != 1 || a.tpMov != 11 || a.cstIcms.size() < 2) return false;
+    const std::string fim = a.cstIcms.substr(a.cstIcms.size() - 2);
+    return fim == "10" || fim == "30" || fim == "70";
+}
 
 LinhaAnalitica LinhaC190SaidaSemPesquisa(const ContextoGeracao& g, const OpcoesGeracao& o, AcumuladorSaida& a,
                                          int16_t exportacao)
@@ -382,13 +408,10 @@ LinhaAnalitica LinhaC190SaidaSemPesquisa(const ContextoGeracao& g, const OpcoesG
             a.vlrBaseSubs = a.vlrIpiIt = a.vlrIcmsSubs = a.vlrIcmsRet = zero;
             a.icms = 0;
         }
-    } else if (g.mZeraIcmsDevCompras == 1 && a.tpMov == 11 && a.cstIcms.size() >= 2) {
-        const std::string fim = a.cstIcms.substr(a.cstIcms.size() - 2);
-        if (fim == "10" || fim == "30" || fim == "70") {
-            a.cstIcms = a.cstIcms.substr(0, 1) + "60";
-            a.aliqIcms = a.vlrBaseIcms = a.vlrIcmsIt = zero;
-            a.icms = 0;
-        }
+    } else if (RegraDevolucaoSemPesquisa(g, a)) {
+        a.cstIcms = a.cstIcms.substr(0, 1) + "60";
+        a.aliqIcms = a.vlrBaseIcms = a.vlrIcmsIt = zero;
+        a.icms = 0;
     }
     const CasoC190 caso = casoC190(g, a.notaCupom, exportacao);
     LinhaAnalitica l;
@@ -417,9 +440,11 @@ LinhaAnalitica LinhaC190SaidaSemPesquisa(const ContextoGeracao& g, const OpcoesG
     return l;
 }
 
-void GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
-                                                       const AcumuladorSaida& acumulador, int16_t exportacao)
+std::optional<SomasC190Devolucao>
+GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao& g, const OpcoesGeracao& o,
+                                                  const AcumuladorSaida& acumulador, int16_t exportacao)
 {
+    const bool regraDevolucao = RegraDevolucaoSemPesquisa(g, acumulador);
     AcumuladorSaida a = acumulador;
     MescladorAnalitico mesclador;
     mesclador.acrescenta(LinhaC190SaidaSemPesquisa(g, o, a, exportacao));
@@ -435,8 +460,10 @@ void GeraReg_Sped_C190_Registro_Analitico_Sem_Pesquisa(ContextoGeracao& g, const
             sp.cfopOutros = a.cfop;
         }
     }
-    if (!escreveLinhas(g, o, mesclador, a.notaCupom)) return;
-    fechamento(g, a.notaCupom, a.difal, sp);
+    SomasC190Devolucao somas; // the rule keeps the summed values' ICMS-ST
+    if (escreveLinhas(g, o, mesclador, a.notaCupom, somas)) fechamento(g, a.notaCupom, a.difal, sp);
+    if (!regraDevolucao) return std::nullopt;
+    return somas;
 }
 
 void GeraReg_Sped_C197_Ajustes(ContextoGeracao& g, const std::string& codAjuste, const std::string& descricao)
