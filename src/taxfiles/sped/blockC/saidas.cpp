@@ -545,7 +545,8 @@ struct EscritorSaidas {
         CriaRecordset_C197(g);
         c100 = RegistroC100Saida(rs, g, exportacao);
         nomeC100 = NomeDocumentoNumerado("NF de saída", rs);
-        posicaoC100 = g.mNumArquivo ? g.mNumArquivo->posicao() : -1;
+        // where a return the rule rewrites would have its C100 written again (only under the rule)
+        posicaoC100 = g.mZeraIcmsDevCompras != 0 && g.mNumArquivo ? g.mNumArquivo->posicao() : -1;
         escreveLinha(g, c100, nomeC100);
         semFilhos = exportacao == 0 && SituacaoSemValores(c100.campos().at(4));
         if (semFilhos) return;
@@ -625,7 +626,8 @@ struct EscritorSaidas {
     void somasNoCabecalho(const SomasC190Devolucao& somas)
     {
         constexpr std::size_t kVlBcIcms = 19; // field 21 among the values after REG
-        if (c100.campos().size() <= kVlBcIcms + 3 || c100.campos()[kVlBcIcms].empty()) return;
+        if (posicaoC100 < 0 || c100.campos().size() <= kVlBcIcms + 3 || c100.campos()[kVlBcIcms].empty())
+            return;
         Registro r = c100;
         r.trocaCampo(kVlBcIcms, formataValor(somas.baseIcms));
         r.trocaCampo(kVlBcIcms + 1, formataValor(somas.icms));
