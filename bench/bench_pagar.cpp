@@ -20,8 +20,9 @@
 //      line, one apportioned title, four titles without apportionment and five titles keyed) and a day
 //      without (01/03/2025): the cost-centre search and the apportionment analysis's two lists (the
 //      day with rows by their statements, the day without on the screens), the payables search by due
-//      day and by entry day; and forecast replication's checks on a forecast of a copy in the middle
-//      (the button, the save and the refused second replication).
+//      day and by entry day; and forecast replication's checks on a forecast of a copy in the middle and
+//      on the next copy's, whose title is "9001" (the check alone, the button, the save and the refused
+//      second replication).
 // AMBREL_BENCH_KEEP=1 keeps the database folder.
 //
 // What to compare: every one-title figure should stay about the same from 10,000 to 1,000,000 titles,
@@ -402,6 +403,17 @@ bool pesquisa(const fs::path& raiz, const fs::path& figuras, int& argc, char** a
     return listou;
 }
 
+// The forecasts replicated: the demo's of a copy in the middle, and the next copy's, whose title the
+// set-up makes "9001" (a text that could begin a number until its "-").
+long previsaoDemo(long copias)
+{
+    return 9 + copias / 2 * kDeslocamentoCodigo;
+}
+long previsaoDigitos(long copias)
+{
+    return 9 + (copias / 2 + 1) * kDeslocamentoCodigo;
+}
+
 // The searches that cost their period, and forecast replication's checks.
 bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& argc, char** argv)
 {
@@ -476,41 +488,49 @@ bool periodo(const fs::path& raiz, const fs::path& figuras, long copias, int& ar
         return false;
     }
 
-    // a forecast of a copy in the middle replicated, then replicated again (refused)
+    // a forecast of a copy in the middle replicated, then replicated again (refused); then the next copy's,
+    // whose title is made of digits
     PG_CRED tela;
     tela.Form_Load();
-    const long previsao = 9 + copias / 2 * kDeslocamentoCodigo;
-    for (const char* vez : {"replica_grava", "replica_recusada"}) {
-        tela.BuscaPgCred(previsao);
-        if (tela.mCdPgCred != previsao) {
-            std::fprintf(stderr, "forecast %ld not shown\n", previsao);
-            return false;
+    for (const auto& [previsao, sufixo] :
+         {std::pair{previsaoDemo(copias), ""}, std::pair{previsaoDigitos(copias), "_digitos"}})
+        for (const char* vez : {"replica_grava", "replica_recusada"}) {
+            const std::string nome = vez + std::string(sufixo);
+            tela.BuscaPgCred(previsao);
+            if (tela.mCdPgCred != previsao) {
+                std::fprintf(stderr, "forecast %ld not shown\n", previsao);
+                return false;
+            }
+            auto t = Relogio::now();
+            tela.CMD_DUPL_Click();
+            f[nome + "_botao"] = desde(t);
+            if (tela.controle<QWidget>("PFProvisionamento")->isHidden()) {
+                std::fprintf(stderr, "the replication panel did not open\n");
+                return false;
+            }
+            tela.controle<QLineEdit>("TxtVenc")->setText("30");
+            tela.controle<QLineEdit>("TxtParcela")->setText("3");
+            tela.controle<CaixaMascara>("MskDtBase")->defineText("20/04/2025");
+            tela.GeraVencimentosReplicacao();
+            // the check alone, then within the save
+            t = Relogio::now();
+            const bool existe = tela.ExisteProvisaoTitulo();
+            f[nome + "_verifica"] = desde(t);
+            s.ui.textos.clear();
+            t = Relogio::now();
+            tela.CMD_GRV_Click();
+            f[nome] = desde(t);
+            bool recusada = false;
+            for (const std::string& x : s.ui.textos)
+                recusada = recusada || x.rfind("Já existe provisão gerada", 0) == 0;
+            if (recusada != (std::string(vez) == "replica_recusada") || existe != recusada) {
+                std::fprintf(stderr, "the %s replication of forecast %ld was %s\n",
+                             vez == std::string("replica_grava") ? "first" : "second", previsao,
+                             recusada ? "refused" : "saved");
+                return false;
+            }
+            tela.CMD_VLT_DUPL_Click();
         }
-        auto t = Relogio::now();
-        tela.CMD_DUPL_Click();
-        f[std::string(vez) + "_botao"] = desde(t);
-        if (tela.controle<QWidget>("PFProvisionamento")->isHidden()) {
-            std::fprintf(stderr, "the replication panel did not open\n");
-            return false;
-        }
-        tela.controle<QLineEdit>("TxtVenc")->setText("30");
-        tela.controle<QLineEdit>("TxtParcela")->setText("3");
-        tela.controle<CaixaMascara>("MskDtBase")->defineText("20/04/2025");
-        tela.GeraVencimentosReplicacao();
-        s.ui.textos.clear();
-        t = Relogio::now();
-        tela.CMD_GRV_Click();
-        f[vez] = desde(t);
-        bool recusada = false;
-        for (const std::string& x : s.ui.textos)
-            recusada = recusada || x.rfind("Já existe provisão gerada", 0) == 0;
-        if (recusada != (std::string(vez) == "replica_recusada")) {
-            std::fprintf(stderr, "the %s replication was %s\n", vez == std::string("replica_grava") ? "first" : "second",
-                         recusada ? "refused" : "saved");
-            return false;
-        }
-        tela.CMD_VLT_DUPL_Click();
-    }
     f["pico"] = double(picoKiB());
     devolve(figuras, f);
     return true;
@@ -528,9 +548,15 @@ void mostraPeriodo(const std::map<std::string, double>& f)
                 f.at("vencto_dia_linhas"), f.at("vencto_vazio"));
     std::printf("payables search by entry day: %.4f s (%.0f rows); without rows: %.4f s\n", f.at("digitacao_dia"),
                 f.at("digitacao_dia_linhas"), f.at("digitacao_vazio"));
-    std::printf("forecast replication: button %.4f s, save %.4f s; again: button %.4f s, refused %.4f s\n",
-                f.at("replica_grava_botao"), f.at("replica_grava"), f.at("replica_recusada_botao"),
-                f.at("replica_recusada"));
+    for (const auto& [sufixo, titulo] : {std::pair{"", "the demo's"}, std::pair{"_digitos", "\"9001\""}}) {
+        const std::string v = std::string("replica_grava") + sufixo,
+                          r = std::string("replica_recusada") + sufixo;
+        std::printf(
+            "forecast replication (%s title): check %.4f s, button %.4f s, save %.4f s; again: check %.4f s, "
+            "button %.4f s, refused %.4f s\n",
+            titulo, f.at(v + "_verifica"), f.at(v + "_botao"), f.at(v), f.at(r + "_verifica"),
+            f.at(r + "_botao"), f.at(r));
+    }
     std::printf("period searches' peak memory: %.1f MB\n", f.at("pico") / 1024.0);
 }
 
@@ -556,6 +582,9 @@ int main(int argc, char** argv)
         gConexao.executa("UPDATE PRC_EMP_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_CHAVE = "
                          "'FLAG_DESBLOQUEIA_EDICAO_PROVISAO_PAGAMENTO'");
         multiplicaMovimento(tabelasDoPagar(), 1, copias);
+        gConexao.executa(
+            "UPDATE PG_CRED SET NR_TIT = '9001' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_PG_CRED = " +
+            std::to_string(previsaoDigitos(copias)));
         std::printf("titles in the database: %lld\n",
                     gConexao.consulta("SELECT COUNT(*) AS N FROM PG_CRED")["N"].inteiro());
         return true;

@@ -293,6 +293,66 @@ std::string tipoSqlite(const std::string& n)
     falha("tipo " + n);
 }
 
+// Whether a text could begin the text of a number as the LIKE reads it: SQLite writes an INTEGER as
+// "-123" and a REAL as "-1.5", "1.0e+20" or "Inf"; the LIKE ignores case.
+bool podeIniciarNumero(std::string_view texto)
+{
+    const std::string m = maiusculas(texto);
+    size_t i = !m.empty() && (m[0] == '-' || m[0] == '+') ? 1 : 0;
+    // (it never holds a NaN)
+    if (std::string_view("INFINITY").substr(0, m.size() - i) == std::string_view(m).substr(i)) return true;
+    // neither writes a digit after a leading zero
+    if (i + 1 < m.size() && m[i] == '0' && m[i + 1] >= '0' && m[i + 1] <= '9') return false;
+    bool ponto = false, expoente = false;
+    for (; i < m.size(); ++i) {
+        const char c = m[i];
+        if (c >= '0' && c <= '9') continue;
+        if (c == '.' && !ponto && !expoente) {
+            ponto = true;
+        } else if (c == 'E' && !expoente) {
+            expoente = true;
+            if (i + 1 < m.size() && (m[i + 1] == '+' || m[i + 1] == '-')) ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A BLOB literal of an ASCII text's bytes, its letters in the case of `letra` ('A' or 'a'); with
+// `seguinte` its last byte one higher. The BLOBs whose first bytes are the text's, in any case, lie
+// between the upper-case bytes and the lower-case ones made next.
+Token bytesSql(std::string_view texto, char letra, bool seguinte = false)
+{
+    static const char digitos[] = "0123456789ABCDEF";
+    std::string r = "x'";
+    for (size_t i = 0; i < texto.size(); ++i) {
+        auto b = static_cast<unsigned char>(texto[i]);
+        if (letra == 'A' && b >= 'a' && b <= 'z') b -= 32;
+        if (letra == 'a' && b >= 'A' && b <= 'Z') b += 32;
+        if (seguinte && i + 1 == texto.size()) ++b;
+        r += digitos[b >> 4];
+        r += digitos[b & 15];
+    }
+    return {Tk::Numero, r + "'", {}};
+}
+
+// Whether a column of numbers reads a text compared with it as a number: SQLite does where the text is
+// a decimal number, blanks around it allowed (never hex); infinity and NaN are counted too, as a later
+// engine might read them. Such a bound no longer compares as a text there.
+bool lidoComoNumero(std::string_view texto)
+{
+    const auto branco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!texto.empty() && branco(texto.front()))
+        texto.remove_prefix(1);
+    while (!texto.empty() && branco(texto.back()))
+        texto.remove_suffix(1);
+    if (texto.empty()) return false;
+    if (texto.find_first_not_of("+-.0123456789eE") == std::string_view::npos) return true;
+    if (texto.front() == '-' || texto.front() == '+') texto.remove_prefix(1);
+    return em(maiusculas(texto), {"INF", "INFINITY", "NAN"});
+}
+
 } // namespace
 
 std::optional<std::pair<std::string, std::string>> FaixaPadraoLike(std::string_view padrao,
@@ -316,13 +376,8 @@ std::optional<std::pair<std::string, std::string>> FaixaPadraoLike(std::string_v
         if (c >= 0x80) break;
         prefixo += static_cast<char>(c);
     }
-    if (prefixo.empty()) return std::nullopt;
-    // A column of numbers compares a number below any text: a prefix that could begin a number's text
-    // ("12", "-1.5e", "Inf") would leave out numbers the LIKE takes.
-    if (prefixo.find_first_not_of("+-.0123456789eE") == std::string::npos) return std::nullopt;
-    std::string sinal = maiusculas(prefixo);
-    if (!sinal.empty() && (sinal[0] == '-' || sinal[0] == '+')) sinal.erase(0, 1);
-    if (std::string_view("INF").substr(0, sinal.size()) == sinal) return std::nullopt;
+    // A number sorts below every text: no range of texts holds the numbers whose text the LIKE takes.
+    if (prefixo.empty() || podeIniciarNumero(prefixo)) return std::nullopt;
     // The collation compares ASCII by upper case: the upper bound is the prefix with its last
     // character replaced by the first one that sorts after it (never a blank, which the collation
     // would drop at the end).
@@ -824,11 +879,16 @@ class Tradutor {
 
     // A column compared by LIKE with a pattern that begins with plain text: the LIKE that the engine
     // registers is a function, which SQLite never seeks through an index, so the comparison becomes
-    // "(c LIKE p AND c >= low AND c < high)", the range of texts the pattern can take under the
-    // collation. Every text the LIKE takes lies in the range, so the group is true exactly when the
-    // LIKE is, wherever it stands (under NOT, in an OR); the server gets the LIKE alone and seeks it.
-    // Only the plain form is given a range: a bare column name after WHERE, ON, HAVING, AND, OR, NOT
-    // or "(", one text as the pattern, a one-character ESCAPE text, and the condition ending there.
+    // "(c LIKE p AND (c >= low AND c < high OR c >= x'LOW' AND c < x'HIGH'))": the range of texts the
+    // pattern can take under the collation, or the range of BLOBs whose bytes begin as the pattern
+    // does (a BLOB sorts after every text, and the LIKE reads its bytes as a text). SQLite seeks both
+    // ranges through the column's index. A text bound that a column of numbers or dates would read as
+    // a number ("9001.", " 2") gets CHAR(1) after it there, which keeps it a text: a number sorts below
+    // every text, and the range would leave the column's texts out. Every value the LIKE takes lies in
+    // a range, so the group is true exactly when the LIKE is, wherever it stands (under NOT, in an OR);
+    // the server gets the LIKE alone and seeks it. Only the plain form is given ranges: a bare column
+    // name after WHERE, ON, HAVING, AND, OR, NOT or "(", one text as the pattern, a one-character
+    // ESCAPE text, and the condition ending there.
     static void acrescentaFaixasLike(std::vector<Token>& v)
     {
         const size_t n = v.size();
@@ -862,15 +922,35 @@ class Tradutor {
                 continue;
             const auto faixa = FaixaPadraoLike(v[l + 1].texto, escape);
             if (!faixa) continue;
-            r.insert(r.end(), v.begin() + static_cast<long>(copiado), v.begin() + static_cast<long>(c));
-            r.push_back(op("("));
-            r.insert(r.end(), v.begin() + static_cast<long>(c), v.begin() + static_cast<long>(fim));
-            for (auto [operador, limite] : {std::pair{">=", faixa->first}, std::pair{"<", faixa->second}}) {
-                r.push_back(palavra("AND"));
+            const auto& [baixo, alto] = *faixa;
+            auto compara = [&](const char* operador, std::vector<Token> limite) {
                 r.insert(r.end(), v.begin() + static_cast<long>(c), v.begin() + static_cast<long>(l));
-                r.insert(r.end(), {op(operador), textoSql(limite), palavra("COLLATE"), palavra(kCollation)});
-            }
-            r.push_back(op(")"));
+                r.push_back(op(operador));
+                r.insert(r.end(), limite.begin(), limite.end());
+                r.insert(r.end(), {palavra("COLLATE"), palavra(kCollation)});
+            };
+            r.insert(r.end(), v.begin() + static_cast<long>(copiado), v.begin() + static_cast<long>(c));
+            r.insert(r.end(), op("("));
+            r.insert(r.end(), v.begin() + static_cast<long>(c), v.begin() + static_cast<long>(fim));
+            r.insert(r.end(), {palavra("AND"), op("(")});
+            compara(">=", {textoSql(baixo)});
+            r.push_back(palavra("AND"));
+            if (lidoComoNumero(alto))
+                compara("<", {op("("),
+                              textoSql(alto),
+                              op("||"),
+                              palavra("CHAR"),
+                              op("("),
+                              {Tk::Numero, "1", {}},
+                              op(")"),
+                              op(")")});
+            else
+                compara("<", {textoSql(alto)});
+            r.push_back(palavra("OR"));
+            compara(">=", {bytesSql(baixo, 'A')});
+            r.push_back(palavra("AND"));
+            compara("<", {bytesSql(baixo, 'a', true)});
+            r.insert(r.end(), {op(")"), op(")")});
             copiado = fim;
             l = fim - 1;
         }

@@ -44,8 +44,8 @@ std::vector<InstrucaoSql> TraduzTsql(std::string_view tsql);
 // The range of texts that a LIKE pattern (with its ESCAPE character, "" for none) can take under the
 // collation LATIN1_CI_AS: from the plain ASCII text it begins with up to, not including, the first
 // text that sorts after every text with that beginning. None when the pattern begins with a wildcard
-// or with text that could begin a number's. The translation adds it to a LIKE on a column so that
-// SQLite seeks the column's index.
+// or with text that could begin a number's as SQLite writes it ("12", "-1.5e", "Inf"; not "9001-" nor
+// "000123"). The translation adds it to a LIKE on a column so that SQLite seeks the column's index.
 std::optional<std::pair<std::string, std::string>> FaixaPadraoLike(std::string_view padrao,
                                                                    std::string_view escape);
 

@@ -27,11 +27,12 @@
 #include "../engines/fixture_baixa.h"
 #include "data/banco_demo.h"
 #include "data/conexao.h"
+#include "data/consultas.h"
 #include "data/globais.h"
 #include "payables/engines/estorno_baixa.h"
 #include "payables/screens/pg_centro_custo_rat.h"
-#include "payables/screens/pg_cred_replicacao.h"
 #include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_cred_replicacao.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
@@ -205,6 +206,23 @@ class Gravador {
             EXPECT_EQ(leiturasDoHistorico(sql, passos), std::vector<std::string>{});
         }
         return planejadas;
+    }
+
+    // The plans of the statements sent that hold a text.
+    std::vector<std::vector<std::string>> planos(const std::string& trecho)
+    {
+        std::vector<std::vector<std::string>> r;
+        for (const auto& [sql, etapa] : enviadas_) {
+            if (sql.find(trecho) == std::string::npos) continue;
+            r.emplace_back();
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(motor_->handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st,
+                                   nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    r.back().emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+        }
+        return r;
     }
 
   private:
@@ -576,25 +594,51 @@ TEST(PagarPlanos, EverySearchOfAPeriodStartsAtThePeriodsRows)
         tela.CMD_VLT_DUPL_Click();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<PG_CENTRO_CUSTO_RAT*>(w)) delete w;
-        // the forecast replicated, then refused the second time
-        for (bool recusada : {false, true}) {
-            tela.BuscaPgCred(9);
-            ASSERT_EQ(tela.mCdPgCred, 9);
-            tela.CMD_DUPL_Click();
-            ASSERT_FALSE(tela.controle<QWidget>("PFProvisionamento")->isHidden());
-            tela.controle<QLineEdit>("TxtVenc")->setText("30");
-            tela.controle<QLineEdit>("TxtParcela")->setText("2");
-            tela.controle<CaixaMascara>("MskDtBase")->defineText("20/04/2025");
-            tela.GeraVencimentosReplicacao();
-            ui.caixas.clear();
-            ui.respostasCaixa = {vbYes};
-            tela.CMD_GRV_Click();
-            ASSERT_FALSE(ui.caixas.empty());
-            EXPECT_EQ(ui.caixas.back().texto.rfind("Já existe provisão gerada", 0) == 0, recusada);
-            tela.CMD_VLT_DUPL_Click();
+        // the forecast replicated, then refused the second time; then again with a title of digits, a
+        // text that could begin a number until its "-"
+        for (const char* titulo : {"PREVISAO LIMPEZA ABRIL", "9001"}) {
+            {
+                Gravador::Pausa p(gravador);
+                gConexao.executa("UPDATE PG_CRED SET NR_TIT = " + TextoSql(titulo) +
+                                 " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_PG_CRED = 9");
+            }
+            for (bool recusada : {false, true}) {
+                SCOPED_TRACE(std::string(titulo) + (recusada ? " again" : ""));
+                tela.BuscaPgCred(9);
+                ASSERT_EQ(tela.mCdPgCred, 9);
+                ASSERT_EQ(tela.controle<QLineEdit>("Txt_Titulo")->text().toStdString(), titulo);
+                tela.CMD_DUPL_Click();
+                ASSERT_FALSE(tela.controle<QWidget>("PFProvisionamento")->isHidden());
+                tela.controle<QLineEdit>("TxtVenc")->setText("30");
+                tela.controle<QLineEdit>("TxtParcela")->setText("2");
+                tela.controle<CaixaMascara>("MskDtBase")->defineText("20/04/2025");
+                tela.GeraVencimentosReplicacao();
+                ui.caixas.clear();
+                ui.respostasCaixa = {vbYes};
+                tela.CMD_GRV_Click();
+                ASSERT_FALSE(ui.caixas.empty());
+                EXPECT_EQ(ui.caixas.back().texto.rfind("Já existe provisão gerada", 0) == 0, recusada);
+                tela.CMD_VLT_DUPL_Click();
+            }
         }
     }
     EXPECT_GT(gravador.confere(), 10);
+    // the check seeks the title's forecasts by their text, whatever the title's text: each step that reads
+    // the titles seeks the range of the forecasts' texts (and of BLOBs with their bytes)
+    for (const char* padrao : {"'PREVISAO LIMPEZA ABRIL-%'", "'9001-%'"}) {
+        SCOPED_TRACE(padrao);
+        const std::vector<std::vector<std::string>> planos =
+            gravador.planos(std::string("NR_TIT LIKE ") + padrao);
+        ASSERT_EQ(planos.size(), 1u);
+        int leituras = 0;
+        for (const std::string& passo : planos[0])
+            if (passo.rfind("SEARCH ", 0) == 0 || passo.rfind("SCAN ", 0) == 0) {
+                ++leituras;
+                EXPECT_EQ(passo, "SEARCH PG_CRED USING INDEX IX_PG_CRED_NR_TIT (CD_EMP=? AND CD_FILIAL=? AND "
+                                 "NR_TIT>? AND NR_TIT<?)");
+            }
+        EXPECT_GE(leituras, 1);
+    }
 }
 
 // A database made before the period indexes and the cost-centre view that seeks them gets both when

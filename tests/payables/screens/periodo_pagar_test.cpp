@@ -295,13 +295,16 @@ TEST_F(PeriodoPagar, ThePayablesSearchByDateListsTheSameTitlesInTheSameOrder)
 
 // The forecasts of a title, found by the pattern alone (where the embedded engine gives it no range) and
 // by the check's condition as the embedded engine runs it (with the range its translation adds), among
-// titles that differ from them in case, accents, wildcards, blanks and the characters about "-".
+// titles that differ from them in case, accents, wildcards, blanks and the characters about "-", and
+// titles of digits.
 TEST_F(PeriodoPagar, TheReplicatedForecastsAreFoundAsByThePatternAlone)
 {
-    const char* titulos[] = {"NF 123", "nf 123-2", "NF 123-10", "NF 123-", "NF 123- ", "Nf 123-ABC", "NF 123.-1",
-                             "NF 1234-1", "NF 12-3", "NF 123 -1", "NF 123,1", "NF 123/1", "NF 123-ÿ", "NF_123-1",
-                             "NFX123-1", "ÁGUA-1", "água-2", "agua-3", "50%-1", "50X-1", "A\\B-1", "AXB-1", "-1",
-                             "NF 123--"};
+    const char* titulos[] = {"NF 123",    "nf 123-2",  "NF 123-10",  "NF 123-",   "NF 123- ",   "Nf 123-ABC",
+                             "NF 123.-1", "NF 1234-1", "NF 12-3",    "NF 123 -1", "NF 123,1",   "NF 123/1",
+                             "NF 123-ÿ",  "NF_123-1",  "NFX123-1",   "ÁGUA-1",    "água-2",     "agua-3",
+                             "50%-1",     "50X-1",     "A\\B-1",     "AXB-1",     "-1",         "NF 123--",
+                             "9001",      "9001-1",    "9001-",      "9001.-1",   "90011-1",    "9002-1",
+                             "000123-1",  "000124-1",  "2025-001-1", "2025-001",  "2025-0011-1"};
     std::string sql;
     int codigo = 100;
     for (const char* t : titulos) {
@@ -312,7 +315,8 @@ TEST_F(PeriodoPagar, TheReplicatedForecastsAreFoundAsByThePatternAlone)
     }
     gConexao.executa(sql);
     size_t achados = 0;
-    for (const char* titulo : {"NF 123", "nf 123", "NF 123 ", "água", "AGUA", "NF_123", "50%", "A\\B", "", "NF 123-"}) {
+    for (const char* titulo : {"NF 123", "nf 123", "NF 123 ", "água", "AGUA", "NF_123", "50%", "A\\B", "",
+                               "NF 123-", "9001", "000123", "2025-001"}) {
         SCOPED_TRACE(titulo);
         const std::string condicao = "CD_EMP = 1 AND CD_FILIAL = 9 AND ";
         const Linhas antes = linhas("SELECT NR_TIT FROM PG_CRED WHERE " + condicao +
@@ -323,7 +327,7 @@ TEST_F(PeriodoPagar, TheReplicatedForecastsAreFoundAsByThePatternAlone)
                   antes);
         achados += antes.size();
     }
-    EXPECT_GT(achados, 12u);
+    EXPECT_GT(achados, 16u);
 }
 
 // The replication button's lines of a duplicate, grouped by the duplicate's own links.

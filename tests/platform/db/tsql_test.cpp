@@ -209,9 +209,10 @@ TEST(TraducaoTexto, StatementsAsSent)
     }
 }
 
-// A LIKE on a column gets the range of texts its pattern can take, so that SQLite seeks the column;
-// a pattern with no plain beginning, one that could begin a number, or a LIKE that is not the plain
-// form on a column stays as written.
+// A LIKE on a column gets the range of texts its pattern can take and the range of BLOBs whose bytes
+// begin as it does, so that SQLite seeks the column; a text bound that a column of numbers would read
+// as a number is kept a text. A pattern with no plain beginning, one that could begin a number, or a
+// LIKE that is not the plain form on a column stays as written.
 TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
 {
     const struct {
@@ -219,12 +220,24 @@ TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
         const char* sqlite;
     } casos[] = {
         {R"(SELECT A FROM T WHERE T.CD = 1 AND T.NR LIKE 'NF 1-%' ESCAPE '\' AND B = 2)",
-         R"(SELECT A FROM T WHERE T.CD = 1 AND (T.NR LIKE 'NF 1-%' ESCAPE '\' AND T.NR >= 'NF 1-' COLLATE )"
-         R"(LATIN1_CI_AS AND T.NR < 'NF 1.' COLLATE LATIN1_CI_AS) AND B = 2)"},
+         R"(SELECT A FROM T WHERE T.CD = 1 AND (T.NR LIKE 'NF 1-%' ESCAPE '\' AND (T.NR >= 'NF 1-' COLLATE )"
+         R"(LATIN1_CI_AS AND T.NR < 'NF 1.' COLLATE LATIN1_CI_AS OR T.NR >= x'4E4620312D' COLLATE LATIN1_CI_AS )"
+         R"(AND T.NR < x'6E6620312E' COLLATE LATIN1_CI_AS)) AND B = 2)"},
         {"SELECT A FROM T WHERE NOT NR LIKE 'ab%' OR (NR LIKE 'x%')",
-         "SELECT A FROM T WHERE NOT (NR LIKE 'ab%' AND NR >= 'ab' COLLATE LATIN1_CI_AS AND NR < 'aC' COLLATE "
-         "LATIN1_CI_AS) OR ((NR LIKE 'x%' AND NR >= 'x' COLLATE LATIN1_CI_AS AND NR < 'Y' COLLATE "
-         "LATIN1_CI_AS))"},
+         "SELECT A FROM T WHERE NOT (NR LIKE 'ab%' AND (NR >= 'ab' COLLATE LATIN1_CI_AS AND NR < 'aC' "
+         "COLLATE "
+         "LATIN1_CI_AS OR NR >= x'4142' COLLATE LATIN1_CI_AS AND NR < x'6163' COLLATE LATIN1_CI_AS)) OR ((NR "
+         "LIKE 'x%' AND (NR >= 'x' COLLATE LATIN1_CI_AS AND NR < 'Y' COLLATE LATIN1_CI_AS OR NR >= x'58' "
+         "COLLATE LATIN1_CI_AS AND NR < x'79' COLLATE LATIN1_CI_AS)))"},
+        // a title of digits and its forecasts: "9001." and " 2" are numbers to a column of numbers
+        {R"(SELECT A FROM T WHERE NR LIKE '9001-%' ESCAPE '\')",
+         R"(SELECT A FROM T WHERE (NR LIKE '9001-%' ESCAPE '\' AND (NR >= '9001-' COLLATE LATIN1_CI_AS AND NR < )"
+         R"(('9001.' || CHAR(1)) COLLATE LATIN1_CI_AS OR NR >= x'393030312D' COLLATE LATIN1_CI_AS AND NR < )"
+         R"(x'393030312E' COLLATE LATIN1_CI_AS)))"},
+        {"SELECT A FROM T WHERE NR LIKE ' 1%'", "SELECT A FROM T WHERE (NR LIKE ' 1%' AND (NR >= ' 1' "
+                                                "COLLATE LATIN1_CI_AS AND NR < (' 2' || CHAR(1)) "
+                                                "COLLATE LATIN1_CI_AS OR NR >= x'2031' COLLATE LATIN1_CI_AS "
+                                                "AND NR < x'2032' COLLATE LATIN1_CI_AS))"},
         {"SELECT A FROM T WHERE NR NOT LIKE 'ab%'", "SELECT A FROM T WHERE NR NOT LIKE 'ab%'"},
         {"SELECT A FROM T WHERE NR LIKE '%ab'", "SELECT A FROM T WHERE NR LIKE '%ab'"},
         {"SELECT A FROM T WHERE NR LIKE '12%'", "SELECT A FROM T WHERE NR LIKE '12%'"},
@@ -252,9 +265,17 @@ TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
         {"x`%", "", Faixa{{"x`", "x{"}}},              // every letter sorts before "`" by its upper case
         {"loja [^C]%", "", Faixa{{"loja ", "loja!"}}}, // a blank is never the last of the bound
         {"NF Água%", "", Faixa{{"NF ", "NF!"}}},
+        // no number is written with "-" after its digits, nor with a digit after a leading zero
+        {"9001-%", "", Faixa{{"9001-", "9001."}}},
+        {"2025-001%", "", Faixa{{"2025-001", "2025-002"}}},
+        {"000123%", "", Faixa{{"000123", "000124"}}},
+        {"1.5.%", "", Faixa{{"1.5.", "1.5/"}}},
         {"Água%", "", std::nullopt},
         {"%NF", "", std::nullopt},
         {"-1.5e%", "", std::nullopt},
+        {"9001%", "", std::nullopt},
+        {"0.%", "", std::nullopt},
+        {"-%", "", std::nullopt},
         {"inf%", "", std::nullopt},
         {"a%", "%", std::nullopt},
     };
@@ -262,25 +283,41 @@ TEST(TraducaoTexto, ALikeOnAColumnGetsItsPatternsRange)
         EXPECT_EQ(ambrel::db::FaixaPadraoLike(p.padrao, p.escape), p.faixa) << p.padrao;
 }
 
-// The range takes every text the LIKE takes, in a text column and in a column of numbers.
+// The ranges take every value the LIKE takes, whatever the column holds: texts in a text column and in
+// columns of numbers and dates (which read a text that looks like a number as one), numbers, and BLOBs
+// (whose bytes the LIKE reads as a text).
 TEST_F(Traducao, ALikeWithItsRangeFindsWhatTheLikeAloneFinds)
 {
-    banco.sqlite("CREATE TABLE L (N INTEGER, T TEXT COLLATE LATIN1_CI_AS, V INTEGER)");
+    banco.sqlite("CREATE TABLE L (N INTEGER, T TEXT COLLATE LATIN1_CI_AS, V INTEGER, D DATETIME, R REAL, S)");
     const char* textos[] = {"NF 123",    "nf 123-2",  "NF 123-",  "NF 123- ", "Nf 123-ÿ", "NF 123.-1",
                             "NF 1234-1", "NF 123 -1", "NF 123,1", "NF_123-1", "50%-1",    "50X-1",
                             "A\\B-1",    "AXB-1",     "Água-1",   "agua-2",   "loja x",   "LOJA",
                             "x`1",       "X{",        "az1",      "AZ",       "a[",       "NF 123--",
-                            "N",         "NG",        "ab1",      "AB"};
+                            "N",         "NG",        "ab1",      "AB",       "9001-1",   "9001-",
+                            "9001.",     "9002",      "90011-1",  "000123-1", "000124",   "2025-001-1",
+                            "2025-002",  " 1a",       " 2",       "/5",       "0",        "2025-03-01"};
     int n = 0;
     for (const char* t : textos) {
         ++n;
-        banco.sqlite("INSERT INTO L VALUES (" + std::to_string(n) + ", '" + t + "', " +
-                     std::to_string(n * 7) + ")");
+        // the text in every column, beside numbers: the number columns read "9002", " 2" and "0" as numbers
+        banco.sqlite("INSERT INTO L VALUES (" + std::to_string(n) + ", '" + t + "', '" + t + "', '" + t +
+                     "', '" + t + "', '" + t + "')");
+        banco.sqlite("INSERT INTO L VALUES (" + std::to_string(100 + n) + ", NULL, " + std::to_string(n * 7) +
+                     ", 9001, " + std::to_string(n) + ".5, -" + std::to_string(n) + ")");
+    }
+    // BLOBs, the LIKE reading their bytes
+    for (const char* bytes : {"4E4620313233", "6E66203132332D32", "393030312D31", "2031", "2F35", "4142",
+                              "61", "393030312E", "303030313233"}) {
+        ++n;
+        banco.sqlite("INSERT INTO L VALUES (" + std::to_string(n) + ", x'" + bytes + "', x'" + bytes +
+                     "', x'" + bytes + "', x'" + bytes + "', x'" + bytes + "')");
     }
     size_t achados = 0;
-    for (const char* padrao : {"NF 123-%", "nf 123%", "NF_123-%", "NF\\_123-%", "50\\%-%", "A\\\\B-%",
-                               "agua%", "loja %", "x`%", "az%", "N%", "NF 123-", "ab%"})
-        for (const char* coluna : {"T", "V"}) {
+    for (const char* padrao :
+         {"NF 123-%", "nf 123%", "NF_123-%",  "NF\\_123-%", "50\\%-%", "A\\\\B-%", "agua%",
+          "loja %",   "x`%",     "az%",       "N%",         "NF 123-", "ab%",      "9001-%",
+          "9001\\-%", "000123%", "2025-001%", "2025-0%",    " 1%",     "/%",       "a%"})
+        for (const char* coluna : {"T", "V", "D", "R", "S"}) {
             SCOPED_TRACE(std::string(coluna) + " LIKE " + padrao);
             const std::string like = std::string(coluna) + " LIKE '" + padrao + "' ESCAPE '\\'";
             const std::string comFaixa = "SELECT N FROM L WHERE " + like + " ORDER BY N";
@@ -290,7 +327,7 @@ TEST_F(Traducao, ALikeWithItsRangeFindsWhatTheLikeAloneFinds)
             EXPECT_EQ(banco.tsql(comFaixa), so);
             achados += so.size();
         }
-    EXPECT_GT(achados, 15u);
+    EXPECT_GT(achados, 100u);
 }
 
 TEST(TraducaoTexto, ProcedureCalls)
