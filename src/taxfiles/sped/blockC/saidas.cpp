@@ -85,7 +85,9 @@ std::string chaveAcesso(const db::Leitor& rs)
     return inteiro(rs, "TP_SR_NFE") == 1 ? Apara(texto(rs, "CHAVE")) : std::string();
 }
 
-// The movements of documents that no output writer declares.
+// The movements of documents that no output writer declares. The embedded database's index of their
+// outputs (IX_V_SPED_EST_NF_SAI_SEM_REGISTRO) has this list, as written, for its condition: a statement
+// takes that index only when it names the list so.
 const char* const kMovimentosSemSaida = "(47,45,46,29,63)";
 
 } // namespace
