@@ -50,6 +50,15 @@
 // timed as the phases above (user CPU, peak memory): the company's GERA_SPED_XML at 1 (the XML-valued
 // writer) and at 0 (the plain writer, which then declares the same sales), each with the branch
 // reporting its exempt and other values and without.
+//
+//     build/bench/ambrel-bench-sped --parada [OUTPUTS]      (default 1000000)
+//
+// times instead the stop for outputs that no register declares (movements 29, 45, 46, 47 and 63), as
+// the run makes it for branch 1's file of March 2025 before any file is written: on the demo, then with
+// about OUTPUTS outputs of the branch's ordinary movement in the three years before the month (copies
+// of its month's outputs), then with as many more in the month itself. Each figure is the fastest of
+// 20 calls; none of the outputs is of those movements, so the stop finds nothing and should cost the
+// same whatever the branch holds.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,6 +92,7 @@
 #include "taxfiles/driver/tela_geracao.h"
 #include "taxfiles/kernel/conferencia.h"
 #include "taxfiles/kernel/confere_sped.h"
+#include "taxfiles/sped/gera_arquivo_sped.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -590,11 +600,55 @@ int mesXml(long vendas)
     return ok ? 0 : 1;
 }
 
+// --- the stop for outputs that no register declares (--parada) ---
+
+// The fastest of 20 stops of branch 1's file of the month, in seconds (the stop must find nothing).
+double tempoParada()
+{
+    double melhor = 1e9;
+    for (int k = 0; k < 20; ++k) {
+        ContextoGeracao g;
+        g.mFilialAtual = 1;
+        const auto t = Relogio::now();
+        ExigeSaidasDeclaradasSped(g, opcoesDoMes(), "1");
+        melhor = std::min(melhor, std::chrono::duration<double>(Relogio::now() - t).count());
+    }
+    return melhor;
+}
+
+int parada(long saidas)
+{
+    const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_parada_" + std::to_string(::getpid()));
+    fs::create_directories(raiz);
+    const std::vector<TabelaCopiada> saidasMes = {{"V_SPED_EST_NF_SAI", {"CD_DOC", "NR_DOC"}, "DT_ENT_SAI"}};
+    const bool ok = emFilho([&] {
+        abreBanco(raiz);
+        const std::string contagem = "SELECT COUNT(*) AS N FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_FILIAL = 1";
+        const long proprias = gConexao.consulta(contagem)["N"].inteiro();
+        const long copias = std::max(1L, saidas / std::max(1L, proprias)), meses = 36;
+        std::printf("the stop of branch 1's file (fastest of 20 calls):\n  demo month, %ld outputs: %.4f s\n",
+                    proprias, tempoParada());
+        std::fflush(stdout);
+        for (long m = 1; m <= meses; ++m)
+            multiplicaMovimento(saidasMes, 1 + (m - 1) * (copias / meses), copias / meses, int(m));
+        std::printf("  with %ld outputs of history (36 months): %.4f s\n", copias / meses * meses * proprias,
+                    tempoParada());
+        std::fflush(stdout);
+        multiplicaMovimento(saidasMes, 1 + meses * (copias / meses), copias);
+        std::printf("  and %ld more outputs in the month: %.4f s\n", copias * proprias, tempoParada());
+        return true;
+    });
+    fs::remove_all(raiz);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--xml") return mesXml(argc > 2 ? std::atol(argv[2]) : 20000);
+    if (argc > 1 && std::string(argv[1]) == "--parada")
+        return parada(argc > 2 ? std::atol(argv[2]) : 1000000);
     const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long copias = std::max(0L, (alvo - kLinhasDemo) / kLinhasPorCopia);
     const char* kept = std::getenv("AMBREL_BENCH_RAIZ");

@@ -17,6 +17,12 @@ CREATE INDEX IF NOT EXISTS IX_V_EST_NF_ENT_DATA ON V_EST_NF_ENT (CD_FILIAL, DT_E
 CREATE INDEX IF NOT EXISTS IX_PDV_VD_SPEED_DATA ON PDV_VD_SPEED (CD_FILIAL, DT_REF);
 CREATE INDEX IF NOT EXISTS IX_EST_PROD_INVENTARIO_DATA ON EST_PROD_INVENTARIO (CD_FILIAL, DT_REF);
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED_FILIAL ON EST_NF_ENT_IT_SPED (CD_FILIAL, DT_ENT_SAI);
+-- The outputs of the movements that no output register declares (freight 29, electricity and gas 45,
+-- water 46, communication 47 and 63), which stop the run: the stop seeks the branch's month of them and
+-- those without a readable entry date, reading none of the month's other outputs nor the branch's
+-- history. Its condition is the list the stop's statement names, as written there; a statement of the
+-- other outputs cannot take it.
+CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_SAI_SEM_REGISTRO ON V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, DT_ENT_SAI) WHERE TP_MOV IN (47,45,46,29,63);
 -- The entry items in the entry procedures' order served their scan of the whole table; kept, it would
 -- draw the embedded engine's planner (which has no statistics of the rows) away from the branch and
 -- month, whose few rows sort at little cost.

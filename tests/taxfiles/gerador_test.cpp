@@ -537,6 +537,130 @@ TEST_F(Geracao, AnOutputOfAMovementNoRegisterDeclaresStopsTheRunBeforeAnyFile)
     }
 }
 
+namespace {
+
+// Output CT-e 2560 (movement 29, model 57) of the branch `filial`, with its flags as `flags` sets them.
+void insereCte(int filial, const std::string& flags)
+{
+    ExecutaComando(
+        "DELETE FROM V_SPED_EST_NF_SAI WHERE CD_DOC = 2560;"
+        " INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, SERIE, COD_MOD, TP_MOV,"
+        " STS_NF, NOTA_DENEGADA, INUTILIZADO, TP_SR_NFE, CHAVE_NFE, DT_ENT_SAI, DT_EMI_NF, NUM_ITEM,"
+        " VLR_NF, VLR_ICMS_CAB, ALIQ_ICMS) VALUES (1, " +
+        std::to_string(filial) +
+        ", 2560, 2560, '1', '57', 29, 0, 0, 0, 1, '53240344555666000181570010000025601000025606',"
+        " '2024-03-10', '2024-03-10', 1, 100, 18, 18);"
+        " UPDATE V_SPED_EST_NF_SAI SET " +
+        flags + " WHERE CD_DOC = 2560");
+}
+
+const char* const kCteParado =
+    "A NF de saída 2560 série 1 da filial 2 é do movimento 29 (TP_MOV), modelo \"57\" "
+    "(COD_MOD): nenhum registro do arquivo declara a saída desse movimento";
+
+} // namespace
+
+// A file of a CNPJ holds every branch of it: branch 2, given branch 1's CNPJ, is in the file of branch 1
+// ticked alone, and its output CT-e stops the run as it does with both branches ticked.
+TEST_F(Geracao, AGroupedFileStopsOnTheOutputOfABranchNotTicked)
+{
+    executa("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
+            " UPDATE PRC_FILIAL SET CGC = '11.222.333/0001-81' WHERE CD_FILIAL = 2");
+    insereCte(2, "STS_NF = 0");
+    for (const std::vector<int16_t>& filiais : {std::vector<int16_t>{1}, std::vector<int16_t>{1, 2}}) {
+        SCOPED_TRACE(filiais.size());
+        teste::UIRoteirizada ui;
+        ui.respostasErro = {kRespostaCancelar};
+        EXPECT_FALSE(GeraArquivos(g, o, filiais, tela));
+        EXPECT_TRUE(arquivos().empty());
+        ASSERT_EQ(ui.erros.size(), 1u);
+        EXPECT_NE(ui.erros[0].detalhes.find(kCteParado), std::string::npos) << ui.erros[0].detalhes;
+        EXPECT_EQ(tela.status, "Arquivo não foi gerado.");
+    }
+}
+
+// The stop leaves out what the output query of the file leaves out by its settings, and nothing more:
+// from layout 017 a denied or voided output outside the export file, or under the branch's setting; a
+// cancelled one in the export file under CHK_REG_CANC_EXP; an NF-e without its key under the branch's
+// setting. Such a CT-e is in no file, whatever its movement: the month publishes without a line of it.
+// A regular or cancelled CT-e that the file would read stops the run naming it.
+TEST_F(Geracao, TheStopLeavesOutWhatTheFilesOutputQueryLeavesOut)
+{
+    struct Caso {
+        const char* nome;
+        const char* flags;
+        bool exportacao, canceladosExportacao;
+        const char* configuracao; // a setting of branch 2, set to 1
+        bool para;
+    };
+    const Caso casos[] = {
+        {"regular", "STS_NF = 0", false, false, "", true},
+        {"cancelled", "STS_NF = 1", false, false, "", true},
+        {"denied", "NOTA_DENEGADA = 1", false, false, "", false},
+        {"voided", "INUTILIZADO = 1", false, false, "", false},
+        {"denied, flags otherwise NULL", "NOTA_DENEGADA = 1, INUTILIZADO = NULL", false, false, "", false},
+        {"flags NULL", "NOTA_DENEGADA = NULL, INUTILIZADO = NULL", false, false, "", true},
+        {"export file, denied", "NOTA_DENEGADA = 1", true, false, "", true},
+        {"export file, denied, blocked", "NOTA_DENEGADA = 1", true, false,
+         "BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA", false},
+        {"export file, cancelled", "STS_NF = 1", true, false, "", true},
+        {"export file without cancelled, cancelled", "STS_NF = 1", true, true, "", false},
+        {"export file without cancelled, regular", "STS_NF = 0", true, true, "", true},
+        {"without its key, keyless blocked", "CHAVE_NFE = ''", false, false,
+         "BLOQUEIA_GERACAO_NF_SAI_SEM_CHAVE_SPED", false},
+        {"with its key, keyless blocked", "STS_NF = 0", false, false,
+         "BLOQUEIA_GERACAO_NF_SAI_SEM_CHAVE_SPED", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa("DELETE FROM PRC_FILIAL_CONFIG WHERE CD_FILIAL = 2");
+        if (c.exportacao)
+            executa("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
+                    "'GERAR_SPED_FISCAL_EXPORTACAO', '1')");
+        if (*c.configuracao)
+            executa(
+                std::string(
+                    "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, '") +
+                c.configuracao + "', '1')");
+        o.CHK_REG_CANC_EXP = c.canceladosExportacao;
+        insereCte(2, c.flags);
+        if (fs::exists(pastaSped())) fs::remove_all(pastaSped());
+        teste::UIRoteirizada ui;
+        if (c.para) ui.respostasErro = {kRespostaCancelar};
+        const bool publicou = GeraArquivos(g, o, {1, 2}, tela);
+        if (c.para) {
+            EXPECT_FALSE(publicou);
+            EXPECT_TRUE(arquivos().empty());
+            ASSERT_EQ(ui.erros.size(), 1u);
+            EXPECT_NE(ui.erros[0].detalhes.find(kCteParado), std::string::npos) << ui.erros[0].detalhes;
+            continue;
+        }
+        EXPECT_TRUE(publicou) << (ui.erros.empty() ? tela.status : ui.erros[0].detalhes);
+        const fs::path arquivo2 = pastaSped() / (std::string("GRUPO_Filial_002_01-03-2024_a_31-03-2024") +
+                                                 (c.exportacao ? "_EXP" : "") + ".txt");
+        ASSERT_TRUE(fs::exists(arquivo2)) << testing::PrintToString(arquivos());
+        for (const std::string& l : teste::leLinhasFiscais(arquivo2))
+            EXPECT_EQ(l.find("|2560|"), std::string::npos) << l;
+    }
+}
+
+// The Redução Z extract writes no output document of any movement: an output CT-e of its branch leaves
+// it as it is without one.
+TEST_F(Geracao, TheReducaoZExtractIsTheSameWithAnOutputCte)
+{
+    executa("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
+            "'GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL', '1')");
+    teste::UIRoteirizada ui;
+    ASSERT_TRUE(GeraArquivos(g, o, {2}, tela));
+    const std::string extrato = teste::leBytes(arquivo("002"));
+    ASSERT_NE(extrato.find("|C400|"), std::string::npos) << extrato;
+    insereCte(2, "STS_NF = 0");
+    fs::remove_all(pastaSped());
+    ASSERT_TRUE(GeraArquivos(g, o, {2}, tela)) << (ui.erros.empty() ? tela.status : ui.erros[0].detalhes);
+    EXPECT_EQ(teste::leBytes(arquivo("002")), extrato);
+    EXPECT_TRUE(ui.erros.empty());
+}
+
 TEST_F(Geracao, ClickAsksAndRestoresTheWindow)
 {
     teste::UIRoteirizada ui;

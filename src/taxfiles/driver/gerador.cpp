@@ -13,7 +13,6 @@
 #include "platform/erro.h"
 #include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
-#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/datas_servidor.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -68,6 +67,46 @@ std::vector<LinhaFilial> leFiliais(db::Recordset rs, bool agrupa)
         linhas.push_back(l);
     }
     return linhas;
+}
+
+// One file of the run: the branches it holds (with grouping every branch of the CNPJ) and the branch
+// whose settings it takes (mFilialAtual).
+struct ArquivoGeracao {
+    std::string filiais; // empty: the CNPJ's branches are gone since the branch query
+    int16_t filialAtual = 0;
+};
+
+// The files of the rows of the branch query, each branch list read once for the stop before the files
+// and for the file itself.
+std::vector<ArquivoGeracao> arquivosDaGeracao(ContextoGeracao& g, const std::vector<LinhaFilial>& linhas,
+                                              bool agrupa)
+{
+    std::vector<ArquivoGeracao> arquivos;
+    for (const LinhaFilial& linha : linhas) {
+        ArquivoGeracao a;
+        if (agrupa && linha.filial == 0) {
+            a.filiais = BuscaFiliaisCnpj(g, linha.cgc);
+        } else {
+            a.filiais = std::to_string(linha.filial); // a branch of its own (also one without a CNPJ)
+            g.mFilialAtual = linha.filial;
+        }
+        a.filialAtual = g.mFilialAtual;
+        arquivos.push_back(a);
+    }
+    return arquivos;
+}
+
+// The branch settings of the file of mFilialAtual that the driver reads for the writers.
+void leConfiguracoesFilial(ContextoGeracao& g)
+{
+    g.mBloqueiaNfSaiSemChave =
+        BuscaConfiguracao("PRC_FILIAL_CONFIG", "BLOQUEIA_GERACAO_NF_SAI_SEM_CHAVE_SPED", 1, g.mFilialAtual);
+    g.mBloqueiaDenegadaInutilizada = numero(BuscaConfiguracao(
+        "PRC_FILIAL_CONFIG", "BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA", 1, g.mFilialAtual));
+    g.mCliConsFinalExport =
+        BuscaConfiguracao("PRC_FILIAL_CONFIG", "CLI_CONS_FINAL_ARQ_EXPORT_SPED_FISCAL", 1, g.mFilialAtual);
+    g.mZeraIcmsDevCompras = numero(BuscaConfiguracao(
+        "PRC_FILIAL_CONFIG", "ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL", 1, g.mFilialAtual));
 }
 
 // What a stop leaves undone: the files of the run after the one that stopped it, for its message.
@@ -201,23 +240,25 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             tela.LBL_STATUS(kMsgArquivoNaoGerado);
             return false;
         }
-        // an output that no register declares stops the run before any file is written
-        ExigeSaidasComRegistro(o, selecionadas);
     }
 
     const std::vector<LinhaFilial> linhas = leFiliais(rsFiliais, agrupa);
+    const std::vector<ArquivoGeracao> arquivos = arquivosDaGeracao(g, linhas, agrupa);
+    // an output that a file would leave undeclared stops the run before any file is written
+    if (o.OPT_SPED)
+        for (const ArquivoGeracao& a : arquivos) {
+            if (a.filiais.empty()) continue;
+            g.mFilialAtual = a.filialAtual;
+            leConfiguracoesFilial(g);
+            ExigeSaidasDeclaradasSped(g, o, a.filiais);
+        }
+
     std::vector<long long> comArquivo;
     for (std::size_t indice = 0; indice < linhas.size(); ++indice) {
-        const LinhaFilial& linha = linhas[indice];
         ZeraContadores(g);
-        std::string filiais;
-        if (agrupa && linha.filial == 0) {
-            filiais = BuscaFiliaisCnpj(g, linha.cgc);
-        } else {
-            filiais = std::to_string(linha.filial); // a branch of its own (also one without a CNPJ)
-            g.mFilialAtual = linha.filial;
-        }
+        const std::string& filiais = arquivos[indice].filiais;
         if (filiais.empty()) continue; // the CNPJ's branches are gone since the branch query
+        g.mFilialAtual = arquivos[indice].filialAtual;
         for (const long long f : CodigosFiliais(filiais))
             comArquivo.push_back(f);
 
@@ -260,14 +301,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
             }
         }
 
-        g.mBloqueiaNfSaiSemChave = BuscaConfiguracao(
-            "PRC_FILIAL_CONFIG", "BLOQUEIA_GERACAO_NF_SAI_SEM_CHAVE_SPED", 1, g.mFilialAtual);
-        g.mBloqueiaDenegadaInutilizada = numero(BuscaConfiguracao(
-            "PRC_FILIAL_CONFIG", "BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA", 1, g.mFilialAtual));
-        g.mCliConsFinalExport = BuscaConfiguracao("PRC_FILIAL_CONFIG",
-                                                  "CLI_CONS_FINAL_ARQ_EXPORT_SPED_FISCAL", 1, g.mFilialAtual);
-        g.mZeraIcmsDevCompras = numero(BuscaConfiguracao(
-            "PRC_FILIAL_CONFIG", "ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL", 1, g.mFilialAtual));
+        leConfiguracoesFilial(g);
 
         try {
             if (o.OPT_SPED)

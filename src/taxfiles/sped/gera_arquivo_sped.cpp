@@ -220,6 +220,14 @@ bool ExisteCupomComNota(const ContextoGeracao& g, const OpcoesGeracao& o, const 
     return temLinha(Sql_Existe_Nota_Cupons(g, o, filiais));
 }
 
+void ExigeSaidasDeclaradasSped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    if (configuracaoFilial(g, "GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL") > 0) return;
+    g.mGeraExportacao = configuracaoFilial(g, "GERAR_SPED_FISCAL_EXPORTACAO");
+    DefineVersaoLeiaute(g, o.MSK_DT2);
+    ExigeSaidasComRegistro(g, o, filiais, g.mGeraExportacao);
+}
+
 void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                       int16_t semMovimento, TelaGeracao& tela)
 {

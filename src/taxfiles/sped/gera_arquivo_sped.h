@@ -32,6 +32,12 @@ TipoArquivoFiscal TipoConferenciaSped(const std::filesystem::path& arquivo);
 // directly or through its grouped order (Sql_Existe_Nota_Cupons).
 bool ExisteCupomComNota(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
+// Before any file of a run is written: the file of mFilialAtual for `filiais` (a file with movement),
+// with the settings it is written with (the branch settings the driver read into `g`; its export
+// setting and layout, which this sets), stops the run on an output it would leave undeclared
+// (ExigeSaidasComRegistro). The Redução Z extract writes no output document and has none to stop.
+void ExigeSaidasDeclaradasSped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+
 // Writes the file of mFilialAtual for `filiais` (bare comma list). semMovimento 1 = the file without
 // movement. Any failure raises ErroSistema; the unfinished file is removed.
 void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

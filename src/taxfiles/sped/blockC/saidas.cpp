@@ -86,10 +86,30 @@ std::string chaveAcesso(const db::Leitor& rs)
     return inteiro(rs, "TP_SR_NFE") == 1 ? Apara(texto(rs, "CHAVE")) : std::string();
 }
 
-// The movements of documents that no output writer declares.
+// The movements of documents that no output writer declares. The embedded database's index of their
+// outputs (IX_V_SPED_EST_NF_SAI_SEM_REGISTRO) has this list, as written, for its condition: a statement
+// takes that index only when it names the list so.
 const char* const kMovimentosSemSaida = "(47,45,46,29,63)";
 
 } // namespace
+
+std::string SaidasForaDoArquivoSql(const ContextoGeracao& g, const OpcoesGeracao& o, int16_t exportacao,
+                                   const std::string& alias, bool nuloComoZero)
+{
+    const std::string& a = alias;
+    auto flag = [&](const char* coluna) {
+        return nuloComoZero ? "ISNULL(" + a + coluna + ", 0)" : a + coluna;
+    };
+    std::string c;
+    if (exportacao == 1 && o.CHK_REG_CANC_EXP) c += " AND " + flag("STS_NF") + " = 0";
+    if (!g.mBloqueiaNfSaiSemChave.empty())
+        c += " AND " +
+             (nuloComoZero ? "NOT (ISNULL(" + a + "TP_SR_NFE, 0) = 1 AND ISNULL(" + a + "CHAVE_NFE, '') = '')"
+                           : ComChaveOuPapelSql(a));
+    if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
+        c += " AND " + flag("NOTA_DENEGADA") + " = 0 AND " + flag("INUTILIZADO") + " = 0";
+    return c;
+}
 
 std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                int16_t exportacao, const std::string& alias)
@@ -99,30 +119,30 @@ std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o,
                     FiliaisSql(filiais) + ") AND " + PeriodoSql(a + "DT_ENT_SAI", o) + " AND " + a +
                     "TP_MOV NOT IN " + kMovimentosSemSaida;
     if (exportacao == 0) c += " AND " + a + "TP_MOV NOT IN (32) ";
-    if (exportacao == 1 && o.CHK_REG_CANC_EXP) c += " AND " + a + "STS_NF = 0";
-    if (!g.mBloqueiaNfSaiSemChave.empty())
-        c += " AND " + ComChaveOuPapelSql(a);
-    if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
-        c += " AND " + a + "NOTA_DENEGADA = 0 AND " + a + "INUTILIZADO = 0";
-    return c;
+    return c + SaidasForaDoArquivoSql(g, o, exportacao, a);
 }
 
-std::string SqlSaidaSemRegistro(const OpcoesGeracao& o, const std::string& filiais)
+std::string SqlSaidaSemRegistro(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                int16_t exportacao)
 {
-    // the month by its entry date, and apart the rows without a readable one: each part seeks
+    // The month by its entry date, and apart the rows without a readable one: each part seeks the index
+    // of those movements' outputs alone, which holds none of the month's other outputs (its condition
+    // is the movements' list as written here). A flag left NULL leaves no document out: its row stops.
     const std::string fonte = "V_SPED_EST_NF_SAI";
     const std::string selecao = "SELECT CD_FILIAL, CD_DOC, NR_DOC, SERIE, TP_MOV, COD_MOD FROM " + fonte +
                                 " WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN ( " +
-                                FiliaisSql(filiais) + ") AND TP_MOV IN " + kMovimentosSemSaida + " AND ";
+                                FiliaisSql(filiais) + ") AND TP_MOV IN " + kMovimentosSemSaida +
+                                SaidasForaDoArquivoSql(g, o, exportacao, "", true) + " AND ";
     return "SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, SERIE, TP_MOV, COD_MOD FROM (" + selecao +
            PeriodoSql("DT_ENT_SAI", o) + " UNION ALL " + selecao + SemDataSql(fonte, "DT_ENT_SAI") + " AND (" +
            PeriodoSql("DT_EMI_NF", o) + " OR " + SemDataSql(fonte, "DT_EMI_NF") +
            ")) S ORDER BY CD_FILIAL, CD_DOC";
 }
 
-void ExigeSaidasComRegistro(const OpcoesGeracao& o, const std::string& filiais)
+void ExigeSaidasComRegistro(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                            int16_t exportacao)
 {
-    db::Recordset rs = AbreConsulta(SqlSaidaSemRegistro(o, filiais), true);
+    db::Recordset rs = AbreConsulta(SqlSaidaSemRegistro(g, o, filiais, exportacao), true);
     if (rs.eof()) return;
     const std::string modelo = ModeloDocumento(rs["COD_MOD"].textoOu(""));
     throw ErroSistema(kErroBancoDados,

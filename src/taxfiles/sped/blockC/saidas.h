@@ -126,6 +126,15 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida(ContextoGeracao& g, const OpcoesGer
 // The output documents of the file's branches and period that the writer reads (`alias` prefixes each
 // column, e.g. "TEMP."), and of those the item rows that get a C170 line: the items of valid
 // non-electronic invoices, and in an export file every item. Block 0 declares what these rows name.
+// SaidasForaDoArquivoSql is the part of that condition by which the file's settings leave documents
+// out (" AND ..." terms, empty when none): the cancelled outputs of an export file under
+// CHK_REG_CANC_EXP, the electronic ones without a key under BLOQUEIA_GERACAO_NF_SAI_SEM_CHAVE_SPED, and
+// the denied and voided ones from layout 017 outside the export file or under
+// BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA. `nuloComoZero`: a flag (STS_NF, NOTA_DENEGADA,
+// INUTILIZADO, TP_SR_NFE) left NULL reads as 0, as the C100 line reads it, so that only the documents
+// whose flags say so are left out; otherwise the terms are the output query's own.
+std::string SaidasForaDoArquivoSql(const ContextoGeracao& g, const OpcoesGeracao& o, int16_t exportacao,
+                                   const std::string& alias, bool nuloComoZero = false);
 std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                                int16_t exportacao, const std::string& alias);
 std::string CondicaoSaidasC170(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
@@ -139,10 +148,14 @@ std::string JuncaoDocumentosSaida(const ContextoGeracao& g, const OpcoesGeracao&
                                   const std::string& itens);
 // The movements no output writer declares (freight 29, electricity and gas 45, water 46, communication 47
 // and 63): their output documents are left out of the output query, so that one of them in the period
-// (or without a readable DT_ENT_SAI, issued in it or without a readable issue date) of the selected
+// (or without a readable DT_ENT_SAI, issued in it or without a readable issue date) of the file's
 // branches stops the run before any file is written, naming its branch, number, movement and model.
-std::string SqlSaidaSemRegistro(const OpcoesGeracao& o, const std::string& filiais);
-void ExigeSaidasComRegistro(const OpcoesGeracao& o, const std::string& filiais);
+// The file's settings (`g`: layout, branch settings; `exportacao`) leave out what they leave out of the
+// output query (SaidasForaDoArquivoSql): such a document is in no file whatever its movement.
+std::string SqlSaidaSemRegistro(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                int16_t exportacao);
+void ExigeSaidasComRegistro(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                            int16_t exportacao);
 // Those documents and the ones the period would drop for want of a readable DT_ENT_SAI (issued in the
 // period or without a readable issue date): a NULL in a column the writer requires stops the file.
 void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
