@@ -312,9 +312,20 @@ void PainelBoletoStone::mostraPainel(const char* nome)
     p->raise();
 }
 
-void PainelBoletoStone::fimSemPainel()
+void PainelBoletoStone::desabilitaTela()
 {
-    tela_.Libera_Frm();
+    if (!estadoAntes_)
+        estadoAntes_ = EstadoTela{tela_.EstadoEditaveis(), tela_.mEstado, tela_.mCdPgCredCarregado};
+    tela_.Desabilita_frm();
+}
+
+void PainelBoletoStone::restauraTela()
+{
+    if (!estadoAntes_) return;
+    const EstadoTela antes = std::move(*estadoAntes_);
+    estadoAntes_.reset();
+    if (antes.modo == tela_.mEstado && antes.titulo == tela_.mCdPgCredCarregado)
+        tela_.RestauraEditaveis(antes.editaveis);
 }
 
 int PainelBoletoStone::valorLinha(const QTableWidget* grade, int linha)
@@ -398,7 +409,7 @@ void PainelBoletoStone::lblStoneBanking_Click()
         }
         gRecordset = db::Recordset();
         if (grade_->rowCount() > 2) grade_->removeRow(1);
-        tela_.Desabilita_frm();
+        desabilitaTela();
         mostraPainel("pfContaStone");
     } catch (const ErroSistema& e) {
         bool conexao = false;
@@ -439,14 +450,14 @@ void PainelBoletoStone::picFechaPfContaStone_Click()
     int linhas = 2;
     LimpaGrid(grade_, linhas);
     tela_.controle<QWidget>("pfContaStone")->hide();
-    tela_.Libera_Frm();
+    restauraTela();
 }
 
 void PainelBoletoStone::picFechaPFBoletoStoneBanking_Click()
 {
     LimparPFBoletoStoneBanking();
     tela_.controle<QWidget>("pfBoletoStoneBanking")->hide();
-    tela_.Libera_Frm();
+    restauraTela();
 }
 
 void PainelBoletoStone::LimparPFBoletoStoneBanking()
@@ -464,7 +475,7 @@ void PainelBoletoStone::LimparPFBoletoStoneBanking()
 void PainelBoletoStone::MostraRespostaBoleto(int status, const std::string& texto)
 {
     if (status == 201) {
-        tela_.Desabilita_frm();
+        desabilitaTela();
         LimparPFBoletoStoneBanking();
         const ValorJson resposta = JsonParse(texto);
         const ValorJson& detalhes = resposta.Item("details");

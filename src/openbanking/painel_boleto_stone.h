@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QTableWidget;
 
@@ -48,11 +50,23 @@ class PainelBoletoStone : public QObject {
     void montaPainelBoleto();
     void marcaLinha(int linha, bool marcada);
     void mostraPainel(const char* nome);
-    // The look-up ends without a panel: the screen's editable controls are enabled again.
-    void fimSemPainel();
+    // The picker or the slip panel disables the screen's editable controls: their state is kept first
+    // (once per look-up: the picker's, when the slip follows it), and given back when the look-up ends,
+    // by a close picture or without a panel. A look-up that disabled nothing gives back nothing, and
+    // neither does one over which the screen has since been cleared or has shown another title: the
+    // screen then set its controls itself.
+    void desabilitaTela();
+    void restauraTela();
+    void fimSemPainel() { restauraTela(); }
 
     PG_CRED& tela_;
     QTableWidget* grade_ = nullptr;
+    struct EstadoTela {
+        std::vector<bool> editaveis;
+        int modo = 0;
+        long titulo = 0;
+    };
+    std::optional<EstadoTela> estadoAntes_;
 };
 
 } // namespace ambrel

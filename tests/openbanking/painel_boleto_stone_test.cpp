@@ -10,6 +10,9 @@
 #include "platform/ini.h"
 #include "shell/controles.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +20,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace ambrel;
 using namespace ambrel::teste;
@@ -335,4 +340,91 @@ TEST_F(PainelBoleto, ASettledTitleShowsTheNewEventOnThePaymentEventsTab)
     EXPECT_EQ(consultasOrdem(), 2u);
     EXPECT_EQ(grade->model()->rowCount(), 2);
     EXPECT_EQ(celula(1, 2), "ORDEM DE PAGAMENTO DE ID ORD-20 REALIZADA - FINALIZADO");
+}
+
+// A settled title shown read only stays read only whichever way the look-up ends: every control of
+// the screen is as enabled as it was before the link was clicked.
+TEST_F(PainelBoleto, TheLookUpLeavesAShownTitleAsItWas)
+{
+    ExecutaComando("UPDATE PG_CRED SET STS_DP = 1, SLD_DP = 0 WHERE CD_PG_CRED = 22");
+    ExecutaComando(
+        std::string(
+            "INSERT INTO PG_CRED_CD_BARRAS (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_BARRAS_BOLETA) VALUES (1, 1, "
+            "22, '") +
+        kLinha47 + "')");
+    ExecutaComando("UPDATE PG_CRED_ORDEM_PGTO_STONE SET SITUACAO = 0 WHERE CD_PG_CRED = 22");
+    tela->controle<QLineEdit>("TxtDUP")->setText("2400022");
+    tela->controle<QLineEdit>("TxtParc")->setText("1");
+    tela->BuscaPgCred(0);
+    ASSERT_EQ(tela->controle<QLabel>("LBL_SIT")->text(), "LIQUIDADA TOTALMENTE");
+    ASSERT_EQ(texto("TXT_CD_BARRAS"), kLinha47);
+    auto controles = [&] {
+        std::vector<std::string> r;
+        for (QWidget* w : tela->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() &&
+                (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                 qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w)))
+                r.push_back(w->objectName().toStdString() + (w->isEnabled() ? " aberto" : " fechado"));
+        std::sort(r.begin(), r.end()); // a panel raised moves in its parent's list
+        return r;
+    };
+    const auto antes = controles();
+    ASSERT_FALSE(editavel());
+    ASSERT_FALSE(tela->controle<QWidget>("Txt_Valor")->isEnabled());
+
+    stone.corpoSimulacao = kBoletoPago;
+    struct Caso {
+        const char* nome;
+        std::function<void()> consulta;
+    };
+    const Caso casos[] = {
+        {"slip found",
+         [&] {
+             stone.statusSimulacao = 201;
+             clica("lblStoneBanking");
+             ASSERT_TRUE(visivel("picBoletoLocalizado"));
+             EXPECT_FALSE(editavel());
+             clica("picFechaPFBoletoStoneBanking");
+         }},
+        {"slip not found",
+         [&] {
+             stone.statusSimulacao = 404;
+             clica("lblStoneBanking");
+             ASSERT_TRUE(visivel("picBoletoNaoLocalizado"));
+             clica("picFechaPFBoletoStoneBanking");
+         }},
+        {"picker closed", // from here on the group has a second digital account
+         [&] {
+             executaNativo(kContas);
+             clica("lblStoneBanking");
+             ASSERT_TRUE(visivel("pfContaStone"));
+             clica("picFechaPfContaStone");
+         }},
+        {"picker then slip",
+         [&] {
+             stone.statusSimulacao = 201;
+             clica("picCodigoBarras");
+             tela->mPainelBoletoStone->FLX_CONTA_STONE_Click(1);
+             tela->controle<QPushButton>("CmdConsultar")->click();
+             ASSERT_TRUE(visivel("picBoletoLocalizado"));
+             clica("picFechaPFBoletoStoneBanking");
+         }},
+        {"no token after the picker",
+         [&] {
+             clica("lblStoneBanking");
+             tela->mPainelBoletoStone->FLX_CONTA_STONE_Click(2);
+             stone.login = BancoFalso::Login::Recusa401;
+             tela->controle<QPushButton>("CmdConsultar")->click();
+             stone.login = BancoFalso::Login::Token;
+             EXPECT_EQ(mensagens().back(), "Não foi possível realizar a conexão com o ambiente de consulta.");
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.consulta();
+        EXPECT_FALSE(visivel("pfContaStone"));
+        EXPECT_FALSE(visivel("pfBoletoStoneBanking"));
+        EXPECT_EQ(controles(), antes);
+    }
+    EXPECT_EQ(simulacoes(), 3u);
 }

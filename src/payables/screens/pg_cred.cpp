@@ -572,22 +572,43 @@ void PG_CRED::Limpar()
     defineModo(kModoLimpo);
 }
 
+namespace {
+// The screen's editable controls, as Libera_Frm and Desabilita_frm switch them; the tax link takes
+// input with the others.
+const char* const kControlesEditaveis[] = {
+    "picFrame1",           "picFrame3",    "picBackgroundCodigoBarras", "TDBGridDespesas",
+    "TDBGridNotasFiscais", "DBG_IMPOSTO",  "CmdImportaTitulos",         "SSTab2",
+    "TxtCdImposto",        "TxtDsImposto", "CmdPesquisaImposto"};
+} // namespace
+
 void PG_CRED::Libera_Frm()
 {
-    // The tax link takes input with the other editable controls.
-    for (const char* n :
-         {"picFrame1", "picFrame3", "picBackgroundCodigoBarras", "TDBGridDespesas", "TDBGridNotasFiscais",
-          "DBG_IMPOSTO", "CmdImportaTitulos", "SSTab2", "TxtCdImposto", "TxtDsImposto", "CmdPesquisaImposto"})
+    for (const char* n : kControlesEditaveis)
         controle<QWidget>(n)->setEnabled(true);
     SetaFoco(controle<QWidget>("TXT_FILIAL"));
 }
 
 void PG_CRED::Desabilita_frm()
 {
-    for (const char* n :
-         {"picFrame1", "picFrame3", "picBackgroundCodigoBarras", "TDBGridDespesas", "TDBGridNotasFiscais",
-          "DBG_IMPOSTO", "CmdImportaTitulos", "SSTab2", "TxtCdImposto", "TxtDsImposto", "CmdPesquisaImposto"})
+    for (const char* n : kControlesEditaveis)
         controle<QWidget>(n)->setEnabled(false);
+}
+
+std::vector<bool> PG_CRED::EstadoEditaveis() const
+{
+    // Each control's own flag, not what its container imposes: the tax link lies inside the tab set.
+    std::vector<bool> estado;
+    for (const char* n : kControlesEditaveis)
+        estado.push_back(!controle<QWidget>(n)->testAttribute(Qt::WA_ForceDisabled));
+    return estado;
+}
+
+void PG_CRED::RestauraEditaveis(const std::vector<bool>& estado)
+{
+    size_t i = 0;
+    for (const char* n : kControlesEditaveis)
+        if (i < estado.size()) controle<QWidget>(n)->setEnabled(estado[i++]);
+    SetaFoco(controle<QWidget>("TXT_FILIAL"));
 }
 
 void PG_CRED::Seta_Combos()

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "payables/engines/rateio_centro_custo.h"
 #include "payables/screens/pg_cred_gravacao.h"
@@ -54,6 +55,11 @@ class PG_CRED : public QWidget, public TelaProtocolo {
     void Fechar() override;
     void Libera_Frm() override;
     void Desabilita_frm() override;
+    // Each editable control's own enabled flag, as Libera_Frm and Desabilita_frm switch them, and the
+    // state given back: a panel that disables the screen leaves it as it found it (a title shown read
+    // only stays so). The restore puts the focus where Libera_Frm does, when it may.
+    std::vector<bool> EstadoEditaveis() const;
+    void RestauraEditaveis(const std::vector<bool>& estado);
     void Seta_Combos();
 
     // Loads the title with that key in the branch of TXT_FILIAL, or (0) the one typed in the header.

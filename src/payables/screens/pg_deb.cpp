@@ -82,11 +82,18 @@ const char* kColunasTitulo =
     "PG_CRED.NR_DP, PG_CRED.PARC, PG_CRED.CD_FORN, PG_CRED.VLR_DP, PG_CRED.DT_VENCTO, PG_CRED.SLD_DP AS "
     "VLR_SLD, PG_CRED.NR_TIT, PG_CRED.STS_DP, PG_CRED.DT_CAD, PG_CRED.NR_BOLETA, PG_CRED.CD_PG_CRED, "
     "PG_CRED.TP_DP, PG_CRED.VLR_DESC, PG_CRED.VLR_JUROS, PG_CRED.DT_EMIS, ISNULL(ORDEM.CD_STATUS, 0) AS "
-    "CD_STATUS, PG_FORN.NM_FANT";
+    "CD_STATUS, PG_FORN.NM_FANT, PG_CRED.ANO";
 const char* kTabelaTitulo =
     "PG_CRED INNER JOIN PG_FORN ON PG_FORN.CD_EMP = PG_CRED.CD_EMP AND PG_FORN.CD_FORN = PG_CRED.CD_FORN "
     "LEFT JOIN PG_CRED_ORDEM_PGTO_STONE ORDEM ON ORDEM.CD_EMP = PG_CRED.CD_EMP AND ORDEM.CD_FILIAL = "
     "PG_CRED.CD_FILIAL AND ORDEM.CD_PG_CRED = PG_CRED.CD_PG_CRED AND ORDEM.SITUACAO = 1";
+
+// The bank-reconciliation lock's refusal, worded as the accounting lock's, with the locked date.
+std::string recusaConciliacao(const DataHora& data)
+{
+    return "Esta data está bloqueada pela conciliação bancária\r\nData.: " + data.textoBr() +
+           "\r\nNão é possível gerar/alterar movimentos para esta data";
+}
 
 } // namespace
 
@@ -138,6 +145,18 @@ std::optional<RecusaBaixa> VerificaVinculosBaixa(long filial, long cdPgCred, lon
                            "Exclusão de baixa não permitida!\r\nBaixa efetivada através da Conta Digital, "
                            "não será possível exclui-la",
                            true};
+    // The reversal deletes the settlement's bank posting, which the reconciliation lock holds: said
+    // here as a warning naming the date, instead of the engine's error after the deletes began.
+    rs =
+        SelecionaFinanceiro("PG_DEB_BC_LANC INNER JOIN BC_LANC ON BC_LANC.CD_EMP = PG_DEB_BC_LANC.CD_EMP AND "
+                            "BC_LANC.CD_BC_LANC = PG_DEB_BC_LANC.CD_BC_LANC",
+                            "BC_LANC.DT_LANCTO", condicaoBaixa("PG_DEB_BC_LANC", filial, cdPgCred, cdDpLanc),
+                            "BC_LANC.DT_LANCTO");
+    for (; !rs.eof(); rs.moveNext())
+        if (!rs["DT_LANCTO"].nulo()) {
+            const DataHora data = rs["DT_LANCTO"].dataHora().soData();
+            if (ExisteBloqueioConciliacao(data.textoBr())) return RecusaBaixa{9, recusaConciliacao(data)};
+        }
     return std::nullopt;
 }
 
@@ -284,6 +303,10 @@ void PG_DEB::Limpar()
 
 void PG_DEB::limpa(bool manterFilial)
 {
+    // The title goes first: nothing acts on it even when a read below fails.
+    Cd_dp = 0;
+    mFilialTitulo = 0;
+    mBaixaCarregada.clear();
     QLabel* hist = controle<QLabel>("LBL_HIST");
     hist->setStyleSheet("color: black; font-weight: normal");
     controle<QLineEdit>("TxtDUP")->setText("0000");
@@ -295,9 +318,6 @@ void PG_DEB::limpa(bool manterFilial)
     controle<QLineEdit>("TxtNm_Forn")->clear();
     int linhas = 0;
     LimpaGrid(controle<QTableWidget>("MSHFlexGridRelacaoMovimento"), linhas);
-    Cd_dp = 0;
-    mFilialTitulo = 0;
-    mBaixaCarregada.clear();
     controle<QLabel>("LBL_Nr_Banco")->clear();
     if (!manterFilial) controle<QLabel>("LBL_FILIAL")->clear();
     hist->clear();
@@ -311,6 +331,20 @@ void PG_DEB::limpa(bool manterFilial)
 }
 
 void PG_DEB::TXT_FILIAL_LostFocus()
+{
+    confirmaFilial();
+    // The title on show belongs to the branch it was read with, which the header shows: a branch typed
+    // over it no longer names it, and the title goes (the typed branch stays for the next lookup).
+    if (mFilialTitulo != 0 && filialCampo() != mFilialTitulo) {
+        try {
+            limpa(true);
+        } catch (const ErroSistema&) {
+            // Leaving the branch never shows an error; the title was forgotten first.
+        }
+    }
+}
+
+void PG_DEB::confirmaFilial()
 {
     try {
         // The default branch refused as well ends the check: it is tried once.
@@ -452,6 +486,12 @@ void PG_DEB::Mostra_Dados()
     mEstado = kConsulta;
     Cd_dp = static_cast<long>(r["CD_PG_CRED"].inteiro());
     mFilialTitulo = mFilialLida;
+    // The header shows the branch and year of the title, whatever they held before the lookup (a
+    // title picked in the search, or found by its key, is of its own branch and year).
+    controle<QLineEdit>("TXT_FILIAL")->setText(u(zeros(mFilialTitulo, 3)));
+    controle<QLabel>("LBL_FILIAL")
+        ->setText(u(MontaCabecalhoFilial(1, static_cast<int32_t>(mFilialTitulo), "")));
+    if (!r["ANO"].nulo()) controle<QLineEdit>("TXT_ANO")->setText(u(zeros(r["ANO"].inteiro(), 4)));
     controle<QLineEdit>("TxtDUP")->setText(u(zeros(r["NR_DP"].inteiroOu(0), 4)));
     controle<QLineEdit>("TxtParc")->setText(u(zeros(r["PARC"].inteiroOu(0), 2)));
     const std::string boleta = Apara(r["NR_BOLETA"].textoOu(""));

@@ -30,8 +30,9 @@ struct RecusaBaixa {
 // run before the reversal's transaction:
 std::optional<RecusaBaixa> VerificaAcessoBaixa(long filial, long cdDpLanc,
                                                const std::optional<DataHora>& dataPagamento);
-// the others (company cheque, CNAB batch, payment batch, fund verba, finished payment order) inside
-// it, once the title is held and the settlement found as it was shown.
+// the others (company cheque, CNAB batch, payment batch, fund verba, finished payment order, the
+// settlement's bank posting under the bank-reconciliation lock) inside it, once the title is held and
+// the settlement found as it was shown.
 std::optional<RecusaBaixa> VerificaVinculosBaixa(long filial, long cdPgCred, long cdDpLanc);
 
 class PG_DEB : public QWidget, public TelaProtocolo {
@@ -47,6 +48,7 @@ class PG_DEB : public QWidget, public TelaProtocolo {
     long Cd_dp = 0;
     int mEstado = 1;
 
+    // Commits the branch field; a title shown of another branch is cleared.
     void TXT_FILIAL_LostFocus();
     void TxtParc_LostFocus();
     void TxtDUP_LostFocus();
@@ -81,6 +83,8 @@ class PG_DEB : public QWidget, public TelaProtocolo {
     bool leTitulo(const std::string& tabela, const std::string& campos, const std::string& condicao);
     void mostraStatus(const QString& texto, const char* cor);
     long filialCampo() const;
+    // The branch field committed: three digits, the branch's name, the user's right to it, its group.
+    void confirmaFilial();
     long mGrupoEconomico = 0;
     long mFilialLida = 0;
     long mFilialTitulo = 0;

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "../engines/fixture_pagar.h"
-#include "payables/screens/pg_deb.h"
 #include "payables/screens/linha_conferida.h"
+#include "payables/screens/pg_deb.h"
 #include "payables/screens/pg_telas_apoio.h"
+#include "shell/pesquisa.h"
 
 using namespace ambrel;
 using namespace ambrel::teste;
@@ -208,14 +209,118 @@ INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_
 TEST_F(TelaPgDeb, ABranchTypedAfterShowingDoesNotChangeTheTitleReversed)
 {
     mostra(10);
-    // Branch 2 also has a title 10; typing it does not move the reversal there.
+    // Its own branch typed again keeps the title.
+    tela->controle<QLineEdit>("TXT_FILIAL")->setText("1");
+    tela->TXT_FILIAL_LostFocus();
+    EXPECT_EQ(tela->Cd_dp, 10);
+    // Branch 2 also has a title 10; typing it clears the title shown, and the reversal reaches neither.
     tela->controle<QLineEdit>("TXT_FILIAL")->setText("2");
     tela->TXT_FILIAL_LostFocus();
+    EXPECT_EQ(tela->Cd_dp, 0);
+    EXPECT_EQ(tela->mEstado, 1);
+    EXPECT_EQ(texto("TXT_FILIAL"), "002");
+    EXPECT_EQ(texto("Txt_Titulo"), "");
+    EXPECT_EQ(grade()->rowCount(), 2);
     ui.respostasCaixa.push_back(vbYes);
     tela->Excluir();
-    EXPECT_EQ(linhas("PG_DEB", "CD_FILIAL, CD_PG_CRED", "1"), V{});
+    EXPECT_EQ(ui.caixas.back().texto, "Duplicata não possui baixa!");
+    EXPECT_EQ(linhas("PG_DEB", "CD_FILIAL, CD_PG_CRED", "1"), V{"1|10"});
     EXPECT_EQ(linhas("PG_CRED", "CD_FILIAL, SLD_DP, STS_DP", "CD_FILIAL", "CD_PG_CRED = 10"),
-              (V{"1|100|0", "2|80|0"}));
+              (V{"1|70|2", "2|80|0"}));
+}
+
+// Branch 2's title 881 (of 2025) reached over branch 1's header, however it is reached: the header
+// shows the title's branch, its name and the title's year.
+TEST_F(TelaPgDeb, ATitleOfAnotherBranchShowsItsOwnBranchAndYear)
+{
+    executaNativo(R"SQL(
+INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, CD_FORN, NR_TIT, VLR_DP, VLR_DESP_OUTR,
+                     SLD_DP, STS_DP, DT_EMIS, DT_VENCTO) VALUES
+  (1, 2, 30, 2500881, 2025, 1, 10, '881', 120, 0, 120, 0, '2025-03-10', '2025-04-10');
+UPDATE PRC_FILIAL SET NM_FANT = CASE CD_FILIAL WHEN 1 THEN 'Ambrel Asa Sul' ELSE 'Ambrel Taguatinga' END;
+)SQL");
+    tela->Limpar();
+    const QString matriz = rotulo("LBL_FILIAL");
+    ASSERT_EQ(matriz, "Ambrel Asa Sul");
+    struct Caso {
+        const char* nome;
+        std::function<void()> localiza;
+    };
+    const Caso casos[] = {
+        {"search",
+         [&] {
+             gExibePesquisa = [](FRM_PESQUISA&) {
+                 gRetornoPesquisa = db::Valor(30LL);
+                 gRetornoPesquisa2 = db::Valor(2LL);
+             };
+             tela->Pesquisar();
+             gExibePesquisa = [](FRM_PESQUISA&) {};
+         }},
+        {"key, from the payable-title screen",
+         [&] {
+             tela->controle<QLineEdit>("TXT_FILIAL")->setText("002");
+             tela->TXT_FILIAL_LostFocus();
+             tela->BuscaDadosDuplicata(30);
+         }},
+        {"title id",
+         [&] {
+             tela->controle<QLineEdit>("TXT_FILIAL")->setText("2");
+             tela->Acao_momento();
+             tela->controle<QLineEdit>("TxtCd_Forn")->setText("10");
+             tela->Txt_Titulo_GotFocus();
+             tela->controle<QLineEdit>("Txt_Titulo")->setText("881");
+             tela->Txt_Titulo_LostFocus();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->Limpar();
+        ASSERT_EQ(texto("TXT_ANO"), "2024");
+        ASSERT_EQ(rotulo("LBL_FILIAL"), matriz);
+        c.localiza();
+        EXPECT_EQ(tela->Cd_dp, 30);
+        EXPECT_EQ(tela->filialTitulo(), 2);
+        EXPECT_EQ(texto("Txt_Titulo"), "881");
+        EXPECT_EQ(texto("TXT_FILIAL"), "002");
+        EXPECT_EQ(rotulo("LBL_FILIAL"), "Ambrel Taguatinga");
+        EXPECT_EQ(texto("TXT_ANO"), "2025");
+        EXPECT_TRUE(ui.caixas.empty()) << ui.caixas.back().texto;
+    }
+    // Another branch typed over it: the title goes, the typed branch and its name stay.
+    tela->controle<QLineEdit>("TXT_FILIAL")->setText("1");
+    tela->TXT_FILIAL_LostFocus();
+    EXPECT_EQ(tela->Cd_dp, 0);
+    EXPECT_EQ(texto("TXT_FILIAL"), "001");
+    EXPECT_EQ(rotulo("LBL_FILIAL"), matriz);
+    EXPECT_EQ(texto("Txt_Titulo"), "");
+}
+
+// The settlement's bank posting lies under the bank-reconciliation lock: a warning naming the lock and
+// the date, shown once the transaction has ended, nothing written, no error dialog, the title kept.
+TEST_F(TelaPgDeb, TheReconciliationLockRefusesWithAWarningNamingTheDate)
+{
+    executaNativo(kSegundaBaixa);
+    executaNativo("INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-03-31');");
+    mostra(10);
+    const V antes = estado();
+    UiProfundidade uiA;
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Excluir();
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(uiA.erros.empty());
+    ASSERT_EQ(uiA.caixas.size(), 2u);
+    EXPECT_EQ(uiA.caixas[1].texto, "Esta data está bloqueada pela conciliação bancária\r\nData.: "
+                                   "10/03/2024\r\nNão é possível gerar/alterar movimentos para esta data");
+    EXPECT_EQ(uiA.caixas[1].icone, Icone::Exclamacao);
+    EXPECT_EQ(uiA.profundidades, (std::vector<int>{0, 0}));
+    EXPECT_EQ(tela->Cd_dp, 10);
+
+    // Lifted, the same reversal goes through.
+    AbreConsulta("DELETE FROM BC_LANC_DT_CONC_BLQ");
+    uiA.respostasCaixa.push_back(vbYes);
+    tela->Excluir();
+    EXPECT_EQ(uiA.caixas.size(), 3u);
+    EXPECT_EQ(linhas("PG_DEB", "CD_DP_LANC", "CD_DP_LANC"), V{"1"});
 }
 
 // Two workstations: the reversal takes back only the settlement the screen showed while it is still
