@@ -16,7 +16,9 @@
 #include "payables/engines/consultas_financeiras.h"
 #include "payables/engines/estorno_baixa.h"
 #include "platform/db/recordset.h"
+#include "platform/formato_exibicao.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <regex>
@@ -51,6 +53,38 @@ std::string valorSql(const Decimal& d)
     return d.texto();
 }
 
+// Money as the screens and the events show it: 1.234,56.
+std::string valorBr(const Decimal& d)
+{
+    return Formata(db::Valor(d), "standard");
+}
+
+// The start of the event of an order that the bank finished and whose settlement was not written, as
+// it is stored (in upper case). The event marks the order for good: its amount and finish time are
+// written as a settled order's, and nothing else tells the two apart.
+std::string inicioEventoSemBaixa(const std::string& idOrdem)
+{
+    return MaiusculasSql("ORDEM DE PAGAMENTO DE ID " + idOrdem + " FINALIZADA SEM BAIXA");
+}
+
+// The event texts of the title's orders.
+std::vector<std::string> eventosTitulo(long long empresa, long filial, long cdPgCred)
+{
+    std::vector<std::string> r;
+    db::Recordset rs = AbreConsulta("SELECT PG_CRED_OCORR_STONE.DESCRICAO FROM PG_CRED_OCORR_STONE WHERE " +
+                                    condicaoTitulo("PG_CRED_OCORR_STONE", empresa, filial, cdPgCred));
+    for (; !rs.eof(); rs.moveNext())
+        r.push_back(MaiusculasSql(rs["DESCRICAO"].textoOu("")));
+    return r;
+}
+
+bool finalizadaSemBaixa(const std::vector<std::string>& eventos, const std::string& idOrdem)
+{
+    const std::string inicio = inicioEventoSemBaixa(idOrdem);
+    return std::any_of(eventos.begin(), eventos.end(),
+                       [&](const std::string& e) { return e.rfind(inicio, 0) == 0; });
+}
+
 } // namespace
 
 Decimal ValorCentavos(const ValorJson& v)
@@ -60,15 +94,37 @@ Decimal ValorCentavos(const ValorJson& v)
     return v.numero().paraDecimal() * Decimal::deUnidades(1, 2);
 }
 
+namespace {
+
+const std::pair<const char*, StatusOrdemPagamento> kStatusOrdem[] = {
+    {"CREATED", {1, "CRIADO"}},      {"APPROVED", {2, "APROVADO"}},   {"REJECTED", {3, "REJEITADO"}},
+    {"EXPIRED", {4, "EXPIRADO"}},    {"SCHEDULED", {5, "AGENDADO"}},  {"FAILED", {6, "FALHA"}},
+    {"CANCELLED", {7, "CANCELADO"}}, {"FINISHED", {8, "FINALIZADO"}}, {"REFUNDED", {9, "DEVOLVIDO"}}};
+
+} // namespace
+
 std::optional<StatusOrdemPagamento> StatusOrdemStone(std::string_view status)
 {
-    static const std::pair<const char*, StatusOrdemPagamento> tabela[] = {
-        {"CREATED", {1, "CRIADO"}},      {"APPROVED", {2, "APROVADO"}},   {"REJECTED", {3, "REJEITADO"}},
-        {"EXPIRED", {4, "EXPIRADO"}},    {"SCHEDULED", {5, "AGENDADO"}},  {"FAILED", {6, "FALHA"}},
-        {"CANCELLED", {7, "CANCELADO"}}, {"FINISHED", {8, "FINALIZADO"}}, {"REFUNDED", {9, "DEVOLVIDO"}}};
-    for (const auto& [palavra, s] : tabela)
+    for (const auto& [palavra, s] : kStatusOrdem)
         if (status == palavra) return s;
     return std::nullopt;
+}
+
+std::string TextoStatusOrdem(int codigo)
+{
+    for (const auto& [palavra, s] : kStatusOrdem)
+        if (s.codigo == codigo) return s.texto;
+    return "";
+}
+
+bool OrdemEncerradaSemPagamento(int codigo)
+{
+    return codigo == 3 || codigo == 4 || codigo == 6 || codigo == 7;
+}
+
+std::string CondicaoOrdemRetemTitulo(const std::string& tabela)
+{
+    return tabela + ".SITUACAO = 1 AND ISNULL(" + tabela + ".CD_STATUS, 0) NOT IN (3, 4, 6, 7)";
 }
 
 std::string HoraLocalDoBanco(const std::string& finishedAt)
@@ -168,6 +224,32 @@ void reservaTitulo(long long empresa, long filial, long cdPgCred)
                  condicaoTitulo("PG_CRED", empresa, filial, cdPgCred));
 }
 
+// The title's withheld taxes and returns that its settlements (the bank's or by hand) have not carried
+// yet: a settlement of the bank adds them to the amount paid. They are settled once, or a second
+// order would pay them again and exceed the balance.
+struct RetencoesTitulo {
+    Decimal impostos, devolucao;
+};
+
+RetencoesTitulo retencoesAbertas(long long empresa, long filial, long cdPgCred)
+{
+    const std::string titulo = condicaoTitulo("PG_CRED", empresa, filial, cdPgCred);
+    const std::string baixasTitulo = condicaoTitulo("PG_DEB", empresa, filial, cdPgCred);
+    RetencoesTitulo r;
+    r.impostos = naoNegativo(
+        valorConsulta(
+            "SELECT SUM(PG_CRED_IMPOSTO.VLR_IMP) FROM PG_CRED INNER JOIN PG_CRED_IMPOSTO ON "
+            "PG_CRED.CD_EMP = PG_CRED_IMPOSTO.CD_EMP AND PG_CRED.CD_FILIAL = PG_CRED_IMPOSTO.CD_FILIAL "
+            "AND PG_CRED.CD_PG_CRED = PG_CRED_IMPOSTO.CD_PG_CRED "
+            "INNER JOIN GLB_IMPOSTOS ON PG_CRED_IMPOSTO.CD_IMP = GLB_IMPOSTOS.CD_CTR WHERE " +
+            titulo) -
+        valorConsulta("SELECT SUM(PG_DEB.VL_IMP) FROM PG_DEB WHERE " + baixasTitulo));
+    r.devolucao =
+        naoNegativo(valorConsulta("SELECT PG_CRED.VLR_DEVOLUCAO FROM PG_CRED WHERE " + titulo) -
+                    valorConsulta("SELECT SUM(PG_DEB.VLR_DEVOLUCAO) FROM PG_DEB WHERE " + baixasTitulo));
+    return r;
+}
+
 } // namespace
 
 bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const DataHora& dtPagamento,
@@ -186,22 +268,9 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
         gConexao.iniciaTransacao();
         transacao = true;
         reservaTitulo(gCodEmpresa, filial, cdPgCred);
-        // The title's withheld taxes and returns are settled once: what its settlements (the bank's
-        // or by hand) carried already is left out, or a second order would pay them again and exceed
-        // the balance.
-        const std::string titulo = condicaoTitulo("PG_CRED", gCodEmpresa, filial, cdPgCred);
-        const std::string baixasTitulo = condicaoTitulo("PG_DEB", gCodEmpresa, filial, cdPgCred);
-        const Decimal impostos = naoNegativo(
-            valorConsulta(
-                "SELECT SUM(PG_CRED_IMPOSTO.VLR_IMP) FROM PG_CRED INNER JOIN PG_CRED_IMPOSTO ON "
-                "PG_CRED.CD_EMP = PG_CRED_IMPOSTO.CD_EMP AND PG_CRED.CD_FILIAL = PG_CRED_IMPOSTO.CD_FILIAL "
-                "AND PG_CRED.CD_PG_CRED = PG_CRED_IMPOSTO.CD_PG_CRED "
-                "INNER JOIN GLB_IMPOSTOS ON PG_CRED_IMPOSTO.CD_IMP = GLB_IMPOSTOS.CD_CTR WHERE " +
-                titulo) -
-            valorConsulta("SELECT SUM(PG_DEB.VL_IMP) FROM PG_DEB WHERE " + baixasTitulo));
-        const Decimal devolucao =
-            naoNegativo(valorConsulta("SELECT PG_CRED.VLR_DEVOLUCAO FROM PG_CRED WHERE " + titulo) -
-                        valorConsulta("SELECT SUM(PG_DEB.VLR_DEVOLUCAO) FROM PG_DEB WHERE " + baixasTitulo));
+        const RetencoesTitulo retencoes = retencoesAbertas(gCodEmpresa, filial, cdPgCred);
+        const Decimal& impostos = retencoes.impostos;
+        const Decimal& devolucao = retencoes.devolucao;
 
         db::Recordset baixas;
         for (const char* c : {"Cd_Filial", "Cd_Pg_Cred"})
@@ -316,6 +385,12 @@ std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo
         nadaADevolver = true;
         return std::nullopt;
     }
+    // An order finished without its settlement settled nothing: a settlement typed since for what the
+    // bank paid is the user's, reversed by the user (the title screen says so while it stays).
+    if (finalizadaSemBaixa(eventosTitulo(m.empresa, m.filial, m.titulo), m.idOrdem)) {
+        nadaADevolver = true;
+        return std::nullopt;
+    }
     db::Recordset ultima =
         AbreConsulta("SELECT TOP 1 CD_DP_LANC, DT_PAG, CD_CNT, VL_PGTO, VL_JUR, VL_DESC, VL_IMP, "
                      "VLR_DEVOLUCAO FROM PG_DEB WHERE " +
@@ -369,6 +444,33 @@ std::string semEstorno(const MudancaOrdem& m, const std::string& motivo)
            "); a baixa, se houver, deve ser estornada pela exclusão de baixa";
 }
 
+// Why the settlement of a finished order cannot be written, as its event says it: the amount paid is
+// above the title's balance (the settled amount, with the discount, taxes and returns the settlement
+// adds, against the balance, as the settlement engine compares them), or the payment day is under the
+// bank-reconciliation lock or the branch's accounting lock. None when it may be written, and for a
+// paying account the company lacks or a cancelled title, which the settlement refuses and the next
+// refresh tries again. Read inside the refresh's transaction, with the title held.
+std::optional<std::string> motivoSemBaixa(const MudancaOrdem& m)
+{
+    if (contaPagadora(m.empresa, m.filial, m.titulo, m.ordem) == 0) return std::nullopt;
+    db::Recordset t = AbreConsulta("SELECT PG_CRED.STS_DP FROM PG_CRED WHERE " +
+                                   condicaoTitulo("PG_CRED", m.empresa, m.filial, m.titulo));
+    if (t.eof() || t["STS_DP"].inteiroOu(0) == 3) return std::nullopt;
+    const RetencoesTitulo r = retencoesAbertas(m.empresa, m.filial, m.titulo);
+    const Decimal baixa = m.pago + m.desconto + r.impostos + r.devolucao - m.juros;
+    const Decimal saldo = BuscaSaldoDuplicata(m.filial, m.titulo);
+    const std::string pago = "PAGO " + valorBr(m.pago);
+    if (saldo <= Decimal(0) || baixa > saldo)
+        return pago + ", MAIOR QUE O SALDO " + valorBr(naoNegativo(saldo));
+    const std::string dia = m.dtPagamento.soData().textoBr();
+    if (ExisteBloqueioConciliacao(dia))
+        return pago + " EM " + dia + ", DATA BLOQUEADA PARA LANÇAMENTO BANCÁRIO";
+    // Asked quietly: the event and the title screen say it.
+    if (ExisteBloqueioContabil(m.dtPagamento, m.filial, "", 1, false))
+        return pago + " EM " + dia + ", DATA BLOQUEADA PELA CONTABILIDADE";
+    return std::nullopt;
+}
+
 enum class Desfecho {
     Nada,            // another workstation changed the order's status first: nothing written
     Gravado,         // status and event written, with what goes with them
@@ -389,6 +491,7 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
     gConexao.iniciaTransacao();
     try {
         const std::string chave = chaveOrdem(m);
+        std::string evento = m.evento;
         long long afetadas = 0;
         AtualizaRegistro(
             "PG_CRED_ORDEM_PGTO_STONE", {"CD_STATUS", "DT_ULT_ALT"}, {num(m.status.codigo), "GETDATE()"},
@@ -412,8 +515,15 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
                                              : ordem["DT_PGTO"].dataHora().formata("dd/mm/yyyy hh:nn:ss")) +
                     "): nenhuma baixa gerada";
             } else {
-                if (!GravaBaixaOrdemPgto(m.filial, m.titulo, m.ordem, m.dtPagamento, m.pago, m.desconto,
-                                         m.juros)) {
+                reservaTitulo(m.empresa, m.filial, m.titulo);
+                if (const std::optional<std::string> motivo = motivoSemBaixa(m)) {
+                    // The bank paid and the program cannot settle it: nothing is settled, and the payment
+                    // is recorded (its amount and finish time, so no later refresh settles it) with an
+                    // event that says why. The title screen says it each time it shows the title.
+                    evento = inicioEventoSemBaixa(m.idOrdem) + " - " + *motivo;
+                    aviso = "Ordem de Pagamento de ID " + m.idOrdem + " finalizada sem baixa: " + *motivo;
+                } else if (!GravaBaixaOrdemPgto(m.filial, m.titulo, m.ordem, m.dtPagamento, m.pago,
+                                                m.desconto, m.juros)) {
                     gConexao.desfaz();
                     return Desfecho::BaixaFalhou;
                 }
@@ -463,8 +573,8 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
         IncluiRegistro(
             "PG_CRED_OCORR_STONE",
             {"CD_EMP", "CD_FILIAL", "CD_PG_CRED", "CD_PG_CRED_OCORR", "DESCRICAO", "CD_USU", "DT_CAD"},
-            {num(m.empresa), num(m.filial), num(m.titulo), num(sequencia), TextoSql(m.evento),
-             num(gCodUsuario), "GETDATE()"});
+            {num(m.empresa), num(m.filial), num(m.titulo), num(sequencia), TextoSql(evento), num(gCodUsuario),
+             "GETDATE()"});
         gConexao.confirma();
         return Desfecho::Gravado;
     } catch (...) {
@@ -553,6 +663,177 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
         if (desfecho == Desfecho::Gravado && !aviso.empty()) registraFalha(kRotinaStatus, aviso);
         return 200;
     });
+}
+
+namespace {
+
+// A settlement of the title as the title screen weighs it against an order: its number, its day, and
+// the amount that left the account (the settled amount with the interest, less the discount, taxes
+// and returns), as GravaBaixaOrdemPgto wrote it for the bank's amount.
+struct BaixaLida {
+    long long lanc = 0;
+    DataHora dia;
+    Decimal pago;
+};
+
+std::vector<BaixaLida> baixasTitulo(long filial, long cdPgCred)
+{
+    std::vector<BaixaLida> r;
+    db::Recordset rs =
+        AbreConsulta("SELECT PG_DEB.CD_DP_LANC, PG_DEB.DT_PAG, PG_DEB.VL_PGTO, PG_DEB.VL_JUR, "
+                     "PG_DEB.VL_DESC, PG_DEB.VL_IMP, PG_DEB.VLR_DEVOLUCAO FROM PG_DEB WHERE " +
+                     condicaoTitulo("PG_DEB", gCodEmpresa, filial, cdPgCred) + " ORDER BY PG_DEB.CD_DP_LANC");
+    for (; !rs.eof(); rs.moveNext()) {
+        if (rs["DT_PAG"].nulo()) continue;
+        r.push_back({rs["CD_DP_LANC"].inteiro(), rs["DT_PAG"].dataHora().soData(),
+                     rs["VL_PGTO"].decimalOu(Decimal(0)) + rs["VL_JUR"].decimalOu(Decimal(0)) -
+                         rs["VL_DESC"].decimalOu(Decimal(0)) - rs["VL_IMP"].decimalOu(Decimal(0)) -
+                         rs["VLR_DEVOLUCAO"].decimalOu(Decimal(0))});
+    }
+    return r;
+}
+
+// The last settlement of the title on the order's payment day for the amount the bank paid: the
+// order's own, or the one the user typed for it.
+const BaixaLida* baixaDoPagamento(const std::vector<BaixaLida>& baixas, const DataHora& dia,
+                                  const Decimal& pago)
+{
+    const BaixaLida* r = nullptr;
+    for (const BaixaLida& b : baixas)
+        if (b.dia == dia.soData() && b.pago == pago) r = &b;
+    return r;
+}
+
+struct OrdemLida {
+    std::string id;
+    int status = 0;
+    Decimal pago;
+    DataHora dia;
+};
+
+std::string juntaMotivos(const std::vector<std::string>& motivos)
+{
+    std::string r;
+    for (size_t i = 0; i < motivos.size(); ++i)
+        r += (i == 0 ? "" : i + 1 == motivos.size() ? " e " : ", ") + motivos[i];
+    return r;
+}
+
+// A finished order whose settlement was not written: what the bank paid, why the settlement is still
+// missing now, and what the user does about it. Nothing once the title holds nothing more to settle
+// (settled in full or cancelled) or holds a settlement on the payment day for the amount paid.
+std::string avisoFinalizadaSemBaixa(const OrdemLida& o, long filial, long long sts, const Decimal& saldo,
+                                    const std::vector<BaixaLida>& baixas)
+{
+    if (sts == 1 || sts == 3 || saldo <= Decimal(0) || baixaDoPagamento(baixas, o.dia, o.pago)) return "";
+    const std::string dia = o.dia.textoBr();
+    std::vector<std::string> motivos;
+    const bool acimaDoSaldo = o.pago > saldo;
+    if (acimaDoSaldo) motivos.push_back("o valor pago é maior que o saldo da duplicata, " + valorBr(saldo));
+    bool bloqueado = false;
+    if (ExisteBloqueioConciliacao(dia)) {
+        motivos.push_back("o dia " + dia + " está bloqueado para lançamento bancário");
+        bloqueado = true;
+    }
+    if (ExisteBloqueioContabil(o.dia, filial, "", 1, false)) {
+        motivos.push_back("o dia " + dia + " está bloqueado pela contabilidade");
+        bloqueado = true;
+    }
+    std::string texto = "A Ordem de Pagamento de ID " + o.id + " foi finalizada pelo banco em " + dia +
+                        " com o pagamento de " + valorBr(o.pago) + ", e a baixa da duplicata não foi gravada";
+    texto += motivos.empty() ? " (veja as ocorrências de pagamento)." : ": " + juntaMotivos(motivos) + ".";
+    texto += "\r\n";
+    const std::string valor =
+        acimaDoSaldo ? "do saldo de " + valorBr(saldo) : "do valor pago, " + valorBr(o.pago);
+    if (bloqueado)
+        texto += "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data.";
+    else
+        texto += "Faça a baixa manual " + valor + ", com a data " + dia + ".";
+    if (acimaDoSaldo) texto += " Acerte com o fornecedor os " + valorBr(o.pago - saldo) + " pagos a mais.";
+    return texto;
+}
+
+// A refunded order whose settlement stays on the title: why it was not reversed, and how the user
+// reverses it. Nothing once it is gone.
+std::string avisoDevolvidaComBaixa(const OrdemLida& o, long filial, const std::vector<BaixaLida>& baixas)
+{
+    const BaixaLida* b = baixaDoPagamento(baixas, o.dia, o.pago);
+    if (!b) return "";
+    const std::string dia = b->dia.textoBr();
+    std::vector<std::string> motivos;
+    bool bloqueado = false;
+    if (ExisteBloqueioContabil(b->dia, filial, "", 1, false)) {
+        motivos.push_back("o dia " + dia + " está bloqueado pela contabilidade");
+        bloqueado = true;
+    }
+    if (ExisteBloqueioConciliacao(dia)) {
+        motivos.push_back("o dia " + dia + " está bloqueado para lançamento bancário");
+        bloqueado = true;
+    }
+    const bool posteriores = &baixas.back() != b;
+    if (posteriores) motivos.push_back("há baixas posteriores a ela");
+    const std::string lanc = std::to_string(b->lanc);
+    std::string texto = "A Ordem de Pagamento de ID " + o.id + " foi devolvida pelo banco, mas a baixa nº " +
+                        lanc + " de " + dia + ", de " + valorBr(o.pago) + ", continua na duplicata";
+    texto += motivos.empty() ? "." : ": " + juntaMotivos(motivos) + ".";
+    texto += "\r\n";
+    texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e estorne" : std::string("Estorne");
+    texto += posteriores ? " as baixas posteriores e depois a baixa nº " + lanc : " a baixa nº " + lanc;
+    texto += " na consulta e exclusão de baixa de duplicatas.";
+    return texto;
+}
+
+} // namespace
+
+std::string AvisoOrdensPagamento(long filial, long cdPgCred)
+{
+    std::vector<OrdemLida> ordens;
+    {
+        const std::string t = "PG_CRED_ORDEM_PGTO_STONE";
+        db::Recordset rs =
+            AbreConsulta("SELECT " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t + ".VLR_AMOUNT, " + t +
+                         ".DT_PGTO FROM " + t + " WHERE " + condicaoTitulo(t, gCodEmpresa, filial, cdPgCred) +
+                         " AND " + t + ".CD_STATUS IN (8, 9) AND " + t + ".VLR_AMOUNT IS NOT NULL AND " + t +
+                         ".DT_PGTO IS NOT NULL ORDER BY " + t + ".CD_PG_CRED_ORDEM");
+        for (; !rs.eof(); rs.moveNext())
+            ordens.push_back({rs["ID_ORDEM_STONE"].textoOu(""), static_cast<int>(rs["CD_STATUS"].inteiro()),
+                              rs["VLR_AMOUNT"].decimal(), rs["DT_PGTO"].dataHora().soData()});
+    }
+    if (ordens.empty()) return "";
+    db::Recordset titulo = AbreConsulta("SELECT PG_CRED.STS_DP, PG_CRED.SLD_DP FROM PG_CRED WHERE " +
+                                        condicaoTitulo("PG_CRED", gCodEmpresa, filial, cdPgCred));
+    if (titulo.eof()) return "";
+    const long long sts = titulo["STS_DP"].inteiroOu(0);
+    const Decimal saldo = titulo["SLD_DP"].decimalOu(Decimal(0));
+    const std::vector<std::string> eventos = eventosTitulo(gCodEmpresa, filial, cdPgCred);
+    const std::vector<BaixaLida> baixas = baixasTitulo(filial, cdPgCred);
+    std::string r;
+    for (const OrdemLida& o : ordens) {
+        const std::string aviso =
+            o.status == kOrdemFinalizada
+                ? (finalizadaSemBaixa(eventos, o.id) ? avisoFinalizadaSemBaixa(o, filial, sts, saldo, baixas)
+                                                     : std::string())
+                : avisoDevolvidaComBaixa(o, filial, baixas);
+        if (!aviso.empty()) r += (r.empty() ? "" : "\r\n\r\n") + aviso;
+    }
+    return r;
+}
+
+bool ExisteBaixaOrdemPagamento(long filial, long cdPgCred)
+{
+    std::vector<std::string> ids;
+    {
+        db::Recordset rs = AbreConsulta(
+            "SELECT PG_CRED_ORDEM_PGTO_STONE.ID_ORDEM_STONE FROM PG_CRED_ORDEM_PGTO_STONE WHERE " +
+            condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", gCodEmpresa, filial, cdPgCred) +
+            " AND PG_CRED_ORDEM_PGTO_STONE.CD_STATUS = 8");
+        for (; !rs.eof(); rs.moveNext())
+            ids.push_back(rs["ID_ORDEM_STONE"].textoOu(""));
+    }
+    if (ids.empty()) return false;
+    const std::vector<std::string> eventos = eventosTitulo(gCodEmpresa, filial, cdPgCred);
+    return std::any_of(ids.begin(), ids.end(),
+                       [&](const std::string& id) { return !finalizadaSemBaixa(eventos, id); });
 }
 
 } // namespace ambrel

@@ -10,8 +10,12 @@
 // nothing to claim and writes nothing. Inside that transaction come the settlement (finished, once
 // per order: an order whose amount or finish time is written is not settled again), the reversal of
 // that settlement (refunded, while it is the title's last), the order's columns and the event; any
-// failure undoes it all and the next refresh tries again. A refund whose reversal is refused is
-// recorded alone (status and event) and logged, for the user to reverse by hand; a refund with nothing
+// failure undoes it all and the next refresh tries again. A finished order whose settlement cannot be
+// written (the amount above the title's balance, the payment day under the bank-reconciliation or the
+// accounting lock) settles nothing: its status, amount and finish time are recorded with an event that
+// says why, so no later refresh settles it, and the title screen tells the user what to settle by hand
+// each time it shows the title. A refund whose reversal is refused is recorded alone (status and
+// event), logged and said by the title screen, for the user to reverse by hand; a refund with nothing
 // to take back (the order settled nothing that the title still holds) reopens the title by what it
 // holds: open without settlements, else as its balance says.
 #pragma once
@@ -43,6 +47,15 @@ std::optional<StatusOrdemPagamento> StatusOrdemStone(std::string_view status);
 inline constexpr int16_t kOrdemFinalizada = 8;
 inline constexpr int16_t kOrdemDevolvida = 9;
 
+// The event text of a CD_STATUS ("FINALIZADO" for 8); "" for a code outside the table.
+std::string TextoStatusOrdem(int codigo);
+// An order the bank ended without paying: rejected, expired, failed or cancelled (3, 4, 6, 7). It
+// holds nothing of its title.
+bool OrdemEncerradaSemPagamento(int codigo);
+// The condition that an order row (of the table or alias given) holds its title: it is the active one
+// and the bank has not ended it without paying. A null status holds.
+std::string CondicaoOrdemRetemTitulo(const std::string& tabela);
+
 // Reads the order at the bank and applies a status that differs from `statusAtual`, the CD_STATUS the
 // caller read (0 for null); when the row no longer holds it, nothing is written. Returns 200 when
 // the refresh ended normally (changed or not), the HTTP status when the bank did not answer 200, 400
@@ -64,6 +77,18 @@ bool GravaBaixaOrdemPgto(long filial, long cdPgCred, int16_t cdOrdem, const Data
 // VLR_DESP_OUTR where those are still 0 (or null). False when a write failed.
 bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& desconto, const Decimal& juros,
                               const Decimal& outrasDespesas);
+
+// What the title's payment orders leave for the user to do, as the title screen says it each time it
+// shows the title: a finished order whose settlement was not written (the amount paid, the balance or
+// the locked day, and the settlement to make by hand), while the title still has a balance and no
+// settlement on the payment day for the amount paid; a refunded order whose settlement stays on the
+// title (why, and the reversal to make). One paragraph per order; "" when nothing is left.
+std::string AvisoOrdensPagamento(long filial, long cdPgCred);
+
+// True when an order of the title settled it: the bank finished it (status 8) and its settlement was
+// written. The settlement screen does not reverse such a settlement. An order finished without its
+// settlement holds none, so the settlement the user makes for it may be reversed.
+bool ExisteBaixaOrdemPagamento(long filial, long cdPgCred);
 
 // The date-time text converted by the database server: with `textoSql` as "yyyy-mm-dd hh:mm:ss",
 // otherwise the converted value itself; the empty text when the server gives no row.

@@ -71,6 +71,18 @@ class BancoOrdens : public BancoPagar {
         return StoneBanking_AtualizaStatusOrdemPagamento("ACCESS-TOKEN-1", id, 1, 1, titulo, ordem,
                                                          statusAtual);
     }
+    // Title 20 as the fixture has it (200,00 open, order 2 approved), without settlements, postings,
+    // events, reconciliation or accounting locks: the start of each case of a table.
+    static void tituloVinteEmAberto()
+    {
+        executaNativo(R"SQL(
+DELETE FROM PG_DEB_IMPOSTO; DELETE FROM PG_DEB_BC_LANC; DELETE FROM BC_LANC; DELETE FROM PG_DEB;
+DELETE FROM PG_CRED_OCORR_STONE; DELETE FROM BC_LANC_DT_CONC_BLQ; DELETE FROM CTB_CONTROLE_EXPORTACAO;
+UPDATE PG_CRED SET SLD_DP = 200, STS_DP = 0 WHERE CD_PG_CRED = 20;
+UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = NULL
+ WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 2;
+)SQL");
+    }
     // The active order of the title: status, amount, finish time, whether it was changed.
     static std::vector<std::string> ordem(long titulo)
     {

@@ -145,20 +145,18 @@ TEST_F(OrdemPagamento, AWithheldTaxLeavesNothingOpenAndReversesExactly)
 
 TEST_F(OrdemPagamento, RefusalsLeaveEverythingAsItWas)
 {
-    // Title 23 was cancelled at another workstation with its order active; title 24 owes 50,00 and the
-    // bank reports 123,45 paid for it.
+    // Title 23 was cancelled at another workstation with its order active. (An amount above the
+    // balance is recorded and said: OrdemSemBaixa.)
     executaNativo(R"SQL(
 INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, CD_FORN, NR_TIT, VLR_DP, VLR_DESC, VLR_JUROS,
                      VLR_DESP_OUTR, VLR_DEVOLUCAO, SLD_DP, STS_DP, CD_HIST, TP_DP) VALUES
-  (1, 1, 23, 2400023, 2024, 1, 10, 'NF 23', 100, 0, 0, 0, 0, 100, 0, 7, 2),
-  (1, 1, 24, 2400024, 2024, 1, 10, 'NF 24', 50, 0, 0, 0, 0, 50, 0, 7, 2);
+  (1, 1, 23, 2400023, 2024, 1, 10, 'NF 23', 100, 0, 0, 0, 0, 100, 0, 7, 2);
 INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, ID_ORDEM_STONE, ACCOUNT_ID,
                                       CD_STATUS, SITUACAO) VALUES
-  (1, 1, 23, 1, 'ORD-23', 'CONTA-STONE-1', 2, 1), (1, 1, 24, 1, 'ORD-24', 'CONTA-STONE-1', 2, 1);
+  (1, 1, 23, 1, 'ORD-23', 'CONTA-STONE-1', 2, 1);
 )SQL");
     OutraEstacao(banco.arquivo()).executa({"UPDATE PG_CRED SET STS_DP = 3 WHERE CD_PG_CRED = 23"});
     stone.pagamentos["ORD-23"] = {200, finalizada(R"("interest_value":null)", "10000")};
-    stone.pagamentos["ORD-24"] = {200, finalizada()};
     const V linhasAntes = linhasPagarBanco();
     stone.pagamentos["ORD-22"] = {200, finalizada()};
     stone.pagamentos["ORD-21"] = {200, R"({"status":"PENDING"})"};
@@ -182,7 +180,6 @@ INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_
          "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: Endpoint de ORDEM PAGAMENTO retornando "
          "404"},
         {23, 1, 400, "Erro na rotina GravaBaixaOrdemPgto: Duplicata do contas a pagar cancelada."},
-        {24, 1, 400, "Erro na rotina GravaBaixaOrdemPgto: Valor de pagamento de duplicata maior que o saldo."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.titulo);

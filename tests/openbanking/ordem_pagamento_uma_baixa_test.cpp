@@ -188,25 +188,30 @@ INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_
 // reverses the settlement on the settlement screen.
 TEST_F(OrdemUmaBaixa, ARefundThatCannotTakeBackItsSettlementIsRecordedAlone)
 {
+    // The title screen's message, each time it shows the title while the settlement stays.
+    const std::string devolvida =
+        "A Ordem de Pagamento de ID ORD-20 foi devolvida pelo banco, mas a baixa nº 1 "
+        "de 10/05/2024, de 50,00, continua na duplicata: ";
     struct {
         const char* nome;
         const char* motivo;
+        std::string aviso;
     } casos[] = {
         {"posting reconciled",
          "estorno da baixa nº 1 recusado: Data bloqueado para lançamento bancário, Entre "
-         "em contato com o setor financeiro."},
-        {"accounting period closed", "a data da baixa nº 1 está bloqueada pela contabilidade"},
-        {"settled since by hand", "a última baixa da duplicata (nº 2) não é a da ordem"},
+         "em contato com o setor financeiro.",
+         devolvida + "o dia 10/05/2024 está bloqueado para lançamento bancário.\r\nLibere o bloqueio do dia "
+                     "10/05/2024 e estorne a baixa nº 1 na consulta e exclusão de baixa de duplicatas."},
+        {"accounting period closed", "a data da baixa nº 1 está bloqueada pela contabilidade",
+         devolvida + "o dia 10/05/2024 está bloqueado pela contabilidade.\r\nLibere o bloqueio do dia "
+                     "10/05/2024 e estorne a baixa nº 1 na consulta e exclusão de baixa de duplicatas."},
+        {"settled since by hand", "a última baixa da duplicata (nº 2) não é a da ordem",
+         devolvida + "há baixas posteriores a ela.\r\nEstorne as baixas posteriores e depois a baixa nº 1 na "
+                     "consulta e exclusão de baixa de duplicatas."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        executaNativo(R"SQL(
-DELETE FROM PG_DEB_IMPOSTO; DELETE FROM PG_DEB_BC_LANC; DELETE FROM BC_LANC; DELETE FROM PG_DEB;
-DELETE FROM PG_CRED_OCORR_STONE; DELETE FROM BC_LANC_DT_CONC_BLQ; DELETE FROM CTB_CONTROLE_EXPORTACAO;
-UPDATE PG_CRED SET SLD_DP = 200, STS_DP = 0 WHERE CD_PG_CRED = 20;
-UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = NULL
- WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 2;
-)SQL");
+        tituloVinteEmAberto();
         const std::string nome = c.nome;
         finalizadaEmA();
         if (nome == "posting reconciled")
@@ -235,6 +240,7 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
             comeca(linhasLog().back(), std::string(kLog) + "Ordem de Pagamento de ID ORD-20 devolvida"))
             << linhasLog().back();
         EXPECT_TRUE(contem(linhasLog().back(), c.motivo)) << linhasLog().back();
+        EXPECT_EQ(AvisoOrdensPagamento(1, 20), c.aviso);
     }
 }
 

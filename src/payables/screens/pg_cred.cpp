@@ -32,6 +32,7 @@
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "data/trata_erro.h"
+#include "openbanking/ordem_pagamento.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/consultas_financeiras.h"
 #include "payables/screens/pg_cred_comum.h"
@@ -972,6 +973,9 @@ void PG_CRED::Mostra_Dados()
             mEstado = d.modo;
             AtualizaBarraFerramentas(mEstado, false);
         }
+        // What the bank did that the payables could not record is said each time the title is shown.
+        if (const std::string aviso = AvisoOrdensPagamento(mFilialCarregada, mCdPgCred); !aviso.empty())
+            MostraAdvertencia(aviso);
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const ErroSistema& e) {

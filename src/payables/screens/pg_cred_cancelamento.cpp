@@ -14,6 +14,7 @@
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "data/trata_erro.h"
+#include "openbanking/ordem_pagamento.h"
 #include "payables/engines/bloqueios.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/vinculos.h"
@@ -128,22 +129,32 @@ bool PG_CRED::temNotaEntrada()
     return nota.aberto() && !nota.eof();
 }
 
-bool PG_CRED::naoPossuiOrdemPagamentoStone()
+std::string PG_CRED::ordemQueRetem(const std::string& condicao)
 {
     db::Recordset rs = SelecionaFinanceiro(
         "PG_CRED INNER JOIN PG_CRED_ORDEM_PGTO_STONE O ON PG_CRED.CD_EMP = O.CD_EMP AND PG_CRED.CD_FILIAL = "
         "O.CD_FILIAL AND PG_CRED.CD_PG_CRED = O.CD_PG_CRED",
-        "PG_CRED.CD_PG_CRED", condicaoDuplicataCarregada("PG_CRED") + " AND O.SITUACAO = 1", "", true);
-    return !rs.aberto() || rs.eof();
+        "PG_CRED.NR_DP, PG_CRED.PARC, O.ID_ORDEM_STONE, O.CD_STATUS",
+        condicao + " AND " + CondicaoOrdemRetemTitulo("O"), "PG_CRED.PARC, O.CD_PG_CRED_ORDEM", true);
+    if (!rs.aberto() || rs.eof()) return "";
+    const std::string id = Apara(rs["ID_ORDEM_STONE"].textoOu(""));
+    const std::string status = rs["CD_STATUS"].nulo()
+                                   ? std::string("sem status")
+                                   : TextoStatusOrdem(static_cast<int>(rs["CD_STATUS"].inteiro()));
+    return std::string(kOrdemPagamentoVinculada) + "\r\nOrdem de Pagamento" +
+           (id.empty() ? "" : " de ID " + id) + " da duplicata " + rs["NR_DP"].textoOu("") + "/" +
+           zeros(rs["PARC"].inteiroOu(0), 2) + ": " +
+           (status.empty() ? "status " + rs["CD_STATUS"].texto() : status) + ".";
 }
 
-bool PG_CRED::recusaOrdemPagamentoAtiva(const std::string& condicao)
+bool PG_CRED::recusaOrdemPagamentoAtiva(long filial, const std::string& titulos)
 {
     // A payable the bank is paying is not cancelled under it, as the title cancel refuses its own.
-    db::Recordset rs =
-        SelecionaFinanceiro("PG_CRED_ORDEM_PGTO_STONE", "CD_PG_CRED", condicao + " AND SITUACAO = 1", "", true);
-    if (!rs.aberto() || rs.eof()) return false;
-    MostraAdvertencia(kOrdemPagamentoVinculada);
+    const std::string recusa =
+        ordemQueRetem("PG_CRED.CD_EMP = " + EmpSql() + " AND PG_CRED.CD_FILIAL = " + Sql(filial) +
+                      " AND PG_CRED.CD_PG_CRED " + titulos);
+    if (recusa.empty()) return false;
+    MostraAdvertencia(recusa);
     return true;
 }
 
@@ -198,7 +209,7 @@ bool PG_CRED::cancelaDuplicatasImpostosRetidos()
     if (lista.empty()) return true;
     const std::string cond = "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filialCarregada()) +
                              " AND CD_PG_CRED IN (" + lista + ")";
-    if (recusaOrdemPagamentoAtiva(cond)) return false;
+    if (recusaOrdemPagamentoAtiva(filialCarregada(), "IN (" + lista + ")")) return false;
     if (!AtualizaPares("PG_CRED",
                        {{"STS_DP", "3"}, {"DT_ULT_ALT", FormataDataSql()}, {"CD_USU", Sql(gCodUsuario)}},
                        cond))
@@ -258,8 +269,11 @@ void PG_CRED::Excluir()
             }
             soParcela = true;
         }
-        if (!naoPossuiOrdemPagamentoStone()) {
-            MostraAdvertencia(kOrdemPagamentoVinculada);
+        // An order the bank ended without paying holds nothing; an active or finished one holds the
+        // duplicate, named in the refusal with its status.
+        if (const std::string recusa = ordemQueRetem(condicaoDuplicataCarregada("PG_CRED"));
+            !recusa.empty()) {
+            MostraAdvertencia(recusa);
             return;
         }
         // The question of an inbound invoice's duplicate is asked before the transaction: no row is held

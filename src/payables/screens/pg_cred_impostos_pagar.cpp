@@ -514,7 +514,7 @@ bool PG_CRED::CancelaDuplicataImposto(long filial, long chave)
                "V.CD_FILIAL = PG_CRED.CD_FILIAL AND V.CD_PG_CRED_IMP = PG_CRED.CD_PG_CRED AND V.CD_PG_CRED = " +
             Sql(mCdPgCredCarregado) + ")");
     if (!rs.aberto() || rs.eof() || rs["STS_DP"].inteiroOu(-1) != 0) return false;
-    if (recusaOrdemPagamentoAtiva(cond)) return false;
+    if (recusaOrdemPagamentoAtiva(filial, "= " + Sql(chave))) return false;
     const std::string nrTit = rs["NR_TIT"].textoOu(""), hist = rs["HIST"].textoOu("");
     if (!AtualizaPares("PG_CRED",
                        {{"STS_DP", "3"},

@@ -2,6 +2,7 @@
 #include "payables/screens/pg_cred_regras.h"
 
 #include "data/texto.h"
+#include "openbanking/ordem_pagamento.h"
 
 namespace ambrel {
 
@@ -54,7 +55,7 @@ DecisaoEdicao DecideEdicao(const EntradaEdicao& e)
         // A live payment order keeps its bar code.
         const int s = e.statusOrdem;
         d.desabilitaCodigoBarras =
-            e.legenda == "ORDEM DE PAGAMENTO" && s != 0 && s != 3 && s != 4 && s != 6 && s != 7;
+            e.legenda == "ORDEM DE PAGAMENTO" && s != 0 && !OrdemEncerradaSemPagamento(s);
         static const char* consulta[] = {"LIQUIDADA TOTALMENTE", "CANCELADA", "AGUARDANDO RETORNO DO BANCO",
                                          "PAGAMENTO AGENDADO", "REJEITADA PELO CNAB"};
         d.modo = kModoAlteracao;

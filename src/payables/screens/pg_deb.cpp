@@ -23,6 +23,7 @@
 #include "data/mensagens.h"
 #include "data/texto.h"
 #include "data/trata_erro.h"
+#include "openbanking/ordem_pagamento.h"
 #include "payables/engines/bloqueios.h"
 #include "payables/engines/comum.h"
 #include "payables/engines/consultas_financeiras.h"
@@ -137,10 +138,9 @@ std::optional<RecusaBaixa> VerificaVinculosBaixa(long filial, long cdPgCred, lon
                            "contrato de verba nr.: " +
                                zeros(rs["CD_FND_VERBA"].inteiroOu(0), 6),
                            true};
-    rs = SelecionaFinanceiro("PG_CRED_ORDEM_PGTO_STONE", "CD_STATUS",
-                             "CD_EMP = " + EmpSql() + " AND CD_FILIAL = " + Sql(filial) +
-                                 " AND CD_PG_CRED = " + Sql(cdPgCred) + " AND CD_STATUS = 8");
-    if (!rs.eof())
+    // An order finished without its settlement settled nothing: the settlement typed for it is reversed
+    // as any other.
+    if (ExisteBaixaOrdemPagamento(filial, cdPgCred))
         return RecusaBaixa{8,
                            "Exclusão de baixa não permitida!\r\nBaixa efetivada através da Conta Digital, "
                            "não será possível exclui-la",

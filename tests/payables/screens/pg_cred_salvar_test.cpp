@@ -747,7 +747,8 @@ INSERT INTO PG_DEB_FORN_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DEB_FORN, CD_NF) VALUE
     tela->Excluir();
     EXPECT_EQ(
         ui.caixas.back().texto,
-        "Esta duplicata possui uma Ordem de Pagamento vinculada. Não será possível realizar sua exclusão.");
+        "Esta duplicata possui uma Ordem de Pagamento vinculada. Não será possível realizar sua exclusão."
+        "\r\nOrdem de Pagamento da duplicata 992400001/01: sem status.");
 
     // A duplicate of an inbound invoice: every instalment of its year, with the history note.
     executaNativo("DELETE FROM PG_CRED_ORDEM_PGTO_STONE; DELETE FROM PG_DEB WHERE CD_PG_CRED = 7; "

@@ -712,12 +712,15 @@ TEST_F(SondaPgCred, ATaxPayableWithAnActiveOrderIsNotCancelled)
     abre(*tela, 2400001, 1);
     const V antes = tudo();
     const V banco = linhasPagarBanco();
+    // The refusal names the order's payable and its status.
+    const std::string recusa =
+        std::string(kOrdemPagamentoVinculada) + "\r\nOrdem de Pagamento da duplicata 2400061/01: APROVADO.";
     {
         UiProfundidade uiA;
         tela->controle<QTableWidget>("MSHFlexGridDuplicataImposto")->setCurrentCell(1, 0);
         uiA.respostasMenu.push_back(1);
         tela->MSHFlexGridDuplicataImposto_MouseUp(2);
-        EXPECT_EQ(uiA.textos(), (V{kOrdemPagamentoVinculada, "Transação não efetuada."}));
+        EXPECT_EQ(uiA.textos(), (V{recusa, "Transação não efetuada."}));
         EXPECT_EQ(uiA.profundidades, (std::vector<int>{0, 0}));
     }
     EXPECT_EQ(tudo(), antes);
@@ -725,7 +728,7 @@ TEST_F(SondaPgCred, ATaxPayableWithAnActiveOrderIsNotCancelled)
         UiProfundidade uiA;
         uiA.respostasCaixa.push_back(vbYes);
         tela->Excluir();
-        EXPECT_EQ(uiA.textos().back(), kOrdemPagamentoVinculada);
+        EXPECT_EQ(uiA.textos().back(), recusa);
         for (int p : uiA.profundidades)
             EXPECT_EQ(p, 0);
     }
