@@ -409,9 +409,10 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
     ExigeColunasLidas(atrasadas, filtro + semData("DT_REF", "PDV_VD_SPEED"));
     // an NFC-e's items are joined to their sale by the day too: an item without a readable day would
     // be left out of the document. The period's NFC-e sales lead, each seeking its own items (the sales'
-    // columns renamed, the items' names stay unambiguous).
+    // columns renamed, the items' names stay unambiguous; taken DISTINCT, the sales are read first and
+    // apart, never the branch's items in their place).
     ColunasLidas diasItens{
-        "PDV_VD_IT INNER JOIN (SELECT V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS"
+        "PDV_VD_IT INNER JOIN (SELECT DISTINCT V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS"
         " VD_NFCE FROM PDV_VD V WHERE V.CD_EMP = " +
             std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) +
             ") AND ISNULL(V.FLAG_NFCE, 0) = 1 AND " + PeriodoSql("V.DT_VD", o) +
