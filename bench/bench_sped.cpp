@@ -17,8 +17,10 @@
 // the same with the history.
 //
 // The synthetic branch-month is the demo chain's branch 1 (movement in blocks B, C, D, E, H, K and 1)
-// with its month's movement copied under new keys until its file has about LINES lines. Each phase
-// runs in a child process of its own, so each peak memory is its own:
+// with its month's movement (the DAR rows and links of the output invoices its entries return too)
+// copied under new keys until its file has about LINES lines: N copies are asked for by LINES = 204 + 39 N
+// (the sizes of the copies below). Each phase runs in a child process of its own, so each peak memory is
+// its own:
 //   1. build the database;
 //   2. the generation (timed): lines written, lines per second, peak memory;
 //   3. the same generation with the SQL log on, to collect the statements the writers send;
@@ -106,13 +108,15 @@ namespace {
 constexpr long kLinhasPorCopia = 39;
 constexpr long kLinhasDemo = 204;
 
-// The movement tables of branch 1 that the SPED file reads.
+// The movement tables of branch 1 that the SPED file reads. Each copy of an entry that returns an
+// output invoice (CD_NF_SAI) returns the copy's own invoice, with the copy's DAR rows and link: the
+// entries' C101 and the check of the DAR rows it sums read as many as the month has entries.
 const std::vector<TabelaCopiada>& tabelasCopiadas()
 {
     static const std::vector<TabelaCopiada> t = {
         {"EST_NF_ENT", {"CD_NF"}, "DT_ENT"},
         {"EST_NF_ENT_IT", {"CD_NF"}, "DT_ENT"},
-        {"EST_NF_ENT_IT_SPED", {"CD_DOC", "NR_DOC"}, "DT_ENT_SAI"},
+        {"EST_NF_ENT_IT_SPED", {"CD_DOC", "NR_DOC", "CD_NF_SAI"}, "DT_ENT_SAI"},
         {"V_EST_NF_ENT", {"CD_NF"}, "DT_ENT"},
         {"EST_NF_SAI", {"CD_NF"}, "DT_EMI_NF"},
         {"V_SPED_EST_NF_SAI", {"CD_DOC", "NR_DOC"}, "DT_ENT_SAI"},
@@ -121,6 +125,9 @@ const std::vector<TabelaCopiada>& tabelasCopiadas()
         {"PDV_VD_IT", {"CD_VD"}, "DT_VD"},
         {"V_PDV_VD_IT", {"CD_VD"}, "DT_VD"},
         {"PDV_VD_TEF", {"CD_VD"}, nullptr},
+        {"EST_NF_SAI_DAR", {"CD_NF"}, nullptr, nullptr, {}, "CD_NF"},
+        {"EST_NF_SAI_DAR_IT", {"CD_NF"}, nullptr, nullptr, {}, "CD_NF"},
+        {"EST_NF_SAI_NF_ENT", {"CD_NF_SAI", "CD_NF_ENT"}, nullptr, nullptr, {}, "CD_NF_SAI"},
     };
     return t;
 }
@@ -209,6 +216,11 @@ std::string sqlPiso(const TabelaCopiada& t)
         " BETWEEN " + FormataDataSql("01/03/2025") + " AND " + FormataDataSql("31/03/2025", false, false, true);
     std::string sql = std::string("SELECT T.* FROM ") + t.nome + " T WHERE T.CD_EMP = 1 AND T.CD_FILIAL IN (1)";
     if (t.data) return sql + " AND T." + t.data + periodo;
+    if (t.notaSaida)
+        return sql +
+               " AND EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI N WHERE N.CD_EMP = T.CD_EMP"
+               " AND N.CD_FILIAL = T.CD_FILIAL AND N.CD_DOC = T." +
+               t.notaSaida + " AND N.DT_ENT_SAI" + periodo + ")";
     return sql + " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = T.CD_EMP AND V.CD_FILIAL = T.CD_FILIAL"
                  " AND V.CD_VD = T.CD_VD AND V.DT_VD" + periodo + ")";
 }

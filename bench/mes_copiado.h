@@ -66,6 +66,9 @@ struct TabelaCopiada {
     const char* proprias = nullptr;
     // Text keys each copy makes its own: the copy's number added after them.
     std::vector<const char*> textos = {};
+    // A table without a date of its own whose rows belong to an output invoice (its DAR rows, its links to
+    // the entries that return it): the column of the invoice's code, which places the row in the period.
+    const char* notaSaida = nullptr;
 };
 
 inline void abreBanco(const fs::path& raiz)

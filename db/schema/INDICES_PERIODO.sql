@@ -42,5 +42,9 @@ CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_NUMERO ON EST_NF_ENT (NR_NF, CD_EMP, CD
 CREATE INDEX IF NOT EXISTS IX_V_EST_ANALISE_CFOP_DOC ON V_EST_ANALISE_CFOP (NR_DOC, CD_EMP, CD_FILIAL, DT_ENT);
 -- ---- end of the electronic book's indexes ----
 
+-- The checks of the rate rows of a month's maps (both files) seek each map's rate rows by its control,
+-- which leads for the same reason.
+CREATE INDEX IF NOT EXISTS IX_PDV_MAPA_RESUMO_CPL_CTR ON PDV_MAPA_RESUMO_CPL (CD_CTR, CD_EMP, CD_FILIAL);
+
 -- The XML-valued NFC-e writer reads the XML items of the month's sales by their branch and sale.
 CREATE INDEX IF NOT EXISTS IX_TMP_ZBT_CUPONS_ICMS_IT_VENDA ON TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD);

@@ -1,7 +1,7 @@
-// The statements of the payable-title screen, the payables search list, the sales cube and the GIA
-// seek their rows through the indexes of the embedded schema (INDICES_CONSULTAS.sql): no table whose
-// rows grow with the history is read whole inside a loop, and the list that shows every title reads
-// the titles once.
+// The statements of the payable-title screen, the payables search list, the sales cube, the GIA and the
+// SPED file's entries seek their rows through the indexes of the embedded schema (INDICES_CONSULTAS.sql):
+// no table whose rows grow with the history is read whole inside a loop, and the list that shows every
+// title reads the titles once.
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
@@ -17,6 +17,10 @@
 #include "support/ui_roteirizada.h"
 #include "taxfiles/gia/gera_arquivo_gia.h"
 #include "taxfiles/gia/pesquisa_gia.h"
+#include "taxfiles/sped/blockC/entradas.h"
+#include "taxfiles/sped/blockC/entradas_registros.h"
+#include "taxfiles/sped/colunas_lidas.h"
+#include "taxfiles/sped/entradas_c100.h"
 
 using namespace ambrel;
 
@@ -29,9 +33,9 @@ struct Caso {
     bool listaTudo = false;          // its outer loop reads every row of its first table
 };
 
-void confere(const Caso& k)
+// The steps of the plan of `k`, as `passos` gives them (by default its statement's, translated).
+void confere(const Caso& k, const std::vector<std::string>& passos)
 {
-    const std::vector<std::string> passos = teste::planoConsulta(k.sql);
     std::string todos;
     for (const std::string& p : passos)
         todos += "\n  " + p;
@@ -61,6 +65,11 @@ void confere(const Caso& k)
         }
         if (p.rfind("SCAN", 0) == 0 || p.rfind("SEARCH", 0) == 0) primeiro = false;
     }
+}
+
+void confere(const Caso& k)
+{
+    confere(k, teste::planoConsulta(k.sql));
 }
 
 } // namespace
@@ -106,6 +115,22 @@ TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
                       buscaTitulo =
                           "SEARCH PG_CRED USING INDEX IX_PG_CRED_NR_TIT (CD_EMP=? AND CD_FILIAL=? AND NR_TIT=?)";
 
+    // The SPED file's entries, staged for March: the DAR rows of the output invoices they return, which
+    // C101 sums (the check of those rows and the entries' own query), and the entries' own DAR rows (C100
+    // and C190), each sought by its invoice from the month's staged entries, never grouped for every month
+    // and company.
+    ExecutaComando(fiscal::SqlCriaEntradasC100() + "; " + fiscal::SqlIndiceEntradasC100(), true);
+    fiscal::ContextoGeracao sped;
+    sped.mCodVersao = "018";
+    fiscal::OpcoesGeracao marcoSped;
+    marcoSped.MSK_DT1 = "01/03/2025";
+    marcoSped.MSK_DT2 = "31/03/2025";
+    fiscal::Monta_Sql_C190_Entrada(sped, marcoSped, "1");
+    const std::string darSaida =
+        "USING INDEX sqlite_autoindex_EST_NF_SAI_DAR_1 (CD_EMP=? AND CD_FILIAL=? AND CD_NF=?)";
+    const std::string vinculo =
+        "SEARCH L USING COVERING INDEX IX_EST_NF_SAI_NF_ENT (CD_EMP=? AND CD_FILIAL=? AND CD_NF_SAI=?)";
+
     const Caso casos[] = {
         {"title by its key", SqlTituloPgCred(porChave), {buscaChave}},
         {"title by duplicate and instalment", SqlTituloPgCred(porNumero), {buscaNumero}},
@@ -117,7 +142,10 @@ TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
         {"payment order's title by duplicate and instalment", SqlChaveTituloPgCred(porNumero), {buscaNumero}},
         {"payment order's title by supplier and title id", SqlChaveTituloPgCred(porTitulo), {buscaTitulo}},
         {"first instalment", SqlPrimeiraParcelaPgCred("1", 7, 2024), {}},
-        {"search list", pesquisa, {"SEARCH PG_CRED_NF USING INDEX IX_PG_CRED_NF_DP (CD_FILIAL=? AND NR_DP=?)"}, true},
+        {"search list",
+         pesquisa,
+         {"SEARCH PG_CRED_NF USING INDEX IX_PG_CRED_NF_DP (CD_FILIAL=? AND NR_DP=?)"},
+         true},
         {"cube's next branch", SqlProximaFilialConsultaDinamica(4), {}},
         {"cube's period",
          SqlConsultaDinamica(marco, {1, 2, 5}),
@@ -128,7 +156,61 @@ TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
         {"GIA CR07", fiscal::SqlInsereRegCR07(gia), {giaBusca}},
         {"GIA negative document", fiscal::SqlDocumentoNegativoGia(gia, "12345678000199", "5102"), {giaBusca}},
         {"GIA CFOP check", fiscal::SqlCfopIncoerenteGia(gia), {giaBusca}},
+        {"SPED entries' DAR check",
+         fiscal::SqlDarEntradasC100Lidas(fiscal::CondicaoEntradasC100(sped, marcoSped, "1", 0, "S.")),
+         {"SEARCH EST_NF_SAI_DAR " + darSaida, vinculo}},
+        {"SPED entries",
+         fiscal::Sql_Entradas_C100(sped, marcoSped, "1", 0),
+         {"SEARCH D " + darSaida, vinculo,
+          "SEARCH D USING INDEX IX_EST_NF_ENT_DAR (CD_EMP=? AND CD_FILIAL=? AND CD_NF=?)"}},
+        {"SPED entries' C190",
+         sped.mSqlC190,
+         {"SEARCH D USING INDEX IX_EST_NF_ENT_DAR_IT (CD_EMP=? AND CD_FILIAL=? AND CD_NF=?)"}},
     };
     for (const Caso& k : casos)
         confere(k);
+}
+
+// The checks of the coupons' sources before a month's files are written (the SPED file's and the book's)
+// read the period's sales and maps first, and each seeks its own items or rate rows by its key: the NFC-e
+// items' days, the late sales' items and the maps' rate rows, never every row of the branches.
+TEST(IndicesConsultas, TheCouponChecksSeekTheItemsAndRatesOfTheMonthsSalesAndMaps)
+{
+    teste::BancoTeste banco(teste::sqlDemo());
+    gCodEmpresa = 1;
+    fiscal::OpcoesGeracao o;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    const std::vector<std::string> enviadas = teste::instrucoesExecutadas([&] {
+        fiscal::ExigeCuponsLidos(o, "1,2");
+        fiscal::ExigeMapasLidosLivro(o, "1,2");
+    });
+
+    // each joined source: the index by which its rows are sought, and the checks that read it
+    const struct {
+        const char* juncao;
+        std::string busca;
+        int checagens;
+    } fontes[] = {
+        {") NFCE ON ",
+         "SEARCH PDV_VD_IT USING INDEX sqlite_autoindex_PDV_VD_IT_1 (CD_EMP=? AND CD_FILIAL=? AND CD_VD=?)",
+         1},
+        {") ATRASADAS ON ",
+         "SEARCH PDV_VD_IT_SPEED USING INDEX sqlite_autoindex_PDV_VD_IT_SPEED_1 "
+         "(CD_EMP=? AND CD_FILIAL=? AND CD_VD=?)",
+         1},
+        {") MAPAS ON ",
+         "SEARCH PDV_MAPA_RESUMO_CPL USING INDEX IX_PDV_MAPA_RESUMO_CPL_CTR (CD_CTR=? AND CD_EMP=? AND "
+         "CD_FILIAL=?)",
+         3},
+    };
+    for (const auto& f : fontes) {
+        int checagens = 0;
+        for (const std::string& sql : enviadas)
+            if (sql.find(f.juncao) != std::string::npos) {
+                ++checagens;
+                confere({f.juncao, sql, {f.busca}}, teste::planoExecutado(sql));
+            }
+        EXPECT_EQ(checagens, f.checagens) << f.juncao;
+    }
 }

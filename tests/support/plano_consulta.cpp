@@ -11,23 +11,54 @@
 
 namespace ambrel::teste {
 
-std::vector<std::string> planoConsulta(const std::string& tsql)
+std::vector<std::string> planoExecutado(const std::string& sql)
 {
     auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
     EXPECT_NE(motor, nullptr);
     std::vector<std::string> passos;
     if (!motor) return passos;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(motor->handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(motor->handle());
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        passos.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return passos;
+}
+
+std::vector<std::string> planoConsulta(const std::string& tsql)
+{
+    std::vector<std::string> passos;
     for (const db::InstrucaoSql& i : db::TraduzTsql(tsql)) {
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(
-            sqlite3_prepare_v2(motor->handle(), ("EXPLAIN QUERY PLAN " + i.sql).c_str(), -1, &st, nullptr),
-            SQLITE_OK)
-            << sqlite3_errmsg(motor->handle());
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            passos.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
+        const std::vector<std::string> p = planoExecutado(i.sql);
+        passos.insert(passos.end(), p.begin(), p.end());
     }
     return passos;
+}
+
+std::vector<std::string> instrucoesExecutadas(const std::function<void()>& f)
+{
+    auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
+    EXPECT_NE(motor, nullptr);
+    std::vector<std::string> enviadas;
+    if (!motor) return enviadas;
+    sqlite3_trace_v2(
+        motor->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* destino, void* st, void*) {
+            if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st)))
+                static_cast<std::vector<std::string>*>(destino)->push_back(sql);
+            return 0;
+        },
+        &enviadas);
+    try {
+        f();
+    } catch (...) {
+        sqlite3_trace_v2(motor->handle(), 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(motor->handle(), 0, nullptr, nullptr);
+    return enviadas;
 }
 
 } // namespace ambrel::teste

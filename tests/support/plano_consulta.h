@@ -2,6 +2,7 @@
 // instead of scanning a table whose rows grow with the months.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,9 @@ namespace ambrel::teste {
 // embedded engine, one a line ("SEARCH T USING INDEX ..."); a statement that does not prepare fails the
 // test.
 std::vector<std::string> planoConsulta(const std::string& tsql);
+// The same of a statement already in the engine's own SQL (one the engine ran, as a trace gives it).
+std::vector<std::string> planoExecutado(const std::string& sql);
+// The statements the shared connection's embedded engine runs while `f` runs, in its own SQL, in order.
+std::vector<std::string> instrucoesExecutadas(const std::function<void()>& f);
 
 } // namespace ambrel::teste

@@ -106,15 +106,6 @@ TEST(LivroPlanos, EveryRowOfTheMonthSeeksItsOwnDocument)
     gCodEmpresa = 1;
     auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
     ASSERT_NE(motor, nullptr);
-    std::vector<std::string> enviadas;
-    sqlite3_trace_v2(
-        motor->handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void* destino, void* st, void*) {
-            if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st)))
-                static_cast<std::vector<std::string>*>(destino)->push_back(sql);
-            return 0;
-        },
-        &enviadas);
     ContextoGeracao g;
     g.mFilialAtual = 1;
     OpcoesGeracao o;
@@ -122,8 +113,8 @@ TEST(LivroPlanos, EveryRowOfTheMonthSeeksItsOwnDocument)
     o.MSK_DT1 = "01/03/2025";
     o.MSK_DT2 = "31/03/2025";
     teste::TelaRegistro tela;
-    GeraArquivo_Livro(g, o, "1", 0, tela);
-    sqlite3_trace_v2(motor->handle(), 0, nullptr, nullptr);
+    const std::vector<std::string> enviadas =
+        teste::instrucoesExecutadas([&] { GeraArquivo_Livro(g, o, "1", 0, tela); });
     EXPECT_TRUE(std::filesystem::exists(MapeiaCaminhoWindows(CaminhoArquivoLivro(g, o))));
 
     int consultas = 0;

@@ -235,3 +235,29 @@ TEST(SegundaEmpresa, AnotherCompanysStagedEntriesNeverStopCompanyOne)
         confereIgual(r, esperado);
     }
 }
+
+// The DAR rows of the output invoice an entry returns, which company 1's C101 sums by their destination:
+// company 2's row under branch 1's invoice 1501, with its own link to entry 103 and without UF_DESTINO, is
+// not company 1's, and company 1's run publishes the demo's file; company 1's own row without it still
+// stops the run naming it, beside company 2's.
+TEST(SegundaEmpresa, AnotherCompanysDarRowsNeverStopCompanyOne)
+{
+    const std::vector<std::string> grupo1 = {"--tipo", "sped",     "--grupo",    "1",     "--filiais",
+                                             "1",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    const std::string semDestino =
+        "UPDATE EST_NF_SAI_DAR SET UF_DESTINO = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501";
+    Raiz demo(false), outra(true);
+    demo.prepara("");
+    const Resultado esperado = demo.roda(grupo1);
+    ASSERT_EQ(esperado.codigo, 0) << esperado.texto;
+
+    outra.prepara(semDestino + " AND CD_EMP = 2");
+    confereIgual(outra.roda(grupo1), esperado);
+
+    outra.prepara(semDestino + " AND CD_EMP = 1");
+    const Resultado parada = outra.roda(grupo1);
+    EXPECT_EQ(parada.codigo, 1) << parada.texto;
+    EXPECT_TRUE(contem(parada.texto, "94 - Valor nulo na coluna UF_DESTINO do documento NF de saída com DAR, "
+                                     "documento 1501 da filial 1"))
+        << parada.texto;
+}

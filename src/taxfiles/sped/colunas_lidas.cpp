@@ -132,6 +132,26 @@ std::string empresaFiliais(const std::string& filiais)
     return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ")";
 }
 
+// The rate rows (PDV_MAPA_RESUMO_CPL) of the maps M of `mapas` (a condition on M that names their
+// company, branches and days): the maps lead, each seeking its own rate rows by its control, so the
+// check reads the period's maps and not every rate row of the branches. The maps' columns are renamed:
+// the rate rows' own names stay unambiguous in the statement.
+std::string taxasDosMapas(const std::string& mapas)
+{
+    return "PDV_MAPA_RESUMO_CPL INNER JOIN (SELECT DISTINCT M.CD_EMP AS EMP_MAPA, M.CD_FILIAL AS FILIAL_MAPA,"
+           " M.CD_CTR AS CTR_MAPA FROM PDV_MAPA_RESUMO M WHERE " +
+           mapas +
+           ") MAPAS ON PDV_MAPA_RESUMO_CPL.CD_EMP = MAPAS.EMP_MAPA AND PDV_MAPA_RESUMO_CPL.CD_FILIAL ="
+           " MAPAS.FILIAL_MAPA AND PDV_MAPA_RESUMO_CPL.CD_CTR = MAPAS.CTR_MAPA";
+}
+
+// The maps M of the company's branches and period.
+std::string mapasDoPeriodo(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return "M.CD_EMP = " + std::to_string(gCodEmpresa) + " AND M.CD_FILIAL IN (" + FiliaisSql(filiais) +
+           ") AND " + PeriodoSql("M.DT_ECF", o);
+}
+
 // The amounts the book reads from the invoice views (C020 and its items, the service invoices that B020
 // and B440 sum per rate): their NULLs stop at the read, a value beyond MONEY's range stops here.
 std::vector<std::string> montantesNotasLivro()
@@ -388,13 +408,24 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
     ColunasLidas atrasadas{"PDV_VD_SPEED", "venda extemporânea", "CD_VD", {"DT_REF"}, {}, {}, {}, false};
     ExigeColunasLidas(atrasadas, filtro + semData("DT_REF", "PDV_VD_SPEED"));
     // an NFC-e's items are joined to their sale by the day too: an item without a readable day would
-    // be left out of the document
-    ColunasLidas diasItens{"PDV_VD_IT", "venda", "CD_VD", {"DT_VD"}, {}, {}, {}, false};
-    ExigeColunasLidas(diasItens, filtro + semData("DT_VD", "PDV_VD_IT") +
-                                     " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
-                                     " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
-                                     " AND ISNULL(V.FLAG_NFCE, 0) = 1 AND " +
-                                     PeriodoSql("V.DT_VD", o) + ")");
+    // be left out of the document. The period's NFC-e sales lead, each seeking its own items (the sales'
+    // columns renamed, the items' names stay unambiguous; taken DISTINCT, the sales are read first and
+    // apart, never the branch's items in their place).
+    ColunasLidas diasItens{
+        "PDV_VD_IT INNER JOIN (SELECT DISTINCT V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS"
+        " VD_NFCE FROM PDV_VD V WHERE V.CD_EMP = " +
+            std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) +
+            ") AND ISNULL(V.FLAG_NFCE, 0) = 1 AND " + PeriodoSql("V.DT_VD", o) +
+            ") NFCE ON PDV_VD_IT.CD_EMP = NFCE.EMP_VD AND PDV_VD_IT.CD_FILIAL = NFCE.FILIAL_VD"
+            " AND PDV_VD_IT.CD_VD = NFCE.VD_NFCE",
+        "venda",
+        "CD_VD",
+        {"DT_VD"},
+        {},
+        {},
+        {},
+        false};
+    ExigeColunasLidas(diasItens, filtro + semData("DT_VD", "PDV_VD_IT"));
     ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
     ExigeColunasLidas(quantidades, filtro + PeriodoSql("DT_VD", o) +
                                        " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
@@ -441,12 +472,9 @@ void ExigeMapasLidosLivro(const OpcoesGeracao& o, const std::string& filiais)
                 " da filial " + semContador["CD_FILIAL"].textoOu(""));
     }
     ExigeColunasLidas(LidasMapasResumoLivro(), mapas + " AND VLR_CONTAB > 0");
-    ExigeColunasLidas(LidasTaxasMapasResumoLivro(),
-                      empresaFiliais(filiais) +
-                          " AND CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
-                          " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
-                          " AND M.VLR_CONTAB > 0 AND " +
-                          PeriodoSql("M.DT_ECF", o) + ")");
+    ColunasLidas taxas = LidasTaxasMapasResumoLivro();
+    taxas.fonte = taxasDosMapas(mapasDoPeriodo(o, filiais) + " AND M.VLR_CONTAB > 0");
+    ExigeColunasLidas(taxas, empresaFiliais(filiais));
 }
 
 void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
@@ -455,27 +483,26 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
     const std::string filtro = empresaFiliais(filiais) + " AND ";
     ExigeColunasLidas(LidasItensVenda(), filtro + PeriodoSql("DT_VD", o));
     ExigeColunasLidas(LidasVisaoItensVenda(), filtro + PeriodoSql("DT_VD", o));
-    // the late sales of the NFC-e file, placed by their reference date
+    // the late sales of the NFC-e file, placed by their reference date: the period's late sales lead,
+    // each seeking its own items (the sales' columns renamed, the items' names stay unambiguous)
     ColunasLidas atrasadas = LidasItensVenda();
-    atrasadas.fonte = "PDV_VD_IT_SPEED";
+    atrasadas.fonte =
+        "PDV_VD_IT_SPEED INNER JOIN (SELECT DISTINCT S.CD_EMP AS EMP_VD, S.CD_FILIAL AS"
+        " FILIAL_VD, S.CD_VD AS VD_ATRASADA FROM PDV_VD_SPEED S WHERE S.CD_EMP = " +
+        std::to_string(gCodEmpresa) + " AND S.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
+        PeriodoSql("S.DT_REF", o) +
+        ") ATRASADAS ON PDV_VD_IT_SPEED.CD_EMP = ATRASADAS.EMP_VD AND PDV_VD_IT_SPEED.CD_FILIAL ="
+        " ATRASADAS.FILIAL_VD AND PDV_VD_IT_SPEED.CD_VD = ATRASADAS.VD_ATRASADA";
     std::erase(atrasadas.opcionais, "TX_DESC"); // the late sales keep no discount rate
-    ExigeColunasLidas(atrasadas, filtro +
-                                     "CD_VD IN (SELECT S.CD_VD FROM PDV_VD_SPEED S WHERE S.CD_EMP ="
-                                     " PDV_VD_IT_SPEED.CD_EMP AND S.CD_FILIAL = PDV_VD_IT_SPEED.CD_FILIAL"
-                                     " AND " +
-                                     PeriodoSql("S.DT_REF", o) + ")");
+    ExigeColunasLidas(atrasadas, empresaFiliais(filiais));
     ExigeColunasLidas(LidasMapasResumo(), filtro + PeriodoSql("DT_ECF", o));
-    const std::string taxas = filtro +
-                              "CD_CTR IN (SELECT M.CD_CTR FROM PDV_MAPA_RESUMO M WHERE M.CD_EMP ="
-                              " PDV_MAPA_RESUMO_CPL.CD_EMP AND M.CD_FILIAL = PDV_MAPA_RESUMO_CPL.CD_FILIAL"
-                              " AND " +
-                              PeriodoSql("M.DT_ECF", o) + ")";
-    ExigeColunasLidas(LidasTaxasMapasResumo(), taxas);
+    ColunasLidas taxas = LidasTaxasMapasResumo();
+    taxas.fonte = taxasDosMapas(mapasDoPeriodo(o, filiais));
+    ExigeColunasLidas(taxas, empresaFiliais(filiais));
     // an ICMS rate row's rate is its totaliser's code (C420's Tnnnn): without it the amount would go to
     // a rate of 0
-    ColunasLidas aliquotas{"PDV_MAPA_RESUMO_CPL", "redução Z, controle", "CD_CTR", {}, {"TX_ICMS"}, {}, {},
-                           false};
-    ExigeColunasLidas(aliquotas, taxas + " AND TIPO_IMPOSTO = 0");
+    ColunasLidas aliquotas{taxas.fonte, "redução Z, controle", "CD_CTR", {}, {"TX_ICMS"}, {}, {}, false};
+    ExigeColunasLidas(aliquotas, empresaFiliais(filiais) + " AND TIPO_IMPOSTO = 0");
 }
 
 void ExigeEmpresaFilialLidas(const ColunasLidas& l, const std::string& filiais, const std::string& condicao)
@@ -493,15 +520,46 @@ const ColunasLidas& LidasCodigosSaidasSped()
     return l;
 }
 
+namespace {
+
+// The DAR rows that the entries' C101 sums (Sql_Entradas_C100): the company's rows of the output
+// invoices that the staged entries of `condicaoS` return, with a link to an entry. The entries lead,
+// once per invoice, and each seeks its invoice's DAR rows and link by their keys: the check reads the
+// month's returns, not every DAR row of the database. The entries' columns are renamed, so that the DAR
+// table's own names stay unambiguous in the statement.
+std::pair<ColunasLidas, std::string> darEntradasC100(const std::string& condicaoS)
+{
+    ColunasLidas dar{
+        "EST_NF_SAI_DAR INNER JOIN (SELECT DISTINCT S.CD_EMP AS EMP_ENT, S.CD_FILIAL AS FILIAL_ENT,"
+        " S.CD_NF_SAI AS NF_SAI_ENT FROM #ENTRADAS_C100 S WHERE " +
+            condicaoS +
+            " AND S.CD_NF_SAI IS NOT NULL) ENT ON EST_NF_SAI_DAR.CD_EMP = ENT.EMP_ENT"
+            " AND EST_NF_SAI_DAR.CD_FILIAL = ENT.FILIAL_ENT AND EST_NF_SAI_DAR.CD_NF = ENT.NF_SAI_ENT",
+        "NF de saída com DAR, documento",
+        "CD_NF",
+        {},
+        {"UF_DESTINO"},
+        {"VLR_DAR_RECOLHER"},
+        {},
+        true};
+    return {dar, "CD_EMP = " + std::to_string(gCodEmpresa) +
+                     " AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L WHERE L.CD_EMP = EST_NF_SAI_DAR.CD_EMP"
+                     " AND L.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL AND L.CD_NF_SAI = EST_NF_SAI_DAR.CD_NF)"};
+}
+
+} // namespace
+
 void ExigeEntradasC100Lidas(const std::string& condicaoS, bool c101)
 {
     if (!c101) return;
-    ColunasLidas dar{"EST_NF_SAI_DAR", "NF de saída com DAR, documento", "CD_NF", {}, {"UF_DESTINO"},
-                     {"VLR_DAR_RECOLHER"}, {}, true};
-    ExigeColunasLidas(dar, "EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L WHERE L.CD_EMP = EST_NF_SAI_DAR.CD_EMP"
-                           " AND L.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL AND L.CD_NF_SAI = EST_NF_SAI_DAR.CD_NF)"
-                           " AND CD_NF IN (SELECT S.CD_NF_SAI FROM #ENTRADAS_C100 S WHERE " +
-                               condicaoS + " AND S.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL)");
+    const auto [dar, condicao] = darEntradasC100(condicaoS);
+    ExigeColunasLidas(dar, condicao);
+}
+
+std::string SqlDarEntradasC100Lidas(const std::string& condicaoS)
+{
+    const auto [dar, condicao] = darEntradasC100(condicaoS);
+    return SqlColunasLidas(dar, condicao);
 }
 
 void ExigeVendasNFCeLidas(const OpcoesGeracao& o, const std::string& filiais)
@@ -556,11 +614,15 @@ std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs)
            (filial.nulo() ? " sem filial" : " da filial " + filial.texto());
 }
 
-void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
+namespace {
+
+// The tests of a row's columns, in the order of the stop: column, test.
+std::vector<std::pair<std::string, std::string>> testesLidos(const ColunasLidas& l)
 {
-    std::vector<std::pair<std::string, std::string>> testes; // column, test, in the order of the stop
+    std::vector<std::pair<std::string, std::string>> testes;
+    const std::string tabela = l.fonte.substr(0, l.fonte.find(' ')); // a source joined to the rows that lead
     for (const std::string& c : l.datas)
-        testes.emplace_back(c, semData(c, l.fonte));
+        testes.emplace_back(c, semData(c, tabela));
     for (const std::string& c : l.chaves)
         testes.emplace_back(c, c + " IS NULL");
     if (l.somados)
@@ -569,9 +631,16 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
     for (const auto* lista : {&l.montantes, &l.opcionais})
         for (const std::string& c : *lista)
             testes.emplace_back(c, ForaDoLimiteMoney(c));
+    return testes;
+}
+
+} // namespace
+
+std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao)
+{
     std::vector<std::string> lidas = {"CD_FILIAL", l.numero};
     std::string casos, algum;
-    for (const auto& [coluna, teste] : testes) {
+    for (const auto& [coluna, teste] : testesLidos(l)) {
         if (!contem(lidas, coluna)) lidas.push_back(coluna);
         casos += " WHEN " + teste + " THEN '" + coluna + "'";
         algum += (algum.empty() ? "" : " OR ") + teste;
@@ -579,11 +648,14 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
     std::string colunas;
     for (const std::string& c : lidas)
         colunas += (colunas.empty() ? "" : ", ") + c;
-    db::Recordset rs =
-        AbreConsulta("SELECT TOP 1 " + colunas + ColunasDocumentoLido(l) + ", CASE" + casos +
-                         " END AS COLUNA_LIDA FROM " + l.fonte + " WHERE " + condicao + " AND (" + algum +
-                         ") ORDER BY CD_FILIAL, " + l.numero,
-                     true);
+    return "SELECT TOP 1 " + colunas + ColunasDocumentoLido(l) + ", CASE" + casos +
+           " END AS COLUNA_LIDA FROM " + l.fonte + " WHERE " + condicao + " AND (" + algum +
+           ") ORDER BY CD_FILIAL, " + l.numero;
+}
+
+void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
+{
+    db::Recordset rs = AbreConsulta(SqlColunasLidas(l, condicao), true);
     if (rs.eof()) return;
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
     const std::string documento = DocumentoLido(l, rs);

@@ -81,6 +81,8 @@ std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs);
 // that is NULL or not a date, or an amount beyond MONEY's range stops the file (ErroSistema
 // kErroValorNulo, a date's own conversion error, or kErroEstouro), naming branch, document and column.
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
+// The statement by which ExigeColunasLidas reads that first row.
+std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao);
 
 // The rows of a document view (V_SPED_EST_NF_SAI, V_SPED_EST_NF_ENT) of `condicao` whose series kind
 // TP_SR_NFE is NULL while the document has an access key: the first stops naming branch, document and
@@ -112,9 +114,11 @@ void ExigeEmpresaFilialLidas(const ColunasLidas& l, const std::string& filiais, 
 // "2" ("9" before 07/2012) and a NULL PIS rate empty, as the layout allows: no stop.
 const ColunasLidas& LidasCodigosSaidasSped();
 // The staged entries that C100 writes (`condicaoS` is their filter with the alias "S."): with `c101`, a
-// DAR row of a linked output invoice without UF_DESTINO, which places it on either side of C101, or
-// without its amount stops.
+// DAR row of the company's linked output invoice that one of them returns, without UF_DESTINO, which
+// places it on either side of C101, or without its amount stops. The statement of that check
+// (SqlDarEntradasC100Lidas) is led by the staged entries, each seeking its invoice's DAR rows.
 void ExigeEntradasC100Lidas(const std::string& condicaoS, bool c101);
+std::string SqlDarEntradasC100Lidas(const std::string& condicaoS);
 // The NFC-e sales of the export file (V_PDV_VD_NFCE): a row of the branches whose DT_VD is NULL or no
 // date, or of the period without its status ST_VD or its item's ST_IT, or an active item of the period
 // without CST_PIS or CST_COFINS, stops naming branch, sale and column; so does a row of the period

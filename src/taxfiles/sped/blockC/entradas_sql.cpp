@@ -39,6 +39,16 @@ std::string tiposExcluidos(const ContextoGeracao& g, const std::string& alias, i
     return s;
 }
 
+// The DAR rows D of the month's staged entries, joined to them by their document: a derived table of DAR
+// sums reads the month's documents, each seeking its own DAR rows, instead of grouping the DAR rows of
+// every month of every company.
+std::string darDosDocumentos(const OpcoesGeracao& o, const std::string& filiais)
+{
+    return " INNER JOIN (SELECT DISTINCT CD_EMP, CD_FILIAL, CD_DOC FROM #ENTRADAS_C100 WHERE CD_EMP = " +
+           empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
+           ") DOCS ON D.CD_EMP = DOCS.CD_EMP AND D.CD_FILIAL = DOCS.CD_FILIAL AND D.CD_NF = DOCS.CD_DOC";
+}
+
 } // namespace
 
 void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -55,9 +65,9 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
     // The DAR items summed per product, so that a product with several DAR rows does not repeat its
     // item line in the sums either.
     const std::string darPorProduto =
-        "(SELECT CD_EMP, CD_FILIAL, CD_NF, CD_PROD, SUM(VLR_BASE_SUBS) AS VLR_BASE_SUBS,"
-        " SUM(VLR_ICMS_SUBS) AS VLR_ICMS_SUBS FROM EST_NF_ENT_DAR_IT GROUP BY CD_EMP, CD_FILIAL, CD_NF, "
-        "CD_PROD)";
+        "(SELECT D.CD_EMP, D.CD_FILIAL, D.CD_NF, D.CD_PROD, SUM(D.VLR_BASE_SUBS) AS VLR_BASE_SUBS,"
+        " SUM(D.VLR_ICMS_SUBS) AS VLR_ICMS_SUBS FROM EST_NF_ENT_DAR_IT D" +
+        darDosDocumentos(o, filiais) + " GROUP BY D.CD_EMP, D.CD_FILIAL, D.CD_NF, D.CD_PROD)";
     // A movement-58 document reports its VLR_NF once per group: the inner groups that the CST-60
     // rewrite merges take it once, not once each.
     const std::string interna =
@@ -186,9 +196,10 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
         "VLR_IPI_CAB,"
         " SUM(V_SPED.VLR_ICMS_IT) AS VLRICMS, SUM(V_SPED.VLR_BASE_ICMS) AS BASEICMS,"
         " MAX(ISNULL(DAR.VLR_DAR_RECOLHER, 0)) AS VLR_DAR_RECOLHER"
-        " FROM #ENTRADAS_C100 V_SPED LEFT OUTER JOIN (SELECT CD_EMP, CD_FILIAL, CD_NF,"
-        " SUM(DISTINCT VLR_DAR_RECOLHER) AS VLR_DAR_RECOLHER FROM EST_NF_ENT_DAR GROUP BY CD_EMP, CD_FILIAL, "
-        "CD_NF) DAR"
+        " FROM #ENTRADAS_C100 V_SPED LEFT OUTER JOIN (SELECT D.CD_EMP, D.CD_FILIAL, D.CD_NF,"
+        " SUM(DISTINCT D.VLR_DAR_RECOLHER) AS VLR_DAR_RECOLHER FROM EST_NF_ENT_DAR D" +
+        darDosDocumentos(o, filiais) +
+        " GROUP BY D.CD_EMP, D.CD_FILIAL, D.CD_NF) DAR"
         " ON DAR.CD_EMP = V_SPED.CD_EMP AND DAR.CD_FILIAL = V_SPED.CD_FILIAL AND DAR.CD_NF = V_SPED.CD_DOC"
         " WHERE V_SPED.CD_EMP = " +
         empresa() + " AND V_SPED.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("V_SPED.DT_ENT_SAI", o) +
@@ -226,25 +237,22 @@ std::string Sql_Entradas_C100(const ContextoGeracao& g, const OpcoesGeracao& o, 
         " SPED.FLAG_VLR_ICMS_DESONERADO_DESCONTO, SPED.VLR_ICMS_RET_IT, SPED.VLR_BASE_ICMS_RET_IT,"
         " SPED.VLR_ICMS_OP_IT, SPED.VLR_BASE_SUBS_CONV_IT, SPED.VLR_ICMS_SUBS_CONV_IT, SPED.CD_MOV_OP,"
         " SPED.ALIQ_INTERNA_PROD, SPED.FLAG_CST_60_PARA_SPED, SPED.INUTILIZADO, SPED.UN_MED";
-    // The C101's DAR of the linked output invoice, summed once per invoice for the whole query rather
-    // than read by a statement per document: the company's rows to the destination whose invoice some
-    // entry returns. Left joined: an entry without a DAR keeps its C100.
-    const std::string darSaida =
-        " LEFT OUTER JOIN (SELECT D.CD_EMP, D.CD_FILIAL, D.CD_NF, SUM(D.VLR_DAR_RECOLHER) AS VLR_DAR_ORIG"
-        " FROM EST_NF_SAI_DAR D WHERE D.CD_EMP = " +
-        empresa() +
-        " AND D.UF_DESTINO = 1 AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L"
-        " WHERE L.CD_EMP = D.CD_EMP AND L.CD_FILIAL = D.CD_FILIAL AND L.CD_NF_SAI = D.CD_NF)"
-        " GROUP BY D.CD_EMP, D.CD_FILIAL, D.CD_NF) DAR_SAI ON DAR_SAI.CD_EMP = SPED.CD_EMP"
-        " AND DAR_SAI.CD_FILIAL = SPED.CD_FILIAL AND DAR_SAI.CD_NF = SPED.CD_NF_SAI";
-    if (ApuraC101(g)) s += ", ISNULL(DAR_SAI.VLR_DAR_ORIG, 0) AS VLR_DAR_ORIG";
+    // The C101's DAR of the linked output invoice, summed in the query rather than read by a statement
+    // per document: the company's rows to the destination of the invoice the entry returns, when the
+    // invoice has a link to an entry; 0 without a DAR, and the entry keeps its C100. Each staged row seeks
+    // its invoice's DAR rows by their key, so the query reads the month's returns, not every DAR row of
+    // the company.
+    if (ApuraC101(g))
+        s += ", ISNULL((SELECT SUM(D.VLR_DAR_RECOLHER) FROM EST_NF_SAI_DAR D WHERE D.CD_EMP = " + empresa() +
+             " AND D.CD_FILIAL = SPED.CD_FILIAL AND D.CD_NF = SPED.CD_NF_SAI AND D.UF_DESTINO = 1"
+             " AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L WHERE L.CD_EMP = D.CD_EMP"
+             " AND L.CD_FILIAL = D.CD_FILIAL AND L.CD_NF_SAI = D.CD_NF)), 0) AS VLR_DAR_ORIG";
     if (g.mFilialNaoOptanteRotRS == 1)
         s += ", " + ResponsavelRetencaoSql("SPED.") + " AS COD_RESP_RET_RS, CASE WHEN " +
              CondicaoC180RS(g, "SPED.") + " THEN 1 ELSE 0 END AS ITEM_C180_RS";
     s += " FROM #ENTRADAS_C100 SPED INNER JOIN (" + tot +
          ") TOT ON TOT.CD_EMP = SPED.CD_EMP AND TOT.CD_FILIAL = SPED.CD_FILIAL AND TOT.CD_DOC = SPED.CD_DOC"
          " AND TOT.IND_OPER = SPED.IND_OPER AND TOT.IND_EMIT = SPED.IND_EMIT";
-    if (ApuraC101(g)) s += darSaida;
     s += " WHERE " + CondicaoEntradasC100(g, o, filiais, exportacao, "SPED.");
     return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
 }
