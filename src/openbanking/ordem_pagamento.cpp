@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <utility>
@@ -117,14 +118,23 @@ std::string TextoStatusOrdem(int codigo)
     return "";
 }
 
+namespace {
+// Rejected, expired, failed and cancelled: the bank ended the order without paying.
+constexpr int kEncerradaSemPagamento[] = {3, 4, 6, 7};
+} // namespace
+
 bool OrdemEncerradaSemPagamento(int codigo)
 {
-    return codigo == 3 || codigo == 4 || codigo == 6 || codigo == 7;
+    return std::find(std::begin(kEncerradaSemPagamento), std::end(kEncerradaSemPagamento), codigo) !=
+           std::end(kEncerradaSemPagamento);
 }
 
 std::string CondicaoOrdemRetemTitulo(const std::string& tabela)
 {
-    return tabela + ".SITUACAO = 1 AND ISNULL(" + tabela + ".CD_STATUS, 0) NOT IN (3, 4, 6, 7)";
+    std::string lista;
+    for (const int c : kEncerradaSemPagamento)
+        lista += (lista.empty() ? "" : ", ") + std::to_string(c);
+    return tabela + ".SITUACAO = 1 AND ISNULL(" + tabela + ".CD_STATUS, 0) NOT IN (" + lista + ")";
 }
 
 std::string HoraLocalDoBanco(const std::string& finishedAt)
