@@ -414,6 +414,71 @@ TEST_F(Entradas, NullAmountOfANullableColumnReadsZeroOtherNullsStopNamingColumnA
     EXPECT_TRUE(doc(gera("1"), "1011").empty());
 }
 
+// An entry's status reads one way for every writer: C100 would take a NULL STS_NF for a regular
+// document, 0150, block B and the bills' COD_SIT for a cancelled one. A staged row that a writer reads
+// without it stops naming column and document; a service entry (movement 32) stops only where the file
+// reads services (block B, the branch's setting, the export file), for no writer reads it elsewhere.
+TEST_F(Entradas, AStagedEntryWithoutItsStatusStopsWhereAWriterReadsIt)
+{
+    confereParadas({{"UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL WHERE CD_DOC = 6",
+                     "UPDATE EST_NF_ENT_IT_SPED SET STS_NF = 0 WHERE CD_DOC = 6", "coluna STS_NF",
+                     "NF de entrada 1006 série A-1"}},
+                   kErroValorNulo);
+    executa("UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL, TP_MOV = 32 WHERE CD_DOC = 6");
+    struct Caso {
+        const char* nome;
+        int16_t blocoB, enviaServicos, exportacao;
+        bool para;
+    };
+    const Caso casos[] = {
+        {"services read nowhere", 0, 0, 0, false},
+        {"block B", 1, 0, 0, true},
+        {"services in C100", 0, 1, 0, true},
+        {"export file", 0, 0, 1, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        g.mGeraBlocoB = c.blocoB;
+        g.mEnviaNfeServicosEntC100 = c.enviaServicos;
+        if (!c.para) {
+            EXPECT_TRUE(doc(gera("1", c.exportacao), "1006").empty());
+            continue;
+        }
+        try {
+            gera("1", c.exportacao);
+            ADD_FAILURE() << "the file must stop";
+        } catch (const ErroSistema& e) {
+            EXPECT_NE(
+                e.descricao().find("coluna STS_NF do documento NF de entrada 1006 série A-1 da filial 1"),
+                std::string::npos)
+                << e.descricao();
+        }
+    }
+}
+
+// The DAR check reads the amounts of the rows C101 sums, those paid to the destination (UF_DESTINO 1): a
+// row paid to the origin without its amount leaves C101 as it is; one paid to the destination without
+// it, and one without UF_DESTINO whatever its amount, stop naming the column and the output invoice.
+TEST_F(Entradas, TheDarCheckReadsTheAmountsOfTheRowsC101Sums)
+{
+    auto c101 = [&] { return so(doc(gera("1"), "1011"), {"C101"}); };
+    const std::vector<std::string> antes = c101();
+    ASSERT_EQ(antes, std::vector<std::string>{"|C101|1,50|0,00|12,50|"});
+    executa("UPDATE EST_NF_SAI_DAR SET VLR_DAR_RECOLHER = NULL WHERE CD_NF = 500 AND CD_DAR = 3");
+    EXPECT_EQ(c101(), antes);
+    confereParadas({
+        {"UPDATE EST_NF_SAI_DAR SET VLR_DAR_RECOLHER = NULL WHERE CD_NF = 500 AND CD_DAR = 2",
+         "UPDATE EST_NF_SAI_DAR SET VLR_DAR_RECOLHER = 2.5 WHERE CD_NF = 500 AND CD_DAR = 2",
+         "coluna VLR_DAR_RECOLHER", "documento 500"},
+        {"UPDATE EST_NF_SAI_DAR SET UF_DESTINO = NULL WHERE CD_NF = 500 AND CD_DAR = 3",
+         "UPDATE EST_NF_SAI_DAR SET UF_DESTINO = 0 WHERE CD_NF = 500 AND CD_DAR = 3", "coluna UF_DESTINO",
+         "documento 500"},
+        {"UPDATE EST_NF_SAI_DAR SET UF_DESTINO = NULL, VLR_DAR_RECOLHER = 7 WHERE CD_NF = 500 AND CD_DAR = 3",
+         "UPDATE EST_NF_SAI_DAR SET UF_DESTINO = 0 WHERE CD_NF = 500 AND CD_DAR = 3", "coluna UF_DESTINO",
+         "documento 500"},
+    });
+}
+
 // A REAL beyond MONEY's range in an amount that the server would refuse stops the run naming branch,
 // document and column, also where no register reads that amount (VLR_NF of a document that is not of
 // movement type 58).

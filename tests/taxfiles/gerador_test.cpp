@@ -492,7 +492,8 @@ TEST_F(Geracao, WithoutMovementABranchWithMovementStopsTheRunBeforeAnyFile)
 // An output of a movement no register declares (freight, electricity, gas, water, communication) would be
 // left out of every file: in the period, or without an entry date and issued in it, it stops the run
 // before any file is written, naming its branch, number, movement and model; out of the period it is no
-// file's.
+// file's. The output's denied and voided flags are NULL (the insert names neither), which every
+// statement reads as 0.
 TEST_F(Geracao, AnOutputOfAMovementNoRegisterDeclaresStopsTheRunBeforeAnyFile)
 {
     struct Caso {

@@ -513,6 +513,33 @@ TEST(GerarMeses, AnOlderLayoutsEnergyBillCountsInTheSavedCredits)
     }
 }
 
+// In the layout of 2022 (016) a denied or voided document is written all the same: a flag left NULL
+// reads 0 in 0150 and block B as in the C100 lines, and the month publishes byte for byte the moved
+// demo's file, whose rows have the flags at 0 (every entry of branch 1 with either flag NULL, every
+// output of it without its voided flag).
+TEST(GerarMeses, ANullDeniedOrVoidedFlagReadsAs0InTheLayoutOf2022)
+{
+    DemoMovida demo;
+    demo.moveParaAno(2022);
+    auto publicado = [&] {
+        Saida s = demo.gera("1", "1", "01/03/2022", "31/03/2022");
+        EXPECT_EQ(s.codigo, 0) << s.texto;
+        const std::vector<std::string> escritos = publicados(demo.pasta());
+        return escritos.size() == 1 ? leBytes(demo.pasta() / escritos.front()) : std::string();
+    };
+    const std::string movido = publicado();
+    ASSERT_FALSE(movido.empty());
+    const std::string filial = " WHERE CD_EMP = 1 AND CD_FILIAL = 1";
+    for (const std::string& sql : {"UPDATE EST_NF_ENT_IT_SPED SET NOTA_DENEGADA = NULL" + filial,
+                                  "UPDATE EST_NF_ENT_IT_SPED SET INUTILIZADO = NULL" + filial,
+                                  "UPDATE V_SPED_EST_NF_SAI SET INUTILIZADO = NULL" + filial}) {
+        SCOPED_TRACE(sql);
+        demo.moveParaAno(2022);
+        demo.acrescenta(sql);
+        EXPECT_EQ(publicado(), movido);
+    }
+}
+
 // A month of layout 010 (2016), whose 0200 has no CEST yet: each item's unit conversions are its own, so
 // items converting the same units publish, as a month of today's layout does.
 TEST(GerarMeses, EachItemsConversionsAreItsOwnInEveryLayout)

@@ -851,6 +851,102 @@ TEST(GerarDemo, UnitsInAnyCaseAndASupplierAbroadArePublished)
     }
 }
 
+// A document's denied or voided flag left NULL reads 0 in every statement of the file, as the C100 lines
+// read it: the month publishes byte for byte the demo's own file, whose rows have the flag at 0, for an
+// untaxed cancelled output (1504), taxed outputs (1501, 1502), every entry of the branch, and a DAR row
+// paid to the origin without its amount, which C101 does not sum. A flag at 1 leaves the document out:
+// byte for byte the file of the same month without its rows, the saved apuração without its ICMS.
+TEST(GerarDemo, ANullDeniedOrVoidedFlagReadsAs0AndAFlagAt1LeavesTheDocumentOut)
+{
+    const std::vector<std::string> args = {"--tipo", "sped",     "--grupo",    "1",     "--filiais",
+                                           "1",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    DemoAlterada demo(args);
+    const fs::path arquivo =
+        demo.raiz.caminho() / "C" / "SPED_FISCAL" / teste::nomeSped("AMBRELCENTROOESTE", 1);
+    const std::string doDemo = teste::leBytes(arquivo);
+    ASSERT_FALSE(doDemo.empty());
+    auto saida = [](const char* coluna, const char* valor, int documento) {
+        return std::string("UPDATE V_SPED_EST_NF_SAI SET ") + coluna + " = " + valor +
+               " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = " + std::to_string(documento);
+    };
+    const std::string entradas = " WHERE CD_EMP = 1 AND CD_FILIAL = 1";
+    const std::vector<std::string> nulos = {
+        saida("NOTA_DENEGADA", "NULL", 1504),
+        saida("INUTILIZADO", "NULL", 1504),
+        saida("NOTA_DENEGADA", "NULL", 1501),
+        saida("INUTILIZADO", "NULL", 1502),
+        "UPDATE EST_NF_ENT_IT_SPED SET NOTA_DENEGADA = NULL" + entradas,
+        "UPDATE EST_NF_ENT_IT_SPED SET INUTILIZADO = NULL" + entradas,
+        "INSERT INTO EST_NF_SAI_DAR (CD_EMP, CD_FILIAL, CD_NF, CD_DAR, UF_DESTINO, VLR_DAR_RECOLHER)"
+        " VALUES (1, 1, 1501, 2, 0, NULL)",
+    };
+    for (const std::string& sql : nulos) {
+        SCOPED_TRACE(sql);
+        Saida s = demo.geraCom(sql, args);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_EQ(teste::leBytes(arquivo), doDemo);
+    }
+
+    const std::string apuracao = "; UPDATE CTB_APURA_ICMS SET ";
+    const std::string mes = " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = 2025";
+    // output 1501's debit of 21,60, entry NF-e 102's credit of 57,40
+    const std::string sem1501 =
+        apuracao + "VLR_TOT_DEBITO = 49.25, VLR_SLD_CREDOR_TRANSPORTAR = 338.99" + mes;
+    const std::string sem102 =
+        apuracao + "VLR_TOT_CREDITO = 230.84, VLR_SLD_CREDOR_TRANSPORTAR = 259.99" + mes;
+    struct Caso {
+        std::string marcado, removido;
+    };
+    const Caso casos[] = {
+        {saida("NOTA_DENEGADA", "1", 1504),
+         "DELETE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 1504"},
+        {saida("INUTILIZADO", "1", 1501) + sem1501,
+         "DELETE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 1501" + sem1501},
+        {"UPDATE EST_NF_ENT_IT_SPED SET NOTA_DENEGADA = 1" + entradas + " AND CD_DOC = 102" + sem102,
+         "DELETE FROM EST_NF_ENT_IT_SPED" + entradas + " AND CD_DOC = 102" + sem102},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.marcado);
+        Saida s = demo.geraCom(c.marcado, args);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        const std::string marcado = teste::leBytes(arquivo);
+        EXPECT_NE(marcado, doDemo);
+        s = demo.geraCom(c.removido, args);
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_EQ(teste::leBytes(arquivo), marcado);
+    }
+}
+
+// The export file under BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA keeps an NFC-e sale whose voided
+// flag is NULL, byte for byte as with the flag at 0, and leaves out the one whose flag is 1.
+TEST(GerarDemo, TheBlockingExportFileKeepsAnNfceSaleWhoseVoidedFlagIsNull)
+{
+    const std::vector<std::string> args = {"--tipo", "sped",     "--grupo",    "2",     "--filiais",
+                                           "3",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    DemoAlterada demo(args);
+    const fs::path arquivo = demo.raiz.caminho() / "C" / "SPED_FISCAL" /
+                             nomeArquivo("AMBRELSULSUDESTE", 3, "01/03/2025", "31/03/2025", true);
+    const std::string bloqueia =
+        "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 3, "
+        "'BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA', '1'); ";
+    const std::string venda5 = " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5";
+    Saida s = demo.geraCom(bloqueia + "UPDATE V_PDV_VD_NFCE SET INUTILIZADO = 0" + venda5, args);
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const std::string comZero = teste::leBytes(arquivo);
+    s = demo.geraCom(bloqueia + "UPDATE V_PDV_VD_NFCE SET INUTILIZADO = NULL" + venda5, args);
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_EQ(teste::leBytes(arquivo), comZero);
+    auto documentos = [&] {
+        const std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+        return std::count_if(linhas.begin(), linhas.end(),
+                             [](const std::string& l) { return l.rfind("|C100|", 0) == 0; });
+    };
+    const auto comVenda5 = documentos();
+    s = demo.geraCom(bloqueia + "UPDATE V_PDV_VD_NFCE SET INUTILIZADO = 1" + venda5, args);
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    EXPECT_EQ(documentos(), comVenda5 - 1);
+}
+
 // The stops that once named no document: a document number longer than its field in the SPED file, a
 // negative quantity in the book's three-decimal fields, a negative amount of the GIA. Each names the
 // document; no file is published.

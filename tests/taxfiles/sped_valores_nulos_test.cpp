@@ -113,6 +113,22 @@ TEST(GerarDemo, ANullThatWouldChangeTheSpedFileStopsItNamingBranchDocumentAndCol
          {"coluna UF_DESTINO", "documento 1501 da filial 1"}},
         {"sped1", "UPDATE EST_NF_SAI_DAR SET VLR_DAR_RECOLHER = NULL WHERE CD_FILIAL = 1 AND CD_NF = 1501",
          {"coluna VLR_DAR_RECOLHER", "documento 1501 da filial 1"}},
+        // a second DAR row: paid to the destination without its amount, or without its destination
+        // whatever its amount (one paid to the origin without its amount is in no sum: published)
+        {"sped1",
+         "INSERT INTO EST_NF_SAI_DAR (CD_EMP, CD_FILIAL, CD_NF, CD_DAR, UF_DESTINO, VLR_DAR_RECOLHER)"
+         " VALUES (1, 1, 1501, 2, 1, NULL)",
+         {"coluna VLR_DAR_RECOLHER", "documento 1501 da filial 1"}},
+        {"sped1",
+         "INSERT INTO EST_NF_SAI_DAR (CD_EMP, CD_FILIAL, CD_NF, CD_DAR, UF_DESTINO, VLR_DAR_RECOLHER)"
+         " VALUES (1, 1, 1501, 2, NULL, 3.00)",
+         {"coluna UF_DESTINO", "documento 1501 da filial 1"}},
+        // an entry's status, which C100 reads as regular where 0150, block B and a bill's COD_SIT read
+        // it as cancelled: an NF-e and an electricity bill
+        {"sped1", "UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 102",
+         {"coluna STS_NF", "NF de entrada 7710 série 1 da filial 1"}},
+        {"sped1", "UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 112",
+         {"coluna STS_NF", "NF de entrada 77321", "da filial 1"}},
         // the GIA: a row neither entry nor output, which CR07 would leave out
         {"gia", "UPDATE V_EST_ANALISE_CFOP SET TIPO = NULL WHERE CD_FILIAL = 3 AND NR_DOC = 1200",
          {"coluna TIPO", "NF 1200 da filial 3"}},

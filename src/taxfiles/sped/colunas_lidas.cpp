@@ -523,7 +523,9 @@ const ColunasLidas& LidasCodigosSaidasSped()
 namespace {
 
 // The DAR rows that the entries' C101 sums (Sql_Entradas_C100): the company's rows of the output
-// invoices that the staged entries of `condicaoS` return, with a link to an entry. The entries lead,
+// invoices that the staged entries of `condicaoS` return, with a link to an entry, paid to the
+// destination (UF_DESTINO 1), and those whose UF_DESTINO is NULL, which could be on either side; a
+// row paid to the origin is in no sum, whatever its amount. The entries lead,
 // once per invoice, and each seeks its invoice's DAR rows and link by their keys: the check reads the
 // month's returns, not every DAR row of the database. The entries' columns are renamed, so that the DAR
 // table's own names stay unambiguous in the statement.
@@ -542,7 +544,7 @@ std::pair<ColunasLidas, std::string> darEntradasC100(const std::string& condicao
         {"VLR_DAR_RECOLHER"},
         {},
         true};
-    return {dar, "CD_EMP = " + std::to_string(gCodEmpresa) +
+    return {dar, "CD_EMP = " + std::to_string(gCodEmpresa) + " AND (UF_DESTINO IS NULL OR UF_DESTINO = 1)" +
                      " AND EXISTS (SELECT 1 FROM EST_NF_SAI_NF_ENT L WHERE L.CD_EMP = EST_NF_SAI_DAR.CD_EMP"
                      " AND L.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL AND L.CD_NF_SAI = EST_NF_SAI_DAR.CD_NF)"};
 }

@@ -115,8 +115,9 @@ void ExigeEmpresaFilialLidas(const ColunasLidas& l, const std::string& filiais, 
 const ColunasLidas& LidasCodigosSaidasSped();
 // The staged entries that C100 writes (`condicaoS` is their filter with the alias "S."): with `c101`, a
 // DAR row of the company's linked output invoice that one of them returns, without UF_DESTINO, which
-// places it on either side of C101, or without its amount stops. The statement of that check
-// (SqlDarEntradasC100Lidas) is led by the staged entries, each seeking its invoice's DAR rows.
+// places it on either side of C101, or paid to the destination (UF_DESTINO 1, the rows C101 sums)
+// without its amount stops. A row paid to the origin is in no sum: its amount is not read. The statement of
+// that check (SqlDarEntradasC100Lidas) is led by the staged entries, each seeking its invoice's DAR rows.
 void ExigeEntradasC100Lidas(const std::string& condicaoS, bool c101);
 std::string SqlDarEntradasC100Lidas(const std::string& condicaoS);
 // The NFC-e sales of the export file (V_PDV_VD_NFCE): a row of the branches whose DT_VD is NULL or no

@@ -7,6 +7,7 @@
 #include "data/globais.h"
 #include "data/texto.h"
 #include "platform/erro.h"
+#include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
@@ -301,6 +302,7 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     ConfereMontantesEntradasC100();
     VerificaDatasEntradasC100();
     ExigeColunasLidas(LidasEntradasC100(), empresaEntradas());
+    ExigeSituacaoEntradasLidas(g, o, filiais);
     ExecutaComando(SqlZeraMontantesNulosEntradasC100(), true);
     // the view's series kind as the entry writers read it (TipoSerieSql): a NULL is paper without a key;
     // the bills of C500 and the transport documents of block D other than movement 29 do not read it
@@ -308,6 +310,18 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     ExecutaComando(std::string("UPDATE ") + kTabelaEntradasC100 + " SET TP_SR_NFE = 0 WHERE TP_SR_NFE IS NULL",
                    true);
     return true;
+}
+
+void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    std::string c = empresaEntradas() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
+                    PeriodoSql("DT_ENT_SAI", o);
+    // a service entry is read only where the file reads services (as 0150 decides it)
+    if (g.mGeraExportacao != 1 && g.mGeraBlocoB != 1 && g.mEnviaNfeServicosEntC100 != 1)
+        c += " AND TP_MOV <> 32";
+    const ColunasLidas situacao{
+        kTabelaEntradasC100, "NF de entrada", "CD_DOC", {}, {"STS_NF"}, {}, {}, false, "NR_DOC", "SERIE"};
+    ExigeColunasLidas(situacao, c);
 }
 
 std::string SqlZeraMontantesNulosEntradasC100()

@@ -71,6 +71,13 @@ void ConfereMontantesEntradasC100();
 // merging with another, without a word.
 void VerificaDatasEntradasC100();
 
+// The staged rows of the file's branches and period that a writer or 0150 reads: every movement's, a
+// service entry's (movement 32) only where the file reads services (the export file, block B or
+// ENVIA_NFE_SERVICOS_ENT_REG_C100_SPED_FISCAL). One without its status STS_NF stops the file naming
+// branch, document and column, as an output's does: the C100 writer would take it for a regular
+// document while 0150, block B and the bills' COD_SIT take it for a cancelled one.
+void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+
 // The amounts that the staging table declares NULL read NULL as 0, so that the sums and expressions of
 // every writer over them follow the declaration too: one UPDATE of the filled table. A NULL in any
 // other amount that a writer reads stops the file (LidasEntradasC100).

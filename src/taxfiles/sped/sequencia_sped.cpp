@@ -104,12 +104,8 @@ std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, con
            " AND CD_FILIAL IN ( " + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
            " AND TP_MOV NOT IN (47,45,46,29,63)";
     if (g.mGeraExportacao == 0) sql += " AND TP_MOV NOT IN (32) ";
-    if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND  V_SPED_EST_NF_SAI.STS_NF = 0";
-    if (!g.mBloqueiaNfSaiSemChave.empty())
-        sql += " AND " + ComChaveOuPapelSql("");
-    if ((g.mGeraExportacao != 1 && numeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
-        sql += " AND V_SPED_EST_NF_SAI.NOTA_DENEGADA = 0 AND V_SPED_EST_NF_SAI.INUTILIZADO = 0";
-    return sql;
+    // the documents the settings leave out of the output query, each flag read as that query reads it
+    return sql + SaidasForaDoArquivoSql(g, o, g.mGeraExportacao, "V_SPED_EST_NF_SAI.");
 }
 
 namespace {

@@ -59,6 +59,21 @@ std::string ComChaveOuPapelSql(const std::string& a)
     return "((" + a + "CHAVE_NFE <> '' AND " + a + "TP_SR_NFE = 1) OR (" + TipoSerieSql(a) + ") = 0)";
 }
 
+std::string DenegadaSql(const std::string& a)
+{
+    return "ISNULL(" + a + "NOTA_DENEGADA, 0)";
+}
+
+std::string InutilizadoSql(const std::string& a)
+{
+    return "ISNULL(" + a + "INUTILIZADO, 0)";
+}
+
+std::string SemDenegadaInutilizadaSql(const std::string& a)
+{
+    return DenegadaSql(a) + " = 0 AND " + InutilizadoSql(a) + " = 0";
+}
+
 std::string Concat()
 {
     return gOperadorConcat.empty() ? std::string("+") : gOperadorConcat;

@@ -33,6 +33,15 @@ std::string TipoSerieSql(const std::string& a);
 // or a paper invoice.
 std::string ComChaveOuPapelSql(const std::string& a);
 
+// A document's denied (NOTA_DENEGADA) and voided (INUTILIZADO) flags of the row aliased `a` ("" or
+// "S."), as every statement of the files tests them: a NULL reads 0, as the C100 lines read it, so that
+// only a document whose flag says so is left out, by every statement alike. Where the flags are tested
+// is each statement's own rule; how a flag reads is this one.
+std::string DenegadaSql(const std::string& a);    // "ISNULL(aNOTA_DENEGADA, 0)"
+std::string InutilizadoSql(const std::string& a); // "ISNULL(aINUTILIZADO, 0)"
+// Neither denied nor voided: "ISNULL(aNOTA_DENEGADA, 0) = 0 AND ISNULL(aINUTILIZADO, 0) = 0".
+std::string SemDenegadaInutilizadaSql(const std::string& a);
+
 // The text concatenation operator of the connected engine ("+" on SQL Server).
 std::string Concat();
 

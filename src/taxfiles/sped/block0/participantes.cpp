@@ -48,7 +48,7 @@ std::string fonteEntradas(const OpcoesGeracao& o, const std::string& filiais, bo
     s += " 1 AS ORDEM_FONTE FROM #ENTRADAS_C100 WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
          " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
     if (!servicos) s += " AND TP_MOV <> 32";
-    if (semDenegadas) s += " AND NOTA_DENEGADA = 0 AND INUTILIZADO = 0";
+    if (semDenegadas) s += " AND " + SemDenegadaInutilizadaSql("");
     return s;
 }
 
@@ -71,7 +71,7 @@ std::string fonteSaidas(const ContextoGeracao& g, const OpcoesGeracao& o, const 
     if (!servicos) s += " AND TP_MOV <> 32";
     if (!g.mBloqueiaNfSaiSemChave.empty())
         s += " AND " + ComChaveOuPapelSql("");
-    if (semDenegadas) s += " AND NOTA_DENEGADA = 0 AND INUTILIZADO = 0";
+    if (semDenegadas) s += " AND " + SemDenegadaInutilizadaSql("");
     return s;
 }
 

@@ -315,7 +315,7 @@ std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, co
         empresaFiliais("SPED", filiais) + " AND " + PeriodoSql("SPED.DT_ENT_SAI", o) +
         " AND SPED.TP_MOV = 32 AND " + notaSimplificadaSql("SPED") + " = 0";
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
-    if (semDenegadas(g)) s += " AND SPED.NOTA_DENEGADA = 0 AND SPED.INUTILIZADO = 0";
+    if (semDenegadas(g)) s += " AND " + SemDenegadaInutilizadaSql("SPED.");
     return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
 }
 
@@ -514,9 +514,9 @@ std::string SqlB440(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
                     " SUM(SPED.VLR_BASE_ICMS) AS VL_BASE_ISS_P, SUM(SPED.VLR_ICMS_IT) AS VL_ISS_P"
                     " FROM #ENTRADAS_C100 SPED WHERE " +
                     empresaFiliais("SPED", filiais) + " AND " + PeriodoSql("SPED.DT_ENT_SAI", o) +
-                    " AND SPED.TP_MOV = 32 AND SPED.STS_NF = 0 AND SPED.NOTA_DENEGADA = 0";
+                    " AND SPED.TP_MOV = 32 AND SPED.STS_NF = 0 AND " + DenegadaSql("SPED.") + " = 0";
     // The participants 0150 declares: from layout 017 voided numbers are left out there too.
-    if (NumeroVersao(g.mCodVersao) > 16) s += " AND SPED.INUTILIZADO = 0";
+    if (NumeroVersao(g.mCodVersao) > 16) s += " AND " + InutilizadoSql("SPED.") + " = 0";
     return s +
            " GROUP BY SPED.IND_OPER, SPED.TIPO_PART, SPED.COD_PART ORDER BY SPED.IND_OPER, SPED.TIPO_PART,"
            " SPED.COD_PART";

@@ -170,7 +170,7 @@ std::string CondicaoEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& 
 std::string FiltroDenegadasEntradas(const ContextoGeracao& g, int16_t exportacao, const std::string& alias)
 {
     if ((exportacao == 0 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
-        return " AND ISNULL(" + alias + "NOTA_DENEGADA, 0) = 0 AND ISNULL(" + alias + "INUTILIZADO, 0) = 0";
+        return " AND " + SemDenegadaInutilizadaSql(alias);
     return {};
 }
 
@@ -269,8 +269,8 @@ std::string CondicaoEntradaComFilhos(const ContextoGeracao& g, int16_t exportaca
     // C100EntradaCurta itself, asked for each kind of row: cancelled (STS_NF 1), denied (NOTA_DENEGADA 1),
     // unused (INUTILIZADO not 0), each read as the writer reads it (NULL as 0); every kind it writes
     // short is left out
-    const std::string casos[] = {"ISNULL(" + alias + "STS_NF, 0) = 1", "ISNULL(" + alias + "NOTA_DENEGADA, 0) = 1",
-                                 "ISNULL(" + alias + "INUTILIZADO, 0) <> 0"};
+    const std::string casos[] = {"ISNULL(" + alias + "STS_NF, 0) = 1", DenegadaSql(alias) + " = 1",
+                                 InutilizadoSql(alias) + " <> 0"};
     const int versao = NumeroVersao(g.mCodVersao);
     std::string c;
     for (int tipo = 1; tipo < 8; ++tipo) {

@@ -540,7 +540,7 @@ std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, co
         empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_VD", o) +
         " AND ST_IT = 1";
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND V_PDV_VD_NFCE.ST_VD = 0";
-    if (g.mBloqueiaDenegadaInutilizada == 1) sql += " AND INUTILIZADO = 0";
+    if (g.mBloqueiaDenegadaInutilizada == 1) sql += " AND " + InutilizadoSql("") + " = 0";
     if (g.mCliConsFinalExport != "1") return sql + " ORDER BY CD_FILIAL, CD_VD, CD_IT";
     // The customer as the export 0150 reads it from the sale: registered (CLI_CADASTRADO), its CONS_FINAL and
     // its document number.

@@ -97,17 +97,16 @@ std::string SaidasForaDoArquivoSql(const ContextoGeracao& g, const OpcoesGeracao
                                    const std::string& alias, bool nuloComoZero)
 {
     const std::string& a = alias;
-    auto flag = [&](const char* coluna) {
-        return nuloComoZero ? "ISNULL(" + a + coluna + ", 0)" : a + coluna;
-    };
     std::string c;
-    if (exportacao == 1 && o.CHK_REG_CANC_EXP) c += " AND " + flag("STS_NF") + " = 0";
+    if (exportacao == 1 && o.CHK_REG_CANC_EXP)
+        c += " AND " + (nuloComoZero ? "ISNULL(" + a + "STS_NF, 0)" : a + "STS_NF") + " = 0";
     if (!g.mBloqueiaNfSaiSemChave.empty())
         c += " AND " +
              (nuloComoZero ? "NOT (ISNULL(" + a + "TP_SR_NFE, 0) = 1 AND ISNULL(" + a + "CHAVE_NFE, '') = '')"
                            : ComChaveOuPapelSql(a));
+    // the denied and voided flags read as every statement reads them, whatever the caller
     if ((exportacao != 1 && NumeroVersao(g.mCodVersao) >= 17) || g.mBloqueiaDenegadaInutilizada == 1)
-        c += " AND " + flag("NOTA_DENEGADA") + " = 0 AND " + flag("INUTILIZADO") + " = 0";
+        c += " AND " + SemDenegadaInutilizadaSql(a);
     return c;
 }
 
@@ -173,7 +172,7 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     ExigeTipoSerieLido(LidasSaidasSped(), comChave);
     // the PIS and COFINS situations of the rows whose C170 the file writes (an own NF-e has none)
     std::string c170 = CondicaoSaidasC170(g, o, filiais, exportacao, "");
-    if (exportacao != 1) c170 += " AND ISNULL(NOTA_DENEGADA, 0) = 0 AND ISNULL(INUTILIZADO, 0) = 0";
+    if (exportacao != 1) c170 += " AND " + SemDenegadaInutilizadaSql("");
     ExigeColunasLidas(LidasCodigosSaidasSped(), c170);
     // the items that the analytic lines of the file's valid documents sum
     ColunasLidas analiticos = LidasAnaliticosSaida();
@@ -279,7 +278,7 @@ std::string Sql_Existe_Nota_Cupons(const ContextoGeracao& g, const OpcoesGeracao
     std::string sql = "SELECT TOP 1 N.CD_DOC FROM V_SPED_EST_NF_SAI N WHERE " +
                       CondicaoSaidasC100(g, o, filiais, g.mGeraExportacao, "N.") +
                       " AND N.STS_NF = 0 AND N.TP_MOV = 28";
-    if (g.mGeraExportacao == 0) sql += " AND ISNULL(N.NOTA_DENEGADA, 0) = 0";
+    if (g.mGeraExportacao == 0) sql += " AND " + DenegadaSql("N.") + " = 0";
     return sql + " AND ((ISNULL(N.COD_PED, 0) = 0 AND EXISTS (SELECT 1" + fonteCuponsDiretos() +
            " WHERE PDV_VD_EST_NF_SAI.CD_EMP = N.CD_EMP AND PDV_VD_EST_NF_SAI.CD_FILIAL = N.CD_FILIAL"
            " AND PDV_VD_EST_NF_SAI.CD_NF = N.CD_DOC)) OR (ISNULL(N.COD_PED, 0) <> 0 AND EXISTS (SELECT 1" +

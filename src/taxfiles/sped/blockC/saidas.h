@@ -130,9 +130,10 @@ void GeraReg_Sped_C100_MovimentoFiscal_Saida(ContextoGeracao& g, const OpcoesGer
 // out (" AND ..." terms, empty when none): the cancelled outputs of an export file under
 // CHK_REG_CANC_EXP, the electronic ones without a key under BLOQUEIA_GERACAO_NF_SAI_SEM_CHAVE_SPED, and
 // the denied and voided ones from layout 017 outside the export file or under
-// BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA. `nuloComoZero`: a flag (STS_NF, NOTA_DENEGADA,
-// INUTILIZADO, TP_SR_NFE) left NULL reads as 0, as the C100 line reads it, so that only the documents
-// whose flags say so are left out; otherwise the terms are the output query's own.
+// BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA. The denied and voided flags read a NULL as 0 always
+// (SemDenegadaInutilizadaSql), as the C100 line reads them. `nuloComoZero`: the status and the series
+// kind (STS_NF, TP_SR_NFE) left NULL read as 0 too, so that only the documents whose flags say so are
+// left out; otherwise those terms are the output query's own.
 std::string SaidasForaDoArquivoSql(const ContextoGeracao& g, const OpcoesGeracao& o, int16_t exportacao,
                                    const std::string& alias, bool nuloComoZero = false);
 std::string CondicaoSaidasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
