@@ -531,8 +531,8 @@ TEST(GerarMeses, ANullDeniedOrVoidedFlagReadsAs0InTheLayoutOf2022)
     ASSERT_FALSE(movido.empty());
     const std::string filial = " WHERE CD_EMP = 1 AND CD_FILIAL = 1";
     for (const std::string& sql : {"UPDATE EST_NF_ENT_IT_SPED SET NOTA_DENEGADA = NULL" + filial,
-                                  "UPDATE EST_NF_ENT_IT_SPED SET INUTILIZADO = NULL" + filial,
-                                  "UPDATE V_SPED_EST_NF_SAI SET INUTILIZADO = NULL" + filial}) {
+                                   "UPDATE EST_NF_ENT_IT_SPED SET INUTILIZADO = NULL" + filial,
+                                   "UPDATE V_SPED_EST_NF_SAI SET INUTILIZADO = NULL" + filial}) {
         SCOPED_TRACE(sql);
         demo.moveParaAno(2022);
         demo.acrescenta(sql);
