@@ -26,11 +26,11 @@ std::vector<OrdemLida> ordensPagas(long filial, long cdPgCred, const std::string
 {
     std::vector<OrdemLida> r;
     const std::string t = "PG_CRED_ORDEM_PGTO_STONE";
-    db::Recordset rs =
-        AbreConsulta("SELECT " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t + ".VLR_AMOUNT, " + t +
-                     ".DT_PGTO FROM " + t + " WHERE " + CondicaoTituloOrdem(t, gCodEmpresa, filial, cdPgCred) +
-                     " AND " + t + ".CD_STATUS IN (8, 9) AND " + t + ".VLR_AMOUNT IS NOT NULL AND " + t +
-                     ".DT_PGTO IS NOT NULL" + filtro + " ORDER BY " + t + ".CD_PG_CRED_ORDEM");
+    db::Recordset rs = AbreConsulta("SELECT " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t +
+                                    ".VLR_AMOUNT, " + t + ".DT_PGTO FROM " + t + " WHERE " +
+                                    CondicaoTituloOrdem(t, gCodEmpresa, filial, cdPgCred) + " AND " + t +
+                                    ".CD_STATUS IN (8, 9) AND " + t + ".VLR_AMOUNT IS NOT NULL AND " + t +
+                                    ".DT_PGTO IS NOT NULL" + filtro + " ORDER BY " + t + ".CD_PG_CRED_ORDEM");
     for (; !rs.eof(); rs.moveNext())
         r.push_back({rs["ID_ORDEM_STONE"].textoOu(""), static_cast<int>(rs["CD_STATUS"].inteiro()),
                      rs["VLR_AMOUNT"].decimal(), rs["DT_PGTO"].dataHora().soData()});
@@ -107,7 +107,8 @@ std::string avisoFinalizadaSemBaixa(const OrdemLida& o, const FinalizacaoSemBaix
     std::string texto = "A Ordem de Pagamento de ID " + o.id + " foi finalizada pelo banco em " + dia +
                         " com o pagamento de " + pago + ", e a baixa da duplicata não foi gravada";
     texto += motivos.empty() ? " (veja as ocorrências de pagamento)." : ": " + juntaMotivos(motivos) + ".";
-    if (cancelada) return texto + "\r\nAcerte com o fornecedor os " + pago + " pagos por uma duplicata cancelada.";
+    if (cancelada)
+        return texto + "\r\nAcerte com o fornecedor os " + pago + " pagos por uma duplicata cancelada.";
     if (!f.anteriores.empty()) {
         const bool varias = f.anteriores.size() > 1;
         texto += " " + maiuscula(DescreveBaixas(f.anteriores)) + (varias ? ", já estavam" : ", já estava") +
@@ -118,19 +119,21 @@ std::string avisoFinalizadaSemBaixa(const OrdemLida& o, const FinalizacaoSemBaix
     const bool bloqueado = conciliacao || contabil;
     if (f.semSaldo()) {
         texto += "Se a baixa que liquidou a duplicata não foi paga, estorne-a";
-        texto += bloqueado ? ", libere o bloqueio do dia " + dia + " e faça a baixa manual do valor pago, " + pago +
-                                 ", com essa data"
+        texto += bloqueado ? ", libere o bloqueio do dia " + dia + " e faça a baixa manual do valor pago, " +
+                                 pago + ", com essa data"
                            : " e faça a baixa manual do valor pago, " + pago + ", com a data " + dia;
         texto += "; se foi paga, acerte com o fornecedor os " + pago + " pagos a mais.";
     } else {
         const bool acima = f.motivo == MotivoSemBaixa::AcimaDoSaldo;
-        std::string valor = !acima                   ? "do valor pago, " + pago
+        std::string valor = !acima                 ? "do valor pago, " + pago
                             : f.liquido == f.saldo ? "do saldo de " + ValorBr(f.saldo)
                                                    : "do líquido de " + ValorBr(f.liquido);
         if (feito > Decimal(0))
-            valor += " (já há " + ValorBr(feito) + " em baixas dessa data feitas depois do pagamento: faltam " +
-                     ValorBr(*pedido - feito) + ")";
-        texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data."
+            valor += " (já há " + ValorBr(feito) +
+                     " em baixas dessa data feitas depois do pagamento: faltam " + ValorBr(*pedido - feito) +
+                     ")";
+        texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor +
+                                 ", com essa data."
                            : "Faça a baixa manual " + valor + ", com a data " + dia + ".";
         if (saldoAtual < *pedido - feito)
             texto += " O saldo atual da duplicata, " + ValorBr(saldoAtual) +
@@ -160,16 +163,19 @@ std::string avisoDevolvidaComBaixa(const OrdemLida& o, long filial, const std::v
         bloqueado = true;
     }
     const bool posteriores = std::any_of(baixas.begin(), baixas.end(), [&](const BaixaLida& b) {
-        return b.lanc > retidas.front().lanc && std::none_of(retidas.begin(), retidas.end(), [&](const BaixaLida& r) {
-                   return r.lanc == b.lanc;
-               });
+        return b.lanc > retidas.front().lanc &&
+               std::none_of(retidas.begin(), retidas.end(),
+                            [&](const BaixaLida& r) { return r.lanc == b.lanc; });
     });
-    if (posteriores) motivos.push_back(varias ? "há baixas posteriores a elas" : "há baixas posteriores a ela");
+    if (posteriores)
+        motivos.push_back(varias ? "há baixas posteriores a elas" : "há baixas posteriores a ela");
     // Reversed from the last: the settlement screen takes back only the title's last settlement.
     std::string alvo = varias ? "as baixas " : "a baixa ";
     for (size_t i = retidas.size(); i-- > 0;)
-        alvo += (i + 1 == retidas.size() ? "" : i == 0 ? " e " : ", ") + std::string("nº ") +
-                std::to_string(retidas[i].lanc);
+        alvo += (i + 1 == retidas.size() ? ""
+                 : i == 0                ? " e "
+                                         : ", ") +
+                std::string("nº ") + std::to_string(retidas[i].lanc);
     std::string texto = "A Ordem de Pagamento de ID " + o.id + " foi devolvida pelo banco, mas " +
                         DescreveBaixas(retidas) + (varias ? ", continuam" : ", continua") + " na duplicata";
     texto += motivos.empty() ? "." : ": " + juntaMotivos(motivos) + ".";
@@ -199,7 +205,8 @@ std::string AvisoOrdensPagamento(long filial, long cdPgCred)
         if (o.status == kOrdemFinalizada) {
             if (f) aviso = avisoFinalizadaSemBaixa(o, *f, filial, saldo, baixas);
         } else {
-            aviso = avisoDevolvidaComBaixa(o, filial, BaixasDaOrdemDevolvida(f, o.dia, o.pago, baixas), baixas);
+            aviso =
+                avisoDevolvidaComBaixa(o, filial, BaixasDaOrdemDevolvida(f, o.dia, o.pago, baixas), baixas);
         }
         if (!aviso.empty()) r += (r.empty() ? "" : "\r\n\r\n") + aviso;
     }

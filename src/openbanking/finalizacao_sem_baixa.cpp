@@ -48,7 +48,8 @@ std::optional<Decimal> valorLido(const std::string& texto)
 std::string CondicaoTituloOrdem(const std::string& tabela, long long empresa, long filial, long cdPgCred)
 {
     return tabela + ".CD_EMP = " + std::to_string(empresa) + " AND " + tabela +
-           ".CD_FILIAL = " + std::to_string(filial) + " AND " + tabela + ".CD_PG_CRED = " + std::to_string(cdPgCred);
+           ".CD_FILIAL = " + std::to_string(filial) + " AND " + tabela +
+           ".CD_PG_CRED = " + std::to_string(cdPgCred);
 }
 
 std::string ValorBr(const Decimal& d)
@@ -59,10 +60,10 @@ std::string ValorBr(const Decimal& d)
 std::vector<BaixaLida> BaixasTitulo(long long empresa, long filial, long cdPgCred)
 {
     std::vector<BaixaLida> r;
-    db::Recordset rs =
-        AbreConsulta("SELECT PG_DEB.CD_DP_LANC, PG_DEB.DT_PAG, PG_DEB.VL_PGTO, PG_DEB.VL_JUR, "
-                     "PG_DEB.VL_DESC, PG_DEB.VL_IMP, PG_DEB.VLR_DEVOLUCAO FROM PG_DEB WHERE " +
-                     CondicaoTituloOrdem("PG_DEB", empresa, filial, cdPgCred) + " ORDER BY PG_DEB.CD_DP_LANC");
+    db::Recordset rs = AbreConsulta("SELECT PG_DEB.CD_DP_LANC, PG_DEB.DT_PAG, PG_DEB.VL_PGTO, PG_DEB.VL_JUR, "
+                                    "PG_DEB.VL_DESC, PG_DEB.VL_IMP, PG_DEB.VLR_DEVOLUCAO FROM PG_DEB WHERE " +
+                                    CondicaoTituloOrdem("PG_DEB", empresa, filial, cdPgCred) +
+                                    " ORDER BY PG_DEB.CD_DP_LANC");
     for (; !rs.eof(); rs.moveNext()) {
         if (rs["DT_PAG"].nulo()) continue;
         r.push_back({rs["CD_DP_LANC"].inteiro(), rs["DT_PAG"].dataHora().soData(),
@@ -76,10 +77,9 @@ std::vector<BaixaLida> BaixasTitulo(long long empresa, long filial, long cdPgCre
 std::vector<std::string> EventosTitulo(long long empresa, long filial, long cdPgCred)
 {
     std::vector<std::string> r;
-    db::Recordset rs =
-        AbreConsulta("SELECT PG_CRED_OCORR_STONE.DESCRICAO FROM PG_CRED_OCORR_STONE WHERE " +
-                     CondicaoTituloOrdem("PG_CRED_OCORR_STONE", empresa, filial, cdPgCred) +
-                     " ORDER BY PG_CRED_OCORR_STONE.CD_PG_CRED_OCORR");
+    db::Recordset rs = AbreConsulta("SELECT PG_CRED_OCORR_STONE.DESCRICAO FROM PG_CRED_OCORR_STONE WHERE " +
+                                    CondicaoTituloOrdem("PG_CRED_OCORR_STONE", empresa, filial, cdPgCred) +
+                                    " ORDER BY PG_CRED_OCORR_STONE.CD_PG_CRED_OCORR");
     for (; !rs.eof(); rs.moveNext())
         r.push_back(MaiusculasSql(rs["DESCRICAO"].textoOu("")));
     return r;
@@ -110,9 +110,10 @@ std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, c
     std::string motivo;
     switch (f.motivo) {
     case MotivoSemBaixa::AcimaDoSaldo:
-        motivo = f.liquido == f.saldo || f.saldo <= Decimal(0)
-                     ? pago + ", MAIOR QUE O SALDO " + ValorBr(f.saldo)
-                     : pago + ", MAIOR QUE O LÍQUIDO " + ValorBr(f.liquido) + " (SALDO " + ValorBr(f.saldo) + ")";
+        motivo =
+            f.liquido == f.saldo || f.saldo <= Decimal(0)
+                ? pago + ", MAIOR QUE O SALDO " + ValorBr(f.saldo)
+                : pago + ", MAIOR QUE O LÍQUIDO " + ValorBr(f.liquido) + " (SALDO " + ValorBr(f.saldo) + ")";
         break;
     case MotivoSemBaixa::ConciliacaoBloqueada:
         motivo = pago + em + ", DATA BLOQUEADA PARA LANÇAMENTO BANCÁRIO";
@@ -158,9 +159,12 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
     const std::string inicioAnteriores = inicioBaixasAnteriores(idOrdem);
     static const std::string v = R"((-?[\d.]+,\d{2}))";
     static const std::regex acima("^ - PAGO " + v + ", MAIOR QUE O SALDO " + v + "$");
-    static const std::regex liquido("^ - PAGO " + v + ", MAIOR QUE O LÍQUIDO " + v + R"( \(SALDO )" + v + R"(\)$)");
-    static const std::regex conciliacao("^ - PAGO " + v + R"( EM \d{2}/\d{2}/\d{4}, DATA BLOQUEADA PARA LANÇAMENTO BANCÁRIO$)");
-    static const std::regex contabil("^ - PAGO " + v + R"( EM \d{2}/\d{2}/\d{4}, DATA BLOQUEADA PELA CONTABILIDADE$)");
+    static const std::regex liquido("^ - PAGO " + v + ", MAIOR QUE O LÍQUIDO " + v + R"( \(SALDO )" + v +
+                                    R"(\)$)");
+    static const std::regex conciliacao("^ - PAGO " + v +
+                                        R"( EM \d{2}/\d{2}/\d{4}, DATA BLOQUEADA PARA LANÇAMENTO BANCÁRIO$)");
+    static const std::regex contabil("^ - PAGO " + v +
+                                     R"( EM \d{2}/\d{2}/\d{4}, DATA BLOQUEADA PELA CONTABILIDADE$)");
     static const std::regex cancelada("^ - PAGO " + v + ", DUPLICATA CANCELADA$");
     static const std::regex pagoSo("^ - PAGO " + v);
     static const std::regex anterior(R"(Nº (\d+) DE )" + v);
@@ -197,7 +201,8 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
         const std::string resto = e.substr(inicioAnteriores.size());
         const std::optional<DataHora> dia = DataHora::deTextoBr(resto.substr(0, 10));
         if (!dia) continue;
-        for (auto i = std::sregex_iterator(resto.begin(), resto.end(), anterior); i != std::sregex_iterator(); ++i)
+        for (auto i = std::sregex_iterator(resto.begin(), resto.end(), anterior); i != std::sregex_iterator();
+             ++i)
             f->anteriores.push_back({std::stoll((*i)[1]), *dia, valorLido((*i)[2]).value_or(Decimal(0))});
     }
     return f;
@@ -217,8 +222,9 @@ std::vector<BaixaLida> BaixasDepoisDaFinalizacao(const FinalizacaoSemBaixa& f, c
     return r;
 }
 
-std::vector<BaixaLida> BaixasDaOrdemDevolvida(const std::optional<FinalizacaoSemBaixa>& f, const DataHora& dia,
-                                              const Decimal& pago, const std::vector<BaixaLida>& baixas)
+std::vector<BaixaLida> BaixasDaOrdemDevolvida(const std::optional<FinalizacaoSemBaixa>& f,
+                                              const DataHora& dia, const Decimal& pago,
+                                              const std::vector<BaixaLida>& baixas)
 {
     if (f) return BaixasDepoisDaFinalizacao(*f, dia, baixas);
     std::vector<BaixaLida> r;

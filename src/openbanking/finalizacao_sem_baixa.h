@@ -90,8 +90,9 @@ std::vector<BaixaLida> BaixasDepoisDaFinalizacao(const FinalizacaoSemBaixa& f, c
 // The settlements a refunded order still holds on its title: for an order finished without its
 // settlement, those the user made for it after the finish; otherwise the order's own (the last of
 // the payment day for the amount paid). Empty when it holds none.
-std::vector<BaixaLida> BaixasDaOrdemDevolvida(const std::optional<FinalizacaoSemBaixa>& f, const DataHora& dia,
-                                              const Decimal& pago, const std::vector<BaixaLida>& baixas);
+std::vector<BaixaLida> BaixasDaOrdemDevolvida(const std::optional<FinalizacaoSemBaixa>& f,
+                                              const DataHora& dia, const Decimal& pago,
+                                              const std::vector<BaixaLida>& baixas);
 
 // "a baixa nº 1 de 10/05/2024, de 50,00" or "as baixas nº 2 e nº 3 de 10/05/2024, de 100,00 e 50,00".
 std::string DescreveBaixas(const std::vector<BaixaLida>& baixas);

@@ -443,7 +443,8 @@ std::optional<std::string> respostaSemPagamento(const MudancaOrdem& m, const Ret
     if (m.pago.zero()) return std::string("valor pago ausente ou zero");
     const Decimal baixa = m.pago + m.desconto + r.impostos + r.devolucao - m.juros;
     if (baixa <= Decimal(0)) return "juros e multa de " + m.juros.texto() + " acima do valor pago";
-    if (baixa > maiorValorMonetario()) return "baixa de " + baixa.texto() + " acima do que a coluna de valor comporta";
+    if (baixa > maiorValorMonetario())
+        return "baixa de " + baixa.texto() + " acima do que a coluna de valor comporta";
     return std::nullopt;
 }
 
@@ -532,8 +533,9 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
                 const RetencoesTitulo retencoes = retencoesAbertas(m.empresa, m.filial, m.titulo);
                 if (const std::optional<std::string> porque = respostaSemPagamento(m, retencoes)) {
                     gConexao.desfaz();
-                    aviso = "Ordem de Pagamento de ID " + m.idOrdem + " finalizada com uma resposta que não é " +
-                            "pagamento (" + *porque + "): nada gravado, a ordem será lida de novo";
+                    aviso = "Ordem de Pagamento de ID " + m.idOrdem +
+                            " finalizada com uma resposta que não é pagamento (" + *porque +
+                            "): nada gravado, a ordem será lida de novo";
                     return Desfecho::BaixaFalhou;
                 }
                 // A paying account the company lacks is refused by the settlement, and retried.
