@@ -9,6 +9,7 @@
 #include "data/interface_usuario.h"
 #include "data/trata_erro.h"
 #include "openbanking/falhas.h"
+#include "openbanking/finalizacao_sem_baixa.h"
 #include "openbanking/json/json.h"
 #include "openbanking/stone_banking.h"
 #include "payables/engines/baixa_duplicatas.h"
@@ -42,48 +43,10 @@ std::string num(long long n)
     return std::to_string(n);
 }
 
-std::string condicaoTitulo(const std::string& tabela, long long empresa, long filial, long cdPgCred)
-{
-    return tabela + ".CD_EMP = " + num(empresa) + " AND " + tabela + ".CD_FILIAL = " + num(filial) + " AND " +
-           tabela + ".CD_PG_CRED = " + num(cdPgCred);
-}
-
 // Money as an SQL number, with a point.
 std::string valorSql(const Decimal& d)
 {
     return d.texto();
-}
-
-// Money as the screens and the events show it: 1.234,56.
-std::string valorBr(const Decimal& d)
-{
-    return Formata(db::Valor(d), "standard");
-}
-
-// The start of the event of an order that the bank finished and whose settlement was not written, as
-// it is stored (in upper case). The event marks the order for good: its amount and finish time are
-// written as a settled order's, and nothing else tells the two apart.
-std::string inicioEventoSemBaixa(const std::string& idOrdem)
-{
-    return MaiusculasSql("ORDEM DE PAGAMENTO DE ID " + idOrdem + " FINALIZADA SEM BAIXA");
-}
-
-// The event texts of the title's orders.
-std::vector<std::string> eventosTitulo(long long empresa, long filial, long cdPgCred)
-{
-    std::vector<std::string> r;
-    db::Recordset rs = AbreConsulta("SELECT PG_CRED_OCORR_STONE.DESCRICAO FROM PG_CRED_OCORR_STONE WHERE " +
-                                    condicaoTitulo("PG_CRED_OCORR_STONE", empresa, filial, cdPgCred));
-    for (; !rs.eof(); rs.moveNext())
-        r.push_back(MaiusculasSql(rs["DESCRICAO"].textoOu("")));
-    return r;
-}
-
-bool finalizadaSemBaixa(const std::vector<std::string>& eventos, const std::string& idOrdem)
-{
-    const std::string inicio = inicioEventoSemBaixa(idOrdem);
-    return std::any_of(eventos.begin(), eventos.end(),
-                       [&](const std::string& e) { return e.rfind(inicio, 0) == 0; });
 }
 
 } // namespace
@@ -183,7 +146,7 @@ bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& descont
 {
     return protegido<bool>(kRotinaValores, [&]() -> bool {
         if (!(desconto > Decimal(0) || juros > Decimal(0) || outrasDespesas > Decimal(0))) return true;
-        const std::string condicao = condicaoTitulo("PG_CRED", gCodEmpresa, filial, cdPgCred);
+        const std::string condicao = CondicaoTituloOrdem("PG_CRED", gCodEmpresa, filial, cdPgCred);
         db::Recordset rs;
         if (!AbreRecordset(rs, "PG_CRED", "VLR_DESC, VLR_JUROS, VLR_DESP_OUTR", condicao)) return true;
         const std::pair<const char*, const Decimal*> colunas[] = {
@@ -221,7 +184,7 @@ long long contaPagadora(long long empresa, long filial, long cdPgCred, int16_t c
         "SELECT TOP 1 BC_CONTAS.CD_CNT FROM PG_CRED_ORDEM_PGTO_STONE INNER JOIN BC_CONTAS ON "
         "BC_CONTAS.CD_EMP = PG_CRED_ORDEM_PGTO_STONE.CD_EMP "
         "AND BC_CONTAS.ID_CONTA_STONE = PG_CRED_ORDEM_PGTO_STONE.ACCOUNT_ID WHERE " +
-        condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", empresa, filial, cdPgCred) +
+        CondicaoTituloOrdem("PG_CRED_ORDEM_PGTO_STONE", empresa, filial, cdPgCred) +
         " AND PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM = " + num(cdOrdem) + " ORDER BY BC_CONTAS.CD_CNT");
     return rs.eof() ? 0 : rs["CD_CNT"].inteiroOu(0);
 }
@@ -231,7 +194,7 @@ long long contaPagadora(long long empresa, long filial, long cdPgCred, int16_t c
 void reservaTitulo(long long empresa, long filial, long cdPgCred)
 {
     AbreConsulta("SELECT PG_CRED.STS_DP FROM PG_CRED WITH (UPDLOCK, ROWLOCK) WHERE " +
-                 condicaoTitulo("PG_CRED", empresa, filial, cdPgCred));
+                 CondicaoTituloOrdem("PG_CRED", empresa, filial, cdPgCred));
 }
 
 // The title's withheld taxes and returns that its settlements (the bank's or by hand) have not carried
@@ -243,8 +206,8 @@ struct RetencoesTitulo {
 
 RetencoesTitulo retencoesAbertas(long long empresa, long filial, long cdPgCred)
 {
-    const std::string titulo = condicaoTitulo("PG_CRED", empresa, filial, cdPgCred);
-    const std::string baixasTitulo = condicaoTitulo("PG_DEB", empresa, filial, cdPgCred);
+    const std::string titulo = CondicaoTituloOrdem("PG_CRED", empresa, filial, cdPgCred);
+    const std::string baixasTitulo = CondicaoTituloOrdem("PG_DEB", empresa, filial, cdPgCred);
     RetencoesTitulo r;
     r.impostos = naoNegativo(
         valorConsulta(
@@ -365,7 +328,7 @@ struct MudancaOrdem {
 
 std::string chaveOrdem(const MudancaOrdem& m)
 {
-    return condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", m.empresa, m.filial, m.titulo) +
+    return CondicaoTituloOrdem("PG_CRED_ORDEM_PGTO_STONE", m.empresa, m.filial, m.titulo) +
            " AND PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM = " + num(m.ordem);
 }
 
@@ -397,14 +360,14 @@ std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo
     }
     // An order finished without its settlement settled nothing: a settlement typed since for what the
     // bank paid is the user's, reversed by the user (the title screen says so while it stays).
-    if (finalizadaSemBaixa(eventosTitulo(m.empresa, m.filial, m.titulo), m.idOrdem)) {
+    if (FinalizadaSemBaixa(EventosTitulo(m.empresa, m.filial, m.titulo), m.idOrdem)) {
         nadaADevolver = true;
         return std::nullopt;
     }
     db::Recordset ultima =
         AbreConsulta("SELECT TOP 1 CD_DP_LANC, DT_PAG, CD_CNT, VL_PGTO, VL_JUR, VL_DESC, VL_IMP, "
                      "VLR_DEVOLUCAO FROM PG_DEB WHERE " +
-                     condicaoTitulo("PG_DEB", m.empresa, m.filial, m.titulo) + " ORDER BY CD_DP_LANC DESC");
+                     CondicaoTituloOrdem("PG_DEB", m.empresa, m.filial, m.titulo) + " ORDER BY CD_DP_LANC DESC");
     if (ultima.eof()) {
         nadaADevolver = true;
         return std::nullopt;
@@ -435,13 +398,13 @@ std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo
 // status.
 void reabreTitulo(const MudancaOrdem& m)
 {
-    const std::string titulo = condicaoTitulo("PG_CRED", m.empresa, m.filial, m.titulo);
+    const std::string titulo = CondicaoTituloOrdem("PG_CRED", m.empresa, m.filial, m.titulo);
     db::Recordset t = AbreConsulta("SELECT STS_DP, SLD_DP FROM PG_CRED WHERE " + titulo);
     if (t.eof()) return;
     const long long sts = t["STS_DP"].inteiroOu(-1);
     if (sts != 0 && sts != 1 && sts != 2 && sts != 8) return; // 8: "ORDEM DE PAGAMENTO"
     db::Recordset baixa = AbreConsulta("SELECT TOP 1 CD_DP_LANC FROM PG_DEB WHERE " +
-                                       condicaoTitulo("PG_DEB", m.empresa, m.filial, m.titulo));
+                                       CondicaoTituloOrdem("PG_DEB", m.empresa, m.filial, m.titulo));
     // A title with settlements and no readable balance stops the refresh (logged; the next one retries).
     const char* status = baixa.eof() ? "0" : t["SLD_DP"].decimal().zero() ? "1" : "2";
     long long afetadas = 0;
@@ -454,31 +417,72 @@ std::string semEstorno(const MudancaOrdem& m, const std::string& motivo)
            "); a baixa, se houver, deve ser estornada pela exclusão de baixa";
 }
 
-// Why the settlement of a finished order cannot be written, as its event says it: the amount paid is
-// above the title's balance (the settled amount, with the discount, taxes and returns the settlement
-// adds, against the balance, as the settlement engine compares them), or the payment day is under the
-// bank-reconciliation lock or the branch's accounting lock. None when it may be written, and for a
-// paying account the company lacks or a cancelled title, which the settlement refuses and the next
-// refresh tries again. Read inside the refresh's transaction, with the title held.
-std::optional<std::string> motivoSemBaixa(const MudancaOrdem& m)
+// The most a money column holds (SQL Server's MONEY).
+const Decimal& maiorValorMonetario()
 {
-    if (contaPagadora(m.empresa, m.filial, m.titulo, m.ordem) == 0) return std::nullopt;
+    static const Decimal maior = *Decimal::deTexto("922337203685477.5807");
+    return maior;
+}
+
+// Why the bank's answer for a finished order can be no payment, as the settlement refuses it: an
+// amount missing, 0 or negative, a negative discount or interest, a fraction of a cent, a figure
+// beyond what the money columns hold, or a settlement that would carry nothing (the interest above
+// what was paid). Asked before the finish is weighed against the title, so such an answer writes
+// nothing, above the balance or on a locked day as well, and the next refresh reads the order again.
+// None when the answer can be a payment.
+std::optional<std::string> respostaSemPagamento(const MudancaOrdem& m, const RetencoesTitulo& r)
+{
+    const std::pair<const char*, const Decimal*> valores[] = {
+        {"valor pago", &m.pago}, {"desconto", &m.desconto}, {"juros e multa", &m.juros}};
+    for (const auto& [nome, v] : valores) {
+        const std::string figura = std::string(nome) + " " + v->texto();
+        if (v->negativo()) return figura + " negativo";
+        if (v->arredondado(2) != *v) return figura + " com fração de centavo";
+        if (*v > maiorValorMonetario()) return figura + " acima do que a coluna de valor comporta";
+    }
+    if (m.pago.zero()) return std::string("valor pago ausente ou zero");
+    const Decimal baixa = m.pago + m.desconto + r.impostos + r.devolucao - m.juros;
+    if (baixa <= Decimal(0)) return "juros e multa de " + m.juros.texto() + " acima do valor pago";
+    if (baixa > maiorValorMonetario())
+        return "baixa de " + baixa.texto() + " acima do que a coluna de valor comporta";
+    return std::nullopt;
+}
+
+// Why the settlement of a finished order cannot be written, with the figures that stood: the title
+// is cancelled; the amount paid is above what the title could take (the settled amount, with the
+// discount, taxes and returns the settlement adds, against the balance, as the settlement engine
+// compares them; nothing when the balance is 0); or the payment day is under the bank-reconciliation
+// or the branch's accounting lock. With it, the settlements of the payment day the title holds. None
+// when it may be written, and for a title not found, which the settlement refuses and the next
+// refresh tries again. Read inside the refresh's transaction, with the title held.
+std::optional<FinalizacaoSemBaixa> motivoSemBaixa(const MudancaOrdem& m, const RetencoesTitulo& r)
+{
     db::Recordset t = AbreConsulta("SELECT PG_CRED.STS_DP FROM PG_CRED WHERE " +
-                                   condicaoTitulo("PG_CRED", m.empresa, m.filial, m.titulo));
-    if (t.eof() || t["STS_DP"].inteiroOu(0) == 3) return std::nullopt;
-    const RetencoesTitulo r = retencoesAbertas(m.empresa, m.filial, m.titulo);
+                                   CondicaoTituloOrdem("PG_CRED", m.empresa, m.filial, m.titulo));
+    if (t.eof()) return std::nullopt;
+    FinalizacaoSemBaixa f;
+    f.pago = m.pago;
+    if (t["STS_DP"].inteiroOu(0) == 3) {
+        f.motivo = MotivoSemBaixa::TituloCancelado;
+        return f; // nothing ends its warning: the settlements of the day are not needed
+    }
     const Decimal baixa = m.pago + m.desconto + r.impostos + r.devolucao - m.juros;
     const Decimal saldo = BuscaSaldoDuplicata(m.filial, m.titulo);
-    const std::string pago = "PAGO " + valorBr(m.pago);
-    if (saldo <= Decimal(0) || baixa > saldo)
-        return pago + ", MAIOR QUE O SALDO " + valorBr(naoNegativo(saldo));
-    const std::string dia = m.dtPagamento.soData().textoBr();
-    if (ExisteBloqueioConciliacao(dia))
-        return pago + " EM " + dia + ", DATA BLOQUEADA PARA LANÇAMENTO BANCÁRIO";
-    // Asked quietly: the event and the title screen say it.
-    if (ExisteBloqueioContabil(m.dtPagamento, m.filial, "", 1, false))
-        return pago + " EM " + dia + ", DATA BLOQUEADA PELA CONTABILIDADE";
-    return std::nullopt;
+    if (saldo <= Decimal(0) || baixa > saldo) {
+        f.motivo = MotivoSemBaixa::AcimaDoSaldo;
+        f.saldo = naoNegativo(saldo);
+        // What the title could take of the payment: the figure the amount paid was compared with.
+        f.liquido = f.saldo.zero() ? Decimal(0) : saldo - (baixa - m.pago);
+    } else if (ExisteBloqueioConciliacao(m.dtPagamento.soData().textoBr())) {
+        f.motivo = MotivoSemBaixa::ConciliacaoBloqueada;
+    } else if (ExisteBloqueioContabil(m.dtPagamento, m.filial, "", 1, false)) { // asked quietly
+        f.motivo = MotivoSemBaixa::ContabilidadeBloqueada;
+    } else {
+        return std::nullopt;
+    }
+    for (const BaixaLida& b : BaixasTitulo(m.empresa, m.filial, m.titulo))
+        if (b.dia == m.dtPagamento.soData()) f.anteriores.push_back(b);
+    return f;
 }
 
 enum class Desfecho {
@@ -501,7 +505,7 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
     gConexao.iniciaTransacao();
     try {
         const std::string chave = chaveOrdem(m);
-        std::string evento = m.evento;
+        std::vector<std::string> eventos{m.evento};
         long long afetadas = 0;
         AtualizaRegistro(
             "PG_CRED_ORDEM_PGTO_STONE", {"CD_STATUS", "DT_ULT_ALT"}, {num(m.status.codigo), "GETDATE()"},
@@ -526,12 +530,26 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
                     "): nenhuma baixa gerada";
             } else {
                 reservaTitulo(m.empresa, m.filial, m.titulo);
-                if (const std::optional<std::string> motivo = motivoSemBaixa(m)) {
+                const RetencoesTitulo retencoes = retencoesAbertas(m.empresa, m.filial, m.titulo);
+                if (const std::optional<std::string> porque = respostaSemPagamento(m, retencoes)) {
+                    gConexao.desfaz();
+                    aviso = "Ordem de Pagamento de ID " + m.idOrdem +
+                            " finalizada com uma resposta que não é pagamento (" + *porque +
+                            "): nada gravado, a ordem será lida de novo";
+                    return Desfecho::BaixaFalhou;
+                }
+                // A paying account the company lacks is refused by the settlement, and retried.
+                const std::optional<FinalizacaoSemBaixa> semBaixa =
+                    contaPagadora(m.empresa, m.filial, m.titulo, m.ordem) == 0 ? std::nullopt
+                                                                             : motivoSemBaixa(m, retencoes);
+                if (semBaixa) {
                     // The bank paid and the program cannot settle it: nothing is settled, and the payment
-                    // is recorded (its amount and finish time, so no later refresh settles it) with an
-                    // event that says why. The title screen says it each time it shows the title.
-                    evento = inicioEventoSemBaixa(m.idOrdem) + " - " + *motivo;
-                    aviso = "Ordem de Pagamento de ID " + m.idOrdem + " finalizada sem baixa: " + *motivo;
+                    // is recorded (its amount and finish time, so no later refresh settles it) with
+                    // events that say why and what stood. The title screen says it each time it shows
+                    // the title, until the user's settlements match it.
+                    eventos = EventosFinalizadaSemBaixa(m.idOrdem, m.dtPagamento, *semBaixa);
+                    aviso = "Ordem de Pagamento de ID " + m.idOrdem + " finalizada sem baixa: " +
+                            eventos.front().substr(InicioEventoSemBaixa(m.idOrdem).size() + 3);
                 } else if (!GravaBaixaOrdemPgto(m.filial, m.titulo, m.ordem, m.dtPagamento, m.pago,
                                                 m.desconto, m.juros)) {
                     gConexao.desfaz();
@@ -576,15 +594,17 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
         const std::string condicaoEventos = "CD_EMP = " + num(m.empresa) +
                                             " AND CD_FILIAL = " + num(m.filial) +
                                             " AND CD_PG_CRED = " + num(m.titulo);
-        const auto sequencia = static_cast<int16_t>(
-            Decimal::deTexto(GeraSequencia("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR", condicaoEventos))
-                .value_or(Decimal(0))
-                .paraInteiro());
-        IncluiRegistro(
-            "PG_CRED_OCORR_STONE",
-            {"CD_EMP", "CD_FILIAL", "CD_PG_CRED", "CD_PG_CRED_OCORR", "DESCRICAO", "CD_USU", "DT_CAD"},
-            {num(m.empresa), num(m.filial), num(m.titulo), num(sequencia), TextoSql(evento), num(gCodUsuario),
-             "GETDATE()"});
+        for (const std::string& evento : eventos) {
+            const auto sequencia = static_cast<int16_t>(
+                Decimal::deTexto(GeraSequencia("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR", condicaoEventos))
+                    .value_or(Decimal(0))
+                    .paraInteiro());
+            IncluiRegistro(
+                "PG_CRED_OCORR_STONE",
+                {"CD_EMP", "CD_FILIAL", "CD_PG_CRED", "CD_PG_CRED_OCORR", "DESCRICAO", "CD_USU", "DT_CAD"},
+                {num(m.empresa), num(m.filial), num(m.titulo), num(sequencia), TextoSql(evento),
+                 num(gCodUsuario), "GETDATE()"});
+        }
         gConexao.confirma();
         return Desfecho::Gravado;
     } catch (...) {
@@ -669,181 +689,13 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
             std::string nenhum;
             desfecho = gravaMudanca(m, false, nenhum);
         }
-        if (desfecho == Desfecho::BaixaFalhou) return 400;
+        if (desfecho == Desfecho::BaixaFalhou) {
+            if (!aviso.empty()) registraFalha(kRotinaStatus, aviso);
+            return 400;
+        }
         if (desfecho == Desfecho::Gravado && !aviso.empty()) registraFalha(kRotinaStatus, aviso);
         return 200;
     });
-}
-
-namespace {
-
-// A settlement of the title as the title screen weighs it against an order: its number, its day, and
-// the amount that left the account (the settled amount with the interest, less the discount, taxes
-// and returns), as GravaBaixaOrdemPgto wrote it for the bank's amount.
-struct BaixaLida {
-    long long lanc = 0;
-    DataHora dia;
-    Decimal pago;
-};
-
-std::vector<BaixaLida> baixasTitulo(long filial, long cdPgCred)
-{
-    std::vector<BaixaLida> r;
-    db::Recordset rs =
-        AbreConsulta("SELECT PG_DEB.CD_DP_LANC, PG_DEB.DT_PAG, PG_DEB.VL_PGTO, PG_DEB.VL_JUR, "
-                     "PG_DEB.VL_DESC, PG_DEB.VL_IMP, PG_DEB.VLR_DEVOLUCAO FROM PG_DEB WHERE " +
-                     condicaoTitulo("PG_DEB", gCodEmpresa, filial, cdPgCred) + " ORDER BY PG_DEB.CD_DP_LANC");
-    for (; !rs.eof(); rs.moveNext()) {
-        if (rs["DT_PAG"].nulo()) continue;
-        r.push_back({rs["CD_DP_LANC"].inteiro(), rs["DT_PAG"].dataHora().soData(),
-                     rs["VL_PGTO"].decimalOu(Decimal(0)) + rs["VL_JUR"].decimalOu(Decimal(0)) -
-                         rs["VL_DESC"].decimalOu(Decimal(0)) - rs["VL_IMP"].decimalOu(Decimal(0)) -
-                         rs["VLR_DEVOLUCAO"].decimalOu(Decimal(0))});
-    }
-    return r;
-}
-
-// The last settlement of the title on the order's payment day for the amount the bank paid: the
-// order's own, or the one the user typed for it.
-const BaixaLida* baixaDoPagamento(const std::vector<BaixaLida>& baixas, const DataHora& dia,
-                                  const Decimal& pago)
-{
-    const BaixaLida* r = nullptr;
-    for (const BaixaLida& b : baixas)
-        if (b.dia == dia.soData() && b.pago == pago) r = &b;
-    return r;
-}
-
-struct OrdemLida {
-    std::string id;
-    int status = 0;
-    Decimal pago;
-    DataHora dia;
-};
-
-std::string juntaMotivos(const std::vector<std::string>& motivos)
-{
-    std::string r;
-    for (size_t i = 0; i < motivos.size(); ++i)
-        r += (i == 0 ? "" : i + 1 == motivos.size() ? " e " : ", ") + motivos[i];
-    return r;
-}
-
-// A finished order whose settlement was not written: what the bank paid, why the settlement is still
-// missing now, and what the user does about it. Nothing once the title holds nothing more to settle
-// (settled in full or cancelled) or holds a settlement on the payment day for the amount paid.
-std::string avisoFinalizadaSemBaixa(const OrdemLida& o, long filial, long long sts, const Decimal& saldo,
-                                    const std::vector<BaixaLida>& baixas)
-{
-    if (sts == 1 || sts == 3 || saldo <= Decimal(0) || baixaDoPagamento(baixas, o.dia, o.pago)) return "";
-    const std::string dia = o.dia.textoBr();
-    std::vector<std::string> motivos;
-    const bool acimaDoSaldo = o.pago > saldo;
-    if (acimaDoSaldo) motivos.push_back("o valor pago é maior que o saldo da duplicata, " + valorBr(saldo));
-    bool bloqueado = false;
-    if (ExisteBloqueioConciliacao(dia)) {
-        motivos.push_back("o dia " + dia + " está bloqueado para lançamento bancário");
-        bloqueado = true;
-    }
-    if (ExisteBloqueioContabil(o.dia, filial, "", 1, false)) {
-        motivos.push_back("o dia " + dia + " está bloqueado pela contabilidade");
-        bloqueado = true;
-    }
-    std::string texto = "A Ordem de Pagamento de ID " + o.id + " foi finalizada pelo banco em " + dia +
-                        " com o pagamento de " + valorBr(o.pago) + ", e a baixa da duplicata não foi gravada";
-    texto += motivos.empty() ? " (veja as ocorrências de pagamento)." : ": " + juntaMotivos(motivos) + ".";
-    texto += "\r\n";
-    const std::string valor =
-        acimaDoSaldo ? "do saldo de " + valorBr(saldo) : "do valor pago, " + valorBr(o.pago);
-    if (bloqueado)
-        texto += "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data.";
-    else
-        texto += "Faça a baixa manual " + valor + ", com a data " + dia + ".";
-    if (acimaDoSaldo) texto += " Acerte com o fornecedor os " + valorBr(o.pago - saldo) + " pagos a mais.";
-    return texto;
-}
-
-// A refunded order whose settlement stays on the title: why it was not reversed, and how the user
-// reverses it. Nothing once it is gone.
-std::string avisoDevolvidaComBaixa(const OrdemLida& o, long filial, const std::vector<BaixaLida>& baixas)
-{
-    const BaixaLida* b = baixaDoPagamento(baixas, o.dia, o.pago);
-    if (!b) return "";
-    const std::string dia = b->dia.textoBr();
-    std::vector<std::string> motivos;
-    bool bloqueado = false;
-    if (ExisteBloqueioContabil(b->dia, filial, "", 1, false)) {
-        motivos.push_back("o dia " + dia + " está bloqueado pela contabilidade");
-        bloqueado = true;
-    }
-    if (ExisteBloqueioConciliacao(dia)) {
-        motivos.push_back("o dia " + dia + " está bloqueado para lançamento bancário");
-        bloqueado = true;
-    }
-    const bool posteriores = &baixas.back() != b;
-    if (posteriores) motivos.push_back("há baixas posteriores a ela");
-    const std::string lanc = std::to_string(b->lanc);
-    std::string texto = "A Ordem de Pagamento de ID " + o.id + " foi devolvida pelo banco, mas a baixa nº " +
-                        lanc + " de " + dia + ", de " + valorBr(o.pago) + ", continua na duplicata";
-    texto += motivos.empty() ? "." : ": " + juntaMotivos(motivos) + ".";
-    texto += "\r\n";
-    texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e estorne" : std::string("Estorne");
-    texto += posteriores ? " as baixas posteriores e depois a baixa nº " + lanc : " a baixa nº " + lanc;
-    texto += " na consulta e exclusão de baixa de duplicatas.";
-    return texto;
-}
-
-} // namespace
-
-std::string AvisoOrdensPagamento(long filial, long cdPgCred)
-{
-    std::vector<OrdemLida> ordens;
-    {
-        const std::string t = "PG_CRED_ORDEM_PGTO_STONE";
-        db::Recordset rs =
-            AbreConsulta("SELECT " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t + ".VLR_AMOUNT, " + t +
-                         ".DT_PGTO FROM " + t + " WHERE " + condicaoTitulo(t, gCodEmpresa, filial, cdPgCred) +
-                         " AND " + t + ".CD_STATUS IN (8, 9) AND " + t + ".VLR_AMOUNT IS NOT NULL AND " + t +
-                         ".DT_PGTO IS NOT NULL ORDER BY " + t + ".CD_PG_CRED_ORDEM");
-        for (; !rs.eof(); rs.moveNext())
-            ordens.push_back({rs["ID_ORDEM_STONE"].textoOu(""), static_cast<int>(rs["CD_STATUS"].inteiro()),
-                              rs["VLR_AMOUNT"].decimal(), rs["DT_PGTO"].dataHora().soData()});
-    }
-    if (ordens.empty()) return "";
-    db::Recordset titulo = AbreConsulta("SELECT PG_CRED.STS_DP, PG_CRED.SLD_DP FROM PG_CRED WHERE " +
-                                        condicaoTitulo("PG_CRED", gCodEmpresa, filial, cdPgCred));
-    if (titulo.eof()) return "";
-    const long long sts = titulo["STS_DP"].inteiroOu(0);
-    const Decimal saldo = titulo["SLD_DP"].decimalOu(Decimal(0));
-    const std::vector<std::string> eventos = eventosTitulo(gCodEmpresa, filial, cdPgCred);
-    const std::vector<BaixaLida> baixas = baixasTitulo(filial, cdPgCred);
-    std::string r;
-    for (const OrdemLida& o : ordens) {
-        const std::string aviso =
-            o.status == kOrdemFinalizada
-                ? (finalizadaSemBaixa(eventos, o.id) ? avisoFinalizadaSemBaixa(o, filial, sts, saldo, baixas)
-                                                     : std::string())
-                : avisoDevolvidaComBaixa(o, filial, baixas);
-        if (!aviso.empty()) r += (r.empty() ? "" : "\r\n\r\n") + aviso;
-    }
-    return r;
-}
-
-bool ExisteBaixaOrdemPagamento(long filial, long cdPgCred)
-{
-    std::vector<std::string> ids;
-    {
-        db::Recordset rs = AbreConsulta(
-            "SELECT PG_CRED_ORDEM_PGTO_STONE.ID_ORDEM_STONE FROM PG_CRED_ORDEM_PGTO_STONE WHERE " +
-            condicaoTitulo("PG_CRED_ORDEM_PGTO_STONE", gCodEmpresa, filial, cdPgCred) +
-            " AND PG_CRED_ORDEM_PGTO_STONE.CD_STATUS = 8");
-        for (; !rs.eof(); rs.moveNext())
-            ids.push_back(rs["ID_ORDEM_STONE"].textoOu(""));
-    }
-    if (ids.empty()) return false;
-    const std::vector<std::string> eventos = eventosTitulo(gCodEmpresa, filial, cdPgCred);
-    return std::any_of(ids.begin(), ids.end(),
-                       [&](const std::string& id) { return !finalizadaSemBaixa(eventos, id); });
 }
 
 } // namespace ambrel

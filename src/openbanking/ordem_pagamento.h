@@ -10,14 +10,17 @@
 // nothing to claim and writes nothing. Inside that transaction come the settlement (finished, once
 // per order: an order whose amount or finish time is written is not settled again), the reversal of
 // that settlement (refunded, while it is the title's last), the order's columns and the event; any
-// failure undoes it all and the next refresh tries again. A finished order whose settlement cannot be
-// written (the amount above the title's balance, the payment day under the bank-reconciliation or the
-// accounting lock) settles nothing: its status, amount and finish time are recorded with an event that
-// says why, so no later refresh settles it, and the title screen tells the user what to settle by hand
-// each time it shows the title. A refund whose reversal is refused is recorded alone (status and
-// event), logged and said by the title screen, for the user to reverse by hand; a refund with nothing
-// to take back (the order settled nothing that the title still holds) reopens the title by what it
-// holds: open without settlements, else as its balance says.
+// failure undoes it all and the next refresh tries again. A finished order whose answer can be no
+// payment (no amount, a negative one, a fraction of a cent, beyond the money columns) writes nothing
+// and is read again. A finished order whose settlement cannot be written (the amount above what the
+// title could take, the payment day under the bank-reconciliation or the accounting lock, a cancelled
+// title) settles nothing: its status, amount and finish time are recorded with events that say why and
+// keep what stood (finalizacao_sem_baixa.h), so no later refresh settles it, and the title screen tells
+// the user what to settle by hand each time it shows the title, until the user's own later settlements
+// match it. A refund whose reversal is refused is recorded alone (status and event), logged and said
+// by the title screen, for the user to reverse by hand; a refund with nothing to take back (the order
+// settled nothing that the title still holds) reopens the title by what it holds: open without
+// settlements, else as its balance says.
 #pragma once
 
 #include "platform/data_hora.h"
@@ -52,8 +55,9 @@ std::string TextoStatusOrdem(int codigo);
 // An order the bank ended without paying: rejected, expired, failed or cancelled (3, 4, 6, 7). It
 // holds nothing of its title.
 bool OrdemEncerradaSemPagamento(int codigo);
-// The condition that an order row (of the table or alias given) holds its title: it is the active one
-// and the bank has not ended it without paying. A null status holds.
+// The condition that an order row (of the table or alias given) may hold its title: it is the active
+// one and the bank has not ended it without paying. A null status holds. A refunded order (9) holds it
+// only while BaixasRetidasPelaOrdem names a settlement.
 std::string CondicaoOrdemRetemTitulo(const std::string& tabela);
 
 // Reads the order at the bank and applies a status that differs from `statusAtual`, the CD_STATUS the
@@ -79,16 +83,29 @@ bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& descont
                               const Decimal& outrasDespesas);
 
 // What the title's payment orders leave for the user to do, as the title screen says it each time it
-// shows the title: a finished order whose settlement was not written (the amount paid, the balance or
-// the locked day, and the settlement to make by hand), while the title still has a balance and no
-// settlement on the payment day for the amount paid; a refunded order whose settlement stays on the
-// title (why, and the reversal to make). One paragraph per order; "" when nothing is left.
+// shows the title. A finished order whose settlement was not written: the amount paid, what the title
+// could take at the finish and why (its balance, its net, the locked day, a cancelled title), the
+// settlement to make by hand, with the payment day, and the amount to settle with the supplier; said
+// until the settlements of the payment day that the user made after the finish reach what it asked
+// (settlements and a balance of 0 that stood at the finish never end it; a cancelled title is said
+// for as long as the order is recorded). A refunded order whose settlements stay on the title (the
+// order's own, or those the user made for it after its finish): why, and the reversal to make. One
+// paragraph per order; "" when nothing is left.
 std::string AvisoOrdensPagamento(long filial, long cdPgCred);
+
+// The settlements that the title's refunded order `cdOrdem` still holds ("a baixa nº 1 de 10/05/2024,
+// de 50,00"): the order's own settlement, or those the user made for it after a finish without
+// settlement. "" when it holds none (or the order is not refunded): the title may then be cancelled.
+std::string BaixasRetidasPelaOrdem(long filial, long cdPgCred, int16_t cdOrdem);
 
 // True when an order of the title settled it: the bank finished it (status 8) and its settlement was
 // written. The settlement screen does not reverse such a settlement. An order finished without its
 // settlement holds none, so the settlement the user makes for it may be reversed.
 bool ExisteBaixaOrdemPagamento(long filial, long cdPgCred);
+
+// True when the title's active order is finished (8) and its settlement was not written: the title
+// holds no settlement through the bank.
+bool OrdemAtivaFinalizadaSemBaixa(long filial, long cdPgCred);
 
 // The date-time text converted by the database server: with `textoSql` as "yyyy-mm-dd hh:mm:ss",
 // otherwise the converted value itself; the empty text when the server gives no row.

@@ -1,11 +1,13 @@
 // The payment orders of the demo's titles on the payable-title screen, with the bank answered by the
 // test and the boxes read by the scripted interface: a payment the program cannot settle (above the
 // balance, on a day under the reconciliation or the accounting lock) is recorded and said at every
-// display, a refund the accounting lock keeps is said, and an order the bank ended without paying
-// no longer holds its title's cancellation.
+// display, a refund the accounting lock keeps is said, an order the bank ended without paying (or a
+// refunded one whose settlement is gone) no longer holds its title's cancellation, and the settlement
+// screen names a settlement through the bank only where the order wrote one.
 #include "../payables/engines/fixture_pagar.h"
 #include "data/interface_usuario.h"
 #include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_deb.h"
 #include "shell/controles.h"
 #include "support/banco_falso.h"
 
@@ -216,4 +218,84 @@ TEST_F(OrdemDemo, AnOrderTheBankEndedWithoutPayingReleasesItsTitle)
         "Esta duplicata possui uma Ordem de Pagamento vinculada. Não será possível realizar sua exclusão."
         "\r\nOrdem de Pagamento de ID ORD-2500001-03 da duplicata 2500001/03: APROVADO.");
     EXPECT_EQ(linhasPagarBanco(), antes);
+}
+
+// A refunded order holds its title only while the title holds a settlement made for it: 2500010's
+// order was settled and refunded, its settlement taken back, and the title is cancelled; 2500007's
+// refund left its settlement (the posting is reconciled), and the refusal names it; 2500011's order
+// was finished under the reconciliation lock without settlement, and still holds its title.
+TEST_F(OrdemDemo, ARefundedOrderHoldsItsTitleOnlyWithItsSettlement)
+{
+    stone.pagamentos["ORD-2500010"] = {200, finalizadaEm("18000")};
+    stone.pagamentos["ORD-2500007"] = {200, finalizadaEm("50000")};
+    EXPECT_EQ(mostra(13), V{});
+    EXPECT_EQ(mostra(10), V{});
+    stone.pagamentos["ORD-2500010"] = {200, R"({"status":"REFUNDED"})"};
+    EXPECT_EQ(mostra(13), V{});
+    EXPECT_EQ(statusOrdem(13), "9");
+    ui.caixas.clear();
+    ui.respostasCaixa = {vbYes};
+    tela->Excluir();
+    EXPECT_EQ(linhas("PG_CRED", "STS_DP", "CD_PG_CRED", "CD_PG_CRED = 13"), V{"3"});
+
+    executaNativo("INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2026-11-30')");
+    stone.pagamentos["ORD-2500007"] = {200, R"({"status":"REFUNDED"})"};
+    stone.pagamentos["ORD-2500011"] = {200, finalizadaEm("80000")};
+    const struct {
+        long titulo;
+        std::vector<int> respostas; // the cancel's questions (only this instalment: the title has a settlement)
+        const char* recusa;
+    } casos[] = {
+        {10, {vbYes, vbYes},
+         "Ordem de Pagamento de ID ORD-2500007 da duplicata 2500007/01: DEVOLVIDO; a baixa nº 1 de 20/11/2026, "
+         "de 500,00, feita para ela, continua na duplicata."},
+        {14, {vbYes}, "Ordem de Pagamento de ID ORD-2500011 da duplicata 2500011/01: FINALIZADO."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        EXPECT_EQ(mostra(c.titulo).size(), 1u) << "the refund, or the payment, is said";
+        const V antes = linhasPagarBanco();
+        ui.caixas.clear();
+        ui.respostasCaixa.assign(c.respostas.begin(), c.respostas.end());
+        tela->Excluir();
+        ASSERT_FALSE(ui.caixas.empty());
+        EXPECT_EQ(ui.caixas.back().texto, std::string("Esta duplicata possui uma Ordem de Pagamento vinculada. "
+                                                      "Não será possível realizar sua exclusão.\r\n") +
+                                              c.recusa);
+        EXPECT_EQ(linhasPagarBanco(), antes);
+    }
+    EXPECT_EQ(statusOrdem(10), "9");
+    EXPECT_EQ(statusOrdem(14), "8");
+}
+
+// The settlement screen names a settlement through the bank only where the order wrote one: 2500010
+// (status 8, "ORDEM DE PAGAMENTO") paid and settled by the bank, 2500011 paid under the reconciliation
+// lock, nothing settled.
+TEST_F(OrdemDemo, TheSettlementScreenNamesABankSettlementOnlyWhereTheOrderWroteOne)
+{
+    stone.pagamentos["ORD-2500010"] = {200, finalizadaEm("18000")};
+    EXPECT_EQ(mostra(13), V{});
+    executaNativo("INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2026-11-30')");
+    stone.pagamentos["ORD-2500011"] = {200, finalizadaEm("80000")};
+    EXPECT_EQ(mostra(14).size(), 1u);
+    executaNativo("UPDATE PG_CRED SET STS_DP = 8 WHERE CD_PG_CRED IN (13, 14)");
+    PG_DEB baixas;
+    baixas.Form_Load();
+    const struct {
+        long titulo;
+        const char* linha;
+        const char* cor;
+    } casos[] = {
+        {13, "Baixa efetivada através do Stone Banking", "blue"},
+        {14, "Ordem de Pagamento paga pelo banco sem baixa na duplicata", "red"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        baixas.controle<QLineEdit>("TXT_FILIAL")->setText("1");
+        baixas.TXT_FILIAL_LostFocus();
+        baixas.BuscaDadosDuplicata(c.titulo);
+        QLabel* linha = baixas.controle<QLabel>("LBL_HIST");
+        EXPECT_EQ(linha->text().toStdString(), c.linha);
+        EXPECT_NE(linha->styleSheet().toStdString().find(c.cor), std::string::npos);
+    }
 }

@@ -11,6 +11,7 @@
 #include "support/ui_roteirizada.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 
@@ -145,8 +146,9 @@ TEST_F(OrdemPagamento, AWithheldTaxLeavesNothingOpenAndReversesExactly)
 
 TEST_F(OrdemPagamento, RefusalsLeaveEverythingAsItWas)
 {
-    // Title 23 was cancelled at another workstation with its order active. (An amount above the
-    // balance is recorded and said: OrdemSemBaixa.)
+    // Title 23 was cancelled at another workstation with its order active, and the bank's answer is no
+    // payment. (An amount above the balance, and a payment on a cancelled title, are recorded and said:
+    // OrdemSemBaixa.)
     executaNativo(R"SQL(
 INSERT INTO PG_CRED (CD_EMP, CD_FILIAL, CD_PG_CRED, NR_DP, ANO, PARC, CD_FORN, NR_TIT, VLR_DP, VLR_DESC, VLR_JUROS,
                      VLR_DESP_OUTR, VLR_DEVOLUCAO, SLD_DP, STS_DP, CD_HIST, TP_DP) VALUES
@@ -156,7 +158,7 @@ INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_
   (1, 1, 23, 1, 'ORD-23', 'CONTA-STONE-1', 2, 1);
 )SQL");
     OutraEstacao(banco.arquivo()).executa({"UPDATE PG_CRED SET STS_DP = 3 WHERE CD_PG_CRED = 23"});
-    stone.pagamentos["ORD-23"] = {200, finalizada(R"("interest_value":null)", "10000")};
+    stone.pagamentos["ORD-23"] = {200, finalizada(R"("interest_value":null)", "0")};
     const V linhasAntes = linhasPagarBanco();
     stone.pagamentos["ORD-22"] = {200, finalizada()};
     stone.pagamentos["ORD-21"] = {200, R"({"status":"PENDING"})"};
@@ -179,7 +181,10 @@ INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_
         {20, 1, 404,
          "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: Endpoint de ORDEM PAGAMENTO retornando "
          "404"},
-        {23, 1, 400, "Erro na rotina GravaBaixaOrdemPgto: Duplicata do contas a pagar cancelada."},
+        {23, 1, 400,
+         "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: Ordem de Pagamento de ID ORD-23 finalizada "
+         "com uma resposta que não é pagamento (valor pago ausente ou zero): nada gravado, a ordem será lida "
+         "de novo"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.titulo);
@@ -192,6 +197,66 @@ INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_
     EXPECT_EQ(linhasPagarBanco(), linhasAntes);
     EXPECT_EQ(linhas("PG_CRED_ORDEM_PGTO_STONE", "CD_PG_CRED, CD_STATUS, DT_ULT_ALT", "CD_PG_CRED"), ordens);
     EXPECT_EQ(contaLinhas("PG_CRED_OCORR_STONE"), 0);
+}
+
+// An answer no payment can be is refused before the finish is weighed against the title: within the
+// balance on an open day, above the balance and on a day under the reconciliation lock alike, nothing
+// is written, the failure is logged, and the next display reads the order again.
+TEST_F(OrdemPagamento, AnAnswerNoPaymentCanBeIsRefusedBeforeTheTitleIsWeighed)
+{
+    const struct {
+        const char* nome;
+        std::string resposta;
+        int esperado;
+        const char* log; // a part of the log line
+    } respostas[] = {
+        {"no amount", R"({"status":"FINISHED","finished_at":"2024-05-10 14:30:00","details":{}})", 400,
+         "(valor pago ausente ou zero)"},
+        {"zero", finalizada(R"("interest_value":null)", "0"), 400, "(valor pago ausente ou zero)"},
+        {"negative", finalizada(R"("interest_value":null)", "-5000"), 400, "(valor pago -50 negativo)"},
+        {"not a number", finalizada(R"("interest_value":null)", R"("5000")"), 0, "Tipo incompatível"},
+        {"beyond the money columns", finalizada(R"("interest_value":null)", "100000000000000000000"), 400,
+         "(valor pago 1000000000000000000 acima do que a coluna de valor comporta)"},
+        {"a fraction of a cent", finalizada(R"("interest_value":null)", "30000.5"), 400,
+         "(valor pago 300.005 com fração de centavo)"},
+        {"a fraction of a cent within the balance", finalizada(R"("interest_value":null)", "5000.5"), 400,
+         "(valor pago 50.005 com fração de centavo)"},
+        {"a negative discount", finalizada(R"("interest_value":null,"discount_value":-100)", "5000"), 400,
+         "(desconto -1 negativo)"},
+        {"a negative interest", finalizada(R"("interest_value":-100)", "5000"), 400,
+         "(juros e multa -1 negativo)"},
+        {"interest above the amount", finalizada(R"("interest_value":6000)", "5000"), 400,
+         "(juros e multa de 60 acima do valor pago)"},
+    };
+    const struct {
+        const char* nome;
+        std::function<void()> prepara;
+    } situacoes[] = {
+        {"an open day within the balance", [] {}},
+        {"above the balance of 10,00", [] { baixaManual(20, "190", DataHora{2024, 5, 9}); }},
+        {"the reconciliation lock",
+         [] { executaNativo("INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-05-31')"); }},
+    };
+    for (const auto& s : situacoes) {
+        tituloVinteEmAberto();
+        s.prepara();
+        const V antes = linhasPagarBanco();
+        for (const auto& r : respostas) {
+            SCOPED_TRACE(std::string(s.nome) + ": " + r.nome);
+            stone.pagamentos["ORD-20"] = {200, r.resposta};
+            EXPECT_EQ(atualiza(20, 2, 2), r.esperado);
+            EXPECT_EQ(ordem(20), (V{"2|-|-|0"}));
+            EXPECT_TRUE(eventos(20).empty());
+            EXPECT_EQ(linhasPagarBanco(), antes);
+            ASSERT_FALSE(linhasLog().empty());
+            EXPECT_NE(linhasLog().back().find(r.log), std::string::npos) << linhasLog().back();
+        }
+    }
+    // Read again at the next display: a payment within the balance on an open day is settled.
+    tituloVinteEmAberto();
+    stone.pagamentos["ORD-20"] = {200, finalizada(R"("interest_value":null)", "5000")};
+    EXPECT_EQ(atualiza(20, 2, 2), 200);
+    EXPECT_EQ(pagamentos(20), (V{"2|10/05/2024|50|0|0|0|0|3"}));
 }
 
 TEST_F(OrdemPagamento, FinishedWithoutDetailsIsRetriedNeverGuessed)

@@ -134,17 +134,32 @@ std::string PG_CRED::ordemQueRetem(const std::string& condicao)
     db::Recordset rs = SelecionaFinanceiro(
         "PG_CRED INNER JOIN PG_CRED_ORDEM_PGTO_STONE O ON PG_CRED.CD_EMP = O.CD_EMP AND PG_CRED.CD_FILIAL = "
         "O.CD_FILIAL AND PG_CRED.CD_PG_CRED = O.CD_PG_CRED",
-        "PG_CRED.NR_DP, PG_CRED.PARC, O.ID_ORDEM_STONE, O.CD_STATUS",
-        condicao + " AND " + CondicaoOrdemRetemTitulo("O"), "PG_CRED.PARC, O.CD_PG_CRED_ORDEM", true);
-    if (!rs.aberto() || rs.eof()) return "";
-    const std::string id = Apara(rs["ID_ORDEM_STONE"].textoOu(""));
-    const std::string status = rs["CD_STATUS"].nulo()
-                                   ? std::string("sem status")
-                                   : TextoStatusOrdem(static_cast<int>(rs["CD_STATUS"].inteiro()));
-    return std::string(kOrdemPagamentoVinculada) + "\r\nOrdem de Pagamento" +
-           (id.empty() ? "" : " de ID " + id) + " da duplicata " + rs["NR_DP"].textoOu("") + "/" +
-           zeros(rs["PARC"].inteiroOu(0), 2) + ": " +
-           (status.empty() ? "status " + rs["CD_STATUS"].texto() : status) + ".";
+        "PG_CRED.CD_FILIAL, PG_CRED.CD_PG_CRED, PG_CRED.NR_DP, PG_CRED.PARC, O.CD_PG_CRED_ORDEM, "
+        "O.ID_ORDEM_STONE, O.CD_STATUS",
+        condicao + " AND " + CondicaoOrdemRetemTitulo("O"), "PG_CRED.PARC, O.CD_PG_CRED_ORDEM");
+    for (; rs.aberto() && !rs.eof(); rs.moveNext()) {
+        // A refunded order holds its payable only while the payable holds a settlement made for it.
+        std::string baixa;
+        if (rs["CD_STATUS"].inteiroOu(0) == kOrdemDevolvida) {
+            baixa = BaixasRetidasPelaOrdem(static_cast<long>(rs["CD_FILIAL"].inteiro()),
+                                           static_cast<long>(rs["CD_PG_CRED"].inteiro()),
+                                           static_cast<int16_t>(rs["CD_PG_CRED_ORDEM"].inteiro()));
+            if (baixa.empty()) continue;
+        }
+        const std::string id = Apara(rs["ID_ORDEM_STONE"].textoOu(""));
+        const std::string status = rs["CD_STATUS"].nulo()
+                                       ? std::string("sem status")
+                                       : TextoStatusOrdem(static_cast<int>(rs["CD_STATUS"].inteiro()));
+        return std::string(kOrdemPagamentoVinculada) + "\r\nOrdem de Pagamento" +
+               (id.empty() ? "" : " de ID " + id) + " da duplicata " + rs["NR_DP"].textoOu("") + "/" +
+               zeros(rs["PARC"].inteiroOu(0), 2) + ": " +
+               (status.empty() ? "status " + rs["CD_STATUS"].texto() : status) +
+               (baixa.empty()                 ? ""
+                : baixa.rfind("as ", 0) == 0 ? "; " + baixa + ", feitas para ela, continuam na duplicata"
+                                             : "; " + baixa + ", feita para ela, continua na duplicata") +
+               ".";
+    }
+    return "";
 }
 
 bool PG_CRED::recusaOrdemPagamentoAtiva(long filial, const std::string& titulos)
@@ -269,8 +284,8 @@ void PG_CRED::Excluir()
             }
             soParcela = true;
         }
-        // An order the bank ended without paying holds nothing; an active or finished one holds the
-        // duplicate, named in the refusal with its status.
+        // An order the bank ended without paying holds nothing, nor a refunded one whose settlement is
+        // gone; an active or finished one holds the duplicate, named in the refusal with its status.
         if (const std::string recusa = ordemQueRetem(condicaoDuplicataCarregada("PG_CRED"));
             !recusa.empty()) {
             MostraAdvertencia(recusa);
@@ -294,12 +309,19 @@ void PG_CRED::Excluir()
         try {
             // Each way holds the title as it was shown before it writes: changed or removed elsewhere,
             // nothing of the cancel runs.
+            // An order that came to hold the duplicate since the check above (finished, refunded with
+            // its settlement) is said, and nothing is cancelled.
+            const auto ordemRetem = [this] {
+                const std::string recusa = ordemQueRetem(condicaoDuplicataCarregada("PG_CRED"));
+                if (!recusa.empty()) MostraAdvertencia(recusa);
+                return !recusa.empty();
+            };
             if (soParcela) {
                 if (controle<QLabel>("LBL_SIT")->text() == u("NÃO LIQUIDADA")) {
-                    alterado = !reservaTituloCarregado();
+                    alterado = !reservaTituloCarregado() || ordemRetem();
                     mTransacaoOk = !alterado && cancelaParcela();
                 }
-            } else if (!reservaTituloCarregado()) {
+            } else if (!reservaTituloCarregado() || ordemRetem()) {
                 alterado = true;
             } else if (possuiBaixaDuplicata() || temNotaEntrada() != daNota) {
                 // An instalment settled, or the invoice link changed, at another workstation since the

@@ -550,7 +550,11 @@ void PG_DEB::Mostra_Dados()
         mostraStatus(u("Duplicata aguardando retorno do banco"), "red");
         break;
     case 8:
-        if (statusOrdem == 8) mostraStatus(u("Baixa efetivada através do Stone Banking"), "blue");
+        // A finish the payables could not settle wrote no settlement: said as such, never as one.
+        if (statusOrdem == 8)
+            OrdemAtivaFinalizadaSemBaixa(mFilialTitulo, Cd_dp)
+                ? mostraStatus(u("Ordem de Pagamento paga pelo banco sem baixa na duplicata"), "red")
+                : mostraStatus(u("Baixa efetivada através do Stone Banking"), "blue");
         break;
     default:
         break;
