@@ -209,20 +209,27 @@ bool refazApuracao()
     return true;
 }
 
-// The floor's query of a movement table: its rows of the month and branch, every column.
+// The floor's query of a movement table: its rows of the month and branch, every column. A table without
+// a date of its own is joined from the month's documents (the output invoices of its rows, or the sales),
+// each seeking its own rows by the document's key: the floor reads the month, never the branch's history.
 std::string sqlPiso(const TabelaCopiada& t)
 {
     const std::string periodo =
         " BETWEEN " + FormataDataSql("01/03/2025") + " AND " + FormataDataSql("31/03/2025", false, false, true);
-    std::string sql = std::string("SELECT T.* FROM ") + t.nome + " T WHERE T.CD_EMP = 1 AND T.CD_FILIAL IN (1)";
-    if (t.data) return sql + " AND T." + t.data + periodo;
-    if (t.notaSaida)
-        return sql +
-               " AND EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI N WHERE N.CD_EMP = T.CD_EMP"
-               " AND N.CD_FILIAL = T.CD_FILIAL AND N.CD_DOC = T." +
-               t.notaSaida + " AND N.DT_ENT_SAI" + periodo + ")";
-    return sql + " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = T.CD_EMP AND V.CD_FILIAL = T.CD_FILIAL"
-                 " AND V.CD_VD = T.CD_VD AND V.DT_VD" + periodo + ")";
+    if (t.data)
+        return std::string("SELECT T.* FROM ") + t.nome +
+               " T WHERE T.CD_EMP = 1 AND T.CD_FILIAL IN (1) AND T." + t.data + periodo;
+    // the month's documents taken DISTINCT: read first, apart, from their date's index
+    const std::string documentos =
+        t.notaSaida ? "SELECT DISTINCT N.CD_EMP AS EMP_DOC, N.CD_FILIAL AS FILIAL_DOC, N.CD_DOC AS DOC_MES"
+                      " FROM V_SPED_EST_NF_SAI N WHERE N.CD_EMP = 1 AND N.CD_FILIAL IN (1) AND N.DT_ENT_SAI" +
+                          periodo
+                    : "SELECT DISTINCT V.CD_EMP AS EMP_DOC, V.CD_FILIAL AS FILIAL_DOC, V.CD_VD AS DOC_MES"
+                      " FROM PDV_VD V WHERE V.CD_EMP = 1 AND V.CD_FILIAL IN (1) AND V.DT_VD" +
+                          periodo;
+    return std::string("SELECT T.* FROM (") + documentos + ") M INNER JOIN " + t.nome +
+           " T ON T.CD_EMP = M.EMP_DOC AND T.CD_FILIAL = M.FILIAL_DOC AND T." +
+           (t.notaSaida ? t.notaSaida : "CD_VD") + " = M.DOC_MES";
 }
 
 // True when a statement names the table (as a whole word).
@@ -268,6 +275,8 @@ bool geraMes()
     o.CHK_BLOCO_K = true;
     o.LST_TP_RELA = {1, 2}; // the demo's inventory sections
     o.OPT_IND_CART_SIM = true; // card payments (1010 "S", 1601), as the window sets it for the demo's branches
+    // branch 1's economic group, as the window selects it: 1601 and 0150's card customers are sent
+    o.LST_GRP_ECON = {1};
     TelaMuda tela;
     bool ok = geraFilial1(o, tela);
     if (!ok) std::fprintf(stderr, "generation stopped: %s\n", tela.status.c_str());

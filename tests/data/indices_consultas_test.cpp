@@ -17,6 +17,9 @@
 #include "support/ui_roteirizada.h"
 #include "taxfiles/gia/gera_arquivo_gia.h"
 #include "taxfiles/gia/pesquisa_gia.h"
+#include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/block1/bloco_1.h"
+#include "taxfiles/sped/block1/cartoes_sql.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/colunas_lidas.h"
@@ -70,6 +73,16 @@ void confere(const Caso& k, const std::vector<std::string>& passos)
 void confere(const Caso& k)
 {
     confere(k, teste::planoConsulta(k.sql));
+}
+
+// The demo's company, and March 2025 as the period of a run.
+fiscal::OpcoesGeracao marcoDaEmpresa1()
+{
+    gCodEmpresa = 1;
+    fiscal::OpcoesGeracao o;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    return o;
 }
 
 } // namespace
@@ -177,10 +190,7 @@ TEST(IndicesConsultas, TheTitleScreenTheSearchListTheCubeAndTheGiaSeekTheirRows)
 TEST(IndicesConsultas, TheCouponChecksSeekTheItemsAndRatesOfTheMonthsSalesAndMaps)
 {
     teste::BancoTeste banco(teste::sqlDemo());
-    gCodEmpresa = 1;
-    fiscal::OpcoesGeracao o;
-    o.MSK_DT1 = "01/03/2025";
-    o.MSK_DT2 = "31/03/2025";
+    const fiscal::OpcoesGeracao o = marcoDaEmpresa1();
     const std::vector<std::string> enviadas = teste::instrucoesExecutadas([&] {
         fiscal::ExigeCuponsLidos(o, "1,2");
         fiscal::ExigeMapasLidosLivro(o, "1,2");
@@ -212,5 +222,91 @@ TEST(IndicesConsultas, TheCouponChecksSeekTheItemsAndRatesOfTheMonthsSalesAndMap
                 confere({f.juncao, sql, {f.busca}}, teste::planoExecutado(sql));
             }
         EXPECT_EQ(checagens, f.checagens) << f.juncao;
+    }
+}
+
+// The statements of a month's point-of-sale sales and the GIA's checks start from the month's rows, by
+// its date index: the card totals of 1601 (sent twice) and 0150's card customers, the card check, the
+// sales check (with the late sales) and the GIA's two checks. The rows whose date no period holds are
+// sought in their own index. No step reads the branches' sales, card payments or analysis rows by
+// company and branch alone, in the order of their key: a month costs its own rows, not the history.
+TEST(IndicesConsultas, TheCardStatementsAndTheSalesAndGiaChecksReadTheMonthsRows)
+{
+    teste::BancoTeste banco(teste::sqlDemo());
+    fiscal::OpcoesGeracao o = marcoDaEmpresa1();
+    o.OPT_IND_CART_SIM = true;
+    o.LST_GRP_ECON = {1};
+    fiscal::ContextoGeracao g;
+    g.mCodVersao = "019";
+    ExecutaComando(fiscal::SqlCriaEntradasC100() + "; " + fiscal::SqlIndiceEntradasC100(), true);
+
+    const std::string vendasDoMes =
+        "SEARCH V USING INDEX IX_PDV_VD_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)";
+    // The steps over the tables whose rows grow with the history: each seeks by the month's date, by one
+    // sale's key, or the rows no period holds; a table of them read whole is a fault too.
+    auto confereHistoria = [](const Caso& k, const std::vector<std::string>& passos) {
+        confere(k, passos);
+        for (const std::string& p : passos) {
+            const std::size_t ini = p.find(' ') + 1;
+            const std::string tabela = p.substr(ini, p.find(' ', ini) - ini);
+            if (p.rfind("SEARCH ", 0) != 0 ||
+                (tabela != "PDV_VD" && tabela != "PDV_VD_TEF" && tabela != "PDV_VD_SPEED" && tabela != "V" &&
+                 tabela != "V_EST_ANALISE_CFOP"))
+                continue;
+            const bool mes = p.find("DT_VD>? AND DT_VD<?") != std::string::npos ||
+                             p.find("DT_REF>? AND DT_REF<?") != std::string::npos ||
+                             p.find("DT_ENT>? AND DT_ENT<?") != std::string::npos;
+            const bool venda = p.find("CD_VD=?") != std::string::npos;
+            const bool semData = p.find("_SEM_DATA (CD_EMP=? AND CD_FILIAL=?)") != std::string::npos;
+            EXPECT_TRUE(mes || venda || semData) << k.nome << ": " << p;
+        }
+    };
+    const Caso cartoes[] = {
+        {"1601, one branch", fiscal::Sql1601(o, "1"), {vendasDoMes}},
+        {"1601, two branches", fiscal::Sql1601(o, "1,2"), {vendasDoMes}},
+        {"0150's card customers", fiscal::Sql0150(g, o, "1"), {vendasDoMes}},
+        {"card check", fiscal::SqlPagamentoCartaoNulo(o, "1,2"), {vendasDoMes}},
+    };
+    for (const Caso& k : cartoes)
+        confereHistoria(k, teste::planoConsulta(k.sql));
+
+    // The checks as the run sends them: the sales (and the late sales) of the branches, and the GIA's
+    // columns and flags. Each is one statement of two parts, the month's rows and those of no period.
+    fiscal::SelecaoGia gia;
+    gia.empresa = 1;
+    gia.filiais = {3, 7};
+    gia.dataInicial = "01/03/2025";
+    gia.dataFinal = "31/03/2025";
+    const std::vector<std::string> enviadas = teste::instrucoesExecutadas([&] {
+        fiscal::ExigeVendasLidas(o, "1,2");
+        (void)fiscal::PesquisaGia(gia);
+    });
+    const struct {
+        const char* fonte;
+        std::vector<std::string> buscas;
+        int checagens;
+    } checagens[] = {
+        {"FROM PDV_VD WHERE",
+         {"SEARCH PDV_VD USING INDEX IX_PDV_VD_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)",
+          "SEARCH PDV_VD USING INDEX IX_PDV_VD_SEM_DATA (CD_EMP=? AND CD_FILIAL=?)"},
+         1},
+        {"FROM PDV_VD_SPEED WHERE",
+         {"SEARCH PDV_VD_SPEED USING INDEX IX_PDV_VD_SPEED_DATA (CD_FILIAL=? AND DT_REF>? AND DT_REF<?)",
+          "SEARCH PDV_VD_SPEED USING INDEX IX_PDV_VD_SPEED_SEM_DATA (CD_EMP=? AND CD_FILIAL=?)"},
+         1},
+        {"FROM V_EST_ANALISE_CFOP WHERE",
+         {"SEARCH V_EST_ANALISE_CFOP USING INDEX IX_V_EST_ANALISE_CFOP_DATA (CD_FILIAL=? AND DT_ENT>? AND "
+          "DT_ENT<?)",
+          "SEARCH V_EST_ANALISE_CFOP USING INDEX IX_V_EST_ANALISE_CFOP_SEM_DATA (CD_EMP=? AND CD_FILIAL=?)"},
+         2},
+    };
+    for (const auto& c : checagens) {
+        int n = 0;
+        for (const std::string& sql : enviadas)
+            if (sql.find(c.fonte) != std::string::npos && sql.find(" UNION ") != std::string::npos) {
+                ++n;
+                confereHistoria({c.fonte, sql, c.buscas}, teste::planoExecutado(sql));
+            }
+        EXPECT_EQ(n, c.checagens) << c.fonte;
     }
 }

@@ -143,11 +143,12 @@ TEST(GerarDemo, AValueTheRunCannotReadStopsItAndChangesNothingOfTheUsers)
         {"sped",
          "UPDATE PDV_VD SET DT_VD = '2025-03-32' WHERE CD_FILIAL = 1 AND CD_VD = 3",
          {"coluna DT_VD", "venda 3 da filial 1", "2025-03-32"}},
-        // a sale that no date places, whatever its age: the check reads every row of the branch
+        // a sale whose date no period holds (a text outside the dates' range), whatever the month: the
+        // check seeks the branch's rows without a date
         {"sped",
          "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE)"
-         " VALUES (1, 1, 9001, 1, '2019-02-30', 1, 0)",
-         {"coluna DT_VD", "venda 9001 da filial 1", "2019-02-30"}},
+         " VALUES (1, 1, 9001, 1, 'fev 30 2019', 1, 0)",
+         {"coluna DT_VD", "venda 9001 da filial 1", "fev 30 2019"}},
         // an NFC-e's item that no day joins to its sale
         {"sped",
          "UPDATE PDV_VD_IT SET DT_VD = NULL WHERE CD_FILIAL = 1 AND CD_VD = 6",

@@ -88,22 +88,20 @@ ResultadoPesquisaGia PesquisaGia(const SelecaoGia& s)
     OpcoesGeracao periodo;
     periodo.MSK_DT1 = s.dataInicial;
     periodo.MSK_DT2 = s.dataFinal;
-    ExigeColunasLidas(LidasGia(), "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
-                                      ListaCodigosSql(s.filiais) + ") AND FLAG_NAO_GERA_GIA = 0 AND " +
-                                      CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
+    // (the period's rows and those no period holds, each sought: never every row of the branches)
+    const std::string filiais =
+        "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" + ListaCodigosSql(s.filiais) + ")";
+    ExigeColunasLidasPeriodo(LidasGia(), "DT_ENT", filiais + " AND FLAG_NAO_GERA_GIA = 0", periodo);
     // a row whose flag is NULL is neither in nor out of the GIA, and one without its kind (TIPO,
     // ENTRADA or SAIDA) neither credit nor debit of CR07: it stops rather than being left out
     const ColunasLidas sinal{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {}, {"FLAG_NAO_GERA_GIA", "TIPO"}, {}, {},
                              false};
-    ExigeColunasLidas(sinal, "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
-                                 ListaCodigosSql(s.filiais) + ") AND " +
-                                 CondicaoPeriodoOuSemData("DT_ENT", "DT_ENT", periodo));
+    ExigeColunasLidasPeriodo(sinal, "DT_ENT", filiais, periodo);
     // the interstate totals compare the UFs: an interstate row without one would leave its CR14
-    ExigeColunasLidas(LidasGiaInterestaduais(),
-                      "CD_EMP = " + std::to_string(s.empresa) + " AND CD_FILIAL IN (" +
-                          ListaCodigosSql(s.filiais) +
-                          ") AND FLAG_NAO_GERA_GIA = 0 AND LEFT(LTRIM(CFOP), 1) IN ('2', '6') AND " +
-                          PeriodoSql("DT_ENT", periodo));
+    ExigeColunasLidas(LidasGiaInterestaduais(), filiais +
+                                                    " AND FLAG_NAO_GERA_GIA = 0 AND LEFT(LTRIM(CFOP), 1) IN"
+                                                    " ('2', '6') AND " +
+                                                    PeriodoSql("DT_ENT", periodo));
     if (ExisteTabela("#CFOP"))
         ExecutaComando("TRUNCATE TABLE #CFOP", true);
     else

@@ -3,6 +3,7 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
@@ -403,10 +404,10 @@ const ColunasLidas& LidasRestituicaoSaidasRS()
 void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string filtro = empresaFiliais(filiais) + " AND ";
-    ExigeColunasLidas(LidasVendas(), filtro + "(" + PeriodoSql("DT_VD", o) + " OR " +
-                      semData("DT_VD", "PDV_VD") + ")");
+    // the period's sales and those no period holds, each sought: never every sale of the branches
+    ExigeColunasLidasPeriodo(LidasVendas(), "DT_VD", empresaFiliais(filiais), o);
     ColunasLidas atrasadas{"PDV_VD_SPEED", "venda extemporânea", "CD_VD", {"DT_REF"}, {}, {}, {}, false};
-    ExigeColunasLidas(atrasadas, filtro + semData("DT_REF", "PDV_VD_SPEED"));
+    ExigeColunasLidasPeriodo(atrasadas, "DT_REF", empresaFiliais(filiais), o);
     // an NFC-e's items are joined to their sale by the day too: an item without a readable day would
     // be left out of the document. The period's NFC-e sales lead, each seeking its own items (the sales'
     // columns renamed, the items' names stay unambiguous; taken DISTINCT, the sales are read first and
@@ -638,7 +639,15 @@ std::vector<std::pair<std::string, std::string>> testesLidos(const ColunasLidas&
 
 } // namespace
 
-std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao)
+namespace {
+
+// A check's statement in its parts: the columns it reads ("CD_FILIAL, <number>, ..., CASE ... END AS
+// COLUNA_LIDA") and the test that a row stops ("t1 OR t2 ...").
+struct PartesLidas {
+    std::string colunas, algum;
+};
+
+PartesLidas partesLidas(const ColunasLidas& l)
 {
     std::vector<std::string> lidas = {"CD_FILIAL", l.numero};
     std::string casos, algum;
@@ -650,14 +659,13 @@ std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao)
     std::string colunas;
     for (const std::string& c : lidas)
         colunas += (colunas.empty() ? "" : ", ") + c;
-    return "SELECT TOP 1 " + colunas + ColunasDocumentoLido(l) + ", CASE" + casos +
-           " END AS COLUNA_LIDA FROM " + l.fonte + " WHERE " + condicao + " AND (" + algum +
-           ") ORDER BY CD_FILIAL, " + l.numero;
+    return {colunas + ColunasDocumentoLido(l) + ", CASE" + casos + " END AS COLUNA_LIDA", algum};
 }
 
-void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
+// The first row read stops the file, naming branch, document and column; none, nothing happens.
+void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
 {
-    db::Recordset rs = AbreConsulta(SqlColunasLidas(l, condicao), true);
+    db::Recordset rs = AbreConsulta(sql, true);
     if (rs.eof()) return;
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
     const std::string documento = DocumentoLido(l, rs);
@@ -666,6 +674,47 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
     (void)TextoExigido(v, coluna, documento);
     throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna " + coluna + " do documento " +
                                         documento + ": o arquivo não pode ser gerado.");
+}
+
+} // namespace
+
+std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao)
+{
+    const PartesLidas p = partesLidas(l);
+    return "SELECT TOP 1 " + p.colunas + " FROM " + l.fonte + " WHERE " + condicao + " AND (" + p.algum +
+           ") ORDER BY CD_FILIAL, " + l.numero;
+}
+
+void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
+{
+    paraNaLinhaLida(l, SqlColunasLidas(l, condicao));
+}
+
+std::string SemDataForaDoIntervaloSql(const std::string& coluna)
+{
+    return "(" + coluna + " IS NULL OR " + coluna + " < '0001-01-01' OR " + coluna + " >= '9999-12-32')";
+}
+
+std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,
+                                   const OpcoesGeracao& o)
+{
+    // a server tells NULL or no date as SemDataSql writes it
+    if (!MotorEmbutidoSql())
+        return SqlColunasLidas(l, filtro + " AND (" + PeriodoSql(data, o) + " OR " +
+                                      SemDataSql(l.fonte, data) + ")");
+    // UNION, not UNION ALL: the engine plans each part on its own, by its own index (a UNION ALL would be
+    // merged into the statement and read in the order of the table's key, every row of the branches);
+    // the parts hold only the rows that stop, and a row is in one part only.
+    const PartesLidas p = partesLidas(l);
+    const std::string parte = "SELECT * FROM " + l.fonte + " WHERE " + filtro + " AND (" + p.algum + ") AND ";
+    return "SELECT TOP 1 " + p.colunas + " FROM (" + parte + PeriodoSql(data, o) + " UNION " + parte +
+           SemDataForaDoIntervaloSql(data) + ") " + l.fonte + " ORDER BY CD_FILIAL, " + l.numero;
+}
+
+void ExigeColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,
+                              const OpcoesGeracao& o)
+{
+    paraNaLinhaLida(l, SqlColunasLidasPeriodo(l, data, filtro, o));
 }
 
 void ExigeTipoSerieLido(const ColunasLidas& l, const std::string& condicao)

@@ -84,6 +84,24 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 // The statement by which ExigeColunasLidas reads that first row.
 std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao);
 
+// The same check over the rows of `l.fonte` (a table) that a run of the period must see, `filtro` (a
+// WHERE text on its columns, unqualified: company and branches) on all of them: the period's rows by the
+// date `data`, and those whose `data` no period holds. On the embedded engine, which keeps whatever a
+// date column is given, these are the rows the table's index of rows without a date holds
+// (SemDataForaDoIntervaloSql): each part is sought in its own index, the period's in the date's, never
+// every row of the branches. A text inside the dates' range that is no date ('2024-02-30') is then one
+// of the period's rows of the run whose period holds it as text, and stops that run alone. On a server,
+// the period's rows and those that are NULL or no date (SemDataSql).
+void ExigeColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,
+                              const OpcoesGeracao& o);
+std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,
+                                   const OpcoesGeracao& o);
+// The rows of the embedded engine whose date `coluna` no period can hold: NULL, not a text (a number
+// sorts before every text, a BLOB after) or a text outside the dates' textual range, before the first
+// day '0001-01-01' or after every text of the last day '9999-12-31'. The condition of the partial
+// indexes of those rows (INDICES_PERIODO.sql), as written there: a statement that names it seeks them.
+std::string SemDataForaDoIntervaloSql(const std::string& coluna);
+
 // The rows of a document view (V_SPED_EST_NF_SAI, V_SPED_EST_NF_ENT) of `condicao` whose series kind
 // TP_SR_NFE is NULL while the document has an access key: the first stops naming branch, document and
 // column. Without a key a NULL kind is a paper invoice (TipoSerieSql), which every reader takes alike.

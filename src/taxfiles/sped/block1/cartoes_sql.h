@@ -11,6 +11,7 @@
 
 namespace ambrel::fiscal {
 
+// The period's sales lead: read from the month's date index, each seeks its own sale and payments.
 struct FontePagamentosCartao {
     std::string joins;    // to append to "FROM PDV_VD"
     std::string condicao; // the WHERE condition, without the keyword
