@@ -211,6 +211,8 @@ TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
                 case Mudanca::Reescreve: {
                     EXPECT_THROW(a.reescreve(ponto + 1, Registro("C100")), ErroSistema);
                     EXPECT_THROW(a.reescreve(ponto, Registro("C190")), ErroSistema);
+                    // "|3615|21,60|" inside the line is no line of its own
+                    EXPECT_THROW(a.reescreve(ponto + 5, Registro("3615")), ErroSistema);
                     const Registro r = Registro("C100").campo("3615").campo(c.novo);
                     a.reescreve(ponto, r);
                     novo = enc::paraCp1252(r.linha()) + "\r\n";

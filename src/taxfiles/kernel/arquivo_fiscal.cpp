@@ -152,9 +152,24 @@ bool ArquivoFiscal::recua(long inicio)
     return true;
 }
 
+bool ArquivoFiscal::inicioDeLinha(long inicio)
+{
+    if (inicio == 0) return true;
+    if (inicio < 2 || inicio > posicao()) return false;
+    auto byte = [&](long p) {
+        char c = 0;
+        if (p >= emDisco_)
+            c = pendente_[static_cast<std::size_t>(p - emDisco_)];
+        else
+            leDoDisco(p, 1, &c);
+        return c;
+    };
+    return byte(inicio - 2) == '\r' && byte(inicio - 1) == '\n';
+}
+
 std::string ArquivoFiscal::linhaEm(long inicio)
 {
-    if (inicio < 0 || inicio >= posicao()) return {};
+    if (!inicioDeLinha(inicio) || inicio == posicao()) return {};
     if (inicio >= emDisco_) {
         const std::size_t de = static_cast<std::size_t>(inicio - emDisco_);
         const std::size_t fim = pendente_.find("\r\n", de);
@@ -228,19 +243,8 @@ void ArquivoFiscal::insere(long inicio, const std::vector<Registro>& registros)
     std::string bytes;
     for (const Registro& r : registros)
         bytes += bytesDaLinha(r.linha());
-    // the start of a line: the file's, or just after a CR LF
-    bool inicioDeLinha = inicio == 0;
-    if (inicio >= 2 && inicio <= posicao()) {
-        char antes[2] = {};
-        if (inicio - 2 >= emDisco_) {
-            pendente_.copy(antes, 2, static_cast<std::size_t>(inicio - 2 - emDisco_));
-        } else {
-            descarrega();
-            leDoDisco(inicio - 2, 2, antes);
-        }
-        inicioDeLinha = antes[0] == '\r' && antes[1] == '\n';
-    }
-    if (!inicioDeLinha) throw ErroSistema(5, "Linhas não podem ser inseridas no meio de uma linha", kOrigem);
+    if (!inicioDeLinha(inicio))
+        throw ErroSistema(5, "Linhas não podem ser inseridas no meio de uma linha", kOrigem);
     if (recua(inicio)) {
         pendente_.insert(static_cast<std::size_t>(inicio - emDisco_), bytes);
     } else {

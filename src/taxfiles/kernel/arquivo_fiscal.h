@@ -115,8 +115,10 @@ class ArquivoFiscal {
     bool leDoDisco(long de, std::size_t n, char* destino);
     // Writes the bytes at `de` of the disk.
     void gravaNoDisco(long de, std::string_view bytes);
+    // Whether a line starts at `posicao`: the file's start or just after a CR LF, its end included.
+    bool inicioDeLinha(long posicao);
     // The line (CR LF included) that starts at `posicao`, read from the pending bytes or from the disk;
-    // empty when there is no whole line there.
+    // empty when no whole line starts there.
     std::string linhaEm(long posicao);
     // Moves the bytes of the disk from `de` to its end by `deslocamento` bytes, forward or back, in
     // blocks of at most kRecuoMaximo (the pending bytes are written first).
