@@ -25,6 +25,15 @@
 //      second replication).
 // AMBREL_BENCH_KEEP=1 keeps the database folder.
 //
+//     build/bench/ambrel-bench-pagar --lotes-cnab [LINKS]      (default 1000000)
+//
+// times instead the reversal's check of a settlement's CNAB remittance (BuscaLoteCnab, which the
+// reversal and the settlement screen's check run): on the demo with 1,000 more links of postings to
+// remittances (a remittance a thousand links), then with LINKS more. Each figure is the fastest of 20 calls,
+// for title 17 (its posting in the demo's open remittance 1: the settlement screen refuses it naming the
+// remittance), title 16 (paid in payment batch 1, in no remittance) and title 1 (settled, in no
+// remittance): the last two run both of the check's statements. It should cost the same whatever the links.
+//
 // What to compare: every one-title figure should stay about the same from 10,000 to 1,000,000 titles,
 // the import's cost per title too, and the search's memory per row well under 1 KB; each day without
 // rows and each replication check too, and a day's searches grow with the day's rows only.
@@ -43,6 +52,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +68,7 @@
 #include "payables/screens/consultas_rateio.h"
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
+#include "payables/screens/pg_deb.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "platform/caixa_mascara.h"
 #include "shell/controles.h"
@@ -560,11 +571,75 @@ void mostraPeriodo(const std::map<std::string, double>& f)
     std::printf("period searches' peak memory: %.1f MB\n", f.at("pico") / 1024.0);
 }
 
+// --- the reversal's check of a CNAB remittance (--lotes-cnab) ---
+
+// Links of postings 1,000,000 + K to remittances 1 + K / 1,000 (open), for K from `primeiro` to `ultimo`.
+void acrescentaLinksCnab(long primeiro, long ultimo)
+{
+    gConexao.executa("IF OBJECT_ID('tempdb..#BENCH_LINK') IS NOT NULL DROP TABLE #BENCH_LINK");
+    gConexao.executa("CREATE TABLE #BENCH_LINK (K INT PRIMARY KEY)");
+    gConexao.iniciaTransacao();
+    preencheNumeros("#BENCH_LINK", primeiro, ultimo);
+    gConexao.executa("INSERT INTO BC_LANC_CNAB_LOTE (CD_EMP, CD_LOTE, STS_LOTE) SELECT 1, 1 + K / 1000, 1"
+                     " FROM #BENCH_LINK WHERE K % 1000 = 0");
+    gConexao.executa("INSERT INTO BC_LANC_CNAB_LOTE_BC_LANC (CD_EMP, CD_LOTE, CD_BC_LANC)"
+                     " SELECT 1, 1 + K / 1000, 1000000 + K FROM #BENCH_LINK");
+    gConexao.confirma();
+}
+
+// The fastest of 20 checks of the title, in seconds; `lote` gets the remittance it found.
+double tempoLoteCnab(long titulo, long long& lote)
+{
+    double melhor = 1e9;
+    for (int k = 0; k < 20; ++k) {
+        const auto t = Relogio::now();
+        lote = BuscaLoteCnab(1, titulo);
+        melhor = std::min(melhor, desde(t));
+    }
+    return melhor;
+}
+
+int lotesCnab(long links, int& argc, char** argv)
+{
+    const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_cnab_" + std::to_string(::getpid()));
+    fs::create_directories(raiz);
+    const bool ok = emFilho([&] {
+        Sessao s(raiz, argc, argv);
+        long anteriores = 0;
+        for (const long ate : {1000L, std::max(1000L, links)}) {
+            const auto t = Relogio::now();
+            acrescentaLinksCnab(anteriores + 1, ate);
+            anteriores = ate;
+            const long long total =
+                gConexao.consulta("SELECT COUNT(*) AS N FROM BC_LANC_CNAB_LOTE_BC_LANC")["N"].inteiro();
+            long long noLote = 0, doLote = 0, semLote = 0;
+            const double emLote = tempoLoteCnab(17, noLote), emLotePagamento = tempoLoteCnab(16, doLote),
+                         emNenhum = tempoLoteCnab(1, semLote);
+            const std::optional<RecusaBaixa> recusa = VerificaVinculosBaixa(1, 17, 1);
+            std::printf("%lld links (set up in %.1f s): title 17 %.5f s (remittance %lld), title 16 %.5f s "
+                        "(remittance %lld), title 1 %.5f s (remittance %lld); the settlement screen: %s\n",
+                        total, desde(t) - emLote - emLotePagamento - emNenhum, emLote, noLote, emLotePagamento,
+                        doLote, emNenhum, semLote, recusa ? recusa->mensagem.c_str() : "no refusal");
+            std::fflush(stdout);
+            if (noLote != 1 || doLote != 0 || semLote != 0 || !recusa) return false;
+        }
+        return true;
+    });
+    std::printf("reversal's CNAB check measured: %s\n", ok ? "yes" : "no (see above)");
+    if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc > 1 && std::string(argv[1]) == "--lotes-cnab") {
+        const long links = argc > 2 ? std::atol(argv[2]) : 1000000;
+        argc = 1; // the screens' application takes no arguments
+        return lotesCnab(links, argc, argv);
+    }
     const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long copias = std::max(1L, (alvo - kTitulosDemo) / kTitulosDemo);
     if (copias > (2147483647L - kDeslocamentoCodigo) / kDeslocamentoCodigo) {

@@ -61,6 +61,17 @@
 // of its month's outputs), then with as many more in the month itself. Each figure is the fastest of
 // 20 calls; none of the outputs is of those movements, so the stop finds nothing and should cost the
 // same whatever the branch holds.
+//
+//     build/bench/ambrel-bench-sped --devolucoes [RETURNS]      (default 100000)
+//
+// times instead the return rule's rewrite of a C100 (ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL at 1 for
+// branch 1): the demo's March of branch 1 with RETURNS purchase returns of ICMS-ST goods (CST 010, CFOP
+// 5411, copies of output invoice 1501 under new numbers and keys), whose C190 the rule writes as CST 060
+// without ICMS. With their headers' ICMS as the invoices have it, every return's C100 is rewritten with
+// its C190's sums; with the headers' ICMS already 0 (a database of its own) none is, and the file must be
+// byte for byte the same.
+// Each generation is timed as the phases above (three runs, AMBREL_BENCH_VEZES=N for another count): the
+// clock, user and system CPU, and the ratio of the month with rewrites to the month without.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -456,12 +467,7 @@ bool preparaMesXml(long vendas)
     gConexao.executa("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'GERA_SPED_XML', '1')");
     gConexao.executa("CREATE TABLE #BENCH_VENDA (K INT PRIMARY KEY)");
     gConexao.iniciaTransacao();
-    for (long k = 1; k <= vendas;) {
-        std::string sql = "INSERT INTO #BENCH_VENDA (K) VALUES ";
-        for (long n = 0; n < 1000 && k <= vendas; ++n, ++k)
-            sql += (n ? ", (" : "(") + std::to_string(k) + ")";
-        gConexao.executa(sql);
-    }
+    preencheNumeros("#BENCH_VENDA", 1, vendas);
     // sale 100000 + K, its NFC-e 200000 + K, number 100000 + K in its key; a day of March by K
     const std::string venda = "(100000 + C.K)";
     const std::string dia = "DATEADD(DAY, C.K % 31, '2025-03-01')";
@@ -663,11 +669,124 @@ int parada(long saidas)
     return ok ? 0 : 1;
 }
 
+// --- the return rule's C100 rewrite (--devolucoes) ---
+
+// `devolucoes` purchase returns of ICMS-ST goods in branch 1's March, under the return rule: output invoice
+// 1501 (an NF-e of one item of 120,00 with 21,60 of ICMS) copied as returns 100001 on, each with its own
+// number and key; `semIcmsNoCabecalho`: their headers' ICMS already 0, as their C190 gives it, so that no
+// C100 is rewritten.
+void preparaDevolucoes(long devolucoes, bool semIcmsNoCabecalho)
+{
+    gConexao.executa("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR)"
+                     " VALUES (1, 1, 'ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL', '1')");
+    gConexao.executa("CREATE TABLE #BENCH_DEVOLUCAO (K INT PRIMARY KEY)");
+    gConexao.iniciaTransacao();
+    preencheNumeros("#BENCH_DEVOLUCAO", 1, devolucoes);
+    const std::string numero = "(100000 + C.K)";
+    std::map<std::string, std::string> trocas = {
+        {"CD_DOC", numero},   {"NR_DOC", numero},        {"CHAVE_NFE", chaveRenumerada("T.CHAVE_NFE", numero)},
+        {"TP_MOV", "11"},     {"CFOP", "'5411'"},        {"CST_ICMS", "'010'"},
+    };
+    if (semIcmsNoCabecalho) trocas["VLR_BASE_ICMS_CAB"] = trocas["VLR_ICMS_CAB"] = "0";
+    db::Recordset rs = gConexao.consulta("SELECT * FROM V_SPED_EST_NF_SAI WHERE 1 = 0");
+    std::string colunas, valores;
+    for (size_t i = 0; i < rs.numCampos(); ++i) {
+        const std::string& c = rs.campo(i).nome();
+        const auto troca = trocas.find(c);
+        colunas += (i ? ", " : "") + c;
+        valores += (i ? ", " : "") + (troca == trocas.end() ? "T." + c : troca->second);
+    }
+    gConexao.executa("INSERT INTO V_SPED_EST_NF_SAI (" + colunas + ") SELECT " + valores +
+                     " FROM V_SPED_EST_NF_SAI T, #BENCH_DEVOLUCAO C WHERE T.CD_EMP = 1 AND T.CD_FILIAL = 1"
+                     " AND T.CD_DOC = 1501");
+    gConexao.confirma();
+}
+
+// Branch 1's March on the database under `raiz`, timed `vezes` times; `copia` keeps the first run's
+// published file (to compare the two months' files).
+bool medeDevolucoes(const fs::path& raiz, const fs::path& figuras, int vezes, const fs::path& copia, Medida& m)
+{
+    return medeVezes(vezes, figuras, [&] {
+        abreBanco(raiz);
+        const fs::path pasta = MapeiaCaminhoWindows("C:\\SPED_FISCAL");
+        fs::remove_all(pasta);
+        TelaMuda tela;
+        auto t = Relogio::now();
+        const double c0 = segundosCpu(), u0 = segundosUsuario();
+        const bool gerado = geraFilial1(opcoesDoMes(), tela);
+        const double s = std::chrono::duration<double>(Relogio::now() - t).count();
+        const double cpu = segundosCpu() - c0, usuario = segundosUsuario() - u0;
+        const std::optional<fs::path> arquivo = arquivoDoMes(raiz);
+        if (!gerado || !arquivo) {
+            std::fprintf(stderr, "generation of branch 1 stopped: %s\n", tela.status.c_str());
+            return false;
+        }
+        if (gRodada == 0) fs::copy_file(*arquivo, copia, fs::copy_options::overwrite_existing);
+        devolve(figuras, {{"segundos", s},
+                          {"usuario", usuario},
+                          {"sistema", cpu - usuario},
+                          {"linhas", double(linhasDe(*arquivo))},
+                          {"pico", double(picoKiB())}});
+        return true;
+    }, m);
+}
+
+int devolucoes(long quantas)
+{
+    const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_devolucoes_" + std::to_string(::getpid()));
+    fs::create_directories(raiz);
+    const fs::path figuras = raiz / "figuras.txt";
+    std::printf("the return rule's rewrite: %ld purchase returns in branch 1's March\n", quantas);
+    // a database of each month: the returns as the invoices have them, and with their headers' ICMS
+    // already what their C190 gives
+    const auto t0 = Relogio::now();
+    bool ok = true;
+    for (const bool semIcms : {false, true})
+        ok = ok && emFilho([&] {
+                 abreBanco(raiz / (semIcms ? "sem" : "com"));
+                 preparaDevolucoes(quantas, semIcms);
+                 return true;
+             });
+    std::printf("set-up: %.1f s\n", std::chrono::duration<double>(Relogio::now() - t0).count());
+    const char* vezesPedidas = std::getenv("AMBREL_BENCH_VEZES");
+    const int vezes = std::max(1, vezesPedidas ? std::atoi(vezesPedidas) : 3);
+    Medida com, sem;
+    ok = ok && medeDevolucoes(raiz / "com", figuras, vezes, raiz / "com.txt", com) &&
+         medeDevolucoes(raiz / "sem", figuras, vezes, raiz / "sem.txt", sem);
+    if (ok) {
+        auto mostra = [](const char* nome, const Medida& m) {
+            const auto& f = m.figuras;
+            std::printf("%s: %.2f s, user cpu %.2f s, system cpu %.2f s%s, %.0f lines, peak %.1f MB\n", nome,
+                        f.at("segundos"), f.at("usuario"), f.at("sistema"), tempos(m).c_str(), f.at("linhas"),
+                        f.at("pico") / 1024.0);
+        };
+        mostra("every return's C100 rewritten", com);
+        mostra("no C100 rewritten (headers already 0,00)", sem);
+        const auto &a = com.figuras, &b = sem.figuras;
+        auto razao = [](double x, double y) { return y > 0 ? x / y : 0.0; };
+        const bool mesmo = conteudo(raiz / "com.txt") == conteudo(raiz / "sem.txt");
+        std::printf("rewritten / not rewritten: %.2f (user cpu %.2f, user and system cpu %.2f); %.1f us a "
+                    "rewrite (user and system cpu); same file: %s\n",
+                    razao(a.at("segundos"), b.at("segundos")), razao(a.at("usuario"), b.at("usuario")),
+                    razao(a.at("usuario") + a.at("sistema"), b.at("usuario") + b.at("sistema")),
+                    1e6 * (a.at("usuario") + a.at("sistema") - b.at("usuario") - b.at("sistema")) /
+                        double(std::max(1L, quantas)),
+                    mesmo ? "yes" : "NO");
+        ok = mesmo;
+    } else {
+        std::printf("a generation of the month with returns stopped (see above)\n");
+    }
+    if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--xml") return mesXml(argc > 2 ? std::atol(argv[2]) : 20000);
+    if (argc > 1 && std::string(argv[1]) == "--devolucoes")
+        return devolucoes(argc > 2 ? std::atol(argv[2]) : 100000);
     if (argc > 1 && std::string(argv[1]) == "--parada")
         return parada(argc > 2 ? std::atol(argv[2]) : 1000000);
     const long alvo = argc > 1 ? std::atol(argv[1]) : 1000000;

@@ -111,6 +111,18 @@ inline std::string chaveRenumerada(const std::string& chave, const std::string& 
            " ELSE " + chave + " END";
 }
 
+// The numbers `primeira` to `ultima` into the one-column table `tabela` (K), a thousand a statement (the
+// most one VALUES list holds).
+inline void preencheNumeros(const std::string& tabela, long primeira, long ultima)
+{
+    for (long k = primeira; k <= ultima;) {
+        std::string sql = "INSERT INTO " + tabela + " (K) VALUES ";
+        for (long n = 0; n < 1000 && k <= ultima; ++n, ++k)
+            sql += (n ? ", (" : "(") + std::to_string(k) + ")";
+        gConexao.executa(sql);
+    }
+}
+
 // Copies branch 1's month `copias` times, copy numbers `primeira` on, a copy per key offset, through a
 // table of copy numbers: one INSERT ... SELECT per movement table (per block of copies, so that no
 // statement nears the query time-out on a month of a million lines), the copies' access keys built in
@@ -124,13 +136,7 @@ inline double multiplicaMovimento(const std::vector<TabelaCopiada>& tabelas, lon
     gConexao.executa("IF OBJECT_ID('tempdb..#BENCH_COPIA') IS NOT NULL DROP TABLE #BENCH_COPIA");
     gConexao.executa("CREATE TABLE #BENCH_COPIA (K INT PRIMARY KEY)");
     gConexao.iniciaTransacao();
-    // the copy numbers, a thousand a statement (the most one VALUES list holds)
-    for (long k = primeira; k <= ultima;) {
-        std::string sql = "INSERT INTO #BENCH_COPIA (K) VALUES ";
-        for (long n = 0; n < 1000 && k <= ultima; ++n, ++k)
-            sql += (n ? ", (" : "(") + std::to_string(k) + ")";
-        gConexao.executa(sql);
-    }
+    preencheNumeros("#BENCH_COPIA", primeira, ultima);
     double maisLenta = 0;
     for (const TabelaCopiada& t : tabelas) {
         db::Recordset rs = gConexao.consulta(std::string("SELECT * FROM ") + t.nome + " WHERE 1 = 0");

@@ -62,6 +62,14 @@ CREATE INDEX IF NOT EXISTS IX_BC_LANC_RC_ADM_CARTAO_MOV_LANCAMENTO ON BC_LANC_RC
 CREATE INDEX IF NOT EXISTS IX_BC_LANC_PDV_VD_FECHA_MOV_TES_LANCAMENTO ON BC_LANC_PDV_VD_FECHA_MOV_TES (CD_EMP, CD_BC_LANC);
 CREATE INDEX IF NOT EXISTS IX_BC_LANC_CNAB_PEND_LANCAMENTO ON BC_LANC_CNAB_PEND (CD_EMP, CD_BC_LANC);
 CREATE INDEX IF NOT EXISTS IX_BC_LANC_CHQ_LANC_LANCAMENTO ON BC_LANC_CHQ_LANC (CD_EMP, CD_BC_LANC);
+-- The CNAB remittance links of a settlement's posting, which a reversal and the settlement screen's check
+-- look up from the title's settlements (BuscaLoteCnab): the posting leads, so that the look-up seeks the
+-- posting's links whatever the remittances hold. For a title paid in a payment batch, the batches of the
+-- title and the postings of a batch, which the look-up reaches from the title (the batch leads: the
+-- look-up joins the batch postings' company with a unary plus, see there).
+CREATE INDEX IF NOT EXISTS IX_BC_LANC_CNAB_LOTE_BC_LANC_LANCAMENTO ON BC_LANC_CNAB_LOTE_BC_LANC (CD_BC_LANC, CD_EMP);
+CREATE INDEX IF NOT EXISTS IX_PG_DEB_LOTE_PG_DEB_TITULO ON PG_DEB_LOTE_PG_DEB (CD_EMP, CD_FILIAL, CD_PG_CRED);
+CREATE INDEX IF NOT EXISTS IX_PG_DEB_LOTE_BC_LANC_LOTE ON PG_DEB_LOTE_BC_LANC (CD_PG_DEB_LOTE, CD_EMP);
 
 -- A duplicate's documents by the columns the payables search list joins them on.
 CREATE INDEX IF NOT EXISTS IX_PG_CRED_NF_DP ON PG_CRED_NF (CD_FILIAL, NR_DP);

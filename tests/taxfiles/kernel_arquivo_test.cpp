@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -148,6 +149,101 @@ TEST_F(ArquivoFiscalTeste, ALineRewrittenLongerOrShorterKeepsTheRestOfTheFile)
                     "|C001|0|\r\n|C100|3615|" + std::string(novo) + "|\r\n" + cauda + "|C990|40003|\r\n");
     }
     ASSERT_GT(cauda.size(), std::size_t{1} << 20);
+}
+
+// A line changed after later lines were written (rewritten shorter, as long, longer or with accented
+// letters, lines inserted before it, or replaced by one of its length) wherever it lies: at the file's
+// start or end, among lines still waiting to be written, just before, at or after the point where the
+// first 64 KiB went to the disk, with the lines after it partly on the disk or more than a megabyte of
+// them, and with more lines written after the change. The file is the lines as they should be, byte for
+// byte (nothing left past its end by a shorter line), and the counts follow.
+TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
+{
+    // a 40-byte line (CR LF included) of the filler
+    auto linha = [](int i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "%06d", i);
+        return Registro("C170").campo(n).campo(std::string(24, 'x'));
+    };
+    struct Posicao {
+        int antes, depois, mais; // lines before the changed one, after it before the change, after the change
+    } posicoes[] = {{0, 0, 0},       {0, 5, 3},    {10, 0, 0},   {1637, 3, 0},       {1638, 0, 0},
+                    {1638, 5, 2000}, {1639, 2, 0}, {0, 1700, 0}, {3000, 1700, 2000}, {5, 30000, 10}};
+    enum class Mudanca { Reescreve, Insere, Substitui };
+    struct Caso {
+        Mudanca mudanca;
+        const char* novo; // the rewritten line's value
+    } casos[] = {{Mudanca::Reescreve, "0"},
+                 {Mudanca::Reescreve, "12,34"},
+                 {Mudanca::Reescreve, "1234567890,00"},
+                 {Mudanca::Reescreve, "Devolução"},
+                 {Mudanca::Insere, ""},
+                 {Mudanca::Substitui, ""}};
+    fs::path destino = pasta / "SPED.txt";
+    for (const Posicao& p : posicoes)
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::to_string(p.antes) + " " + std::to_string(p.depois) + " " +
+                         std::to_string(p.mais) + " " + std::to_string(static_cast<int>(c.mudanca)) + " " +
+                         c.novo);
+            const bool abertura = c.mudanca == Mudanca::Substitui;
+            const Registro alvo =
+                abertura ? Registro("C001").campo("0") : Registro("C100").campo("3615").campo("21,60");
+            std::string esperado;
+            long linhas = 0;
+            {
+                ArquivoFiscal a(destino);
+                auto escreve = [&](const Registro& r) {
+                    a.escreve(r);
+                    esperado += enc::paraCp1252(r.linha()) + "\r\n";
+                    ++linhas;
+                };
+                for (int i = 0; i < p.antes; ++i)
+                    escreve(linha(i));
+                const long ponto = a.posicao();
+                ASSERT_EQ(ponto, static_cast<long>(esperado.size()));
+                escreve(alvo);
+                for (int i = 0; i < p.depois; ++i)
+                    escreve(linha(p.antes + 1 + i));
+                const std::string antes = esperado.substr(0, static_cast<std::size_t>(ponto));
+                const std::string apos = esperado.substr(antes.size() + alvo.linha().size() + 2);
+                std::string novo;
+                switch (c.mudanca) {
+                case Mudanca::Reescreve: {
+                    EXPECT_THROW(a.reescreve(ponto + 1, Registro("C100")), ErroSistema);
+                    EXPECT_THROW(a.reescreve(ponto, Registro("C190")), ErroSistema);
+                    // "|3615|21,60|" inside the line is no line of its own
+                    EXPECT_THROW(a.reescreve(ponto + 5, Registro("3615")), ErroSistema);
+                    const Registro r = Registro("C100").campo("3615").campo(c.novo);
+                    a.reescreve(ponto, r);
+                    novo = enc::paraCp1252(r.linha()) + "\r\n";
+                    break;
+                }
+                case Mudanca::Insere:
+                    EXPECT_THROW(a.insere(ponto + 1, {Registro("0460")}), ErroSistema);
+                    a.insere(ponto,
+                             {Registro("0460").campo("993").campo("Não"), Registro("0990").campo("3")});
+                    novo = std::string("|0460|993|N\xE3o|\r\n|0990|3|\r\n") + enc::paraCp1252(alvo.linha()) +
+                           "\r\n";
+                    linhas += 2;
+                    break;
+                case Mudanca::Substitui:
+                    EXPECT_THROW(a.substitui(ponto, Registro("C001").campo("10")), ErroSistema);
+                    a.substitui(ponto, Registro("C001").campo("1"));
+                    novo = "|C001|1|\r\n";
+                    break;
+                }
+                esperado = antes + novo + apos;
+                for (int i = 0; i < p.mais; ++i)
+                    escreve(linha(900000 + i));
+                EXPECT_EQ(a.posicao(), static_cast<long>(esperado.size()));
+                EXPECT_EQ(a.totalLinhas(), linhas);
+                EXPECT_EQ(a.qtdRegistro(alvo.id()), 1);
+                a.conclui();
+            }
+            const std::string gravado = teste::leBytes(destino);
+            EXPECT_EQ(gravado.size(), esperado.size());
+            EXPECT_TRUE(gravado == esperado);
+        }
 }
 
 TEST_F(ArquivoFiscalTeste, ConcludedFileReplacesTheEarlierOne)

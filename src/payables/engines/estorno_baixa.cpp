@@ -216,11 +216,17 @@ bool ExcluiLancamentoEstorno(long long cdBcLanc)
     return ExcluiRegistro("BC_LANC_CNAB_PEND", doLanc) && ExcluiRegistro("BC_LANC", doLanc);
 }
 
+// Both look-ups start at the title and reach its postings' remittance links by the posting
+// (IX_BC_LANC_CNAB_LOTE_BC_LANC_LANCAMENTO), whatever the company's remittances and links hold. The title's
+// company is named beside the remittance's so that the title is sought by its key; in the payment batches'
+// look-up the unary plus on the batch postings' company keeps the engine from starting at the company's
+// batch postings: it reaches them from the title's batches.
 long long BuscaLoteCnab(int iCdFilial, long lCdPgCred)
 {
-    const std::string cond =
-        CondicaoEmpresa("BC_LANC_CNAB_LOTE") + " AND PG_CRED.CD_FILIAL = " + Sql(iCdFilial) +
-        " AND PG_CRED.CD_PG_CRED = " + Sql(lCdPgCred) + " AND BC_LANC_CNAB_LOTE.STS_LOTE <> 2";
+    const std::string cond = CondicaoEmpresa("BC_LANC_CNAB_LOTE") + " AND " + CondicaoEmpresa("PG_CRED") +
+                             " AND PG_CRED.CD_FILIAL = " + Sql(iCdFilial) +
+                             " AND PG_CRED.CD_PG_CRED = " + Sql(lCdPgCred) +
+                             " AND BC_LANC_CNAB_LOTE.STS_LOTE <> 2";
     const std::string lote =
         "BC_LANC_CNAB_LOTE INNER JOIN BC_LANC_CNAB_LOTE_BC_LANC ON BC_LANC_CNAB_LOTE.CD_EMP = "
         "BC_LANC_CNAB_LOTE_BC_LANC.CD_EMP AND BC_LANC_CNAB_LOTE.CD_LOTE = BC_LANC_CNAB_LOTE_BC_LANC.CD_LOTE";
@@ -232,14 +238,14 @@ long long BuscaLoteCnab(int iCdFilial, long lCdPgCred)
         "BC_LANC_CNAB_LOTE.CD_LOTE", cond, "BC_LANC_CNAB_LOTE.CD_LOTE", true);
     if (rs.aberto() && !rs.eof()) return rs["CD_LOTE"].inteiroOu(0);
     rs = SelecionaFinanceiro(
-        lote +
-            " INNER JOIN PG_DEB_LOTE_BC_LANC ON BC_LANC_CNAB_LOTE_BC_LANC.CD_EMP = PG_DEB_LOTE_BC_LANC.CD_EMP"
-            " AND BC_LANC_CNAB_LOTE_BC_LANC.CD_BC_LANC = PG_DEB_LOTE_BC_LANC.CD_BC_LANC"
-            " INNER JOIN PG_DEB_LOTE_PG_DEB ON PG_DEB_LOTE_BC_LANC.CD_EMP = PG_DEB_LOTE_PG_DEB.CD_EMP"
-            " AND PG_DEB_LOTE_BC_LANC.CD_PG_DEB_LOTE = PG_DEB_LOTE_PG_DEB.CD_PG_DEB_LOTE"
-            " INNER JOIN PG_CRED ON PG_DEB_LOTE_PG_DEB.CD_EMP = PG_CRED.CD_EMP AND "
-            "PG_DEB_LOTE_PG_DEB.CD_FILIAL = "
-            "PG_CRED.CD_FILIAL AND PG_DEB_LOTE_PG_DEB.CD_PG_CRED = PG_CRED.CD_PG_CRED",
+        lote + " INNER JOIN PG_DEB_LOTE_BC_LANC ON BC_LANC_CNAB_LOTE_BC_LANC.CD_EMP = "
+               "+PG_DEB_LOTE_BC_LANC.CD_EMP"
+               " AND BC_LANC_CNAB_LOTE_BC_LANC.CD_BC_LANC = PG_DEB_LOTE_BC_LANC.CD_BC_LANC"
+               " INNER JOIN PG_DEB_LOTE_PG_DEB ON +PG_DEB_LOTE_BC_LANC.CD_EMP = PG_DEB_LOTE_PG_DEB.CD_EMP"
+               " AND PG_DEB_LOTE_BC_LANC.CD_PG_DEB_LOTE = PG_DEB_LOTE_PG_DEB.CD_PG_DEB_LOTE"
+               " INNER JOIN PG_CRED ON PG_DEB_LOTE_PG_DEB.CD_EMP = PG_CRED.CD_EMP AND "
+               "PG_DEB_LOTE_PG_DEB.CD_FILIAL = "
+               "PG_CRED.CD_FILIAL AND PG_DEB_LOTE_PG_DEB.CD_PG_CRED = PG_CRED.CD_PG_CRED",
         "BC_LANC_CNAB_LOTE.CD_LOTE", cond, "BC_LANC_CNAB_LOTE.CD_LOTE", true);
     return rs.aberto() && !rs.eof() ? rs["CD_LOTE"].inteiroOu(0) : 0;
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <limits>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -18,6 +19,12 @@ namespace ambrel::fiscal {
 namespace {
 
 constexpr const char* kOrigem = "ArquivoFiscal";
+
+// The pending bytes are written to the disk once they reach this size.
+constexpr std::size_t kPendenteMaximo = std::size_t{1} << 16;
+// The most bytes a rewrite or an insertion brings back from the disk to change in memory; past it they
+// are moved on the disk, in blocks of this size.
+constexpr long kRecuoMaximo = 1L << 20;
 
 std::string motivo(int erro)
 {
@@ -67,17 +74,18 @@ ArquivoFiscal::ArquivoFiscal(std::filesystem::path destino) : destino_(std::move
                           "Não foi possível criar a pasta " + pasta.string() + ": " + ec.message(), kOrigem);
     removeTemporariosOrfaos(destino_);
     // A name of our own next to the destination, so the final rename stays within one file system;
-    // "x" refuses a name that is already taken (a stale file of another run) and the next is tried.
+    // O_EXCL refuses a name that is already taken (a stale file of another run) and the next is tried.
     std::string base = destino_.filename().string() + "." + std::to_string(::getpid()) + ".";
-    for (int n = 0; n < 1000 && !arquivo_; ++n) {
+    for (int n = 0; n < 1000 && arquivo_ < 0; ++n) {
         temporario_ = destino_.parent_path() / (base + std::to_string(n) + ".tmp");
-        arquivo_ = std::fopen(temporario_.c_str(), "w+bx");
-        if (!arquivo_ && errno != EEXIST) break;
+        arquivo_ = ::open(temporario_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (arquivo_ < 0 && errno != EEXIST) break;
     }
-    if (!arquivo_)
+    if (arquivo_ < 0)
         throw ErroSistema(kErroAcessoArquivo,
                           "Não foi possível criar o arquivo " + temporario_.string() + ": " + motivo(errno),
                           kOrigem);
+    pendente_.reserve(kPendenteMaximo);
 }
 
 ArquivoFiscal::~ArquivoFiscal()
@@ -85,13 +93,104 @@ ArquivoFiscal::~ArquivoFiscal()
     if (!concluido_) abandona();
 }
 
-void ArquivoFiscal::grava(std::string_view linha)
+void ArquivoFiscal::exigeAberto() const
 {
-    if (!arquivo_)
+    if (arquivo_ < 0)
         throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
                           kOrigem);
-    std::string bytes = bytesDaLinha(linha);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size()) falhaGravacao(errno);
+}
+
+void ArquivoFiscal::grava(std::string_view linha)
+{
+    exigeAberto();
+    pendente_ += bytesDaLinha(linha);
+    if (pendente_.size() >= kPendenteMaximo) descarrega();
+}
+
+void ArquivoFiscal::descarrega()
+{
+    if (pendente_.empty()) return;
+    gravaNoDisco(emDisco_, pendente_);
+    emDisco_ += static_cast<long>(pendente_.size());
+    extensaoDisco_ = std::max(extensaoDisco_, emDisco_);
+    pendente_.clear();
+}
+
+void ArquivoFiscal::gravaNoDisco(long de, std::string_view bytes)
+{
+    for (std::size_t feito = 0; feito < bytes.size();) {
+        const ssize_t n = ::pwrite(arquivo_, bytes.data() + feito, bytes.size() - feito,
+                                   static_cast<off_t>(de) + static_cast<off_t>(feito));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) falhaGravacao(n < 0 ? errno : EIO);
+        feito += static_cast<std::size_t>(n);
+    }
+}
+
+bool ArquivoFiscal::leDoDisco(long de, std::size_t n, char* destino)
+{
+    for (std::size_t feito = 0; feito < n;) {
+        const ssize_t r =
+            ::pread(arquivo_, destino + feito, n - feito, static_cast<off_t>(de) + static_cast<off_t>(feito));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) falhaGravacao(errno);
+        if (r == 0) return false;
+        feito += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool ArquivoFiscal::recua(long inicio)
+{
+    if (inicio >= emDisco_) return true;
+    const long n = emDisco_ - inicio;
+    if (inicio < 0 || n > kRecuoMaximo) return false;
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    if (!leDoDisco(inicio, bytes.size(), bytes.data())) falhaGravacao(EIO); // the disk lost what it took
+    pendente_.insert(0, bytes);
+    emDisco_ = inicio;
+    return true;
+}
+
+bool ArquivoFiscal::inicioDeLinha(long inicio)
+{
+    if (inicio == 0) return true;
+    if (inicio < 2 || inicio > posicao()) return false;
+    auto byte = [&](long p) {
+        char c = 0;
+        if (p >= emDisco_)
+            c = pendente_[static_cast<std::size_t>(p - emDisco_)];
+        else
+            leDoDisco(p, 1, &c);
+        return c;
+    };
+    return byte(inicio - 2) == '\r' && byte(inicio - 1) == '\n';
+}
+
+std::string ArquivoFiscal::linhaEm(long inicio)
+{
+    if (!inicioDeLinha(inicio) || inicio == posicao()) return {};
+    if (inicio >= emDisco_) {
+        const std::size_t de = static_cast<std::size_t>(inicio - emDisco_);
+        const std::size_t fim = pendente_.find("\r\n", de);
+        return fim == std::string::npos ? std::string() : pendente_.substr(de, fim + 2 - de);
+    }
+    descarrega();
+    std::string linha;
+    for (long lido = inicio; lido < emDisco_;) {
+        const std::size_t antes = linha.size(),
+                          n = static_cast<std::size_t>(std::min(4096L, emDisco_ - lido));
+        linha.resize(antes + n);
+        if (!leDoDisco(lido, n, linha.data() + antes)) return {};
+        lido += static_cast<long>(n);
+        // a CR read at the end of the previous block may end the line with this block's LF
+        const std::size_t fim = linha.find("\r\n", antes > 0 ? antes - 1 : 0);
+        if (fim != std::string::npos) {
+            linha.resize(fim + 2);
+            return linha;
+        }
+    }
+    return {};
 }
 
 void ArquivoFiscal::escreveLinhaPronta(std::string_view linha)
@@ -122,57 +221,38 @@ void ArquivoFiscal::escreve(const Registro& registro, std::string_view linha)
 
 long ArquivoFiscal::posicao() const
 {
-    return arquivo_ ? std::ftell(arquivo_) : -1;
+    return arquivo_ >= 0 ? emDisco_ + static_cast<long>(pendente_.size()) : -1;
 }
 
-void ArquivoFiscal::substitui(long posicao, const Registro& registro)
+void ArquivoFiscal::substitui(long inicio, const Registro& registro)
 {
-    if (!arquivo_)
-        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
-                          kOrigem);
-    std::string bytes = bytesDaLinha(registro.linha());
-    // Pending bytes go to the disk first: a failure there is a write error with its reason, not a line
-    // that cannot be read back.
-    if (std::fflush(arquivo_) != 0) falhaGravacao(errno);
-    std::string atual(bytes.size(), '\0');
-    long fim = std::ftell(arquivo_);
-    bool lido = posicao >= 0 && posicao + static_cast<long>(bytes.size()) <= fim &&
-                std::fseek(arquivo_, posicao, SEEK_SET) == 0 &&
-                std::fread(atual.data(), 1, atual.size(), arquivo_) == atual.size();
-    if (!lido || atual.rfind("|" + registro.id() + "|", 0) != 0 || atual.substr(atual.size() - 2) != "\r\n") {
-        std::fseek(arquivo_, 0, SEEK_END);
+    exigeAberto();
+    const std::string bytes = bytesDaLinha(registro.linha());
+    const std::string atual = linhaEm(inicio);
+    if (atual.size() != bytes.size() || atual.rfind("|" + registro.id() + "|", 0) != 0)
         throw ErroSistema(5, "Linha " + registro.id() + " não pode ser substituída", kOrigem);
-    }
-    bool ok = std::fseek(arquivo_, posicao, SEEK_SET) == 0 &&
-              std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) == bytes.size() &&
-              std::fseek(arquivo_, 0, SEEK_END) == 0;
-    if (!ok) falhaGravacao(errno);
+    if (inicio >= emDisco_)
+        pendente_.replace(static_cast<std::size_t>(inicio - emDisco_), bytes.size(), bytes);
+    else
+        gravaNoDisco(inicio, bytes); // linhaEm wrote the pending bytes
 }
 
-void ArquivoFiscal::insere(long posicao, const std::vector<Registro>& registros)
+void ArquivoFiscal::insere(long inicio, const std::vector<Registro>& registros)
 {
-    if (!arquivo_)
-        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
-                          kOrigem);
+    exigeAberto();
     std::string bytes;
     for (const Registro& r : registros)
         bytes += bytesDaLinha(r.linha());
-    if (std::fflush(arquivo_) != 0) falhaGravacao(errno);
-    const long fim = std::ftell(arquivo_);
-    char antes[2] = {};
-    const bool inicioDeLinha =
-        posicao == 0 || (posicao >= 2 && posicao <= fim && std::fseek(arquivo_, posicao - 2, SEEK_SET) == 0 &&
-                         std::fread(antes, 1, 2, arquivo_) == 2 && antes[0] == '\r' && antes[1] == '\n');
-    if (!inicioDeLinha) {
-        std::fseek(arquivo_, 0, SEEK_END);
+    if (!inicioDeLinha(inicio))
         throw ErroSistema(5, "Linhas não podem ser inseridas no meio de uma linha", kOrigem);
+    if (recua(inicio)) {
+        pendente_.insert(static_cast<std::size_t>(inicio - emDisco_), bytes);
+    } else {
+        // The lines after the point move forward by the new bytes.
+        desloca(inicio, static_cast<long>(bytes.size()));
+        gravaNoDisco(inicio, bytes);
+        emDisco_ += static_cast<long>(bytes.size());
     }
-    // The lines after the point move forward by the new bytes.
-    desloca(posicao, fim, static_cast<long>(bytes.size()));
-    if (std::fseek(arquivo_, posicao, SEEK_SET) != 0 ||
-        std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size() ||
-        std::fseek(arquivo_, 0, SEEK_END) != 0)
-        falhaGravacao(errno != 0 ? errno : EIO);
     for (const Registro& r : registros) {
         ++porRegistro_[r.id()];
         ++porBloco_[r.bloco()];
@@ -180,47 +260,39 @@ void ArquivoFiscal::insere(long posicao, const std::vector<Registro>& registros)
     }
 }
 
-void ArquivoFiscal::reescreve(long posicao, const Registro& registro)
+void ArquivoFiscal::reescreve(long inicio, const Registro& registro)
 {
-    if (!arquivo_)
-        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
-                          kOrigem);
+    exigeAberto();
     const std::string bytes = bytesDaLinha(registro.linha());
-    if (std::fflush(arquivo_) != 0) falhaGravacao(errno);
-    const long fim = std::ftell(arquivo_);
-    // the line written at `posicao`, up to its CR LF: one of the register's
-    std::string atual;
-    if (posicao >= 0 && posicao < fim && std::fseek(arquivo_, posicao, SEEK_SET) == 0)
-        for (int c; (c = std::fgetc(arquivo_)) != EOF;) {
-            atual.push_back(static_cast<char>(c));
-            if (atual.size() >= 2 && atual.compare(atual.size() - 2, 2, "\r\n") == 0) break;
-        }
-    if (atual.rfind("|" + registro.id() + "|", 0) != 0 || atual.size() < 2 ||
-        atual.compare(atual.size() - 2, 2, "\r\n") != 0) {
-        std::fseek(arquivo_, 0, SEEK_END);
+    // A line written a little earlier (a document's C100 once its analytic lines are written) and the
+    // lines after it are changed in memory, at most the bytes from it to the end read back from the disk;
+    // only a line followed by more than kRecuoMaximo bytes moves them on the disk.
+    const bool emMemoria = recua(inicio);
+    const std::string atual = linhaEm(inicio);
+    if (atual.rfind("|" + registro.id() + "|", 0) != 0)
         throw ErroSistema(5, "Linha " + registro.id() + " não pode ser reescrita", kOrigem);
+    if (emMemoria) {
+        pendente_.replace(static_cast<std::size_t>(inicio - emDisco_), atual.size(), bytes);
+        return;
     }
-    const long seguinte = posicao + static_cast<long>(atual.size());
     const long deslocamento = static_cast<long>(bytes.size()) - static_cast<long>(atual.size());
-    desloca(seguinte, fim, deslocamento);
-    if (std::fseek(arquivo_, posicao, SEEK_SET) != 0 ||
-        std::fwrite(bytes.data(), 1, bytes.size(), arquivo_) != bytes.size() || std::fflush(arquivo_) != 0 ||
-        (deslocamento < 0 && ::ftruncate(::fileno(arquivo_), fim + deslocamento) != 0) ||
-        std::fseek(arquivo_, 0, SEEK_END) != 0)
-        falhaGravacao(errno != 0 ? errno : EIO);
+    desloca(inicio + static_cast<long>(atual.size()), deslocamento);
+    gravaNoDisco(inicio, bytes);
+    emDisco_ += deslocamento;
 }
 
-void ArquivoFiscal::desloca(long de, long fim, long deslocamento)
+void ArquivoFiscal::desloca(long de, long deslocamento)
 {
-    std::string bloco(std::size_t{1} << 20, '\0');
+    descarrega();
+    const long fim = emDisco_;
+    if (deslocamento == 0 || de >= fim) return;
+    std::string bloco(static_cast<std::size_t>(std::min(kRecuoMaximo, fim - de)), '\0');
+    const long tamanho = static_cast<long>(bloco.size());
     auto move = [&](long inicio, long ate) {
         const std::size_t n = static_cast<std::size_t>(ate - inicio);
-        if (std::fseek(arquivo_, inicio, SEEK_SET) != 0 || std::fread(bloco.data(), 1, n, arquivo_) != n ||
-            std::fseek(arquivo_, inicio + deslocamento, SEEK_SET) != 0 ||
-            std::fwrite(bloco.data(), 1, n, arquivo_) != n)
-            falhaGravacao(errno != 0 ? errno : EIO);
+        if (!leDoDisco(inicio, n, bloco.data())) falhaGravacao(EIO);
+        gravaNoDisco(inicio + deslocamento, std::string_view(bloco.data(), n));
     };
-    const long tamanho = static_cast<long>(bloco.size());
     // Each block is read before anything is written over it: forward, the last block first; backward,
     // the first.
     if (deslocamento > 0)
@@ -229,12 +301,13 @@ void ArquivoFiscal::desloca(long de, long fim, long deslocamento)
             move(inicio, ate);
             ate = inicio;
         }
-    else if (deslocamento < 0)
+    else
         for (long inicio = de; inicio < fim;) {
             const long ate = std::min(fim, inicio + tamanho);
             move(inicio, ate);
             inicio = ate;
         }
+    extensaoDisco_ = std::max(extensaoDisco_, fim + deslocamento);
 }
 
 std::string ArquivoFiscal::bytesDaLinha(std::string_view linha) const
@@ -261,13 +334,13 @@ void ArquivoFiscal::falhaGravacao(int erro)
 
 void ArquivoFiscal::conclui()
 {
-    if (!arquivo_)
-        throw ErroSistema(kErroGravacaoArquivo, "O arquivo " + destino_.string() + " não está aberto",
-                          kOrigem);
-    std::FILE* f = std::exchange(arquivo_, nullptr);
+    exigeAberto();
+    descarrega();
     int erro = 0;
-    if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) erro = errno;
-    if (std::fclose(f) != 0 && erro == 0) erro = errno;
+    // bytes left past the end by a line rewritten shorter
+    if (extensaoDisco_ > emDisco_ && ::ftruncate(arquivo_, static_cast<off_t>(emDisco_)) != 0) erro = errno;
+    if (erro == 0 && ::fsync(arquivo_) != 0) erro = errno;
+    if (::close(std::exchange(arquivo_, -1)) != 0 && erro == 0) erro = errno;
     if (erro != 0) falhaGravacao(erro);
     const bool conferido = conferencia_ && ConferenciaAntesDePublicar();
     if (conferido) confere();
@@ -361,7 +434,8 @@ void ArquivoFiscal::anotaRegistro(std::string registro, std::string nota)
 void ArquivoFiscal::abandona() noexcept
 {
     listaPendente_.reset(); // its temporary goes with it
-    if (arquivo_) std::fclose(std::exchange(arquivo_, nullptr));
+    if (arquivo_ >= 0) ::close(std::exchange(arquivo_, -1));
+    pendente_.clear();
     if (!concluido_ && !temporario_.empty()) {
         std::error_code ec;
         std::filesystem::remove(temporario_, ec);

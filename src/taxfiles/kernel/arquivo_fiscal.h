@@ -16,7 +16,6 @@
 #include "taxfiles/kernel/conferencia.h"
 #include "taxfiles/kernel/registro.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -104,8 +103,26 @@ class ArquivoFiscal {
 
   private:
     void grava(std::string_view linha);
-    // Moves the bytes from `de` to `fim` (the end of the file) by `deslocamento` bytes, forward or back.
-    void desloca(long de, long fim, long deslocamento);
+    // Raises when the file is not open (concluded or abandoned).
+    void exigeAberto() const;
+    // Writes the pending bytes at their place in the file.
+    void descarrega();
+    // Brings the bytes of the file from `posicao` (a position already written to the disk) back into the
+    // pending bytes, so that a line there is changed in memory, when they are at most kRecuoMaximo;
+    // false (nothing done) when they are more. Those bytes stay on the disk until written over or cut.
+    bool recua(long posicao);
+    // Reads `n` bytes of the disk at `de` into `destino`; false when fewer are there.
+    bool leDoDisco(long de, std::size_t n, char* destino);
+    // Writes the bytes at `de` of the disk.
+    void gravaNoDisco(long de, std::string_view bytes);
+    // Whether a line starts at `posicao`: the file's start or just after a CR LF, its end included.
+    bool inicioDeLinha(long posicao);
+    // The line (CR LF included) that starts at `posicao`, read from the pending bytes or from the disk;
+    // empty when no whole line starts there.
+    std::string linhaEm(long posicao);
+    // Moves the bytes of the disk from `de` to its end by `deslocamento` bytes, forward or back, in
+    // blocks of at most kRecuoMaximo (the pending bytes are written first).
+    void desloca(long de, long deslocamento);
     // The check of conclui(): raises, with the file abandoned, when it finds an error; the list of the
     // warnings of a file that passes is written, to be put under its name with the file.
     void confere();
@@ -118,7 +135,14 @@ class ArquivoFiscal {
 
     std::filesystem::path destino_;
     std::filesystem::path temporario_;
-    std::FILE* arquivo_ = nullptr;
+    int arquivo_ = -1; // the temporary's descriptor
+    // The bytes written after those on the disk (emDisco_ of them, from the file's start), kept until
+    // they fill kPendenteMaximo: a line written shortly before (a document's C100) is replaced in them.
+    std::string pendente_;
+    long emDisco_ = 0;
+    // How far the disk holds bytes: past emDisco_ when bytes were brought back into the pending ones
+    // and replaced by fewer; the file is cut to its length when it is concluded.
+    long extensaoDisco_ = 0;
     bool concluido_ = false;
     std::map<std::string, long, std::less<>> porRegistro_;
     std::map<char, long> porBloco_;

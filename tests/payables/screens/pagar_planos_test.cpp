@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -33,6 +34,7 @@
 #include "payables/screens/pg_centro_custo_rat.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_cred_replicacao.h"
+#include "payables/screens/pg_deb.h"
 #include "payables/screens/pg_desp_rat.h"
 #include "payables/screens/pg_telas_apoio.h"
 #include "platform/caixa_mascara.h"
@@ -523,6 +525,47 @@ TEST(PagarPlanos, AnOpenedDatabaseGetsTheLookUpIndexesAndTitlesShowAsBefore)
     ASSERT_TRUE(AbreConexao(gConexao));
     EXPECT_EQ(existentes(), indices);
     EXPECT_EQ(telas(), comIndices);
+}
+
+// The CNAB remittance of a settlement (the reversal's check and the settlement screen's) is sought from
+// the title's settlements to the posting's links by their own index, which a database made before it
+// gets when opened; the settlement of demo title 17, whose posting went out in open remittance 1, is
+// still refused naming it, and a title in no remittance is not.
+TEST(PagarPlanos, TheReversalsCnabCheckSeeksThePostingsLinks)
+{
+    BancoTeste banco(sqlDemo());
+    UIRoteirizada ui;
+    gCodEmpresa = 1;
+    const std::string indice = "IX_BC_LANC_CNAB_LOTE_BC_LANC_LANCAMENTO";
+    for (bool reaberto : {false, true}) {
+        SCOPED_TRACE(reaberto ? "reaberto" : "criado");
+        if (reaberto) {
+            gConexao.executa("DROP INDEX " + indice);
+            ASSERT_EQ(indicesExistentes({indice}), std::vector<std::string>{});
+            gConexao.fecha();
+            ASSERT_TRUE(AbreConexao(gConexao));
+        }
+        ASSERT_EQ(indicesExistentes({indice}), std::vector<std::string>{indice});
+        Gravador gravador;
+        gravador.etapa("the CNAB check");
+        EXPECT_EQ(BuscaLoteCnab(1, 17), 1);
+        EXPECT_EQ(BuscaLoteCnab(1, 1), 0);
+        const std::optional<RecusaBaixa> recusa = VerificaVinculosBaixa(1, 17, 1);
+        ASSERT_TRUE(recusa.has_value());
+        EXPECT_EQ(recusa->ordem, 5);
+        EXPECT_EQ(recusa->mensagem, "Exclusão de baixa não permitida!\r\nDuplicata com vínculo DOC/TED Lote nº..: 000001");
+        const auto planos = gravador.planos("BC_LANC_CNAB_LOTE_BC_LANC");
+        ASSERT_FALSE(planos.empty());
+        for (const std::vector<std::string>& passos : planos) {
+            std::string todos;
+            for (const std::string& p : passos)
+                todos += "\n  " + p;
+            EXPECT_NE(todos.find("SEARCH BC_LANC_CNAB_LOTE_BC_LANC USING INDEX " + indice + " (CD_BC_LANC=? AND CD_EMP=?)"),
+                      std::string::npos)
+                << todos;
+        }
+        EXPECT_GT(gravador.confere(), 0);
+    }
 }
 
 // The searches of a period start at the period's rows, whatever the company's history: the cost-centre
