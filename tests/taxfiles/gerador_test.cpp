@@ -645,6 +645,37 @@ TEST_F(Geracao, TheStopLeavesOutWhatTheFilesOutputQueryLeavesOut)
     }
 }
 
+// The block C probe reads an output's denied and voided flags as the output query does, a NULL as 0:
+// it finds the document the writer reads, and not the one a flag at 1 leaves out (from layout 017).
+TEST_F(Geracao, TheBlockCProbeFindsTheOutputsTheOutputQueryReads)
+{
+    ExecutaComando(SqlCriaEntradasC100()); // no entry staged
+    g.mCodVersao = "018";
+    const struct {
+        const char* flags;
+        bool lida;
+    } casos[] = {
+        {"NOTA_DENEGADA = 0, INUTILIZADO = 0", true},     {"NOTA_DENEGADA = NULL, INUTILIZADO = NULL", true},
+        {"NOTA_DENEGADA = NULL, INUTILIZADO = 0", true},  {"NOTA_DENEGADA = 1, INUTILIZADO = NULL", false},
+        {"NOTA_DENEGADA = NULL, INUTILIZADO = 1", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.flags);
+        executa("DELETE FROM V_SPED_EST_NF_SAI WHERE CD_DOC = 2570;"
+                " INSERT INTO V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, CD_DOC, NR_DOC, SERIE, COD_MOD,"
+                " TP_MOV, STS_NF, TP_SR_NFE, CHAVE_NFE, DT_ENT_SAI, DT_EMI_NF, NUM_ITEM) VALUES"
+                " (1, 2, 2570, 2570, '1', '55', 1, 0, 1, '53240344555666000181550010000025701000025708',"
+                " '2024-03-10', '2024-03-10', 1);"
+                " UPDATE V_SPED_EST_NF_SAI SET " +
+                std::string(c.flags) + " WHERE CD_DOC = 2570");
+        EXPECT_EQ(!AbreConsulta("SELECT CD_DOC FROM V_SPED_EST_NF_SAI WHERE " +
+                                CondicaoSaidasC100(g, o, "2", 0, ""))
+                       .eof(),
+                  c.lida);
+        EXPECT_EQ(!AbreConsulta(SqlSondaBlocoC(g, o, "2")).eof(), c.lida);
+    }
+}
+
 // The Redução Z extract writes no output document of any movement: an output CT-e of its branch leaves
 // it as it is without one.
 TEST_F(Geracao, TheReducaoZExtractIsTheSameWithAnOutputCte)
