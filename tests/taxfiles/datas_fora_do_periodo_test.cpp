@@ -28,6 +28,7 @@ const Caso kCasos[] = {
     {"20240229", true, true},      // a number, not a text
     {"'sem data'", true, true},    // a text after the dates
     {"' 2024-02-30'", true, true}, // a text before them
+    {"'31/03/2025'", true, true},  // a date not written as the engine writes one
     {"'2024-02-30'", false, true}, // no date, inside February 2024
     {"'2025-03-32'", true, false}, // no date, inside March 2025
     {"'2024-02-29 10:00:00'", false, false},

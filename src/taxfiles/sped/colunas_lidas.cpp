@@ -692,7 +692,8 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
 
 std::string SemDataForaDoIntervaloSql(const std::string& coluna)
 {
-    return "(" + coluna + " IS NULL OR " + coluna + " < '0001-01-01' OR " + coluna + " >= '9999-12-32')";
+    return "(" + coluna + " IS NULL OR " + coluna + " < '0001-01-01' OR " + coluna + " >= '9999-12-32' OR " +
+           coluna + " NOT LIKE '____-__-__%')";
 }
 
 std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,

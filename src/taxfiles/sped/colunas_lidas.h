@@ -97,8 +97,9 @@ void ExigeColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, co
 std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,
                                    const OpcoesGeracao& o);
 // The rows of the embedded engine whose date `coluna` no period can hold: NULL, not a text (a number
-// sorts before every text, a BLOB after) or a text outside the dates' textual range, before the first
-// day '0001-01-01' or after every text of the last day '9999-12-31'. The condition of the partial
+// sorts before every text, a BLOB after), a text outside the dates' textual range, before the first
+// day '0001-01-01' or after every text of the last day '9999-12-31', or a text not written as the
+// engine writes a date ('31/03/2025'), which no period's range would hold. The condition of the partial
 // indexes of those rows (INDICES_PERIODO.sql), as written there: a statement that names it seeks them.
 std::string SemDataForaDoIntervaloSql(const std::string& coluna);
 
