@@ -1,9 +1,10 @@
 -- Demo ICMS apuração of March 2025, as the suite's apuração screens save it from the month's documents:
 -- branch 1 (DF) with an other-credit adjustment and a DIFAL apuração for GO; branch 2 (DF) and branch 3
--- (SP, whose entry's ST credit comes from its C197) with a credit balance to carry forward, and an
--- ICMS-ST apuração for SP with that entry's ICMS-ST as other credit. The debits and credits are the ICMS
--- of each branch's documents (C190, C490, C590, C850, D190), so the files' E110 and E210 agree with
--- them; each "ICMS to collect" equals the obligations of its file. Runs after 02_movimento_marco_2025.sql.
+-- (SP, whose entry's ICMS-ST is an own credit of its C197) with a credit balance to carry forward, and
+-- branch 3's ICMS-ST apuração for SP without movement (that credit is counted once, in E110). The debits
+-- and credits are the ICMS of each branch's documents (C190, C490, C590, C850, D190) in the file for the
+-- authority, so its E110 and E210 agree with them; each "ICMS to collect" equals the obligations of its
+-- file. Runs after 02_movimento_marco_2025.sql.
 
 INSERT INTO TBL_ICMS_AJUSTES (CD_CTR, COD_AJUSTE, UF, DS_AJUSTE) VALUES
     (901, 'DF020001', 'DF', 'Outros créditos - crédito presumido'),
@@ -28,7 +29,7 @@ INSERT INTO CTB_APURA_ICMS_AJUSTES (CD_EMP, CD_FILIAL, CD_CTR, MES, ANO, CD_CTR_
 INSERT INTO CTB_APURA_ICMS_ST (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT_ST,
     VLR_DEVOL_ST, VLR_RESSARC_ST, VLR_OUT_CRED_ST, VLR_AJ_CRED_ST, VLR_RETENCAO_ST, VLR_OUT_DEB_ST, VLR_AJ_DEB_ST,
     VLR_SLD_DEV_ANT_ST, VLR_DEDUCOES_ST, VLR_ICMS_RECOL_ST, VLR_SLD_CRED_ST_TRANSPORTAR, DEB_ESP_ST) VALUES
-    (1, 3, 3, 2025, 'SP', 0, 0, 0, 108.00, 0, 0, 0, 0, 0, 0, 0, 108.00, 0);
+    (1, 3, 3, 2025, 'SP', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 
 INSERT INTO CTB_APURA_ICMS_DIFAL (CD_EMP, CD_FILIAL, MES_APURAC, ANO_APURAC, UF, VLR_SLD_CREDOR_ANT,
     VLR_TOT_DEBITO, VLR_TOT_AJ_DEBITO, VLR_TOT_DEB_FECOP, VLR_TOT_CREDITO, VLR_TOT_CRED_FECOP, VLR_TOT_AJ_CREDITO,

@@ -1,27 +1,28 @@
 -- Demo service documents of March 2025 for the Federal District's block B: branch 1 took two services
--- from a clinic supplier (one note with two rates, one cancelled note) and sold a vaccination service
--- by NFC-e, on its NFC-e till 4, to a registered customer. Runs after the earlier demo scripts of
--- db/demo/ORDER.
+-- from a clinic supplier (one note with two rates, one cancelled note; documents 107 and 108, codes no
+-- other entry of the branch uses, without freight) and sold a vaccination service by NFC-e, on its NFC-e
+-- till 4, to a registered customer. Runs after the earlier demo scripts of db/demo/ORDER.
 
 INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, CD_ORIG, COD_MOD, TP_SR_NFE, SERIE,
     NR_DOC, CHAVE_NFE, DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_ISENTAS_CAB, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, CGC_CPF,
     STS_NF, TP_MOV, DEST_ORIG, TIPO_PART, NUM_ITEM, COD_ITEM, DS_PROD, QT_IT, VLR_IT, VLR_ITEM, CST_ICMS, CFOP,
     VLR_BASE_ICMS, ALIQ_ICMS, VLR_ICMS_IT, COD_PART, NOME_PART, UF, COD_IBGE, CD_PAIS, NR_SERV, UN_MED, TP_PROD,
-    NOTA_DENEGADA, INUTILIZADO, FLAG_MOV_OP_NFE_CPL, CD_NT_OP, DS_NT_OP, ENDERECO, BAIRRO, NUMERO)
+    NOTA_DENEGADA, INUTILIZADO, FLAG_MOV_OP_NFE_CPL, CD_NT_OP, DS_NT_OP, ENDERECO, BAIRRO, NUMERO, VLR_MERC, TP_FRETE)
 VALUES
-    (1, 1, 110, 0, 1, 902, '01', 0, '1', 3101, '', '2025-03-07', '2025-03-08', 350.00, 0, 350.00, 8.50,
+    (1, 1, 107, 0, 1, 902, '01', 0, '1', 3101, '', '2025-03-07', '2025-03-08', 350.00, 0, 350.00, 8.50,
      '55.776.688/0001-98', 0, 32, 1, 'FOR', 1, 1001, 'LAUDO TECNICO', 1, 300.00, 300.00, '000', '1933', 300.00, 2,
      6.00, 902, 'CLINICA SERVICOS TECNICOS LTDA', 'DF', '5300108', 1058, '1701', 'UN', 0, 0, 0, 0, 32,
-     'SERVICO TOMADO', 'SEPS 709/909 BLOCO B', 'ASA SUL', '12'),
-    (1, 1, 110, 0, 1, 902, '01', 0, '1', 3101, '', '2025-03-07', '2025-03-08', 350.00, 0, 350.00, 8.50,
+     'SERVICO TOMADO', 'SEPS 709/909 BLOCO B', 'ASA SUL', '12', 350.00, 9),
+    (1, 1, 107, 0, 1, 902, '01', 0, '1', 3101, '', '2025-03-07', '2025-03-08', 350.00, 0, 350.00, 8.50,
      '55.776.688/0001-98', 0, 32, 1, 'FOR', 2, 1001, 'COLETA', 1, 50.00, 50.00, '000', '1933', 50.00, 5, 2.50,
-     902, 'CLINICA SERVICOS TECNICOS LTDA', 'DF', '5300108', 1058, '1701', 'UN', 0, 0, 0, 0, 32, 'SERVICO TOMADO', 'SEPS 709/909 BLOCO B', 'ASA SUL', '12'),
-    (1, 1, 111, 0, 1, 902, '01', 0, '1', 3102, '', '2025-03-12', '2025-03-12', 120.00, 0, 120.00, 2.40,
+     902, 'CLINICA SERVICOS TECNICOS LTDA', 'DF', '5300108', 1058, '1701', 'UN', 0, 0, 0, 0, 32, 'SERVICO TOMADO',
+     'SEPS 709/909 BLOCO B', 'ASA SUL', '12', 350.00, 9),
+    (1, 1, 108, 0, 1, 902, '01', 0, '1', 3102, '', '2025-03-12', '2025-03-12', 120.00, 0, 120.00, 2.40,
      '55.776.688/0001-98', 1, 32, 1, 'FOR', 1, 1001, 'LAUDO TECNICO', 1, 120.00, 120.00, '000', '1933', 120.00, 2,
      2.40, 902, 'CLINICA SERVICOS TECNICOS LTDA', 'DF', '5300108', 1058, '1701', 'UN', 0, 0, 0, 0, 32,
-     'SERVICO TOMADO', 'SEPS 709/909 BLOCO B', 'ASA SUL', '12');
+     'SERVICO TOMADO', 'SEPS 709/909 BLOCO B', 'ASA SUL', '12', 120.00, 9);
 INSERT INTO V_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_PROD, DT_ENT, TP_MOV) VALUES
-    (1, 1, 110, 1001, '2025-03-08', 32), (1, 1, 111, 1001, '2025-03-12', 32);
+    (1, 1, 107, 1001, '2025-03-08', 32), (1, 1, 108, 1001, '2025-03-12', 32);
 
 INSERT INTO EST_PROD (CD_EMP, CD_PROD, DS_PROD, NR_NCM, NR_SERV) VALUES (1, 2001, 'APLICACAO DE VACINA', '00', '0403');
 INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 1, 2001, 10);

@@ -1,7 +1,9 @@
 -- Demo service documents of March 2025 for branch 1, as the entry-document procedure returns them: a
 -- CT-e of the supplier's freight (block D, D100/D190), a telephone bill (D500/D590) and an electricity
--- bill with two items at two rates (block C, C500/C590). Runs after 02_movimento_marco_2025.sql.
+-- bill with two items at two rates (block C, C500/C590; the items, which the export file lists in C510,
+-- name the electricity product). Runs after 02_movimento_marco_2025.sql.
 UPDATE PRC_FILIAL SET CONTRIBUINTE = 1 WHERE CD_EMP = 1;
+INSERT INTO EST_PROD (CD_EMP, CD_PROD, DS_PROD) VALUES (1, 1090, 'ENERGIA ELETRICA');
 
 INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, CD_ORIG, COD_MOD, TP_SR_NFE, SERIE, NR_DOC,
     CHAVE_NFE, DT_EMI_NF, DT_ENT_SAI, VLR_NF, IND_PAGTO, VLR_DESC, VLR_ABAT, VLR_MERC, TP_FRETE, VLR_FRETE, VLR_SEG,
@@ -19,10 +21,10 @@ VALUES
      'SERVICO DE TELEFONIA', 1, 89.90, 89.90, 0, '090', '1303', 89.90, 25, 22.48, 0.58, 2.70, 900,
      'DISTRIBUIDORA CENTRAL LTDA', 'DF', '5300108', '5300108', 1058, 0, 0),
     (1, 1, 112, 0, 1, 900, '06', 0, '1', 77321, NULL, '2025-03-15', '2025-03-17',
-     300.00, 0, 0, 0, 300.00, 9, 0, 0, 0, 300.00, 48.00, 0, 0, '33.444.555/0001-81', 0, 45, 1, 'FOR', 1, 0, 0,
+     300.00, 0, 0, 0, 300.00, 9, 0, 0, 0, 300.00, 48.00, 0, 0, '33.444.555/0001-81', 0, 45, 1, 'FOR', 1, 1090, 0,
      'ENERGIA ELETRICA', 1, 200.00, 200.00, 0, '000', '1253', 200.00, 18, 36.00, 1.30, 6.00, 900,
      'DISTRIBUIDORA CENTRAL LTDA', 'DF', '5300108', '5300108', 1058, 0, 0),
     (1, 1, 112, 0, 1, 900, '06', 0, '1', 77321, NULL, '2025-03-15', '2025-03-17',
-     300.00, 0, 0, 0, 300.00, 9, 0, 0, 0, 300.00, 48.00, 0, 0, '33.444.555/0001-81', 0, 45, 1, 'FOR', 2, 0, 0,
+     300.00, 0, 0, 0, 300.00, 9, 0, 0, 0, 300.00, 48.00, 0, 0, '33.444.555/0001-81', 0, 45, 1, 'FOR', 2, 1090, 0,
      'ENERGIA ELETRICA', 1, 100.00, 100.00, 0, '000', '1253', 100.00, 12, 12.00, 0.65, 3.00, 900,
      'DISTRIBUIDORA CENTRAL LTDA', 'DF', '5300108', '5300108', 1058, 0, 0);

@@ -1,13 +1,13 @@
 -- Demo electronic book of March 2025, block E, for the Federal District branches 1 and 2: the
 -- electricity invoice of branch 1 (block C's 88120 of 19_livro_bloco_c_df_marco_2025.sql) as the
--- invoice tables and the CFOP analysis hold it, above 2000 kWh; a credit reversal of branch 2 beside
+-- invoice tables and the CFOP analysis hold it, above 2000 kWh (its product, 1090, registered by
+-- 11_bloco_d_marco_2025.sql); a credit reversal of branch 2 beside
 -- branch 1's other credit of 03_apuracao_marco_2025.sql, with branch 2's apuração brought into line;
 -- and the apuração's ICMS-ST of entries and DIFAL that E360 writes.
 -- Runs after 03_apuracao_marco_2025.sql and 19_livro_bloco_c_df_marco_2025.sql.
 
 INSERT INTO GLB_MOV_OP (CD_MOV_OP, POSSUI_PROD, TP_MOV, DEST_ORIG) VALUES (45, 1, 45, 1);
 INSERT INTO EST_NF_SERIE (CD_EMP, CD_NF_SERIE, ESPC, SERIE) VALUES (1, 45, 'U', '1');
-INSERT INTO EST_PROD (CD_EMP, CD_PROD, DS_PROD) VALUES (1, 1090, 'ENERGIA ELETRICA');
 INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD, CONSUMO_ENERGIA_ACIMA_2000_KWH)
 VALUES (1, 1, 1090, 0, 1);
 INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, DT_ENT, STS_NF, NR_NF, VLR_NF,

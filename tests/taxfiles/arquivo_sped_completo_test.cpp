@@ -866,3 +866,65 @@ TEST(ArquivoSpedCompleto, ACancelledCouponInItsShortFormIsNoWarning)
         })) << ::testing::PrintToString(todas);
     }
 }
+
+// The export file (for another system) carries by design in its analytic lines what the saved apuração
+// leaves out (the service notes' tax, a coupon invoice's own ICMS, the entries' ICMS-ST): there the
+// apuração's sums against the analytic lines are warnings beside the published file, while the file for
+// the authority refuses them. Every other rule of the apuração refuses both.
+TEST(ArquivoSpedCompleto, TheExportFilesApuracaoAgainstItsAnalyticLinesOnlyWarns)
+{
+    struct Caso {
+        std::vector<Mudanca> mudancas;
+        const char* registro;
+        const char* campo;
+        const char* trecho;       // part of the rule's text
+        bool avisoNaExportacao;   // a warning in the export file (an error in the other)
+    };
+    const Mudanca e200 = {"|E110|", "|E110|", "|E200|RS|01032025|31032025|"};
+    const Caso casos[] = {
+        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|5,00|0|0|0|0|0|0|0|5,00|0|0|0|0|0|", ""}}, "E110",
+         "VL_TOT_DEBITOS", "\"5,00\", a soma do ICMS dos analíticos de saída dos documentos do período dá 0,00", true},
+        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|5,00|0|0|0|0|0|0|0|5,00|0|", ""}}, "E110",
+         "VL_TOT_CREDITOS", "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00", true},
+        // an entry's ICMS-ST in its analytic line: other credit of the UF's E210, or an E200 missing
+        {{{"|C190|060|1403|0|600,00|0,00|0,00|0|0|", "|C190|060|1403|0|600,00|0,00|0,00|600,00|108,00|", ""},
+          e200,
+          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+         "E210", "VL_OUT_CRED_ST", "0,00, os E220 deste campo e o ICMS-ST da UF dos documentos do período somam 108,00",
+         true},
+        {{e200,
+          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|30,00|0,00|0,00|30,00|0,00|30,00|0,00|0,00|"},
+          {"|E210|", "|E210|", "|E250|001|30,00|09042025|063-2|||||032025|"}},
+         "E210", "VL_RETENCAO_ST", "a soma do ICMS-ST dos analíticos da UF RS dos documentos do período dá 0,00", true},
+        {{{"|C190|060|1411|0|24,00|0,00|0,00|0|0|", "|C190|060|1411|0|24,00|0,00|0,00|24,00|4,32|", ""}}, "E001", "",
+         "falta o E200 da UF RS: o ICMS-ST dos analíticos dos documentos do período soma 4,32", true},
+        // what the apuração's own lines and the documents' adjustments say refuses the export file too
+        {{{"|C190|060|1403|0|600,00|", "|C190|060|1403|0|600,00|", "|C197|RS01000001||1002|||5,00||"}}, "E001", "",
+         "falta o E200 da UF RS: há ajustes de ICMS-ST (C197, D197)", false},
+        {{{"|E110|", "|E110|", "|E111|RS020001|CREDITO PRESUMIDO|100,00|"}}, "E110", "VL_TOT_AJ_CREDITOS",
+         "0,00, a soma de VL_AJ_APUR dos E111 com código de ajuste deste campo é 100,00", false},
+        {{e200,
+          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
+          {"|E210|", "|E210|", "|E250|001|7,00|09042025|063-2|||||032025|"}},
+         "E210", "VL_ICMS_RECOL_ST", "somam 0,00, a soma de VL_OR dos E250 é 7,00", false},
+        {{e200, {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+         "E210", "VL_SLD_DEV_ANT_ST", "\"0,00\", a fórmula do leiaute", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.registro) + " " + c.campo + ": " + c.trecho);
+        const std::vector<std::string> l = muda(c.mudancas);
+        for (const fiscal::TipoArquivoFiscal tipo :
+             {fiscal::TipoArquivoFiscal::Sped, fiscal::TipoArquivoFiscal::SpedExportacao}) {
+            const bool exportacao = tipo == fiscal::TipoArquivoFiscal::SpedExportacao;
+            SCOPED_TRACE(exportacao ? "exportação" : "arquivo da autoridade");
+            const bool aviso = exportacao && c.avisoNaExportacao;
+            const fiscal::ResultadoConferencia r = teste::confereLinhas(l, tipo);
+            const auto todas = teste::textos(r, [](const auto&) { return true; });
+            EXPECT_EQ(r.aprovado(), aviso) << ::testing::PrintToString(todas);
+            EXPECT_TRUE(std::any_of(r.inconsistencias.begin(), r.inconsistencias.end(), [&](const auto& i) {
+                return i.aviso == aviso && i.registro == c.registro && i.campo == c.campo &&
+                       i.regra.find(c.trecho) != std::string::npos;
+            })) << ::testing::PrintToString(todas);
+        }
+    }
+}

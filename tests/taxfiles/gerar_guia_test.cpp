@@ -41,12 +41,23 @@ class DemoDaFilial {
     // The same for the file named `nome` (a change of the branch's settings may rename it).
     std::vector<std::string> publica(const std::string& sql, const std::string& nome)
     {
-        alteraBanco(raiz_.caminho() / "demo_original.db", banco(), sql);
-        Saida s = gerar(args_);
+        Saida s = roda(sql);
         EXPECT_EQ(s.codigo, 0) << s.texto;
         if (s.codigo != 0) return {};
         EXPECT_EQ(confereArquivoSpedCompleto(pasta() / nome), std::vector<std::string>{});
         return leLinhasFiscais(pasta() / nome);
+    }
+    // A run on the database changed by `sql`, whatever its end.
+    Saida roda(const std::string& sql)
+    {
+        alteraBanco(raiz_.caminho() / "demo_original.db", banco(), sql);
+        return gerar(args_);
+    }
+    // The list of problems written beside the file named `nome` ("" when there is none).
+    std::string lista(const std::string& nome) const
+    {
+        const fs::path p = pasta() / (nome + ".inconsistencias.txt");
+        return fs::exists(p) ? leBytes(p) : std::string();
     }
 
   private:
@@ -813,5 +824,126 @@ TEST(GerarDemo, AReceiptOnlySaleBesideAnItemCancelledAtTheTillGetsNoNfceC100)
         for (const std::string& x : linhasDe(l, "C100"))
             EXPECT_FALSE(campo(x, 5) == "65" && campo(x, 8) == "601") << x;
         EXPECT_EQ(servicosB020Da601(l), std::vector<std::string>{"45,00"});
+    }
+}
+
+// The export file (GERAR_SPED_FISCAL_EXPORTACAO 1) carries by design in its analytic lines what the saved
+// apuração leaves out: a coupon invoice's own ICMS (branch 2), a service note's tax (branch 3 with one
+// taxed note) and the entries' ICMS-ST (branch 3's entry, with its saved ICMS-ST apuração of zeros or
+// none). Each is published with the difference in its list of warnings, E110 and E210 as saved; a C510
+// naming an item block 0 does not declare still refuses the export file.
+TEST(GerarDemo, AnExportFileIsPublishedWithItsApuracaoAgainstItsAnalyticLinesAsWarnings)
+{
+    const std::string exportacao2 =
+        "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, 'GERAR_SPED_FISCAL_EXPORTACAO', '1')";
+    struct Caso {
+        const char* nome;
+        const char* grupo;
+        int16_t filial;
+        std::string sql;
+        std::vector<std::string> avisos; // in the list beside the published file
+        std::vector<std::string> linhas; // of the file: the apuração as saved
+    };
+    const Caso casos[] = {
+        {"filial 2", "1", 2, exportacao2,
+         {"registro E110, campo VL_TOT_DEBITOS: \"22,32\", a soma do ICMS dos analíticos de saída dos documentos do "
+          "período dá 24,90"},
+         {"|E110|22,32|"}},
+        {"filial 3 com uma nota de serviço tributada", "2", 3,
+         // branch 1's note 3101 (8,50 of tax), taken by branch 3 from its own supplier
+         "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 107;"
+         "UPDATE NOTA SET CD_FILIAL = 3, CD_DOC = 307;"
+         "UPDATE NOTA SET (COD_PART, CD_ORIG, NOME_PART, UF, COD_IBGE, CGC_CPF, INSC_EST, ENDERECO, BAIRRO, NUMERO) ="
+         " (SELECT COD_PART, CD_ORIG, NOME_PART, UF, COD_IBGE, CGC_CPF, INSC_EST, ENDERECO, BAIRRO, NUMERO"
+         " FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 301 LIMIT 1);"
+         "INSERT INTO EST_NF_ENT_IT_SPED SELECT * FROM NOTA",
+         {"registro E110, campo VL_TOT_CREDITOS: \"0,00\", a soma do ICMS dos analíticos de entrada dos documentos do "
+          "período dá 8,50"},
+         {"|E110|3,60|0,00|0,00|0,00|0,00|108,00|"}},
+        {"filial 3, apuração do ICMS-ST de zeros", "2", 3,
+         "UPDATE CTB_APURA_ICMS_ST SET VLR_OUT_CRED_ST = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 3",
+         {"registro E210, campo VL_OUT_CRED_ST: 0,00, os E220 deste campo e o ICMS-ST da UF dos documentos do período "
+          "somam 108,00"},
+         {"|E200|SP|01032025|31032025|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+        {"filial 3 sem apuração do ICMS-ST", "2", 3,
+         "DELETE FROM CTB_APURA_ICMS_ST WHERE CD_EMP = 1 AND CD_FILIAL = 3",
+         {"registro E001: falta o E200 da UF SP: o ICMS-ST dos analíticos dos documentos do período soma 108,00"},
+         {"|E001|0|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        DemoDaFilial demo(c.grupo, std::to_string(c.filial));
+        const std::string nome = nomeSped(c.filial == 2 ? "AMBRELCENTROOESTE" : "AMBRELSULSUDESTE", c.filial, true);
+        const std::vector<std::string> l = demo.publica(c.sql, nome);
+        for (const std::string& linha : c.linhas)
+            EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(linha, 0) == 0; }))
+                << linha;
+        if (c.linhas.back() == "|E001|0|")
+            EXPECT_TRUE(linhasDe(l, "E200").empty());
+        const std::string lista = demo.lista(nome);
+        for (const std::string& aviso : c.avisos)
+            EXPECT_TRUE(contem(lista, "aviso: linha ") && contem(lista, aviso)) << lista;
+        EXPECT_FALSE(contem(lista, "erro: ")) << lista;
+    }
+    // the export file of branch 1 whose energy bill's items name no registered product is refused
+    DemoDaFilial demo("1", "1");
+    const Saida s = demo.roda(
+        "UPDATE PRC_FILIAL_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND "
+        "CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO';"
+        "UPDATE EST_NF_ENT_IT_SPED SET COD_ITEM = 0 WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 112");
+    EXPECT_EQ(s.codigo, 1) << s.texto;
+    EXPECT_TRUE(contem(demo.lista(nomeSped("AMBRELCENTROOESTE", 1, true)),
+                       "registro C510, campo COD_ITEM: \"0\" não declarado no registro 0200"))
+        << s.texto;
+}
+
+// The demo's rows make both files of a branch: branch 1's export file lists its service notes under
+// codes of their own (their analytic lines alone, their freight indicator and goods value) and its energy
+// bill's items under the registered product; branch 3's file for the authority, whose entry's ICMS-ST is
+// an own credit (C197) and whose saved ICMS-ST apuração has none, is published clean.
+TEST(GerarDemo, BranchOnesExportFileAndBranchThreesFileForTheAuthorityArePublished)
+{
+    {
+        SCOPED_TRACE("filial 1, exportação");
+        DemoDaFilial demo("1", "1");
+        const std::string nome = nomeSped("AMBRELCENTROOESTE", 1, true);
+        const std::vector<std::string> l = demo.publica(
+            "UPDATE PRC_FILIAL_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND "
+            "CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO'",
+            nome);
+        ASSERT_FALSE(l.empty());
+        // note 3101 with its own analytic lines (the CT-e's beside it no more)
+        const std::string nota = "|C100|0|1|FOR-902|01|00|1|3101||07032025|08032025|350,00|2|0,00|0,00|350,00|9|0,00|0|"
+                                 "0,00|350,00|8,50|0,00|0,00|0,00|0,00|0,00|0|0|";
+        const auto doc = std::find(l.begin(), l.end(), nota);
+        ASSERT_NE(doc, l.end()) << ::testing::PrintToString(linhasDe(l, "C100"));
+        std::vector<std::string> analiticas;
+        for (auto it = doc + 1; it != l.end() && it->rfind("|C100|", 0) != 0; ++it)
+            if (it->rfind("|C190|", 0) == 0) analiticas.push_back(*it);
+        EXPECT_EQ(analiticas, (std::vector<std::string>{"|C190|000|1933|2|300,00|300,00|6,00|0,00|0,00|0|0,00||",
+                                                        "|C190|000|1933|5|50,00|50,00|2,50|0,00|0,00|0|0,00||"}));
+        EXPECT_EQ(linhasDe(l, "C510"),
+                  (std::vector<std::string>{
+                      "|C510|1|1090||1|01|200,00|0,00|000|1253|200,00|18,00|36,00|0,00||0,00||FOR-900|1,30|6,00||",
+                      "|C510|2|1090||1|01|100,00|0,00|000|1253|100,00|12,00|12,00|0,00||0,00||FOR-900|0,65|3,00||"}));
+        EXPECT_TRUE(std::count(l.begin(), l.end(), "|0200|1090|ENERGIA ELETRICA|||UN|99|||||||"));
+        // the note's tax is in the analytic lines and not in the saved apuração
+        EXPECT_TRUE(contem(demo.lista(nome), "aviso: linha 108, registro E110, campo VL_TOT_CREDITOS: \"288,24\", a soma do "
+                                             "ICMS dos analíticos de entrada dos documentos do período dá 296,74"))
+            << demo.lista(nome);
+    }
+    {
+        SCOPED_TRACE("filial 3, arquivo da autoridade");
+        DemoDaFilial demo("2", "3");
+        const std::string nome = nomeSped("AMBRELSULSUDESTE", 3);
+        const std::vector<std::string> l = demo.publica(
+            "DELETE FROM PRC_FILIAL_CONFIG WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO'",
+            nome);
+        EXPECT_EQ(linhasDe(l, "E110"),
+                  std::vector<std::string>{"|E110|3,60|0,00|0,00|0,00|0,00|108,00|0,00|0,00|0,00|0,00|0,00|0,00|104,40|0,00|"});
+        EXPECT_EQ(linhasDe(l, "E200"), std::vector<std::string>{"|E200|SP|01032025|31032025|"});
+        EXPECT_EQ(linhasDe(l, "E210"),
+                  std::vector<std::string>{"|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"});
+        EXPECT_EQ(demo.lista(nome), "");
     }
 }

@@ -33,7 +33,7 @@ TEST(GerarDemo, TheBookRefusesWhatItsFieldsMustNotSay)
                                            "--fim",     "31/03/2025",
                                            "--opcao",   "CHK_GERAR_ISS=0"};
     const fs::path arquivo = raiz.caminho() / "C" / "LIVRO_FISCAL" / "Filial_001_01-03-2025_a_31-03-2025.txt";
-    const char* servico = " WHERE CD_FILIAL = 1 AND CD_DOC = 110";
+    const char* servico = " WHERE CD_FILIAL = 1 AND CD_DOC = 107";
     const std::vector<Caso> recusas = {
         {"UPDATE V_SPED_EST_NF_ENT SET CGC_CPF = '55.776.688/0001-99' WHERE COD_PART = 902",
          "registro 0150, campo CNPJ"},
@@ -43,8 +43,8 @@ TEST(GerarDemo, TheBookRefusesWhatItsFieldsMustNotSay)
         {"UPDATE V_SPED_EST_NF_ENT SET INSC_EST = '07.300.001/001-08' WHERE COD_PART = 902",
          "registro 0150, campo IE"},
         // the rate reaches only the totals: the writer names the invoice where it reads it
-        {"UPDATE V_SPED_EST_NF_ENT SET ALIQ_ICMS = 10 WHERE CD_FILIAL = 1 AND CD_DOC = 110 AND NUM_ITEM = 2",
-         "filial 001, nota fiscal de serviço 3101 (CD_DOC 110), coluna ALIQ_ICMS"},
+        {"UPDATE V_SPED_EST_NF_ENT SET ALIQ_ICMS = 10 WHERE CD_FILIAL = 1 AND CD_DOC = 107 AND NUM_ITEM = 2",
+         "filial 001, nota fiscal de serviço 3101 (CD_DOC 107), coluna ALIQ_ICMS"},
         {std::string("UPDATE V_SPED_EST_NF_ENT SET DT_EMI_NF = '2025-04-02'") + servico, "campo DT_DOC"},
         {std::string("UPDATE V_SPED_EST_NF_ENT SET VLR_NF = -350") + servico, "valor negativo"},
     };

@@ -271,7 +271,7 @@ TEST(GerarDemo, TheGiaAndTheBookRefuseADirectionOrARateNamingTheDocument)
                    {{"UPDATE EST_NF_ENT_IT SET CD_NT_OP = 5102 WHERE CD_FILIAL = 1 AND CD_NF = 102",
                      {"filial 1", "registro E025", "campo CFOP", "\"5102\" de saída num documento de entrada",
                       "documento 7710"}},
-                    {"UPDATE V_SPED_EST_NF_ENT SET ALIQ_ICMS = 150 WHERE CD_DOC = 110 AND NUM_ITEM = 2",
+                    {"UPDATE V_SPED_EST_NF_ENT SET ALIQ_ICMS = 150 WHERE CD_DOC = 107 AND NUM_ITEM = 2",
                      {"filial 001", "nota fiscal de serviço 3101", "coluna ALIQ_ICMS", "150,00"}}},
                    bytes(livro), bytes);
 }

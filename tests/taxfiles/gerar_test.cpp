@@ -635,7 +635,7 @@ TEST(GerarDemo, ANullOrAnUnplacedRowStopsNamingBranchDocumentAndColumn)
          "1"},
         {"livro", "UPDATE V_SPED_EST_NF_ENT SET NR_DOC = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 101", "NR_DOC",
          "101", "1"},
-        {"livro", "UPDATE V_SPED_EST_NF_ENT SET STS_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 110", "STS_NF",
+        {"livro", "UPDATE V_SPED_EST_NF_ENT SET STS_NF = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 107", "STS_NF",
          "3101", "1"},
         {"livro", "UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = NULL WHERE CD_FILIAL = 2 AND CD_DOC = 2501",
          "DT_ENT_SAI", "2501", "2"},
@@ -748,7 +748,7 @@ TEST(GerarDemo, EachKindOfTheGuidesRulesRefusesABadValueOfTheDatabase)
          "CHV_NFE"},
         {"UPDATE EST_NF_ENT_IT_SPED SET DT_EMI_NF = '2025-04-02'" + doc101, "C100", "DT_DOC"},
         {"UPDATE V_SPED_EST_NF_SAI SET INSC_EST = '100000001' WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "0150", "IE"},
-        {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 10, VLR_ICMS_IT = 5 WHERE CD_FILIAL = 1 AND CD_DOC = 110 AND "
+        {"UPDATE EST_NF_ENT_IT_SPED SET ALIQ_ICMS = 10, VLR_ICMS_IT = 5 WHERE CD_FILIAL = 1 AND CD_DOC = 107 AND "
          "NUM_ITEM = 2",
          "B025", "ALIQ_ISS"},
         // a reduced base without its reduction; two items with one number

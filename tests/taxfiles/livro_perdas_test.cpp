@@ -133,7 +133,7 @@ TEST_F(GerarLivroDemo, ARowTheBookWouldDropRecodeOrCountTwiceStopsItNamingBranch
         "UPDATE EST_NF_ENT_IT SET CD_NT_OP = NULL, CD_TRIB = NULL WHERE CD_FILIAL = 1 AND CD_NF = 106 AND "
         "CD_PROD = "
         "1002",
-        "UPDATE V_SPED_EST_NF_ENT SET TP_FRETE = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 110",
+        "UPDATE V_SPED_EST_NF_ENT SET TP_FRETE = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 107",
     };
     ConfereCasosGerar(args(), arquivo(), recusas, aceitos, raiz_.caminho());
 }

@@ -59,7 +59,11 @@
 // Warnings: C100's tax fields against its C190 (the DARE rule of the entries makes them differ by
 // design; VL_DOC is the guide's own "Advertência"), E116 against E110, a 9900 line with count 0 for an
 // absent register, a period shorter than its month, two C100 of a model other than 55/65 with the same
-// issuer, situation, participant, series and number.
+// issuer, situation, participant, series and number. In an export file (for another system) the saved
+// apuração against the analytic lines too: E110's VL_TOT_DEBITOS and VL_TOT_CREDITOS, E210's ICMS-ST of the
+// analytic lines (VL_DEVOL_ST, VL_RESSARC_ST, VL_OUT_CRED_ST, VL_RETENCAO_ST) and the missing E200 of a UF
+// whose analytic lines carry ICMS-ST, since its analytic lines carry by design what the apuração leaves
+// out (the service notes' tax, a coupon invoice's own ICMS, the entries' ICMS-ST).
 #pragma once
 
 #include "taxfiles/kernel/chaves_repetidas.h"
@@ -109,7 +113,8 @@ class ConferenciaSped : public Conferencia {
   public:
     ConferenciaSped();
     // The check of an export file (for another system): its cancelled documents keep their values and
-    // items, which the short-form rule of the guide's cancelled documents leaves alone there.
+    // items, which the short-form rule of the guide's cancelled documents leaves alone there, and the
+    // saved apuração's sums against its analytic lines only warn.
     explicit ConferenciaSped(bool exportacao);
     void linha(long numero, std::string_view bytes) override;
     void fim() override;
@@ -251,6 +256,9 @@ class ConferenciaSped : public Conferencia {
     std::unique_ptr<Somas, ApagaSomas> somas_;
     void somasDoGuia(long n, const Registro& r, const std::string& doc);
     void somaSt(Somas& s, const Registro& r);
+    // a sum of the analytic lines against the saved apuração (E110, E210, a missing E200)
+    void somaContraApuracao(long n, std::string_view registro, std::string_view campo, std::string regra,
+                            std::string documento = {});
     void fechaSomasDoGuia(const Registro& r);
     void fimDasSomasDoGuia();
     // E310's totals against the period's C101 and D101 by the E300's UF (confere_sped_difal.cpp)

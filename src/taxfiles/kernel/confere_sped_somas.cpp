@@ -253,6 +253,18 @@ void ConferenciaSped::ApagaSomas::operator()(Somas* s) const
     delete s;
 }
 
+// The saved apuração against the ICMS of the analytic lines: the export file's analytic lines carry by
+// design what the apuração leaves out (the service notes' tax, a coupon invoice's own ICMS, the entries'
+// ICMS-ST), so there a difference is a warning beside the published file; any other file refuses it.
+void ConferenciaSped::somaContraApuracao(long n, std::string_view registro, std::string_view campo,
+                                         std::string regra, std::string documento)
+{
+    if (exportacao_)
+        aviso(n, registro, campo, std::move(regra), std::move(documento));
+    else
+        erro(n, registro, campo, std::move(regra), std::move(documento));
+}
+
 // A document's analytic line or adjustment in the ICMS-ST of its UF (E210).
 void ConferenciaSped::somaSt(Somas& s, const Registro& r)
 {
@@ -556,8 +568,10 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                     t[p] += s.extemporaneos[p];
             s.primeiroE100 = false;
             const std::string_view origem = " dos documentos do período";
-            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", false, origem);
-            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada", false, origem);
+            // the totals of the analytic lines only warn in the export file (somaContraApuracao)
+            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", exportacao_, origem);
+            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada", exportacao_,
+                       origem);
             comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)", false,
                        origem);
             comparaCom("VL_AJ_CREDITOS", t[kAjCreditos], "a soma do ICMS dos ajustes a crédito (C197, D197)", false,
@@ -592,11 +606,13 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                         t[i] += late->second[i];
             }
             const std::string origem = " da UF " + s.ufE200 + " dos documentos do período";
-            for (const ParcelaE210 p : {kDevolSt, kRessarcSt, kAjCredSt, kRetencaoSt, kAjDebSt})
+            for (const ParcelaE210 p : {kDevolSt, kRessarcSt, kAjCredSt, kRetencaoSt, kAjDebSt}) {
+                const bool ajuste = p == kAjCredSt || p == kAjDebSt;
                 comparaCom(kCamposE210[p], t[p],
-                           p == kAjCredSt || p == kAjDebSt ? "a soma do ICMS dos ajustes de ICMS-ST (C197, D197)"
-                                                           : "a soma do ICMS-ST dos analíticos",
-                           false, origem);
+                           ajuste ? "a soma do ICMS dos ajustes de ICMS-ST (C197, D197)"
+                                  : "a soma do ICMS-ST dos analíticos",
+                           !ajuste && exportacao_, origem);
+            }
         } else {
             const Decimal difal = numero(r, "VL_TOT_DEBITOS_DIFAL") + numero(r, "VL_OUT_DEB_DIFAL") -
                                   (numero(r, "VL_SLD_CRED_ANT_DIFAL") + numero(r, "VL_TOT_CREDITOS_DIFAL") +
@@ -709,10 +725,15 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
         const std::pair<std::size_t, ParcelaE210> partes[] = {{1, kOutCredSt}, {2, kDedSt}};
         for (const auto& [i, p] : partes) {
             const Decimal esperado = a.ajustes[i] + s.e210Docs[p];
-            if (a.informado[i] != esperado)
-                erro(a.linha, reg, kCamposE210[p],
-                     moeda(a.informado[i]) + ", os E220 deste campo e o ICMS-ST da UF dos documentos do período somam " +
-                         moeda(esperado));
+            if (a.informado[i] == esperado) continue;
+            std::string regra = moeda(a.informado[i]) +
+                                ", os E220 deste campo e o ICMS-ST da UF dos documentos do período somam " +
+                                moeda(esperado);
+            // the other credits take the entries' ICMS-ST of the analytic lines, the deductions none
+            if (p == kOutCredSt)
+                somaContraApuracao(a.linha, reg, kCamposE210[p], std::move(regra));
+            else
+                erro(a.linha, reg, kCamposE210[p], std::move(regra));
         }
     } else {
         const char* campos[] = {"VL_OUT_DEB_DIFAL", "VL_OUT_CRED_DIFAL", "VL_DEDUCOES_DIFAL",
@@ -747,7 +768,9 @@ void ConferenciaSped::fimDasSomasDoGuia()
         if (s.ufsComAjusteSt.count(uf))
             erro(s.linhaE001, "E001", "", "falta o E200 da UF " + std::string(uf) + ": há ajustes de ICMS-ST (C197, D197) dos documentos do período");
         else if (v != Decimal(0))
-            erro(s.linhaE001, "E001", "", "falta o E200 da UF " + std::string(uf) + ": o ICMS-ST dos analíticos dos documentos do período soma " + moeda(v));
+            somaContraApuracao(s.linhaE001, "E001", "",
+                               "falta o E200 da UF " + std::string(uf) +
+                                   ": o ICMS-ST dos analíticos dos documentos do período soma " + moeda(v));
 }
 
 } // namespace ambrel::fiscal

@@ -23,7 +23,8 @@ class ArquivoGravado;
 namespace ambrel::fiscal {
 
 // SpedExportacao: the SPED file written for another system ("_EXP"), checked as a SPED file save that
-// its cancelled documents may keep their values and items.
+// its cancelled documents may keep their values and items, and that its apuração (E110, E210) against
+// its analytic lines only warns.
 enum class TipoArquivoFiscal { Sped, Livro, Gia, SpedExportacao };
 
 struct Inconsistencia {
