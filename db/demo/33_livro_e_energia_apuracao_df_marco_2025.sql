@@ -1,9 +1,9 @@
 -- Demo electronic book of March 2025, block E, for the Federal District branches 1 and 2: the
 -- electricity invoice of branch 1 (block C's 88120 of 19_livro_bloco_c_df_marco_2025.sql) as the
 -- invoice tables and the CFOP analysis hold it, above 2000 kWh (its product, 1090, registered by
--- 11_bloco_d_marco_2025.sql); a credit reversal of branch 2 beside
--- branch 1's other credit of 03_apuracao_marco_2025.sql, with branch 2's apuração brought into line;
--- and the apuração's ICMS-ST of entries and DIFAL that E360 writes.
+-- 11_bloco_d_marco_2025.sql); a credit reversal of branch 2 beside branch 1's other credit of
+-- 03_apuracao_marco_2025.sql, with branch 2's apuração brought into line; and the apuração's ICMS-ST of
+-- entries and DIFAL that E360 writes.
 -- Runs after 03_apuracao_marco_2025.sql and 19_livro_bloco_c_df_marco_2025.sql.
 
 INSERT INTO GLB_MOV_OP (CD_MOV_OP, POSSUI_PROD, TP_MOV, DEST_ORIG) VALUES (45, 1, 45, 1);

@@ -881,13 +881,15 @@ TEST(ArquivoSpedCompleto, TheExportFilesApuracaoAgainstItsAnalyticLinesOnlyWarns
         bool avisoNaExportacao;   // a warning in the export file (an error in the other)
     };
     const Mudanca e200 = {"|E110|", "|E110|", "|E200|RS|01032025|31032025|"};
+    const std::string c170 = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0";
     const Caso casos[] = {
         {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|5,00|0|0|0|0|0|0|0|5,00|0|0|0|0|0|", ""}}, "E110",
          "VL_TOT_DEBITOS", "\"5,00\", a soma do ICMS dos analíticos de saída dos documentos do período dá 0,00", true},
         {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|5,00|0|0|0|0|0|0|0|5,00|0|", ""}}, "E110",
          "VL_TOT_CREDITOS", "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00", true},
-        // an entry's ICMS-ST in its analytic line: other credit of the UF's E210, or an E200 missing
-        {{{"|C190|060|1403|0|600,00|0,00|0,00|0|0|", "|C190|060|1403|0|600,00|0,00|0,00|600,00|108,00|", ""},
+        // an entry's ICMS-ST in its item and analytic line: other credit of the UF's E210, or an E200 missing
+        {{{c170 + "|060|1403|001|0,00|0,00|0,00|0|0|0|", c170 + "|060|1403|001|0,00|0,00|0,00|600,00|18,00|108,00|", ""},
+          {"|C190|060|1403|0|600,00|0,00|0,00|0|0|", "|C190|060|1403|0|600,00|0,00|0,00|600,00|108,00|", ""},
           e200,
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
          "E210", "VL_OUT_CRED_ST", "0,00, os E220 deste campo e o ICMS-ST da UF dos documentos do período somam 108,00",

@@ -912,7 +912,7 @@ TEST(GerarDemo, BranchOnesExportFileAndBranchThreesFileForTheAuthorityArePublish
             "CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO'",
             nome);
         ASSERT_FALSE(l.empty());
-        // note 3101 with its own analytic lines (the CT-e's beside it no more)
+        // note 3101 with its own analytic lines alone (on code 110 it took the CT-e 5001's too)
         const std::string nota = "|C100|0|1|FOR-902|01|00|1|3101||07032025|08032025|350,00|2|0,00|0,00|350,00|9|0,00|0|"
                                  "0,00|350,00|8,50|0,00|0,00|0,00|0,00|0,00|0|0|";
         const auto doc = std::find(l.begin(), l.end(), nota);
