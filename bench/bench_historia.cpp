@@ -38,7 +38,8 @@
 //    the 120 months before: the run (user CPU, the fastest of 3) and each check of the outputs (the
 //    company and branch check, the columns check, the series-kind check), the fastest of 5 sends.
 //
-// AMBREL_BENCH_KEEP=1 keeps the databases' folder.
+// AMBREL_BENCH_KEEP=1 keeps the databases' folder; AMBREL_BENCH_PERFIL=1 prints the engine's time per
+// statement of the first of each run's three generations.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -216,9 +217,12 @@ bool medeGeracao(const fs::path& raiz, const fs::path& figuras, const OpcoesGera
             ContextoGeracao g;
             g.mNomeGrupoEconomico = "BENCH";
             TelaMuda tela;
+            const bool perfila = vez == 0 && std::getenv("AMBREL_BENCH_PERFIL");
+            if (perfila) perfilaInstrucoes();
             const double u = segundosUsuario();
             const bool gerado = GeraArquivos(g, o, filiais, tela);
             devolve(figuras, {{"usuario", segundosUsuario() - u}});
+            if (perfila) mostraPerfil();
             const std::string texto = arquivoDaPasta(MapeiaCaminhoWindows(pasta));
             std::ofstream(raiz / "arquivo.txt", std::ios::binary) << texto;
             if (!gerado || texto.empty())
@@ -286,6 +290,21 @@ bool medeGia(const fs::path& raiz, const fs::path& figuras, std::map<std::string
     return true;
 }
 
+// The figures `f` gives on the database under `raiz`, measured in a child of its own, added to `r`.
+bool medeNoFilho(const fs::path& raiz, const fs::path& figuras, std::map<std::string, double>& r,
+                 const std::function<std::map<std::string, double>()>& f)
+{
+    const bool ok = emFilho([&] {
+        abreBanco(raiz);
+        devolve(figuras, f());
+        return true;
+    });
+    if (ok)
+        for (const auto& [nome, valor] : recebe(figuras))
+            r[nome] = valor;
+    return ok;
+}
+
 // The tables a run's history is copied into, and the branches whose own rows are copied: each branch's
 // rows of keys below the same step (the next power of ten above its largest key in these tables, at
 // least 100), so that a copied sale keeps its items.
@@ -306,19 +325,19 @@ long fazHistoria(const fs::path& raiz, const fs::path& figuras, const Historia& 
         for (int f : h.filiais) {
             long maior = 0;
             for (const auto& [tabela, chave] : h.tabelas)
-                maior = std::max(maior, long(gConexao
-                                                 .consulta("SELECT ISNULL(MAX(" + chave + "), 0) AS N FROM " +
-                                                           tabela + " WHERE CD_EMP = 1 AND CD_FILIAL = " +
-                                                           std::to_string(f))["N"]
-                                                 .inteiro()));
+                maior = std::max(
+                    maior, long(gConexao
+                                    .consulta("SELECT ISNULL(MAX(" + chave + "), 0) AS N FROM " + tabela +
+                                              " WHERE CD_EMP = 1 AND CD_FILIAL = " + std::to_string(f))["N"]
+                                    .inteiro()));
             long passo = 100;
             while (passo <= maior)
                 passo *= 10;
             passos[f] = passo;
             for (const std::string& tabela : h.contadas)
                 porCopia += gConexao
-                                .consulta("SELECT COUNT(*) AS N FROM " + tabela + " WHERE CD_EMP = 1 AND CD_FILIAL = " +
-                                          std::to_string(f))["N"]
+                                .consulta("SELECT COUNT(*) AS N FROM " + tabela +
+                                          " WHERE CD_EMP = 1 AND CD_FILIAL = " + std::to_string(f))["N"]
                                 .inteiro();
         }
         const long copias = alvo / std::max(1L, porCopia);
@@ -361,9 +380,10 @@ bool faseAgrupada(const fs::path& raiz, const fs::path& figuras, long vendas)
         agrupaFiliais1e2(true);
         return true;
     });
-    const Historia h{{{"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}, {"V_PDV_VD_IT", "CD_VD"}, {"PDV_VD_TEF", "CD_VD"}},
-                     {1, 2},
-                     {"PDV_VD", "PDV_VD_IT"}};
+    const Historia h{
+        {{"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}, {"V_PDV_VD_IT", "CD_VD"}, {"PDV_VD_TEF", "CD_VD"}},
+        {1, 2},
+        {"PDV_VD", "PDV_VD_IT"}};
     std::string primeiro;
     for (long alvo : {0L, vendas}) {
         if (!ok) break;
@@ -373,25 +393,23 @@ bool faseAgrupada(const fs::path& raiz, const fs::path& figuras, long vendas)
         std::map<std::string, double> r;
         std::string arquivo;
         ok = ok && medeGeracao(raiz, figuras, marco(), {1, 2}, r, arquivo);
-        ok = ok && emFilho([&] {
-                 abreBanco(raiz);
+        ok = ok && medeNoFilho(raiz, figuras, r, [] {
                  const OpcoesGeracao o = marco();
                  std::map<std::string, double> t;
                  somaPorNome(porInstrucao(5, [&] { ExigeCuponsLidos(o, "1,2"); }),
                              {"quantidades", "itens", "visao"}, checagemDeVendas, t);
                  t["nfce"] = maisRapida(5, [&] { leTudo(SqlB020Nfce(o, "1,2")); });
-                 devolve(figuras, t);
-                 return true;
+                 return t;
              });
         if (!ok) break;
-        for (const auto& [nome, valor] : recebe(figuras))
-            r[nome] = valor;
         if (primeiro.empty()) primeiro = arquivo;
-        std::printf("grouped March file (branches 1 and 2), %ld past sales and items (set up in %.1f s): run %.3f s "
-                    "user cpu; sales check's item quantities %.4f s, coupons' items check %.4f s, items-view "
-                    "check %.4f s, block B's NFC-e services %.4f s; same file: %s\n",
-                    linhas, preparo, r["geracao"], r["quantidades"], r["itens"], r["visao"], r["nfce"],
-                    arquivo == primeiro ? "yes" : "NO");
+        std::printf(
+            "grouped March file (branches 1 and 2), %ld past sales and items (set up in %.1f s): run %.3f s "
+            "user cpu; sales check's item quantities %.3f ms, coupons' items check %.3f ms, items-view "
+            "check %.3f ms, block B's NFC-e services %.3f ms; same file: %s\n",
+            linhas, preparo, r["geracao"], 1e3 * r["quantidades"], 1e3 * r["itens"], 1e3 * r["visao"],
+            1e3 * r["nfce"],
+            arquivo == primeiro ? "yes" : "NO");
         std::fflush(stdout);
         ok = arquivo == primeiro;
     }
@@ -407,7 +425,8 @@ bool faseLivro(const fs::path& raiz, const fs::path& figuras, long cabecalhos)
     o.OPT_LIVRO = true;
     o.MSK_DT1 = "01/03/2025";
     o.MSK_DT2 = "31/03/2025";
-    const Historia h{{{"V_PDV_VD_CAB", "CD_VD"}, {"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}}, {1, 2}, {"V_PDV_VD_CAB"}};
+    const Historia h{
+        {{"V_PDV_VD_CAB", "CD_VD"}, {"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}}, {1, 2}, {"V_PDV_VD_CAB"}};
     std::map<bool, std::string> primeiros;
     bool ok = true;
     for (long alvo : {0L, cabecalhos}) {
@@ -423,21 +442,18 @@ bool faseLivro(const fs::path& raiz, const fs::path& figuras, long cabecalhos)
             });
             std::map<std::string, double> r;
             std::string arquivo;
-            ok = ok && medeGeracao(raiz, figuras, o, agrupa ? std::vector<int16_t>{1, 2} : std::vector<int16_t>{1},
-                                   r, arquivo);
-            ok = ok && emFilho([&] {
-                     abreBanco(raiz);
+            ok = ok && medeGeracao(raiz, figuras, o,
+                                   agrupa ? std::vector<int16_t>{1, 2} : std::vector<int16_t>{1}, r, arquivo);
+            ok = ok && medeNoFilho(raiz, figuras, r, [&] {
                      const std::string sql = SqlLivroC600(agrupa ? "1,2" : "1", DataHora{2025, 3, 5});
-                     devolve(figuras, {{"dia", maisRapida(5, [&] { leTudo(sql); })}});
-                     return true;
+                     return std::map<std::string, double>{{"dia", maisRapida(5, [&] { leTudo(sql); })}};
                  });
             if (!ok) break;
-            r["dia"] = recebe(figuras)["dia"];
             if (primeiros[agrupa].empty()) primeiros[agrupa] = arquivo;
             std::printf("DF book of March, %s, %ld coupon headers of history (set up in %.1f s): book %.3f s "
-                        "user cpu; a day's coupons %.4f s; same book: %s\n",
-                        agrupa ? "branches 1 and 2 grouped" : "branch 1", linhas, preparo, r["geracao"], r["dia"],
-                        arquivo == primeiros[agrupa] ? "yes" : "NO");
+                        "user cpu; a day's coupons %.3f ms; same book: %s\n",
+                        agrupa ? "branches 1 and 2 grouped" : "branch 1", linhas, preparo, r["geracao"],
+                        1e3 * r["dia"], arquivo == primeiros[agrupa] ? "yes" : "NO");
             std::fflush(stdout);
             ok = arquivo == primeiros[agrupa];
         }
@@ -469,25 +485,21 @@ bool faseSaidas(const fs::path& raiz, const fs::path& figuras, long saidas)
         std::map<std::string, double> r;
         std::string arquivo;
         ok = ok && medeGeracao(raiz, figuras, marco(), {1}, r, arquivo);
-        ok = ok && emFilho([&] {
-                 abreBanco(raiz);
+        ok = ok && medeNoFilho(raiz, figuras, r, [] {
                  const OpcoesGeracao o = marco();
                  ContextoGeracao g;
                  g.mCodVersao = "019";
                  std::map<std::string, double> t;
                  somaPorNome(porInstrucao(5, [&] { ExigeSaidasLidas(g, o, "1", 0); }),
                              {"empresa", "colunas", "serie"}, checagemDeSaidas, t);
-                 devolve(figuras, t);
-                 return true;
+                 return t;
              });
         if (!ok) break;
-        for (const auto& [nome, valor] : recebe(figuras))
-            r[nome] = valor;
         if (primeiro.empty()) primeiro = arquivo;
         std::printf("branch 1's March, %ld output rows of history (set up in %.1f s): run %.3f s user cpu; "
-                    "company and branch check %.4f s, columns check %.4f s, series-kind check %.4f s; same "
+                    "company and branch check %.3f ms, columns check %.3f ms, series-kind check %.3f ms; same "
                     "file: %s\n",
-                    linhas, preparo, r["geracao"], r["empresa"], r["colunas"], r["serie"],
+                    linhas, preparo, r["geracao"], 1e3 * r["empresa"], 1e3 * r["colunas"], 1e3 * r["serie"],
                     arquivo == primeiro ? "yes" : "NO");
         std::fflush(stdout);
         ok = arquivo == primeiro;
