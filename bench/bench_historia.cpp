@@ -24,7 +24,7 @@
 //    2 given branch 1's), with both branches' March sales and items (and their items view and card
 //    payments) copied into the 120 months before until they hold about SALES sales and items. The
 //    whole run (user CPU, the fastest of 3) and each of the four statements that read the grouped
-//    branches' sales by the month, the fastest of 5 sends as the engine reports them: the sales
+//    branches' sales by the month, each as the run sends it, run again alone, the fastest of 5: the sales
 //    check's item quantities, the coupons' items check and items-view check, block B's NFC-e services.
 //
 //     build/bench/ambrel-bench-historia --livro [HEADERS]
@@ -36,7 +36,8 @@
 //     build/bench/ambrel-bench-historia --saidas [OUTPUTS]
 // 5. Branch 1's SPED file of March with about OUTPUTS rows of its output view (V_SPED_EST_NF_SAI) in
 //    the 120 months before: the run (user CPU, the fastest of 3) and each check of the outputs (the
-//    company and branch check, the columns check, the series-kind check), the fastest of 5 sends.
+//    company and branch check, the columns check, the series-kind check), each as the run sends it,
+//    the fastest of 5.
 //
 // AMBREL_BENCH_KEEP=1 keeps the databases' folder; AMBREL_BENCH_PERFIL=1 prints the engine's time per
 // statement of the first of each run's three generations.
@@ -164,30 +165,36 @@ struct TelaGiaMuda : TelaGia {
     void foca(const std::string&) override {}
 };
 
-// The engine's time of each statement that `f` sends, by its text as the engine runs it: the fastest
-// of `vezes` calls of `f` (a statement sent twice in a call counts both sends).
-std::map<std::string, double>* gTemposDaVez = nullptr;
+// The time of each statement that `f` sends, by its text as the engine runs it: each statement sent
+// while `f` runs (once), then run again alone on the engine, read to its end, the fastest of `vezes` by
+// the clock (the engine's own profile counts whole milliseconds).
+std::vector<std::string>* gEnviadas = nullptr;
 
 template <class F> std::map<std::string, double> porInstrucao(int vezes, F f)
 {
     auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
     std::map<std::string, double> melhor;
     if (!motor) return melhor;
-    for (int i = 0; i < vezes; ++i) {
-        std::map<std::string, double> vez;
-        gTemposDaVez = &vez;
-        sqlite3_trace_v2(
-            motor->handle(), SQLITE_TRACE_PROFILE,
-            [](unsigned, void*, void* st, void* ns) {
-                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
-                (*gTemposDaVez)[sql ? sql : "?"] += double(*static_cast<sqlite3_int64*>(ns)) / 1e9;
-                return 0;
-            },
-            nullptr);
-        f();
-        sqlite3_trace_v2(motor->handle(), 0, nullptr, nullptr);
-        for (const auto& [sql, t] : vez)
-            if (!melhor.count(sql) || t < melhor[sql]) melhor[sql] = t;
+    std::vector<std::string> enviadas;
+    gEnviadas = &enviadas;
+    sqlite3_trace_v2(
+        motor->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void*, void* st, void*) {
+            if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st))) gEnviadas->push_back(sql);
+            return 0;
+        },
+        nullptr);
+    f();
+    sqlite3_trace_v2(motor->handle(), 0, nullptr, nullptr);
+    for (const std::string& sql : enviadas) {
+        if (melhor.count(sql) || sql.rfind("SELECT", 0) != 0) continue;
+        melhor[sql] = maisRapida(vezes, [&] {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(motor->handle(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                }
+            sqlite3_finalize(st);
+        });
     }
     return melhor;
 }
@@ -408,8 +415,7 @@ bool faseAgrupada(const fs::path& raiz, const fs::path& figuras, long vendas)
             "user cpu; sales check's item quantities %.3f ms, coupons' items check %.3f ms, items-view "
             "check %.3f ms, block B's NFC-e services %.3f ms; same file: %s\n",
             linhas, preparo, r["geracao"], 1e3 * r["quantidades"], 1e3 * r["itens"], 1e3 * r["visao"],
-            1e3 * r["nfce"],
-            arquivo == primeiro ? "yes" : "NO");
+            1e3 * r["nfce"], arquivo == primeiro ? "yes" : "NO");
         std::fflush(stdout);
         ok = arquivo == primeiro;
     }
@@ -496,11 +502,12 @@ bool faseSaidas(const fs::path& raiz, const fs::path& figuras, long saidas)
              });
         if (!ok) break;
         if (primeiro.empty()) primeiro = arquivo;
-        std::printf("branch 1's March, %ld output rows of history (set up in %.1f s): run %.3f s user cpu; "
-                    "company and branch check %.3f ms, columns check %.3f ms, series-kind check %.3f ms; same "
-                    "file: %s\n",
-                    linhas, preparo, r["geracao"], 1e3 * r["empresa"], 1e3 * r["colunas"], 1e3 * r["serie"],
-                    arquivo == primeiro ? "yes" : "NO");
+        std::printf(
+            "branch 1's March, %ld output rows of history (set up in %.1f s): run %.3f s user cpu; "
+            "company and branch check %.3f ms, columns check %.3f ms, series-kind check %.3f ms; same "
+            "file: %s\n",
+            linhas, preparo, r["geracao"], 1e3 * r["empresa"], 1e3 * r["colunas"], 1e3 * r["serie"],
+            arquivo == primeiro ? "yes" : "NO");
         std::fflush(stdout);
         ok = arquivo == primeiro;
     }
