@@ -15,13 +15,42 @@
 //    user CPU, the fastest of 3; the file (after its first line, the moment it was made) must stay the
 //    same.
 //
-// AMBREL_BENCH_KEEP=1 keeps the databases' folder.
+// Three more runs, each on a database of its own, measure months whose statements must cost the month
+// whatever the branches' history (each with 0 and N rows of history, 1,000,000 by default; every file
+// must stay byte for byte the same):
+//
+//     build/bench/ambrel-bench-historia --agrupado [SALES]
+// 3. The grouped March file: branches 1 and 2 in one file (the company groups its files by CNPJ, branch
+//    2 given branch 1's), with both branches' March sales and items (and their items view and card
+//    payments) copied into the 120 months before until they hold about SALES sales and items. The
+//    whole run (user CPU, the fastest of 3) and each of the four statements that read the grouped
+//    branches' sales by the month, each as the run sends it, run again alone, the fastest of 5: the sales
+//    check's item quantities, the coupons' items check and items-view check, block B's NFC-e services.
+//
+//     build/bench/ambrel-bench-historia --livro [HEADERS]
+// 4. The DF book of March: branch 1 alone and branches 1 and 2 grouped, with both branches' coupon
+//    headers (V_PDV_VD_CAB), sales and items copied into the 120 months before until they hold about
+//    HEADERS headers. Each book (user CPU, the fastest of 3) and its coupons' query of one day (the
+//    fastest of 5 sends).
+//
+//     build/bench/ambrel-bench-historia --saidas [OUTPUTS]
+// 5. Branch 1's SPED file of March with about OUTPUTS rows of its output view (V_SPED_EST_NF_SAI) in
+//    the 120 months before: the run (user CPU, the fastest of 3) and each check of the outputs (the
+//    company and branch check, the columns check, the series-kind check), each as the run sends it,
+//    the fastest of 5.
+//
+// AMBREL_BENCH_KEEP=1 keeps the databases' folder; AMBREL_BENCH_PERFIL=1 prints the engine's time per
+// statement of the first of each run's three generations.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,9 +60,12 @@
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/gia/gera_arquivo_gia.h"
 #include "taxfiles/gia/pesquisa_gia.h"
+#include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/block1/bloco_1.h"
 #include "taxfiles/sped/block1/cartoes_sql.h"
+#include "taxfiles/sped/blockB/bloco_b.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/entradas_c100.h"
 
@@ -133,23 +165,72 @@ struct TelaGiaMuda : TelaGia {
     void foca(const std::string&) override {}
 };
 
-// One measure of the SPED month under `raiz`: the run (its user CPU and file, kept beside the figures)
-// three times, each in a child, and the statements' calls in one more.
-bool medeSped(const fs::path& raiz, const fs::path& figuras, std::map<std::string, double>& r,
-              std::string& arquivo)
+// The time of each statement that `f` sends, by its text as the engine runs it: each statement sent
+// while `f` runs (once), then run again alone on the engine, read to its end, the fastest of `vezes` by
+// the clock (the engine's own profile counts whole milliseconds).
+std::vector<std::string>* gEnviadas = nullptr;
+
+template <class F> std::map<std::string, double> porInstrucao(int vezes, F f)
 {
+    auto* motor = dynamic_cast<db::MotorSqlite*>(gConexao.motor());
+    std::map<std::string, double> melhor;
+    if (!motor) return melhor;
+    std::vector<std::string> enviadas;
+    gEnviadas = &enviadas;
+    sqlite3_trace_v2(
+        motor->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void*, void* st, void*) {
+            if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st))) gEnviadas->push_back(sql);
+            return 0;
+        },
+        nullptr);
+    f();
+    sqlite3_trace_v2(motor->handle(), 0, nullptr, nullptr);
+    for (const std::string& sql : enviadas) {
+        if (melhor.count(sql) || sql.rfind("SELECT", 0) != 0) continue;
+        melhor[sql] = maisRapida(vezes, [&] {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(motor->handle(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                }
+            sqlite3_finalize(st);
+        });
+    }
+    return melhor;
+}
+
+// The figures of the statements of `tempos` that `nome` names (a name for a statement's text, "" for
+// none), summed by name into `r`; each name starts at 0, so a statement never sent reads 0.
+void somaPorNome(const std::map<std::string, double>& tempos, const std::vector<std::string>& nomes,
+                 const std::function<std::string(const std::string&)>& nome, std::map<std::string, double>& r)
+{
+    for (const std::string& n : nomes)
+        r[n] = 0;
+    for (const auto& [sql, t] : tempos)
+        if (const std::string n = nome(sql); !n.empty()) r[n] += t;
+}
+
+// The run of `filiais`' files of `o` under `raiz` (the SPED file or the book, whichever `o` asks for),
+// three times, each in a child: the fastest run's user CPU in r["geracao"] and its one file in `arquivo`.
+bool medeGeracao(const fs::path& raiz, const fs::path& figuras, const OpcoesGeracao& o,
+                 const std::vector<int16_t>& filiais, std::map<std::string, double>& r, std::string& arquivo)
+{
+    const char* pasta = o.OPT_LIVRO ? "C:\\LIVRO_FISCAL" : "C:\\SPED_FISCAL";
     double melhor = 1e9;
     for (int vez = 0; vez < 3; ++vez) {
         const bool ok = emFilho([&] {
             abreBanco(raiz);
-            fs::remove_all(MapeiaCaminhoWindows("C:\\SPED_FISCAL"));
+            fs::remove_all(MapeiaCaminhoWindows(pasta));
             ContextoGeracao g;
             g.mNomeGrupoEconomico = "BENCH";
             TelaMuda tela;
+            const bool perfila = vez == 0 && std::getenv("AMBREL_BENCH_PERFIL");
+            if (perfila) perfilaInstrucoes();
             const double u = segundosUsuario();
-            const bool gerado = GeraArquivos(g, marco(), {1}, tela);
+            const bool gerado = GeraArquivos(g, o, filiais, tela);
             devolve(figuras, {{"usuario", segundosUsuario() - u}});
-            const std::string texto = arquivoDaPasta(MapeiaCaminhoWindows("C:\\SPED_FISCAL"));
+            if (perfila) mostraPerfil();
+            const std::string texto = arquivoDaPasta(MapeiaCaminhoWindows(pasta));
             std::ofstream(raiz / "arquivo.txt", std::ios::binary) << texto;
             if (!gerado || texto.empty())
                 std::fprintf(stderr, "the month was not published: %s\n", tela.status.c_str());
@@ -160,6 +241,15 @@ bool medeSped(const fs::path& raiz, const fs::path& figuras, std::map<std::strin
     }
     arquivo = conteudo(raiz / "arquivo.txt");
     r["geracao"] = melhor;
+    return true;
+}
+
+// One measure of the SPED month under `raiz`: the run (its user CPU and file, kept beside the figures)
+// three times, each in a child, and the statements' calls in one more.
+bool medeSped(const fs::path& raiz, const fs::path& figuras, std::map<std::string, double>& r,
+              std::string& arquivo)
+{
+    if (!medeGeracao(raiz, figuras, marco(), {1}, r, arquivo)) return false;
     const bool ok = emFilho([&] {
         abreBanco(raiz);
         ExecutaComando(SqlCriaEntradasC100() + "; " + SqlIndiceEntradasC100(), true);
@@ -207,10 +297,247 @@ bool medeGia(const fs::path& raiz, const fs::path& figuras, std::map<std::string
     return true;
 }
 
+// The figures `f` gives on the database under `raiz`, measured in a child of its own, added to `r`.
+bool medeNoFilho(const fs::path& raiz, const fs::path& figuras, std::map<std::string, double>& r,
+                 const std::function<std::map<std::string, double>()>& f)
+{
+    const bool ok = emFilho([&] {
+        abreBanco(raiz);
+        devolve(figuras, f());
+        return true;
+    });
+    if (ok)
+        for (const auto& [nome, valor] : recebe(figuras))
+            r[nome] = valor;
+    return ok;
+}
+
+// The tables a run's history is copied into, and the branches whose own rows are copied: each branch's
+// rows of keys below the same step (the next power of ten above its largest key in these tables, at
+// least 100), so that a copied sale keeps its items.
+struct Historia {
+    std::vector<std::pair<std::string, std::string>> tabelas; // table, key
+    std::vector<int> filiais;
+    std::vector<std::string> contadas; // the tables whose rows the history is counted in
+};
+
+// Copies `h` until its counted tables hold about `alvo` rows of history, in a child: the rows made.
+long fazHistoria(const fs::path& raiz, const fs::path& figuras, const Historia& h, long alvo, double& preparo)
+{
+    const auto t = Relogio::now();
+    const bool ok = emFilho([&] {
+        abreBanco(raiz);
+        std::map<int, long> passos;
+        long porCopia = 0;
+        for (int f : h.filiais) {
+            long maior = 0;
+            for (const auto& [tabela, chave] : h.tabelas)
+                maior = std::max(
+                    maior, long(gConexao
+                                    .consulta("SELECT ISNULL(MAX(" + chave + "), 0) AS N FROM " + tabela +
+                                              " WHERE CD_EMP = 1 AND CD_FILIAL = " + std::to_string(f))["N"]
+                                    .inteiro()));
+            long passo = 100;
+            while (passo <= maior)
+                passo *= 10;
+            passos[f] = passo;
+            for (const std::string& tabela : h.contadas)
+                porCopia += gConexao
+                                .consulta("SELECT COUNT(*) AS N FROM " + tabela +
+                                          " WHERE CD_EMP = 1 AND CD_FILIAL = " + std::to_string(f))["N"]
+                                .inteiro();
+        }
+        const long copias = alvo / std::max(1L, porCopia);
+        for (int f : h.filiais)
+            for (const auto& [tabela, chave] : h.tabelas)
+                if (copias > 0) copiaHistoria(tabela, chave, f, passos[f], 1, copias);
+        devolve(figuras, {{"linhas", double(copias * porCopia)}});
+        return true;
+    });
+    preparo = std::chrono::duration<double>(Relogio::now() - t).count();
+    return ok ? long(recebe(figuras)["linhas"]) : -1;
+}
+
+// Branches 1 and 2 in one file: the company groups its files by CNPJ and branch 2 has branch 1's.
+void agrupaFiliais1e2(bool agrupa)
+{
+    gConexao.executa("DELETE FROM PRC_EMP_CONFIG WHERE CD_EMP = 1 AND CD_CHAVE = 'USA_AGRUPAMENTO_FILIAL'");
+    gConexao.executa(std::string("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, "
+                                 "'USA_AGRUPAMENTO_FILIAL', '") +
+                     (agrupa ? "1" : "0") + "')");
+    gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11.222.333/0001-81' WHERE CD_EMP = 1 AND CD_FILIAL = 2");
+}
+
+// The name of a statement of the grouped sales' checks, by what its text reads.
+std::string checagemDeVendas(const std::string& sql)
+{
+    if (sql.find("THEN 'QT_IT' END") != std::string::npos) return "quantidades";
+    if (sql.find("V_PDV_VD_IT") != std::string::npos && sql.find("THEN 'TOT_IT'") != std::string::npos)
+        return "visao";
+    if (sql.find("THEN 'ST_IT'") != std::string::npos && sql.find("PDV_VD_IT_SPEED") == std::string::npos)
+        return "itens";
+    return "";
+}
+
+// 3. The grouped March file with 0 and `vendas` past sales and items.
+bool faseAgrupada(const fs::path& raiz, const fs::path& figuras, long vendas)
+{
+    bool ok = emFilho([&] {
+        abreBanco(raiz);
+        agrupaFiliais1e2(true);
+        return true;
+    });
+    const Historia h{
+        {{"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}, {"V_PDV_VD_IT", "CD_VD"}, {"PDV_VD_TEF", "CD_VD"}},
+        {1, 2},
+        {"PDV_VD", "PDV_VD_IT"}};
+    std::string primeiro;
+    for (long alvo : {0L, vendas}) {
+        if (!ok) break;
+        double preparo = 0;
+        const long linhas = alvo ? fazHistoria(raiz, figuras, h, alvo, preparo) : 0;
+        ok = linhas >= 0;
+        std::map<std::string, double> r;
+        std::string arquivo;
+        ok = ok && medeGeracao(raiz, figuras, marco(), {1, 2}, r, arquivo);
+        ok = ok && medeNoFilho(raiz, figuras, r, [] {
+                 const OpcoesGeracao o = marco();
+                 std::map<std::string, double> t;
+                 somaPorNome(porInstrucao(5, [&] { ExigeCuponsLidos(o, "1,2"); }),
+                             {"quantidades", "itens", "visao"}, checagemDeVendas, t);
+                 t["nfce"] = maisRapida(5, [&] { leTudo(SqlB020Nfce(o, "1,2")); });
+                 return t;
+             });
+        if (!ok) break;
+        if (primeiro.empty()) primeiro = arquivo;
+        std::printf(
+            "grouped March file (branches 1 and 2), %ld past sales and items (set up in %.1f s): run %.3f s "
+            "user cpu; sales check's item quantities %.3f ms, coupons' items check %.3f ms, items-view "
+            "check %.3f ms, block B's NFC-e services %.3f ms; same file: %s\n",
+            linhas, preparo, r["geracao"], 1e3 * r["quantidades"], 1e3 * r["itens"], 1e3 * r["visao"],
+            1e3 * r["nfce"], arquivo == primeiro ? "yes" : "NO");
+        std::fflush(stdout);
+        ok = arquivo == primeiro;
+    }
+    return ok;
+}
+
+// 4. The DF book of March, branch 1 alone and branches 1 and 2 grouped, with 0 and `cabecalhos` coupon
+// headers of history.
+bool faseLivro(const fs::path& raiz, const fs::path& figuras, long cabecalhos)
+{
+    OpcoesGeracao o;
+    o.OPT_SPED = false;
+    o.OPT_LIVRO = true;
+    o.MSK_DT1 = "01/03/2025";
+    o.MSK_DT2 = "31/03/2025";
+    const Historia h{
+        {{"V_PDV_VD_CAB", "CD_VD"}, {"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}}, {1, 2}, {"V_PDV_VD_CAB"}};
+    std::map<bool, std::string> primeiros;
+    bool ok = true;
+    for (long alvo : {0L, cabecalhos}) {
+        double preparo = 0;
+        const long linhas = alvo ? fazHistoria(raiz, figuras, h, alvo, preparo) : 0;
+        ok = linhas >= 0;
+        for (bool agrupa : {false, true}) {
+            if (!ok) break;
+            ok = emFilho([&] {
+                abreBanco(raiz);
+                agrupaFiliais1e2(agrupa);
+                return true;
+            });
+            std::map<std::string, double> r;
+            std::string arquivo;
+            ok = ok && medeGeracao(raiz, figuras, o,
+                                   agrupa ? std::vector<int16_t>{1, 2} : std::vector<int16_t>{1}, r, arquivo);
+            ok = ok && medeNoFilho(raiz, figuras, r, [&] {
+                     const std::string sql = SqlLivroC600(agrupa ? "1,2" : "1", DataHora{2025, 3, 5});
+                     return std::map<std::string, double>{{"dia", maisRapida(5, [&] { leTudo(sql); })}};
+                 });
+            if (!ok) break;
+            if (primeiros[agrupa].empty()) primeiros[agrupa] = arquivo;
+            std::printf("DF book of March, %s, %ld coupon headers of history (set up in %.1f s): book %.3f s "
+                        "user cpu; a day's coupons %.3f ms; same book: %s\n",
+                        agrupa ? "branches 1 and 2 grouped" : "branch 1", linhas, preparo, r["geracao"],
+                        1e3 * r["dia"], arquivo == primeiros[agrupa] ? "yes" : "NO");
+            std::fflush(stdout);
+            ok = arquivo == primeiros[agrupa];
+        }
+        if (!ok) break;
+    }
+    return ok;
+}
+
+// The name of a statement of the outputs' checks, by the columns it tests.
+std::string checagemDeSaidas(const std::string& sql)
+{
+    if (sql.find("THEN 'TP_SR_NFE' END") != std::string::npos) return "serie";
+    if (sql.find("THEN 'VLR_NF'") != std::string::npos) return "colunas";
+    if (sql.find("THEN 'CD_EMP'") != std::string::npos && sql.find("V_SPED_EST_NF_SAI") != std::string::npos)
+        return "empresa";
+    return "";
+}
+
+// 5. Branch 1's March with 0 and `saidas` rows of its output view in the months before.
+bool faseSaidas(const fs::path& raiz, const fs::path& figuras, long saidas)
+{
+    const Historia h{{{"V_SPED_EST_NF_SAI", "CD_DOC"}}, {1}, {"V_SPED_EST_NF_SAI"}};
+    std::string primeiro;
+    bool ok = true;
+    for (long alvo : {0L, saidas}) {
+        double preparo = 0;
+        const long linhas = alvo ? fazHistoria(raiz, figuras, h, alvo, preparo) : 0;
+        ok = linhas >= 0;
+        std::map<std::string, double> r;
+        std::string arquivo;
+        ok = ok && medeGeracao(raiz, figuras, marco(), {1}, r, arquivo);
+        ok = ok && medeNoFilho(raiz, figuras, r, [] {
+                 const OpcoesGeracao o = marco();
+                 ContextoGeracao g;
+                 g.mCodVersao = "019";
+                 std::map<std::string, double> t;
+                 somaPorNome(porInstrucao(5, [&] { ExigeSaidasLidas(g, o, "1", 0); }),
+                             {"empresa", "colunas", "serie"}, checagemDeSaidas, t);
+                 return t;
+             });
+        if (!ok) break;
+        if (primeiro.empty()) primeiro = arquivo;
+        std::printf(
+            "branch 1's March, %ld output rows of history (set up in %.1f s): run %.3f s user cpu; "
+            "company and branch check %.3f ms, columns check %.3f ms, series-kind check %.3f ms; same "
+            "file: %s\n",
+            linhas, preparo, r["geracao"], 1e3 * r["empresa"], 1e3 * r["colunas"], 1e3 * r["serie"],
+            arquivo == primeiro ? "yes" : "NO");
+        std::fflush(stdout);
+        ok = arquivo == primeiro;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const std::string modo = argc > 1 && std::string(argv[1]).rfind("--", 0) == 0 ? argv[1] : "";
+    if (!modo.empty()) {
+        const long n = argc > 2 ? std::atol(argv[2]) : 1000000;
+        const fs::path raiz =
+            fs::temp_directory_path() / ("ambrel_bench_historia_" + std::to_string(::getpid()));
+        const fs::path figuras = raiz / "figuras.txt";
+        fs::create_directories(raiz);
+        bool ok = false;
+        if (modo == "--agrupado")
+            ok = faseAgrupada(raiz, figuras, n);
+        else if (modo == "--livro")
+            ok = faseLivro(raiz, figuras, n);
+        else if (modo == "--saidas")
+            ok = faseSaidas(raiz, figuras, n);
+        else
+            std::fprintf(stderr, "unknown run %s: --agrupado, --livro or --saidas\n", modo.c_str());
+        if (!ok) std::printf("a phase stopped (see above)\n");
+        if (!std::getenv("AMBREL_BENCH_KEEP")) fs::remove_all(raiz);
+        return ok ? 0 : 1;
+    }
     const long vendas = argc > 1 ? std::atol(argv[1]) : 1000000;
     const long linhasGia = argc > 2 ? std::atol(argv[2]) : 1000000;
     const fs::path raiz = fs::temp_directory_path() / ("ambrel_bench_historia_" + std::to_string(::getpid()));

@@ -464,6 +464,27 @@ TEST(AbreConexao, AnEmbeddedDatabaseMadeBeforeThePeriodIndexesGetsThemWhenOpened
               1);
 }
 
+// The coupon headers' index by branch and date (the book's coupons of a day) and the outputs' index of
+// the rows without a readable entry date (the outputs' checks) come to a database made before them.
+TEST(AbreConexao, AnEmbeddedDatabaseGetsTheHeadersDayIndexAndTheOutputsUndatedIndexWhenOpened)
+{
+    teste::BancoTeste banco;
+    const char* const nomes[] = {"IX_V_PDV_VD_CAB_DATA", "IX_V_SPED_EST_NF_SAI_SEM_DATA"};
+    auto existe = [](const char* nome) {
+        const std::string sql = "SELECT COUNT(*) AS N FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME = '" +
+                                std::string(nome) + "'";
+        return gConexao.consulta(sql)["N"].inteiro() == 1;
+    };
+    for (const char* nome : nomes) {
+        ASSERT_TRUE(existe(nome)) << nome;
+        gConexao.executa(std::string("DROP INDEX ") + nome);
+    }
+    gConexao.fecha();
+    ASSERT_TRUE(AbreConexao(gConexao));
+    for (const char* nome : nomes)
+        EXPECT_TRUE(existe(nome)) << nome;
+}
+
 namespace {
 // Whether this process may still write in a folder whose mode forbids it (it runs with rights that
 // pass over file modes, as root does).

@@ -6,6 +6,8 @@
 
 #include <QTableWidget>
 
+#include <set>
+
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "payables/screens/pg_cred.h"
@@ -17,11 +19,14 @@
 #include "support/ui_roteirizada.h"
 #include "taxfiles/gia/gera_arquivo_gia.h"
 #include "taxfiles/gia/pesquisa_gia.h"
+#include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/sped/block0/participantes.h"
 #include "taxfiles/sped/block1/bloco_1.h"
 #include "taxfiles/sped/block1/cartoes_sql.h"
+#include "taxfiles/sped/blockB/bloco_b.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/entradas_c100.h"
 
@@ -73,6 +78,26 @@ void confere(const Caso& k, const std::vector<std::string>& passos)
 void confere(const Caso& k)
 {
     confere(k, teste::planoConsulta(k.sql));
+}
+
+// The plan of `k` as confere judges it, and each step over the tables `tabelas`, whose rows grow with the
+// history: each seeks by the month's date, by one sale's key, or the rows no period holds (a table's
+// index of them), never by company and branch alone.
+void confereTabelasDaHistoria(const Caso& k, const std::vector<std::string>& passos,
+                              const std::set<std::string>& tabelas)
+{
+    confere(k, passos);
+    for (const std::string& p : passos) {
+        const std::size_t ini = p.find(' ') + 1;
+        const std::string tabela = p.substr(ini, p.find(' ', ini) - ini);
+        if (p.rfind("SEARCH ", 0) != 0 || !tabelas.count(tabela)) continue;
+        bool mes = false;
+        for (const char* data : {"DT_VD", "DT_REF", "DT_ENT", "DT_ENT_SAI"})
+            mes = mes || p.find(std::string(data) + ">? AND " + data + "<?") != std::string::npos;
+        const bool venda = p.find("CD_VD=?") != std::string::npos;
+        const bool semData = p.find("_SEM_DATA (CD_EMP=? AND CD_FILIAL=?)") != std::string::npos;
+        EXPECT_TRUE(mes || venda || semData) << k.nome << ": " << p;
+    }
 }
 
 // The demo's company, and March 2025 as the period of a run.
@@ -245,21 +270,8 @@ TEST(IndicesConsultas, TheCardStatementsAndTheSalesAndGiaChecksReadTheMonthsRows
     // The steps over the tables whose rows grow with the history: each seeks by the month's date, by one
     // sale's key, or the rows no period holds; a table of them read whole is a fault too.
     auto confereHistoria = [](const Caso& k, const std::vector<std::string>& passos) {
-        confere(k, passos);
-        for (const std::string& p : passos) {
-            const std::size_t ini = p.find(' ') + 1;
-            const std::string tabela = p.substr(ini, p.find(' ', ini) - ini);
-            if (p.rfind("SEARCH ", 0) != 0 ||
-                (tabela != "PDV_VD" && tabela != "PDV_VD_TEF" && tabela != "PDV_VD_SPEED" && tabela != "V" &&
-                 tabela != "V_EST_ANALISE_CFOP"))
-                continue;
-            const bool mes = p.find("DT_VD>? AND DT_VD<?") != std::string::npos ||
-                             p.find("DT_REF>? AND DT_REF<?") != std::string::npos ||
-                             p.find("DT_ENT>? AND DT_ENT<?") != std::string::npos;
-            const bool venda = p.find("CD_VD=?") != std::string::npos;
-            const bool semData = p.find("_SEM_DATA (CD_EMP=? AND CD_FILIAL=?)") != std::string::npos;
-            EXPECT_TRUE(mes || venda || semData) << k.nome << ": " << p;
-        }
+        confereTabelasDaHistoria(k, passos,
+                                 {"PDV_VD", "PDV_VD_TEF", "PDV_VD_SPEED", "V", "V_EST_ANALISE_CFOP"});
     };
     const Caso cartoes[] = {
         {"1601, one branch", fiscal::Sql1601(o, "1"), {vendasDoMes}},
@@ -308,5 +320,108 @@ TEST(IndicesConsultas, TheCardStatementsAndTheSalesAndGiaChecksReadTheMonthsRows
                 confereHistoria({c.fonte, sql, c.buscas}, teste::planoExecutado(sql));
             }
         EXPECT_EQ(n, c.checagens) << c.fonte;
+    }
+}
+
+// A month of several branches (a file grouped by CNPJ, a book of the branches) costs the month whatever
+// the branches' history: the checks of the grouped sales' items (the fiscal-printer coupons'
+// quantities, the items and their view) read each branch's period by the items' date index, block B's
+// NFC-e services lead with the period's NFC-e sales by theirs, the DF book's coupons of a day with the
+// day's headers by theirs, and the outputs' columns and series-kind checks seek the period's entry dates
+// and, apart, the outputs whose entry date no period holds. No step reads these tables by company and
+// branch alone, in the order of their key.
+TEST(IndicesConsultas, TheGroupedSalesTheBooksDayAndTheOutputsChecksReadTheMonthsRows)
+{
+    teste::BancoTeste banco(teste::sqlDemo());
+    const fiscal::OpcoesGeracao o = marcoDaEmpresa1();
+    // a step over a table whose rows grow with the history: by a date, by one sale's key, or in the
+    // index of the rows no period holds; never by the company and branch alone, nor the table whole
+    auto confereHistoria = [](const Caso& k, const std::vector<std::string>& passos) {
+        confereTabelasDaHistoria(
+            k, passos, {"PDV_VD", "PDV_VD_IT", "V_PDV_VD_IT", "V", "V_PDV_VD_CAB", "V_SPED_EST_NF_SAI"});
+    };
+
+    // the coupons' checks as the grouped run sends them, and block B's NFC-e services
+    const std::vector<std::string> cupons =
+        teste::instrucoesExecutadas([&] { fiscal::ExigeCuponsLidos(o, "1,2"); });
+    const struct {
+        const char* nome;
+        const char* marca; // what the statement's text tests
+        const char* fonte;
+        std::string busca;
+    } checagens[] = {
+        {"fiscal-printer coupons' quantities", "THEN 'QT_IT' END", "PDV_VD_IT",
+         "SEARCH PDV_VD_IT USING INDEX IX_PDV_VD_IT_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)"},
+        {"coupons' items", "THEN 'ST_IT'", "FROM PDV_VD_IT WHERE",
+         "SEARCH PDV_VD_IT USING INDEX IX_PDV_VD_IT_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)"},
+        {"coupons' items view", "THEN 'TOT_IT'", "FROM V_PDV_VD_IT WHERE",
+         "SEARCH V_PDV_VD_IT USING INDEX IX_V_PDV_VD_IT_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)"},
+    };
+    for (const auto& c : checagens) {
+        int n = 0;
+        for (const std::string& sql : cupons)
+            if (sql.find(c.marca) != std::string::npos && sql.find(c.fonte) != std::string::npos) {
+                ++n;
+                const std::vector<std::string> passos = teste::planoExecutado(sql);
+                confereHistoria({c.nome, sql, {c.busca}}, passos);
+                // one part a branch, each by the date's index
+                EXPECT_EQ(std::count(passos.begin(), passos.end(), c.busca), 2) << c.nome;
+            }
+        EXPECT_EQ(n, 1) << c.nome;
+    }
+    const std::string vendasDoMes =
+        "SEARCH V USING INDEX IX_PDV_VD_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)";
+    const std::string itensDaVenda =
+        "SEARCH PDV_VD_IT USING INDEX sqlite_autoindex_PDV_VD_IT_1 (CD_EMP=? AND CD_FILIAL=? AND CD_VD=?)";
+    for (const char* filiais : {"1", "1,2"})
+        confereHistoria(
+            {std::string("block B's NFC-e services, branches ") + filiais,
+             fiscal::SqlB020Nfce(o, filiais),
+             {vendasDoMes,
+              "SEARCH PDV_VD USING INDEX sqlite_autoindex_PDV_VD_1 (CD_EMP=? AND CD_FILIAL=? AND CD_VD=?)",
+              itensDaVenda}},
+            teste::planoConsulta(fiscal::SqlB020Nfce(o, filiais)));
+
+    // the DF book's service coupons (A350): their sums read the period's sales, not every sale of the
+    // branches
+    for (const char* filiais : {"1", "1,2"})
+        confereTabelasDaHistoria({std::string("book's service coupons, branches ") + filiais,
+                                  fiscal::SqlLivroA350(o, filiais),
+                                  {vendasDoMes}},
+                                 teste::planoConsulta(fiscal::SqlLivroA350(o, filiais)),
+                                 {"PDV_VD", "PDV_VD_IT", "V", "VD", "IT"});
+
+    // the DF book's coupons of a day, one branch and two
+    for (const char* filiais : {"1", "1,2"})
+        confereHistoria(
+            {std::string("book's day, branches ") + filiais,
+             fiscal::SqlLivroC600(filiais, DataHora{2025, 3, 5}),
+             {"SEARCH V_PDV_VD_CAB USING INDEX IX_V_PDV_VD_CAB_DATA (CD_FILIAL=? AND DT_VD>? AND DT_VD<?)",
+              itensDaVenda}},
+            teste::planoConsulta(fiscal::SqlLivroC600(filiais, DataHora{2025, 3, 5})));
+
+    // the outputs' columns and series-kind checks, as the run sends them, one branch and two
+    for (const char* filiais : {"1", "1,2"}) {
+        fiscal::ContextoGeracao g;
+        g.mCodVersao = "019";
+        const std::vector<std::string> saidas =
+            teste::instrucoesExecutadas([&] { fiscal::ExigeSaidasLidas(g, o, filiais, 0); });
+        for (const char* marca : {"THEN 'VLR_NF'", "THEN 'TP_SR_NFE' END"}) {
+            int n = 0;
+            for (const std::string& sql : saidas)
+                if (sql.find(marca) != std::string::npos) {
+                    ++n;
+                    confereHistoria(
+                        {std::string(marca) + ", branches " + filiais,
+                         sql,
+                         {"SEARCH V_SPED_EST_NF_SAI USING INDEX IX_V_SPED_EST_NF_SAI_DATA (CD_EMP=? AND "
+                          "CD_FILIAL=? "
+                          "AND DT_ENT_SAI>? AND DT_ENT_SAI<?)",
+                          "SEARCH V_SPED_EST_NF_SAI USING INDEX IX_V_SPED_EST_NF_SAI_SEM_DATA (CD_EMP=? AND "
+                          "CD_FILIAL=?)"}},
+                        teste::planoExecutado(sql));
+                }
+            EXPECT_EQ(n, 1) << marca << ", branches " << filiais;
+        }
     }
 }

@@ -18,8 +18,11 @@ namespace ambrel::fiscal {
 
 namespace {
 
-// Sums of a coupon's items: cancelled (sale not 0 or item 2), discounts and base of the valid items.
-std::string tributos()
+// Sums of a coupon's items: cancelled (sale not 0 or item 2), discounts and base of the valid items; of
+// the period's sales of the branches alone, which lead (taken DISTINCT by their key and apart, so that
+// the engine seeks them by the date's index), each seeking its sale row and its items by key: the
+// coupons they join are the period's, and no other sale of the branches' history is summed.
+std::string tributos(const OpcoesGeracao& o, const std::string& filiais)
 {
     const char* valido = "PDV_VD.ST_VD = 0 AND PDV_VD_IT.ST_IT = 1";
     const char* cancelado = "(PDV_VD.ST_VD <> 0 OR PDV_VD_IT.ST_IT = 2)";
@@ -42,10 +45,15 @@ std::string tributos()
            " AS VALOR_BASE_ISS, " +
            soma(std::string(valido) + " AND PDV_VD_IT.TIPO_IMPOSTO = 1",
                 "ISNULL(PDV_VD_IT.TOT_IT, 0) * ISNULL(PDV_VD_IT.TX_ICMS_IT, 0) / 100") +
-           " AS VALOR_ISS FROM PDV_VD INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP"
+           " AS VALOR_ISS FROM (SELECT DISTINCT V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS"
+           " VD_PERIODO FROM PDV_VD V WHERE V.CD_EMP = " +
+           std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
+           PeriodoSql("V.DT_VD", o) +
+           ") PERIODO CROSS JOIN PDV_VD INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP"
            " AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD"
-           " AND PDV_VD_IT.DT_VD = PDV_VD.DT_VD GROUP BY PDV_VD.CD_EMP, PDV_VD.CD_FILIAL, PDV_VD.CD_VD, "
-           "PDV_VD.DT_VD";
+           " AND PDV_VD_IT.DT_VD = PDV_VD.DT_VD WHERE PDV_VD.CD_EMP = PERIODO.EMP_VD AND PDV_VD.CD_FILIAL ="
+           " PERIODO.FILIAL_VD AND PDV_VD.CD_VD = PERIODO.VD_PERIODO"
+           " GROUP BY PDV_VD.CD_EMP, PDV_VD.CD_FILIAL, PDV_VD.CD_VD, PDV_VD.DT_VD";
 }
 
 } // namespace
@@ -59,7 +67,7 @@ std::string SqlLivroA350(const OpcoesGeracao& o, const std::string& filiais)
            " TRIBUTOS.VALOR_CANCEL_ICMS, TRIBUTOS.VALOR_CANCEL_ISS, TRIBUTOS.VALOR_DESC_ICMS,"
            " TRIBUTOS.VALOR_DESC_ISS, TRIBUTOS.VALOR_BASE_ISS, TRIBUTOS.VALOR_ISS FROM PDV_VD VD"
            " INNER JOIN (" +
-           tributos() +
+           tributos(o, filiais) +
            ") TRIBUTOS ON TRIBUTOS.CD_EMP = VD.CD_EMP AND TRIBUTOS.CD_FILIAL = VD.CD_FILIAL"
            " AND TRIBUTOS.CD_VD = VD.CD_VD AND TRIBUTOS.DT_VD = VD.DT_VD"
            " INNER JOIN PDV_VD_IT IT ON IT.CD_EMP = VD.CD_EMP AND IT.CD_FILIAL = VD.CD_FILIAL"

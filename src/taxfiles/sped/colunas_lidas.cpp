@@ -428,10 +428,11 @@ void ExigeVendasLidas(const OpcoesGeracao& o, const std::string& filiais)
         false};
     ExigeColunasLidas(diasItens, filtro + semData("DT_VD", "PDV_VD_IT"));
     ColunasLidas quantidades{"PDV_VD_IT", "venda", "CD_VD", {}, {}, {"QT_IT"}, {}, true};
-    ExigeColunasLidas(quantidades, filtro + PeriodoSql("DT_VD", o) +
-                                       " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
-                                       " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
-                                       " AND ISNULL(V.FLAG_NFCE, 0) = 0)");
+    ExigeColunasLidasFiliais(quantidades, filiais,
+                             PeriodoSql("DT_VD", o) +
+                                 " AND EXISTS (SELECT 1 FROM PDV_VD V WHERE V.CD_EMP = PDV_VD_IT.CD_EMP"
+                                 " AND V.CD_FILIAL = PDV_VD_IT.CD_FILIAL AND V.CD_VD = PDV_VD_IT.CD_VD"
+                                 " AND ISNULL(V.FLAG_NFCE, 0) = 0)");
 }
 
 void ExigeVinculosSatLidos(const std::string& filiais)
@@ -482,8 +483,8 @@ void ExigeCuponsLidos(const OpcoesGeracao& o, const std::string& filiais)
 {
     ExigeVendasLidas(o, filiais);
     const std::string filtro = empresaFiliais(filiais) + " AND ";
-    ExigeColunasLidas(LidasItensVenda(), filtro + PeriodoSql("DT_VD", o));
-    ExigeColunasLidas(LidasVisaoItensVenda(), filtro + PeriodoSql("DT_VD", o));
+    ExigeColunasLidasFiliais(LidasItensVenda(), filiais, PeriodoSql("DT_VD", o));
+    ExigeColunasLidasFiliais(LidasVisaoItensVenda(), filiais, PeriodoSql("DT_VD", o));
     // the late sales of the NFC-e file, placed by their reference date: the period's late sales lead,
     // each seeking its own items (the sales' columns renamed, the items' names stay unambiguous)
     ColunasLidas atrasadas = LidasItensVenda();
@@ -718,11 +719,83 @@ void ExigeColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, co
     paraNaLinhaLida(l, SqlColunasLidasPeriodo(l, data, filtro, o));
 }
 
+std::string SqlColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais,
+                                   const std::string& condicao)
+{
+    const std::vector<long long> codigos = CodigosFiliais(filiais);
+    if (!MotorEmbutidoSql() || codigos.size() < 2)
+        return SqlColunasLidas(l, empresaFiliais(filiais) + " AND " + condicao);
+    // One part a branch, each the statement of that branch alone, joined by UNION (which the engine plans
+    // part by part): a part has no order to keep, so it seeks its branch's period by the date's index,
+    // where the branches' IN list and the order by branch and document would draw the engine to the
+    // table's key, every row the branches ever had. The parts hold only the rows that stop.
+    const PartesLidas p = partesLidas(l);
+    std::string partes;
+    for (long long f : codigos)
+        partes += std::string(partes.empty() ? "" : " UNION ") + "SELECT * FROM " + l.fonte + " WHERE " +
+                  empresaFiliais(std::to_string(f)) + " AND " + condicao + " AND (" + p.algum + ")";
+    return "SELECT TOP 1 " + p.colunas + " FROM (" + partes + ") " + l.fonte + " ORDER BY CD_FILIAL, " +
+           l.numero;
+}
+
+void ExigeColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais, const std::string& condicao)
+{
+    paraNaLinhaLida(l, SqlColunasLidasFiliais(l, filiais, condicao));
+}
+
+std::string SqlColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::string& condicao,
+                                            const std::string& data, const std::string& dataAlternativa,
+                                            const OpcoesGeracao& o)
+{
+    const std::string periodoOuSemData = CondicaoPeriodoOuSemData(data, dataAlternativa, o);
+    const std::size_t onde = condicao.find(periodoOuSemData);
+    if (!MotorEmbutidoSql() || onde == std::string::npos) return SqlColunasLidas(l, condicao);
+    // The period's rows by the first date, and apart those whose first date no period holds (in the
+    // table's index of those rows, SemDataForaDoIntervaloSql) and is no date: the period's rows by the
+    // second date or those without it. UNION, as in SqlColunasLidasPeriodo: each part is sought in its
+    // own index; the parts hold only the rows that stop, and a row is in one part only.
+    auto com = [&](const std::string& parte) {
+        return std::string(condicao).replace(onde, periodoOuSemData.size(), parte);
+    };
+    const PartesLidas p = partesLidas(l);
+    const std::string selecao = "SELECT * FROM " + l.fonte + " WHERE ";
+    const std::string algum = " AND (" + p.algum + ")";
+    return "SELECT TOP 1 " + p.colunas + " FROM (" + selecao + com(PeriodoSql(data, o)) + algum + " UNION " +
+           selecao +
+           com("(" + SemDataForaDoIntervaloSql(data) + " AND " + semData(data) + " AND (" +
+               PeriodoSql(dataAlternativa, o) + " OR " + semData(dataAlternativa) + "))") +
+           algum + ") " + l.fonte + " ORDER BY CD_FILIAL, " + l.numero;
+}
+
+void ExigeColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::string& condicao,
+                                       const std::string& data, const std::string& dataAlternativa,
+                                       const OpcoesGeracao& o)
+{
+    paraNaLinhaLida(l, SqlColunasLidasPeriodoOuSemData(l, condicao, data, dataAlternativa, o));
+}
+
+namespace {
+
+ColunasLidas tipoSerie(const ColunasLidas& l)
+{
+    ColunasLidas tipo{l.fonte, l.documento, l.numero, {}, {"TP_SR_NFE"}, {}, {}, false};
+    tipo.numeroNomeado = l.numeroNomeado;
+    tipo.serieNomeada = l.serieNomeada;
+    return tipo;
+}
+
+} // namespace
+
 void ExigeTipoSerieLido(const ColunasLidas& l, const std::string& condicao)
 {
-    ExigeColunasLidas(ColunasLidas{l.fonte, l.documento, l.numero, {}, {"TP_SR_NFE"}, {}, {}, false,
-                                   l.numeroNomeado, l.serieNomeada},
-                      condicao + " AND CHAVE_NFE <> ''");
+    ExigeColunasLidas(tipoSerie(l), condicao + " AND CHAVE_NFE <> ''");
+}
+
+void ExigeTipoSerieLido(const ColunasLidas& l, const std::string& condicao, const std::string& data,
+                        const std::string& dataAlternativa, const OpcoesGeracao& o)
+{
+    ExigeColunasLidasPeriodoOuSemData(tipoSerie(l), condicao + " AND CHAVE_NFE <> ''", data, dataAlternativa,
+                                      o);
 }
 
 } // namespace ambrel::fiscal

@@ -103,10 +103,39 @@ std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& dat
 // indexes of those rows (INDICES_PERIODO.sql), as written there: a statement that names it seeks them.
 std::string SemDataForaDoIntervaloSql(const std::string& coluna);
 
+// The same check over the rows of `condicao` (a WHERE text without company and branch) of the company's
+// branches `filiais` ("1,2"). With several branches the embedded engine reads each branch's rows in a
+// part of its own, as the statement of that branch alone reads them (by the index its condition names,
+// the period's date), never the branches' rows in the order of the table's key; the first row is
+// reported in the same order, by branch and document. A server, and one branch, take the one statement
+// of ExigeColunasLidas.
+void ExigeColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais, const std::string& condicao);
+std::string SqlColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais,
+                                   const std::string& condicao);
+
+// The same check over `condicao`, a WHERE text that holds CondicaoPeriodoOuSemData(data, dataAlternativa,
+// o) as that function writes it. On the embedded engine the rows of that term are read in two parts,
+// each in its own index: the period's rows by `data`, and the rows whose `data` no period can hold
+// (SemDataForaDoIntervaloSql, the condition of the table's partial index of them in
+// INDICES_PERIODO.sql) and is no date, of the period by `dataAlternativa` or without it. A `data` text
+// inside the dates' range that is no date ('2024-02-30') is then one of the period's rows of the run
+// whose period holds it as text, and stops that run alone. A server, or a condition without that
+// term, takes the one statement of ExigeColunasLidas.
+void ExigeColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::string& condicao,
+                                       const std::string& data, const std::string& dataAlternativa,
+                                       const OpcoesGeracao& o);
+std::string SqlColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::string& condicao,
+                                            const std::string& data, const std::string& dataAlternativa,
+                                            const OpcoesGeracao& o);
+
 // The rows of a document view (V_SPED_EST_NF_SAI, V_SPED_EST_NF_ENT) of `condicao` whose series kind
 // TP_SR_NFE is NULL while the document has an access key: the first stops naming branch, document and
 // column. Without a key a NULL kind is a paper invoice (TipoSerieSql), which every reader takes alike.
+// Given the dates of a `condicao` that holds CondicaoPeriodoOuSemData, read as
+// ExigeColunasLidasPeriodoOuSemData reads it.
 void ExigeTipoSerieLido(const ColunasLidas& l, const std::string& condicao);
+void ExigeTipoSerieLido(const ColunasLidas& l, const std::string& condicao, const std::string& data,
+                        const std::string& dataAlternativa, const OpcoesGeracao& o);
 
 // The coupon sources of the branches and period that the SPED file's and the book's writers sum
 // (sales, reductions Z and their rates): a value beyond MONEY's range stops naming branch, sale or

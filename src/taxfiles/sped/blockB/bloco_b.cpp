@@ -321,9 +321,15 @@ std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, co
 
 std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& filiais)
 {
-    // CROSS JOIN with the items' key in the WHERE: the embedded engine then reads the month's sales
-    // first and their items by key, not the branch's every item (the same rows on any server)
-    return " FROM PDV_VD CROSS JOIN PDV_VD_IT"
+    // The period's NFC-e sales of the branches lead, taken DISTINCT by their key and apart (the
+    // engine seeks them by the date's index, never the branches' sales in the order of the key that
+    // the grouping and the order would draw it to), each seeking its own sale row and then its items by
+    // key: CROSS JOIN with the keys in the WHERE keeps that order on the embedded engine, and the same
+    // rows on any server.
+    return " FROM (SELECT DISTINCT V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS VD_NFCE"
+           " FROM PDV_VD V WHERE " +
+           empresaFiliais("V", filiais) + " AND " + PeriodoSql("V.DT_VD", o) +
+           " AND V.FLAG_NFCE = 1) NFCE CROSS JOIN PDV_VD CROSS JOIN PDV_VD_IT"
            " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD_CPL.CD_FILIAL = "
            "PDV_VD_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = PDV_VD_IT.CD_PROD"
            " INNER JOIN EST_PROD ON EST_PROD.CD_EMP = PDV_VD_IT.CD_EMP AND EST_PROD.CD_PROD = "
@@ -344,7 +350,9 @@ std::string FonteItensServicoNfce(const OpcoesGeracao& o, const std::string& fil
            "PDV_CX_EST_NF_SERIE.CD_FILIAL = PDV_CX.CD_FILIAL AND PDV_CX_EST_NF_SERIE.CD_CX = PDV_CX.CD_CX"
            " LEFT JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = PDV_CX_EST_NF_SERIE.CD_EMP AND "
            "EST_NF_SERIE.CD_CTR = "
-           "PDV_CX_EST_NF_SERIE.CD_CTR_SERIE WHERE PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL ="
+           "PDV_CX_EST_NF_SERIE.CD_CTR_SERIE WHERE PDV_VD.CD_EMP = NFCE.EMP_VD"
+           " AND PDV_VD.CD_FILIAL = NFCE.FILIAL_VD AND PDV_VD.CD_VD = NFCE.VD_NFCE"
+           " AND PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP AND PDV_VD_IT.CD_FILIAL ="
            " PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD AND " +
            empresaFiliais("PDV_VD", filiais) + " AND " + PeriodoSql("PDV_VD.DT_VD", o) +
            " AND ISNULL(PDV_VD_IT.TIPO_IMPOSTO, 0) = 0 AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_VD.ST_IMPORT, "

@@ -163,13 +163,13 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     c.replace(c.find(periodo), periodo.size(), CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeEmpresaFilialLidas(LidasSaidasSped(), filiais,
                             CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
-    ExigeColunasLidas(LidasSaidasSped(), c);
+    ExigeColunasLidasPeriodoOuSemData(LidasSaidasSped(), c, "DT_ENT_SAI", "DT_EMI_NF", o);
     // the series kind, of every document the filter on it would judge
     std::string comChave = c;
     const std::string filtroChave = " AND " + ComChaveOuPapelSql("");
     if (const std::size_t p = comChave.find(filtroChave); p != std::string::npos)
         comChave.erase(p, filtroChave.size());
-    ExigeTipoSerieLido(LidasSaidasSped(), comChave);
+    ExigeTipoSerieLido(LidasSaidasSped(), comChave, "DT_ENT_SAI", "DT_EMI_NF", o);
     // the PIS and COFINS situations of the rows whose C170 the file writes (an own NF-e has none)
     std::string c170 = CondicaoSaidasC170(g, o, filiais, exportacao, "");
     if (exportacao != 1) c170 += " AND " + SemDenegadaInutilizadaSql("");
