@@ -947,6 +947,50 @@ TEST(GerarDemo, TheBlockingExportFileKeepsAnNfceSaleWhoseVoidedFlagIsNull)
     EXPECT_EQ(documentos(), comVenda5 - 1);
 }
 
+// The export file without its cancelled outputs (CHK_REG_CANC_EXP) leaves output 3501 out when it is
+// cancelled (STS_NF 1) and keeps it at 0, as the file with the option at 0 keeps it either way; without
+// its status it stops naming the column, the document and the branch, with the option as without it,
+// instead of being left out as a cancelled one.
+TEST(GerarDemo, AnExportFileStopsOnAnOutputWithoutItsStatusWhetherOrNotItLeavesTheCancelledOut)
+{
+    const std::vector<std::string> args = {"--tipo", "sped",     "--grupo",    "2",     "--filiais",
+                                           "3",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    std::vector<std::string> semCanceladas = args;
+    semCanceladas.insert(semCanceladas.end(), {"--opcao", "CHK_REG_CANC_EXP=1"});
+    DemoAlterada demo(args);
+    const fs::path arquivo = demo.raiz.caminho() / "C" / "SPED_FISCAL" /
+                             nomeArquivo("AMBRELSULSUDESTE", 3, "01/03/2025", "31/03/2025", true);
+    struct Caso {
+        const char* sts;
+        bool semCanceladas;
+        int linhasC100; // the C100 lines of 3501 in the published file; -1: the run stops
+    };
+    const Caso casos[] = {{"NULL", false, -1}, {"NULL", true, -1}, {"1", true, 0},
+                          {"0", true, 1},      {"1", false, 1},    {"0", false, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.sts) + (c.semCanceladas ? " CHK_REG_CANC_EXP" : ""));
+        fs::remove(arquivo);
+        Saida s = demo.geraCom(std::string("UPDATE V_SPED_EST_NF_SAI SET STS_NF = ") + c.sts +
+                                   " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 3501",
+                               c.semCanceladas ? semCanceladas : args);
+        if (c.linhasC100 < 0) {
+            EXPECT_EQ(s.codigo, 1) << s.texto;
+            for (const char* n : {"coluna STS_NF", "NF de saída 3501", "da filial 3"})
+                EXPECT_TRUE(contem(s.texto, n)) << n << "\n" << s.texto;
+            EXPECT_FALSE(fs::exists(arquivo));
+            continue;
+        }
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_TRUE(exportacaoConcluida(s.texto)) << s.texto;
+        const std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+        EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
+                                [](const std::string& l) {
+                                    return l.rfind("|C100|", 0) == 0 && teste::camposLinha(l).at(7) == "3501";
+                                }),
+                  c.linhasC100);
+    }
+}
+
 // The stops that once named no document: a document number longer than its field in the SPED file, a
 // negative quantity in the book's three-decimal fields, a negative amount of the GIA. Each names the
 // document; no file is published.
