@@ -111,10 +111,11 @@ void substituiDefinicao(db::Conexao& con, db::MotorSqlite& motor, const std::str
     // The engine's own catalogue, read natively: one row, read whole before anything else is sent.
     sqlite3_stmt* st = nullptr;
     std::optional<std::string> atual;
-    if (sqlite3_prepare_v2(motor.handle(), "SELECT sql FROM sqlite_master WHERE type = ?1 AND name = ?2", -1, &st,
-                           nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(motor.handle(), "SELECT sql FROM sqlite_master WHERE type = ?1 AND name = ?2", -1,
+                           &st, nullptr) == SQLITE_OK &&
         sqlite3_bind_text(st, 1, d.tipo.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-        sqlite3_bind_text(st, 2, d.nome.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        sqlite3_bind_text(st, 2, d.nome.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
         const unsigned char* texto = sqlite3_column_text(st, 0);
         atual = texto ? reinterpret_cast<const char*>(texto) : "";
     }

@@ -69,21 +69,25 @@ void verificaGia(const char* inicio, const char* fim)
 // till and status, the GIA row without its kind.
 std::string venda(const std::string& data, bool incompleta = false)
 {
-    return "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES (1, 1, 9001, " +
+    return "INSERT INTO PDV_VD (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_VD, ST_VD, FLAG_NFCE) VALUES (1, 1, "
+           "9001, " +
            std::string(incompleta ? "NULL" : "1") + ", " + data + ", " + (incompleta ? "NULL" : "0") + ", 0)";
 }
 
 std::string vendaAtrasada(const std::string& data)
 {
-    return "INSERT INTO PDV_VD_SPEED (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_REF) VALUES (1, 1, 9002, 1, " + data + ")";
+    return "INSERT INTO PDV_VD_SPEED (CD_EMP, CD_FILIAL, CD_VD, CD_CX, DT_REF) VALUES (1, 1, 9002, 1, " +
+           data + ")";
 }
 
 std::string linhaGia(const std::string& data, bool incompleta = false)
 {
-    return "INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, NR_DOC, DT_ENT, TIPO, CFOP, UF_FILIAL, UF_DEST,"
+    return "INSERT INTO V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, NR_DOC, DT_ENT, TIPO, CFOP, UF_FILIAL, "
+           "UF_DEST,"
            " FLAG_NAO_GERA_GIA, VLR_CONTAB, VLR_BASE_ICMS, VLR_ICMS, VLR_ISENTO, VLR_OUTRAS_DESPESAS,"
            " VLR_BASE_SUBS, VLR_ICMS_SUBS) VALUES (1, 7, 9003, " +
-           data + (incompleta ? ", NULL" : ", 'SAIDA'") + ", '5.102', 'SP', 'SP', 0, 10, 10, 1.8, 0, 0, 0, 0)";
+           data + (incompleta ? ", NULL" : ", 'SAIDA'") +
+           ", '5.102', 'SP', 'SP', 0, 10, 10, 1.8, 0, 0, 0, 0)";
 }
 
 } // namespace
@@ -98,7 +102,8 @@ TEST(DatasForaDoPeriodo, ASaleOrAGiaRowStopsTheMonthsItsDateCannotBeKeptFrom)
             std::function<void(const char*, const char*)> verifica;
             std::string insere, apaga, nomeia;
         } fontes[] = {
-            {verificaVendas, venda(c.data), "DELETE FROM PDV_VD WHERE CD_VD = 9001", "venda 9001 da filial 1"},
+            {verificaVendas, venda(c.data), "DELETE FROM PDV_VD WHERE CD_VD = 9001",
+             "venda 9001 da filial 1"},
             {verificaVendas, // the late sales are checked with the sales
              vendaAtrasada(c.data), "DELETE FROM PDV_VD_SPEED WHERE CD_VD = 9002", "9002 da filial 1"},
             {verificaGia, linhaGia(c.data), "DELETE FROM V_EST_ANALISE_CFOP WHERE NR_DOC = 9003",
@@ -122,10 +127,12 @@ TEST(DatasForaDoPeriodo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamin
 {
     teste::BancoTeste banco(teste::sqlDemo());
     gCodEmpresa = 1;
-    const char* const textos[] = {"' 2025-03-31'",  "'2025-3-31'",  "'2024-11-5'",  "'02025-03-31'",
+    const char* const textos[] = {"' 2025-03-31'", "'2025-3-31'",   "'2024-11-5'",  "'02025-03-31'",
                                   "'2025-003-31'", "'2025-03-005'", "'2025-03-5 '", "'31/03/2025'"};
-    const char* const periodos[][2] = {{"01/03/2025", "31/03/2025"}, {"01/12/2025", "31/12/2025"},
-                                       {"01/02/2025", "28/02/2025"}, {"01/11/2024", "30/11/2024"}};
+    const char* const periodos[][2] = {{"01/03/2025", "31/03/2025"},
+                                       {"01/12/2025", "31/12/2025"},
+                                       {"01/02/2025", "28/02/2025"},
+                                       {"01/11/2024", "30/11/2024"}};
     const std::string mensagem = "Data que o programa não pode situar em um período na coluna ";
     for (const char* data : textos) {
         SCOPED_TRACE(data);

@@ -496,8 +496,9 @@ TEST_F(Entradas, ADeniedOrVoidedEntrysStatusStopsOnlyWhereAWriterReadsIt)
             EXPECT_FALSE(c.para) << "the file must stop";
         } catch (const ErroSistema& e) {
             EXPECT_TRUE(c.para) << e.descricao();
-            EXPECT_NE(e.descricao().find("coluna STS_NF do documento NF de entrada 1006 série A-1 da filial 1"),
-                      std::string::npos)
+            EXPECT_NE(
+                e.descricao().find("coluna STS_NF do documento NF de entrada 1006 série A-1 da filial 1"),
+                std::string::npos)
                 << e.descricao();
         }
         executa("UPDATE EST_NF_ENT_IT_SPED SET STS_NF = 0, NOTA_DENEGADA = 0, INUTILIZADO = 0, TP_MOV = 1"

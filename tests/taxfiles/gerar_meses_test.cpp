@@ -577,8 +577,10 @@ TEST(GerarMeses, ADeniedOrVoidedEntryWithoutItsStatusIsWrittenAsWithItsStatusAt0
             EXPECT_EQ(publicado(), comZero);
         }
         const std::pair<std::string, const char*> paradas[] = {
-            {"UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL" + doc + "102", "NF de entrada 7710 série 1 da filial 1"},
-            {"UPDATE EST_NF_ENT_IT_SPED SET NOTA_DENEGADA = 1, STS_NF = NULL" + doc + "112", "NF de entrada 77321"},
+            {"UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL" + doc + "102",
+             "NF de entrada 7710 série 1 da filial 1"},
+            {"UPDATE EST_NF_ENT_IT_SPED SET NOTA_DENEGADA = 1, STS_NF = NULL" + doc + "112",
+             "NF de entrada 77321"},
         };
         for (const auto& [sql, documento] : paradas) {
             SCOPED_TRACE(sql);

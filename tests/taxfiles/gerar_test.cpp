@@ -1000,8 +1000,8 @@ TEST(GerarDemo, AnExportFileStopsOnAnOutputWithoutItsStatusWhetherOrNotItLeavesT
 TEST(GerarDemo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamingIt)
 {
     auto argumentos = [](const char* tipo, const char* inicio, const char* fim) {
-        return std::vector<std::string>{"--tipo", tipo,     "--grupo", "2",   "--filiais",
-                                        "3",      "--inicio", inicio,  "--fim", fim};
+        return std::vector<std::string>{"--tipo", tipo,       "--grupo", "2",     "--filiais",
+                                        "3",      "--inicio", inicio,    "--fim", fim};
     };
     DemoAlterada demo(argumentos("sped", "01/03/2025", "31/03/2025"));
     const fs::path exportacao = demo.raiz.caminho() / "C" / "SPED_FISCAL" /
@@ -1053,11 +1053,12 @@ TEST(GerarDemo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamingIt)
             venda.replace(venda.find("DD"), 2, "14");
             nota.replace(nota.find("DD"), 2, "21");
             for (const auto& args : {argumentos("sped", "01/03/2025", "31/03/2025"), fevereiro})
-                casos.push_back({venda5(venda, incompleta), args, mensagem + "DT_VD do documento venda 5 da filial 3"});
+                casos.push_back(
+                    {venda5(venda, incompleta), args, mensagem + "DT_VD do documento venda 5 da filial 3"});
             for (const auto& args : {argumentos("gia", "01/03/2025", "31/03/2025"),
                                      argumentos("gia", "01/02/2025", "28/02/2025")})
-                casos.push_back(
-                    {linha1200(nota, incompleta), args, mensagem + "DT_ENT do documento NF 1200 da filial 3"});
+                casos.push_back({linha1200(nota, incompleta), args,
+                                 mensagem + "DT_ENT do documento NF 1200 da filial 3"});
         }
     casos.push_back({venda5("2025-3-14", false), argumentos("sped", "01/12/2025", "31/12/2025"),
                      mensagem + "DT_VD do documento venda 5 da filial 3"});

@@ -193,9 +193,9 @@ TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
                          c.novo);
             const bool abertura = c.mudanca == Mudanca::Substitui;
             const bool longaDuasVezes = c.mudanca == Mudanca::ReescreveLongaDuasVezes;
-            const Registro alvo = abertura ? Registro("C001").campo("0")
-                                           : Registro("C100").campo("3615").campo(longaDuasVezes ? valorLongo
-                                                                                                 : "21,60");
+            const Registro alvo =
+                abertura ? Registro("C001").campo("0")
+                         : Registro("C100").campo("3615").campo(longaDuasVezes ? valorLongo : "21,60");
             std::string esperado;
             long linhas = 0;
             {

@@ -622,13 +622,15 @@ namespace {
 // The tests of a row's columns, in the order of the stop: column, test. The date `semPeriodo` (a period
 // check's on the embedded engine) stops too where no period's range can place it (SemDataForaDoIntervaloSql):
 // a text that reads as a date but is not written as the engine writes one sorts in another month or in none.
-std::vector<std::pair<std::string, std::string>> testesLidos(const ColunasLidas& l, const std::string& semPeriodo)
+std::vector<std::pair<std::string, std::string>> testesLidos(const ColunasLidas& l,
+                                                             const std::string& semPeriodo)
 {
     std::vector<std::pair<std::string, std::string>> testes;
     const std::string tabela = l.fonte.substr(0, l.fonte.find(' ')); // a source joined to the rows that lead
     for (const std::string& c : l.datas)
-        testes.emplace_back(c, c == semPeriodo ? "(" + semData(c, tabela) + " OR " + SemDataForaDoIntervaloSql(c) + ")"
-                                               : semData(c, tabela));
+        testes.emplace_back(c, c == semPeriodo
+                                   ? "(" + semData(c, tabela) + " OR " + SemDataForaDoIntervaloSql(c) + ")"
+                                   : semData(c, tabela));
     for (const std::string& c : l.chaves)
         testes.emplace_back(c, c + " IS NULL");
     if (l.somados)
@@ -692,11 +694,12 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
         } catch (const ErroSistema&) {
             if (v.nulo() || v.tipo() != db::TipoValor::Texto || formaDataMotor(v.texto())) throw;
         }
-        throw ErroSistema(db::kErroTipoIncompativel,
-                          "Data que o programa não pode situar em um período na coluna " + coluna +
-                              " do documento " + documento +
-                              ": ela não está escrita como o banco de dados escreve uma data (aaaa-mm-dd, com ou"
-                              " sem a hora). O arquivo não pode ser gerado.");
+        throw ErroSistema(
+            db::kErroTipoIncompativel,
+            "Data que o programa não pode situar em um período na coluna " + coluna + " do documento " +
+                documento +
+                ": ela não está escrita como o banco de dados escreve uma data (aaaa-mm-dd, com ou"
+                " sem a hora). O arquivo não pode ser gerado.");
     }
     (void)TextoExigido(v, coluna, documento);
     throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna " + coluna + " do documento " +
@@ -723,8 +726,8 @@ std::string SemDataForaDoIntervaloSql(const std::string& coluna)
     // 'yyyy-mm-dd' and, after it, nothing or a blank or a 'T' (a time, blanks): a day of one digit
     // ('2025-03-5 ') or of more than two ('2025-03-005') reads as a date and sorts as none
     return "(" + c + " IS NULL OR " + c + " < '0001-01-01' OR " + c + " >= '9999-12-32' OR " + c +
-           " NOT LIKE '____-__-__%' OR " + c + " LIKE '_________ %' OR (" + c + " LIKE '___________%' AND " + c +
-           " NOT LIKE '__________ %' AND " + c + " NOT LIKE '__________T%'))";
+           " NOT LIKE '____-__-__%' OR " + c + " LIKE '_________ %' OR (" + c + " LIKE '___________%' AND " +
+           c + " NOT LIKE '__________ %' AND " + c + " NOT LIKE '__________T%'))";
 }
 
 std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,

@@ -318,11 +318,12 @@ std::string SemSituacaoLidaSql(const ContextoGeracao& g)
     // blocking setting leaves them out there too.
     if (g.mGeraExportacao == 1 && g.mBloqueiaDenegadaInutilizada != 1) return {};
     // Up to layout 016 block B reads a voided service note's status (B020's COD_SIT, B440's sums).
-    const std::string inutilizada = InutilizadoSql("") + " = 1" +
-                                    (g.mGeraBlocoB == 1 && NumeroVersao(g.mCodVersao) <= 16 ? " AND TP_MOV <> 32" : "");
+    const std::string inutilizada =
+        InutilizadoSql("") + " = 1" +
+        (g.mGeraBlocoB == 1 && NumeroVersao(g.mCodVersao) <= 16 ? " AND TP_MOV <> 32" : "");
     // A CASE, so that a row without its movement stays tested.
-    return " AND CASE WHEN TP_MOV NOT IN (45, 46, 29, 47, 63) AND (" + DenegadaSql("") + " = 1 OR (" + inutilizada +
-           ")) THEN 1 ELSE 0 END = 0";
+    return " AND CASE WHEN TP_MOV NOT IN (45, 46, 29, 47, 63) AND (" + DenegadaSql("") + " = 1 OR (" +
+           inutilizada + ")) THEN 1 ELSE 0 END = 0";
 }
 
 void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)

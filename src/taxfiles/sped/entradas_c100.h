@@ -78,13 +78,13 @@ void VerificaDatasEntradasC100();
 // the C100 writer would take it for a regular document while 0150, block B and the bills' COD_SIT take
 // it for a cancelled one.
 void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
-// The term (" AND ...", or empty) that leaves out of that check the entries whose status no writer reads:
-// a denied or voided one (either flag at 1, a NULL flag read as 0) of the movements the entries' C100
-// reads, which the file leaves out (from layout 017, or under BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA)
-// or writes short with COD_SIT 04 or 05 from its flags (up to 016). Not in an export file that keeps such
-// entries (its C190 follows their status, its 0150 reads it), nor the bills and transport documents
-// (movements 45, 46, 29, 47, 63), which read no flag and do read the status, nor, up to 016 with block B,
-// a voided service note, whose B020 and B440 read it.
+// The term (" AND ...", or empty) that leaves out of that check the entries whose status no writer
+// reads: a denied or voided one (either flag at 1, a NULL flag read as 0) of the movements the entries'
+// C100 reads, which the file leaves out (from layout 017, or under the blocking setting
+// BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA) or writes short with COD_SIT 04 or 05 from its flags
+// (up to 016). Not in an export file that keeps such entries (its C190 follows their status, its 0150
+// reads it), nor the bills and transport documents (movements 45, 46, 29, 47, 63), which read no flag and
+// do read the status, nor, up to 016 with block B, a voided service note, whose B020 and B440 read it.
 std::string SemSituacaoLidaSql(const ContextoGeracao& g);
 
 // The amounts that the staging table declares NULL read NULL as 0, so that the sums and expressions of
