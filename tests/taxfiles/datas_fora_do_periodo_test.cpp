@@ -133,7 +133,7 @@ TEST(DatasForaDoPeriodo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamin
                                        {"01/12/2025", "31/12/2025"},
                                        {"01/02/2025", "28/02/2025"},
                                        {"01/11/2024", "30/11/2024"}};
-    const std::string mensagem = "Data que o programa não pode situar em um período na coluna ";
+    const std::string mensagem = "que o programa não pode situar em um período na coluna ";
     for (const char* data : textos) {
         SCOPED_TRACE(data);
         const struct {

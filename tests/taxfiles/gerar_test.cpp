@@ -1044,7 +1044,7 @@ TEST(GerarDemo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamingIt)
         std::string nomeia;
     };
     std::vector<Caso> casos;
-    const std::string mensagem = "Data que o programa não pode situar em um período na coluna ";
+    const std::string mensagem = "que o programa não pode situar em um período na coluna ";
     std::vector<std::string> fevereiro = argumentos("sped", "01/02/2025", "28/02/2025");
     fevereiro.push_back("--sem-movimento");
     for (const char* dia : {" 2025-03-DD", "2025-3-DD", "DD/03/2025"})

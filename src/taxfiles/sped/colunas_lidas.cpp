@@ -694,12 +694,13 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
         } catch (const ErroSistema&) {
             if (v.nulo() || v.tipo() != db::TipoValor::Texto || formaDataMotor(v.texto())) throw;
         }
-        throw ErroSistema(
-            db::kErroTipoIncompativel,
-            "Data que o programa não pode situar em um período na coluna " + coluna + " do documento " +
-                documento +
-                ": ela não está escrita como o banco de dados escreve uma data (aaaa-mm-dd, com ou"
-                " sem a hora). O arquivo não pode ser gerado.");
+        // the text as stored (one the engine read as a date reaches here as that date: no text)
+        const std::string texto = v.tipo() == db::TipoValor::Texto ? " \"" + v.texto() + "\"" : "";
+        throw ErroSistema(db::kErroTipoIncompativel,
+                          "Data" + texto + " que o programa não pode situar em um período na coluna " + coluna +
+                              " do documento " + documento +
+                              ": ela não está escrita como o banco de dados escreve uma data (aaaa-mm-dd, com"
+                              " ou sem a hora). O arquivo não pode ser gerado.");
     }
     (void)TextoExigido(v, coluna, documento);
     throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna " + coluna + " do documento " +
