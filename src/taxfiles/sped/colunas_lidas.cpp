@@ -697,8 +697,8 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
         // the text as stored (one the engine read as a date reaches here as that date: no text)
         const std::string texto = v.tipo() == db::TipoValor::Texto ? " \"" + v.texto() + "\"" : "";
         throw ErroSistema(db::kErroTipoIncompativel,
-                          "Data" + texto + " que o programa não pode situar em um período na coluna " + coluna +
-                              " do documento " + documento +
+                          "Data" + texto + " que o programa não pode situar em um período na coluna " +
+                              coluna + " do documento " + documento +
                               ": ela não está escrita como o banco de dados escreve uma data (aaaa-mm-dd, com"
                               " ou sem a hora). O arquivo não pode ser gerado.");
     }
