@@ -81,45 +81,61 @@ std::string espacosUnicos(std::string_view texto)
     return r;
 }
 
-// A view's statement of the script ("CREATE VIEW IF NOT EXISTS NOME AS ..."): the view's name and its
-// text as the database keeps it ("CREATE VIEW NOME AS ...", blanks made single). Nothing for any other
-// statement.
-std::optional<std::pair<std::string, std::string>> definicaoVisao(const std::string& sql)
+// A view's or an index's statement of the script ("CREATE VIEW IF NOT EXISTS NOME AS ...", "CREATE INDEX
+// IF NOT EXISTS NOME ON ..."): the kind as the engine's catalogue names it, the name and the text as the
+// database keeps it ("CREATE VIEW NOME AS ...", blanks made single). Nothing for any other statement.
+struct Definicao {
+    std::string tipo, nome, texto;
+};
+
+std::optional<Definicao> definicao(const std::string& sql)
 {
-    static constexpr std::string_view kPrefixo = "CREATE VIEW IF NOT EXISTS ";
     const std::string texto = espacosUnicos(sql);
-    if (texto.rfind(kPrefixo, 0) != 0) return std::nullopt;
-    const std::string resto = texto.substr(kPrefixo.size());
-    return std::pair{resto.substr(0, resto.find(' ')), "CREATE VIEW " + resto};
+    for (const auto& [tipo, criacao] : {std::pair<std::string, std::string>{"view", "CREATE VIEW "},
+                                        std::pair<std::string, std::string>{"index", "CREATE INDEX "}}) {
+        const std::string prefixo = criacao + "IF NOT EXISTS ";
+        if (texto.rfind(prefixo, 0) != 0) continue;
+        const std::string resto = texto.substr(prefixo.size());
+        return Definicao{tipo, resto.substr(0, resto.find(' ')), criacao + resto};
+    }
+    return std::nullopt;
 }
 
-// Replaces the view the database holds under the statement's name when its definition is another:
-// in one transaction, so that a definition the database cannot take leaves the old one in place. A
-// database without that view (one made without the suite's payables) is left without it.
-void substituiVisao(db::Conexao& con, db::MotorSqlite& motor, const std::string& sql, const std::string& nome,
-                    const std::string& definicao)
+// Replaces the view or index the database holds under the statement's name when its definition is
+// another (an index whose condition the statements no longer name would serve none of them): in one
+// transaction, so that a definition the database cannot take leaves the old one in place. A database
+// without that view (one made without the suite's payables) is left without it; an index it lacks is
+// made.
+void substituiDefinicao(db::Conexao& con, db::MotorSqlite& motor, const std::string& sql, const Definicao& d)
 {
     // The engine's own catalogue, read natively: one row, read whole before anything else is sent.
     sqlite3_stmt* st = nullptr;
     std::optional<std::string> atual;
-    if (sqlite3_prepare_v2(motor.handle(), "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1", -1,
+    if (sqlite3_prepare_v2(motor.handle(), "SELECT sql FROM sqlite_master WHERE type = ?1 AND name = ?2", -1,
                            &st, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(st, 1, nome.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        sqlite3_bind_text(st, 1, d.tipo.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_bind_text(st, 2, d.nome.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
         const unsigned char* texto = sqlite3_column_text(st, 0);
         atual = texto ? reinterpret_cast<const char*>(texto) : "";
     }
     sqlite3_finalize(st);
-    if (!atual || espacosUnicos(*atual) == definicao) return;
+    const bool visao = d.tipo == "view";
+    if (!atual) {
+        if (!visao) motor.executaNativo(sql);
+        return;
+    }
+    if (espacosUnicos(*atual) == d.texto) return;
     con.iniciaTransacao();
     try {
-        motor.executaNativo("DROP VIEW " + nome);
+        motor.executaNativo((visao ? "DROP VIEW " : "DROP INDEX ") + d.nome);
         motor.executaNativo(sql);
         // the new definition reads tables this database has
         sqlite3_stmt* prova = nullptr;
-        const bool le = sqlite3_prepare_v2(motor.handle(), ("SELECT * FROM " + nome).c_str(), -1, &prova,
-                                           nullptr) == SQLITE_OK;
+        const bool le = !visao || sqlite3_prepare_v2(motor.handle(), ("SELECT * FROM " + d.nome).c_str(), -1,
+                                                     &prova, nullptr) == SQLITE_OK;
         sqlite3_finalize(prova);
-        if (!le) throw ErroSistema(kErroBancoDados, "A view that reads no table of this database: " + nome);
+        if (!le) throw ErroSistema(kErroBancoDados, "A view that reads no table of this database: " + d.nome);
         con.confirma();
     } catch (const ErroSistema&) {
         con.desfaz();
@@ -138,8 +154,8 @@ void CompletaIndicesBancoEmbutido(db::Conexao& con)
     for (const auto& script : {ScriptIndicesPeriodo(), ScriptIndicesConsultas()})
         for (const std::string& sql : instrucoesScript(script)) {
             try {
-                if (const auto visao = definicaoVisao(sql))
-                    substituiVisao(con, *motor, sql, visao->first, visao->second);
+                if (const auto d = definicao(sql))
+                    substituiDefinicao(con, *motor, sql, *d);
                 else
                     motor->executaNativo(sql);
             } catch (const ErroSistema&) {

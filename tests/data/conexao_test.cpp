@@ -450,9 +450,19 @@ TEST(AbreConexao, AnEmbeddedDatabaseMadeBeforeThePeriodIndexesGetsThemWhenOpened
     ASSERT_EQ(indices(), todos); // the schema makes them
     gConexao.executa("DROP INDEX IX_PDV_VD_DATA");
     gConexao.executa("DROP INDEX IX_EST_NF_ENT_IT_SPED_FILIAL");
+    // an index made by an earlier script, whose condition the statements no longer name, is made again
+    auto definicao = [] {
+        return gConexao.consulta("SELECT SQL FROM SQLITE_MASTER WHERE NAME = 'IX_PDV_VD_SEM_DATA'")["SQL"]
+            .texto();
+    };
+    const std::string semData = definicao();
+    gConexao.executa("DROP INDEX IX_PDV_VD_SEM_DATA");
+    gConexao.executa(
+        "CREATE INDEX IX_PDV_VD_SEM_DATA ON PDV_VD (CD_EMP, CD_FILIAL, CD_VD) WHERE DT_VD IS NULL");
     gConexao.fecha();
     EXPECT_TRUE(AbreConexao(gConexao));
     EXPECT_EQ(indices(), todos);
+    EXPECT_EQ(definicao(), semData);
 
     // a database without most of the movement tables takes the indexes of those it has
     db::Conexao c;

@@ -456,6 +456,56 @@ TEST_F(Entradas, AStagedEntryWithoutItsStatusStopsWhereAWriterReadsIt)
     }
 }
 
+// A denied or voided entry's status stops only where a writer reads it: not where the file leaves the
+// entry out (layout 018, or the blocking setting) or writes its short line from the flag (016); it does
+// in an export file that keeps the entry (its C190 follows the status), in a bill (which reads no flag),
+// under a flag other than 1 (written with the situation its status gives), and, up to 016 with block B,
+// in a voided service note (B020 and B440 read its status).
+TEST_F(Entradas, ADeniedOrVoidedEntrysStatusStopsOnlyWhereAWriterReadsIt)
+{
+    struct Caso {
+        const char* muda; // entry 6 without its STS_NF
+        const char* versao;
+        int16_t exportacao, bloqueia, blocoB;
+        bool para;
+    };
+    const Caso casos[] = {
+        {"NOTA_DENEGADA = 1", "018", 0, 0, 0, false},
+        {"INUTILIZADO = 1", "018", 0, 0, 0, false},
+        {"NOTA_DENEGADA = 1", "016", 0, 0, 0, false},
+        {"INUTILIZADO = 1", "016", 0, 0, 0, false},
+        {"INUTILIZADO = 2", "016", 0, 0, 0, true},
+        {"NOTA_DENEGADA = 1", "018", 1, 0, 0, true},
+        {"NOTA_DENEGADA = 1", "018", 1, 1, 0, false},
+        {"NOTA_DENEGADA = 1", "018", 0, 1, 0, false},
+        {"NOTA_DENEGADA = 1, TP_MOV = 45", "018", 0, 0, 0, true},
+        {"INUTILIZADO = 1, TP_MOV = 32", "016", 0, 0, 1, true},
+        {"INUTILIZADO = 1, TP_MOV = 32", "016", 0, 1, 1, true},
+        {"NOTA_DENEGADA = 1, TP_MOV = 32", "016", 0, 0, 1, false},
+        {"INUTILIZADO = 1, TP_MOV = 32", "018", 0, 0, 1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.muda) + ", " + c.versao + ", export " + std::to_string(c.exportacao) +
+                     ", blocking " + std::to_string(c.bloqueia) + ", block B " + std::to_string(c.blocoB));
+        executa(std::string("UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL, ") + c.muda + " WHERE CD_DOC = 6");
+        g.mCodVersao = c.versao;
+        g.mBloqueiaDenegadaInutilizada = c.bloqueia;
+        g.mGeraBlocoB = c.blocoB;
+        try {
+            gera("1", c.exportacao);
+            EXPECT_FALSE(c.para) << "the file must stop";
+        } catch (const ErroSistema& e) {
+            EXPECT_TRUE(c.para) << e.descricao();
+            EXPECT_NE(
+                e.descricao().find("coluna STS_NF do documento NF de entrada 1006 série A-1 da filial 1"),
+                std::string::npos)
+                << e.descricao();
+        }
+        executa("UPDATE EST_NF_ENT_IT_SPED SET STS_NF = 0, NOTA_DENEGADA = 0, INUTILIZADO = 0, TP_MOV = 1"
+                " WHERE CD_DOC = 6");
+    }
+}
+
 // The DAR check reads the amounts of the rows C101 sums, those paid to the destination (UF_DESTINO 1): a
 // row paid to the origin without its amount leaves C101 as it is; one paid to the destination without
 // it, and one without UF_DESTINO whatever its amount, stop naming the column and the output invoice.

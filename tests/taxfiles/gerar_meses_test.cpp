@@ -540,6 +540,58 @@ TEST(GerarMeses, ANullDeniedOrVoidedFlagReadsAs0InTheLayoutOf2022)
     }
 }
 
+// A denied or voided entry's status is read by no writer: from layout 017 the file leaves the entry out,
+// up to 016 (2022) its short C100 takes COD_SIT 04 or 05 from the flag. Entry 102 with either flag at 1
+// and no STS_NF publishes byte for byte the file of its STS_NF at 0 (the saved apuração without its
+// credit of 57,40), in 2025 and in 2022; without its status the regular entry 102, and the electricity
+// bill 112 (which reads no flag and does read the status) denied, still stop naming them.
+TEST(GerarMeses, ADeniedOrVoidedEntryWithoutItsStatusIsWrittenAsWithItsStatusAt0)
+{
+    DemoMovida demo;
+    for (const int ano : {2025, 2022}) {
+        const std::string a = std::to_string(ano);
+        SCOPED_TRACE(a);
+        auto gera = [&](const std::string& sql) {
+            demo.moveParaAno(ano);
+            demo.acrescenta(sql);
+            return demo.gera("1", "1", "01/03/" + a, "31/03/" + a);
+        };
+        auto publicado = [&] {
+            const std::vector<std::string> escritos = publicados(demo.pasta());
+            return escritos.size() == 1 ? leBytes(demo.pasta() / escritos.front()) : std::string();
+        };
+        const std::string doc = " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = ";
+        const std::string sem102 = "; UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 230.84,"
+                                   " VLR_SLD_CREDOR_TRANSPORTAR = 259.99 WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+                                   " AND MES_APURAC = 3 AND ANO_APURAC = " +
+                                   a;
+        for (const std::string flag : {"NOTA_DENEGADA", "INUTILIZADO"}) {
+            SCOPED_TRACE(flag);
+            const std::string marca = "UPDATE EST_NF_ENT_IT_SPED SET " + flag + " = 1, STS_NF = ";
+            Saida s = gera(marca + "0" + doc + "102" + sem102);
+            ASSERT_EQ(s.codigo, 0) << s.texto;
+            const std::string comZero = publicado();
+            ASSERT_FALSE(comZero.empty());
+            s = gera(marca + "NULL" + doc + "102" + sem102);
+            ASSERT_EQ(s.codigo, 0) << s.texto;
+            EXPECT_EQ(publicado(), comZero);
+        }
+        const std::pair<std::string, const char*> paradas[] = {
+            {"UPDATE EST_NF_ENT_IT_SPED SET STS_NF = NULL" + doc + "102",
+             "NF de entrada 7710 série 1 da filial 1"},
+            {"UPDATE EST_NF_ENT_IT_SPED SET NOTA_DENEGADA = 1, STS_NF = NULL" + doc + "112",
+             "NF de entrada 77321"},
+        };
+        for (const auto& [sql, documento] : paradas) {
+            SCOPED_TRACE(sql);
+            Saida s = gera(sql);
+            EXPECT_EQ(s.codigo, 1) << s.texto;
+            EXPECT_TRUE(contem(s.texto, "coluna STS_NF do documento " + std::string(documento))) << s.texto;
+            EXPECT_TRUE(publicados(demo.pasta()).empty());
+        }
+    }
+}
+
 // A month of layout 010 (2016), whose 0200 has no CEST yet: each item's unit conversions are its own, so
 // items converting the same units publish, as a month of today's layout does.
 TEST(GerarMeses, EachItemsConversionsAreItsOwnInEveryLayout)

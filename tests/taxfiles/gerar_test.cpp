@@ -947,6 +947,131 @@ TEST(GerarDemo, TheBlockingExportFileKeepsAnNfceSaleWhoseVoidedFlagIsNull)
     EXPECT_EQ(documentos(), comVenda5 - 1);
 }
 
+// The export file without its cancelled outputs (CHK_REG_CANC_EXP) leaves output 3501 out when it is
+// cancelled (STS_NF 1) and keeps it at 0, as the file with the option at 0 keeps it either way; without
+// its status it stops naming the column, the document and the branch, with the option as without it,
+// instead of being left out as a cancelled one.
+TEST(GerarDemo, AnExportFileStopsOnAnOutputWithoutItsStatusWhetherOrNotItLeavesTheCancelledOut)
+{
+    const std::vector<std::string> args = {"--tipo", "sped",     "--grupo",    "2",     "--filiais",
+                                           "3",      "--inicio", "01/03/2025", "--fim", "31/03/2025"};
+    std::vector<std::string> semCanceladas = args;
+    semCanceladas.insert(semCanceladas.end(), {"--opcao", "CHK_REG_CANC_EXP=1"});
+    DemoAlterada demo(args);
+    const fs::path arquivo = demo.raiz.caminho() / "C" / "SPED_FISCAL" /
+                             nomeArquivo("AMBRELSULSUDESTE", 3, "01/03/2025", "31/03/2025", true);
+    struct Caso {
+        const char* sts;
+        bool semCanceladas;
+        int linhasC100; // the C100 lines of 3501 in the published file; -1: the run stops
+    };
+    const Caso casos[] = {{"NULL", false, -1}, {"NULL", true, -1}, {"1", true, 0},
+                          {"0", true, 1},      {"1", false, 1},    {"0", false, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.sts) + (c.semCanceladas ? " CHK_REG_CANC_EXP" : ""));
+        fs::remove(arquivo);
+        Saida s = demo.geraCom(std::string("UPDATE V_SPED_EST_NF_SAI SET STS_NF = ") + c.sts +
+                                   " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 3501",
+                               c.semCanceladas ? semCanceladas : args);
+        if (c.linhasC100 < 0) {
+            EXPECT_EQ(s.codigo, 1) << s.texto;
+            for (const char* n : {"coluna STS_NF", "NF de saída 3501", "da filial 3"})
+                EXPECT_TRUE(contem(s.texto, n)) << n << "\n" << s.texto;
+            EXPECT_FALSE(fs::exists(arquivo));
+            continue;
+        }
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_TRUE(exportacaoConcluida(s.texto)) << s.texto;
+        const std::vector<std::string> linhas = teste::leLinhasFiscais(arquivo);
+        EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
+                                [](const std::string& l) {
+                                    return l.rfind("|C100|", 0) == 0 && teste::camposLinha(l).at(7) == "3501";
+                                }),
+                  c.linhasC100);
+    }
+}
+
+// A sale's or a GIA row's date written otherwise than the embedded engine writes a date sorts in another
+// month or in none, and reads as a date: the NFC-e sale 5 and the GIA's row of NF 1200 (branch 3) stop the
+// run of their month and of another (February, without movement; December 2025, whose range holds
+// '2025-3-14'), every column filled or without the sale's till or the row's kind, naming the date column
+// and the document. The engine's own forms (a time, a 'T', trailing blanks) are read in March as today:
+// the demo's files byte for byte.
+TEST(GerarDemo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamingIt)
+{
+    auto argumentos = [](const char* tipo, const char* inicio, const char* fim) {
+        return std::vector<std::string>{"--tipo", tipo,       "--grupo", "2",     "--filiais",
+                                        "3",      "--inicio", inicio,    "--fim", fim};
+    };
+    DemoAlterada demo(argumentos("sped", "01/03/2025", "31/03/2025"));
+    const fs::path exportacao = demo.raiz.caminho() / "C" / "SPED_FISCAL" /
+                                nomeArquivo("AMBRELSULSUDESTE", 3, "01/03/2025", "31/03/2025", true);
+    const fs::path gia = demo.raiz.caminho() / "C" / "GIA" / "03_2025.prf";
+    // the GIA's first line holds the moment of its generation
+    auto conteudoGia = [&] {
+        const std::string b = teste::leBytes(gia);
+        return b.substr(std::min(b.size(), b.find("\r\n")));
+    };
+    const std::string exportacaoDemo = teste::leBytes(exportacao);
+    ASSERT_EQ(gerar(demo.comRaiz(argumentos("gia", "01/03/2025", "31/03/2025"))).codigo, 0);
+    const std::string giaDemo = conteudoGia();
+    ASSERT_FALSE(exportacaoDemo.empty());
+    ASSERT_FALSE(giaDemo.empty());
+
+    auto venda5 = [](const std::string& data, bool semCaixa) {
+        const std::string venda = " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_VD = 5";
+        return "UPDATE PDV_VD SET DT_VD = '" + data + "'" + (semCaixa ? ", CD_CX = NULL" : "") + venda +
+               "; UPDATE PDV_VD_IT SET DT_VD = '" + data + "'" + venda;
+    };
+    auto linha1200 = [](const std::string& data, bool semTipo) {
+        return "UPDATE V_EST_ANALISE_CFOP SET DT_ENT = '" + data + "'" + (semTipo ? ", TIPO = NULL" : "") +
+               " WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND NR_DOC = 1200";
+    };
+    for (const char* data : {"2025-03-14 18:00:00", "2025-03-14T18:00:00", "2025-03-14   "}) {
+        SCOPED_TRACE(data);
+        Saida s = demo.geraCom(venda5(data, false), argumentos("sped", "01/03/2025", "31/03/2025"));
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_EQ(teste::leBytes(exportacao), exportacaoDemo);
+        s = demo.geraCom(linha1200(std::string(data).replace(8, 2, "21"), false),
+                         argumentos("gia", "01/03/2025", "31/03/2025"));
+        ASSERT_EQ(s.codigo, 0) << s.texto;
+        EXPECT_EQ(conteudoGia(), giaDemo);
+    }
+
+    struct Caso {
+        std::string sql;
+        std::vector<std::string> args;
+        std::string nomeia;
+    };
+    std::vector<Caso> casos;
+    const std::string mensagem = "que o programa não pode situar em um período na coluna ";
+    std::vector<std::string> fevereiro = argumentos("sped", "01/02/2025", "28/02/2025");
+    fevereiro.push_back("--sem-movimento");
+    for (const char* dia : {" 2025-03-DD", "2025-3-DD", "DD/03/2025"})
+        for (const bool incompleta : {false, true}) {
+            std::string venda = dia, nota = dia;
+            venda.replace(venda.find("DD"), 2, "14");
+            nota.replace(nota.find("DD"), 2, "21");
+            for (const auto& args : {argumentos("sped", "01/03/2025", "31/03/2025"), fevereiro})
+                casos.push_back(
+                    {venda5(venda, incompleta), args, mensagem + "DT_VD do documento venda 5 da filial 3"});
+            for (const auto& args : {argumentos("gia", "01/03/2025", "31/03/2025"),
+                                     argumentos("gia", "01/02/2025", "28/02/2025")})
+                casos.push_back({linha1200(nota, incompleta), args,
+                                 mensagem + "DT_ENT do documento NF 1200 da filial 3"});
+        }
+    casos.push_back({venda5("2025-3-14", false), argumentos("sped", "01/12/2025", "31/12/2025"),
+                     mensagem + "DT_VD do documento venda 5 da filial 3"});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql + " / " + c.args.at(7) + (c.args.size() > 10 ? " " + c.args.at(10) : ""));
+        fs::remove_all(demo.raiz.caminho() / "C");
+        Saida s = demo.geraCom(c.sql, c.args);
+        EXPECT_EQ(s.codigo, 1) << s.texto;
+        EXPECT_TRUE(contem(s.texto, c.nomeia)) << s.texto;
+        EXPECT_FALSE(contem(s.texto, "arquivo gerado")) << s.texto;
+    }
+}
+
 // The stops that once named no document: a document number longer than its field in the SPED file, a
 // negative quantity in the book's three-decimal fields, a negative amount of the GIA. Each names the
 // document; no file is published.

@@ -155,8 +155,10 @@ TEST_F(ArquivoFiscalTeste, ALineRewrittenLongerOrShorterKeepsTheRestOfTheFile)
 // letters, lines inserted before it, or replaced by one of its length) wherever it lies: at the file's
 // start or end, among lines still waiting to be written, just before, at or after the point where the
 // first 64 KiB went to the disk, with the lines after it partly on the disk or more than a megabyte of
-// them, and with more lines written after the change. The file is the lines as they should be, byte for
-// byte (nothing left past its end by a shorter line), and the counts follow.
+// them, and with more lines written after the change. A line of more than a megabyte is rewritten
+// longer and then shorter, still longer than it was, wherever it lies, the file's last line included. The
+// file is the lines as they should be, byte for byte (nothing left past its end by a shorter line), and
+// the counts follow.
 TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
 {
     // a 40-byte line (CR LF included) of the filler
@@ -169,7 +171,7 @@ TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
         int antes, depois, mais; // lines before the changed one, after it before the change, after the change
     } posicoes[] = {{0, 0, 0},       {0, 5, 3},    {10, 0, 0},   {1637, 3, 0},       {1638, 0, 0},
                     {1638, 5, 2000}, {1639, 2, 0}, {0, 1700, 0}, {3000, 1700, 2000}, {5, 30000, 10}};
-    enum class Mudanca { Reescreve, Insere, Substitui };
+    enum class Mudanca { Reescreve, Insere, Substitui, ReescreveLongaDuasVezes };
     struct Caso {
         Mudanca mudanca;
         const char* novo; // the rewritten line's value
@@ -178,7 +180,11 @@ TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
                  {Mudanca::Reescreve, "1234567890,00"},
                  {Mudanca::Reescreve, "Devolução"},
                  {Mudanca::Insere, ""},
-                 {Mudanca::Substitui, ""}};
+                 {Mudanca::Substitui, ""},
+                 {Mudanca::ReescreveLongaDuasVezes, ""}};
+    // the long line's value, more than a megabyte, and its two rewrites: 60,000 digits longer, then 8,000
+    const std::size_t longa = (1u << 20) + 100000;
+    const std::string valorLongo(longa, '7'), maisLongo(longa + 60000, '8'), menosLongo(longa + 8000, '9');
     fs::path destino = pasta / "SPED.txt";
     for (const Posicao& p : posicoes)
         for (const Caso& c : casos) {
@@ -186,8 +192,10 @@ TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
                          std::to_string(p.mais) + " " + std::to_string(static_cast<int>(c.mudanca)) + " " +
                          c.novo);
             const bool abertura = c.mudanca == Mudanca::Substitui;
+            const bool longaDuasVezes = c.mudanca == Mudanca::ReescreveLongaDuasVezes;
             const Registro alvo =
-                abertura ? Registro("C001").campo("0") : Registro("C100").campo("3615").campo("21,60");
+                abertura ? Registro("C001").campo("0")
+                         : Registro("C100").campo("3615").campo(longaDuasVezes ? valorLongo : "21,60");
             std::string esperado;
             long linhas = 0;
             {
@@ -231,6 +239,13 @@ TEST_F(ArquivoFiscalTeste, ALineChangedAfterLaterLinesKeepsEveryOtherByte)
                     a.substitui(ponto, Registro("C001").campo("1"));
                     novo = "|C001|1|\r\n";
                     break;
+                case Mudanca::ReescreveLongaDuasVezes: {
+                    a.reescreve(ponto, Registro("C100").campo("3615").campo(maisLongo));
+                    const Registro r = Registro("C100").campo("3615").campo(menosLongo);
+                    a.reescreve(ponto, r);
+                    novo = r.linha() + "\r\n";
+                    break;
+                }
                 }
                 esperado = antes + novo + apos;
                 for (int i = 0; i < p.mais; ++i)

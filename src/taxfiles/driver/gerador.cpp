@@ -217,6 +217,8 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
 
     if (o.CHK_SEM_MOV) {
         ExigeFiliaisSemMovimento(o, selecionadas);
+        // a sale whose day no period places may be this month's: no file without movement while it is there
+        ExigeVendasLidas(o, selecionadas);
         for (rsFiliais.moveFirst(); !rsFiliais.eof(); rsFiliais.moveNext()) {
             g.mFilialAtual = static_cast<int16_t>(rsFiliais["CD_FILIAL"].inteiro());
             const std::string f = std::to_string(g.mFilialAtual);

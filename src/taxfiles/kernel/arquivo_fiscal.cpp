@@ -112,12 +112,14 @@ void ArquivoFiscal::descarrega()
     if (pendente_.empty()) return;
     gravaNoDisco(emDisco_, pendente_);
     emDisco_ += static_cast<long>(pendente_.size());
-    extensaoDisco_ = std::max(extensaoDisco_, emDisco_);
     pendente_.clear();
 }
 
 void ArquivoFiscal::gravaNoDisco(long de, std::string_view bytes)
 {
+    // every byte that reaches the disk goes through here: how far the disk holds them is recorded here,
+    // whatever moved them, so that conclui() cuts what a shorter line left past the end
+    extensaoDisco_ = std::max(extensaoDisco_, de + static_cast<long>(bytes.size()));
     for (std::size_t feito = 0; feito < bytes.size();) {
         const ssize_t n = ::pwrite(arquivo_, bytes.data() + feito, bytes.size() - feito,
                                    static_cast<off_t>(de) + static_cast<off_t>(feito));
@@ -307,7 +309,6 @@ void ArquivoFiscal::desloca(long de, long deslocamento)
             move(inicio, ate);
             inicio = ate;
         }
-    extensaoDisco_ = std::max(extensaoDisco_, fim + deslocamento);
 }
 
 std::string ArquivoFiscal::bytesDaLinha(std::string_view linha) const

@@ -140,8 +140,9 @@ class ArquivoFiscal {
     // they fill kPendenteMaximo: a line written shortly before (a document's C100) is replaced in them.
     std::string pendente_;
     long emDisco_ = 0;
-    // How far the disk holds bytes: past emDisco_ when bytes were brought back into the pending ones
-    // and replaced by fewer; the file is cut to its length when it is concluded.
+    // How far the disk holds bytes, recorded by every write to it (gravaNoDisco): past emDisco_ when
+    // bytes were brought back into the pending ones, or a line on the disk was rewritten, and replaced by
+    // fewer; the file is cut to its length when it is concluded.
     long extensaoDisco_ = 0;
     bool concluido_ = false;
     std::map<std::string, long, std::less<>> porRegistro_;

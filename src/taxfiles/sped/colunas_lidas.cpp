@@ -620,13 +620,18 @@ std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs)
 
 namespace {
 
-// The tests of a row's columns, in the order of the stop: column, test.
-std::vector<std::pair<std::string, std::string>> testesLidos(const ColunasLidas& l)
+// The tests of a row's columns, in the order of the stop: column, test. The date `semPeriodo` (a period
+// check's on the embedded engine) stops too where no period's range can place it (SemDataForaDoIntervaloSql):
+// a text that reads as a date but is not written as the engine writes one sorts in another month or in none.
+std::vector<std::pair<std::string, std::string>> testesLidos(const ColunasLidas& l,
+                                                             const std::string& semPeriodo)
 {
     std::vector<std::pair<std::string, std::string>> testes;
     const std::string tabela = l.fonte.substr(0, l.fonte.find(' ')); // a source joined to the rows that lead
     for (const std::string& c : l.datas)
-        testes.emplace_back(c, semData(c, tabela));
+        testes.emplace_back(c, c == semPeriodo
+                                   ? "(" + semData(c, tabela) + " OR " + SemDataForaDoIntervaloSql(c) + ")"
+                                   : semData(c, tabela));
     for (const std::string& c : l.chaves)
         testes.emplace_back(c, c + " IS NULL");
     if (l.somados)
@@ -648,11 +653,11 @@ struct PartesLidas {
     std::string colunas, algum;
 };
 
-PartesLidas partesLidas(const ColunasLidas& l)
+PartesLidas partesLidas(const ColunasLidas& l, const std::string& semPeriodo = {})
 {
     std::vector<std::string> lidas = {"CD_FILIAL", l.numero};
     std::string casos, algum;
-    for (const auto& [coluna, teste] : testesLidos(l)) {
+    for (const auto& [coluna, teste] : testesLidos(l, semPeriodo)) {
         if (!contem(lidas, coluna)) lidas.push_back(coluna);
         casos += " WHEN " + teste + " THEN '" + coluna + "'";
         algum += (algum.empty() ? "" : " OR ") + teste;
@@ -663,6 +668,16 @@ PartesLidas partesLidas(const ColunasLidas& l)
     return {colunas + ColunasDocumentoLido(l) + ", CASE" + casos + " END AS COLUNA_LIDA", algum};
 }
 
+// Whether a text is written as the embedded engine writes a date: 'yyyy-mm-dd', then nothing, or a
+// blank or a 'T' and a time or blanks.
+bool formaDataMotor(std::string_view t)
+{
+    if (t.size() < 10 || (t.size() > 10 && t[10] != ' ' && t[10] != 'T')) return false;
+    for (std::size_t i = 0; i < 10; ++i)
+        if (i == 4 || i == 7 ? t[i] != '-' : t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
 // The first row read stops the file, naming branch, document and column; none, nothing happens.
 void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
 {
@@ -671,7 +686,23 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
     const std::string documento = DocumentoLido(l, rs);
     const db::Valor v = rs[coluna].valor();
-    if (contem(l.datas, coluna)) ExigeDataPeriodo(v, coluna, documento);
+    if (contem(l.datas, coluna)) {
+        // NULL stops as the writers' reading would, and so does a text written as the engine writes a
+        // date that is no date ('2024-02-30'); any other date the check stopped on is one that no
+        // period's range places
+        try {
+            ExigeDataPeriodo(v, coluna, documento);
+        } catch (const ErroSistema&) {
+            if (v.nulo() || v.tipo() != db::TipoValor::Texto || formaDataMotor(v.texto())) throw;
+        }
+        // the text as stored (one the engine read as a date reaches here as that date: no text)
+        const std::string texto = v.tipo() == db::TipoValor::Texto ? " \"" + v.texto() + "\"" : "";
+        throw ErroSistema(db::kErroTipoIncompativel,
+                          "Data" + texto + " que o programa não pode situar em um período na coluna " +
+                              coluna + " do documento " + documento +
+                              ": ela não está escrita como o banco de dados escreve uma data (aaaa-mm-dd, com"
+                              " ou sem a hora). O arquivo não pode ser gerado.");
+    }
     (void)TextoExigido(v, coluna, documento);
     throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna " + coluna + " do documento " +
                                         documento + ": o arquivo não pode ser gerado.");
@@ -693,8 +724,12 @@ void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
 
 std::string SemDataForaDoIntervaloSql(const std::string& coluna)
 {
-    return "(" + coluna + " IS NULL OR " + coluna + " < '0001-01-01' OR " + coluna + " >= '9999-12-32' OR " +
-           coluna + " NOT LIKE '____-__-__%')";
+    const std::string& c = coluna;
+    // 'yyyy-mm-dd' and, after it, nothing or a blank or a 'T' (a time, blanks): a day of one digit
+    // ('2025-03-5 ') or of more than two ('2025-03-005') reads as a date and sorts as none
+    return "(" + c + " IS NULL OR " + c + " < '0001-01-01' OR " + c + " >= '9999-12-32' OR " + c +
+           " NOT LIKE '____-__-__%' OR " + c + " LIKE '_________ %' OR (" + c + " LIKE '___________%' AND " +
+           c + " NOT LIKE '__________ %' AND " + c + " NOT LIKE '__________T%'))";
 }
 
 std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,
@@ -707,7 +742,7 @@ std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& dat
     // UNION, not UNION ALL: the engine plans each part on its own, by its own index (a UNION ALL would be
     // merged into the statement and read in the order of the table's key, every row of the branches);
     // the parts hold only the rows that stop, and a row is in one part only.
-    const PartesLidas p = partesLidas(l);
+    const PartesLidas p = partesLidas(l, data);
     const std::string parte = "SELECT * FROM " + l.fonte + " WHERE " + filtro + " AND (" + p.algum + ") AND ";
     return "SELECT TOP 1 " + p.colunas + " FROM (" + parte + PeriodoSql(data, o) + " UNION " + parte +
            SemDataForaDoIntervaloSql(data) + ") " + l.fonte + " ORDER BY CD_FILIAL, " + l.numero;

@@ -312,6 +312,20 @@ bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const 
     return true;
 }
 
+std::string SemSituacaoLidaSql(const ContextoGeracao& g)
+{
+    // An export file keeps its denied and voided entries, whose C190 and 0150 read the status, unless the
+    // blocking setting leaves them out there too.
+    if (g.mGeraExportacao == 1 && g.mBloqueiaDenegadaInutilizada != 1) return {};
+    // Up to layout 016 block B reads a voided service note's status (B020's COD_SIT, B440's sums).
+    const std::string inutilizada =
+        InutilizadoSql("") + " = 1" +
+        (g.mGeraBlocoB == 1 && NumeroVersao(g.mCodVersao) <= 16 ? " AND TP_MOV <> 32" : "");
+    // A CASE, so that a row without its movement stays tested.
+    return " AND CASE WHEN TP_MOV NOT IN (45, 46, 29, 47, 63) AND (" + DenegadaSql("") + " = 1 OR (" +
+           inutilizada + ")) THEN 1 ELSE 0 END = 0";
+}
+
 void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
     std::string c = empresaEntradas() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
@@ -319,6 +333,7 @@ void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o
     // a service entry is read only where the file reads services (as 0150 decides it)
     if (g.mGeraExportacao != 1 && g.mGeraBlocoB != 1 && g.mEnviaNfeServicosEntC100 != 1)
         c += " AND TP_MOV <> 32";
+    c += SemSituacaoLidaSql(g);
     const ColunasLidas situacao{
         kTabelaEntradasC100, "NF de entrada", "CD_DOC", {}, {"STS_NF"}, {}, {}, false, "NR_DOC", "SERIE"};
     ExigeColunasLidas(situacao, c);

@@ -71,12 +71,21 @@ void ConfereMontantesEntradasC100();
 // merging with another, without a word.
 void VerificaDatasEntradasC100();
 
-// The staged rows of the file's branches and period that a writer or 0150 reads: every movement's, a
-// service entry's (movement 32) only where the file reads services (the export file, block B or
-// ENVIA_NFE_SERVICOS_ENT_REG_C100_SPED_FISCAL). One without its status STS_NF stops the file naming
-// branch, document and column, as an output's does: the C100 writer would take it for a regular
-// document while 0150, block B and the bills' COD_SIT take it for a cancelled one.
+// The staged rows of the file's branches and period whose status a writer or 0150 reads: every
+// movement's, a service entry's (movement 32) only where the file reads services (the export file, block
+// B or ENVIA_NFE_SERVICOS_ENT_REG_C100_SPED_FISCAL), and not a denied or voided entry (SemSituacaoLidaSql).
+// One without its status STS_NF stops the file naming branch, document and column, as an output's does:
+// the C100 writer would take it for a regular document while 0150, block B and the bills' COD_SIT take
+// it for a cancelled one.
 void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
+// The term (" AND ...", or empty) that leaves out of that check the entries whose status no writer
+// reads: a denied or voided one (either flag at 1, a NULL flag read as 0) of the movements the entries'
+// C100 reads, which the file leaves out (from layout 017, or under the blocking setting
+// BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA) or writes short with COD_SIT 04 or 05 from its flags
+// (up to 016). Not in an export file that keeps such entries (its C190 follows their status, its 0150
+// reads it), nor the bills and transport documents (movements 45, 46, 29, 47, 63), which read no flag and
+// do read the status, nor, up to 016 with block B, a voided service note, whose B020 and B440 read it.
+std::string SemSituacaoLidaSql(const ContextoGeracao& g);
 
 // The amounts that the staging table declares NULL read NULL as 0, so that the sums and expressions of
 // every writer over them follow the declaration too: one UPDATE of the filled table. A NULL in any

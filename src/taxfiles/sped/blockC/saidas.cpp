@@ -161,6 +161,11 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     std::string c = CondicaoSaidasC100(g, o, filiais, exportacao, "");
     const std::string periodo = PeriodoSql("DT_ENT_SAI", o);
     c.replace(c.find(periodo), periodo.size(), CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    // the export file without cancelled outputs keeps STS_NF 0: the check reads that term with NULL as 0,
+    // so that an output without its status stops here instead of being left out by the writer
+    if (const std::string sts = " AND STS_NF = 0"; exportacao == 1 && o.CHK_REG_CANC_EXP)
+        if (const std::size_t p = c.find(sts); p != std::string::npos)
+            c.replace(p, sts.size(), " AND ISNULL(STS_NF, 0) = 0");
     ExigeEmpresaFilialLidas(LidasSaidasSped(), filiais,
                             CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidasPeriodoOuSemData(LidasSaidasSped(), c, "DT_ENT_SAI", "DT_EMI_NF", o);
