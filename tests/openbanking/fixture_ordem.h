@@ -69,7 +69,7 @@ class BancoOrdens : public BancoPagar {
                                           " AND CD_PG_CRED_ORDEM = " + std::to_string(ordem))
                                    .front();
         return StoneBanking_AtualizaStatusOrdemPagamento("ACCESS-TOKEN-1", id, 1, 1, titulo, ordem,
-                                                         statusAtual);
+                                                         statusAtual, &avisoUnico);
     }
     // Title 20 as the fixture has it (200,00 open, order 2 approved), without settlements, postings,
     // events, reconciliation or accounting locks: the start of each case of a table.
@@ -136,6 +136,8 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
     }
 
     BancoFalso stone;
+    // What the last refresh gave its display to say once ("" for nothing).
+    std::string avisoUnico;
 };
 
 // A finished order as the bank returns it: interest 1,00 and fine 0,50 by default, "amount" in cents.
