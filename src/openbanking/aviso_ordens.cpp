@@ -25,7 +25,9 @@ std::vector<OrdemDoTitulo> ordensDoTitulo(long long empresa, long filial, long c
     db::Recordset rs = AbreConsulta(
         "SELECT " + t + ".CD_PG_CRED_ORDEM, " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t +
         ".VLR_AMOUNT, " + t + ".DT_PGTO, " + t + ".DT_ULT_ALT, (SELECT MIN(BC_CONTAS.CD_CNT) FROM BC_CONTAS WHERE "
-        "BC_CONTAS.CD_EMP = " + t + ".CD_EMP AND BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID) AS CD_CNT FROM " +
+        "BC_CONTAS.CD_EMP = " + t + ".CD_EMP AND BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID) AS CD_CNT, "
+        "(SELECT TOP 1 BC_CONTAS.DS_CNT FROM BC_CONTAS WHERE BC_CONTAS.CD_EMP = " + t + ".CD_EMP AND "
+        "BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID ORDER BY BC_CONTAS.CD_CNT) AS DS_CNT FROM " +
         t + " WHERE " + CondicaoTituloOrdem(t, empresa, filial, cdPgCred) + " AND " + t +
         ".CD_STATUS IN (8, 9) AND " + t + ".VLR_AMOUNT IS NOT NULL AND " + t + ".DT_PGTO IS NOT NULL ORDER BY " +
         t + ".CD_PG_CRED_ORDEM");
@@ -37,6 +39,7 @@ std::vector<OrdemDoTitulo> ordensDoTitulo(long long empresa, long filial, long c
         o.pago = rs["VLR_AMOUNT"].decimal();
         o.dia = rs["DT_PGTO"].dataHora().soData();
         o.conta = rs["CD_CNT"].inteiroOu(0);
+        o.nomeConta = std::to_string(o.conta) + " - " + rs["DS_CNT"].textoOu("");
         if (o.status == kOrdemDevolvida && !rs["DT_ULT_ALT"].nulo())
             o.devolvidaEm = rs["DT_ULT_ALT"].dataHora().soData();
         r.push_back(o);
@@ -213,6 +216,14 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
         texto += " O saldo atual da duplicata, " + ValorBr(t.saldo) +
                  ", é menor: estorne antes as baixas que não são deste pagamento.";
     // Written as the balance when the interest put the net above it: the interest goes with the balance.
+    // Settlements of the payment day from another account leave the digital account's outflow unrecorded.
+    std::vector<BaixaLida> outraConta;
+    for (const BaixaLida& b : t.baixas)
+        if (b.dia == o.dia && b.conta != o.conta && !f.estava(b)) outraConta.push_back(b);
+    if (!outraConta.empty())
+        texto += " " + maiuscula(DescreveBaixas(outraConta)) +
+                 (outraConta.size() > 1 ? ", de outra conta, não registram" : ", de outra conta, não registra") +
+                 " este pagamento: a baixa deste pagamento é pela conta " + o.nomeConta + ", de onde o banco pagou.";
     if (acima)
         texto += " Acerte com o fornecedor os " +
                  ValorBr(o.pago - f.liquido - (f.liquido == f.saldo ? f.juros - f.desconto : Decimal(0))) +

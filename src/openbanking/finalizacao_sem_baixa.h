@@ -114,6 +114,7 @@ struct OrdemDoTitulo {
     Decimal pago;
     DataHora dia;
     long long conta = 0;
+    std::string nomeConta; // "2 - BANCO", as the settlement screen lists the accounts
     std::optional<DataHora> devolvidaEm;
     std::optional<FinalizacaoSemBaixa> f;
 };

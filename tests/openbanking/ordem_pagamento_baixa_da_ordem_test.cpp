@@ -122,6 +122,25 @@ TEST_F(BaixaDaOrdem, TwoPaymentsUnderTheLockEachTakeTheirOwnSettlement)
     }
 }
 
+// A settlement of the payment day from another account than the one the bank paid from leaves the
+// digital account's outflow unrecorded: the payment is still said, naming the account to settle by.
+TEST_F(BaixaDaOrdem, ASettlementFromAnotherAccountDoesNotRecordThePayment)
+{
+    tituloVinte("200");
+    bloqueia();
+    paga(2, "5000");
+    libera();
+    baixaManual(20, "50", DataHora{2024, 5, 10}, 1);
+    EXPECT_EQ(AvisoOrdensPagamento(1, 20),
+              "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
+              "50,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 estava bloqueado para lançamento "
+              "bancário.\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024. A baixa nº 1 de "
+              "10/05/2024, de 50,00, de outra conta, não registra este pagamento: a baixa deste pagamento é pela "
+              "conta 2 - BANCO, de onde o banco pagou.");
+    baixaManual(20, "50", DataHora{2024, 5, 10});
+    EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
+}
+
 // A refund names the settlements made for its order: one the user made on a later day, after the
 // lock of the payment day was released; of two made on the payment day, the first (what the finish
 // asked), not the second.
