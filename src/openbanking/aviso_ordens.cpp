@@ -22,15 +22,16 @@ std::vector<OrdemDoTitulo> ordensDoTitulo(long long empresa, long filial, long c
 {
     std::vector<OrdemDoTitulo> r;
     const std::string t = "PG_CRED_ORDEM_PGTO_STONE";
+    // The paying account: the company's first account whose ID_CONTA_STONE is the order's ACCOUNT_ID.
+    const std::string conta = " FROM BC_CONTAS WHERE BC_CONTAS.CD_EMP = " + t +
+                              ".CD_EMP AND BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID";
     db::Recordset rs = AbreConsulta(
         "SELECT " + t + ".CD_PG_CRED_ORDEM, " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t +
-        ".VLR_AMOUNT, " + t + ".DT_PGTO, " + t + ".DT_ULT_ALT, (SELECT MIN(BC_CONTAS.CD_CNT) FROM BC_CONTAS WHERE "
-        "BC_CONTAS.CD_EMP = " + t + ".CD_EMP AND BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID) AS CD_CNT, "
-        "(SELECT TOP 1 BC_CONTAS.DS_CNT FROM BC_CONTAS WHERE BC_CONTAS.CD_EMP = " + t + ".CD_EMP AND "
-        "BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID ORDER BY BC_CONTAS.CD_CNT) AS DS_CNT FROM " +
-        t + " WHERE " + CondicaoTituloOrdem(t, empresa, filial, cdPgCred) + " AND " + t +
-        ".CD_STATUS IN (8, 9) AND " + t + ".VLR_AMOUNT IS NOT NULL AND " + t + ".DT_PGTO IS NOT NULL ORDER BY " +
-        t + ".CD_PG_CRED_ORDEM");
+        ".VLR_AMOUNT, " + t + ".DT_PGTO, " + t + ".DT_ULT_ALT, (SELECT MIN(BC_CONTAS.CD_CNT)" + conta +
+        ") AS CD_CNT, (SELECT TOP 1 BC_CONTAS.DS_CNT" + conta +
+        " ORDER BY BC_CONTAS.CD_CNT) AS DS_CNT FROM " + t + " WHERE " +
+        CondicaoTituloOrdem(t, empresa, filial, cdPgCred) + " AND " + t + ".CD_STATUS IN (8, 9) AND " + t +
+        ".VLR_AMOUNT IS NOT NULL AND " + t + ".DT_PGTO IS NOT NULL ORDER BY " + t + ".CD_PG_CRED_ORDEM");
     for (; !rs.eof(); rs.moveNext()) {
         OrdemDoTitulo o;
         o.cd = rs["CD_PG_CRED_ORDEM"].inteiro();
@@ -91,7 +92,6 @@ std::string maiuscula(std::string s)
     if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
 }
-
 
 // A finished order whose payment no settlement records: what the bank paid, why the title did not
 // take it (as it stood at the finish), what the user does about it, in the words of what the title
@@ -161,7 +161,8 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
     const Decimal valorBanco = o.pago - f.juros + f.desconto;
     std::string encargos;
     if (!f.juros.zero()) encargos += "juros de " + ValorBr(f.juros);
-    if (!f.desconto.zero()) encargos += (encargos.empty() ? "" : " e ") + ("desconto de " + ValorBr(f.desconto));
+    if (!f.desconto.zero())
+        encargos += (encargos.empty() ? "" : " e ") + ("desconto de " + ValorBr(f.desconto));
     const std::string comEncargos = encargos.empty() ? "" : ", com " + encargos;
 
     Decimal pedido = f.pedido().value_or(o.pago);
@@ -178,14 +179,16 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
                    " pagos a mais.";
         if (outra)
             return texto + "A duplicata foi liquidada pela baixa nº " + std::to_string(ultima->lanc) +
-                   ", feita para a Ordem de Pagamento de ID " + outra->ordem.id + ": acerte com o fornecedor os " +
-                   pago + " pagos a mais.";
+                   ", feita para a Ordem de Pagamento de ID " + outra->ordem.id +
+                   ": acerte com o fornecedor os " + pago + " pagos a mais.";
         const bool cabe = valorBanco <= ultima->valor;
         const std::string valor =
-            cabe ? "do valor pago, " + pago + (encargos.empty() ? "" : " (baixa de " + ValorBr(valorBanco) + comEncargos + ")")
+            cabe ? "do valor pago, " + pago +
+                       (encargos.empty() ? "" : " (baixa de " + ValorBr(valorBanco) + comEncargos + ")")
                  : "de " + ValorBr(ultima->valor) + comEncargos;
         texto += "Se a baixa que liquidou a duplicata não foi paga, estorne-a";
-        texto += bloqueado ? ", libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data"
+        texto += bloqueado ? ", libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor +
+                                 ", com essa data"
                            : " e faça a baixa manual " + valor + ", com a data " + dia;
         if (!cabe)
             texto += ", e acerte com o fornecedor os " +
@@ -200,8 +203,8 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
     std::string valor;
     if (acima)
         valor = !encargos.empty() || f.liquido > f.saldo ? "do saldo de " + ValorBr(f.saldo) + comEncargos
-                : f.liquido == f.saldo                     ? "do saldo de " + ValorBr(f.saldo)
-                                                           : "do líquido de " + ValorBr(f.liquido);
+                : f.liquido == f.saldo                   ? "do saldo de " + ValorBr(f.saldo)
+                                                         : "do líquido de " + ValorBr(f.liquido);
     else if (limitado)
         valor = "do saldo de " + ValorBr(t.saldo) + comEncargos;
     else
@@ -210,8 +213,9 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
     if (feito > Decimal(0))
         valor += " (já há " + ValorBr(feito) + " em baixas dessa data feitas depois do pagamento: faltam " +
                  ValorBr(pedido - feito) + ")";
-    texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data."
-                       : "Faça a baixa manual " + valor + ", com a data " + dia + ".";
+    texto += bloqueado
+                 ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data."
+                 : "Faça a baixa manual " + valor + ", com a data " + dia + ".";
     if (!limitado && t.saldo < pedido - feito - (feito.zero() ? f.juros - f.desconto : Decimal(0)))
         texto += " O saldo atual da duplicata, " + ValorBr(t.saldo) +
                  ", é menor: estorne antes as baixas que não são deste pagamento.";
@@ -221,9 +225,11 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
     for (const BaixaLida& b : t.baixas)
         if (b.dia == o.dia && b.conta != o.conta && !f.estava(b)) outraConta.push_back(b);
     if (!outraConta.empty())
-        texto += " " + maiuscula(DescreveBaixas(outraConta)) +
-                 (outraConta.size() > 1 ? ", de outra conta, não registram" : ", de outra conta, não registra") +
-                 " este pagamento: a baixa deste pagamento é pela conta " + o.nomeConta + ", de onde o banco pagou.";
+        texto +=
+            " " + maiuscula(DescreveBaixas(outraConta)) +
+            (outraConta.size() > 1 ? ", de outra conta, não registram" : ", de outra conta, não registra") +
+            " este pagamento: a baixa deste pagamento é pela conta " + o.nomeConta +
+            ", de onde o banco pagou.";
     if (acima)
         texto += " Acerte com o fornecedor os " +
                  ValorBr(o.pago - f.liquido - (f.liquido == f.saldo ? f.juros - f.desconto : Decimal(0))) +

@@ -52,10 +52,10 @@ bool comeca(const std::string& texto, const std::string& inicio)
 std::string semAcentos(const std::string& s)
 {
     static const std::map<unsigned char, char> c3 = {
-        {0x80, 'A'}, {0x81, 'A'}, {0x82, 'A'}, {0x83, 'A'}, {0x87, 'C'}, {0x89, 'E'}, {0x8A, 'E'},
-        {0x8D, 'I'}, {0x93, 'O'}, {0x94, 'O'}, {0x95, 'O'}, {0x9A, 'U'}, {0xA0, 'a'}, {0xA1, 'a'},
-        {0xA2, 'a'}, {0xA3, 'a'}, {0xA7, 'c'}, {0xA9, 'e'}, {0xAA, 'e'}, {0xAD, 'i'}, {0xB3, 'o'},
-        {0xB4, 'o'}, {0xB5, 'o'}, {0xBA, 'u'}};
+        {0x80, 'A'}, {0x81, 'A'}, {0x82, 'A'}, {0x83, 'A'}, {0x87, 'C'}, {0x89, 'E'},
+        {0x8A, 'E'}, {0x8D, 'I'}, {0x93, 'O'}, {0x94, 'O'}, {0x95, 'O'}, {0x9A, 'U'},
+        {0xA0, 'a'}, {0xA1, 'a'}, {0xA2, 'a'}, {0xA3, 'a'}, {0xA7, 'c'}, {0xA9, 'e'},
+        {0xAA, 'e'}, {0xAD, 'i'}, {0xB3, 'o'}, {0xB4, 'o'}, {0xB5, 'o'}, {0xBA, 'u'}};
     std::string r;
     for (size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -71,7 +71,8 @@ std::string semAcentos(const std::string& s)
             const auto it = c3.find(static_cast<unsigned char>(s[i + 1]));
             if (it != c3.end()) troca = it->second;
         } else if (n == 2 && c == 0xC2 &&
-                   (static_cast<unsigned char>(s[i + 1]) == 0xBA || static_cast<unsigned char>(s[i + 1]) == 0xB0)) {
+                   (static_cast<unsigned char>(s[i + 1]) == 0xBA ||
+                    static_cast<unsigned char>(s[i + 1]) == 0xB0)) {
             troca = 'O';
         }
         r += troca;
@@ -312,7 +313,8 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
         const std::string resto = e.substr(inicioAnteriores.size());
         const std::optional<DataHora> dia = DataHora::deTextoBr(resto.substr(0, 10));
         bool inteira = dia && std::regex_match(resto, listaInteira);
-        for (auto i = std::sregex_iterator(resto.begin(), resto.end(), numero); i != std::sregex_iterator(); ++i)
+        for (auto i = std::sregex_iterator(resto.begin(), resto.end(), numero); i != std::sregex_iterator();
+             ++i)
             if (const std::optional<long long> n = numeroLido((*i)[1])) f->numerosAnteriores.insert(*n);
         if (inteira) {
             for (auto i = std::sregex_iterator(resto.begin(), resto.end(), item); i != std::sregex_iterator();
@@ -329,8 +331,8 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
         if (!inteira) {
             // What the list still says: its numbers (above), and its amounts, of its day when it reads.
             f->listaInteira = false;
-            for (auto i = std::sregex_iterator(resto.begin(), resto.end(), valorItem); i != std::sregex_iterator();
-                 ++i)
+            for (auto i = std::sregex_iterator(resto.begin(), resto.end(), valorItem);
+                 i != std::sregex_iterator(); ++i)
                 if (const std::optional<Decimal> valor = valorLido((*i)[1]); valor && dia)
                     f->valoresAnteriores.push_back({0, *dia, *valor});
         }

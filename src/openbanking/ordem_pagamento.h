@@ -19,9 +19,9 @@
 // the user what to settle by hand each time it shows the title, until the user's own later settlements
 // match it; when a settlement of the payment day for the amount paid, from the paying account, stood
 // on the title at the finish, it is taken as the record of the payment, which the display that
-// recorded the finish says once. A refund whose reversal is refused is recorded alone (status and event), logged and said
-// by the title screen, for the user to reverse by hand; a refund with nothing to take back (the order
-// settled nothing that the title still holds) reopens the title by what it holds: open without
+// recorded the finish says once. A refund whose reversal is refused is recorded alone (status and event),
+// logged and said by the title screen, for the user to reverse by hand; a refund with nothing to take back
+// (the order settled nothing that the title still holds) reopens the title by what it holds: open without
 // settlements, else as its balance says.
 #pragma once
 

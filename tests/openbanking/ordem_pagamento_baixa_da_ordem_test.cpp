@@ -42,9 +42,10 @@ INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_
     static void tituloVinte(const std::string& saldo)
     {
         tituloVinteEmAberto();
-        executaNativo("UPDATE PG_CRED SET VLR_DP = " + saldo + ", SLD_DP = " + saldo +
-                      " WHERE CD_PG_CRED = 20; UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = "
-                      "NULL, DT_PGTO = NULL WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 3");
+        executaNativo(
+            "UPDATE PG_CRED SET VLR_DP = " + saldo + ", SLD_DP = " + saldo +
+            " WHERE CD_PG_CRED = 20; UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, "
+            "DT_PGTO = NULL WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 3");
     }
     void paga(int16_t ordem, const char* centavos, const char* detalhes = R"("interest_value":null)")
     {
@@ -75,11 +76,12 @@ TEST_F(BaixaDaOrdem, TheBanksOwnSettlementBelongsToItsOrder)
     paga(2, "15000");
     paga(3, "10000");
     EXPECT_EQ(pagamentos(20), (V{"2|10/05/2024|100|0|0|0|0|3"}));
-    EXPECT_EQ(AvisoOrdensPagamento(1, 20),
-              "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
-              "150,00, e a baixa da duplicata não foi gravada: o valor pago é maior que o saldo da duplicata, "
-              "100,00.\r\nA duplicata foi liquidada pela baixa nº 1, feita para a Ordem de Pagamento de ID "
-              "ORD-20-B: acerte com o fornecedor os 150,00 pagos a mais.");
+    EXPECT_EQ(
+        AvisoOrdensPagamento(1, 20),
+        "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 150,00, "
+        "e a baixa da duplicata não foi gravada: o valor pago é maior que o saldo da duplicata, 100,00.\r\nA "
+        "duplicata foi liquidada pela baixa nº 1, feita para a Ordem de Pagamento de ID ORD-20-B: acerte com "
+        "o fornecedor os 150,00 pagos a mais.");
     EXPECT_TRUE(PagamentoDoBancoSemBaixa(1, 20));
 }
 
@@ -88,9 +90,9 @@ TEST_F(BaixaDaOrdem, TheBanksOwnSettlementBelongsToItsOrder)
 TEST_F(BaixaDaOrdem, TwoPaymentsUnderTheLockEachTakeTheirOwnSettlement)
 {
     const std::string segunda =
-        "A Ordem de Pagamento de ID ORD-20-B foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, "
-        "e a baixa da duplicata não foi gravada: o dia 10/05/2024 estava bloqueado para lançamento bancário."
-        "\r\nFaça a baixa manual do valor pago, 50,00";
+        "A Ordem de Pagamento de ID ORD-20-B foi finalizada pelo banco em 10/05/2024 com o pagamento de "
+        "50,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 estava bloqueado para lançamento "
+        "bancário.\r\nFaça a baixa manual do valor pago, 50,00";
     const struct {
         const char* nome;
         V aMao;
@@ -98,7 +100,8 @@ TEST_F(BaixaDaOrdem, TwoPaymentsUnderTheLockEachTakeTheirOwnSettlement)
         V depois;          // a further settlement, ending it
     } casos[] = {
         {"one settlement each", {"50"}, segunda + ", com a data 10/05/2024.", {"50"}},
-        {"a settlement shared", {"80"},
+        {"a settlement shared",
+         {"80"},
          segunda + " (já há 30,00 em baixas dessa data feitas depois do pagamento: faltam 20,00), com a data "
                    "10/05/2024.",
          {"20"}},
@@ -131,12 +134,13 @@ TEST_F(BaixaDaOrdem, ASettlementFromAnotherAccountDoesNotRecordThePayment)
     paga(2, "5000");
     libera();
     baixaManual(20, "50", DataHora{2024, 5, 10}, 1);
-    EXPECT_EQ(AvisoOrdensPagamento(1, 20),
-              "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
-              "50,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 estava bloqueado para lançamento "
-              "bancário.\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024. A baixa nº 1 de "
-              "10/05/2024, de 50,00, de outra conta, não registra este pagamento: a baixa deste pagamento é pela "
-              "conta 2 - BANCO, de onde o banco pagou.");
+    EXPECT_EQ(
+        AvisoOrdensPagamento(1, 20),
+        "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, "
+        "e a baixa da duplicata não foi gravada: o dia 10/05/2024 estava bloqueado para lançamento "
+        "bancário.\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024. A baixa nº 1 de "
+        "10/05/2024, de 50,00, de outra conta, não registra este pagamento: a baixa deste pagamento é pela "
+        "conta 2 - BANCO, de onde o banco pagou.");
     baixaManual(20, "50", DataHora{2024, 5, 10});
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
 }
@@ -154,14 +158,22 @@ TEST_F(BaixaDaOrdem, ARefundNamesTheSettlementsMadeForItsOrder)
         const char* retidas;
         const char* aviso;
     } casos[] = {
-        {"settled on a later day", "500", "50000", {{"300", DataHora{2024, 5, 12}}}, "a baixa nº 1 de 12/05/2024, de 300,00",
-         "A Ordem de Pagamento de ID ORD-20 foi devolvida pelo banco, mas a baixa nº 1 de 12/05/2024, de 300,00, "
-         "continua na duplicata.\r\nEstorne a baixa nº 1 na consulta e exclusão de baixa de duplicatas."},
-        {"two settlements of the day", "200", "5000",
-         {{"50", DataHora{2024, 5, 10}}, {"30", DataHora{2024, 5, 10}}}, "a baixa nº 1 de 10/05/2024, de 50,00",
-         "A Ordem de Pagamento de ID ORD-20 foi devolvida pelo banco, mas a baixa nº 1 de 10/05/2024, de 50,00, "
-         "continua na duplicata: há baixas posteriores a ela.\r\nEstorne as baixas posteriores e depois a baixa "
-         "nº 1 na consulta e exclusão de baixa de duplicatas."},
+        {"settled on a later day",
+         "500",
+         "50000",
+         {{"300", DataHora{2024, 5, 12}}},
+         "a baixa nº 1 de 12/05/2024, de 300,00",
+         "A Ordem de Pagamento de ID ORD-20 foi devolvida pelo banco, mas a baixa nº 1 de 12/05/2024, de "
+         "300,00, continua na duplicata.\r\nEstorne a baixa nº 1 na consulta e exclusão de baixa de "
+         "duplicatas."},
+        {"two settlements of the day",
+         "200",
+         "5000",
+         {{"50", DataHora{2024, 5, 10}}, {"30", DataHora{2024, 5, 10}}},
+         "a baixa nº 1 de 10/05/2024, de 50,00",
+         "A Ordem de Pagamento de ID ORD-20 foi devolvida pelo banco, mas a baixa nº 1 de 10/05/2024, de "
+         "50,00, continua na duplicata: há baixas posteriores a ela.\r\nEstorne as baixas posteriores e "
+         "depois a baixa nº 1 na consulta e exclusão de baixa de duplicatas."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -189,8 +201,9 @@ TEST_F(BaixaDaOrdem, ARefundNamesTheSettlementsMadeForItsOrder)
 TEST_F(BaixaDaOrdem, ASettlementOfTheBanksDayAndAmountThatStoodIsTheRecordOfThePayment)
 {
     const std::string devolvida =
-        "A Ordem de Pagamento de ID ORD-20 foi devolvida pelo banco, mas a baixa nº 1 de 10/05/2024, de 200,00, "
-        "continua na duplicata.\r\nEstorne a baixa nº 1 na consulta e exclusão de baixa de duplicatas.";
+        "A Ordem de Pagamento de ID ORD-20 foi devolvida pelo banco, mas a baixa nº 1 de 10/05/2024, de "
+        "200,00, continua na duplicata.\r\nEstorne a baixa nº 1 na consulta e exclusão de baixa de "
+        "duplicatas.";
     const struct {
         const char* nome;
         DataHora dia; // of the settlement by hand
@@ -198,15 +211,16 @@ TEST_F(BaixaDaOrdem, ASettlementOfTheBanksDayAndAmountThatStoodIsTheRecordOfTheP
         const char* aviso;
     } casos[] = {
         {"the bank's day", DataHora{2024, 5, 10},
-         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 200,00, e "
-         "a baixa nº 1 de 10/05/2024, de 200,00, que já estava na duplicata, foi tomada como o registro desse "
-         "pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os 200,00 pagos a mais.",
+         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
+         "200,00, e a baixa nº 1 de 10/05/2024, de 200,00, que já estava na duplicata, foi tomada como o "
+         "registro desse pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os "
+         "200,00 pagos a mais.",
          ""},
         {"the day before", DataHora{2024, 5, 9}, "",
-         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 200,00, e "
-         "a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo 0,00.\r\nSe a baixa "
-         "que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do valor pago, 200,00, com a "
-         "data 10/05/2024; se foi paga, acerte com o fornecedor os 200,00 pagos a mais."},
+         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
+         "200,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
+         "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do valor "
+         "pago, 200,00, com a data 10/05/2024; se foi paga, acerte com o fornecedor os 200,00 pagos a mais."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -251,24 +265,33 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
         const char* aviso;
         const char* depoisDoEstorno; // after the settlement of the 9th is reversed ("" when there is none)
     } casos[] = {
-        {"overpaid settled title", "200", false, "30000", R"("interest_value":null)",
+        {"overpaid settled title",
+         "200",
+         false,
+         "30000",
+         R"("interest_value":null)",
          {"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 300,00, MAIOR QUE O SALDO 0,00"},
-         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 300,00, e "
-         "a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo 0,00.\r\nSe a baixa que "
-         "liquidou a duplicata não foi paga, estorne-a e faça a baixa manual de 200,00, com a data 10/05/2024, e "
-         "acerte com o fornecedor os 100,00 pagos a mais; se foi paga, acerte com o fornecedor os 300,00 pagos a "
-         "mais.",
-         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 300,00, e "
-         "a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo 0,00.\r\nFaça a baixa "
-         "manual do saldo de 200,00, com a data 10/05/2024. Acerte com o fornecedor os 100,00 pagos a mais."},
-        {"late payment with interest", "", true, "20500", R"("interest_value":300,"fine_value":200)",
-         {"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 205,00 EM 10/05/2024, DATA BLOQUEADA PARA "
-          "LANÇAMENTO BANCÁRIO",
+         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
+         "300,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
+         "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual de "
+         "200,00, com a data 10/05/2024, e acerte com o fornecedor os 100,00 pagos a mais; se foi paga, "
+         "acerte com o fornecedor os 300,00 pagos a mais.",
+         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
+         "300,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
+         "0,00.\r\nFaça a baixa manual do saldo de 200,00, com a data 10/05/2024. Acerte com o fornecedor os "
+         "100,00 pagos a mais."},
+        {"late payment with interest",
+         "",
+         true,
+         "20500",
+         R"("interest_value":300,"fine_value":200)",
+         {"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 205,00 EM 10/05/2024, DATA BLOQUEADA "
+          "PARA LANÇAMENTO BANCÁRIO",
           "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA DO BANCO: JUROS 5,00, DESCONTO 0,00"},
-         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 205,00, e "
-         "a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento bancário.\r\n"
-         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 (baixa de 200,00, com "
-         "juros de 5,00), com essa data.",
+         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
+         "205,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento "
+         "bancário.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 (baixa "
+         "de 200,00, com juros de 5,00), com essa data.",
          ""},
     };
     for (const auto& c : casos) {
@@ -278,7 +301,8 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
         if (c.bloqueio) bloqueia();
         paga(2, c.centavos, c.detalhes);
         V eventos;
-        for (const std::string& e : linhas("PG_CRED_OCORR_STONE", "DESCRICAO", "CD_PG_CRED_OCORR", "CD_PG_CRED = 20"))
+        for (const std::string& e :
+             linhas("PG_CRED_OCORR_STONE", "DESCRICAO", "CD_PG_CRED_OCORR", "CD_PG_CRED = 20"))
             eventos.push_back(e);
         EXPECT_EQ(eventos, c.eventos);
         EXPECT_EQ(AvisoOrdensPagamento(1, 20), c.aviso);
@@ -319,14 +343,16 @@ TEST_F(BaixaDaOrdem, AFinishWhoseEventsDoNotReadBackIsStillSaid)
         {"list cut at 150", "500", "", 8, "", true, "500",
          "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = substr(DESCRICAO, 1, 150) WHERE CD_PG_CRED_OCORR = 2",
          "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data."},
-        {"net without its accent", "200", "UPDATE PG_CRED SET VLR_DEVOLUCAO = 10 WHERE CD_PG_CRED = 20", 0, "", false,
-         "19500", "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = replace(DESCRICAO, 'LÍQUIDO', 'LIQUIDO')",
+        {"net without its accent", "200", "UPDATE PG_CRED SET VLR_DEVOLUCAO = 10 WHERE CD_PG_CRED = 20", 0,
+         "", false, "19500",
+         "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = replace(DESCRICAO, 'LÍQUIDO', 'LIQUIDO')",
          "Faça a baixa manual do líquido de 190,00, com a data 10/05/2024. Acerte com o fornecedor os 5,00 "
          "pagos a mais."},
         {"a fraction of a cent", "500", "", 1, "UPDATE PG_DEB SET VL_JUR = 0.005", true, "500", "",
          "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data."},
         {"a number of 20 digits", "500", "", 1, "", true, "500",
-         "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = replace(DESCRICAO, 'Nº 1 DE', 'Nº 12345678901234567890 DE')",
+         "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = replace(DESCRICAO, 'Nº 1 DE', 'Nº 12345678901234567890 "
+         "DE')",
          "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data."},
     };
     for (const auto& c : casos) {

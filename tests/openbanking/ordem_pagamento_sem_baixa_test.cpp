@@ -172,9 +172,10 @@ TEST_F(OrdemSemBaixa, AnEarlierSettlementOfThePaymentDayDoesNotCount)
                  "BLOQUEADA PARA LANÇAMENTO BANCÁRIO|1|1",
                  "2|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 50,00|1|1"}));
     const std::string inicio =
-        "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, e "
-        "a baixa nº 1 de 10/05/2024, de 50,00, que já estava na duplicata, foi tomada como o registro desse "
-        "pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os 50,00 pagos a mais.";
+        "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, "
+        "e a baixa nº 1 de 10/05/2024, de 50,00, que já estava na duplicata, foi tomada como o registro desse "
+        "pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os 50,00 pagos a "
+        "mais.";
     EXPECT_EQ(avisoUnico, inicio);
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
     EXPECT_EQ(atualiza(20, 2, 8), 200);
