@@ -14,27 +14,69 @@ namespace ambrel {
 
 namespace {
 
-struct OrdemLida {
-    std::string id;
-    int status = 0;
-    Decimal pago;
-    DataHora dia;
+// The title's orders that the bank finished or refunded after paying (amount and finish time
+// written), in CD_PG_CRED_ORDEM order, with their paying account and, for a refund, the day it was
+// recorded; each with its finish without settlement when the events record one.
+std::vector<OrdemDoTitulo> ordensDoTitulo(long long empresa, long filial, long cdPgCred,
+                                          const std::vector<std::string>& eventos)
+{
+    std::vector<OrdemDoTitulo> r;
+    const std::string t = "PG_CRED_ORDEM_PGTO_STONE";
+    // The paying account: the company's first account whose ID_CONTA_STONE is the order's ACCOUNT_ID.
+    const std::string conta = " FROM BC_CONTAS WHERE BC_CONTAS.CD_EMP = " + t +
+                              ".CD_EMP AND BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID";
+    db::Recordset rs = AbreConsulta(
+        "SELECT " + t + ".CD_PG_CRED_ORDEM, " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t +
+        ".VLR_AMOUNT, " + t + ".DT_PGTO, " + t + ".DT_ULT_ALT, (SELECT MIN(BC_CONTAS.CD_CNT)" + conta +
+        ") AS CD_CNT, (SELECT TOP 1 BC_CONTAS.DS_CNT" + conta +
+        " ORDER BY BC_CONTAS.CD_CNT) AS DS_CNT FROM " + t + " WHERE " +
+        CondicaoTituloOrdem(t, empresa, filial, cdPgCred) + " AND " + t + ".CD_STATUS IN (8, 9) AND " + t +
+        ".VLR_AMOUNT IS NOT NULL AND " + t + ".DT_PGTO IS NOT NULL ORDER BY " + t + ".CD_PG_CRED_ORDEM");
+    for (; !rs.eof(); rs.moveNext()) {
+        OrdemDoTitulo o;
+        o.cd = rs["CD_PG_CRED_ORDEM"].inteiro();
+        o.id = rs["ID_ORDEM_STONE"].textoOu("");
+        o.status = static_cast<int>(rs["CD_STATUS"].inteiro());
+        o.pago = rs["VLR_AMOUNT"].decimal();
+        o.dia = rs["DT_PGTO"].dataHora().soData();
+        o.conta = rs["CD_CNT"].inteiroOu(0);
+        o.nomeConta = std::to_string(o.conta) + " - " + rs["DS_CNT"].textoOu("");
+        if (o.status == kOrdemDevolvida && !rs["DT_ULT_ALT"].nulo())
+            o.devolvidaEm = rs["DT_ULT_ALT"].dataHora().soData();
+        r.push_back(o);
+    }
+    for (OrdemDoTitulo& o : r) {
+        o.f = LeFinalizacaoSemBaixa(eventos, o.id);
+        // The amount paid is the order row's: the event's figures may not read back.
+        if (o.f) o.f->pago = o.pago;
+    }
+    return r;
+}
+
+// A title's orders weighed against its settlements, as every screen reads them.
+struct Pesagem {
+    bool titulo = false; // the title was found
+    Decimal saldo;
+    std::vector<BaixaLida> baixas;
+    std::vector<OrdemPesada> ordens;
 };
 
-// The title's orders that the bank finished or refunded after paying: amount and finish time written.
-std::vector<OrdemLida> ordensPagas(long filial, long cdPgCred, const std::string& filtro)
+Pesagem pesa(long long empresa, long filial, long cdPgCred)
 {
-    std::vector<OrdemLida> r;
-    const std::string t = "PG_CRED_ORDEM_PGTO_STONE";
-    db::Recordset rs = AbreConsulta("SELECT " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t +
-                                    ".VLR_AMOUNT, " + t + ".DT_PGTO FROM " + t + " WHERE " +
-                                    CondicaoTituloOrdem(t, gCodEmpresa, filial, cdPgCred) + " AND " + t +
-                                    ".CD_STATUS IN (8, 9) AND " + t + ".VLR_AMOUNT IS NOT NULL AND " + t +
-                                    ".DT_PGTO IS NOT NULL" + filtro + " ORDER BY " + t + ".CD_PG_CRED_ORDEM");
-    for (; !rs.eof(); rs.moveNext())
-        r.push_back({rs["ID_ORDEM_STONE"].textoOu(""), static_cast<int>(rs["CD_STATUS"].inteiro()),
-                     rs["VLR_AMOUNT"].decimal(), rs["DT_PGTO"].dataHora().soData()});
-    return r;
+    Pesagem p;
+    {
+        db::Recordset titulo = AbreConsulta("SELECT PG_CRED.SLD_DP FROM PG_CRED WHERE " +
+                                            CondicaoTituloOrdem("PG_CRED", empresa, filial, cdPgCred));
+        if (titulo.eof()) return p;
+        p.titulo = true;
+        p.saldo = titulo["SLD_DP"].decimalOu(Decimal(0));
+    }
+    const std::vector<std::string> eventos = EventosTitulo(empresa, filial, cdPgCred);
+    const std::vector<OrdemDoTitulo> ordens = ordensDoTitulo(empresa, filial, cdPgCred, eventos);
+    if (ordens.empty()) return p;
+    p.baixas = BaixasTitulo(empresa, filial, cdPgCred);
+    p.ordens = LeOrdensDoTitulo(ordens, p.baixas, p.saldo);
+    return p;
 }
 
 std::string juntaMotivos(const std::vector<std::string>& motivos)
@@ -51,24 +93,14 @@ std::string maiuscula(std::string s)
     return s;
 }
 
-Decimal soma(const std::vector<BaixaLida>& baixas)
+// A finished order whose payment no settlement records: what the bank paid, why the title did not
+// take it (as it stood at the finish), what the user does about it, in the words of what the title
+// holds now, and what is still missing; a cancelled title's for as long as the order is recorded.
+std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long filial)
 {
-    Decimal r(0);
-    for (const BaixaLida& b : baixas)
-        r += b.pago;
-    return r;
-}
-
-// A finished order whose settlement was not written: what the bank paid, why the title did not take
-// it (as it stood at the finish), what the user does about it and what is still missing. Nothing once
-// the settlements of the payment day the user made after the finish reach what was asked; a
-// cancelled title is said for as long as the order is recorded.
-std::string avisoFinalizadaSemBaixa(const OrdemLida& o, const FinalizacaoSemBaixa& f, long filial,
-                                    const Decimal& saldoAtual, const std::vector<BaixaLida>& baixas)
-{
-    const std::optional<Decimal> pedido = f.pedido();
-    const Decimal feito = soma(BaixasDepoisDaFinalizacao(f, o.dia, baixas));
-    if (pedido && feito >= *pedido) return "";
+    const OrdemDoTitulo& o = p.ordem;
+    const FinalizacaoSemBaixa& f = *o.f;
+    const Decimal& feito = p.feito;
     const bool cancelada = f.motivo == MotivoSemBaixa::TituloCancelado;
     const std::string dia = o.dia.textoBr();
     const std::string pago = ValorBr(o.pago);
@@ -84,10 +116,13 @@ std::string avisoFinalizadaSemBaixa(const OrdemLida& o, const FinalizacaoSemBaix
             motivos.push_back("a duplicata não tinha líquido a pagar (saldo de " + ValorBr(f.saldo) + ")");
         else if (f.liquido == f.saldo)
             motivos.push_back("o valor pago é maior que o saldo da duplicata, " + ValorBr(f.saldo));
-        else
+        else if (f.liquido < f.saldo)
             motivos.push_back("o valor pago é maior que o líquido da duplicata, " + ValorBr(f.liquido) +
                               " (o saldo de " + ValorBr(f.saldo) +
                               " menos impostos retidos, devoluções e desconto, mais juros)");
+        else
+            motivos.push_back("o valor pago é maior que o saldo da duplicata, " + ValorBr(f.saldo) +
+                              ", com os juros do banco");
         break;
     case MotivoSemBaixa::ConciliacaoBloqueada:
         if (!conciliacao) motivos.push_back("o dia " + dia + " estava bloqueado para lançamento bancário");
@@ -109,43 +144,105 @@ std::string avisoFinalizadaSemBaixa(const OrdemLida& o, const FinalizacaoSemBaix
     texto += motivos.empty() ? " (veja as ocorrências de pagamento)." : ": " + juntaMotivos(motivos) + ".";
     if (cancelada)
         return texto + "\r\nAcerte com o fornecedor os " + pago + " pagos por uma duplicata cancelada.";
-    if (!f.anteriores.empty()) {
-        const bool varias = f.anteriores.size() > 1;
-        texto += " " + maiuscula(DescreveBaixas(f.anteriores)) + (varias ? ", já estavam" : ", já estava") +
+    // The settlements that stood at the finish and are still on the title.
+    std::vector<BaixaLida> estavam;
+    for (const BaixaLida& b : t.baixas)
+        if (f.estava(b)) estavam.push_back(b);
+    if (!estavam.empty()) {
+        const bool varias = estavam.size() > 1;
+        texto += " " + maiuscula(DescreveBaixas(estavam)) + (varias ? ", já estavam" : ", já estava") +
                  " na duplicata quando o banco pagou e não " + (varias ? "contam" : "conta") +
                  " para este pagamento.";
     }
     texto += "\r\n";
     const bool bloqueado = conciliacao || contabil;
-    if (f.semSaldo()) {
+    // The settlement the bank would have written, without the title's taxes and returns: what is settled,
+    // with its interest and discount.
+    const Decimal valorBanco = o.pago - f.juros + f.desconto;
+    std::string encargos;
+    if (!f.juros.zero()) encargos += "juros de " + ValorBr(f.juros);
+    if (!f.desconto.zero())
+        encargos += (encargos.empty() ? "" : " e ") + ("desconto de " + ValorBr(f.desconto));
+    const std::string comEncargos = encargos.empty() ? "" : ", com " + encargos;
+
+    Decimal pedido = f.pedido().value_or(o.pago);
+    if (pedido <= Decimal(0)) pedido = o.pago;
+    if (t.saldo <= Decimal(0) && feito.zero()) {
+        // Nothing left to settle: the title was settled by something else.
+        const BaixaLida* ultima = t.baixas.empty() ? nullptr : &t.baixas.back();
+        const OrdemPesada* outra = nullptr;
+        for (const OrdemPesada& q : t.ordens)
+            for (const BaixaLida& b : q.baixas)
+                if (ultima && &q != &p && b.lanc == ultima->lanc) outra = &q;
+        if (!ultima)
+            return texto + "A duplicata não tem saldo a baixar: acerte com o fornecedor os " + pago +
+                   " pagos a mais.";
+        if (outra)
+            return texto + "A duplicata foi liquidada pela baixa nº " + std::to_string(ultima->lanc) +
+                   ", feita para a Ordem de Pagamento de ID " + outra->ordem.id +
+                   ": acerte com o fornecedor os " + pago + " pagos a mais.";
+        const bool cabe = valorBanco <= ultima->valor;
+        const std::string valor =
+            cabe ? "do valor pago, " + pago +
+                       (encargos.empty() ? "" : " (baixa de " + ValorBr(valorBanco) + comEncargos + ")")
+                 : "de " + ValorBr(ultima->valor) + comEncargos;
         texto += "Se a baixa que liquidou a duplicata não foi paga, estorne-a";
-        texto += bloqueado ? ", libere o bloqueio do dia " + dia + " e faça a baixa manual do valor pago, " +
-                                 pago + ", com essa data"
-                           : " e faça a baixa manual do valor pago, " + pago + ", com a data " + dia;
-        texto += "; se foi paga, acerte com o fornecedor os " + pago + " pagos a mais.";
-    } else {
-        const bool acima = f.motivo == MotivoSemBaixa::AcimaDoSaldo;
-        std::string valor = !acima                 ? "do valor pago, " + pago
-                            : f.liquido == f.saldo ? "do saldo de " + ValorBr(f.saldo)
-                                                   : "do líquido de " + ValorBr(f.liquido);
-        if (feito > Decimal(0))
-            valor += " (já há " + ValorBr(feito) +
-                     " em baixas dessa data feitas depois do pagamento: faltam " + ValorBr(*pedido - feito) +
-                     ")";
-        texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor +
-                                 ", com essa data."
-                           : "Faça a baixa manual " + valor + ", com a data " + dia + ".";
-        if (saldoAtual < *pedido - feito)
-            texto += " O saldo atual da duplicata, " + ValorBr(saldoAtual) +
-                     ", é menor: estorne antes as baixas que não são deste pagamento.";
-        if (acima) texto += " Acerte com o fornecedor os " + ValorBr(o.pago - f.liquido) + " pagos a mais.";
+        texto += bloqueado ? ", libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor +
+                                 ", com essa data"
+                           : " e faça a baixa manual " + valor + ", com a data " + dia;
+        if (!cabe)
+            texto += ", e acerte com o fornecedor os " +
+                     ValorBr(o.pago - (ultima->valor + f.juros - f.desconto)) + " pagos a mais";
+        return texto + "; se foi paga, acerte com o fornecedor os " + pago + " pagos a mais.";
     }
+    const bool acima = f.motivo == MotivoSemBaixa::AcimaDoSaldo && !f.semSaldo();
+    // A payment the title could not take whole, whatever the finish said: what its balance takes.
+    const bool limitado = !acima && f.motivo != MotivoSemBaixa::ConciliacaoBloqueada &&
+                          f.motivo != MotivoSemBaixa::ContabilidadeBloqueada && feito.zero() &&
+                          valorBanco > t.saldo;
+    std::string valor;
+    if (acima)
+        valor = !encargos.empty() || f.liquido > f.saldo ? "do saldo de " + ValorBr(f.saldo) + comEncargos
+                : f.liquido == f.saldo                   ? "do saldo de " + ValorBr(f.saldo)
+                                                         : "do líquido de " + ValorBr(f.liquido);
+    else if (limitado)
+        valor = "do saldo de " + ValorBr(t.saldo) + comEncargos;
+    else
+        valor = "do valor pago, " + pago +
+                (encargos.empty() ? "" : " (baixa de " + ValorBr(valorBanco) + comEncargos + ")");
+    if (feito > Decimal(0))
+        valor += " (já há " + ValorBr(feito) + " em baixas dessa data feitas depois do pagamento: faltam " +
+                 ValorBr(pedido - feito) + ")";
+    texto += bloqueado
+                 ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data."
+                 : "Faça a baixa manual " + valor + ", com a data " + dia + ".";
+    if (!limitado && t.saldo < pedido - feito - (feito.zero() ? f.juros - f.desconto : Decimal(0)))
+        texto += " O saldo atual da duplicata, " + ValorBr(t.saldo) +
+                 ", é menor: estorne antes as baixas que não são deste pagamento.";
+    // Written as the balance when the interest put the net above it: the interest goes with the balance.
+    // Settlements of the payment day from another account leave the digital account's outflow unrecorded.
+    std::vector<BaixaLida> outraConta;
+    for (const BaixaLida& b : t.baixas)
+        if (b.dia == o.dia && b.conta != o.conta && !f.estava(b)) outraConta.push_back(b);
+    if (!outraConta.empty())
+        texto +=
+            " " + maiuscula(DescreveBaixas(outraConta)) +
+            (outraConta.size() > 1 ? ", de outra conta, não registram" : ", de outra conta, não registra") +
+            " este pagamento: a baixa deste pagamento é pela conta " + o.nomeConta +
+            ", de onde o banco pagou.";
+    if (acima)
+        texto += " Acerte com o fornecedor os " +
+                 ValorBr(o.pago - f.liquido - (f.liquido == f.saldo ? f.juros - f.desconto : Decimal(0))) +
+                 " pagos a mais.";
+    if (limitado)
+        texto += " Acerte com o fornecedor os " + ValorBr(o.pago - (t.saldo + f.juros - f.desconto)) +
+                 " pagos a mais.";
     return texto;
 }
 
 // A refunded order whose settlements stay on the title (the order's own, or those the user made for
 // it): why they were not reversed, and how the user reverses them. Nothing once they are gone.
-std::string avisoDevolvidaComBaixa(const OrdemLida& o, long filial, const std::vector<BaixaLida>& retidas,
+std::string avisoDevolvidaComBaixa(const OrdemDoTitulo& o, long filial, const std::vector<BaixaLida>& retidas,
                                    const std::vector<BaixaLida>& baixas)
 {
     if (retidas.empty()) return "";
@@ -190,23 +287,14 @@ std::string avisoDevolvidaComBaixa(const OrdemLida& o, long filial, const std::v
 
 std::string AvisoOrdensPagamento(long filial, long cdPgCred)
 {
-    const std::vector<OrdemLida> ordens = ordensPagas(filial, cdPgCred, "");
-    if (ordens.empty()) return "";
-    db::Recordset titulo = AbreConsulta("SELECT PG_CRED.SLD_DP FROM PG_CRED WHERE " +
-                                        CondicaoTituloOrdem("PG_CRED", gCodEmpresa, filial, cdPgCred));
-    if (titulo.eof()) return "";
-    const Decimal saldo = titulo["SLD_DP"].decimalOu(Decimal(0));
-    const std::vector<std::string> eventos = EventosTitulo(gCodEmpresa, filial, cdPgCred);
-    const std::vector<BaixaLida> baixas = BaixasTitulo(gCodEmpresa, filial, cdPgCred);
+    const Pesagem t = pesa(gCodEmpresa, filial, cdPgCred);
     std::string r;
-    for (const OrdemLida& o : ordens) {
-        const std::optional<FinalizacaoSemBaixa> f = LeFinalizacaoSemBaixa(eventos, o.id);
+    for (const OrdemPesada& p : t.ordens) {
         std::string aviso;
-        if (o.status == kOrdemFinalizada) {
-            if (f) aviso = avisoFinalizadaSemBaixa(o, *f, filial, saldo, baixas);
+        if (p.ordem.status == kOrdemFinalizada) {
+            if (p.ordem.f && p.pendente) aviso = avisoFinalizadaSemBaixa(p, t, filial);
         } else {
-            aviso =
-                avisoDevolvidaComBaixa(o, filial, BaixasDaOrdemDevolvida(f, o.dia, o.pago, baixas), baixas);
+            aviso = avisoDevolvidaComBaixa(p.ordem, filial, p.baixas, t.baixas);
         }
         if (!aviso.empty()) r += (r.empty() ? "" : "\r\n\r\n") + aviso;
     }
@@ -215,21 +303,43 @@ std::string AvisoOrdensPagamento(long filial, long cdPgCred)
 
 std::string BaixasRetidasPelaOrdem(long filial, long cdPgCred, int16_t cdOrdem)
 {
-    const std::vector<OrdemLida> ordens = ordensPagas(
-        filial, cdPgCred, " AND PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM = " + std::to_string(cdOrdem));
-    if (ordens.empty() || ordens.front().status != kOrdemDevolvida) return "";
-    const OrdemLida& o = ordens.front();
-    const std::vector<std::string> eventos = EventosTitulo(gCodEmpresa, filial, cdPgCred);
-    return DescreveBaixas(BaixasDaOrdemDevolvida(LeFinalizacaoSemBaixa(eventos, o.id), o.dia, o.pago,
-                                                 BaixasTitulo(gCodEmpresa, filial, cdPgCred)));
+    for (const OrdemPesada& p : pesa(gCodEmpresa, filial, cdPgCred).ordens)
+        if (p.ordem.cd == cdOrdem && p.ordem.status == kOrdemDevolvida) return DescreveBaixas(p.baixas);
+    return "";
+}
+
+bool PagamentoDoBancoSemBaixa(long filial, long cdPgCred)
+{
+    const Pesagem t = pesa(gCodEmpresa, filial, cdPgCred);
+    return std::any_of(t.ordens.begin(), t.ordens.end(), [](const OrdemPesada& p) {
+        return p.ordem.status == kOrdemFinalizada && p.ordem.f && p.pendente;
+    });
+}
+
+std::string AvisoBaixaTomada(long long empresa, long filial, long cdPgCred, int16_t cdOrdem)
+{
+    for (const OrdemPesada& p : pesa(empresa, filial, cdPgCred).ordens) {
+        if (p.ordem.cd != cdOrdem || !p.tomada || p.baixas.empty()) continue;
+        const std::string pago = ValorBr(p.ordem.pago);
+        return "A Ordem de Pagamento de ID " + p.ordem.id + " foi finalizada pelo banco em " +
+               p.ordem.dia.textoBr() + " com o pagamento de " + pago + ", e " + DescreveBaixas(p.baixas) +
+               ", que já estava na duplicata, foi tomada como o registro desse pagamento.\r\nSe essa baixa "
+               "registrava outro pagamento, acerte com o fornecedor os " +
+               pago + " pagos a mais.";
+    }
+    return "";
 }
 
 bool OrdemAtivaFinalizadaSemBaixa(long filial, long cdPgCred)
 {
-    const std::vector<OrdemLida> ordens =
-        ordensPagas(filial, cdPgCred, " AND PG_CRED_ORDEM_PGTO_STONE.SITUACAO = 1");
-    if (ordens.empty() || ordens.front().status != kOrdemFinalizada) return false;
-    return FinalizadaSemBaixa(EventosTitulo(gCodEmpresa, filial, cdPgCred), ordens.front().id);
+    db::Recordset rs = AbreConsulta(
+        "SELECT PG_CRED_ORDEM_PGTO_STONE.ID_ORDEM_STONE, PG_CRED_ORDEM_PGTO_STONE.CD_STATUS FROM "
+        "PG_CRED_ORDEM_PGTO_STONE WHERE " +
+        CondicaoTituloOrdem("PG_CRED_ORDEM_PGTO_STONE", gCodEmpresa, filial, cdPgCred) +
+        " AND PG_CRED_ORDEM_PGTO_STONE.SITUACAO = 1 ORDER BY PG_CRED_ORDEM_PGTO_STONE.CD_PG_CRED_ORDEM");
+    if (rs.eof() || rs["CD_STATUS"].inteiroOu(0) != kOrdemFinalizada) return false;
+    const std::string id = rs["ID_ORDEM_STONE"].textoOu("");
+    return FinalizadaSemBaixa(EventosTitulo(gCodEmpresa, filial, cdPgCred), id);
 }
 
 bool ExisteBaixaOrdemPagamento(long filial, long cdPgCred)

@@ -3,22 +3,22 @@
 //
 // When the bank finishes an order whose settlement cannot be written (the amount above what the title
 // could take, the payment day under a lock, a cancelled title), the refresh records, in the finish's
-// transaction and once, the event "... FINALIZADA SEM BAIXA - <why, with the figures that stood>"
-// and, when the title already held settlements of the payment day, events that list them. The title
-// screen, the settlement screen and the cancel read them back: the user's tables gain no column and
-// no table, and every text stays within 157 characters for a bank id of 36 and amounts up to
-// 1.000.000,00.
+// transaction and once, the event "... FINALIZADA SEM BAIXA - <why, with the figures that stood>",
+// an event with the bank's interest and discount when it applied any, and events that list the
+// title's settlements of the payment day and later that stood at the finish. The title screen, the
+// settlement screen and the cancel read them back: the user's tables gain no column and no table,
+// and every text stays within 157 characters for a bank id of 36 and amounts up to 1.000.000,00.
 //
-// The warning of such a finish ends when the settlements of the payment day that the user made after
-// the finish reach the amount it asked for; those of that day that stood at the finish never count.
-// The settlements of a title are a stack (only the last one is reversed), so a settlement is told
-// from one that stood by its number and amount.
+// LeOrdensDoTitulo weighs every order of a title against the title's settlements at once, so that a
+// settlement counts for one order only (see there). The settlements of a title are a stack (only the
+// last one is reversed), so a settlement is told from one that stood by its number, day and amount.
 #pragma once
 
 #include "platform/data_hora.h"
 #include "platform/decimal.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,14 +28,25 @@ namespace ambrel {
 std::string CondicaoTituloOrdem(const std::string& tabela, long long empresa, long filial, long cdPgCred);
 // Money as the screens and the events show it: 1.234,56.
 std::string ValorBr(const Decimal& d);
+// Two amounts equal at cents (a fraction of a cent in a settlement is not told from its listed figure).
+bool MesmoValor(const Decimal& a, const Decimal& b);
 
 // A settlement of the title as the orders weigh it: its number, its day, and the amount that left the
 // account (the settled amount with the interest, less the discount, taxes and returns), as the
-// settlement of an order writes it for the bank's amount.
+// settlement of an order writes it for the bank's amount; the settled amount (VL_PGTO) and the bank
+// account it was paid from (0 when unknown, as in the events' lists).
 struct BaixaLida {
+    BaixaLida() = default;
+    BaixaLida(long long lanc_, const DataHora& dia_, const Decimal& pago_, long long conta_ = 0,
+              const Decimal& valor_ = Decimal(0))
+        : lanc(lanc_), dia(dia_), pago(pago_), conta(conta_), valor(valor_)
+    {
+    }
     long long lanc = 0;
     DataHora dia;
     Decimal pago;
+    long long conta = 0;
+    Decimal valor;
 };
 
 // The title's settlements in CD_DP_LANC order (those without a payment day are left out).
@@ -58,8 +69,15 @@ struct FinalizacaoSemBaixa {
     // of the payment: the balance less the withheld taxes and returns the settlement would carry and the
     // bank's discount, plus the bank's interest. Equal without those.
     Decimal saldo, liquido;
-    // The settlements of the payment day that the title held at the finish.
+    // The bank's interest (with the fine) and discount, as its own settlement would have written them.
+    Decimal juros, desconto;
+    // The settlements of the payment day and later that the title held at the finish.
     std::vector<BaixaLida> anteriores;
+    // A list of those that could not be read whole (cut short, a number beyond its type): every number
+    // it names counts as one that stood, and so does every settlement of its day for an amount it names.
+    bool listaInteira = true;
+    std::set<long long> numerosAnteriores;
+    std::vector<BaixaLida> valoresAnteriores;
 
     // What the title could take was nothing: settled in full (or its net at 0) before the bank paid.
     bool semSaldo() const;
@@ -67,34 +85,68 @@ struct FinalizacaoSemBaixa {
     // title could take when the payment was above it, the amount paid otherwise. None for a cancelled
     // title: nothing ends it.
     std::optional<Decimal> pedido() const;
+    // The settlement `b` was on the title when the finish came in.
+    bool estava(const BaixaLida& b) const;
 };
 
 // The start of the finish event of an order whose settlement was not written, as stored (upper case).
 std::string InicioEventoSemBaixa(const std::string& idOrdem);
-// The events that record such a finish: the finish itself, then the settlements of the payment day
-// that stood (as many events as their list needs).
+// The events that record such a finish: the finish itself, the bank's interest and discount when
+// there are any, then the settlements that stood, by day (as many events as their list needs).
 std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, const DataHora& dia,
                                                    const FinalizacaoSemBaixa& f);
 // The order finished and its settlement was not written (its finish event says so).
 bool FinalizadaSemBaixa(const std::vector<std::string>& eventos, const std::string& idOrdem);
 // The finish of the order recorded without settlement, read back from the title's events; none when
-// the order settled (or never finished).
+// the order settled (or never finished). A figure that cannot be read (an event cut short, an accent
+// lost, a number beyond its type) never throws: the finish reads as Outro with the amount paid 0,
+// which the caller takes from the order row.
 std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::string>& eventos,
                                                          const std::string& idOrdem);
 
-// The settlements of the payment day that are not among those that stood at the finish: the user's,
-// made after it.
-std::vector<BaixaLida> BaixasDepoisDaFinalizacao(const FinalizacaoSemBaixa& f, const DataHora& dia,
-                                                 const std::vector<BaixaLida>& baixas);
+// An order of the title that the bank finished (8) or refunded (9) after paying, as the orders are
+// weighed: its number, the bank's id, the amount and day paid, the paying account, the day the refund
+// was recorded, and its finish without settlement when one was recorded.
+struct OrdemDoTitulo {
+    long long cd = 0;
+    std::string id;
+    int status = 0;
+    Decimal pago;
+    DataHora dia;
+    long long conta = 0;
+    std::string nomeConta; // "2 - BANCO", as the settlement screen lists the accounts
+    std::optional<DataHora> devolvidaEm;
+    std::optional<FinalizacaoSemBaixa> f;
+};
 
-// The settlements a refunded order still holds on its title: for an order finished without its
-// settlement, those the user made for it after the finish; otherwise the order's own (the last of
-// the payment day for the amount paid). Empty when it holds none.
-std::vector<BaixaLida> BaixasDaOrdemDevolvida(const std::optional<FinalizacaoSemBaixa>& f,
-                                              const DataHora& dia, const Decimal& pago,
-                                              const std::vector<BaixaLida>& baixas);
+// What an order holds of the title's settlements.
+struct OrdemPesada {
+    OrdemDoTitulo ordem;
+    // The settlements made for it: the bank's own; a settlement that stood at the finish, of the
+    // payment day, for the amount paid and from the paying account (`tomada`: the record of the
+    // payment); or those the user made after the finish.
+    std::vector<BaixaLida> baixas;
+    bool tomada = false;
+    // The amount of those settlements that counts for the order (a settlement shared by two orders
+    // counts for each up to what it asked).
+    Decimal feito;
+    // A finished order whose payment no settlement records yet: the title screen says it.
+    bool pendente = false;
+};
 
-// "a baixa nº 1 de 10/05/2024, de 50,00" or "as baixas nº 2 e nº 3 de 10/05/2024, de 100,00 e 50,00".
+// Weighs the title's orders (in CD_PG_CRED_ORDEM order) against its settlements, `saldo` being the
+// title's balance now. First each order the bank settled takes its own settlement (the last of its
+// day, amount and account that no other took). Then, order by order, a finish without settlement
+// takes a settlement that stood at the finish of its day, amount and account, when one is left;
+// otherwise the user's settlements made after the finish from the paying account, of the payment day
+// (for a refund, up to the day the refund was recorded), each order up to what it asked. A finished
+// order stays pending until those reach what it asked, or leave the title nothing to settle; a
+// cancelled title's finish stays pending as long as the order is recorded.
+std::vector<OrdemPesada> LeOrdensDoTitulo(const std::vector<OrdemDoTitulo>& ordens,
+                                          const std::vector<BaixaLida>& baixas, const Decimal& saldo);
+
+// "a baixa nº 1 de 10/05/2024, de 50,00", "as baixas nº 2 e nº 3 de 10/05/2024, de 100,00 e 50,00", or
+// with several days "as baixas nº 2 de 10/05/2024 e nº 3 de 12/05/2024, de 100,00 e 50,00".
 std::string DescreveBaixas(const std::vector<BaixaLida>& baixas);
 
 } // namespace ambrel

@@ -452,7 +452,8 @@ std::optional<std::string> respostaSemPagamento(const MudancaOrdem& m, const Ret
 // is cancelled; the amount paid is above what the title could take (the settled amount, with the
 // discount, taxes and returns the settlement adds, against the balance, as the settlement engine
 // compares them; nothing when the balance is 0); or the payment day is under the bank-reconciliation
-// or the branch's accounting lock. With it, the settlements of the payment day the title holds. None
+// or the branch's accounting lock. With it, the bank's interest and discount and the settlements of the
+// payment day and later that the title holds. None
 // when it may be written, and for a title not found, which the settlement refuses and the next
 // refresh tries again. Read inside the refresh's transaction, with the title held.
 std::optional<FinalizacaoSemBaixa> motivoSemBaixa(const MudancaOrdem& m, const RetencoesTitulo& r)
@@ -480,8 +481,10 @@ std::optional<FinalizacaoSemBaixa> motivoSemBaixa(const MudancaOrdem& m, const R
     } else {
         return std::nullopt;
     }
+    f.juros = m.juros;
+    f.desconto = m.desconto;
     for (const BaixaLida& b : BaixasTitulo(m.empresa, m.filial, m.titulo))
-        if (b.dia == m.dtPagamento.soData()) f.anteriores.push_back(b);
+        if (b.dia >= m.dtPagamento.soData()) f.anteriores.push_back(b);
     return f;
 }
 
@@ -497,7 +500,7 @@ enum class Desfecho {
 // workstation's change, or a second workstation finds nothing to claim and writes nothing. Then the
 // settlement (finished, once per order) or the reversal (refunded, when `estorna`), the order's
 // columns and the event. `aviso` receives what the log says once the transaction has ended.
-Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
+Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso, std::string& avisoUnico)
 {
     // The claim holds the order row until its transaction ends: the boxes wait until then (every
     // way out below ends the transaction before this goes).
@@ -506,6 +509,7 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
     try {
         const std::string chave = chaveOrdem(m);
         std::vector<std::string> eventos{m.evento};
+        bool tomada = false;
         long long afetadas = 0;
         AtualizaRegistro(
             "PG_CRED_ORDEM_PGTO_STONE", {"CD_STATUS", "DT_ULT_ALT"}, {num(m.status.codigo), "GETDATE()"},
@@ -561,6 +565,7 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
                     "PG_CRED_ORDEM_PGTO_STONE", {"VLR_AMOUNT", "DT_PGTO"},
                     {valorSql(m.pago), "CONVERT(DATETIME, " + TextoSql(m.dtPagamentoSql) + ", 120)"}, chave,
                     afetadas);
+                tomada = semBaixa.has_value();
             }
         } else if (m.status.codigo == kOrdemDevolvida && estorna) {
             // The money came back to the account: the order's settlement is taken back, by the same
@@ -605,7 +610,11 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
                 {num(m.empresa), num(m.filial), num(m.titulo), num(sequencia), TextoSql(evento),
                  num(gCodUsuario), "GETDATE()"});
         }
+        // A settlement that stood and is taken as the record of the payment is said by this display,
+        // the one that records the finish: no other refresh records it again.
+        const std::string unico = tomada ? AvisoBaixaTomada(m.empresa, m.filial, m.titulo, m.ordem) : "";
         gConexao.confirma();
+        avisoUnico = unico;
         return Desfecho::Gravado;
     } catch (...) {
         try {
@@ -620,8 +629,9 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso)
 
 int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const std::string& idOrdemStone,
                                               int16_t empresa, int16_t filial, long cdPgCred, int16_t cdOrdem,
-                                              int16_t statusAtual)
+                                              int16_t statusAtual, std::string* avisoUnico)
 {
+    if (avisoUnico) avisoUnico->clear();
     if (token.empty()) return 0;
     return protegido<int>(kRotinaStatus, [&]() -> int {
         const RespostaStone resposta = GetResponse(token, "ORDEM PAGAMENTO", idOrdemStone, "");
@@ -681,14 +691,15 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
                 "STATUS ATUALIZADO DA ORDEM DE PAGAMENTO DE ID " + idOrdemStone + " - " + status->texto;
         }
 
-        std::string aviso;
-        Desfecho desfecho = gravaMudanca(m, true, aviso);
+        std::string aviso, unico;
+        Desfecho desfecho = gravaMudanca(m, true, aviso, unico);
         // A refused reversal leaves the refund recorded on its own: status and event, the settlement
         // and the title's status as they are.
         if (desfecho == Desfecho::EstornoRecusado) {
             std::string nenhum;
-            desfecho = gravaMudanca(m, false, nenhum);
+            desfecho = gravaMudanca(m, false, nenhum, unico);
         }
+        if (avisoUnico) *avisoUnico = unico;
         if (desfecho == Desfecho::BaixaFalhou) {
             if (!aviso.empty()) registraFalha(kRotinaStatus, aviso);
             return 400;

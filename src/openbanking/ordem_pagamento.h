@@ -17,9 +17,11 @@
 // title) settles nothing: its status, amount and finish time are recorded with events that say why and
 // keep what stood (finalizacao_sem_baixa.h), so no later refresh settles it, and the title screen tells
 // the user what to settle by hand each time it shows the title, until the user's own later settlements
-// match it. A refund whose reversal is refused is recorded alone (status and event), logged and said
-// by the title screen, for the user to reverse by hand; a refund with nothing to take back (the order
-// settled nothing that the title still holds) reopens the title by what it holds: open without
+// match it; when a settlement of the payment day for the amount paid, from the paying account, stood
+// on the title at the finish, it is taken as the record of the payment, which the display that
+// recorded the finish says once. A refund whose reversal is refused is recorded alone (status and event),
+// logged and said by the title screen, for the user to reverse by hand; a refund with nothing to take back
+// (the order settled nothing that the title still holds) reopens the title by what it holds: open without
 // settlements, else as its balance says.
 #pragma once
 
@@ -65,9 +67,11 @@ std::string CondicaoOrdemRetemTitulo(const std::string& tabela);
 // the refresh ended normally (changed or not), the HTTP status when the bank did not answer 200, 400
 // for a status word outside the table or a settlement that failed, 0 for an empty token or any other
 // failure (logged). The caller needs nothing of the result: everything is in the tables.
+// `avisoUnico`, when given, receives what the display that records a finish says once
+// (AvisoBaixaTomada): "" otherwise.
 int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const std::string& idOrdemStone,
                                               int16_t empresa, int16_t filial, long cdPgCred, int16_t cdOrdem,
-                                              int16_t statusAtual);
+                                              int16_t statusAtual, std::string* avisoUnico = nullptr);
 
 // The settlement of a finished order: payment from the bank account whose ID_CONTA_STONE is the
 // order's ACCOUNT_ID, through GeraBaixaDuplicatas, and the amounts the bank applied copied to the
@@ -83,20 +87,32 @@ bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& descont
                               const Decimal& outrasDespesas);
 
 // What the title's payment orders leave for the user to do, as the title screen says it each time it
-// shows the title. A finished order whose settlement was not written: the amount paid, what the title
-// could take at the finish and why (its balance, its net, the locked day, a cancelled title), the
-// settlement to make by hand, with the payment day, and the amount to settle with the supplier; said
-// until the settlements of the payment day that the user made after the finish reach what it asked
-// (settlements and a balance of 0 that stood at the finish never end it; a cancelled title is said
+// shows the title; the orders are weighed together against the title's settlements, so that a
+// settlement counts for one order only (LeOrdensDoTitulo). A finished order whose payment no
+// settlement records: the amount paid, what the title could take at the finish and why (its balance,
+// its net, the locked day, a cancelled title), the settlement to make by hand (one the title can take
+// now, with the bank's interest and discount), with the payment day, and the amount to settle with the
+// supplier; said until the user's settlements of the payment day made after the finish from the
+// paying account reach what it asked or leave the title nothing to settle (a cancelled title is said
 // for as long as the order is recorded). A refunded order whose settlements stay on the title (the
-// order's own, or those the user made for it after its finish): why, and the reversal to make. One
-// paragraph per order; "" when nothing is left.
+// bank's own, the one taken as the record of its payment, or those the user made for it after its
+// finish, up to the day the refund was recorded): why, and the reversal to make. One paragraph per
+// order; "" when nothing is left.
 std::string AvisoOrdensPagamento(long filial, long cdPgCred);
 
 // The settlements that the title's refunded order `cdOrdem` still holds ("a baixa nº 1 de 10/05/2024,
-// de 50,00"): the order's own settlement, or those the user made for it after a finish without
-// settlement. "" when it holds none (or the order is not refunded): the title may then be cancelled.
+// de 50,00"), as AvisoOrdensPagamento names them. "" when it holds none (or the order is not
+// refunded): the title may then be cancelled.
 std::string BaixasRetidasPelaOrdem(long filial, long cdPgCred, int16_t cdOrdem);
+
+// True while a finished order of the title has a payment that no settlement records: the title screen
+// says it (AvisoOrdensPagamento) and the settlement screen names it.
+bool PagamentoDoBancoSemBaixa(long filial, long cdPgCred);
+
+// The finish of order `cdOrdem` found on the title a settlement that stood, of the payment day, for
+// the amount paid and from the paying account, and took it as the record of the payment: what the
+// display that recorded the finish says, once. "" otherwise.
+std::string AvisoBaixaTomada(long long empresa, long filial, long cdPgCred, int16_t cdOrdem);
 
 // True when an order of the title settled it: the bank finished it (status 8) and its settlement was
 // written. The settlement screen does not reverse such a settlement. An order finished without its

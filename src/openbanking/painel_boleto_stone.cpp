@@ -557,10 +557,13 @@ void PainelBoletoStone::AtualizaOrdemPagamentoStone(long cdPgCred)
     if (!AbreRecordset(rs, "", "", "", "", true, sql)) return;
     const std::string token = StoneBanking_GetToken(tela_.mUsuarioContaDigital);
     if (token.empty()) return;
-    StoneBanking_AtualizaStatusOrdemPagamento(token, rs["ID_ORDEM_STONE"].textoOu(""), gCodEmpresa,
-                                              static_cast<int16_t>(std::stol(filial)), cdPgCred,
-                                              static_cast<int16_t>(rs["CD_PG_CRED_ORDEM"].inteiroOu(0)),
-                                              static_cast<int16_t>(rs["CD_STATUS"].inteiroOu(0)));
+    std::string avisoUnico;
+    StoneBanking_AtualizaStatusOrdemPagamento(
+        token, rs["ID_ORDEM_STONE"].textoOu(""), gCodEmpresa, static_cast<int16_t>(std::stol(filial)),
+        cdPgCred, static_cast<int16_t>(rs["CD_PG_CRED_ORDEM"].inteiroOu(0)),
+        static_cast<int16_t>(rs["CD_STATUS"].inteiroOu(0)), &avisoUnico);
+    // Said by this display only: the finish it recorded took a settlement that stood as its record.
+    if (!avisoUnico.empty()) MostraAdvertencia(avisoUnico);
 }
 
 // The screen's members that belong to the panel.

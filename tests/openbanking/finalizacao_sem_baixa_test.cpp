@@ -71,3 +71,35 @@ TEST(FinalizacaoSemBaixa, EveryEventFitsAndIsReadBack)
     EXPECT_EQ(LeFinalizacaoSemBaixa(eventos, id)->motivo, MotivoSemBaixa::TituloCancelado);
     EXPECT_FALSE(LeFinalizacaoSemBaixa(eventos, id)->pedido()) << "nothing ends it";
 }
+
+// The bank's interest and discount, and settlements that stood on the payment day and on a later day,
+// each within 157 characters and read back; an interest that puts the net above the balance is written
+// as the balance, so no net above the balance is ever said.
+TEST(FinalizacaoSemBaixa, TheBanksInterestAndTheLaterDaysFitAndAreReadBack)
+{
+    const std::string id = "4f1b6c2e-0d7a-4c55-9a51-3f0e2b7d9c10";
+    const DataHora dia{2024, 5, 10}, depois{2024, 5, 12};
+    const Decimal milhao(1000000);
+    FinalizacaoSemBaixa f;
+    f.motivo = MotivoSemBaixa::AcimaDoSaldo;
+    f.pago = milhao;
+    f.saldo = Decimal(200);
+    f.liquido = Decimal(205);
+    f.juros = milhao;
+    f.desconto = milhao;
+    f.anteriores = {{1, dia, milhao}, {2, depois, milhao}};
+    const std::vector<std::string> eventos = EventosFinalizadaSemBaixa(id, dia, f);
+    ASSERT_EQ(eventos.size(), 4u);
+    for (const std::string& e : eventos)
+        EXPECT_LE(caracteres(e), 157u) << e;
+    const std::optional<FinalizacaoSemBaixa> lida = LeFinalizacaoSemBaixa(eventos, id);
+    ASSERT_TRUE(lida);
+    EXPECT_EQ(lida->liquido, Decimal(200));
+    EXPECT_EQ(lida->pedido(), Decimal(200));
+    EXPECT_EQ(lida->juros, milhao);
+    EXPECT_EQ(lida->desconto, milhao);
+    ASSERT_EQ(lida->anteriores.size(), 2u);
+    EXPECT_EQ(lida->anteriores[1].dia, depois);
+    EXPECT_TRUE(lida->estava({2, depois, milhao}));
+    EXPECT_FALSE(lida->estava({2, dia, milhao})) << "the same number and amount of another day";
+}

@@ -69,7 +69,7 @@ class BancoOrdens : public BancoPagar {
                                           " AND CD_PG_CRED_ORDEM = " + std::to_string(ordem))
                                    .front();
         return StoneBanking_AtualizaStatusOrdemPagamento("ACCESS-TOKEN-1", id, 1, 1, titulo, ordem,
-                                                         statusAtual);
+                                                         statusAtual, &avisoUnico);
     }
     // Title 20 as the fixture has it (200,00 open, order 2 approved), without settlements, postings,
     // events, reconciliation or accounting locks: the start of each case of a table.
@@ -99,8 +99,9 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
         return linhas("PG_DEB", "CD_CNT, DT_PAG, VL_PGTO, VL_JUR, VL_DESC, VL_IMP, VLR_DEVOLUCAO, CD_DOC",
                       "CD_DP_LANC", "CD_PG_CRED = " + std::to_string(titulo));
     }
-    // A settlement typed on the settlement screen: the amount from account 2, without taxes or returns.
-    static void baixaManual(long titulo, const std::string& valor, const DataHora& data)
+    // A settlement typed on the settlement screen: the amount from account 2 (or `conta`), without taxes
+    // or returns.
+    static void baixaManual(long titulo, const std::string& valor, const DataHora& data, long long conta = 2)
     {
         db::Recordset b =
             matriz({"Cd_Filial", "Cd_Pg_Cred", "Dt_Pagto", "Vlr_Pgto", "Vlr_Juros", "Vlr_Desc", "Vlr_Imp",
@@ -108,7 +109,7 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
                    {{db::Valor(1LL), db::Valor(static_cast<long long>(titulo)), db::Valor(data),
                      db::Valor(*Decimal::deTexto(valor)), db::Valor(Decimal(0)), db::Valor(Decimal(0)),
                      db::Valor(Decimal(0)), db::Valor(Decimal(0)), db::Valor(1LL), db::Valor(3LL),
-                     db::Valor(2LL), db::Valor(), db::Valor(std::string())}});
+                     db::Valor(conta), db::Valor(), db::Valor(std::string())}});
         db::Recordset cheques =
             matriz({"Cd_Filial", "Nr_Chq", "Ano_Chq", "Cd_Cnt", "Dt_Pagto", "Vlr_Chq"}, {});
         gConexao.iniciaTransacao();
@@ -136,6 +137,8 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
     }
 
     BancoFalso stone;
+    // What the last refresh gave its display to say once ("" for nothing).
+    std::string avisoUnico;
 };
 
 // A finished order as the bank returns it: interest 1,00 and fine 0,50 by default, "amount" in cents.

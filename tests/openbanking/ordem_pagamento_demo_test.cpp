@@ -6,6 +6,7 @@
 // screen names a settlement through the bank only where the order wrote one.
 #include "../payables/engines/fixture_pagar.h"
 #include "data/interface_usuario.h"
+#include "payables/engines/baixa_duplicatas.h"
 #include "payables/screens/pg_cred.h"
 #include "payables/screens/pg_deb.h"
 #include "shell/controles.h"
@@ -298,4 +299,32 @@ TEST_F(OrdemDemo, TheSettlementScreenNamesABankSettlementOnlyWhereTheOrderWroteO
         EXPECT_EQ(linha->text().toStdString(), c.linha);
         EXPECT_NE(linha->styleSheet().toStdString().find(c.cor), std::string::npos);
     }
+}
+
+// 2500010 (180,00) settled by hand on 20/11/2026 from the digital account, the day the bank's debit
+// appeared; the bank's finish of that day and amount takes that settlement as its record: the display
+// that records the finish says so once, and the next display says nothing.
+TEST_F(OrdemDemo, ASettlementOfTheBanksDebitIsTakenAsItsRecordAndSaidOnce)
+{
+    db::Recordset b =
+        matriz({"Cd_Filial", "Cd_Pg_Cred", "Dt_Pagto", "Vlr_Pgto", "Vlr_Juros", "Vlr_Desc", "Vlr_Imp",
+                "Vlr_Devo", "Cd_Hist", "Cd_Doc", "Cd_Cnt", "Cd_Dp_Lanc", "Hist"},
+               {{db::Valor(1LL), db::Valor(13LL), db::Valor(DataHora{2026, 11, 20}), db::Valor(Decimal(180)),
+                 db::Valor(Decimal(0)), db::Valor(Decimal(0)), db::Valor(Decimal(0)), db::Valor(Decimal(0)),
+                 db::Valor(1LL), db::Valor(1LL), db::Valor(3LL), db::Valor(), db::Valor(std::string())}});
+    db::Recordset cheques = matriz({"Cd_Filial", "Nr_Chq", "Ano_Chq", "Cd_Cnt", "Dt_Pagto", "Vlr_Chq"}, {});
+    gConexao.iniciaTransacao();
+    ASSERT_TRUE(GeraBaixaDuplicatas(b, cheques, 1, 0, 0, "", 0));
+    gConexao.confirma();
+    stone.pagamentos["ORD-2500010"] = {200, finalizadaEm("18000")};
+    const V antes = linhasPagarBanco();
+    EXPECT_EQ(
+        mostra(13),
+        (V{"A Ordem de Pagamento de ID ORD-2500010 foi finalizada pelo banco em 20/11/2026 com o pagamento "
+           "de 180,00, e a baixa nº 1 de 20/11/2026, de 180,00, que já estava na duplicata, foi tomada como o "
+           "registro desse pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os "
+           "180,00 pagos a mais."}));
+    EXPECT_EQ(linhasPagarBanco(), antes) << "nothing settled twice";
+    EXPECT_EQ(situacao(), "LIQUIDADA TOTALMENTE");
+    EXPECT_EQ(mostra(13), V{});
 }

@@ -128,11 +128,14 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
     EXPECT_EQ(eventos(20).size(), 1u);
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), liquidada) << "the next display";
 
-    // The settlement of the 9th reversed: still said; the bank's 200,00 settled on its day ends it.
+    // The settlement of the 9th reversed: still said, in the words of a title with a balance; the
+    // bank's 200,00 settled on its day ends it.
     gConexao.iniciaTransacao();
     ASSERT_TRUE(ExcluiBaixa(1, 20, 1, 0, 1, 1, 0));
     gConexao.confirma();
-    EXPECT_EQ(AvisoOrdensPagamento(1, 20), liquidada);
+    EXPECT_EQ(AvisoOrdensPagamento(1, 20),
+              liquidada.substr(0, liquidada.find("\r\n")) +
+                  "\r\nFaça a baixa manual do valor pago, 200,00, com a data 10/05/2024.");
     baixaManual(20, "200", DataHora{2024, 5, 10});
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
 
@@ -154,8 +157,9 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
     EXPECT_EQ(linhasPagarBanco(), antes);
 }
 
-// A settlement by hand of the bank's day and amount made before the finish never ends the warning:
-// the finish records it, the warning names it, and a settlement of another day does not count either.
+// A settlement by hand of the bank's day and amount made before the finish is taken as the record of
+// the payment: the finish lists it, the display that records the finish says so once, and nothing
+// more is said, whatever is settled on other days.
 TEST_F(OrdemSemBaixa, AnEarlierSettlementOfThePaymentDayDoesNotCount)
 {
     executaNativo("UPDATE PG_CRED SET VLR_DP = 500, SLD_DP = 500 WHERE CD_PG_CRED = 20");
@@ -168,20 +172,19 @@ TEST_F(OrdemSemBaixa, AnEarlierSettlementOfThePaymentDayDoesNotCount)
                  "BLOQUEADA PARA LANÇAMENTO BANCÁRIO|1|1",
                  "2|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 50,00|1|1"}));
     const std::string inicio =
-        "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, e "
-        "a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento bancário. A "
-        "baixa nº 1 de 10/05/2024, de 50,00, já estava na duplicata quando o banco pagou e não conta para este "
-        "pagamento.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 50,00, com "
-        "essa data.";
-    EXPECT_EQ(AvisoOrdensPagamento(1, 20), inicio);
+        "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, "
+        "e a baixa nº 1 de 10/05/2024, de 50,00, que já estava na duplicata, foi tomada como o registro desse "
+        "pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os 50,00 pagos a "
+        "mais.";
+    EXPECT_EQ(avisoUnico, inicio);
+    EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
     EXPECT_EQ(atualiza(20, 2, 8), 200);
-    EXPECT_EQ(AvisoOrdensPagamento(1, 20), inicio);
+    EXPECT_EQ(avisoUnico, "");
+    EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
 
-    // The 450,00 left settled on another day: the bank's 50,00 is still unrecorded, and said.
+    // The 450,00 left settled on another day: the bank's 50,00 is recorded, nothing is said.
     baixaManual(20, "450", DataHora{2024, 6, 3});
-    EXPECT_EQ(AvisoOrdensPagamento(1, 20),
-              inicio + " O saldo atual da duplicata, 0,00, é menor: estorne antes as baixas que não são "
-                       "deste pagamento.");
+    EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
     gConexao.iniciaTransacao();
     ASSERT_TRUE(ExcluiBaixa(1, 20, 2, 0, 1, 1, 0));
     gConexao.confirma();

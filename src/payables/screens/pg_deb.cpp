@@ -550,15 +550,17 @@ void PG_DEB::Mostra_Dados()
         mostraStatus(u("Duplicata aguardando retorno do banco"), "red");
         break;
     case 8:
-        // A finish the payables could not settle wrote no settlement: said as such, never as one.
-        if (statusOrdem == 8)
-            OrdemAtivaFinalizadaSemBaixa(mFilialTitulo, Cd_dp)
-                ? mostraStatus(u("Ordem de Pagamento paga pelo banco sem baixa na duplicata"), "red")
-                : mostraStatus(u("Baixa efetivada através do Stone Banking"), "blue");
+        // A finish the payables could not settle wrote no settlement: never said as one.
+        if (statusOrdem == 8 && !OrdemAtivaFinalizadaSemBaixa(mFilialTitulo, Cd_dp))
+            mostraStatus(u("Baixa efetivada através do Stone Banking"), "blue");
         break;
     default:
         break;
     }
+    // A bank payment that no settlement records yet, read as the title screen reads it: said whatever
+    // the title's status, as long as the title screen says it.
+    if (PagamentoDoBancoSemBaixa(mFilialTitulo, Cd_dp))
+        mostraStatus(u("Ordem de Pagamento paga pelo banco sem baixa na duplicata"), "red");
     if (ExisteBloqueioDuplicata(mFilialTitulo, Cd_dp)) mostraStatus(u("Duplicata bloqueada"), "red");
     AtualizaBarraFerramentas(mEstado, false);
 }
