@@ -474,12 +474,14 @@ TEST(AbreConexao, AnEmbeddedDatabaseMadeBeforeThePeriodIndexesGetsThemWhenOpened
               1);
 }
 
-// The coupon headers' index by branch and date (the book's coupons of a day) and the outputs' index of
-// the rows without a readable entry date (the outputs' checks) come to a database made before them.
+// The coupon headers' index by branch and date (the book's coupons of a day) and the outputs' indexes by
+// issue date and of the rows without a readable entry date (the outputs' checks) come to a database made
+// before them.
 TEST(AbreConexao, AnEmbeddedDatabaseGetsTheHeadersDayIndexAndTheOutputsUndatedIndexWhenOpened)
 {
     teste::BancoTeste banco;
-    const char* const nomes[] = {"IX_V_PDV_VD_CAB_DATA", "IX_V_SPED_EST_NF_SAI_SEM_DATA"};
+    const char* const nomes[] = {"IX_V_PDV_VD_CAB_DATA", "IX_V_SPED_EST_NF_SAI_EMISSAO",
+                                 "IX_V_SPED_EST_NF_SAI_SEM_DATA"};
     auto existe = [](const char* nome) {
         const std::string sql = "SELECT COUNT(*) AS N FROM SQLITE_MASTER WHERE TYPE = 'index' AND NAME = '" +
                                 std::string(nome) + "'";

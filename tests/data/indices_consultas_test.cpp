@@ -92,7 +92,7 @@ void confereTabelasDaHistoria(const Caso& k, const std::vector<std::string>& pas
         const std::string tabela = p.substr(ini, p.find(' ', ini) - ini);
         if (p.rfind("SEARCH ", 0) != 0 || !tabelas.count(tabela)) continue;
         bool mes = false;
-        for (const char* data : {"DT_VD", "DT_REF", "DT_ENT", "DT_ENT_SAI"})
+        for (const char* data : {"DT_VD", "DT_REF", "DT_ENT", "DT_ENT_SAI", "DT_EMI_NF"})
             mes = mes || p.find(std::string(data) + ">? AND " + data + "<?") != std::string::npos;
         const bool venda = p.find("CD_VD=?") != std::string::npos;
         const bool semData = p.find("_SEM_DATA (CD_EMP=? AND CD_FILIAL=?)") != std::string::npos;
@@ -417,6 +417,8 @@ TEST(IndicesConsultas, TheGroupedSalesTheBooksDayAndTheOutputsChecksReadTheMonth
                          {"SEARCH V_SPED_EST_NF_SAI USING INDEX IX_V_SPED_EST_NF_SAI_DATA (CD_EMP=? AND "
                           "CD_FILIAL=? "
                           "AND DT_ENT_SAI>? AND DT_ENT_SAI<?)",
+                          "SEARCH V_SPED_EST_NF_SAI USING INDEX IX_V_SPED_EST_NF_SAI_EMISSAO (CD_EMP=? AND "
+                          "CD_FILIAL=? AND DT_EMI_NF>? AND DT_EMI_NF<?)",
                           "SEARCH V_SPED_EST_NF_SAI USING INDEX IX_V_SPED_EST_NF_SAI_SEM_DATA (CD_EMP=? AND "
                           "CD_FILIAL=?)"}},
                         teste::planoExecutado(sql));

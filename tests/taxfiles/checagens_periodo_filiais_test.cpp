@@ -2,9 +2,12 @@
 // items, one part a branch; the outputs' period and the outputs without a readable entry date, one
 // part each) stop on the row the one statement of the same check stops on, naming the same branch,
 // document and column, and pass where it passes. One difference is the outputs' by design: an entry
-// date text inside the dates' range that is no date stops the run whose period holds it as text, not
-// every run whose period holds its issue date (as the sales' checks read such a date).
+// date text inside the dates' range that is no date, without an issue date, stops the run whose period
+// holds it as text, not every run (as the sales' checks read such a date).
 #include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
 
 #include "data/conexao.h"
 #include "data/consultas.h"
@@ -132,9 +135,13 @@ TEST(ChecagensPeriodoFiliais, TheOutputsChecksReadThePeriodAndTheOutputsWithoutA
         // the series kind of an NF-e with its key
         {"UPDATE V_SPED_EST_NF_SAI SET TP_SR_NFE = NULL WHERE CD_FILIAL = 1 AND CD_DOC = 1502", "TP_SR_NFE",
          "1502"},
-        // a text of February 2024 that is no date: February's row, not March's (see the next test)
-        {"UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30' WHERE CD_FILIAL = 1 AND CD_DOC = 1501", "",
-         "", false},
+        // a text of February 2024 that is no date: read in March too, by its issue date (see the next test)
+        {"UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30' WHERE CD_FILIAL = 1 AND CD_DOC = 1501",
+         "DT_ENT_SAI", "1501"},
+        // and with no issue date either, only by its text: February 2024's row
+        {"UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30', DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND "
+         "CD_DOC = 1501",
+         "", "", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sql);
@@ -161,17 +168,26 @@ TEST(ChecagensPeriodoFiliais, TheOutputsChecksReadThePeriodAndTheOutputsWithoutA
     }
 }
 
-TEST(ChecagensPeriodoFiliais, AnOutputsEntryDateInsideTheRangeButNoDateStopsTheMonthItsTextFallsIn)
+TEST(ChecagensPeriodoFiliais, AnOutputsEntryDateInsideTheRangeButNoDateStopsTheMonthsOfItsTextAndIssueDate)
 {
-    teste::BancoTeste banco(teste::sqlDemo() +
-                            ";UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30' WHERE CD_FILIAL = 1 AND "
-                            "CD_DOC = 1501");
+    const char* sql = ";UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30' WHERE CD_FILIAL = 1 AND CD_DOC = 1501";
     ContextoGeracao g;
     g.mCodVersao = "019";
-    const OpcoesGeracao fevereiro = periodo("01/02/2024", "29/02/2024");
-    const std::string mensagem = parada([&] { ExigeSaidasLidas(g, fevereiro, "1", 0); });
-    EXPECT_NE(mensagem.find("coluna DT_ENT_SAI"), std::string::npos) << mensagem;
-    EXPECT_NE(mensagem.find("1501"), std::string::npos) << mensagem;
-    const OpcoesGeracao marco = periodo("01/03/2025", "31/03/2025");
-    EXPECT_EQ(parada([&] { ExigeSaidasLidas(g, marco, "1", 0); }), "");
+    for (const auto& [inicio, fim, semEmissao] :
+         {std::tuple{"01/02/2024", "29/02/2024", false}, {"01/03/2025", "31/03/2025", false},
+          {"01/02/2024", "29/02/2024", true}, {"01/03/2025", "31/03/2025", true}}) {
+        SCOPED_TRACE(std::string(inicio) + (semEmissao ? ", no issue date" : ""));
+        teste::BancoTeste banco(teste::sqlDemo() + sql +
+                                (semEmissao ? ";UPDATE V_SPED_EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 "
+                                              "AND CD_DOC = 1501"
+                                            : ""));
+        const std::string mensagem = parada([&] { ExigeSaidasLidas(g, periodo(inicio, fim), "1", 0); });
+        // without its issue date the text's month alone reads it
+        if (semEmissao && std::string(inicio) == "01/03/2025") {
+            EXPECT_EQ(mensagem, "");
+            continue;
+        }
+        EXPECT_NE(mensagem.find("coluna DT_ENT_SAI"), std::string::npos) << mensagem;
+        EXPECT_NE(mensagem.find("1501"), std::string::npos) << mensagem;
+    }
 }

@@ -785,10 +785,11 @@ std::string SqlColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::st
     const std::string periodoOuSemData = CondicaoPeriodoOuSemData(data, dataAlternativa, o);
     const std::size_t onde = condicao.find(periodoOuSemData);
     if (!MotorEmbutidoSql() || onde == std::string::npos) return SqlColunasLidas(l, condicao);
-    // The period's rows by the first date, and apart those whose first date no period holds (in the
-    // table's index of those rows, SemDataForaDoIntervaloSql) and is no date: the period's rows by the
-    // second date or those without it. UNION, as in SqlColunasLidasPeriodo: each part is sought in its
-    // own index; the parts hold only the rows that stop, and a row is in one part only.
+    // Three parts, each sought in its own index: the period's rows by the first date; the rows whose first
+    // date is no date (any text ISDATE refuses, '2024-02-30' too) among the period's rows by the second
+    // date; and the rows whose first date no period holds (the table's index of those rows,
+    // SemDataForaDoIntervaloSql) and is no date, while the second is no date either. UNION, as in
+    // SqlColunasLidasPeriodo: the parts hold only the rows that stop, and a row read by two parts is one.
     auto com = [&](const std::string& parte) {
         return std::string(condicao).replace(onde, periodoOuSemData.size(), parte);
     };
@@ -796,9 +797,10 @@ std::string SqlColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::st
     const std::string selecao = "SELECT * FROM " + l.fonte + " WHERE ";
     const std::string algum = " AND (" + p.algum + ")";
     return "SELECT TOP 1 " + p.colunas + " FROM (" + selecao + com(PeriodoSql(data, o)) + algum + " UNION " +
-           selecao +
-           com("(" + SemDataForaDoIntervaloSql(data) + " AND " + semData(data) + " AND (" +
-               PeriodoSql(dataAlternativa, o) + " OR " + semData(dataAlternativa) + "))") +
+           selecao + com("(" + semData(data) + " AND " + PeriodoSql(dataAlternativa, o) + ")") + algum +
+           " UNION " + selecao +
+           com("(" + SemDataForaDoIntervaloSql(data) + " AND " + semData(data) + " AND " +
+               semData(dataAlternativa) + ")") +
            algum + ") " + l.fonte + " ORDER BY CD_FILIAL, " + l.numero;
 }
 

@@ -114,13 +114,14 @@ std::string SqlColunasLidasFiliais(const ColunasLidas& l, const std::string& fil
                                    const std::string& condicao);
 
 // The same check over `condicao`, a WHERE text that holds CondicaoPeriodoOuSemData(data, dataAlternativa,
-// o) as that function writes it. On the embedded engine the rows of that term are read in two parts,
-// each in its own index: the period's rows by `data`, and the rows whose `data` no period can hold
-// (SemDataForaDoIntervaloSql, the condition of the table's partial index of them in
-// INDICES_PERIODO.sql) and is no date, of the period by `dataAlternativa` or without it. A `data` text
-// inside the dates' range that is no date ('2024-02-30') is then one of the period's rows of the run
-// whose period holds it as text, and stops that run alone. A server, or a condition without that
-// term, takes the one statement of ExigeColunasLidas.
+// o) as that function writes it. On the embedded engine the rows of that term are read in three parts,
+// each in its own index: the period's rows by `data`; the period's rows by `dataAlternativa` whose `data`
+// is no date; and the rows whose `data` no period can hold (SemDataForaDoIntervaloSql, the condition of
+// the table's partial index of them in INDICES_PERIODO.sql) and is no date, without `dataAlternativa`.
+// The rows are those of the one statement but one kind: a `data` text inside the dates' range that is
+// no date ('2024-02-30') while `dataAlternativa` is no date either stops the run whose period holds it
+// as text, not every run. A server, or a condition without that term, takes the one statement of
+// ExigeColunasLidas.
 void ExigeColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::string& condicao,
                                        const std::string& data, const std::string& dataAlternativa,
                                        const OpcoesGeracao& o);
