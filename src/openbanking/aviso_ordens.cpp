@@ -156,6 +156,8 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
     }
     texto += "\r\n";
     const bool bloqueado = conciliacao || contabil;
+    // Every settlement asked for is made by the account the bank paid from (when the company has it).
+    const std::string pelaConta = o.conta > 0 ? ", pela conta " + o.nomeConta : "";
     // The settlement the bank would have written, without the title's taxes and returns: what is settled,
     // with its interest and discount.
     const Decimal valorBanco = o.pago - f.juros + f.desconto;
@@ -188,8 +190,8 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
                  : "de " + ValorBr(ultima->valor) + comEncargos;
         texto += "Se a baixa que liquidou a duplicata não foi paga, estorne-a";
         texto += bloqueado ? ", libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor +
-                                 ", com essa data"
-                           : " e faça a baixa manual " + valor + ", com a data " + dia;
+                                 ", com essa data" + pelaConta
+                           : " e faça a baixa manual " + valor + ", com a data " + dia + pelaConta;
         if (!cabe)
             texto += ", e acerte com o fornecedor os " +
                      ValorBr(o.pago - (ultima->valor + f.juros - f.desconto)) + " pagos a mais";
@@ -213,9 +215,9 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
     if (feito > Decimal(0))
         valor += " (já há " + ValorBr(feito) + " em baixas dessa data feitas depois do pagamento: faltam " +
                  ValorBr(pedido - feito) + ")";
-    texto += bloqueado
-                 ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor + ", com essa data."
-                 : "Faça a baixa manual " + valor + ", com a data " + dia + ".";
+    texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e faça a baixa manual " + valor +
+                             ", com essa data" + pelaConta + "."
+                       : "Faça a baixa manual " + valor + ", com a data " + dia + pelaConta + ".";
     if (!limitado && t.saldo < pedido - feito - (feito.zero() ? f.juros - f.desconto : Decimal(0)))
         texto += " O saldo atual da duplicata, " + ValorBr(t.saldo) +
                  ", é menor: estorne antes as baixas que não são deste pagamento.";

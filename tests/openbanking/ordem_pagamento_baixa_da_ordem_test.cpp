@@ -99,11 +99,11 @@ TEST_F(BaixaDaOrdem, TwoPaymentsUnderTheLockEachTakeTheirOwnSettlement)
         std::string aviso; // after the settlements by hand
         V depois;          // a further settlement, ending it
     } casos[] = {
-        {"one settlement each", {"50"}, segunda + ", com a data 10/05/2024.", {"50"}},
+        {"one settlement each", {"50"}, segunda + ", com a data 10/05/2024, pela conta 2 - BANCO.", {"50"}},
         {"a settlement shared",
          {"80"},
          segunda + " (já há 30,00 em baixas dessa data feitas depois do pagamento: faltam 20,00), com a data "
-                   "10/05/2024.",
+                   "10/05/2024, pela conta 2 - BANCO.",
          {"20"}},
     };
     for (const auto& c : casos) {
@@ -138,11 +138,26 @@ TEST_F(BaixaDaOrdem, ASettlementFromAnotherAccountDoesNotRecordThePayment)
         AvisoOrdensPagamento(1, 20),
         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, "
         "e a baixa da duplicata não foi gravada: o dia 10/05/2024 estava bloqueado para lançamento "
-        "bancário.\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024. A baixa nº 1 de "
-        "10/05/2024, de 50,00, de outra conta, não registra este pagamento: a baixa deste pagamento é pela "
-        "conta 2 - BANCO, de onde o banco pagou.");
+        "bancário.\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024, pela conta 2 - BANCO. "
+        "A baixa nº 1 de 10/05/2024, de 50,00, de outra conta, não registra este pagamento: a baixa deste "
+        "pagamento é pela conta 2 - BANCO, de onde o banco pagou.");
     baixaManual(20, "50", DataHora{2024, 5, 10});
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
+}
+
+// The paying account no longer found (its digital account id changed after the payment): the box
+// asks for the settlement without naming an account it cannot name.
+TEST_F(BaixaDaOrdem, APayingAccountNoLongerFoundIsNotNamed)
+{
+    tituloVinte("200");
+    bloqueia();
+    paga(2, "5000");
+    libera();
+    executaNativo("UPDATE BC_CONTAS SET ID_CONTA_STONE = 'OUTRA' WHERE ID_CONTA_STONE = 'CONTA-STONE-1'");
+    const std::string aviso = AvisoOrdensPagamento(1, 20);
+    EXPECT_TRUE(contem(aviso, "\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024."))
+        << aviso;
+    EXPECT_FALSE(contem(aviso, "pela conta")) << aviso;
 }
 
 // A refund names the settlements made for its order: one the user made on a later day, after the
@@ -220,7 +235,8 @@ TEST_F(BaixaDaOrdem, ASettlementOfTheBanksDayAndAmountThatStoodIsTheRecordOfTheP
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "200,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
          "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do valor "
-         "pago, 200,00, com a data 10/05/2024; se foi paga, acerte com o fornecedor os 200,00 pagos a mais."},
+         "pago, 200,00, com a data 10/05/2024, pela conta 2 - BANCO; se foi paga, acerte com o fornecedor os "
+         "200,00 pagos a mais."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -274,12 +290,12 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "300,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
          "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual de "
-         "200,00, com a data 10/05/2024, e acerte com o fornecedor os 100,00 pagos a mais; se foi paga, "
-         "acerte com o fornecedor os 300,00 pagos a mais.",
+         "200,00, com a data 10/05/2024, pela conta 2 - BANCO, e acerte com o fornecedor os 100,00 pagos a "
+         "mais; se foi paga, acerte com o fornecedor os 300,00 pagos a mais.",
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "300,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
-         "0,00.\r\nFaça a baixa manual do saldo de 200,00, com a data 10/05/2024. Acerte com o fornecedor os "
-         "100,00 pagos a mais."},
+         "0,00.\r\nFaça a baixa manual do saldo de 200,00, com a data 10/05/2024, pela conta 2 - BANCO. "
+         "Acerte com o fornecedor os 100,00 pagos a mais."},
         {"late payment with interest",
          "",
          true,
@@ -291,7 +307,7 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "205,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento "
          "bancário.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 (baixa "
-         "de 200,00, com juros de 5,00), com essa data.",
+         "de 200,00, com juros de 5,00), com essa data, pela conta 2 - BANCO.",
          ""},
     };
     for (const auto& c : casos) {
@@ -338,22 +354,25 @@ TEST_F(BaixaDaOrdem, AFinishWhoseEventsDoNotReadBackIsStillSaid)
          "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = substr(DESCRICAO, 1, 70)",
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "1.000.000,00, e a baixa da duplicata não foi gravada (veja as ocorrências de pagamento).\r\nFaça a "
-         "baixa manual do saldo de 200,00, com a data 10/05/2024. Acerte com o fornecedor os 999.800,00 pagos "
-         "a mais."},
+         "baixa manual do saldo de 200,00, com a data 10/05/2024, pela conta 2 - BANCO. Acerte com o "
+         "fornecedor os 999.800,00 pagos a mais."},
         {"list cut at 150", "500", "", 8, "", true, "500",
          "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = substr(DESCRICAO, 1, 150) WHERE CD_PG_CRED_OCORR = 2",
-         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data."},
+         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data, pela "
+         "conta 2 - BANCO."},
         {"net without its accent", "200", "UPDATE PG_CRED SET VLR_DEVOLUCAO = 10 WHERE CD_PG_CRED = 20", 0,
          "", false, "19500",
          "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = replace(DESCRICAO, 'LÍQUIDO', 'LIQUIDO')",
-         "Faça a baixa manual do líquido de 190,00, com a data 10/05/2024. Acerte com o fornecedor os 5,00 "
-         "pagos a mais."},
+         "Faça a baixa manual do líquido de 190,00, com a data 10/05/2024, pela conta 2 - BANCO. Acerte com "
+         "o fornecedor os 5,00 pagos a mais."},
         {"a fraction of a cent", "500", "", 1, "UPDATE PG_DEB SET VL_JUR = 0.005", true, "500", "",
-         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data."},
+         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data, pela "
+         "conta 2 - BANCO."},
         {"a number of 20 digits", "500", "", 1, "", true, "500",
          "UPDATE PG_CRED_OCORR_STONE SET DESCRICAO = replace(DESCRICAO, 'Nº 1 DE', 'Nº 12345678901234567890 "
          "DE')",
-         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data."},
+         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 5,00, com essa data, pela "
+         "conta 2 - BANCO."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

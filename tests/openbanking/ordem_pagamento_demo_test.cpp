@@ -100,7 +100,8 @@ TEST_F(OrdemDemo, APaymentAboveTheBalanceIsRecordedAndSaidAtEveryDisplay)
               "A Ordem de Pagamento de ID ORD-2500001-02 foi finalizada pelo banco em 20/11/2026 com o "
               "pagamento de 300,00, e a baixa da duplicata não foi gravada: o valor pago é maior que o "
               "saldo da duplicata, 200,00.\r\nFaça a baixa manual do saldo de 200,00, com a data "
-              "20/11/2026. Acerte com o fornecedor os 100,00 pagos a mais.");
+              "20/11/2026, pela conta 3 - STONE CONTA DIGITAL MATRIZ. Acerte com o fornecedor os 100,00 "
+              "pagos a mais.");
     EXPECT_EQ(ui.caixas[0].icone, Icone::Exclamacao);
     EXPECT_EQ(linhasPagarBanco(), antes) << "nothing settled";
     EXPECT_EQ(situacao(), "LIQUIDADA PARCIALMENTE");
@@ -149,7 +150,7 @@ TEST_F(OrdemDemo, APaymentOnALockedDayIsNotWrittenAndItsDayIsNamed)
             ", e a baixa da duplicata não foi gravada: " + c.motivo +
             ".\r\nLibere o bloqueio do dia 20/11/2026 e faça a baixa manual do valor "
             "pago, " +
-            c.valor + ", com essa data.";
+            c.valor + ", com essa data, pela conta 3 - STONE CONTA DIGITAL MATRIZ.";
         EXPECT_EQ(mostra(c.titulo), (V{esperado}));
         EXPECT_EQ(linhasPagarBanco(), antes);
         EXPECT_EQ(statusOrdem(c.titulo), "8");

@@ -47,8 +47,8 @@ TEST_F(OrdemSemBaixa, IsRecordedAndSaidUntilTheUserSettlesByHand)
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "300,00, "
          "e a baixa da duplicata não foi gravada: o valor pago é maior que o saldo da duplicata, 200,00.\r\n"
-         "Faça a baixa manual do saldo de 200,00, com a data 10/05/2024. Acerte com o fornecedor os 100,00 "
-         "pagos a mais.",
+         "Faça a baixa manual do saldo de 200,00, com a data 10/05/2024, pela conta 2 - BANCO. Acerte com "
+         "o fornecedor os 100,00 pagos a mais.",
          "200"},
         {"reconciliation lock", "INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-05-31')", "5000",
          "ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 50,00 EM 10/05/2024, DATA BLOQUEADA "
@@ -56,7 +56,8 @@ TEST_F(OrdemSemBaixa, IsRecordedAndSaidUntilTheUserSettlesByHand)
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "50,00, e "
          "a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento bancário.\r\n"
-         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 50,00, com essa data.",
+         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 50,00, com essa data, "
+         "pela conta 2 - BANCO.",
          "50"},
         {"accounting lock",
          "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES "
@@ -67,7 +68,8 @@ TEST_F(OrdemSemBaixa, IsRecordedAndSaidUntilTheUserSettlesByHand)
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "200,00, "
          "e a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado pela contabilidade.\r\n"
-         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 200,00, com essa data.",
+         "Libere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 200,00, com essa data, "
+         "pela conta 2 - BANCO.",
          "200"},
     };
     for (const auto& c : casos) {
@@ -122,7 +124,8 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 200,00, "
         "e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo 0,00.\r\nSe a "
         "baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do valor pago, 200,00, "
-        "com a data 10/05/2024; se foi paga, acerte com o fornecedor os 200,00 pagos a mais.";
+        "com a data 10/05/2024, pela conta 2 - BANCO; se foi paga, acerte com o fornecedor os 200,00 pagos a "
+        "mais.";
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), liquidada) << "the supplier was paid twice";
     EXPECT_EQ(atualiza(20, 2, 8), 200);
     EXPECT_EQ(eventos(20).size(), 1u);
@@ -135,7 +138,8 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
     gConexao.confirma();
     EXPECT_EQ(AvisoOrdensPagamento(1, 20),
               liquidada.substr(0, liquidada.find("\r\n")) +
-                  "\r\nFaça a baixa manual do valor pago, 200,00, com a data 10/05/2024.");
+                  "\r\nFaça a baixa manual do valor pago, 200,00, com a data 10/05/2024, pela conta 2 - "
+                  "BANCO.");
     baixaManual(20, "200", DataHora{2024, 5, 10});
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
 
@@ -210,13 +214,14 @@ TEST_F(OrdemSemBaixa, TheUsersLaterSettlementsOfThePaymentDayAddUp)
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 150,00, "
          "e a baixa da duplicata não foi gravada: o dia 10/05/2024 estava bloqueado para lançamento bancário."
          "\r\nFaça a baixa manual do valor pago, 150,00 (já há 100,00 em baixas dessa data feitas depois do "
-         "pagamento: faltam 50,00), com a data 10/05/2024.",
+         "pagamento: faltam 50,00), com a data 10/05/2024, pela conta 2 - BANCO.",
          "50"},
         {"a partial settlement of the balance", "240", "25000", false, "100",
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 250,00, "
          "e a baixa da duplicata não foi gravada: o valor pago é maior que o saldo da duplicata, 240,00.\r\n"
          "Faça a baixa manual do saldo de 240,00 (já há 100,00 em baixas dessa data feitas depois do "
-         "pagamento: faltam 140,00), com a data 10/05/2024. Acerte com o fornecedor os 10,00 pagos a mais.",
+         "pagamento: faltam 140,00), com a data 10/05/2024, pela conta 2 - BANCO. Acerte com o fornecedor os "
+         "10,00 pagos a mais.",
          "140"},
     };
     for (const auto& c : casos) {
@@ -251,8 +256,8 @@ INSERT INTO PG_CRED_IMPOSTO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_IMP, VLR_BASE, PE
               "A Ordem de Pagamento de ID ORD-21 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
               "1.000,00, e a baixa da duplicata não foi gravada: o valor pago é maior que o líquido da "
               "duplicata, 962,50 (o saldo de 1.002,50 menos impostos retidos, devoluções e desconto, mais "
-              "juros).\r\nFaça a baixa manual do líquido de 962,50, com a data 10/05/2024. Acerte com o "
-              "fornecedor os 37,50 pagos a mais.");
+              "juros).\r\nFaça a baixa manual do líquido de 962,50, com a data 10/05/2024, pela conta 2 - "
+              "BANCO. Acerte com o fornecedor os 37,50 pagos a mais.");
 }
 
 // A refund of an order whose finish the user settled by hand, as told or for another amount: the
