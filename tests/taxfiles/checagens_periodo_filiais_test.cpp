@@ -170,17 +170,20 @@ TEST(ChecagensPeriodoFiliais, TheOutputsChecksReadThePeriodAndTheOutputsWithoutA
 
 TEST(ChecagensPeriodoFiliais, AnOutputsEntryDateInsideTheRangeButNoDateStopsTheMonthsOfItsTextAndIssueDate)
 {
-    const char* sql = ";UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30' WHERE CD_FILIAL = 1 AND CD_DOC = 1501";
+    const char* sql =
+        ";UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30' WHERE CD_FILIAL = 1 AND CD_DOC = 1501";
     ContextoGeracao g;
     g.mCodVersao = "019";
-    for (const auto& [inicio, fim, semEmissao] :
-         {std::tuple{"01/02/2024", "29/02/2024", false}, {"01/03/2025", "31/03/2025", false},
-          {"01/02/2024", "29/02/2024", true}, {"01/03/2025", "31/03/2025", true}}) {
+    for (const auto& [inicio, fim, semEmissao] : {std::tuple{"01/02/2024", "29/02/2024", false},
+                                                  {"01/03/2025", "31/03/2025", false},
+                                                  {"01/02/2024", "29/02/2024", true},
+                                                  {"01/03/2025", "31/03/2025", true}}) {
         SCOPED_TRACE(std::string(inicio) + (semEmissao ? ", no issue date" : ""));
         teste::BancoTeste banco(teste::sqlDemo() + sql +
-                                (semEmissao ? ";UPDATE V_SPED_EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 "
-                                              "AND CD_DOC = 1501"
-                                            : ""));
+                                (semEmissao
+                                     ? ";UPDATE V_SPED_EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_FILIAL = 1 "
+                                       "AND CD_DOC = 1501"
+                                     : ""));
         const std::string mensagem = parada([&] { ExigeSaidasLidas(g, periodo(inicio, fim), "1", 0); });
         // without its issue date the text's month alone reads it
         if (semEmissao && std::string(inicio) == "01/03/2025") {
