@@ -878,8 +878,9 @@ TEST(GerarDemo, AnExportFileIsPublishedWithItsApuracaoAgainstItsAnalyticLinesAsW
         for (const std::string& linha : c.linhas)
             EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.rfind(linha, 0) == 0; }))
                 << linha;
-        if (c.linhas.back() == "|E001|0|")
+        if (c.linhas.back() == "|E001|0|") {
             EXPECT_TRUE(linhasDe(l, "E200").empty());
+        }
         const std::string lista = demo.lista(nome);
         for (const std::string& aviso : c.avisos)
             EXPECT_TRUE(contem(lista, "aviso: linha ") && contem(lista, aviso)) << lista;
