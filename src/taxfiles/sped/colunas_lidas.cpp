@@ -741,7 +741,7 @@ std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& dat
                                       SemDataSql(l.fonte, data) + ")");
     // UNION, not UNION ALL: the engine plans each part on its own, by its own index (a UNION ALL would be
     // merged into the statement and read in the order of the table's key, every row of the branches);
-    // the parts hold only the rows that stop, and a row is in one part only.
+    // the parts hold only the rows that stop, and a row both parts read ('2025-03-5 ') is read once.
     const PartesLidas p = partesLidas(l, data);
     const std::string parte = "SELECT * FROM " + l.fonte + " WHERE " + filtro + " AND (" + p.algum + ") AND ";
     return "SELECT TOP 1 " + p.colunas + " FROM (" + parte + PeriodoSql(data, o) + " UNION " + parte +
