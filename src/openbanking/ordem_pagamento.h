@@ -18,11 +18,12 @@
 // keep what stood (finalizacao_sem_baixa.h), so no later refresh settles it, and the title screen tells
 // the user what to settle by hand each time it shows the title, until the user's own later settlements
 // match it; when a settlement of the payment day for the amount paid, from the paying account, stood
-// on the title at the finish, it is taken as the record of the payment, which the display that
-// recorded the finish says once. A refund whose reversal is refused is recorded alone (status and event),
-// logged and said by the title screen, for the user to reverse by hand; a refund with nothing to take back
-// (the order settled nothing that the title still holds) reopens the title by what it holds: open without
-// settlements, else as its balance says.
+// on the title at the finish and is no other order's, it is taken as the record of the payment (also
+// within the balance on an open day: no second settlement is written), recorded with the finish and
+// said once by the display of the title. A refund whose reversal is refused is recorded alone (status and
+// event), logged and said by the title screen, for the user to reverse by hand; a refund with nothing to take
+// back (the order settled nothing that the title still holds) reopens the title by what it holds: open
+// without settlements, else as its balance says.
 #pragma once
 
 #include "platform/data_hora.h"
@@ -109,10 +110,15 @@ std::string BaixasRetidasPelaOrdem(long filial, long cdPgCred, int16_t cdOrdem);
 // says it (AvisoOrdensPagamento) and the settlement screen names it.
 bool PagamentoDoBancoSemBaixa(long filial, long cdPgCred);
 
-// The finish of order `cdOrdem` found on the title a settlement that stood, of the payment day, for
-// the amount paid and from the paying account, and took it as the record of the payment: what the
-// display that recorded the finish says, once. "" otherwise.
+// The finish of order `cdOrdem` took a settlement that stood on the title, of the payment day, for the
+// amount paid and from the paying account, as the record of the payment: what the display of the
+// title says once, naming the title, the settlement, its day and its account. "" otherwise.
 std::string AvisoBaixaTomada(long long empresa, long filial, long cdPgCred, int16_t cdOrdem);
+
+// A finish recorded by the release before (without its paying account) that now takes a settlement
+// that stood as the record of its payment: the display records it (the same event a finish of this
+// release writes) and says it, once, by one workstation only. What to say ("" for nothing).
+std::string RegistraBaixasTomadas(long filial, long cdPgCred);
 
 // True when an order of the title settled it: the bank finished it (status 8) and its settlement was
 // written. The settlement screen does not reverse such a settlement. An order finished without its
