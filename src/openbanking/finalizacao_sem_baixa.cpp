@@ -216,7 +216,6 @@ std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, c
         break;
     }
     std::vector<std::string> r{InicioEventoSemBaixa(idOrdem) + " - " + motivo};
-    if (f.conta) r.push_back(inicioContaPagadora(idOrdem) + std::to_string(*f.conta));
     if (!f.juros.zero() || !f.desconto.zero())
         r.push_back(inicioBaixaDoBanco(idOrdem) + "JUROS " + ValorBr(f.juros) + ", DESCONTO " +
                     ValorBr(f.desconto));
@@ -239,6 +238,7 @@ std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, c
         }
         if (!evento.empty()) r.push_back(evento);
     }
+    if (f.conta) r.push_back(inicioContaPagadora(idOrdem) + std::to_string(*f.conta));
     if (f.tomada) r.push_back(EventoBaixaTomada(idOrdem, *f.tomada));
     return r;
 }

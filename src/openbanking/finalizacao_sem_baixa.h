@@ -101,9 +101,9 @@ struct FinalizacaoSemBaixa {
 
 // The start of the finish event of an order whose settlement was not written, as stored (upper case).
 std::string InicioEventoSemBaixa(const std::string& idOrdem);
-// The events that record such a finish: the finish itself, the paying account when known, the bank's
-// interest and discount when there are any, the settlements that stood, by day (as many events as
-// their list needs), then the settlement taken as the record of the payment when there is one.
+// The events that record such a finish: the finish itself, the bank's interest and discount when there
+// are any, the settlements that stood, by day (as many events as their list needs), the paying account
+// when known, then the settlement taken as the record of the payment when there is one.
 std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, const DataHora& dia,
                                                    const FinalizacaoSemBaixa& f);
 // The event that records the settlement taken as the record of the order's payment.

@@ -142,6 +142,11 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
     std::string avisoUnico;
 };
 
+inline bool contem(const std::string& texto, const std::string& parte)
+{
+    return texto.find(parte) != std::string::npos;
+}
+
 // A finished order as the bank returns it: interest 1,00 and fine 0,50 by default, "amount" in cents.
 inline std::string
 finalizada(const std::string& extra = R"("interest_value":100,"fine_value":50,"discount_value":null)",

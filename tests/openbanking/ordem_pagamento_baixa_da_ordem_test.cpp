@@ -19,11 +19,6 @@ using namespace ambrel::teste;
 namespace {
 using V = std::vector<std::string>;
 
-bool contem(const std::string& texto, const std::string& parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
-
 } // namespace
 
 // Title 100,00: order 2 pays 150,00 (above the balance) and order 3 pays 100,00 on the same day, which
@@ -266,8 +261,8 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
          R"("interest_value":300,"fine_value":200)",
          {"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 205,00 EM 10/05/2024, DATA BLOQUEADA "
           "PARA LANÇAMENTO BANCÁRIO",
-          "ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2",
-          "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA DO BANCO: JUROS 5,00, DESCONTO 0,00"},
+          "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA DO BANCO: JUROS 5,00, DESCONTO 0,00",
+          "ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2"},
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "205,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento "
          "bancário.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 "

@@ -15,11 +15,6 @@ using namespace ambrel::teste;
 namespace {
 using V = std::vector<std::string>;
 
-bool contem(const std::string& texto, const std::string& parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
-
 V descricoes()
 {
     return linhas("PG_CRED_OCORR_STONE", "DESCRICAO", "CD_PG_CRED_OCORR", "CD_PG_CRED = 20");
@@ -48,8 +43,8 @@ TEST_F(BaixaDaOrdem, ADebitAlreadyRecordedIsNotSettledTwice)
         descricoes(),
         (V{"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 400,00 EM 10/05/2024, JÁ REGISTRADO "
            "NA DUPLICATA",
-           "ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2",
            "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 400,00",
+           "ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2",
            "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA TOMADA COMO REGISTRO: Nº 1 DE 10/05/2024, DE 400,00"}));
     EXPECT_EQ(
         avisoUnico,

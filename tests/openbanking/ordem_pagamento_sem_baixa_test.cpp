@@ -178,8 +178,8 @@ TEST_F(OrdemSemBaixa, AnEarlierSettlementOfThePaymentDayDoesNotCount)
     EXPECT_EQ(eventos(20),
               (V{"1|ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 50,00 EM 10/05/2024, DATA "
                  "BLOQUEADA PARA LANÇAMENTO BANCÁRIO|1|1",
-                 "2|ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2|1|1",
-                 "3|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 50,00|1|1",
+                 "2|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 50,00|1|1",
+                 "3|ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2|1|1",
                  "4|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA TOMADA COMO REGISTRO: Nº 1 DE 10/05/2024, DE "
                  "50,00|1|1"}));
     const std::string inicio =
@@ -260,7 +260,8 @@ INSERT INTO PG_CRED_IMPOSTO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_IMP, VLR_BASE, PE
     EXPECT_EQ(atualiza(21, 1, 2), 200);
     EXPECT_TRUE(pagamentos(21).empty());
     EXPECT_EQ(eventos(21), (V{"1|ORDEM DE PAGAMENTO DE ID ORD-21 FINALIZADA SEM BAIXA - PAGO 1.000,00, MAIOR "
-                              "QUE O LÍQUIDO 962,50 (SALDO 1.002,50)|1|1"}));
+                              "QUE O LÍQUIDO 962,50 (SALDO 1.002,50)|1|1",
+                              "2|ORDEM DE PAGAMENTO DE ID ORD-21 - PAGA PELA CONTA 2|1|1"}));
     EXPECT_EQ(AvisoOrdensPagamento(1, 21),
               "A Ordem de Pagamento de ID ORD-21 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
               "1.000,00, e a baixa da duplicata não foi gravada: o valor pago é maior que o líquido da "
