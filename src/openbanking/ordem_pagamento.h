@@ -94,11 +94,12 @@ bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& descont
 // its net, the locked day, a cancelled title), the settlement to make by hand (one the title can take
 // now, with the bank's interest and discount), with the payment day, and the amount to settle with the
 // supplier; said until the user's settlements of the payment day made after the finish from the
-// paying account reach what it asked or leave the title nothing to settle (a cancelled title is said
-// for as long as the order is recorded). A refunded order whose settlements stay on the title (the
-// bank's own, the one taken as the record of its payment, or those the user made for it after its
-// finish, up to the day the refund was recorded): why, and the reversal to make. One paragraph per
-// order; "" when nothing is left.
+// paying account reach what it asked, or leave the title nothing to settle while no settlement made
+// after the finish is left over (a cancelled title is said for as long as the order is recorded). A
+// refunded order whose settlements stay on the title (the bank's own, the one taken as the record of
+// its payment, or those made for it after its finish, up to the day the refund was recorded): why, and
+// the reversal to make, or what is left to the user where the settlement screen refuses it. One
+// paragraph per order; "" when nothing is left.
 std::string AvisoOrdensPagamento(long filial, long cdPgCred);
 
 // The settlements that the title's refunded order `cdOrdem` still holds ("a baixa nº 1 de 10/05/2024,
