@@ -6,6 +6,7 @@
 #include "openbanking/finalizacao_sem_baixa.h"
 #include "openbanking/ordem_pagamento.h"
 #include "payables/engines/bloqueios.h"
+#include "payables/screens/pg_deb.h"
 #include "platform/db/recordset.h"
 
 #include <algorithm>
@@ -14,22 +15,32 @@ namespace ambrel {
 
 namespace {
 
+// "2 - BANCO", as the settlement screen lists the accounts; the number alone for an account that no
+// record holds any more.
+std::string nomeDaConta(long long empresa, long long cdCnt)
+{
+    db::Recordset rs = AbreConsulta(
+        "SELECT BC_CONTAS.DS_CNT FROM BC_CONTAS WHERE BC_CONTAS.CD_EMP = " + std::to_string(empresa) +
+        " AND BC_CONTAS.CD_CNT = " + std::to_string(cdCnt));
+    return std::to_string(cdCnt) + (rs.eof() ? std::string() : " - " + rs["DS_CNT"].textoOu(""));
+}
+
 // The title's orders that the bank finished or refunded after paying (amount and finish time
-// written), in CD_PG_CRED_ORDEM order, with their paying account and, for a refund, the day it was
-// recorded; each with its finish without settlement when the events record one.
+// written), in CD_PG_CRED_ORDEM order, with the day a refund was recorded; each with its finish
+// without settlement when the events record one. The paying account is the one the finish recorded
+// (none for a finish of the release before); for an order the bank settled, which records none, the
+// company's first account whose ID_CONTA_STONE is the order's ACCOUNT_ID.
 std::vector<OrdemDoTitulo> ordensDoTitulo(long long empresa, long filial, long cdPgCred,
                                           const std::vector<std::string>& eventos)
 {
     std::vector<OrdemDoTitulo> r;
     const std::string t = "PG_CRED_ORDEM_PGTO_STONE";
-    // The paying account: the company's first account whose ID_CONTA_STONE is the order's ACCOUNT_ID.
-    const std::string conta = " FROM BC_CONTAS WHERE BC_CONTAS.CD_EMP = " + t +
-                              ".CD_EMP AND BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID";
     db::Recordset rs = AbreConsulta(
         "SELECT " + t + ".CD_PG_CRED_ORDEM, " + t + ".ID_ORDEM_STONE, " + t + ".CD_STATUS, " + t +
-        ".VLR_AMOUNT, " + t + ".DT_PGTO, " + t + ".DT_ULT_ALT, (SELECT MIN(BC_CONTAS.CD_CNT)" + conta +
-        ") AS CD_CNT, (SELECT TOP 1 BC_CONTAS.DS_CNT" + conta +
-        " ORDER BY BC_CONTAS.CD_CNT) AS DS_CNT FROM " + t + " WHERE " +
+        ".VLR_AMOUNT, " + t + ".DT_PGTO, " + t +
+        ".DT_ULT_ALT, (SELECT MIN(BC_CONTAS.CD_CNT) FROM BC_CONTAS "
+        "WHERE BC_CONTAS.CD_EMP = " +
+        t + ".CD_EMP AND BC_CONTAS.ID_CONTA_STONE = " + t + ".ACCOUNT_ID) AS CD_CNT FROM " + t + " WHERE " +
         CondicaoTituloOrdem(t, empresa, filial, cdPgCred) + " AND " + t + ".CD_STATUS IN (8, 9) AND " + t +
         ".VLR_AMOUNT IS NOT NULL AND " + t + ".DT_PGTO IS NOT NULL ORDER BY " + t + ".CD_PG_CRED_ORDEM");
     for (; !rs.eof(); rs.moveNext()) {
@@ -40,28 +51,25 @@ std::vector<OrdemDoTitulo> ordensDoTitulo(long long empresa, long filial, long c
         o.pago = rs["VLR_AMOUNT"].decimal();
         o.dia = rs["DT_PGTO"].dataHora().soData();
         o.conta = rs["CD_CNT"].inteiroOu(0);
-        o.nomeConta = std::to_string(o.conta) + " - " + rs["DS_CNT"].textoOu("");
         if (o.status == kOrdemDevolvida && !rs["DT_ULT_ALT"].nulo())
             o.devolvidaEm = rs["DT_ULT_ALT"].dataHora().soData();
         r.push_back(o);
     }
     for (OrdemDoTitulo& o : r) {
         o.f = LeFinalizacaoSemBaixa(eventos, o.id);
-        // The amount paid is the order row's: the event's figures may not read back.
-        if (o.f) o.f->pago = o.pago;
+        if (o.f) {
+            // The amount paid is the order row's: the event's figures may not read back.
+            o.f->pago = o.pago;
+            o.conta = o.f->conta.value_or(0);
+        }
+        if (o.conta > 0) o.nomeConta = nomeDaConta(empresa, o.conta);
     }
     return r;
 }
 
-// A title's orders weighed against its settlements, as every screen reads them.
-struct Pesagem {
-    bool titulo = false; // the title was found
-    Decimal saldo;
-    std::vector<BaixaLida> baixas;
-    std::vector<OrdemPesada> ordens;
-};
+} // namespace
 
-Pesagem pesa(long long empresa, long filial, long cdPgCred)
+Pesagem PesaOrdensDoTitulo(long long empresa, long filial, long cdPgCred)
 {
     Pesagem p;
     {
@@ -79,6 +87,13 @@ Pesagem pesa(long long empresa, long filial, long cdPgCred)
     return p;
 }
 
+namespace {
+
+Pesagem pesa(long long empresa, long filial, long cdPgCred)
+{
+    return PesaOrdensDoTitulo(empresa, filial, cdPgCred);
+}
+
 std::string juntaMotivos(const std::vector<std::string>& motivos)
 {
     std::string r;
@@ -93,10 +108,32 @@ std::string maiuscula(std::string s)
     return s;
 }
 
+// Why the settlement screen refuses to reverse the title's settlement `lanc` for good (a company
+// cheque, a DOC/TED or payment lot, a fund contract, a settlement through the digital account), in one
+// line; none when it reverses it, or when only a lock the user can release stands in the way.
+std::optional<std::string> estornoRecusado(long filial, long cdPgCred, long long lanc)
+{
+    const std::optional<RecusaBaixa> recusa =
+        VerificaVinculosBaixa(filial, cdPgCred, static_cast<long>(lanc));
+    if (!recusa || recusa->ordem == 9 || recusa->mensagem.empty()) return std::nullopt;
+    std::string m = recusa->mensagem;
+    // The refusal's first line ("Exclusão de baixa não permitida!") says only that it is refused.
+    if (const size_t quebra = m.find("\r\n"); recusa->ordem != 4 && quebra != std::string::npos)
+        m = m.substr(quebra + 2);
+    std::string r;
+    for (const char c : m)
+        if (c == '\r' || c == '\n') {
+            if (!r.empty() && r.back() != ' ') r += ' ';
+        } else {
+            r += c;
+        }
+    return r;
+}
+
 // A finished order whose payment no settlement records: what the bank paid, why the title did not
 // take it (as it stood at the finish), what the user does about it, in the words of what the title
 // holds now, and what is still missing; a cancelled title's for as long as the order is recorded.
-std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long filial)
+std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long filial, long cdPgCred)
 {
     const OrdemDoTitulo& o = p.ordem;
     const FinalizacaoSemBaixa& f = *o.f;
@@ -132,6 +169,12 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
         break;
     case MotivoSemBaixa::TituloCancelado:
         motivos.push_back("a duplicata está cancelada");
+        break;
+    case MotivoSemBaixa::JaRegistrado:
+        if (f.tomada)
+            motivos.push_back(DescreveBaixas({*f.tomada}) +
+                              ", que já estava na duplicata, foi tomada como o registro do pagamento e "
+                              "foi estornada");
         break;
     case MotivoSemBaixa::Outro:
         break;
@@ -169,7 +212,7 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
 
     Decimal pedido = f.pedido().value_or(o.pago);
     if (pedido <= Decimal(0)) pedido = o.pago;
-    if (t.saldo <= Decimal(0) && feito.zero()) {
+    if (t.saldo <= Decimal(0) && feito.zero() && p.sobras.empty()) {
         // Nothing left to settle: the title was settled by something else.
         const BaixaLida* ultima = t.baixas.empty() ? nullptr : &t.baixas.back();
         const OrdemPesada* outra = nullptr;
@@ -183,6 +226,10 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
             return texto + "A duplicata foi liquidada pela baixa nº " + std::to_string(ultima->lanc) +
                    ", feita para a Ordem de Pagamento de ID " + outra->ordem.id +
                    ": acerte com o fornecedor os " + pago + " pagos a mais.";
+        if (const std::optional<std::string> recusa = estornoRecusado(filial, cdPgCred, ultima->lanc))
+            return texto + "A duplicata foi liquidada pela baixa nº " + std::to_string(ultima->lanc) +
+                   ", que a consulta e exclusão de baixa de duplicatas não estorna (" + *recusa +
+                   "): acerte com o fornecedor os " + pago + " pagos a mais.";
         const bool cabe = valorBanco <= ultima->valor;
         const std::string valor =
             cabe ? "do valor pago, " + pago +
@@ -221,17 +268,21 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
     if (!limitado && t.saldo < pedido - feito - (feito.zero() ? f.juros - f.desconto : Decimal(0)))
         texto += " O saldo atual da duplicata, " + ValorBr(t.saldo) +
                  ", é menor: estorne antes as baixas que não são deste pagamento.";
-    // Written as the balance when the interest put the net above it: the interest goes with the balance.
-    // Settlements of the payment day from another account leave the digital account's outflow unrecorded.
-    std::vector<BaixaLida> outraConta;
-    for (const BaixaLida& b : t.baixas)
-        if (b.dia == o.dia && b.conta != o.conta && !f.estava(b)) outraConta.push_back(b);
-    if (!outraConta.empty())
+    // What was made after the finish and records no payment of the order: a settlement of the payment
+    // day from another account (the digital account's outflow stays unrecorded), or of another day.
+    std::vector<BaixaLida> outraConta, outroDia;
+    for (const BaixaLida& b : p.sobras)
+        (b.dia == o.dia ? outraConta : outroDia).push_back(b);
+    if (!outraConta.empty() && o.conta > 0)
         texto +=
             " " + maiuscula(DescreveBaixas(outraConta)) +
             (outraConta.size() > 1 ? ", de outra conta, não registram" : ", de outra conta, não registra") +
             " este pagamento: a baixa deste pagamento é pela conta " + o.nomeConta +
             ", de onde o banco pagou.";
+    if (!outroDia.empty())
+        texto += " " + maiuscula(DescreveBaixas(outroDia)) +
+                 (outroDia.size() > 1 ? ", de outro dia, não registram" : ", de outro dia, não registra") +
+                 " este pagamento: a baixa deste pagamento é com a data " + dia + ".";
     if (acima)
         texto += " Acerte com o fornecedor os " +
                  ValorBr(o.pago - f.liquido - (f.liquido == f.saldo ? f.juros - f.desconto : Decimal(0))) +
@@ -244,7 +295,8 @@ std::string avisoFinalizadaSemBaixa(const OrdemPesada& p, const Pesagem& t, long
 
 // A refunded order whose settlements stay on the title (the order's own, or those the user made for
 // it): why they were not reversed, and how the user reverses them. Nothing once they are gone.
-std::string avisoDevolvidaComBaixa(const OrdemDoTitulo& o, long filial, const std::vector<BaixaLida>& retidas,
+std::string avisoDevolvidaComBaixa(const OrdemDoTitulo& o, long filial, long cdPgCred,
+                                   const std::vector<BaixaLida>& retidas,
                                    const std::vector<BaixaLida>& baixas)
 {
     if (retidas.empty()) return "";
@@ -279,6 +331,13 @@ std::string avisoDevolvidaComBaixa(const OrdemDoTitulo& o, long filial, const st
                         DescreveBaixas(retidas) + (varias ? ", continuam" : ", continua") + " na duplicata";
     texto += motivos.empty() ? "." : ": " + juntaMotivos(motivos) + ".";
     texto += "\r\n";
+    // The settlement screen reverses the title's last settlement first: where it refuses it for good,
+    // no reversal is asked, and the box says what is left to the user.
+    if (const std::optional<std::string> recusa = estornoRecusado(filial, cdPgCred, baixas.back().lanc))
+        return texto + "A consulta e exclusão de baixa de duplicatas não estorna a baixa nº " +
+               std::to_string(baixas.back().lanc) + " (" + *recusa +
+               "): a duplicata continua baixada, e os " + ValorBr(o.pago) +
+               " devolvidos pelo banco ficam a pagar ao fornecedor sem nova baixa.";
     texto += bloqueado ? "Libere o bloqueio do dia " + dia + " e estorne" : std::string("Estorne");
     texto += posteriores ? " as baixas posteriores e depois " + alvo : " " + alvo;
     texto += " na consulta e exclusão de baixa de duplicatas.";
@@ -294,9 +353,9 @@ std::string AvisoOrdensPagamento(long filial, long cdPgCred)
     for (const OrdemPesada& p : t.ordens) {
         std::string aviso;
         if (p.ordem.status == kOrdemFinalizada) {
-            if (p.ordem.f && p.pendente) aviso = avisoFinalizadaSemBaixa(p, t, filial);
+            if (p.ordem.f && p.pendente) aviso = avisoFinalizadaSemBaixa(p, t, filial, cdPgCred);
         } else {
-            aviso = avisoDevolvidaComBaixa(p.ordem, filial, p.baixas, t.baixas);
+            aviso = avisoDevolvidaComBaixa(p.ordem, filial, cdPgCred, p.baixas, t.baixas);
         }
         if (!aviso.empty()) r += (r.empty() ? "" : "\r\n\r\n") + aviso;
     }
@@ -318,18 +377,70 @@ bool PagamentoDoBancoSemBaixa(long filial, long cdPgCred)
     });
 }
 
+namespace {
+
+// What the display says once of a settlement that stood and is taken as the record of the order's
+// payment: the title, the settlement, its day and its account.
+std::string avisoTomada(long long empresa, long filial, long cdPgCred, const OrdemPesada& p)
+{
+    std::string duplicata;
+    {
+        db::Recordset rs = AbreConsulta("SELECT PG_CRED.NR_DP, PG_CRED.PARC FROM PG_CRED WHERE " +
+                                        CondicaoTituloOrdem("PG_CRED", empresa, filial, cdPgCred));
+        if (!rs.eof()) {
+            const std::string parc = std::to_string(rs["PARC"].inteiroOu(0));
+            duplicata =
+                " da duplicata " + rs["NR_DP"].textoOu("") + "/" + (parc.size() < 2 ? "0" : "") + parc;
+        }
+    }
+    const BaixaLida& b = p.baixas.front();
+    const std::string conta = b.conta > 0 ? ", pela conta " + nomeDaConta(empresa, b.conta) : "";
+    const std::string pago = ValorBr(p.ordem.pago);
+    return "A Ordem de Pagamento de ID " + p.ordem.id + duplicata + " foi finalizada pelo banco em " +
+           p.ordem.dia.textoBr() + " com o pagamento de " + pago + ", e " + DescreveBaixas(p.baixas) + conta +
+           ", que já estava na duplicata, foi tomada como o registro desse pagamento.\r\nSe essa baixa "
+           "registrava outro pagamento, acerte com o fornecedor os " +
+           pago + " pagos a mais.";
+}
+
+} // namespace
+
 std::string AvisoBaixaTomada(long long empresa, long filial, long cdPgCred, int16_t cdOrdem)
 {
-    for (const OrdemPesada& p : pesa(empresa, filial, cdPgCred).ordens) {
-        if (p.ordem.cd != cdOrdem || !p.tomada || p.baixas.empty()) continue;
-        const std::string pago = ValorBr(p.ordem.pago);
-        return "A Ordem de Pagamento de ID " + p.ordem.id + " foi finalizada pelo banco em " +
-               p.ordem.dia.textoBr() + " com o pagamento de " + pago + ", e " + DescreveBaixas(p.baixas) +
-               ", que já estava na duplicata, foi tomada como o registro desse pagamento.\r\nSe essa baixa "
-               "registrava outro pagamento, acerte com o fornecedor os " +
-               pago + " pagos a mais.";
-    }
+    for (const OrdemPesada& p : pesa(empresa, filial, cdPgCred).ordens)
+        if (p.ordem.cd == cdOrdem && p.tomada && !p.baixas.empty())
+            return avisoTomada(empresa, filial, cdPgCred, p);
     return "";
+}
+
+std::vector<std::pair<std::string, std::string>> BaixasTomadasPorRegistrar(long long empresa, long filial,
+                                                                           long cdPgCred)
+{
+    std::vector<std::pair<std::string, std::string>> r;
+    for (const OrdemPesada& p : pesa(empresa, filial, cdPgCred).ordens)
+        if (p.tomadaPorRegistrar && !p.baixas.empty())
+            r.emplace_back(EventoBaixaTomada(p.ordem.id, p.baixas.front()),
+                           avisoTomada(empresa, filial, cdPgCred, p));
+    return r;
+}
+
+std::optional<BaixaLida> BaixaQueRegistraODebito(long long empresa, long filial, long cdPgCred,
+                                                 const DataHora& dia, const Decimal& pago, long long conta)
+{
+    const Pesagem t = pesa(empresa, filial, cdPgCred);
+    // Without orders to weigh, the weighing reads no settlements.
+    const std::vector<BaixaLida> baixas =
+        t.ordens.empty() ? BaixasTitulo(empresa, filial, cdPgCred) : t.baixas;
+    for (size_t j = baixas.size(); j-- > 0;) {
+        const BaixaLida& b = baixas[j];
+        if (b.dia != dia.soData() || !MesmoValor(b.pago, pago) || b.conta != conta) continue;
+        const bool deOutra = std::any_of(t.ordens.begin(), t.ordens.end(), [&](const OrdemPesada& p) {
+            return std::any_of(p.baixas.begin(), p.baixas.end(),
+                               [&](const BaixaLida& x) { return x.lanc == b.lanc; });
+        });
+        if (!deOutra) return b;
+    }
+    return std::nullopt;
 }
 
 bool OrdemAtivaFinalizadaSemBaixa(long filial, long cdPgCred)

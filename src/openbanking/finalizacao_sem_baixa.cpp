@@ -30,6 +30,16 @@ std::string inicioBaixaDoBanco(const std::string& idOrdem)
     return prefixoOrdem(idOrdem) + " - BAIXA DO BANCO: ";
 }
 
+std::string inicioContaPagadora(const std::string& idOrdem)
+{
+    return prefixoOrdem(idOrdem) + " - PAGA PELA CONTA ";
+}
+
+std::string inicioBaixaTomada(const std::string& idOrdem)
+{
+    return prefixoOrdem(idOrdem) + " - BAIXA TOMADA COMO REGISTRO: ";
+}
+
 // Characters, not bytes: the server column's width counts characters.
 size_t caracteres(const std::string& s)
 {
@@ -198,6 +208,9 @@ std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, c
     case MotivoSemBaixa::TituloCancelado:
         motivo = pago + ", DUPLICATA CANCELADA";
         break;
+    case MotivoSemBaixa::JaRegistrado:
+        motivo = pago + em + ", JÁ REGISTRADO NA DUPLICATA";
+        break;
     case MotivoSemBaixa::Outro:
         motivo = pago;
         break;
@@ -225,7 +238,15 @@ std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, c
         }
         if (!evento.empty()) r.push_back(evento);
     }
+    if (f.conta) r.push_back(inicioContaPagadora(idOrdem) + std::to_string(*f.conta));
+    if (f.tomada) r.push_back(EventoBaixaTomada(idOrdem, *f.tomada));
     return r;
+}
+
+std::string EventoBaixaTomada(const std::string& idOrdem, const BaixaLida& b)
+{
+    return inicioBaixaTomada(idOrdem) + "Nº " + std::to_string(b.lanc) + " DE " + b.dia.soData().textoBr() +
+           ", DE " + ValorBr(b.pago);
 }
 
 bool FinalizadaSemBaixa(const std::vector<std::string>& eventos, const std::string& idOrdem)
@@ -253,6 +274,10 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
     static const std::regex contabil("^ - PAGO " + v +
                                      R"( EM \d{2}/\d{2}/\d{4}, DATA BLOQUEADA PELA CONTABILIDADE$)");
     static const std::regex cancelada("^ - PAGO " + v + ", DUPLICATA CANCELADA$");
+    static const std::regex jaRegistrado("^ - PAGO " + v +
+                                         R"( EM \d{2}/\d{2}/\d{4}, J[A?]? REGISTRADO NA DUPLICATA$)");
+    static const std::regex contaPagadora(R"(^(\d{1,18})$)");
+    static const std::regex tomada(R"(^N[O?]? ?(\d{1,18}) DE (\d{2}/\d{2}/\d{4}), DE )" + v + "$");
     static const std::regex pagoSo("^ - PAGO " + v + "$");
     static const std::regex banco("^JUROS " + v + ", DESCONTO " + v + "$");
     static const std::regex item(R"(N[O?]? ?(\d+) DE )" + v);
@@ -282,6 +307,8 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
             r.motivo = MotivoSemBaixa::ContabilidadeBloqueada;
         } else if (std::regex_match(resto, m, cancelada)) {
             r.motivo = MotivoSemBaixa::TituloCancelado;
+        } else if (std::regex_match(resto, m, jaRegistrado)) {
+            r.motivo = MotivoSemBaixa::JaRegistrado;
         } else {
             std::regex_match(resto, m, pagoSo);
         }
@@ -296,9 +323,25 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
         f = r;
     }
     if (!f) return f;
+    const std::string inicioConta = semAcentos(inicioContaPagadora(idOrdem));
+    const std::string inicioTomada = semAcentos(inicioBaixaTomada(idOrdem));
     for (const std::string& lido : eventos) {
         const std::string e = semAcentos(lido);
         std::smatch m;
+        if (comeca(e, inicioConta)) {
+            const std::string resto = e.substr(inicioConta.size());
+            if (std::regex_match(resto, m, contaPagadora)) f->conta = numeroLido(m[1]);
+            continue;
+        }
+        if (comeca(e, inicioTomada)) {
+            const std::string resto = e.substr(inicioTomada.size());
+            if (!std::regex_match(resto, m, tomada)) continue;
+            const std::optional<long long> n = numeroLido(m[1]);
+            const std::optional<DataHora> dia = DataHora::deTextoBr(m[2].str());
+            const std::optional<Decimal> valor = valorLido(m[3]);
+            if (n && dia && valor) f->tomada = BaixaLida{*n, *dia, *valor};
+            continue;
+        }
         if (comeca(e, inicioBanco)) {
             const std::string resto = e.substr(inicioBanco.size());
             if (!std::regex_match(resto, m, banco)) continue;
@@ -343,61 +386,103 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
 std::vector<OrdemPesada> LeOrdensDoTitulo(const std::vector<OrdemDoTitulo>& ordens,
                                           const std::vector<BaixaLida>& baixas, const Decimal& saldo)
 {
+    constexpr int kDevolvida = 9;
     std::vector<OrdemPesada> r;
-    for (const OrdemDoTitulo& o : ordens)
-        r.push_back({o, {}, false, Decimal(0), false});
+    for (const OrdemDoTitulo& o : ordens) {
+        OrdemPesada p;
+        p.ordem = o;
+        r.push_back(p);
+    }
     // What is left of each settlement for the orders; a settlement taken whole is left at 0.
     std::vector<Decimal> resta;
     for (const BaixaLida& b : baixas)
         resta.push_back(b.pago);
     const auto inteira = [&](size_t j) { return resta[j] == baixas[j].pago && resta[j] > Decimal(0); };
-    const auto daOrdem = [](const OrdemDoTitulo& o, const BaixaLida& b) {
-        return b.dia == o.dia && MesmoValor(b.pago, o.pago) && b.conta == o.conta;
+    // An order that names no paying account takes a settlement from any account.
+    const auto daConta = [](const OrdemDoTitulo& o, const BaixaLida& b) {
+        return o.conta == 0 || b.conta == o.conta;
     };
-    // The bank's own settlements first: the last of each order's day, amount and account.
-    for (OrdemPesada& p : r) {
-        if (p.ordem.f) continue;
-        for (size_t j = baixas.size(); j-- > 0;) {
-            if (!inteira(j) || !daOrdem(p.ordem, baixas[j])) continue;
-            resta[j] = Decimal(0);
-            p.baixas = {baixas[j]};
-            p.feito = p.ordem.pago;
-            break;
-        }
-    }
-    // Then the finishes without settlement, order by order.
-    for (OrdemPesada& p : r) {
+    const auto toma = [&](OrdemPesada& p, size_t j) {
+        resta[j] = Decimal(0);
+        p.baixas = {baixas[j]};
+    };
+    // The bank's own settlement: the last of the order's day, amount and account that no other took; of
+    // its day and amount when the title holds no settlement of its account.
+    const auto propria = [&](OrdemPesada& p) {
         const OrdemDoTitulo& o = p.ordem;
-        if (!o.f) continue;
+        const bool daquelaConta =
+            o.conta != 0 &&
+            std::any_of(baixas.begin(), baixas.end(), [&](const BaixaLida& b) { return b.conta == o.conta; });
+        for (size_t j = baixas.size(); j-- > 0;) {
+            const BaixaLida& b = baixas[j];
+            if (!inteira(j) || b.dia != o.dia || !MesmoValor(b.pago, o.pago)) continue;
+            if (daquelaConta && b.conta != o.conta) continue;
+            toma(p, j);
+            p.feito = o.pago;
+            return;
+        }
+    };
+    const auto semBaixa = [&](OrdemPesada& p) {
+        const OrdemDoTitulo& o = p.ordem;
         const FinalizacaoSemBaixa& f = *o.f;
         const bool cancelada = f.motivo == MotivoSemBaixa::TituloCancelado;
-        if (cancelada && o.status != 9) {
-            p.pendente = true;
-            continue;
+        if (cancelada && o.status != kDevolvida) return;
+        // The settlement the finish recorded as its record; for a finish of the release before, which
+        // recorded none, the one that stood of its day and amount.
+        for (size_t j = baixas.size(); !cancelada && j-- > 0;) {
+            const BaixaLida& b = baixas[j];
+            const bool registrada = f.tomada && b.lanc == f.tomada->lanc && b.dia == f.tomada->dia &&
+                                    MesmoValor(b.pago, f.tomada->pago);
+            const bool antiga = !f.conta && !f.tomada && f.estava(b) && b.dia == o.dia &&
+                                MesmoValor(b.pago, o.pago) && daConta(o, b);
+            if (!inteira(j) || !(registrada || antiga)) continue;
+            toma(p, j);
+            p.feito = b.pago;
+            p.tomada = true;
+            p.tomadaPorRegistrar = antiga && o.status != kDevolvida;
+            return;
         }
         Decimal limite = f.pedido().value_or(o.pago);
         if (limite <= Decimal(0)) limite = o.pago;
-        for (size_t j = baixas.size(); !cancelada && j-- > 0;) {
-            if (!inteira(j) || !f.estava(baixas[j]) || !daOrdem(o, baixas[j])) continue;
-            resta[j] = Decimal(0);
-            p.baixas = {baixas[j]};
-            p.feito = baixas[j].pago;
-            p.tomada = true;
-            break;
-        }
-        if (p.tomada) continue;
         for (size_t j = 0; j < baixas.size() && p.feito < limite; ++j) {
             const BaixaLida& b = baixas[j];
-            if (resta[j] <= Decimal(0) || b.conta != o.conta || f.estava(b)) continue;
-            const bool noDia = o.status == 9 ? o.dia <= b.dia && (!o.devolvidaEm || b.dia <= *o.devolvidaEm)
-                                             : b.dia == o.dia;
+            if (resta[j] <= Decimal(0) || f.estava(b)) continue;
+            // A refund names what was made for its order from any account, up to the day it was
+            // recorded; a finish of the release before listed only the settlements of its payment day.
+            const bool noDia = o.status != kDevolvida ? b.dia == o.dia && daConta(o, b)
+                               : !f.conta             ? b.dia == o.dia
+                                          : o.dia <= b.dia && (!o.devolvidaEm || b.dia <= *o.devolvidaEm);
             if (!noDia) continue;
             const Decimal parte = std::min(resta[j], limite - p.feito);
             resta[j] -= parte;
             p.feito += parte;
             p.baixas.push_back(b);
         }
-        p.pendente = o.status != 9 && !(p.feito > Decimal(0) && (p.feito >= limite || saldo <= Decimal(0)));
+    };
+    // The live orders first, then the refunded ones: a refunded order takes what the live ones left.
+    for (const bool devolvidas : {false, true}) {
+        for (OrdemPesada& p : r)
+            if ((p.ordem.status == kDevolvida) == devolvidas && !p.ordem.f) propria(p);
+        for (OrdemPesada& p : r)
+            if ((p.ordem.status == kDevolvida) == devolvidas && p.ordem.f) semBaixa(p);
+    }
+    // A finished order stays pending until its settlements reach what it asked, or leave the title
+    // nothing to settle while nothing made after the finish is left over.
+    for (OrdemPesada& p : r) {
+        const OrdemDoTitulo& o = p.ordem;
+        if (!o.f || o.status == kDevolvida) continue;
+        const FinalizacaoSemBaixa& f = *o.f;
+        for (size_t j = 0; j < baixas.size(); ++j)
+            if (inteira(j) && baixas[j].dia >= o.dia && !f.estava(baixas[j])) p.sobras.push_back(baixas[j]);
+        if (f.motivo == MotivoSemBaixa::TituloCancelado) {
+            p.pendente = true;
+            continue;
+        }
+        if (p.tomada) continue;
+        Decimal limite = f.pedido().value_or(o.pago);
+        if (limite <= Decimal(0)) limite = o.pago;
+        p.pendente =
+            !(p.feito > Decimal(0) && (p.feito >= limite || (saldo <= Decimal(0) && p.sobras.empty())));
     }
     return r;
 }

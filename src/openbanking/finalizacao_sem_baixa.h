@@ -2,12 +2,15 @@
 // settlements as the payment orders weigh them.
 //
 // When the bank finishes an order whose settlement cannot be written (the amount above what the title
-// could take, the payment day under a lock, a cancelled title), the refresh records, in the finish's
-// transaction and once, the event "... FINALIZADA SEM BAIXA - <why, with the figures that stood>",
-// an event with the bank's interest and discount when it applied any, and events that list the
-// title's settlements of the payment day and later that stood at the finish. The title screen, the
+// could take, the payment day under a lock, a cancelled title) or need not be (a settlement of the
+// debit stood on the title), the refresh records, in the finish's transaction and once, the event
+// "... FINALIZADA SEM BAIXA - <why, with the figures that stood>", the account the bank paid from
+// (its CD_CNT at the finish), an event with the bank's interest and discount when it applied any,
+// events that list the title's settlements of the payment day and later that stood at the finish,
+// and, when one of them is taken as the record of the payment, which one. The title screen, the
 // settlement screen and the cancel read them back: the user's tables gain no column and no table,
 // and every text stays within 157 characters for a bank id of 36 and amounts up to 1.000.000,00.
+// A finish recorded without its account was written by the release before this one.
 //
 // LeOrdensDoTitulo weighs every order of a title against the title's settlements at once, so that a
 // settlement counts for one order only (see there). The settlements of a title are a stack (only the
@@ -20,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ambrel {
@@ -59,6 +63,7 @@ enum class MotivoSemBaixa {
     ConciliacaoBloqueada,   // the payment day is under the bank-reconciliation lock
     ContabilidadeBloqueada, // the payment day is under the branch's accounting lock
     TituloCancelado,        // the title was cancelled
+    JaRegistrado,           // a settlement of the payment day, amount and paying account stood: no second one
     Outro,                  // an event this program cannot read back: the amount paid is asked for
 };
 
@@ -73,6 +78,11 @@ struct FinalizacaoSemBaixa {
     Decimal juros, desconto;
     // The settlements of the payment day and later that the title held at the finish.
     std::vector<BaixaLida> anteriores;
+    // The account the bank paid from (CD_CNT at the finish); none in a finish of the release before.
+    std::optional<long long> conta;
+    // The settlement that stood and was taken as the record of the payment (its number, day and amount
+    // left the account), when one was.
+    std::optional<BaixaLida> tomada;
     // A list of those that could not be read whole (cut short, a number beyond its type): every number
     // it names counts as one that stood, and so does every settlement of its day for an amount it names.
     bool listaInteira = true;
@@ -91,10 +101,13 @@ struct FinalizacaoSemBaixa {
 
 // The start of the finish event of an order whose settlement was not written, as stored (upper case).
 std::string InicioEventoSemBaixa(const std::string& idOrdem);
-// The events that record such a finish: the finish itself, the bank's interest and discount when
-// there are any, then the settlements that stood, by day (as many events as their list needs).
+// The events that record such a finish: the finish itself, the bank's interest and discount when there
+// are any, the settlements that stood, by day (as many events as their list needs), the paying account
+// when known, then the settlement taken as the record of the payment when there is one.
 std::vector<std::string> EventosFinalizadaSemBaixa(const std::string& idOrdem, const DataHora& dia,
                                                    const FinalizacaoSemBaixa& f);
+// The event that records the settlement taken as the record of the order's payment.
+std::string EventoBaixaTomada(const std::string& idOrdem, const BaixaLida& b);
 // The order finished and its settlement was not written (its finish event says so).
 bool FinalizadaSemBaixa(const std::vector<std::string>& eventos, const std::string& idOrdem);
 // The finish of the order recorded without settlement, read back from the title's events; none when
@@ -105,8 +118,10 @@ std::optional<FinalizacaoSemBaixa> LeFinalizacaoSemBaixa(const std::vector<std::
                                                          const std::string& idOrdem);
 
 // An order of the title that the bank finished (8) or refunded (9) after paying, as the orders are
-// weighed: its number, the bank's id, the amount and day paid, the paying account, the day the refund
-// was recorded, and its finish without settlement when one was recorded.
+// weighed: its number, the bank's id, the amount and day paid, the paying account (the one recorded
+// with a finish without settlement; for an order the bank settled, the account whose id is its
+// ACCOUNT_ID now; 0 when none is known, and then a settlement from any account counts for it), the
+// day the refund was recorded, and its finish without settlement when one was recorded.
 struct OrdemDoTitulo {
     long long cd = 0;
     std::string id;
@@ -132,18 +147,50 @@ struct OrdemPesada {
     Decimal feito;
     // A finished order whose payment no settlement records yet: the title screen says it.
     bool pendente = false;
+    // A finish of the release before (no account recorded) that takes a settlement that stood as its
+    // record: the next display says it once and records it.
+    bool tomadaPorRegistrar = false;
+    // The settlements made after the finish (of the payment day or later) that no order took: while
+    // any is left, the title's balance at 0 does not end the warning.
+    std::vector<BaixaLida> sobras;
 };
 
-// Weighs the title's orders (in CD_PG_CRED_ORDEM order) against its settlements, `saldo` being the
-// title's balance now. First each order the bank settled takes its own settlement (the last of its
-// day, amount and account that no other took). Then, order by order, a finish without settlement
-// takes a settlement that stood at the finish of its day, amount and account, when one is left;
-// otherwise the user's settlements made after the finish from the paying account, of the payment day
-// (for a refund, up to the day the refund was recorded), each order up to what it asked. A finished
-// order stays pending until those reach what it asked, or leave the title nothing to settle; a
-// cancelled title's finish stays pending as long as the order is recorded.
+// Weighs the title's orders against its settlements, `saldo` being the title's balance now: the
+// finished orders first, then the refunded ones (each in CD_PG_CRED_ORDEM order), so a refunded order
+// takes only what the live ones left. Within each, first each order the bank settled takes its own
+// settlement (the last of its day, amount and account that no other took; of its day and amount when
+// the title holds no settlement of its account). Then, order by order, a finish without settlement
+// takes the settlement its events record as taken; a finish of the release before, a settlement that
+// stood at the finish of its day and amount; otherwise the user's settlements made after the finish
+// from the paying account (any account when none is recorded, and for a refund), of the payment day
+// (for a refund, up to the day the refund was recorded; of the payment day only for a finish of the
+// release before), each order up to what it asked. A finished order stays pending until those reach
+// what it asked, or leave the title nothing to settle while no settlement made after the finish is
+// left over; a cancelled title's finish stays pending as long as the order is recorded.
 std::vector<OrdemPesada> LeOrdensDoTitulo(const std::vector<OrdemDoTitulo>& ordens,
                                           const std::vector<BaixaLida>& baixas, const Decimal& saldo);
+
+// A title's orders weighed against its settlements, as every screen reads them.
+struct Pesagem {
+    bool titulo = false; // the title was found
+    Decimal saldo;
+    std::vector<BaixaLida> baixas;
+    std::vector<OrdemPesada> ordens;
+};
+// The title's orders, events and settlements read and weighed (LeOrdensDoTitulo).
+Pesagem PesaOrdensDoTitulo(long long empresa, long filial, long cdPgCred);
+
+// The finishes of the release before (no paying account recorded) that now take a settlement that
+// stood as the record of their payment, not yet recorded: for each, the event that records it and
+// what the display says once.
+std::vector<std::pair<std::string, std::string>> BaixasTomadasPorRegistrar(long long empresa, long filial,
+                                                                           long cdPgCred);
+
+// The settlement on the title that records a debit of the bank already: the last of the payment day,
+// the amount paid (at cents) and the paying account that no order of the title takes. None when there
+// is none.
+std::optional<BaixaLida> BaixaQueRegistraODebito(long long empresa, long filial, long cdPgCred,
+                                                 const DataHora& dia, const Decimal& pago, long long conta);
 
 // "a baixa nº 1 de 10/05/2024, de 50,00", "as baixas nº 2 e nº 3 de 10/05/2024, de 100,00 e 50,00", or
 // with several days "as baixas nº 2 de 10/05/2024 e nº 3 de 12/05/2024, de 100,00 e 50,00".

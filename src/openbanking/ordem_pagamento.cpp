@@ -349,7 +349,8 @@ std::string umaLinha(std::string s)
 // GravaBaixaOrdemPgto wrote it). Its CD_DP_LANC, or none with the reason in `motivo`. A settlement
 // made since (by hand, on the same day and account) is not taken for the order's. `nadaADevolver` is
 // set when the title holds no settlement of the order: the order recorded none, or the title has none.
-std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo, bool& nadaADevolver)
+std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo, bool& nadaADevolver,
+                                      Decimal& juros, Decimal& desconto)
 {
     nadaADevolver = false;
     db::Recordset ordem =
@@ -373,13 +374,26 @@ std::optional<long long> baixaDaOrdem(const MudancaOrdem& m, std::string& motivo
         return std::nullopt;
     }
     const long long lanc = ultima["CD_DP_LANC"].inteiro();
-    const Decimal pago = ultima["VL_PGTO"].decimalOu(Decimal(0)) + ultima["VL_JUR"].decimalOu(Decimal(0)) -
-                         ultima["VL_DESC"].decimalOu(Decimal(0)) - ultima["VL_IMP"].decimalOu(Decimal(0)) -
+    juros = ultima["VL_JUR"].decimalOu(Decimal(0));
+    desconto = ultima["VL_DESC"].decimalOu(Decimal(0));
+    const Decimal pago = ultima["VL_PGTO"].decimalOu(Decimal(0)) + juros - desconto -
+                         ultima["VL_IMP"].decimalOu(Decimal(0)) -
                          ultima["VLR_DEVOLUCAO"].decimalOu(Decimal(0));
-    if (ultima["DT_PAG"].nulo() ||
-        ultima["DT_PAG"].dataHora().soData() != ordem["DT_PGTO"].dataHora().soData() ||
-        ultima["CD_CNT"].inteiroOu(0) != contaPagadora(m.empresa, m.filial, m.titulo, m.ordem) ||
-        pago != ordem["VLR_AMOUNT"].decimal()) {
+    const long long cntBaixa = ultima["CD_CNT"].inteiroOu(0);
+    const bool diaEValor = !ultima["DT_PAG"].nulo() &&
+                           ultima["DT_PAG"].dataHora().soData() == ordem["DT_PGTO"].dataHora().soData() &&
+                           pago == ordem["VLR_AMOUNT"].decimal();
+    // The settlement's account is the one the order pays from now; when the title holds no settlement of
+    // that account (the digital account's id removed, or moved to another account record), the order's
+    // own settlement is the one of its day and amount.
+    const long long conta = contaPagadora(m.empresa, m.filial, m.titulo, m.ordem);
+    const bool daConta =
+        cntBaixa == conta ||
+        (conta == 0 || AbreConsulta("SELECT TOP 1 PG_DEB.CD_DP_LANC FROM PG_DEB WHERE " +
+                                    CondicaoTituloOrdem("PG_DEB", m.empresa, m.filial, m.titulo) +
+                                    " AND PG_DEB.CD_CNT = " + num(conta))
+                           .eof());
+    if (!diaEValor || !daConta) {
         motivo = "a última baixa da duplicata (nº " + num(lanc) + ") não é a da ordem";
         return std::nullopt;
     }
@@ -409,6 +423,22 @@ void reabreTitulo(const MudancaOrdem& m)
     const char* status = baixa.eof() ? "0" : t["SLD_DP"].decimal().zero() ? "1" : "2";
     long long afetadas = 0;
     AtualizaRegistro("PG_CRED", {"STS_DP"}, {status}, titulo, afetadas);
+}
+
+// The interest and discount that the finish copied to the title (where they were 0) go with the
+// settlement it takes back: a title whose amount still equals the settlement's is set back to 0.
+void devolveOutrosVlrPg_Cred(const MudancaOrdem& m, const Decimal& juros, const Decimal& desconto)
+{
+    const std::string titulo = CondicaoTituloOrdem("PG_CRED", m.empresa, m.filial, m.titulo);
+    db::Recordset t = AbreConsulta("SELECT VLR_DESC, VLR_JUROS FROM PG_CRED WHERE " + titulo);
+    if (t.eof()) return;
+    const std::pair<const char*, const Decimal*> colunas[] = {{"VLR_DESC", &desconto}, {"VLR_JUROS", &juros}};
+    for (const auto& [coluna, copiado] : colunas) {
+        if (!(*copiado > Decimal(0)) || t[coluna].decimalOu(Decimal(0)) != *copiado) continue;
+        long long afetadas = 0;
+        AtualizaRegistro("PG_CRED", {coluna, "DT_ULT_ALT", "CD_USU"},
+                         {"0", FormataDataSql(), num(gCodUsuario)}, titulo, afetadas);
+    }
 }
 
 std::string semEstorno(const MudancaOrdem& m, const std::string& motivo)
@@ -448,6 +478,16 @@ std::optional<std::string> respostaSemPagamento(const MudancaOrdem& m, const Ret
     return std::nullopt;
 }
 
+// The bank's interest and discount, and the settlements of the payment day and later that the title
+// holds at the finish.
+void comOQueEstava(const MudancaOrdem& m, FinalizacaoSemBaixa& f)
+{
+    f.juros = m.juros;
+    f.desconto = m.desconto;
+    for (const BaixaLida& b : BaixasTitulo(m.empresa, m.filial, m.titulo))
+        if (b.dia >= m.dtPagamento.soData()) f.anteriores.push_back(b);
+}
+
 // Why the settlement of a finished order cannot be written, with the figures that stood: the title
 // is cancelled; the amount paid is above what the title could take (the settled amount, with the
 // discount, taxes and returns the settlement adds, against the balance, as the settlement engine
@@ -481,11 +521,23 @@ std::optional<FinalizacaoSemBaixa> motivoSemBaixa(const MudancaOrdem& m, const R
     } else {
         return std::nullopt;
     }
-    f.juros = m.juros;
-    f.desconto = m.desconto;
-    for (const BaixaLida& b : BaixasTitulo(m.empresa, m.filial, m.titulo))
-        if (b.dia >= m.dtPagamento.soData()) f.anteriores.push_back(b);
+    comOQueEstava(m, f);
     return f;
+}
+
+// An event of the title's orders, numbered after the title's last.
+void incluiEvento(long long empresa, long filial, long titulo, const std::string& evento)
+{
+    const std::string condicao =
+        "CD_EMP = " + num(empresa) + " AND CD_FILIAL = " + num(filial) + " AND CD_PG_CRED = " + num(titulo);
+    const auto sequencia = static_cast<int16_t>(
+        Decimal::deTexto(GeraSequencia("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR", condicao))
+            .value_or(Decimal(0))
+            .paraInteiro());
+    IncluiRegistro("PG_CRED_OCORR_STONE",
+                   {"CD_EMP", "CD_FILIAL", "CD_PG_CRED", "CD_PG_CRED_OCORR", "DESCRICAO", "CD_USU", "DT_CAD"},
+                   {num(empresa), num(filial), num(titulo), num(sequencia), TextoSql(evento),
+                    num(gCodUsuario), "GETDATE()"});
 }
 
 enum class Desfecho {
@@ -543,10 +595,26 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso, s
                     return Desfecho::BaixaFalhou;
                 }
                 // A paying account the company lacks is refused by the settlement, and retried.
-                const std::optional<FinalizacaoSemBaixa> semBaixa =
-                    contaPagadora(m.empresa, m.filial, m.titulo, m.ordem) == 0 ? std::nullopt
-                                                                             : motivoSemBaixa(m, retencoes);
+                const long long conta = contaPagadora(m.empresa, m.filial, m.titulo, m.ordem);
+                std::optional<FinalizacaoSemBaixa> semBaixa =
+                    conta == 0 ? std::nullopt : motivoSemBaixa(m, retencoes);
+                // A settlement of the payment day, the amount paid and the paying account that stood on
+                // the title and is no other order's records this debit already: it is taken as the
+                // record of the payment, and no second settlement is written.
+                const std::optional<BaixaLida> registro =
+                    conta == 0 || (semBaixa && semBaixa->motivo == MotivoSemBaixa::TituloCancelado)
+                        ? std::nullopt
+                        : BaixaQueRegistraODebito(m.empresa, m.filial, m.titulo, m.dtPagamento, m.pago,
+                                                  conta);
+                if (registro && !semBaixa) {
+                    semBaixa.emplace();
+                    semBaixa->motivo = MotivoSemBaixa::JaRegistrado;
+                    semBaixa->pago = m.pago;
+                    comOQueEstava(m, *semBaixa);
+                }
                 if (semBaixa) {
+                    semBaixa->conta = conta;
+                    semBaixa->tomada = registro;
                     // The bank paid and the program cannot settle it: nothing is settled, and the payment
                     // is recorded (its amount and finish time, so no later refresh settles it) with
                     // events that say why and what stood. The title screen says it each time it shows
@@ -565,7 +633,7 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso, s
                     "PG_CRED_ORDEM_PGTO_STONE", {"VLR_AMOUNT", "DT_PGTO"},
                     {valorSql(m.pago), "CONVERT(DATETIME, " + TextoSql(m.dtPagamentoSql) + ", 120)"}, chave,
                     afetadas);
-                tomada = semBaixa.has_value();
+                tomada = semBaixa && semBaixa->tomada;
             }
         } else if (m.status.codigo == kOrdemDevolvida && estorna) {
             // The money came back to the account: the order's settlement is taken back, by the same
@@ -574,7 +642,8 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso, s
             reservaTitulo(m.empresa, m.filial, m.titulo);
             std::string motivo;
             bool nadaADevolver = false;
-            const std::optional<long long> lanc = baixaDaOrdem(m, motivo, nadaADevolver);
+            Decimal juros, desconto;
+            const std::optional<long long> lanc = baixaDaOrdem(m, motivo, nadaADevolver, juros, desconto);
             if (nadaADevolver) {
                 reabreTitulo(m);
             } else if (lanc) {
@@ -592,24 +661,13 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso, s
                     aviso = semEstorno(m, motivo);
                     return Desfecho::EstornoRecusado;
                 }
+                devolveOutrosVlrPg_Cred(m, juros, desconto);
             } else {
                 aviso = semEstorno(m, motivo);
             }
         }
-        const std::string condicaoEventos = "CD_EMP = " + num(m.empresa) +
-                                            " AND CD_FILIAL = " + num(m.filial) +
-                                            " AND CD_PG_CRED = " + num(m.titulo);
-        for (const std::string& evento : eventos) {
-            const auto sequencia = static_cast<int16_t>(
-                Decimal::deTexto(GeraSequencia("PG_CRED_OCORR_STONE", "CD_PG_CRED_OCORR", condicaoEventos))
-                    .value_or(Decimal(0))
-                    .paraInteiro());
-            IncluiRegistro(
-                "PG_CRED_OCORR_STONE",
-                {"CD_EMP", "CD_FILIAL", "CD_PG_CRED", "CD_PG_CRED_OCORR", "DESCRICAO", "CD_USU", "DT_CAD"},
-                {num(m.empresa), num(m.filial), num(m.titulo), num(sequencia), TextoSql(evento),
-                 num(gCodUsuario), "GETDATE()"});
-        }
+        for (const std::string& evento : eventos)
+            incluiEvento(m.empresa, m.filial, m.titulo, evento);
         // A settlement that stood and is taken as the record of the payment is said by this display,
         // the one that records the finish: no other refresh records it again.
         const std::string unico = tomada ? AvisoBaixaTomada(m.empresa, m.filial, m.titulo, m.ordem) : "";
@@ -707,6 +765,32 @@ int StoneBanking_AtualizaStatusOrdemPagamento(const std::string& token, const st
         if (desfecho == Desfecho::Gravado && !aviso.empty()) registraFalha(kRotinaStatus, aviso);
         return 200;
     });
+}
+
+std::string RegistraBaixasTomadas(long filial, long cdPgCred)
+{
+    // Recorded and said by one display only: the title is held while its events are read again.
+    std::string dito;
+    if (BaixasTomadasPorRegistrar(gCodEmpresa, filial, cdPgCred).empty()) return dito;
+    {
+        CaixasAdiadas adiadas;
+        gConexao.iniciaTransacao();
+        try {
+            reservaTitulo(gCodEmpresa, filial, cdPgCred);
+            for (const auto& [evento, aviso] : BaixasTomadasPorRegistrar(gCodEmpresa, filial, cdPgCred)) {
+                incluiEvento(gCodEmpresa, filial, cdPgCred, evento);
+                dito += (dito.empty() ? "" : "\r\n\r\n") + aviso;
+            }
+            gConexao.confirma();
+        } catch (...) {
+            try {
+                gConexao.desfaz();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+    }
+    return dito;
 }
 
 } // namespace ambrel

@@ -18,11 +18,12 @@
 // keep what stood (finalizacao_sem_baixa.h), so no later refresh settles it, and the title screen tells
 // the user what to settle by hand each time it shows the title, until the user's own later settlements
 // match it; when a settlement of the payment day for the amount paid, from the paying account, stood
-// on the title at the finish, it is taken as the record of the payment, which the display that
-// recorded the finish says once. A refund whose reversal is refused is recorded alone (status and event),
-// logged and said by the title screen, for the user to reverse by hand; a refund with nothing to take back
-// (the order settled nothing that the title still holds) reopens the title by what it holds: open without
-// settlements, else as its balance says.
+// on the title at the finish and is no other order's, it is taken as the record of the payment (also
+// within the balance on an open day: no second settlement is written), recorded with the finish and
+// said once by the display of the title. A refund whose reversal is refused is recorded alone (status and
+// event), logged and said by the title screen, for the user to reverse by hand; a refund with nothing to take
+// back (the order settled nothing that the title still holds) reopens the title by what it holds: open
+// without settlements, else as its balance says.
 #pragma once
 
 #include "platform/data_hora.h"
@@ -93,11 +94,12 @@ bool AtualizaOutrosVlrPg_Cred(long filial, long cdPgCred, const Decimal& descont
 // its net, the locked day, a cancelled title), the settlement to make by hand (one the title can take
 // now, with the bank's interest and discount), with the payment day, and the amount to settle with the
 // supplier; said until the user's settlements of the payment day made after the finish from the
-// paying account reach what it asked or leave the title nothing to settle (a cancelled title is said
-// for as long as the order is recorded). A refunded order whose settlements stay on the title (the
-// bank's own, the one taken as the record of its payment, or those the user made for it after its
-// finish, up to the day the refund was recorded): why, and the reversal to make. One paragraph per
-// order; "" when nothing is left.
+// paying account reach what it asked, or leave the title nothing to settle while no settlement made
+// after the finish is left over (a cancelled title is said for as long as the order is recorded). A
+// refunded order whose settlements stay on the title (the bank's own, the one taken as the record of
+// its payment, or those made for it after its finish, up to the day the refund was recorded): why, and
+// the reversal to make, or what is left to the user where the settlement screen refuses it. One
+// paragraph per order; "" when nothing is left.
 std::string AvisoOrdensPagamento(long filial, long cdPgCred);
 
 // The settlements that the title's refunded order `cdOrdem` still holds ("a baixa nº 1 de 10/05/2024,
@@ -109,10 +111,15 @@ std::string BaixasRetidasPelaOrdem(long filial, long cdPgCred, int16_t cdOrdem);
 // says it (AvisoOrdensPagamento) and the settlement screen names it.
 bool PagamentoDoBancoSemBaixa(long filial, long cdPgCred);
 
-// The finish of order `cdOrdem` found on the title a settlement that stood, of the payment day, for
-// the amount paid and from the paying account, and took it as the record of the payment: what the
-// display that recorded the finish says, once. "" otherwise.
+// The finish of order `cdOrdem` took a settlement that stood on the title, of the payment day, for the
+// amount paid and from the paying account, as the record of the payment: what the display of the
+// title says once, naming the title, the settlement, its day and its account. "" otherwise.
 std::string AvisoBaixaTomada(long long empresa, long filial, long cdPgCred, int16_t cdOrdem);
+
+// A finish recorded by the release before (without its paying account) that now takes a settlement
+// that stood as the record of its payment: the display records it (the same event a finish of this
+// release writes) and says it, once, by one workstation only. What to say ("" for nothing).
+std::string RegistraBaixasTomadas(long filial, long cdPgCred);
 
 // True when an order of the title settled it: the bank finished it (status 8) and its settlement was
 // written. The settlement screen does not reverse such a settlement. An order finished without its

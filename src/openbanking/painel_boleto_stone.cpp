@@ -562,8 +562,16 @@ void PainelBoletoStone::AtualizaOrdemPagamentoStone(long cdPgCred)
         token, rs["ID_ORDEM_STONE"].textoOu(""), gCodEmpresa, static_cast<int16_t>(std::stol(filial)),
         cdPgCred, static_cast<int16_t>(rs["CD_PG_CRED_ORDEM"].inteiroOu(0)),
         static_cast<int16_t>(rs["CD_STATUS"].inteiroOu(0)), &avisoUnico);
-    // Said by this display only: the finish it recorded took a settlement that stood as its record.
-    if (!avisoUnico.empty()) MostraAdvertencia(avisoUnico);
+    // Said by this display only, once the title is shown: the finish it recorded took a settlement that
+    // stood as its record.
+    if (!avisoUnico.empty()) avisoUnico_ = {std::stol(filial), cdPgCred, avisoUnico};
+}
+
+std::string PainelBoletoStone::TomaAvisoUnico(long filial, long cdPgCred)
+{
+    AvisoUnico a;
+    std::swap(a, avisoUnico_);
+    return a.filial == filial && a.titulo == cdPgCred ? a.texto : std::string();
 }
 
 // The screen's members that belong to the panel.

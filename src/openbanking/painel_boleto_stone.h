@@ -37,6 +37,10 @@ class PainelBoletoStone : public QObject {
     // and text (201: the slip found; any other code: "Boleto não localizado").
     void MostraRespostaBoleto(int status, const std::string& texto);
     void AtualizaOrdemPagamentoStone(long cdPgCred);
+    // What the refresh of the title `cdPgCred` of branch `filial` gave its display to say once (a
+    // settlement taken as the record of a payment), handed over once: the screen says it with the title
+    // shown. "" for another title or nothing.
+    std::string TomaAvisoUnico(long filial, long cdPgCred);
 
     // The row value of a picker row: 1 marked, 0 not.
     static int valorLinha(const QTableWidget* grade, int linha);
@@ -67,6 +71,12 @@ class PainelBoletoStone : public QObject {
         long titulo = 0;
     };
     std::optional<EstadoTela> estadoAntes_;
+    struct AvisoUnico {
+        long filial = 0;
+        long titulo = 0;
+        std::string texto;
+    };
+    AvisoUnico avisoUnico_;
 };
 
 } // namespace ambrel

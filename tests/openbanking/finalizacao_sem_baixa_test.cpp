@@ -103,3 +103,47 @@ TEST(FinalizacaoSemBaixa, TheBanksInterestAndTheLaterDaysFitAndAreReadBack)
     EXPECT_TRUE(lida->estava({2, depois, milhao}));
     EXPECT_FALSE(lida->estava({2, dia, milhao})) << "the same number and amount of another day";
 }
+
+// A finish within the balance whose debit a settlement already recorded, with its paying account and
+// the settlement taken: each event within 157 characters, read back as written, and read back as well
+// through a code page that lost the accents.
+TEST(FinalizacaoSemBaixa, ThePayingAccountAndTheSettlementTakenFitAndAreReadBack)
+{
+    const std::string id = "4f1b6c2e-0d7a-4c55-9a51-3f0e2b7d9c10";
+    const DataHora dia{2024, 5, 10};
+    const Decimal milhao(1000000);
+    FinalizacaoSemBaixa f;
+    f.motivo = MotivoSemBaixa::JaRegistrado;
+    f.pago = milhao;
+    f.anteriores = {{2147483647, dia, milhao}};
+    f.conta = 2147483647;
+    f.tomada = BaixaLida{2147483647, dia, milhao};
+    const std::vector<std::string> eventos = EventosFinalizadaSemBaixa(id, dia, f);
+    ASSERT_EQ(eventos.size(), 4u);
+    std::vector<std::string> semAcento;
+    for (const std::string& e : eventos) {
+        EXPECT_LE(caracteres(e), 157u) << e;
+        std::string s = e;
+        for (const auto& [com, sem] : {std::pair<std::string, std::string>{"Á", "A"}, {"º", "?"}})
+            for (size_t p; (p = s.find(com)) != std::string::npos;)
+                s.replace(p, com.size(), sem);
+        semAcento.push_back(s);
+    }
+    for (const auto& lidos : {eventos, semAcento}) {
+        const std::optional<FinalizacaoSemBaixa> lida = LeFinalizacaoSemBaixa(lidos, id);
+        ASSERT_TRUE(lida);
+        EXPECT_EQ(lida->motivo, MotivoSemBaixa::JaRegistrado);
+        EXPECT_EQ(lida->pago, milhao);
+        EXPECT_EQ(lida->pedido(), milhao);
+        EXPECT_EQ(lida->conta, 2147483647);
+        ASSERT_TRUE(lida->tomada);
+        EXPECT_EQ(lida->tomada->lanc, 2147483647);
+        EXPECT_EQ(lida->tomada->dia, dia);
+        EXPECT_EQ(lida->tomada->pago, milhao);
+    }
+    FinalizacaoSemBaixa antiga = f;
+    antiga.conta.reset();
+    antiga.tomada.reset();
+    EXPECT_EQ(EventosFinalizadaSemBaixa(id, dia, antiga).size(), 2u) << "as the release before wrote it";
+    EXPECT_FALSE(LeFinalizacaoSemBaixa(EventosFinalizadaSemBaixa(id, dia, antiga), id)->conta);
+}

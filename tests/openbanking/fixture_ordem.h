@@ -10,6 +10,7 @@
 #include "data/log_sql.h"
 #include "openbanking/ordem_pagamento.h"
 #include "payables/engines/baixa_duplicatas.h"
+#include "payables/engines/estorno_baixa.h"
 #include "platform/caminhos.h"
 #include "platform/encoding.h"
 #include "platform/ini.h"
@@ -141,6 +142,11 @@ UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, DT_PGTO = 
     std::string avisoUnico;
 };
 
+inline bool contem(const std::string& texto, const std::string& parte)
+{
+    return texto.find(parte) != std::string::npos;
+}
+
 // A finished order as the bank returns it: interest 1,00 and fine 0,50 by default, "amount" in cents.
 inline std::string
 finalizada(const std::string& extra = R"("interest_value":100,"fine_value":50,"discount_value":null)",
@@ -149,5 +155,50 @@ finalizada(const std::string& extra = R"("interest_value":100,"fine_value":50,"d
     return R"({"status":"FINISHED","amount":)" + amount +
            R"(,"finished_at":"2024-05-10 14:30:00","details":{)" + extra + "}}";
 }
+
+// Title 20 with a second order (3, "ORD-20-B") paid from the same digital account.
+class BaixaDaOrdem : public BancoOrdens {
+  protected:
+    void SetUp() override
+    {
+        BancoOrdens::SetUp();
+        // A second order of title 20, paid from the same digital account.
+        executaNativo(R"SQL(
+INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, ID_ORDEM_STONE, ACCOUNT_ID,
+                                      CD_STATUS, SITUACAO) VALUES (1, 1, 20, 3, 'ORD-20-B', 'CONTA-STONE-1', 2, 0);
+)SQL");
+    }
+    // Title 20 open with value and balance `saldo`, its orders 2 and 3 approved.
+    static void tituloVinte(const std::string& saldo)
+    {
+        tituloVinteEmAberto();
+        executaNativo(
+            "UPDATE PG_CRED SET VLR_DP = " + saldo + ", SLD_DP = " + saldo +
+            " WHERE CD_PG_CRED = 20; UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, "
+            "DT_PGTO = NULL WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 3");
+    }
+    void paga(int16_t ordem, const char* centavos, const char* detalhes = R"("interest_value":null)")
+    {
+        stone.pagamentos[ordem == 2 ? "ORD-20" : "ORD-20-B"] = {200, finalizada(detalhes, centavos)};
+        ASSERT_EQ(atualiza(20, ordem, 2), 200);
+    }
+    void devolve(int16_t ordem)
+    {
+        stone.pagamentos[ordem == 2 ? "ORD-20" : "ORD-20-B"] = {200, R"({"status":"REFUNDED"})"};
+        ASSERT_EQ(atualiza(20, ordem, 8), 200);
+    }
+    static void estorna(long lanc)
+    {
+        gConexao.iniciaTransacao();
+        ASSERT_TRUE(ExcluiBaixa(1, 20, lanc, 0, 1, 1, 0));
+        gConexao.confirma();
+    }
+    void bloqueia()
+    {
+        OutraEstacao(banco.arquivo())
+            .executa({"INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-05-31')"});
+    }
+    static void libera() { executaNativo("DELETE FROM BC_LANC_DT_CONC_BLQ"); }
+};
 
 } // namespace ambrel::teste

@@ -19,53 +19,7 @@ using namespace ambrel::teste;
 namespace {
 using V = std::vector<std::string>;
 
-bool contem(const std::string& texto, const std::string& parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
-
-const char* kBloqueio = "INSERT INTO BC_LANC_DT_CONC_BLQ (DT_LANCTO) VALUES ('2024-05-31')";
 } // namespace
-
-class BaixaDaOrdem : public BancoOrdens {
-  protected:
-    void SetUp() override
-    {
-        BancoOrdens::SetUp();
-        // A second order of title 20, paid from the same digital account.
-        executaNativo(R"SQL(
-INSERT INTO PG_CRED_ORDEM_PGTO_STONE (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_PG_CRED_ORDEM, ID_ORDEM_STONE, ACCOUNT_ID,
-                                      CD_STATUS, SITUACAO) VALUES (1, 1, 20, 3, 'ORD-20-B', 'CONTA-STONE-1', 2, 0);
-)SQL");
-    }
-    // Title 20 open with value and balance `saldo`, its orders 2 and 3 approved.
-    static void tituloVinte(const std::string& saldo)
-    {
-        tituloVinteEmAberto();
-        executaNativo(
-            "UPDATE PG_CRED SET VLR_DP = " + saldo + ", SLD_DP = " + saldo +
-            " WHERE CD_PG_CRED = 20; UPDATE PG_CRED_ORDEM_PGTO_STONE SET CD_STATUS = 2, VLR_AMOUNT = NULL, "
-            "DT_PGTO = NULL WHERE CD_PG_CRED = 20 AND CD_PG_CRED_ORDEM = 3");
-    }
-    void paga(int16_t ordem, const char* centavos, const char* detalhes = R"("interest_value":null)")
-    {
-        stone.pagamentos[ordem == 2 ? "ORD-20" : "ORD-20-B"] = {200, finalizada(detalhes, centavos)};
-        ASSERT_EQ(atualiza(20, ordem, 2), 200);
-    }
-    void devolve(int16_t ordem)
-    {
-        stone.pagamentos[ordem == 2 ? "ORD-20" : "ORD-20-B"] = {200, R"({"status":"REFUNDED"})"};
-        ASSERT_EQ(atualiza(20, ordem, 8), 200);
-    }
-    static void estorna(long lanc)
-    {
-        gConexao.iniciaTransacao();
-        ASSERT_TRUE(ExcluiBaixa(1, 20, lanc, 0, 1, 1, 0));
-        gConexao.confirma();
-    }
-    void bloqueia() { OutraEstacao(banco.arquivo()).executa({kBloqueio}); }
-    static void libera() { executaNativo("DELETE FROM BC_LANC_DT_CONC_BLQ"); }
-};
 
 // Title 100,00: order 2 pays 150,00 (above the balance) and order 3 pays 100,00 on the same day, which
 // the bank's own settlement records. That settlement is order 3's: order 2's payment is still said,
@@ -146,8 +100,8 @@ TEST_F(BaixaDaOrdem, ASettlementFromAnotherAccountDoesNotRecordThePayment)
 }
 
 // The paying account no longer found (its digital account id changed after the payment): the box
-// asks for the settlement without naming an account it cannot name.
-TEST_F(BaixaDaOrdem, APayingAccountNoLongerFoundIsNotNamed)
+// names the account recorded with the finish.
+TEST_F(BaixaDaOrdem, APayingAccountNoLongerFoundIsNamedAsRecorded)
 {
     tituloVinte("200");
     bloqueia();
@@ -155,9 +109,10 @@ TEST_F(BaixaDaOrdem, APayingAccountNoLongerFoundIsNotNamed)
     libera();
     executaNativo("UPDATE BC_CONTAS SET ID_CONTA_STONE = 'OUTRA' WHERE ID_CONTA_STONE = 'CONTA-STONE-1'");
     const std::string aviso = AvisoOrdensPagamento(1, 20);
-    EXPECT_TRUE(contem(aviso, "\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024."))
+    EXPECT_TRUE(contem(aviso,
+                       "\r\nFaça a baixa manual do valor pago, 50,00, com a data 10/05/2024, pela conta "
+                       "2 - BANCO."))
         << aviso;
-    EXPECT_FALSE(contem(aviso, "pela conta")) << aviso;
 }
 
 // A refund names the settlements made for its order: one the user made on a later day, after the
@@ -226,15 +181,17 @@ TEST_F(BaixaDaOrdem, ASettlementOfTheBanksDayAndAmountThatStoodIsTheRecordOfTheP
         const char* aviso;
     } casos[] = {
         {"the bank's day", DataHora{2024, 5, 10},
-         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
-         "200,00, e a baixa nº 1 de 10/05/2024, de 200,00, que já estava na duplicata, foi tomada como o "
-         "registro desse pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os "
+         "A Ordem de Pagamento de ID ORD-20 da duplicata 2400020/01 foi finalizada pelo banco em 10/05/2024 "
+         "com o pagamento de 200,00, e a baixa nº 1 de 10/05/2024, de 200,00, pela conta 2 - BANCO, que já "
+         "estava na duplicata, foi tomada como o registro desse pagamento.\r\nSe essa baixa registrava outro "
+         "pagamento, acerte com o fornecedor os "
          "200,00 pagos a mais.",
          ""},
         {"the day before", DataHora{2024, 5, 9}, "",
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "200,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
-         "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do valor "
+         "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do "
+         "valor "
          "pago, 200,00, com a data 10/05/2024, pela conta 2 - BANCO; se foi paga, acerte com o fornecedor os "
          "200,00 pagos a mais."},
     };
@@ -286,7 +243,8 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
          false,
          "30000",
          R"("interest_value":null)",
-         {"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 300,00, MAIOR QUE O SALDO 0,00"},
+         {"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 300,00, MAIOR QUE O SALDO 0,00",
+          "ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2"},
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "300,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
          "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual de "
@@ -303,10 +261,12 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
          R"("interest_value":300,"fine_value":200)",
          {"ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 205,00 EM 10/05/2024, DATA BLOQUEADA "
           "PARA LANÇAMENTO BANCÁRIO",
-          "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA DO BANCO: JUROS 5,00, DESCONTO 0,00"},
+          "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA DO BANCO: JUROS 5,00, DESCONTO 0,00",
+          "ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2"},
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "205,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento "
-         "bancário.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 (baixa "
+         "bancário.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 "
+         "(baixa "
          "de 200,00, com juros de 5,00), com essa data, pela conta 2 - BANCO.",
          ""},
     };

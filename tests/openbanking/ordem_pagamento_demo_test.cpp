@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 
 using namespace ambrel;
@@ -46,10 +47,21 @@ bool contem(const std::string& texto, const std::string& parte)
     return texto.find(parte) != std::string::npos;
 }
 
+// The boxes with what the screen showed of the title when each came up.
+struct UiComTitulo : UiProfundidade {
+    std::function<std::string()> titulo;
+    std::vector<std::string> titulos;
+    int mostraCaixa(const CaixaMensagem& c) override
+    {
+        titulos.push_back(titulo ? titulo() : "");
+        return UiProfundidade::mostraCaixa(c);
+    }
+};
+
 class OrdemDemo : public ::testing::Test {
   protected:
     BancoTeste banco{sqlDemo()};
-    UiProfundidade ui;
+    UiComTitulo ui;
     BancoFalso stone;
     std::unique_ptr<PG_CRED> tela;
 
@@ -110,12 +122,13 @@ TEST_F(OrdemDemo, APaymentAboveTheBalanceIsRecordedAndSaidAtEveryDisplay)
     EXPECT_EQ(
         eventos(2),
         (V{"ORDEM DE PAGAMENTO DE ID ORD-2500001-02 FINALIZADA SEM BAIXA - PAGO 300,00, MAIOR QUE O SALDO "
-           "200,00"}));
+           "200,00",
+           "ORDEM DE PAGAMENTO DE ID ORD-2500001-02 - PAGA PELA CONTA 3"}));
 
     // Shown again: the bank is asked again and still says FINISHED; the same is said, nothing more written.
     EXPECT_EQ(mostra(2), caixas);
     EXPECT_EQ(linhasPagarBanco(), antes);
-    EXPECT_EQ(eventos(2).size(), 1u);
+    EXPECT_EQ(eventos(2).size(), 2u);
     EXPECT_EQ(ui.profundidades, (std::vector<int>{0, 0}));
 }
 
@@ -154,7 +167,7 @@ TEST_F(OrdemDemo, APaymentOnALockedDayIsNotWrittenAndItsDayIsNamed)
         EXPECT_EQ(mostra(c.titulo), (V{esperado}));
         EXPECT_EQ(linhasPagarBanco(), antes);
         EXPECT_EQ(statusOrdem(c.titulo), "8");
-        ASSERT_EQ(eventos(c.titulo).size(), 1u);
+        ASSERT_EQ(eventos(c.titulo).size(), 2u);
         EXPECT_TRUE(contem(eventos(c.titulo)[0], "PAGO " + std::string(c.valor) + " EM 20/11/2026"));
         EXPECT_EQ(mostra(c.titulo), (V{esperado}));
         EXPECT_EQ(linhasPagarBanco(), antes);
@@ -319,13 +332,28 @@ TEST_F(OrdemDemo, ASettlementOfTheBanksDebitIsTakenAsItsRecordAndSaidOnce)
     gConexao.confirma();
     stone.pagamentos["ORD-2500010"] = {200, finalizadaEm("18000")};
     const V antes = linhasPagarBanco();
-    EXPECT_EQ(
-        mostra(13),
-        (V{"A Ordem de Pagamento de ID ORD-2500010 foi finalizada pelo banco em 20/11/2026 com o pagamento "
-           "de 180,00, e a baixa nº 1 de 20/11/2026, de 180,00, que já estava na duplicata, foi tomada como o "
-           "registro desse pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os "
-           "180,00 pagos a mais."}));
+    ui.titulo = [&]() { return texto("Txt_Saldo").toStdString() + "|" + situacao().toStdString(); };
+    const V tomada = V{
+        "A Ordem de Pagamento de ID ORD-2500010 da duplicata 2500010/01 foi finalizada pelo banco em "
+        "20/11/2026 com o pagamento de 180,00, e a baixa nº 1 de 20/11/2026, de 180,00, pela conta 3 - STONE "
+        "CONTA DIGITAL MATRIZ, que já estava na duplicata, foi tomada como o registro desse pagamento.\r\nSe "
+        "essa baixa registrava outro pagamento, acerte com o fornecedor os "
+        "180,00 pagos a mais."};
+    EXPECT_EQ(mostra(13), tomada);
+    EXPECT_EQ(ui.titulos, V{"0,00|LIQUIDADA TOTALMENTE"}) << "said with the title shown";
     EXPECT_EQ(linhasPagarBanco(), antes) << "nothing settled twice";
     EXPECT_EQ(situacao(), "LIQUIDADA TOTALMENTE");
     EXPECT_EQ(mostra(13), V{});
+
+    // The same finish as the release before recorded it (no paying account, no settlement taken): the
+    // next display says it once, with the title shown, and records it; the one after says nothing.
+    executaNativo(
+        "DELETE FROM PG_CRED_OCORR_STONE WHERE DESCRICAO LIKE '%PAGA PELA CONTA%' OR DESCRICAO LIKE "
+        "'%TOMADA COMO REGISTRO%'");
+    ui.titulos.clear();
+    EXPECT_EQ(mostra(13), tomada);
+    EXPECT_EQ(ui.titulos, V{"0,00|LIQUIDADA TOTALMENTE"});
+    EXPECT_TRUE(contem(eventos(13).back(), "BAIXA TOMADA COMO REGISTRO: Nº 1 DE 20/11/2026, DE 180,00"));
+    EXPECT_EQ(mostra(13), V{});
+    EXPECT_EQ(linhasPagarBanco(), antes);
 }

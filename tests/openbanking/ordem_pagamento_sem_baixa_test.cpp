@@ -82,14 +82,15 @@ TEST_F(OrdemSemBaixa, IsRecordedAndSaidUntilTheUserSettlesByHand)
         EXPECT_EQ(linhasPagarBanco(), antes) << "nothing settled";
         const std::string ordemGravada = std::to_string(std::stoi(c.amount) / 100) + "|10/05/2024 14:30:00|1";
         EXPECT_EQ(ordem(20), (V{"8|" + ordemGravada}));
-        EXPECT_EQ(eventos(20), (V{std::string("1|") + c.evento + "|1|1"}));
+        EXPECT_EQ(eventos(20), (V{std::string("1|") + c.evento + "|1|1",
+                                  "2|ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2|1|1"}));
         EXPECT_EQ(AvisoOrdensPagamento(1, 20), c.aviso);
         EXPECT_FALSE(ExisteBaixaOrdemPagamento(1, 20));
 
         // The next display: the bank still says FINISHED; nothing more is written, the same is said.
         EXPECT_EQ(atualiza(20, 2, 8), 200);
         EXPECT_EQ(linhasPagarBanco(), antes);
-        EXPECT_EQ(eventos(20).size(), 1u);
+        EXPECT_EQ(eventos(20).size(), 2u);
         EXPECT_EQ(AvisoOrdensPagamento(1, 20), c.aviso);
 
         // What the message asks for, once the lock is released: the settlement by hand goes through and
@@ -119,7 +120,8 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
     EXPECT_EQ(atualiza(20, 2, 2), 200);
     EXPECT_EQ(pagamentos(20).size(), 1u);
     EXPECT_EQ(eventos(20), (V{"1|ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 200,00, MAIOR "
-                              "QUE O SALDO 0,00|1|1"}));
+                              "QUE O SALDO 0,00|1|1",
+                              "2|ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2|1|1"}));
     const std::string liquidada =
         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 200,00, "
         "e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo 0,00.\r\nSe a "
@@ -128,7 +130,7 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
         "mais.";
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), liquidada) << "the supplier was paid twice";
     EXPECT_EQ(atualiza(20, 2, 8), 200);
-    EXPECT_EQ(eventos(20).size(), 1u);
+    EXPECT_EQ(eventos(20).size(), 2u);
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), liquidada) << "the next display";
 
     // The settlement of the 9th reversed: still said, in the words of a title with a balance; the
@@ -148,15 +150,17 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
     const V antes = linhasPagarBanco();
     EXPECT_EQ(atualiza(21, 1, 2), 200);
     EXPECT_EQ(ordem(21), (V{"8|90|10/05/2024 14:30:00|1"}));
-    EXPECT_EQ(eventos(21),
-              (V{"1|ORDEM DE PAGAMENTO DE ID ORD-21 FINALIZADA SEM BAIXA - PAGO 90,00, DUPLICATA CANCELADA|1|1"}));
+    EXPECT_EQ(
+        eventos(21),
+        (V{"1|ORDEM DE PAGAMENTO DE ID ORD-21 FINALIZADA SEM BAIXA - PAGO 90,00, DUPLICATA CANCELADA|1|1",
+           "2|ORDEM DE PAGAMENTO DE ID ORD-21 - PAGA PELA CONTA 2|1|1"}));
     const std::string cancelada =
         "A Ordem de Pagamento de ID ORD-21 foi finalizada pelo banco em 10/05/2024 com o pagamento de 90,00, "
         "e a baixa da duplicata não foi gravada: a duplicata está cancelada.\r\nAcerte com o fornecedor os "
         "90,00 pagos por uma duplicata cancelada.";
     EXPECT_EQ(AvisoOrdensPagamento(1, 21), cancelada);
     EXPECT_EQ(atualiza(21, 1, 8), 200);
-    EXPECT_EQ(eventos(21).size(), 1u) << "recorded once";
+    EXPECT_EQ(eventos(21).size(), 2u) << "recorded once";
     EXPECT_EQ(AvisoOrdensPagamento(1, 21), cancelada);
     EXPECT_EQ(linhasPagarBanco(), antes);
 }
@@ -174,11 +178,16 @@ TEST_F(OrdemSemBaixa, AnEarlierSettlementOfThePaymentDayDoesNotCount)
     EXPECT_EQ(eventos(20),
               (V{"1|ORDEM DE PAGAMENTO DE ID ORD-20 FINALIZADA SEM BAIXA - PAGO 50,00 EM 10/05/2024, DATA "
                  "BLOQUEADA PARA LANÇAMENTO BANCÁRIO|1|1",
-                 "2|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 50,00|1|1"}));
+                 "2|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 50,00|1|1",
+                 "3|ORDEM DE PAGAMENTO DE ID ORD-20 - PAGA PELA CONTA 2|1|1",
+                 "4|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA TOMADA COMO REGISTRO: Nº 1 DE 10/05/2024, DE "
+                 "50,00|1|1"}));
     const std::string inicio =
-        "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, "
-        "e a baixa nº 1 de 10/05/2024, de 50,00, que já estava na duplicata, foi tomada como o registro desse "
-        "pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os 50,00 pagos a "
+        "A Ordem de Pagamento de ID ORD-20 da duplicata 2400020/01 foi finalizada pelo banco em 10/05/2024 "
+        "com o "
+        "pagamento de 50,00, e a baixa nº 1 de 10/05/2024, de 50,00, pela conta 2 - BANCO, que já estava na "
+        "duplicata, foi tomada como o registro desse pagamento.\r\nSe essa baixa registrava outro pagamento, "
+        "acerte com o fornecedor os 50,00 pagos a "
         "mais.";
     EXPECT_EQ(avisoUnico, inicio);
     EXPECT_EQ(AvisoOrdensPagamento(1, 20), "");
@@ -251,7 +260,8 @@ INSERT INTO PG_CRED_IMPOSTO (CD_EMP, CD_FILIAL, CD_PG_CRED, CD_IMP, VLR_BASE, PE
     EXPECT_EQ(atualiza(21, 1, 2), 200);
     EXPECT_TRUE(pagamentos(21).empty());
     EXPECT_EQ(eventos(21), (V{"1|ORDEM DE PAGAMENTO DE ID ORD-21 FINALIZADA SEM BAIXA - PAGO 1.000,00, MAIOR "
-                              "QUE O LÍQUIDO 962,50 (SALDO 1.002,50)|1|1"}));
+                              "QUE O LÍQUIDO 962,50 (SALDO 1.002,50)|1|1",
+                              "2|ORDEM DE PAGAMENTO DE ID ORD-21 - PAGA PELA CONTA 2|1|1"}));
     EXPECT_EQ(AvisoOrdensPagamento(1, 21),
               "A Ordem de Pagamento de ID ORD-21 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
               "1.000,00, e a baixa da duplicata não foi gravada: o valor pago é maior que o líquido da "

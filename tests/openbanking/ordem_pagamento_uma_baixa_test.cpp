@@ -16,11 +16,6 @@ bool comeca(const std::string& texto, const std::string& inicio)
     return texto.rfind(inicio, 0) == 0;
 }
 
-bool contem(const std::string& texto, const std::string& parte)
-{
-    return texto.find(parte) != std::string::npos;
-}
-
 const char* kLog = "Erro na rotina StoneBanking_AtualizaStatusOrdemPagamento: ";
 } // namespace
 

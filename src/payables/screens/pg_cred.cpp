@@ -973,7 +973,14 @@ void PG_CRED::Mostra_Dados()
             mEstado = d.modo;
             AtualizaBarraFerramentas(mEstado, false);
         }
-        // What the bank did that the payables could not record is said each time the title is shown.
+        // A settlement that stood taken as the record of a bank payment is said once, with the title
+        // shown: by the refresh that recorded the finish, or recorded now for a finish of the release
+        // before. What the bank did that the payables could not record is said each time.
+        if (const std::string unico = mPainelBoletoStone->TomaAvisoUnico(mFilialCarregada, mCdPgCred);
+            !unico.empty())
+            MostraAdvertencia(unico);
+        if (const std::string unico = RegistraBaixasTomadas(mFilialCarregada, mCdPgCred); !unico.empty())
+            MostraAdvertencia(unico);
         if (const std::string aviso = AvisoOrdensPagamento(mFilialCarregada, mCdPgCred); !aviso.empty())
             MostraAdvertencia(aviso);
     } catch (const ProgramaEncerrado&) {
