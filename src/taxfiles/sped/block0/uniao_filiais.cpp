@@ -13,6 +13,15 @@ bool FiliaisEmPartes(std::string_view filiais)
     return CodigosFiliais(filiais).size() > 1 && MotorEmbutidoSql();
 }
 
+std::vector<std::string> PartesFiliais(std::string_view filiais)
+{
+    if (!FiliaisEmPartes(filiais)) return {std::string(filiais)};
+    std::vector<std::string> partes;
+    for (long long f : CodigosFiliais(filiais))
+        partes.push_back(std::to_string(f));
+    return partes;
+}
+
 std::string UniaoFiliaisSql(std::string_view filiais,
                             const std::function<std::string(const std::string&)>& corpo,
                             const FormaFiliais& forma)
@@ -29,11 +38,12 @@ std::string UniaoFiliaisSql(std::string_view filiais,
     for (long long f : codigos)
         partes += (partes.empty() ? "SELECT " : " UNION ALL SELECT ") + distinta + corpo(std::to_string(f));
     const std::string& ordem = forma.ordemUniao.empty() ? forma.ordem : forma.ordemUniao;
-    if (distinta.empty() && topo.empty() && ordem.empty() && forma.colunasUniao.empty() &&
-        forma.agrupaUniao.empty())
+    if (distinta.empty() && !forma.semRepetidas_ && topo.empty() && ordem.empty() &&
+        forma.colunasUniao.empty() && forma.agrupaUniao.empty())
         return partes;
-    return "SELECT " + distinta + topo + (forma.colunasUniao.empty() ? "*" : forma.colunasUniao) + " FROM (" +
-           partes + ") FILIAIS" + (forma.agrupaUniao.empty() ? "" : " GROUP BY " + forma.agrupaUniao) +
+    return "SELECT " + (forma.semRepetidas_ ? std::string("DISTINCT ") : distinta) + topo +
+           (forma.colunasUniao.empty() ? "*" : forma.colunasUniao) + " FROM (" + partes + ") FILIAIS" +
+           (forma.agrupaUniao.empty() ? "" : " GROUP BY " + forma.agrupaUniao) +
            (ordem.empty() ? "" : " ORDER BY " + ordem);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ambrel::fiscal {
 
@@ -21,6 +22,8 @@ namespace ambrel::fiscal {
 // Written by its setters: FormaFiliais().primeiras(1).ordenada("CD_FILIAL, CD_VD").
 struct FormaFiliais {
     bool distinta = false;    // SELECT DISTINCT: the union is taken DISTINCT again
+    bool semRepetidas_ = false; // a statement whose own UNION makes a row two parts give one: the union is
+                                // taken DISTINCT, the statement's text keeps its words
     int topo = 0;             // SELECT TOP n: the first n rows of the union, in `ordem`; 0, every row
     std::string ordem;        // the statement's ORDER BY, without the words; "" none
     std::string ordemUniao;   // the same order by the parts' column names, where `ordem` names them
@@ -31,6 +34,11 @@ struct FormaFiliais {
     FormaFiliais& distintas()
     {
         distinta = true;
+        return *this;
+    }
+    FormaFiliais& semRepetidas()
+    {
+        semRepetidas_ = true;
         return *this;
     }
     FormaFiliais& primeiras(int n)
@@ -58,7 +66,8 @@ struct FormaFiliais {
 // CD_FILIAL IN (...) (`filiais` itself, or one branch's code). On the embedded engine, with two or more
 // branches: "SELECT [DISTINCT ][TOP n ]<colunasUniao or *> FROM (SELECT [DISTINCT ]corpo(f1) UNION ALL
 // SELECT [DISTINCT ]corpo(f2) ...) FILIAIS[ GROUP BY agrupaUniao][ ORDER BY ordemUniao]", in the list's
-// order; without DISTINCT, TOP, order or grouping, the parts' union alone. A list that is not branch
+// order (DISTINCT over the union for `semRepetidas`); without DISTINCT, TOP, order or grouping, the
+// parts' union alone. A list that is not branch
 // codes raises ErroSistema as FiliaisSql does.
 //
 //   UniaoFiliaisSql("1,2", [](const std::string& f) {
@@ -70,5 +79,8 @@ std::string UniaoFiliaisSql(std::string_view filiais,
 
 // Whether UniaoFiliaisSql sends `filiais` in parts (the embedded engine, two or more branches).
 bool FiliaisEmPartes(std::string_view filiais);
+// The lists a statement that no UNION can join (an UPDATE) is sent for, one statement each, as
+// UniaoFiliaisSql sends its parts: each branch's code where it sends parts, else `filiais` as it is.
+std::vector<std::string> PartesFiliais(std::string_view filiais);
 
 } // namespace ambrel::fiscal
