@@ -16,27 +16,14 @@
 #include "data/globais.h"
 #include "support/banco_teste.h"
 #include "support/plano_consulta.h"
+#include "support/tela_teste_livro.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/driver/gerador.h"
-#include "taxfiles/driver/tela_geracao.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
 
 namespace {
-
-struct TelaMuda : TelaGeracao {
-    std::string status;
-    void LBL_STATUS(const std::string& t) override { status = t; }
-    void LBL_CAMINHO(const std::string&) override {}
-    void mostraMapas(const std::string&, const std::string&, const std::string&) override {}
-    void escondeMapas() override {}
-    void CHK_SAT_INCLUI(bool) override {}
-    void LBL_CPF_REG_C460(bool) override {}
-    void zeraProgresso() override {}
-    void Frame1(bool) override {}
-    void Limpar() override {}
-};
 
 // The tables whose rows grow with the history: the sales, their items, views and coupon headers, the
 // entries and outputs and their items, views and DAR rows, the reductions Z and their rates, the GIA's
@@ -167,7 +154,7 @@ std::string statementsWithoutThePeriod(bool livro)
         o.OPT_SPED = !livro;
         o.OPT_LIVRO = livro;
         o.LST_GRP_ECON = {1};
-        TelaMuda tela;
+        teste::TelaRegistro tela;
         bool gerado = false;
         const std::vector<teste::PlanoExecutado> planos = teste::planosExecutados(
             [&] {
@@ -175,7 +162,7 @@ std::string statementsWithoutThePeriod(bool livro)
                     GeraArquivos(g, o, n == 1 ? std::vector<int16_t>{1} : std::vector<int16_t>{1, 2}, tela);
             },
             [](const std::string& sql) { return sql.find("CD_FILIAL IN (") != std::string::npos; });
-        EXPECT_TRUE(gerado) << n << " branches: " << tela.status;
+        EXPECT_TRUE(gerado) << n << " branches: " << (tela.status.empty() ? "" : tela.status.back());
         EXPECT_FALSE(planos.empty());
         const std::map<std::string, Indice> indices = indicesDoBanco();
         for (const teste::PlanoExecutado& p : planos)

@@ -379,7 +379,11 @@ std::string SqlFiliaisComMovimento(const OpcoesGeracao& o, const std::string& se
                    parte("EST_NF_SAI", "DT_EMI_NF", filiais) + " UNION SELECT " +
                    parte("PDV_VD", "DT_VD", filiais);
         },
-        FormaFiliais().semRepetidas().ordenada(agrupa ? "CGC" : "CD_FILIAL"));
+        FormaFiliais().semRepetidas().ordenada(
+            agrupa ? "CGC" : "CD_FILIAL",
+            // the UNION's own order of the rows alike in the order's columns: by the others in turn
+            agrupa ? "CGC, CD_MOD_CF_SPED_FISCAL, FILIAL_SEM_CNPJ"
+                   : "CD_FILIAL, CGC, CD_MOD_CF_SPED_FISCAL"));
 }
 
 std::string SqlVendasSat(const OpcoesGeracao& o, const std::string& filiais, bool extemporaneas)
