@@ -15,26 +15,26 @@
 //    user CPU, the fastest of 3; the file (after its first line, the moment it was made) must stay the
 //    same.
 //
-// Three more runs, each on a database of its own, measure months whose statements must cost the month
+// Two more runs, each on a database of its own, measure months whose statements must cost the month
 // whatever the branches' history (each with 0 and N rows of history, 1,000,000 by default; every file
 // must stay byte for byte the same):
 //
-//     build/bench/ambrel-bench-historia --agrupado [SALES]
-// 3. The grouped March file: branches 1 and 2 in one file (the company groups its files by CNPJ, branch
-//    2 given branch 1's), with both branches' March sales and items (and their items view and card
-//    payments) copied into the 120 months before until they hold about SALES sales and items. The
-//    whole run (user CPU, the fastest of 3) and each of the four statements that read the grouped
-//    branches' sales by the month, each as the run sends it, run again alone, the fastest of 5: the sales
+//     build/bench/ambrel-bench-historia --agrupado|--livro [N [LENGTHS [vendas|documentos]]]
+// 3. The grouped March file (--agrupado) or the DF book of March (--livro) of each length of LENGTHS
+//    ("2,3,4,8"; by default 2 for the file, "1,2" for the book): branch 1 alone for 1, else branches 1
+//    and 2 in one file (the company groups its files by CNPJ, branch 2 given branch 1's) with branches
+//    51, 52 ... of the same CNPJ, without movement, added to reach the length. The history is both
+//    branches' March rows copied into the 120 months before until the counted tables hold about N rows:
+//    past sales (vendas: the sales, items, items view, card payments and coupon headers; the sales and
+//    items counted) or past entries, outputs and maps (documentos: the invoices, their items, views and
+//    DAR rows, the reductions Z and their rates; the invoices, their items and the maps counted). Each
+//    run (user CPU, the fastest of 3) against the same length's month without history, which it must
+//    stay within 1.5 times of; for the file, each of the four statements that read the grouped
+//    branches' sales by the month, as the run sends it, run again alone, the fastest of 5: the sales
 //    check's item quantities, the coupons' items check and items-view check, block B's NFC-e services.
 //
-//     build/bench/ambrel-bench-historia --livro [HEADERS]
-// 4. The DF book of March: branch 1 alone and branches 1 and 2 grouped, with both branches' coupon
-//    headers (V_PDV_VD_CAB), sales and items copied into the 120 months before until they hold about
-//    HEADERS headers. Each book (user CPU, the fastest of 3) and its coupons' query of one day (the
-//    fastest of 5 sends).
-//
 //     build/bench/ambrel-bench-historia --saidas [OUTPUTS]
-// 5. Branch 1's SPED file of March with about OUTPUTS rows of its output view (V_SPED_EST_NF_SAI) in
+// 4. Branch 1's SPED file of March with about OUTPUTS rows of its output view (V_SPED_EST_NF_SAI) in
 //    the 120 months before: the run (user CPU, the fastest of 3) and each check of the outputs (the
 //    company and branch check, the columns check, the series-kind check), each as the run sends it,
 //    the fastest of 5.
@@ -358,14 +358,37 @@ long fazHistoria(const fs::path& raiz, const fs::path& figuras, const Historia& 
     return ok ? long(recebe(figuras)["linhas"]) : -1;
 }
 
-// Branches 1 and 2 in one file: the company groups its files by CNPJ and branch 2 has branch 1's.
-void agrupaFiliais1e2(bool agrupa)
+// The branches of a file of `k`: branch 1 alone (k 1, not grouped), or branches 1 and 2 in one file (the
+// company groups its files by CNPJ and branch 2 has branch 1's) with branches 51, 52 ... of the same CNPJ
+// added to reach `k` (copies of branch 2's row, without movement of their own). The list as the run
+// sends it.
+std::string filiaisDoArquivo(int k)
+{
+    std::string lista = k > 1 ? "1,2" : "1";
+    for (int f = 51; f < 51 + k - 2; ++f)
+        lista += "," + std::to_string(f);
+    return lista;
+}
+
+void agrupaFiliais(int k)
 {
     gConexao.executa("DELETE FROM PRC_EMP_CONFIG WHERE CD_EMP = 1 AND CD_CHAVE = 'USA_AGRUPAMENTO_FILIAL'");
     gConexao.executa(std::string("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, "
                                  "'USA_AGRUPAMENTO_FILIAL', '") +
-                     (agrupa ? "1" : "0") + "')");
+                     (k > 1 ? "1" : "0") + "')");
     gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11.222.333/0001-81' WHERE CD_EMP = 1 AND CD_FILIAL = 2");
+    gConexao.executa("DELETE FROM PRC_FILIAL WHERE CD_EMP = 1 AND CD_FILIAL >= 51");
+    db::Recordset rs = gConexao.consulta("SELECT * FROM PRC_FILIAL WHERE 1 = 0");
+    for (int f = 51; f < 51 + k - 2; ++f) {
+        std::string colunas, valores;
+        for (size_t i = 0; i < rs.numCampos(); ++i) {
+            const std::string& c = rs.campo(i).nome();
+            colunas += (i ? ", " : "") + c;
+            valores += (i ? ", " : "") + (c == "CD_FILIAL" ? std::to_string(f) : c);
+        }
+        gConexao.executa("INSERT INTO PRC_FILIAL (" + colunas + ") SELECT " + valores +
+                         " FROM PRC_FILIAL WHERE CD_EMP = 1 AND CD_FILIAL = 2");
+    }
 }
 
 // The name of a statement of the grouped sales' checks, by what its text reads.
@@ -379,92 +402,103 @@ std::string checagemDeVendas(const std::string& sql)
     return "";
 }
 
-// 3. The grouped March file with 0 and `vendas` past sales and items.
-bool faseAgrupada(const fs::path& raiz, const fs::path& figuras, long vendas)
+// The kinds of history of the grouped file and the book: past sales (the sales, their items, items view,
+// card payments and coupon headers; the sales and items counted), or past entries, outputs and maps
+// (the invoices, their items, views and DAR rows, the reductions Z and their rates; the invoices, their
+// items and the maps counted). Both branches' own rows are copied.
+Historia historiaDoTipo(const std::string& tipo)
 {
-    bool ok = emFilho([&] {
-        abreBanco(raiz);
-        agrupaFiliais1e2(true);
-        return true;
-    });
-    const Historia h{
-        {{"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}, {"V_PDV_VD_IT", "CD_VD"}, {"PDV_VD_TEF", "CD_VD"}},
-        {1, 2},
-        {"PDV_VD", "PDV_VD_IT"}};
-    std::string primeiro;
-    for (long alvo : {0L, vendas}) {
-        if (!ok) break;
-        double preparo = 0;
-        const long linhas = alvo ? fazHistoria(raiz, figuras, h, alvo, preparo) : 0;
-        ok = linhas >= 0;
-        std::map<std::string, double> r;
-        std::string arquivo;
-        ok = ok && medeGeracao(raiz, figuras, marco(), {1, 2}, r, arquivo);
-        ok = ok && medeNoFilho(raiz, figuras, r, [] {
-                 const OpcoesGeracao o = marco();
-                 std::map<std::string, double> t;
-                 somaPorNome(porInstrucao(5, [&] { ExigeCuponsLidos(o, "1,2"); }),
-                             {"quantidades", "itens", "visao"}, checagemDeVendas, t);
-                 t["nfce"] = maisRapida(5, [&] { leTudo(SqlB020Nfce(o, "1,2")); });
-                 return t;
-             });
-        if (!ok) break;
-        if (primeiro.empty()) primeiro = arquivo;
-        std::printf(
-            "grouped March file (branches 1 and 2), %ld past sales and items (set up in %.1f s): run %.3f s "
-            "user cpu; sales check's item quantities %.3f ms, coupons' items check %.3f ms, items-view "
-            "check %.3f ms, block B's NFC-e services %.3f ms; same file: %s\n",
-            linhas, preparo, r["geracao"], 1e3 * r["quantidades"], 1e3 * r["itens"], 1e3 * r["visao"],
-            1e3 * r["nfce"], arquivo == primeiro ? "yes" : "NO");
-        std::fflush(stdout);
-        ok = arquivo == primeiro;
-    }
-    return ok;
+    if (tipo == "documentos")
+        return {{{"EST_NF_ENT", "CD_NF"},
+                 {"EST_NF_ENT_IT", "CD_NF"},
+                 {"EST_NF_ENT_DAR_IT", "CD_NF"},
+                 {"V_EST_NF_ENT", "CD_NF"},
+                 {"V_SPED_EST_NF_ENT", "CD_DOC"},
+                 {"EST_NF_SAI", "CD_NF"},
+                 {"EST_NF_SAI_IT", "CD_NF"},
+                 {"EST_NF_SAI_DAR", "CD_NF"},
+                 {"EST_NF_SAI_DAR_IT", "CD_NF"},
+                 {"V_EST_NF_SAI", "CD_NF"},
+                 {"V_SPED_EST_NF_SAI", "CD_DOC"},
+                 {"PDV_MAPA_RESUMO", "CD_CTR"},
+                 {"PDV_MAPA_RESUMO_CPL", "CD_CTR"}},
+                {1, 2},
+                {"EST_NF_ENT", "EST_NF_ENT_IT", "EST_NF_SAI", "EST_NF_SAI_IT", "PDV_MAPA_RESUMO"}};
+    return {{{"PDV_VD", "CD_VD"},
+             {"PDV_VD_IT", "CD_VD"},
+             {"V_PDV_VD_IT", "CD_VD"},
+             {"PDV_VD_TEF", "CD_VD"},
+             {"V_PDV_VD_CAB", "CD_VD"}},
+            {1, 2},
+            {"PDV_VD", "PDV_VD_IT"}};
 }
 
-// 4. The DF book of March, branch 1 alone and branches 1 and 2 grouped, with 0 and `cabecalhos` coupon
-// headers of history.
-bool faseLivro(const fs::path& raiz, const fs::path& figuras, long cabecalhos)
+// 3 and 4. The grouped March file (or the DF book, `livro`) of each length of `filiais`, with 0 and
+// `alvo` rows of history of the kind `tipo`: the run (user CPU, the fastest of 3) and, for the SPED file,
+// the four statements that read the grouped sales, as the run sends them. Each length's run with history
+// against its run without: within 1.5 times, and the same file.
+bool faseFiliais(const fs::path& raiz, const fs::path& figuras, long alvoHistoria,
+                 const std::vector<int>& filiais, const std::string& tipo, bool livro)
 {
-    OpcoesGeracao o;
-    o.OPT_SPED = false;
-    o.OPT_LIVRO = true;
-    o.MSK_DT1 = "01/03/2025";
-    o.MSK_DT2 = "31/03/2025";
-    const Historia h{
-        {{"V_PDV_VD_CAB", "CD_VD"}, {"PDV_VD", "CD_VD"}, {"PDV_VD_IT", "CD_VD"}}, {1, 2}, {"V_PDV_VD_CAB"}};
-    std::map<bool, std::string> primeiros;
-    bool ok = true;
-    for (long alvo : {0L, cabecalhos}) {
+    OpcoesGeracao o = marco();
+    if (livro) {
+        o = OpcoesGeracao();
+        o.MSK_DT1 = "01/03/2025";
+        o.MSK_DT2 = "31/03/2025";
+        o.OPT_SPED = false;
+        o.OPT_LIVRO = true;
+    }
+    const Historia h = historiaDoTipo(tipo);
+    std::map<int, std::string> primeiros;
+    std::map<int, double> semHistoria;
+    bool ok = true, dentro = true;
+    for (long alvo : {0L, alvoHistoria}) {
         double preparo = 0;
         const long linhas = alvo ? fazHistoria(raiz, figuras, h, alvo, preparo) : 0;
         ok = linhas >= 0;
-        for (bool agrupa : {false, true}) {
+        for (int k : filiais) {
             if (!ok) break;
             ok = emFilho([&] {
                 abreBanco(raiz);
-                agrupaFiliais1e2(agrupa);
+                agrupaFiliais(k);
                 return true;
             });
+            std::vector<int16_t> selecionadas{1};
+            if (k > 1) selecionadas.push_back(2);
             std::map<std::string, double> r;
             std::string arquivo;
-            ok = ok && medeGeracao(raiz, figuras, o,
-                                   agrupa ? std::vector<int16_t>{1, 2} : std::vector<int16_t>{1}, r, arquivo);
-            ok = ok && medeNoFilho(raiz, figuras, r, [&] {
-                     const std::string sql = SqlLivroC600(agrupa ? "1,2" : "1", DataHora{2025, 3, 5});
-                     return std::map<std::string, double>{{"dia", maisRapida(5, [&] { leTudo(sql); })}};
-                 });
+            ok = ok && medeGeracao(raiz, figuras, o, selecionadas, r, arquivo);
+            const std::string lista = filiaisDoArquivo(k);
+            if (!livro)
+                ok = ok && medeNoFilho(raiz, figuras, r, [&] {
+                         std::map<std::string, double> t;
+                         somaPorNome(porInstrucao(5, [&] { ExigeCuponsLidos(o, lista); }),
+                                     {"quantidades", "itens", "visao"}, checagemDeVendas, t);
+                         t["nfce"] = maisRapida(5, [&] { leTudo(SqlB020Nfce(o, lista)); });
+                         return t;
+                     });
             if (!ok) break;
-            if (primeiros[agrupa].empty()) primeiros[agrupa] = arquivo;
-            std::printf("DF book of March, %s, %ld coupon headers of history (set up in %.1f s): book %.3f s "
-                        "user cpu; a day's coupons %.3f ms; same book: %s\n",
-                        agrupa ? "branches 1 and 2 grouped" : "branch 1", linhas, preparo, r["geracao"],
-                        1e3 * r["dia"], arquivo == primeiros[agrupa] ? "yes" : "NO");
+            if (primeiros[k].empty()) primeiros[k] = arquivo;
+            if (!alvo) semHistoria[k] = r["geracao"];
+            const double razao = r["geracao"] / std::max(semHistoria[k], 1e-3);
+            dentro = dentro && razao <= 1.5;
+            std::printf(
+                "%s of March, %d branch%s (%s), %ld rows of %s history (set up in %.1f s): run %.3f s "
+                "user cpu (%.2fx the month without history)",
+                livro ? "DF book" : "grouped SPED file", k, k > 1 ? "es" : "", lista.c_str(), linhas,
+                tipo == "documentos" ? "entries, outputs and maps" : "sales", preparo, r["geracao"], razao);
+            if (!livro)
+                std::printf(
+                    "; sales check's item quantities %.3f ms, coupons' items check %.3f ms, items-view "
+                    "check %.3f ms, block B's NFC-e services %.3f ms",
+                    1e3 * r["quantidades"], 1e3 * r["itens"], 1e3 * r["visao"], 1e3 * r["nfce"]);
+            std::printf("; same file: %s\n", arquivo == primeiros[k] ? "yes" : "NO");
             std::fflush(stdout);
-            ok = arquivo == primeiros[agrupa];
+            ok = arquivo == primeiros[k];
         }
         if (!ok) break;
     }
+    if (ok) std::printf("every length within 1.5x of its month without history: %s\n", dentro ? "yes" : "NO");
     return ok;
 }
 
@@ -478,7 +512,7 @@ std::string checagemDeSaidas(const std::string& sql)
     return "";
 }
 
-// 5. Branch 1's March with 0 and `saidas` rows of its output view in the months before.
+// 4. Branch 1's March with 0 and `saidas` rows of its output view in the months before.
 bool faseSaidas(const fs::path& raiz, const fs::path& figuras, long saidas)
 {
     const Historia h{{{"V_SPED_EST_NF_SAI", "CD_DOC"}}, {1}, {"V_SPED_EST_NF_SAI"}};
@@ -526,10 +560,17 @@ int main(int argc, char** argv)
         const fs::path figuras = raiz / "figuras.txt";
         fs::create_directories(raiz);
         bool ok = false;
-        if (modo == "--agrupado")
-            ok = faseAgrupada(raiz, figuras, n);
-        else if (modo == "--livro")
-            ok = faseLivro(raiz, figuras, n);
+        // --agrupado and --livro: the lengths ("2,3,4,8") and the kind of history (vendas, documentos)
+        std::vector<int> filiais;
+        const std::string comprimentos = argc > 3 ? argv[3] : modo == "--livro" ? "1,2" : "2";
+        for (std::size_t i = 0; i < comprimentos.size();) {
+            const std::size_t fim = std::min(comprimentos.find(',', i), comprimentos.size());
+            filiais.push_back(std::max(1, std::atoi(comprimentos.substr(i, fim - i).c_str())));
+            i = fim + 1;
+        }
+        const std::string tipo = argc > 4 ? argv[4] : "vendas";
+        if (modo == "--agrupado" || modo == "--livro")
+            ok = faseFiliais(raiz, figuras, n, filiais, tipo, modo == "--livro");
         else if (modo == "--saidas")
             ok = faseSaidas(raiz, figuras, n);
         else

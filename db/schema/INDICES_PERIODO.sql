@@ -18,6 +18,8 @@ CREATE INDEX IF NOT EXISTS IX_V_EST_NF_ENT_DATA ON V_EST_NF_ENT (CD_FILIAL, DT_E
 CREATE INDEX IF NOT EXISTS IX_PDV_VD_SPEED_DATA ON PDV_VD_SPEED (CD_FILIAL, DT_REF);
 CREATE INDEX IF NOT EXISTS IX_EST_PROD_INVENTARIO_DATA ON EST_PROD_INVENTARIO (CD_FILIAL, DT_REF);
 CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_IT_SPED_FILIAL ON EST_NF_ENT_IT_SPED (CD_FILIAL, DT_ENT_SAI);
+CREATE INDEX IF NOT EXISTS IX_V_EST_NF_SAI_DATA ON V_EST_NF_SAI (CD_FILIAL, DT_EMI_NF);
+CREATE INDEX IF NOT EXISTS IX_PDV_VD_VINC_SAT_DATA ON PDV_VD_VINC_SAT (CD_FILIAL, DT_VENDA);
 -- The outputs of the movements that no output register declares (freight 29, electricity and gas 45,
 -- water 46, communication 47 and 63), which stop the run: the stop seeks the branch's month of them and
 -- those without a readable entry date, reading none of the month's other outputs nor the branch's

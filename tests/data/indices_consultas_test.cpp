@@ -315,7 +315,8 @@ TEST(IndicesConsultas, TheCardStatementsAndTheSalesAndGiaChecksReadTheMonthsRows
     for (const auto& c : checagens) {
         int n = 0;
         for (const std::string& sql : enviadas)
-            if (sql.find(c.fonte) != std::string::npos && sql.find(" UNION ") != std::string::npos) {
+            if (sql.find(c.fonte) != std::string::npos && sql.find(" UNION ") != std::string::npos &&
+                sql.find("NOT LIKE '____-__-__%'") != std::string::npos) {
                 ++n;
                 confereHistoria({c.fonte, sql, c.buscas}, teste::planoExecutado(sql));
             }

@@ -17,4 +17,14 @@ std::vector<std::string> planoExecutado(const std::string& sql);
 // The statements the shared connection's embedded engine runs while `f` runs, in its own SQL, in order.
 std::vector<std::string> instrucoesExecutadas(const std::function<void()>& f);
 
+// A statement the engine ran and its plan, taken as it started (a temporary table it reads is there).
+struct PlanoExecutado {
+    std::string sql;
+    std::vector<std::string> passos;
+};
+// The statements the shared connection's embedded engine runs while `f` runs whose text `escolhe`
+// takes, each once, with its plan.
+std::vector<PlanoExecutado> planosExecutados(const std::function<void()>& f,
+                                             const std::function<bool(const std::string&)>& escolhe);
+
 } // namespace ambrel::teste

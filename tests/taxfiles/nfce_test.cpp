@@ -409,7 +409,8 @@ TEST_F(NFCe, XmlValuedSalesOfSeveralBranchesKeepTheirOwnGroups)
 }
 
 // The XML writer's groups of the month seek the XML items of each sale by its branch and sale, and the
-// sale's items by its key: no item table is read whole once per sale.
+// sale's items by its key: no item table is read whole once per sale. The two branches go one part a
+// branch, each led by its month's sales; only the parts' union is read whole, to order it.
 TEST_F(NFCe, XmlValuedGroupsSeekTheItemsOfEachSale)
 {
     const std::string indiceXml =
@@ -417,11 +418,17 @@ TEST_F(NFCe, XmlValuedGroupsSeekTheItemsOfEachSale)
     for (const std::string& sql : {Sql_NFCe_Xml_Itens(o, "7,8"), Sql_NFCe_Xml_Itens_Venda(o, "7,8")}) {
         const std::vector<std::string> passos = teste::planoConsulta(sql);
         const std::string plano = ::testing::PrintToString(passos);
-        EXPECT_EQ(passos.front().rfind("SEARCH V USING INDEX IX_PDV_VD_DATA", 0), 0u) << plano;
+        const auto primeiro = std::find_if(passos.begin(), passos.end(), [](const std::string& p) {
+            return p.rfind("SEARCH ", 0) == 0 || p.rfind("SCAN ", 0) == 0;
+        });
+        ASSERT_NE(primeiro, passos.end()) << plano;
+        EXPECT_EQ(primeiro->rfind("SEARCH V USING INDEX IX_PDV_VD_DATA", 0), 0u) << plano;
         for (const std::string& p : passos)
-            EXPECT_NE(p.rfind("SCAN ", 0), 0u) << plano;
+            if (p != "SCAN FILIAIS") {
+                EXPECT_NE(p.rfind("SCAN ", 0), 0u) << plano;
+            }
         EXPECT_EQ(std::count(passos.begin(), passos.end(), indiceXml),
-                  sql.find("_IT T ") != std::string::npos)
+                  sql.find("_IT T ") != std::string::npos ? 2 : 0)
             << plano;
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/erro.h"
 #include "taxfiles/livro/livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/datas_servidor.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -343,18 +344,21 @@ std::string MensagemApuracaoIcms(const std::string& filiais, int mes, int ano)
 
 std::string SqlVendasNfceSemFlag(const OpcoesGeracao& o, const std::string& selecionadas)
 {
-    return "SELECT CD_FILIAL FROM (SELECT DISTINCT PDV_VD.CD_FILIAL, PDV_VD.CD_CX, PDV_VD.FLAG_NFCE AS "
-           "FLAG_VENDA, "
-           "PDV_CX.FLAG_NFCE AS FLAG_CAIXA FROM PDV_VD INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP "
-           "AND "
-           "PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
-           empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + selecionadas +
-           ")) RS WHERE FLAG_VENDA = 1 AND FLAG_CAIXA = 0";
+    return UniaoFiliaisSql(selecionadas, [&](const std::string& filiais) {
+        return "CD_FILIAL FROM (SELECT DISTINCT PDV_VD.CD_FILIAL, PDV_VD.CD_CX, PDV_VD.FLAG_NFCE AS "
+               "FLAG_VENDA, "
+               "PDV_CX.FLAG_NFCE AS FLAG_CAIXA FROM PDV_VD INNER JOIN PDV_CX ON PDV_CX.CD_EMP = "
+               "PDV_VD.CD_EMP "
+               "AND "
+               "PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
+               empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
+               ")) RS WHERE FLAG_VENDA = 1 AND FLAG_CAIXA = 0";
+    });
 }
 
 std::string SqlFiliaisComMovimento(const OpcoesGeracao& o, const std::string& selecionadas, bool agrupa)
 {
-    auto parte = [&](const std::string& tabela, const std::string& data) {
+    auto parte = [&](const std::string& tabela, const std::string& data, const std::string& filiais) {
         // with grouping a branch without a CNPJ still gets its own file: FILIAL_SEM_CNPJ names it
         std::string colunas =
             agrupa ? "PRC_FILIAL.CGC AS CGC, ISNULL(CD_MOD_CF_SPED_FISCAL,0) AS CD_MOD_CF_SPED_FISCAL, CASE "
@@ -362,15 +366,24 @@ std::string SqlFiliaisComMovimento(const OpcoesGeracao& o, const std::string& se
                      "ISNULL(PRC_FILIAL.CGC,'') = '' THEN PRC_FILIAL.CD_FILIAL ELSE 0 END AS FILIAL_SEM_CNPJ"
                    : "PRC_FILIAL.CGC AS CGC, ISNULL(CD_MOD_CF_SPED_FISCAL,0) AS CD_MOD_CF_SPED_FISCAL, " +
                          tabela + ".CD_FILIAL AS CD_FILIAL";
-        return "SELECT " + colunas + " FROM " + tabela +
-               " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
+        return colunas + " FROM " + tabela + " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
                ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela +
-               ".CD_EMP = " + empresa() + " AND " + tabela + ".CD_FILIAL IN (" + selecionadas + ") AND " +
+               ".CD_EMP = " + empresa() + " AND " + tabela + ".CD_FILIAL IN (" + filiais + ") AND " +
                PeriodoSql(tabela + "." + data, o);
     };
-    std::string sql = parte("EST_NF_ENT", "DT_ENT") + " UNION " + parte("EST_NF_SAI", "DT_EMI_NF") +
-                      " UNION " + parte("PDV_VD", "DT_VD");
-    return sql + (agrupa ? " ORDER BY CGC" : " ORDER BY CD_FILIAL");
+    // the statement's own UNION: a row two branches' parts both give (their CNPJ) is one
+    return UniaoFiliaisSql(
+        selecionadas,
+        [&](const std::string& filiais) {
+            return parte("EST_NF_ENT", "DT_ENT", filiais) + " UNION SELECT " +
+                   parte("EST_NF_SAI", "DT_EMI_NF", filiais) + " UNION SELECT " +
+                   parte("PDV_VD", "DT_VD", filiais);
+        },
+        FormaFiliais().semRepetidas().ordenada(
+            agrupa ? "CGC" : "CD_FILIAL",
+            // the UNION's own order of the rows alike in the order's columns: by the others in turn
+            agrupa ? "CGC, CD_MOD_CF_SPED_FISCAL, FILIAL_SEM_CNPJ"
+                   : "CD_FILIAL, CGC, CD_MOD_CF_SPED_FISCAL"));
 }
 
 std::string SqlVendasSat(const OpcoesGeracao& o, const std::string& filiais, bool extemporaneas)
@@ -380,30 +393,41 @@ std::string SqlVendasSat(const OpcoesGeracao& o, const std::string& filiais, boo
     OpcoesGeracao mes;
     mes.MSK_DT1 = inicio;
     mes.MSK_DT2 = RetornaUltimaDataMes(inicio);
-    std::string sql =
-        "SELECT TOP 1 CD_FILIAL FROM (SELECT CD_FILIAL FROM PDV_VD_VINC_SAT WHERE CD_EMP = " + empresa() +
-        " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_VENDA", mes) + " AND TIPO = 1";
-    if (extemporaneas)
-        sql += " UNION ALL SELECT CD_FILIAL FROM PDV_VD_SPEED WHERE CD_EMP = " + empresa() +
-               " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_REF", mes);
-    return sql + ") RS";
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            std::string sql =
+                "CD_FILIAL FROM (SELECT CD_FILIAL FROM PDV_VD_VINC_SAT WHERE CD_EMP = " + empresa() +
+                " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_VENDA", mes) + " AND TIPO = 1";
+            if (extemporaneas)
+                sql += " UNION ALL SELECT CD_FILIAL FROM PDV_VD_SPEED WHERE CD_EMP = " + empresa() +
+                       " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_REF", mes);
+            return sql + ") RS";
+        },
+        FormaFiliais().primeiras(1));
 }
 
 // A printer sale (one not documented by an NFC-e) of a till that neither issues NFC-e nor imports
 // needs its day's reduction Z.
 std::string SqlMapaResumoFaltando(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT DISTINCT PDV_VD.CD_FILIAL, DATEPART(DAY, PDV_VD.DT_VD) AS DIA, PDV_VD.CD_CX FROM PDV_VD "
-           "LEFT JOIN PDV_MAPA_RESUMO ON PDV_MAPA_RESUMO.CD_EMP = PDV_VD.CD_EMP AND "
-           "PDV_MAPA_RESUMO.CD_FILIAL = "
-           "PDV_VD.CD_FILIAL AND PDV_MAPA_RESUMO.DT_ECF = PDV_VD.DT_VD AND PDV_MAPA_RESUMO.CD_CX = "
-           "PDV_VD.CD_CX "
-           "INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL AND "
-           "PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
-           empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
-           ") AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND ISNULL(PDV_CX.FLAG_NFCE,0) = 0 AND "
-           "ISNULL(PDV_CX.CX_IMPORTACAO,0) = 0 AND PDV_MAPA_RESUMO.CD_FILIAL IS NULL "
-           "ORDER BY PDV_VD.CD_FILIAL, DIA, PDV_VD.CD_CX";
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return "PDV_VD.CD_FILIAL, DATEPART(DAY, PDV_VD.DT_VD) AS DIA, PDV_VD.CD_CX FROM PDV_VD "
+                   "LEFT JOIN PDV_MAPA_RESUMO ON PDV_MAPA_RESUMO.CD_EMP = PDV_VD.CD_EMP AND "
+                   "PDV_MAPA_RESUMO.CD_FILIAL = "
+                   "PDV_VD.CD_FILIAL AND PDV_MAPA_RESUMO.DT_ECF = PDV_VD.DT_VD AND PDV_MAPA_RESUMO.CD_CX = "
+                   "PDV_VD.CD_CX "
+                   "INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = "
+                   "PDV_VD.CD_FILIAL AND "
+                   "PDV_CX.CD_CX = PDV_VD.CD_CX WHERE PDV_VD.CD_EMP = " +
+                   empresa() + " AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD.CD_FILIAL IN (" +
+                   lista +
+                   ") AND ISNULL(PDV_VD.FLAG_NFCE,0) = 0 AND ISNULL(PDV_CX.FLAG_NFCE,0) = 0 AND "
+                   "ISNULL(PDV_CX.CX_IMPORTACAO,0) = 0 AND PDV_MAPA_RESUMO.CD_FILIAL IS NULL";
+        },
+        FormaFiliais().distintas().ordenada("PDV_VD.CD_FILIAL, DIA, PDV_VD.CD_CX", "CD_FILIAL, DIA, CD_CX"));
 }
 
 std::string BuscaFiliaisCnpj(ContextoGeracao& g, const std::string& cnpj)

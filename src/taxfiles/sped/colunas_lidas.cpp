@@ -6,6 +6,7 @@
 #include "data/periodo_sql.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/contexto_geracao.h"
 #include "taxfiles/sped/datas_servidor.h"
@@ -461,9 +462,14 @@ void ExigeMapasLidosLivro(const OpcoesGeracao& o, const std::string& filiais)
     ExigeColunasLidas(selecao, mapas);
     // a map without its counter is named by its day, till and control
     db::Recordset semContador =
-        AbreConsulta("SELECT TOP 1 CD_FILIAL, CD_CTR, CD_CX, DT_ECF FROM PDV_MAPA_RESUMO WHERE " + mapas +
-                         " AND VLR_CONTAB > 0 AND CONT_RED_Z IS NULL"
-                         " ORDER BY CD_FILIAL, DT_ECF, CD_CX, CD_CTR",
+        AbreConsulta(UniaoFiliaisSql(
+                         filiais,
+                         [&](const std::string& f) {
+                             return "CD_FILIAL, CD_CTR, CD_CX, DT_ECF FROM PDV_MAPA_RESUMO WHERE " +
+                                    empresaFiliais(f) + " AND " + PeriodoSql("DT_ECF", o) +
+                                    " AND VLR_CONTAB > 0 AND CONT_RED_Z IS NULL";
+                         },
+                         FormaFiliais().primeiras(1).ordenada("CD_FILIAL, DT_ECF, CD_CX, CD_CTR")),
                      true);
     if (!semContador.eof()) {
         const db::Campo dia = semContador["DT_ECF"];
@@ -710,11 +716,53 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
 
 } // namespace
 
+namespace {
+
+// The one list of branches of a statement's text: that of each "CD_FILIAL IN (...)" it holds, when they
+// are all the same list of branch codes; "" when it holds none or another.
+std::string listaFiliaisDoTexto(const std::string& sql)
+{
+    static const std::string termo = "CD_FILIAL IN (";
+    std::string lista;
+    for (std::size_t i = sql.find(termo); i != std::string::npos; i = sql.find(termo, i + 1)) {
+        const std::size_t inicio = i + termo.size(), fim = sql.find(')', inicio);
+        if (fim == std::string::npos) return "";
+        const std::string esta = sql.substr(inicio, fim - inicio);
+        if (esta.empty() || esta.find_first_not_of("0123456789, ") != std::string::npos ||
+            (!lista.empty() && esta != lista))
+            return "";
+        lista = esta;
+    }
+    return lista;
+}
+
+// A check's statement, "SELECT TOP 1 <corpo> ORDER BY CD_FILIAL, <number>", through UniaoFiliaisSql where
+// `corpo` lists branches: on the embedded engine one part a branch, each the statement of that branch
+// alone (every list of the text that branch), which seeks its period.
+std::string primeiraLida(const ColunasLidas& l, const std::string& corpo)
+{
+    FormaFiliais forma;
+    forma.primeiras(1).ordenada("CD_FILIAL, " + l.numero);
+    const std::string lista = listaFiliaisDoTexto(corpo);
+    if (lista.empty()) return "SELECT TOP 1 " + corpo + " ORDER BY " + forma.ordem;
+    return UniaoFiliaisSql(
+        lista,
+        [&](const std::string& filiais) {
+            std::string parte = corpo;
+            const std::string de = "CD_FILIAL IN (" + lista + ")", para = "CD_FILIAL IN (" + filiais + ")";
+            for (std::size_t i = parte.find(de); i != std::string::npos; i = parte.find(de, i + para.size()))
+                parte.replace(i, de.size(), para);
+            return parte;
+        },
+        forma);
+}
+
+} // namespace
+
 std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao)
 {
     const PartesLidas p = partesLidas(l);
-    return "SELECT TOP 1 " + p.colunas + " FROM " + l.fonte + " WHERE " + condicao + " AND (" + p.algum +
-           ") ORDER BY CD_FILIAL, " + l.numero;
+    return primeiraLida(l, p.colunas + " FROM " + l.fonte + " WHERE " + condicao + " AND (" + p.algum + ")");
 }
 
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
@@ -739,13 +787,12 @@ std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& dat
     if (!MotorEmbutidoSql())
         return SqlColunasLidas(l, filtro + " AND (" + PeriodoSql(data, o) + " OR " +
                                       SemDataSql(l.fonte, data) + ")");
-    // UNION, not UNION ALL: the engine plans each part on its own, by its own index (a UNION ALL would be
-    // merged into the statement and read in the order of the table's key, every row of the branches);
-    // the parts hold only the rows that stop, and a row both parts read ('2025-03-5 ') is read once.
+    // UNION: the parts hold only the rows that stop, and a row both parts read ('2025-03-5 ') is read once.
+    // Over a list of branches, the whole one part a branch (primeiraLida).
     const PartesLidas p = partesLidas(l, data);
     const std::string parte = "SELECT * FROM " + l.fonte + " WHERE " + filtro + " AND (" + p.algum + ") AND ";
-    return "SELECT TOP 1 " + p.colunas + " FROM (" + parte + PeriodoSql(data, o) + " UNION " + parte +
-           SemDataForaDoIntervaloSql(data) + ") " + l.fonte + " ORDER BY CD_FILIAL, " + l.numero;
+    return primeiraLida(l, p.colunas + " FROM (" + parte + PeriodoSql(data, o) + " UNION " + parte +
+                               SemDataForaDoIntervaloSql(data) + ") " + l.fonte);
 }
 
 void ExigeColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, const std::string& filtro,
@@ -757,20 +804,7 @@ void ExigeColunasLidasPeriodo(const ColunasLidas& l, const std::string& data, co
 std::string SqlColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais,
                                    const std::string& condicao)
 {
-    const std::vector<long long> codigos = CodigosFiliais(filiais);
-    if (!MotorEmbutidoSql() || codigos.size() < 2)
-        return SqlColunasLidas(l, empresaFiliais(filiais) + " AND " + condicao);
-    // One part a branch, each the statement of that branch alone, joined by UNION (which the engine plans
-    // part by part): a part has no order to keep, so it seeks its branch's period by the date's index,
-    // where the branches' IN list and the order by branch and document would draw the engine to the
-    // table's key, every row the branches ever had. The parts hold only the rows that stop.
-    const PartesLidas p = partesLidas(l);
-    std::string partes;
-    for (long long f : codigos)
-        partes += std::string(partes.empty() ? "" : " UNION ") + "SELECT * FROM " + l.fonte + " WHERE " +
-                  empresaFiliais(std::to_string(f)) + " AND " + condicao + " AND (" + p.algum + ")";
-    return "SELECT TOP 1 " + p.colunas + " FROM (" + partes + ") " + l.fonte + " ORDER BY CD_FILIAL, " +
-           l.numero;
+    return SqlColunasLidas(l, empresaFiliais(filiais) + " AND " + condicao);
 }
 
 void ExigeColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais, const std::string& condicao)
@@ -796,12 +830,13 @@ std::string SqlColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::st
     const PartesLidas p = partesLidas(l);
     const std::string selecao = "SELECT * FROM " + l.fonte + " WHERE ";
     const std::string algum = " AND (" + p.algum + ")";
-    return "SELECT TOP 1 " + p.colunas + " FROM (" + selecao + com(PeriodoSql(data, o)) + algum + " UNION " +
-           selecao + com("(" + semData(data) + " AND " + PeriodoSql(dataAlternativa, o) + ")") + algum +
-           " UNION " + selecao +
-           com("(" + SemDataForaDoIntervaloSql(data) + " AND " + semData(data) + " AND " +
-               semData(dataAlternativa) + ")") +
-           algum + ") " + l.fonte + " ORDER BY CD_FILIAL, " + l.numero;
+    return primeiraLida(l, p.colunas + " FROM (" + selecao + com(PeriodoSql(data, o)) + algum + " UNION " +
+                               selecao +
+                               com("(" + semData(data) + " AND " + PeriodoSql(dataAlternativa, o) + ")") +
+                               algum + " UNION " + selecao +
+                               com("(" + SemDataForaDoIntervaloSql(data) + " AND " + semData(data) + " AND " +
+                                   semData(dataAlternativa) + ")") +
+                               algum + ") " + l.fonte);
 }
 
 void ExigeColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::string& condicao,

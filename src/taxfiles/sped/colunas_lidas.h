@@ -80,6 +80,9 @@ std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs);
 // The first row of `condicao` (a WHERE text, columns unqualified) with a required column NULL, a date
 // that is NULL or not a date, or an amount beyond MONEY's range stops the file (ErroSistema
 // kErroValorNulo, a date's own conversion error, or kErroEstouro), naming branch, document and column.
+// A statement whose text lists branches ("CD_FILIAL IN (1,2)", every list of it the same) goes on the
+// embedded engine one part a branch (UniaoFiliaisSql), each part that branch's statement, which seeks
+// its period; the first row is taken over the parts in the same order, by branch and document.
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 // The statement by which ExigeColunasLidas reads that first row.
 std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao);
@@ -104,11 +107,7 @@ std::string SqlColunasLidasPeriodo(const ColunasLidas& l, const std::string& dat
 std::string SemDataForaDoIntervaloSql(const std::string& coluna);
 
 // The same check over the rows of `condicao` (a WHERE text without company and branch) of the company's
-// branches `filiais` ("1,2"). With several branches the embedded engine reads each branch's rows in a
-// part of its own, as the statement of that branch alone reads them (by the index its condition names,
-// the period's date), never the branches' rows in the order of the table's key; the first row is
-// reported in the same order, by branch and document. A server, and one branch, take the one statement
-// of ExigeColunasLidas.
+// branches `filiais` ("1,2"): ExigeColunasLidas of the company, the branches and `condicao`.
 void ExigeColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais, const std::string& condicao);
 std::string SqlColunasLidasFiliais(const ColunasLidas& l, const std::string& filiais,
                                    const std::string& condicao);

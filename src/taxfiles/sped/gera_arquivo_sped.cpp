@@ -14,6 +14,7 @@
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
 #include "taxfiles/sped/block0/itens_cupom.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
@@ -65,47 +66,73 @@ std::string canceladosExportacao(const ContextoGeracao& g, const OpcoesGeracao& 
 
 std::string SqlDareEntradas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT TOP 1 EST_NF_ENT.CD_EMP FROM EST_NF_ENT INNER JOIN DBO.EST_NF_ENT_IT ON "
-           "EST_NF_ENT_IT.CD_EMP = EST_NF_ENT.CD_EMP AND EST_NF_ENT_IT.CD_FILIAL = EST_NF_ENT.CD_FILIAL AND "
-           "EST_NF_ENT_IT.CD_NF = EST_NF_ENT.CD_NF AND EST_NF_ENT_IT.DT_ENT = EST_NF_ENT.DT_ENT "
-           "INNER JOIN EST_NF_ENT_DAR_IT ON EST_NF_ENT_DAR_IT.CD_EMP = EST_NF_ENT_IT.CD_EMP AND "
-           "EST_NF_ENT_DAR_IT.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL AND EST_NF_ENT_DAR_IT.CD_NF = "
-           "EST_NF_ENT_IT.CD_NF "
-           "AND EST_NF_ENT_DAR_IT.CD_PROD = EST_NF_ENT_IT.CD_PROD WHERE EST_NF_ENT.CD_EMP = " +
-           empresa() + " AND EST_NF_ENT.CD_FILIAL IN (" + filiais + ") AND " +
-           PeriodoSql("EST_NF_ENT.DT_ENT", o) + canceladosExportacao(g, o, "EST_NF_ENT");
+    // over a list of branches one part a branch (UniaoFiliaisSql), each seeking its period
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return "EST_NF_ENT.CD_EMP FROM EST_NF_ENT INNER JOIN DBO.EST_NF_ENT_IT ON "
+                   "EST_NF_ENT_IT.CD_EMP = EST_NF_ENT.CD_EMP AND EST_NF_ENT_IT.CD_FILIAL = "
+                   "EST_NF_ENT.CD_FILIAL AND "
+                   "EST_NF_ENT_IT.CD_NF = EST_NF_ENT.CD_NF AND EST_NF_ENT_IT.DT_ENT = EST_NF_ENT.DT_ENT "
+                   "INNER JOIN EST_NF_ENT_DAR_IT ON EST_NF_ENT_DAR_IT.CD_EMP = EST_NF_ENT_IT.CD_EMP AND "
+                   "EST_NF_ENT_DAR_IT.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL AND EST_NF_ENT_DAR_IT.CD_NF = "
+                   "EST_NF_ENT_IT.CD_NF "
+                   "AND EST_NF_ENT_DAR_IT.CD_PROD = EST_NF_ENT_IT.CD_PROD WHERE EST_NF_ENT.CD_EMP = " +
+                   empresa() + " AND EST_NF_ENT.CD_FILIAL IN (" + lista + ") AND " +
+                   PeriodoSql("EST_NF_ENT.DT_ENT", o) + canceladosExportacao(g, o, "EST_NF_ENT");
+        },
+        FormaFiliais().primeiras(1));
 }
 
 std::string SqlDareSaidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT TOP 1 EST_NF_SAI.CD_EMP FROM dbo.EST_NF_SAI INNER JOIN dbo.EST_NF_SAI_IT ON "
-           "EST_NF_SAI_IT.CD_EMP = EST_NF_SAI.CD_EMP AND EST_NF_SAI_IT.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND "
-           "EST_NF_SAI_IT.CD_NF = EST_NF_SAI.CD_NF AND EST_NF_SAI_IT.DT_EMI_NF = EST_NF_SAI.DT_EMI_NF "
-           "INNER JOIN EST_NF_SAI_DAR ON EST_NF_SAI_DAR.CD_EMP = EST_NF_SAI.CD_EMP AND "
-           "EST_NF_SAI_DAR.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND EST_NF_SAI_DAR.CD_NF = EST_NF_SAI.CD_NF AND "
-           "EST_NF_SAI_DAR.UF_DESTINO = 1 INNER JOIN EST_NF_SAI_DAR_IT ON EST_NF_SAI_DAR_IT.CD_EMP = "
-           "EST_NF_SAI_DAR.CD_EMP AND EST_NF_SAI_DAR_IT.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL AND "
-           "EST_NF_SAI_DAR_IT.CD_NF = EST_NF_SAI_DAR.CD_NF AND EST_NF_SAI_DAR_IT.CD_DAR = "
-           "EST_NF_SAI_DAR.CD_DAR "
-           "AND EST_NF_SAI_DAR_IT.CD_PROD = EST_NF_SAI_IT.CD_PROD WHERE EST_NF_SAI.CD_EMP = " +
-           empresa() + " AND EST_NF_SAI.CD_FILIAL IN (" + filiais + ") AND " +
-           PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) + canceladosExportacao(g, o, "EST_NF_SAI");
+    // over a list of branches one part a branch (UniaoFiliaisSql), each seeking its period
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return "EST_NF_SAI.CD_EMP FROM dbo.EST_NF_SAI INNER JOIN dbo.EST_NF_SAI_IT ON "
+                   "EST_NF_SAI_IT.CD_EMP = EST_NF_SAI.CD_EMP AND EST_NF_SAI_IT.CD_FILIAL = "
+                   "EST_NF_SAI.CD_FILIAL AND "
+                   "EST_NF_SAI_IT.CD_NF = EST_NF_SAI.CD_NF AND EST_NF_SAI_IT.DT_EMI_NF = "
+                   "EST_NF_SAI.DT_EMI_NF "
+                   "INNER JOIN EST_NF_SAI_DAR ON EST_NF_SAI_DAR.CD_EMP = EST_NF_SAI.CD_EMP AND "
+                   "EST_NF_SAI_DAR.CD_FILIAL = EST_NF_SAI.CD_FILIAL AND EST_NF_SAI_DAR.CD_NF = "
+                   "EST_NF_SAI.CD_NF AND "
+                   "EST_NF_SAI_DAR.UF_DESTINO = 1 INNER JOIN EST_NF_SAI_DAR_IT ON EST_NF_SAI_DAR_IT.CD_EMP = "
+                   "EST_NF_SAI_DAR.CD_EMP AND EST_NF_SAI_DAR_IT.CD_FILIAL = EST_NF_SAI_DAR.CD_FILIAL AND "
+                   "EST_NF_SAI_DAR_IT.CD_NF = EST_NF_SAI_DAR.CD_NF AND EST_NF_SAI_DAR_IT.CD_DAR = "
+                   "EST_NF_SAI_DAR.CD_DAR "
+                   "AND EST_NF_SAI_DAR_IT.CD_PROD = EST_NF_SAI_IT.CD_PROD WHERE EST_NF_SAI.CD_EMP = " +
+                   empresa() + " AND EST_NF_SAI.CD_FILIAL IN (" + lista + ") AND " +
+                   PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) + canceladosExportacao(g, o, "EST_NF_SAI");
+        },
+        FormaFiliais().primeiras(1));
 }
 
 std::string SqlServicosBlocoB(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string emp = empresa();
-    return "SELECT TOP 1 CD_EMP FROM V_EST_NF_ENT WHERE CD_EMP = " + emp + " AND CD_FILIAL IN (" + filiais +
-           ") AND " + PeriodoSql("DT_ENT", o) +
-           " AND TP_MOV = 32 UNION ALL SELECT TOP 1 CD_EMP FROM V_EST_NF_SAI "
-           "WHERE CD_EMP = " +
-           emp + " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_EMI_NF", o) +
-           " AND TP_MOV = 32 UNION ALL SELECT TOP 1 V_PDV_VD_IT.CD_EMP FROM V_PDV_VD_IT INNER JOIN "
-           "EST_PROD_CPL ON "
-           "EST_PROD_CPL.CD_EMP = V_PDV_VD_IT.CD_EMP AND EST_PROD_CPL.CD_FILIAL = V_PDV_VD_IT.CD_FILIAL AND "
-           "EST_PROD_CPL.CD_PROD = V_PDV_VD_IT.CD_PROD WHERE V_PDV_VD_IT.CD_EMP = " +
-           emp + " AND V_PDV_VD_IT.CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("V_PDV_VD_IT.DT_VD", o) +
-           " AND EST_PROD_CPL.TP_PROD IN (10,11)";
+    // each source's first row, over a list of branches one part a branch (UniaoFiliaisSql)
+    auto primeira = [&](const std::function<std::string(const std::string&)>& corpo) {
+        return UniaoFiliaisSql(filiais, corpo, FormaFiliais().primeiras(1));
+    };
+    return primeira([&](const std::string& lista) {
+               return "CD_EMP FROM V_EST_NF_ENT WHERE CD_EMP = " + emp + " AND CD_FILIAL IN (" + lista +
+                      ") AND " + PeriodoSql("DT_ENT", o) + " AND TP_MOV = 32";
+           }) +
+           " UNION ALL " + primeira([&](const std::string& lista) {
+               return "CD_EMP FROM V_EST_NF_SAI WHERE CD_EMP = " + emp + " AND CD_FILIAL IN (" + lista +
+                      ") AND " + PeriodoSql("DT_EMI_NF", o) + " AND TP_MOV = 32";
+           }) +
+           " UNION ALL " + primeira([&](const std::string& lista) {
+               return "V_PDV_VD_IT.CD_EMP FROM V_PDV_VD_IT INNER JOIN "
+                      "EST_PROD_CPL ON "
+                      "EST_PROD_CPL.CD_EMP = V_PDV_VD_IT.CD_EMP AND EST_PROD_CPL.CD_FILIAL = "
+                      "V_PDV_VD_IT.CD_FILIAL AND "
+                      "EST_PROD_CPL.CD_PROD = V_PDV_VD_IT.CD_PROD WHERE V_PDV_VD_IT.CD_EMP = " +
+                      emp + " AND V_PDV_VD_IT.CD_FILIAL IN (" + lista + ") AND " +
+                      PeriodoSql("V_PDV_VD_IT.DT_VD", o) + " AND EST_PROD_CPL.TP_PROD IN (10,11)";
+           });
 }
 
 // The probes of step 9 of a complete file.

@@ -13,6 +13,7 @@
 #include "taxfiles/sped/block0/naturezas.h"
 #include "taxfiles/sped/block0/observacoes.h"
 #include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/block0/unidades.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/block1/bloco_1.h"
@@ -70,19 +71,22 @@ std::string SqlCodigosMG(const std::string& filiais)
 
 std::string SqlCodigosSP(const OpcoesGeracao& o, const std::string& filiais)
 {
+    // each source over a list of branches one part a branch (UniaoFiliaisSql)
     auto parte = [&](const std::string& tabela, const std::string& data, const std::string& condicao,
                      const char* padraoRetidoSai) {
-        return "SELECT ISNULL(COD_AJUSTE_ISENT_N_TRIB_OUTROS,'') AS COD_AJUSTE_ISENT_N_TRIB_OUTROS, "
-               "ISNULL(COD_AJUSTE_ICMS_ST_RETIDO_OUTROS,'') AS COD_AJUSTE_ICMS_ST_RETIDO_OUTROS, "
-               "ISNULL(COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI,'') AS COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI, "
-               "ISNULL(COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI," +
-               std::string(padraoRetidoSai) +
-               ") AS COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI, "
-               "ISNULL(BASE_LEGAL_ISENTO_RETIDO,'') AS BASE_LEGAL_ISENTO_RETIDO FROM " +
-               tabela + " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
-               ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela +
-               ".CD_EMP = " + empresa() + " AND " + tabela + ".CD_FILIAL IN (" + filiais + ") AND " +
-               PeriodoSql(tabela + "." + data, o) + " AND " + condicao;
+        return UniaoFiliaisSql(filiais, [&](const std::string& lista) {
+            return "ISNULL(COD_AJUSTE_ISENT_N_TRIB_OUTROS,'') AS COD_AJUSTE_ISENT_N_TRIB_OUTROS, "
+                   "ISNULL(COD_AJUSTE_ICMS_ST_RETIDO_OUTROS,'') AS COD_AJUSTE_ICMS_ST_RETIDO_OUTROS, "
+                   "ISNULL(COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI,'') AS COD_AJUSTE_ISENT_N_TRIB_OUTROS_SAI, "
+                   "ISNULL(COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI," +
+                   std::string(padraoRetidoSai) +
+                   ") AS COD_AJUSTE_ICMS_ST_RETIDO_OUTROS_SAI, "
+                   "ISNULL(BASE_LEGAL_ISENTO_RETIDO,'') AS BASE_LEGAL_ISENTO_RETIDO FROM " +
+                   tabela + " INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = " + tabela +
+                   ".CD_EMP AND PRC_FILIAL.CD_FILIAL = " + tabela + ".CD_FILIAL WHERE " + tabela +
+                   ".CD_EMP = " + empresa() + " AND " + tabela + ".CD_FILIAL IN (" + lista + ") AND " +
+                   PeriodoSql(tabela + "." + data, o) + " AND " + condicao;
+        });
     };
     return parte("EST_NF_ENT_IT", "DT_ENT", "(EST_NF_ENT_IT.VLR_ISENTO + EST_NF_ENT_IT.VLR_ICMS_SUBS) > 0",
                  "''") +
@@ -100,12 +104,20 @@ std::string SqlSondaBlocoC(const ContextoGeracao& g, const OpcoesGeracao& o, con
                       " AND CD_FILIAL IN ( " + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
                       " AND TP_MOV NOT IN (29,47,63)";
     if (g.mGeraExportacao == 0 && g.mEnviaNfeServicosEntC100 == 0) sql += " AND TP_MOV NOT IN (32)";
-    sql += " UNION ALL SELECT TOP 1 CD_EMP FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa() +
-           " AND CD_FILIAL IN ( " + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
-           " AND TP_MOV NOT IN (47,45,46,29,63)";
-    if (g.mGeraExportacao == 0) sql += " AND TP_MOV NOT IN (32) ";
-    // the documents the settings leave out of the output query, each flag read as that query reads it
-    return sql + SaidasForaDoArquivoSql(g, o, g.mGeraExportacao, "V_SPED_EST_NF_SAI.");
+    // the outputs over a list of branches one part a branch (UniaoFiliaisSql)
+    return sql + " UNION ALL " +
+           UniaoFiliaisSql(
+               filiais,
+               [&](const std::string& lista) {
+                   std::string saidas = "CD_EMP FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa() +
+                                        " AND CD_FILIAL IN ( " + lista + ") AND " +
+                                        PeriodoSql("DT_ENT_SAI", o) + " AND TP_MOV NOT IN (47,45,46,29,63)";
+                   if (g.mGeraExportacao == 0) saidas += " AND TP_MOV NOT IN (32) ";
+                   // the documents the settings leave out of the output query, each flag read as that query
+                   // reads it
+                   return saidas + SaidasForaDoArquivoSql(g, o, g.mGeraExportacao, "V_SPED_EST_NF_SAI.");
+               },
+               FormaFiliais().primeiras(1));
 }
 
 namespace {

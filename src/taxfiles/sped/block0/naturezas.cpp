@@ -9,6 +9,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/rio_grande_sul.h"
 #include "taxfiles/sped/blockC/saidas.h"
@@ -62,16 +63,19 @@ std::string Sql0400(const ContextoGeracao& g, const OpcoesGeracao& o, std::strin
             empresa + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT", o));
     // Output invoices of an export file.
     if (exportacao == 1) {
-        std::string saidas =
-            "SELECT CD_NT_OP, DS_NT_OP, 4 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa +
-            " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
-        if (!g.mBloqueiaNfSaiSemChave.empty())
-            saidas += " AND " + ComChaveOuPapelSql("");
-        une(saidas);
+        une(UniaoFiliaisSql(lista, [&](const std::string& f) {
+            std::string saidas =
+                "CD_NT_OP, DS_NT_OP, 4 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa +
+                " AND CD_FILIAL IN (" + f + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
+            if (!g.mBloqueiaNfSaiSemChave.empty()) saidas += " AND " + ComChaveOuPapelSql("");
+            return saidas;
+        }));
     }
     // The natures of the output C170 lines.
-    une("SELECT CD_NT_OP, DS_NT_OP, 5 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE " +
-        CondicaoSaidasC170(g, o, std::string(filiais), exportacao, ""));
+    une(UniaoFiliaisSql(lista, [&](const std::string& f) {
+        return "CD_NT_OP, DS_NT_OP, 5 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE " +
+               CondicaoSaidasC170(g, o, f == lista ? std::string(filiais) : f, exportacao, "");
+    }));
     return "SELECT CD_NT_OP, DS_NT_OP, ORDEM_FONTE FROM (" + s +
            ") N WHERE CD_NT_OP IS NOT NULL ORDER BY CD_NT_OP, ORDEM_FONTE, DS_NT_OP";
 }
@@ -112,21 +116,28 @@ std::string Sql0450(const OpcoesGeracao& o, std::string_view filiais, std::strin
 {
     const std::string lista = FiliaisSql(filiais);
     const std::string empresa = std::to_string(gCodEmpresa);
-    const std::string saidas = "SELECT CD_EMP FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa +
-                               " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o);
-    if (codigo == "999") return saidas + " AND TP_MOV = 28 AND STS_NF = 0";
+    // the outputs and entries over a list of branches one part a branch (UniaoFiliaisSql)
+    auto saidas = [&](const std::string& condicao) {
+        return UniaoFiliaisSql(lista, [&](const std::string& f) {
+            return "CD_EMP FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + empresa + " AND CD_FILIAL IN (" + f +
+                   ") AND " + PeriodoSql("DT_ENT_SAI", o) + condicao;
+        });
+    };
+    if (codigo == "999") return saidas(" AND TP_MOV = 28 AND STS_NF = 0");
     if (codigo == "CANNFE")
-        return saidas +
-               " AND CANCEL_FORA_PRAZO = 1 UNION ALL SELECT CD_EMP FROM #ENTRADAS_C100 WHERE CD_EMP = " +
-               empresa + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
+        return saidas(" AND CANCEL_FORA_PRAZO = 1") +
+               " UNION ALL SELECT CD_EMP FROM #ENTRADAS_C100 WHERE CD_EMP = " + empresa +
+               " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
                " AND CANCEL_FORA_PRAZO = 1";
     if (codigo == "DARE")
-        return "SELECT EST_NF_ENT.CD_EMP FROM EST_NF_ENT INNER JOIN EST_NF_ENT_DAR"
-               " ON EST_NF_ENT_DAR.CD_EMP = EST_NF_ENT.CD_EMP AND EST_NF_ENT_DAR.CD_FILIAL = "
-               "EST_NF_ENT.CD_FILIAL"
-               " AND EST_NF_ENT_DAR.CD_NF = EST_NF_ENT.CD_NF WHERE EST_NF_ENT.CD_EMP = " +
-               empresa + " AND EST_NF_ENT.CD_FILIAL IN (" + lista + ") AND " +
-               PeriodoSql("EST_NF_ENT.DT_ENT", o);
+        return UniaoFiliaisSql(lista, [&](const std::string& f) {
+            return "EST_NF_ENT.CD_EMP FROM EST_NF_ENT INNER JOIN EST_NF_ENT_DAR"
+                   " ON EST_NF_ENT_DAR.CD_EMP = EST_NF_ENT.CD_EMP AND EST_NF_ENT_DAR.CD_FILIAL = "
+                   "EST_NF_ENT.CD_FILIAL"
+                   " AND EST_NF_ENT_DAR.CD_NF = EST_NF_ENT.CD_NF WHERE EST_NF_ENT.CD_EMP = " +
+                   empresa + " AND EST_NF_ENT.CD_FILIAL IN (" + f + ") AND " +
+                   PeriodoSql("EST_NF_ENT.DT_ENT", o);
+        });
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/sqlite_funcoes.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/block1/cartoes_sql.h"
 
 namespace ambrel::fiscal {
@@ -56,23 +57,30 @@ std::string fonteEntradas(const OpcoesGeracao& o, const std::string& filiais, bo
 std::string fonteSaidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                         bool servicos, bool semDenegadas, bool exportacao)
 {
-    std::string s =
-        "SELECT " + codigoDocumento() +
-        " AS ID_PARTICIPANTE, NOME_PART, ISNULL(CGC_CPF, '') AS CGC_CPF, ISNULL(INSC_EST, '') AS INSC_EST,"
-        " CASE WHEN ISNULL(CD_CID_DESTINATARIO, 0) = 0 THEN COD_IBGE ELSE COD_IBGE_MUNICIPIO_DESTINATARIO END"
-        " AS COD_IBGE,"
-        " CASE WHEN END_DESTINATARIO IS NULL OR END_DESTINATARIO = '' THEN ENDERECO ELSE END_DESTINATARIO END"
-        " AS ENDERECO,"
-        " CASE WHEN BAIRRO_DESTINATARIO IS NULL OR BAIRRO_DESTINATARIO = '' THEN BAIRRO"
-        " ELSE BAIRRO_DESTINATARIO END AS BAIRRO, '' AS NUMERO, CD_PAIS,";
-    if (exportacao) s += " 0 AS CONS_FINAL,";
-    s += " 2 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
-         " AND CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
-    if (!servicos) s += " AND TP_MOV <> 32";
-    if (!g.mBloqueiaNfSaiSemChave.empty())
-        s += " AND " + ComChaveOuPapelSql("");
-    if (semDenegadas) s += " AND " + SemDenegadaInutilizadaSql("");
-    return s;
+    // a source of the participants' UNION: over a list of branches one part a branch (UniaoFiliaisSql)
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            std::string s = codigoDocumento() +
+                            " AS ID_PARTICIPANTE, NOME_PART, ISNULL(CGC_CPF, '') AS CGC_CPF, "
+                            "ISNULL(INSC_EST, '') AS INSC_EST,"
+                            " CASE WHEN ISNULL(CD_CID_DESTINATARIO, 0) = 0 THEN COD_IBGE ELSE "
+                            "COD_IBGE_MUNICIPIO_DESTINATARIO END"
+                            " AS COD_IBGE,"
+                            " CASE WHEN END_DESTINATARIO IS NULL OR END_DESTINATARIO = '' THEN ENDERECO ELSE "
+                            "END_DESTINATARIO END"
+                            " AS ENDERECO,"
+                            " CASE WHEN BAIRRO_DESTINATARIO IS NULL OR BAIRRO_DESTINATARIO = '' THEN BAIRRO"
+                            " ELSE BAIRRO_DESTINATARIO END AS BAIRRO, '' AS NUMERO, CD_PAIS,";
+            if (exportacao) s += " 0 AS CONS_FINAL,";
+            s += " 2 AS ORDEM_FONTE FROM V_SPED_EST_NF_SAI WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
+                 " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND STS_NF = 0";
+            if (!servicos) s += " AND TP_MOV <> 32";
+            if (!g.mBloqueiaNfSaiSemChave.empty()) s += " AND " + ComChaveOuPapelSql("");
+            if (semDenegadas) s += " AND " + SemDenegadaInutilizadaSql("");
+            return s;
+        },
+        FormaFiliais().semRepetidas());
 }
 
 // The client columns of the card and point-of-sale sources. In the export variant a final consumer
@@ -107,17 +115,24 @@ std::string fonteCartoes(const OpcoesGeracao& o, const std::string& filiais, boo
 // Export variant: the client of every point-of-sale sale of the period (cancelled NFC-e sales included).
 std::string fonteVendasPdv(const OpcoesGeracao& o, const std::string& filiais, const std::string& grupos)
 {
-    return "SELECT " + codigoCliente("PDV_VD.CD_CLI") + " AS ID_PARTICIPANTE, RC_CLI.RZ_CLI AS NOME_PART," +
-           colunasCliente(true) +
-           " 4 AS ORDEM_FONTE FROM PDV_VD"
-           " INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
-           " AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL"
-           " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI" +
-           std::string(kJoinMunicipioCliente) + " WHERE PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN (" + grupos +
-           ") AND PDV_VD.CD_EMP = " + std::to_string(gCodEmpresa) + " AND PDV_VD.CD_FILIAL IN (" + filiais +
-           ") AND " + PeriodoSql("PDV_VD.DT_VD", o) +
-           // the export file's NFC-e C100 names the consumer of a cancelled sale too
-           (o.CHK_REG_CANC_EXP ? " AND PDV_VD.ST_VD = 0" : " AND (PDV_VD.ST_VD = 0 OR PDV_VD.FLAG_NFCE = 1)");
+    // a source of the participants' UNION: over a list of branches one part a branch (UniaoFiliaisSql)
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return codigoCliente("PDV_VD.CD_CLI") + " AS ID_PARTICIPANTE, RC_CLI.RZ_CLI AS NOME_PART," +
+                   colunasCliente(true) +
+                   " 4 AS ORDEM_FONTE FROM PDV_VD"
+                   " INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
+                   " AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL"
+                   " INNER JOIN RC_CLI ON RC_CLI.CD_EMP = PDV_VD.CD_EMP AND RC_CLI.CD_CLI = PDV_VD.CD_CLI" +
+                   std::string(kJoinMunicipioCliente) + " WHERE PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON IN (" +
+                   grupos + ") AND PDV_VD.CD_EMP = " + std::to_string(gCodEmpresa) +
+                   " AND PDV_VD.CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("PDV_VD.DT_VD", o) +
+                   // the export file's NFC-e C100 names the consumer of a cancelled sale too
+                   (o.CHK_REG_CANC_EXP ? " AND PDV_VD.ST_VD = 0"
+                                       : " AND (PDV_VD.ST_VD = 0 OR PDV_VD.FLAG_NFCE = 1)");
+        },
+        FormaFiliais().semRepetidas());
 }
 
 // The union ordered by code, then source, then the row's own columns.

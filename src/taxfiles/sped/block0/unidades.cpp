@@ -14,6 +14,7 @@
 #include "platform/db/sqlite_funcoes.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/itens.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 
 #include <optional>
 
@@ -32,25 +33,35 @@ std::string CondicaoUnidade01(const ContextoGeracao& g, const OpcoesGeracao& o, 
     if (g.mFilialNaoOptanteRotRS == 1 && RegistroNoLeiaute(g, "C180")) return "1 = 1";
     const std::string lista = FiliaisSql(filiais);
     const std::string empresa = std::to_string(gCodEmpresa);
+    // the history's tables over a list of branches: one part a branch (UniaoFiliaisSql)
+    auto existe = [&](const std::function<std::string(const std::string&)>& corpo) {
+        return " OR EXISTS (" + UniaoFiliaisSql(lista, corpo) + ")";
+    };
     std::string c = "1 = 0";
     // Item lines of the fiscal printers: C425 in profile B, C470 in profile A.
     if (g.mPerfilSped == "A" || g.mPerfilSped == "B")
-        c += " OR EXISTS (SELECT 1 FROM PDV_MAPA_RESUMO INNER JOIN PDV_CX ON PDV_CX.CD_EMP = "
-             "PDV_MAPA_RESUMO.CD_EMP"
-             " AND PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
-             " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
-             empresa + " AND PDV_MAPA_RESUMO.CD_FILIAL IN (" + lista + ") AND " +
-             PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0)";
+        c += existe([&](const std::string& f) {
+            return "1 FROM PDV_MAPA_RESUMO INNER JOIN PDV_CX ON PDV_CX.CD_EMP = "
+                   "PDV_MAPA_RESUMO.CD_EMP"
+                   " AND PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = "
+                   "PDV_MAPA_RESUMO.CD_CX"
+                   " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
+                   empresa + " AND PDV_MAPA_RESUMO.CD_FILIAL IN (" + f + ") AND " +
+                   PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o) + " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0";
+        });
     // Items of the electricity and water bills (C510) and of the NFC-e sales (C170) in the export file.
     if (g.mGeraExportacao == 1)
         c += " OR EXISTS (SELECT 1 FROM #ENTRADAS_C100 WHERE CD_EMP = " + empresa + " AND CD_FILIAL IN (" +
-             lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) +
-             " AND TP_MOV IN (45, 46))"
-             " OR EXISTS (SELECT 1 FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
-             empresa + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_VD", o) + " AND ST_IT = 1)";
+             lista + ") AND " + PeriodoSql("DT_ENT_SAI", o) + " AND TP_MOV IN (45, 46))" +
+             existe([&](const std::string& f) {
+                 return "1 FROM V_PDV_VD_NFCE WHERE CD_EMP = " + empresa + " AND CD_FILIAL IN (" + f +
+                        ") AND " + PeriodoSql("DT_VD", o) + " AND ST_IT = 1";
+             });
     // Items of the output invoices' C170 lines.
-    c += " OR EXISTS (SELECT 1 FROM V_SPED_EST_NF_SAI WHERE " +
-         CondicaoSaidasC170(g, o, std::string(filiais), g.mGeraExportacao, "") + ")";
+    c += existe([&](const std::string& f) {
+        return "1 FROM V_SPED_EST_NF_SAI WHERE " +
+               CondicaoSaidasC170(g, o, f == lista ? std::string(filiais) : f, g.mGeraExportacao, "");
+    });
     return c;
 }
 

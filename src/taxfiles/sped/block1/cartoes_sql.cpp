@@ -4,6 +4,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
 namespace ambrel::fiscal {
@@ -16,10 +17,17 @@ namespace {
 // sales walked in key order. The sales' columns are renamed: the other tables' names stay unambiguous.
 std::string vendasDoPeriodo(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return " INNER JOIN (SELECT DISTINCT V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS VD_PERIODO"
-           " FROM PDV_VD V WHERE V.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
-           PeriodoSql("V.DT_VD", o) +
+    // over a list of branches, one part a branch (UniaoFiliaisSql)
+    return " INNER JOIN (" +
+           UniaoFiliaisSql(
+               filiais,
+               [&](const std::string& lista) {
+                   return "V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS VD_PERIODO"
+                          " FROM PDV_VD V WHERE V.CD_EMP = " +
+                          std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN (" + FiliaisSql(lista) +
+                          ") AND " + PeriodoSql("V.DT_VD", o);
+               },
+               FormaFiliais().distintas()) +
            ") PERIODO ON PDV_VD.CD_EMP = PERIODO.EMP_VD AND PDV_VD.CD_FILIAL = PERIODO.FILIAL_VD"
            " AND PDV_VD.CD_VD = PERIODO.VD_PERIODO";
 }

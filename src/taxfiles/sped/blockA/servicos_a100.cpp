@@ -1,10 +1,11 @@
 // Block A service invoices (A100) and the NF-e situation lookup.
 #include "taxfiles/sped/blockA/servicos_a100.h"
 
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <map>
@@ -58,26 +59,38 @@ std::pair<std::string, std::string> BuscaSituacaoNfe(int32_t filial, int32_t cdN
 
 std::string SqlA100(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT EST_NF_ENT.CD_FILIAL, EST_NF_ENT.CD_NF, 0 AS IND_OPER, CASE WHEN EXISTS (SELECT 1 FROM"
-           " EST_NF_ENT_EF_NF_CTR_NF C WHERE C.CD_EMP = EST_NF_ENT.CD_EMP AND C.CD_FILIAL = "
-           "EST_NF_ENT.CD_FILIAL"
-           " AND C.CD_NF_ENT = EST_NF_ENT.CD_NF AND C.CD_NF_ENT > 0) THEN 0 ELSE 1 END AS IND_EMIT,"
-           " EST_NF_ENT.CD_FORN AS COD_PART, EST_NF_ENT.STS_NF, EST_NF_SERIE.TP_SR_NFE, EST_NF_SERIE.SERIE,"
-           " EST_NF_ENT.NR_NF AS NR_DOC, EST_NF_ENT.DT_EMI_NF, EST_NF_ENT.DT_ENT AS DT_ENT_SAI, "
-           "EST_NF_ENT.VLR_NF,"
-           " 0 AS IND_PAGTO, EST_NF_ENT.VLR_DESC_CAB AS VLR_DESC, V.BASE_PIS_NF, V.PIS_NF, V.BASE_COFINS_NF,"
-           " V.COFINS_NF FROM EST_NF_ENT INNER JOIN EST_NF_ENT_IT ON EST_NF_ENT_IT.CD_EMP = "
-           "EST_NF_ENT.CD_EMP AND"
-           " EST_NF_ENT_IT.CD_FILIAL = EST_NF_ENT.CD_FILIAL AND EST_NF_ENT_IT.CD_NF = EST_NF_ENT.CD_NF"
-           " INNER JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = EST_NF_ENT.CD_EMP AND EST_NF_SERIE.CD_NF_SERIE "
-           "="
-           " EST_NF_ENT.CD_NF_SERIE INNER JOIN GLB_MOV_OP ON EST_NF_ENT.CD_NT_MOV = GLB_MOV_OP.CD_MOV_OP"
-           " LEFT JOIN V_EST_NF_ENT_IMPOSTOS_PIS_COFINS V ON V.CD_EMP = EST_NF_ENT.CD_EMP AND V.CD_FILIAL ="
-           " EST_NF_ENT.CD_FILIAL AND V.CD_NF = EST_NF_ENT.CD_NF WHERE EST_NF_ENT.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND EST_NF_ENT.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + PeriodoSql("EST_NF_ENT.DT_ENT", o) +
-           " AND GLB_MOV_OP.TP_MOV = 32 ORDER BY EST_NF_ENT.CD_FILIAL, EST_NF_ENT.CD_NF, "
-           "EST_NF_ENT_IT.CD_PROD";
+    // over a list of branches one part a branch (UniaoFiliaisSql): the rows of a document are alike but
+    // for their item, so the order by branch and document over the parts reads the same rows in turn
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return "EST_NF_ENT.CD_FILIAL, EST_NF_ENT.CD_NF, 0 AS IND_OPER, CASE WHEN EXISTS (SELECT 1 FROM"
+                   " EST_NF_ENT_EF_NF_CTR_NF C WHERE C.CD_EMP = EST_NF_ENT.CD_EMP AND C.CD_FILIAL = "
+                   "EST_NF_ENT.CD_FILIAL"
+                   " AND C.CD_NF_ENT = EST_NF_ENT.CD_NF AND C.CD_NF_ENT > 0) THEN 0 ELSE 1 END AS IND_EMIT,"
+                   " EST_NF_ENT.CD_FORN AS COD_PART, EST_NF_ENT.STS_NF, EST_NF_SERIE.TP_SR_NFE, "
+                   "EST_NF_SERIE.SERIE,"
+                   " EST_NF_ENT.NR_NF AS NR_DOC, EST_NF_ENT.DT_EMI_NF, EST_NF_ENT.DT_ENT AS DT_ENT_SAI, "
+                   "EST_NF_ENT.VLR_NF,"
+                   " 0 AS IND_PAGTO, EST_NF_ENT.VLR_DESC_CAB AS VLR_DESC, V.BASE_PIS_NF, V.PIS_NF, "
+                   "V.BASE_COFINS_NF,"
+                   " V.COFINS_NF FROM EST_NF_ENT INNER JOIN EST_NF_ENT_IT ON EST_NF_ENT_IT.CD_EMP = "
+                   "EST_NF_ENT.CD_EMP AND"
+                   " EST_NF_ENT_IT.CD_FILIAL = EST_NF_ENT.CD_FILIAL AND EST_NF_ENT_IT.CD_NF = "
+                   "EST_NF_ENT.CD_NF"
+                   " INNER JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = EST_NF_ENT.CD_EMP AND "
+                   "EST_NF_SERIE.CD_NF_SERIE "
+                   "="
+                   " EST_NF_ENT.CD_NF_SERIE INNER JOIN GLB_MOV_OP ON EST_NF_ENT.CD_NT_MOV = "
+                   "GLB_MOV_OP.CD_MOV_OP"
+                   " LEFT JOIN V_EST_NF_ENT_IMPOSTOS_PIS_COFINS V ON V.CD_EMP = EST_NF_ENT.CD_EMP AND "
+                   "V.CD_FILIAL ="
+                   " EST_NF_ENT.CD_FILIAL AND V.CD_NF = EST_NF_ENT.CD_NF WHERE EST_NF_ENT.CD_EMP = " +
+                   std::to_string(gCodEmpresa) + " AND EST_NF_ENT.CD_FILIAL IN (" + FiliaisSql(lista) +
+                   ") AND " + PeriodoSql("EST_NF_ENT.DT_ENT", o) + " AND GLB_MOV_OP.TP_MOV = 32";
+        },
+        FormaFiliais().ordenada("EST_NF_ENT.CD_FILIAL, EST_NF_ENT.CD_NF, EST_NF_ENT_IT.CD_PROD",
+                                "CD_FILIAL, CD_NF"));
 }
 
 namespace {

@@ -1,13 +1,14 @@
 // SPED block B: B020/B025, B030/B035 and B440.
 #include "taxfiles/sped/blockB/bloco_b.h"
 
-#include "data/conta_linhas.h"
 #include "data/consultas.h"
+#include "data/conta_linhas.h"
 #include "data/globais.h"
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockE/apuracao_sql.h"
 #include "taxfiles/sped/percorre_registros.h"
 
@@ -369,27 +370,38 @@ std::string SqlB020Nfce(const OpcoesGeracao& o, const std::string& filiais)
         "PDV_VD_NFCE.CD_NFCE = "
         "(SELECT MIN(L.CD_NFCE) FROM PDV_VD_PDV_VD_NFCE L WHERE L.CD_EMP = PDV_VD.CD_EMP AND L.CD_FILIAL = "
         "PDV_VD.CD_FILIAL AND L.CD_VD = PDV_VD.CD_VD)), '')";
-    const std::string itens =
-        "SELECT PDV_VD.CD_VD, PDV_VD.CD_FILIAL, PDV_VD.CD_CLI, PDV_VD.ST_VD, PDV_VD.NR_ECF, " + chave +
-        " AS CHV_NFE, ISNULL(EST_NF_SERIE.SERIE, '') AS SER, PDV_VD.DT_VD,"
-        // a sale without a client, a client row or its city is served where the branch is; a client's
-        // city without its municipal code stays "0", which the check refuses
-        " CASE WHEN GLB_CID.CD_CID IS NULL THEN CAST(ISNULL(MUN_FIL.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR(10))"
-        " ELSE CAST(ISNULL(GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR(10)) END AS COD_MUN,"
-        " ISNULL(EST_PROD.NR_SERV, '') AS COD_SERV, " +
-        itensNfce() + FonteItensServicoNfce(o, filiais);
+    auto itens = [&](const std::string& lista) {
+        return "SELECT PDV_VD.CD_VD, PDV_VD.CD_FILIAL, PDV_VD.CD_CLI, PDV_VD.ST_VD, PDV_VD.NR_ECF, " + chave +
+               " AS CHV_NFE, ISNULL(EST_NF_SERIE.SERIE, '') AS SER, PDV_VD.DT_VD,"
+               // a sale without a client, a client row or its city is served where the branch is; a client's
+               // city without its municipal code stays "0", which the check refuses
+               " CASE WHEN GLB_CID.CD_CID IS NULL THEN CAST(ISNULL(MUN_FIL.COD_MUNICIPIO_SINTEGRA, 0) AS "
+               "VARCHAR(10))"
+               " ELSE CAST(ISNULL(GLB_MUNICIPIO.COD_MUNICIPIO_SINTEGRA, 0) AS VARCHAR(10)) END AS COD_MUN,"
+               " ISNULL(EST_PROD.NR_SERV, '') AS COD_SERV, " +
+               itensNfce() + FonteItensServicoNfce(o, lista);
+    };
     const std::string grupo =
         "I.CD_VD, I.CD_FILIAL, I.CD_CLI, I.ST_VD, I.SER, I.NR_ECF, I.CHV_NFE, I.DT_VD, I.COD_MUN,"
         " I.COD_SERV, I.ALIQ";
-    return "SELECT I.CD_VD AS CD_DOC, I.CD_FILIAL, 1 AS IND_OPER, 0 AS IND_EMIT, I.CD_CLI AS COD_PART,"
-           " 'CLI' AS TIPO_PART, '65' AS COD_MOD, I.ST_VD AS COD_SIT, I.SER, 1 AS TP_SR_NFE, I.NR_ECF AS "
-           "NUM_DOC,"
-           " 0 AS NOTA_DENEGADA, I.CHV_NFE, I.DT_VD AS DT_DOC, I.COD_MUN AS COD_MUN_SERV, NULL AS VL_CONT,"
-           " NULL AS VL_ISNT_ISS_CAB, I.COD_SERV, ROUND(SUM(I.VALOR), 2) AS VL_CONT_P,"
-           " ROUND(SUM(I.BASE), 2) AS VL_BASE_ISS_P, I.ALIQ AS ALIQ_ISS, ROUND(SUM(I.IMPOSTO), 2) AS "
-           "VL_ISS_P,"
-           " ROUND(SUM(I.ISENTO), 2) AS VL_ISNT_ISS_P, 0 AS FLAG_MOV_OP_NFE_CPL FROM (" +
-           itens + ") I GROUP BY " + grupo + " ORDER BY I.CD_FILIAL, I.CD_VD, I.COD_SERV, I.ALIQ";
+    // a sale's rows are grouped within its branch: one part a branch over a list (UniaoFiliaisSql)
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return "I.CD_VD AS CD_DOC, I.CD_FILIAL, 1 AS IND_OPER, 0 AS IND_EMIT, I.CD_CLI AS COD_PART,"
+                   " 'CLI' AS TIPO_PART, '65' AS COD_MOD, I.ST_VD AS COD_SIT, I.SER, 1 AS TP_SR_NFE, "
+                   "I.NR_ECF AS "
+                   "NUM_DOC,"
+                   " 0 AS NOTA_DENEGADA, I.CHV_NFE, I.DT_VD AS DT_DOC, I.COD_MUN AS COD_MUN_SERV, NULL AS "
+                   "VL_CONT,"
+                   " NULL AS VL_ISNT_ISS_CAB, I.COD_SERV, ROUND(SUM(I.VALOR), 2) AS VL_CONT_P,"
+                   " ROUND(SUM(I.BASE), 2) AS VL_BASE_ISS_P, I.ALIQ AS ALIQ_ISS, ROUND(SUM(I.IMPOSTO), 2) AS "
+                   "VL_ISS_P,"
+                   " ROUND(SUM(I.ISENTO), 2) AS VL_ISNT_ISS_P, 0 AS FLAG_MOV_OP_NFE_CPL FROM (" +
+                   itens(lista) + ") I GROUP BY " + grupo;
+        },
+        FormaFiliais().ordenada("I.CD_FILIAL, I.CD_VD, I.COD_SERV, I.ALIQ",
+                                "CD_FILIAL, CD_DOC, COD_SERV, ALIQ_ISS"));
 }
 
 void GeraReg_Sped_B020_Nota_Fiscal_Servico(ContextoGeracao& g, const OpcoesGeracao& o,

@@ -13,6 +13,7 @@
 #include "data/periodo_sql.h"
 #include "data/texto.h"
 #include "platform/erro.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/ecf_energia.h"
 #include "taxfiles/sped/colunas_lidas.h"
@@ -145,11 +146,14 @@ void PreparaMapasResumo(const OpcoesGeracao& o, const std::string& filiais)
     // A reduction Z with coupons is declared whoever marked its map otherwise; a day the till sold only
     // by NFC-e has no reduction Z of its own to declare. Only the period's days are judged: a later
     // month's maps wait for their own run.
+    // Over a list of branches on the embedded engine, one update a branch, each seeking its period.
     long long afetadas = 0;
-    AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"0"}, CondicaoMapasComCupom(o, filiais), afetadas,
-                     true);
-    AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"1"}, CondicaoMapasSomenteNfce(o, filiais), afetadas,
-                     true);
+    for (const std::string& f : PartesFiliais(filiais))
+        AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"0"}, CondicaoMapasComCupom(o, f), afetadas,
+                         true);
+    for (const std::string& f : PartesFiliais(filiais))
+        AtualizaRegistro("PDV_MAPA_RESUMO", {"FLAG_NFCE"}, {"1"}, CondicaoMapasSomenteNfce(o, f), afetadas,
+                         true);
     for (const MapaSemVenda& m : semVenda)
         ExcluiRegistro("PDV_MAPA_RESUMO",
                        " CD_EMP = " + emp + " AND CD_FILIAL = " + std::to_string(m.filial) +

@@ -8,6 +8,7 @@
 #include "data/globais.h"
 #include "data/periodo_sql.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 
 namespace ambrel::fiscal {
 
@@ -103,9 +104,15 @@ std::string TaxaTotalizadorSql(const ReducaoZ& z, int tipoImposto)
 
 std::string SqlExisteReducao(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return " SELECT TOP 1 CD_EMP FROM PDV_MAPA_RESUMO WHERE PDV_MAPA_RESUMO.CD_EMP = " + empresa() +
-           " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(filiais) + ") AND " +
-           PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o);
+    // over a list of branches one part a branch (UniaoFiliaisSql), each seeking its period
+    return " " + UniaoFiliaisSql(
+                     filiais,
+                     [&](const std::string& lista) {
+                         return "CD_EMP FROM PDV_MAPA_RESUMO WHERE PDV_MAPA_RESUMO.CD_EMP = " + empresa() +
+                                " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(lista) + ") AND " +
+                                PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o);
+                     },
+                     FormaFiliais().primeiras(1));
 }
 
 std::string CondicaoMapasComCupom(const OpcoesGeracao& o, const std::string& filiais)
@@ -122,24 +129,38 @@ std::string CondicaoMapasSomenteNfce(const OpcoesGeracao& o, const std::string& 
 
 std::string SqlMapasSemVenda(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR, M.VLR_VEND_BRUTA FROM PDV_MAPA_RESUMO M"
-           " LEFT JOIN PDV_VD V ON " +
-           vendasDoMapa("M") + " WHERE M.CD_EMP = " + empresa() + " AND M.CD_FILIAL IN ( " +
-           FiliaisSql(filiais) + ") AND " + PeriodoSql("M.DT_ECF", o) +
-           " AND V.CD_EMP IS NULL ORDER BY M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR";
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return "M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR, M.VLR_VEND_BRUTA FROM PDV_MAPA_RESUMO M"
+                   " LEFT JOIN PDV_VD V ON " +
+                   vendasDoMapa("M") + " WHERE M.CD_EMP = " + empresa() + " AND M.CD_FILIAL IN ( " +
+                   FiliaisSql(lista) + ") AND " + PeriodoSql("M.DT_ECF", o) + " AND V.CD_EMP IS NULL";
+        },
+        FormaFiliais().ordenada("M.CD_FILIAL, M.CD_CX, M.DT_ECF, M.CD_CTR",
+                                "CD_FILIAL, CD_CX, DT_ECF, CD_CTR"));
 }
 
 std::string SqlC400(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return " SELECT DISTINCT 'C400' AS REG, ISNULL(PDV_CX.MODELO_ECF,'0') AS ECF_MOD, '2D' AS COD_MOD,"
-           " PDV_CX.NR_SERIE_IMP AS ECF_FAB, PDV_MAPA_RESUMO.CD_CX AS ECF_CX, PDV_MAPA_RESUMO.CD_FILIAL"
-           " FROM PDV_MAPA_RESUMO INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_MAPA_RESUMO.CD_EMP AND"
-           " PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = PDV_MAPA_RESUMO.CD_CX"
-           " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
-           empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(filiais) +
-           ") AND " + PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o) +
-           " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0"
-           " ORDER BY PDV_MAPA_RESUMO.CD_FILIAL, PDV_MAPA_RESUMO.CD_CX";
+    // over a list of branches one part a branch (UniaoFiliaisSql), each seeking its period
+    return " " + UniaoFiliaisSql(
+                     filiais,
+                     [&](const std::string& lista) {
+                         return "'C400' AS REG, ISNULL(PDV_CX.MODELO_ECF,'0') AS ECF_MOD, '2D' AS COD_MOD,"
+                                " PDV_CX.NR_SERIE_IMP AS ECF_FAB, PDV_MAPA_RESUMO.CD_CX AS ECF_CX, "
+                                "PDV_MAPA_RESUMO.CD_FILIAL"
+                                " FROM PDV_MAPA_RESUMO INNER JOIN PDV_CX ON PDV_CX.CD_EMP = "
+                                "PDV_MAPA_RESUMO.CD_EMP AND"
+                                " PDV_CX.CD_FILIAL = PDV_MAPA_RESUMO.CD_FILIAL AND PDV_CX.CD_CX = "
+                                "PDV_MAPA_RESUMO.CD_CX"
+                                " WHERE PDV_MAPA_RESUMO.CD_EMP = " +
+                                empresa() + " AND PDV_MAPA_RESUMO.CD_FILIAL IN ( " + FiliaisSql(lista) +
+                                ") AND " + PeriodoSql("PDV_MAPA_RESUMO.DT_ECF", o) +
+                                " AND ISNULL(PDV_MAPA_RESUMO.FLAG_NFCE, 0) = 0";
+                     },
+                     FormaFiliais().distintas().ordenada("PDV_MAPA_RESUMO.CD_FILIAL, PDV_MAPA_RESUMO.CD_CX",
+                                                         "CD_FILIAL, ECF_CX"));
 }
 
 std::string SqlC405(const OpcoesGeracao& o, int32_t filial, int32_t caixa)

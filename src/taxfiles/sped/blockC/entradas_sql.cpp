@@ -6,6 +6,7 @@
 #include "data/consultas.h"
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/entradas.h"
 #include "taxfiles/sped/blockC/entradas_registros.h"
 #include "taxfiles/sped/blockC/nfce.h"
@@ -126,18 +127,23 @@ void Monta_Sql_C190_Entrada(ContextoGeracao& g, const OpcoesGeracao& o, const st
 
 void Monta_Sql_C190_NFCe(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    const std::string interna = Sql_Itens_C190_NFCe(
-        "PDV_VD.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) +
-        ") AND " + PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD_IT.ST_IT = 1");
-    g.mSqlC190 = "SELECT " + chaveSql("TEMP.", "CD_VD") +
-                 " AS COD_CONTROLE, CD_EMP, CD_FILIAL, CST_ICMS, CD_VD,"
-                 " CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT, CFOP,"
-                 " CAST(ROUND(SUM(VLR_TOT_BASE), 2) AS MONEY) AS VLR_TOT_BASE, CAST(TX_ICMS_IT AS MONEY) AS "
-                 "TX_ICMS_IT,"
-                 " CAST(ROUND(SUM(VLR_IMPOSTO), 2) AS MONEY) AS Vlr_Imposto FROM (" +
-                 interna +
-                 ") TEMP GROUP BY TX_ICMS_IT, CST_ICMS, CD_VD, CFOP, CD_EMP, CD_FILIAL"
-                 " ORDER BY CD_EMP, CD_FILIAL, CD_VD, CST_ICMS";
+    // a sale's lines are grouped within its branch: one part a branch over a list (UniaoFiliaisSql)
+    g.mSqlC190 = UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            const std::string interna = Sql_Itens_C190_NFCe(
+                "PDV_VD.CD_EMP = " + empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(lista) + ") AND " +
+                PeriodoSql("PDV_VD.DT_VD", o) + " AND PDV_VD_IT.ST_IT = 1");
+            return chaveSql("TEMP.", "CD_VD") +
+                   " AS COD_CONTROLE, CD_EMP, CD_FILIAL, CST_ICMS, CD_VD,"
+                   " CAST(ROUND(SUM(VLR_CONT), 2) AS MONEY) AS VLR_CONT, CFOP,"
+                   " CAST(ROUND(SUM(VLR_TOT_BASE), 2) AS MONEY) AS VLR_TOT_BASE, CAST(TX_ICMS_IT AS MONEY) "
+                   "AS "
+                   "TX_ICMS_IT,"
+                   " CAST(ROUND(SUM(VLR_IMPOSTO), 2) AS MONEY) AS Vlr_Imposto FROM (" +
+                   interna + ") TEMP GROUP BY TX_ICMS_IT, CST_ICMS, CD_VD, CFOP, CD_EMP, CD_FILIAL";
+        },
+        FormaFiliais().ordenada("CD_EMP, CD_FILIAL, CD_VD, CST_ICMS"));
 }
 
 void Monta_Sql_C190_Energia_Agua(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)

@@ -6,6 +6,7 @@
 #include "data/globais.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/participantes.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/sped/blockC/nfce.h"
 
@@ -279,6 +280,23 @@ std::string agrupa(const std::string& derivada)
 
 } // namespace
 
+namespace {
+
+// A reading of the sales of `filiais`, `selecao(lista)` its statement of a list (a SELECT without its
+// order), ordered by `ordem` (" ORDER BY ...", by the statement's column names): one part a branch over
+// a list (UniaoFiliaisSql), each seeking its branch's period.
+std::string porFiliais(const std::string& filiais,
+                       const std::function<std::string(const std::string&)>& selecao,
+                       const std::string& ordem)
+{
+    static const std::string select = "SELECT ", orderBy = " ORDER BY ";
+    return UniaoFiliaisSql(
+        filiais, [&](const std::string& lista) { return selecao(lista).substr(select.size()); },
+        FormaFiliais().ordenada(ordem.substr(orderBy.size())));
+}
+
+} // namespace
+
 std::string Sql_Inutilizadas_NFCe(const OpcoesGeracao& o, const std::string& filiais)
 {
     return "SELECT EST_NF_NFE_INU.CD_INU AS CD_DOC, 2 AS TIPO_DOC, EST_NF_NFE_INU.CD_FILIAL,"
@@ -308,10 +326,16 @@ std::string Sql_NFCe(const ContextoGeracao& g, const OpcoesGeracao& o, const std
     s.bloqueiaCancelados = bloqueiaNFCeCancelada(g);
     s.excluiXml = g.mGeraSpedXml > 0;
     s.retiraSatTipo0 = o.CHK_SAT_RETIRA;
-    std::string sql = agrupa(Sql_Vendas_NFCe(g, o, filiais, s));
-    // voided numbers are declared up to layout 016 only, whatever the branch's setting
-    if (!versaoSemNumerosInutilizados(g.mCodVersao)) sql += " UNION ALL " + Sql_Inutilizadas_NFCe(o, filiais);
-    return sql + kOrdemVendasNFCe;
+    return porFiliais(
+        filiais,
+        [&](const std::string& lista) {
+            std::string sql = agrupa(Sql_Vendas_NFCe(g, o, lista, s));
+            // voided numbers are declared up to layout 016 only, whatever the branch's setting
+            if (!versaoSemNumerosInutilizados(g.mCodVersao))
+                sql += " UNION ALL " + Sql_Inutilizadas_NFCe(o, lista);
+            return sql;
+        },
+        kOrdemVendasNFCe);
 }
 
 void Monta_Sql_NFCe_Extemporanea(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -335,19 +359,24 @@ std::string Sql_NFCe_Sat(ContextoGeracao& g, const OpcoesGeracao& o, const std::
     s.excluiXml = g.mGeraSpedXml > 0;
     s.retiraSatTipo0 = o.CHK_SAT_RETIRA;
     s.excluiVinculadasSat = o.CHK_SAT_INCLUI;
-    std::string sql = agrupa(Sql_Vendas_NFCe(g, o, filiais, s));
-    if (o.CHK_SAT_INCLUI) {
-        SelecaoVendas v = s;
-        v.origem = SelecaoVendas::Origem::VinculoSat;
-        v.excluiXml = v.retiraSatTipo0 = v.excluiVinculadasSat = false;
-        // a sale the XML writer declares by its own date is not declared again by its link
-        v.excluiDeclaradasXml = g.mGeraSpedXml > 0;
-        // the late sales only when the company asks for them, as the driver reads the setting
-        g.mSqlNFCeExtemporanea.clear();
-        if (!g.mGeraVendasExtemporaneas.empty()) Monta_Sql_NFCe_Extemporanea(g, o, filiais);
-        sql += " UNION ALL " + agrupa(Sql_Vendas_NFCe(g, o, filiais, v) + g.mSqlNFCeExtemporanea);
-    }
-    return sql + kOrdemVendasNFCe;
+    return porFiliais(
+        filiais,
+        [&](const std::string& lista) {
+            std::string sql = agrupa(Sql_Vendas_NFCe(g, o, lista, s));
+            if (o.CHK_SAT_INCLUI) {
+                SelecaoVendas v = s;
+                v.origem = SelecaoVendas::Origem::VinculoSat;
+                v.excluiXml = v.retiraSatTipo0 = v.excluiVinculadasSat = false;
+                // a sale the XML writer declares by its own date is not declared again by its link
+                v.excluiDeclaradasXml = g.mGeraSpedXml > 0;
+                // the late sales only when the company asks for them, as the driver reads the setting
+                g.mSqlNFCeExtemporanea.clear();
+                if (!g.mGeraVendasExtemporaneas.empty()) Monta_Sql_NFCe_Extemporanea(g, o, lista);
+                sql += " UNION ALL " + agrupa(Sql_Vendas_NFCe(g, o, lista, v) + g.mSqlNFCeExtemporanea);
+            }
+            return sql;
+        },
+        kOrdemVendasNFCe);
 }
 
 std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -356,7 +385,9 @@ std::string Sql_Cupons_SAT(const ContextoGeracao& g, const OpcoesGeracao& o, con
     s.cupomSat = true;
     // the XML writer leaves every CF-e to this one
     s.excluiXml = g.mGeraSpedXml > 0 && !versaoCFeSomenteC800(g.mCodVersao);
-    return agrupa(Sql_Vendas_NFCe(g, o, filiais, s)) + kOrdemVendasNFCe;
+    return porFiliais(
+        filiais, [&](const std::string& lista) { return agrupa(Sql_Vendas_NFCe(g, o, lista, s)); },
+        kOrdemVendasNFCe);
 }
 
 namespace {
@@ -403,36 +434,43 @@ std::string Sql_NFCe_Xml(const ContextoGeracao& g, const OpcoesGeracao& o, const
     if (bloqueiaNFCeCancelada(g)) filtros += " AND ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) = 0";
     filtros += " AND NOT " + somenteRecibosServico();
     if (o.CHK_SAT_RETIRA) filtros += semVinculoSat(0);
-    return "SELECT PDV_VD.CD_VD AS CD_DOC, 0 AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC,"
-           " SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS MODELO, ISNULL(NFE.CH_NFE, '') AS CHAVE,"
-           " ISNULL(PDV_VD.CHV_NFCE, '') AS CHAVE_PDV, ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE,"
-           " PDV_VD.DT_VD AS DT_EMI_NF, PDV_VD.VLR_TOT_PROD AS VLR_MERC, ISNULL(TMP.VLR_DESSCONTO, 0) AS "
-           "VLR_DESC,"
-           " 0 AS VLR_DESC_RATEIO, ISNULL(TMP.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS_CAB,"
-           " ISNULL(TMP.VLR_ICMS, 0) AS VLR_ICMS_CAB, PDV_VD.ST_VD AS STS_NF,"
-           " ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) AS INUTILIZADO, 0 AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) AS "
-           "NR_MFE,"
-           " CASE WHEN " +
-           cupomSatSql() +
-           " AND EXISTS (SELECT 1 FROM PDV_VD_IT I WHERE I.CD_EMP = PDV_VD.CD_EMP AND I.CD_FILIAL = "
-           "PDV_VD.CD_FILIAL"
-           " AND I.CD_VD = PDV_VD.CD_VD AND I.DT_VD = PDV_VD.DT_VD) THEN 1 ELSE 0 END AS CFE_C800, " +
-           servico + " AS VLR_SERVICO_RPS, " + descontoServico + " AS VLR_DESC_RPS"
-           " FROM PDV_VD INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
-           " AND PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL" +
-           juncaoNfce() +
-           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
-           " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
-           juncaoSerie() +
-           " INNER JOIN TMP_ZBT_CUPONS_ICMS TMP ON TMP.CD_FILIAL = PDV_VD.CD_FILIAL AND TMP.CD_VD = "
-           "PDV_VD.CD_VD"
-           " AND TMP.CD_CX = PDV_VD.CD_CX"
-           " WHERE PDV_VD.CD_EMP = " +
-           empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
-           PeriodoSql("PDV_VD.DT_VD", o) +
-           " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND ISNULL(PDV_VD.ST_IMPORT, "
-           "0) = 0" +
-           filtros + " ORDER BY PDV_VD.CD_FILIAL, PDV_VD.CD_VD";
+    const auto selecao = [&](const std::string& lista) {
+        return "PDV_VD.CD_VD AS CD_DOC, 0 AS TIPO_DOC, PDV_VD.CD_FILIAL, PDV_VD.NR_ECF AS NR_DOC,"
+               " SUBSTRING(PDV_VD.CHV_NFCE, 21, 2) AS MODELO, ISNULL(NFE.CH_NFE, '') AS CHAVE,"
+               " ISNULL(PDV_VD.CHV_NFCE, '') AS CHAVE_PDV, ISNULL(EST_NF_SERIE.SERIE, '') AS SERIE,"
+               " PDV_VD.DT_VD AS DT_EMI_NF, PDV_VD.VLR_TOT_PROD AS VLR_MERC, ISNULL(TMP.VLR_DESSCONTO, 0) AS "
+               "VLR_DESC,"
+               " 0 AS VLR_DESC_RATEIO, ISNULL(TMP.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS_CAB,"
+               " ISNULL(TMP.VLR_ICMS, 0) AS VLR_ICMS_CAB, PDV_VD.ST_VD AS STS_NF,"
+               " ISNULL(PDV_VD_NFCE_CANCEL.TP_EMIS, 0) AS INUTILIZADO, 0 AS EXTEMP, ISNULL(PDV_VD.NR_MFE, 0) "
+               "AS "
+               "NR_MFE,"
+               " CASE WHEN " +
+               cupomSatSql() +
+               " AND EXISTS (SELECT 1 FROM PDV_VD_IT I WHERE I.CD_EMP = PDV_VD.CD_EMP AND I.CD_FILIAL = "
+               "PDV_VD.CD_FILIAL"
+               " AND I.CD_VD = PDV_VD.CD_VD AND I.DT_VD = PDV_VD.DT_VD) THEN 1 ELSE 0 END AS CFE_C800, " +
+               servico + " AS VLR_SERVICO_RPS, " + descontoServico +
+               " AS VLR_DESC_RPS"
+               " FROM PDV_VD INNER JOIN PRC_FILIAL ON PRC_FILIAL.CD_EMP = PDV_VD.CD_EMP"
+               " AND PRC_FILIAL.CD_FILIAL = PDV_VD.CD_FILIAL" +
+               juncaoNfce() +
+               " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = PDV_VD.CD_EMP AND PDV_CX.CD_FILIAL = PDV_VD.CD_FILIAL"
+               " AND PDV_CX.CD_CX = PDV_VD.CD_CX" +
+               juncaoSerie() +
+               " INNER JOIN TMP_ZBT_CUPONS_ICMS TMP ON TMP.CD_FILIAL = PDV_VD.CD_FILIAL AND TMP.CD_VD = "
+               "PDV_VD.CD_VD"
+               " AND TMP.CD_CX = PDV_VD.CD_CX"
+               " WHERE PDV_VD.CD_EMP = " +
+               empresa() + " AND PDV_VD.CD_FILIAL IN (" + FiliaisSql(lista) + ") AND " +
+               PeriodoSql("PDV_VD.DT_VD", o) +
+               " AND PDV_VD.FLAG_NFCE = 1 AND ISNULL(PDV_CX.CX_IMPORTACAO, 0) = 0 AND "
+               "ISNULL(PDV_VD.ST_IMPORT, "
+               "0) = 0" +
+               filtros;
+    };
+    return UniaoFiliaisSql(filiais, selecao,
+                           FormaFiliais().ordenada("PDV_VD.CD_FILIAL, PDV_VD.CD_VD", "CD_FILIAL, CD_DOC"));
 }
 
 namespace {
@@ -460,14 +498,20 @@ std::string vendasXmlDoPeriodo(const OpcoesGeracao& o, const std::string& filiai
 // CFOP, TX_ICMS_IT, VLR_CONT, VLR_BASE_ICMS, VLR_ICMS_IT and OUTROS), by branch and sale, with the
 // exempt-and-other value of the São Paulo closing pair: value less base of the items whose tax code is
 // neither exempt nor of ICMS.
-std::string gruposXml(const std::string& derivada)
+// Over a list of branches one part a branch (UniaoFiliaisSql): `derivada(lista)` of a list.
+std::string gruposXml(const std::string& filiais,
+                      const std::function<std::string(const std::string&)>& derivada)
 {
-    return "SELECT CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT,"
-           " SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS, SUM(VLR_ICMS_IT) AS VLR_ICMS_IT,"
-           " SUM(CASE WHEN OUTROS = 1 THEN VLR_CONT - VLR_BASE_ICMS ELSE 0 END) AS VLR_ISENTOS FROM (" +
-           derivada +
-           ") RS GROUP BY CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT"
-           " ORDER BY CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT";
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& lista) {
+            return "CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT, SUM(VLR_CONT) AS VLR_CONT,"
+                   " SUM(VLR_BASE_ICMS) AS VLR_BASE_ICMS, SUM(VLR_ICMS_IT) AS VLR_ICMS_IT,"
+                   " SUM(CASE WHEN OUTROS = 1 THEN VLR_CONT - VLR_BASE_ICMS ELSE 0 END) AS VLR_ISENTOS FROM "
+                   "(" +
+                   derivada(lista) + ") RS GROUP BY CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT";
+        },
+        FormaFiliais().ordenada("CD_FILIAL, CD_VD, CST_ICMS, CFOP, TX_ICMS_IT"));
 }
 
 // OUTROS of the item I: its tax code of the branch's regime has its row, with ISENTO and ICMS 0 (a
@@ -489,19 +533,21 @@ std::string juncaoTributosXml()
 std::string Sql_NFCe_Xml_Itens(const OpcoesGeracao& o, const std::string& filiais)
 {
     // Each XML item counts once, with the codes of the sale's first active item of its product.
-    return gruposXml(
-        "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
-        " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
-        " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT,"
-        " ISNULL(T.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS, ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT" +
-        outrosItemXml() +
-        vendasXmlDoPeriodo(o, filiais,
-                           " INNER JOIN TMP_ZBT_CUPONS_ICMS_IT T ON T.CD_FILIAL = V.CD_FILIAL"
-                           " AND T.CD_VD = V.CD_VD INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP"
-                           " AND I.CD_FILIAL = T.CD_FILIAL AND I.CD_VD = T.CD_VD"
-                           " AND I.CD_PROD = T.CD_PROD" +
-                               juncaoTributosXml(),
-                           " AND I.ST_IT = 1 AND " + primeiroItemDoProduto("I") + semReciboServico("I")));
+    return gruposXml(filiais, [&](const std::string& lista) {
+        return "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
+               " AS CFOP, ISNULL(T.PERC_ICMS, 0) AS TX_ICMS_IT,"
+               " T.VLR_UNITARIO - ISNULL(T.VLR_DESC, 0) AS VLR_CONT,"
+               " ISNULL(T.VLR_BASE_ICMS, 0) AS VLR_BASE_ICMS, ISNULL(T.VLR_ICMS, 0) AS VLR_ICMS_IT" +
+               outrosItemXml() +
+               vendasXmlDoPeriodo(o, lista,
+                                  " INNER JOIN TMP_ZBT_CUPONS_ICMS_IT T ON T.CD_FILIAL = V.CD_FILIAL"
+                                  " AND T.CD_VD = V.CD_VD INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP"
+                                  " AND I.CD_FILIAL = T.CD_FILIAL AND I.CD_VD = T.CD_VD"
+                                  " AND I.CD_PROD = T.CD_PROD" +
+                                      juncaoTributosXml(),
+                                  " AND I.ST_IT = 1 AND " + primeiroItemDoProduto("I") +
+                                      semReciboServico("I"));
+    });
 }
 
 std::string Sql_NFCe_Xml_Itens_Venda(const OpcoesGeracao& o, const std::string& filiais)
@@ -509,46 +555,57 @@ std::string Sql_NFCe_Xml_Itens_Venda(const OpcoesGeracao& o, const std::string& 
     const std::string v = "(I.TOT_IT - ISNULL(I.VLR_DESC_TOT_RAT, 0))";
     const std::string reduzida = "(ISNULL(I.TX_RED_IT, 0) > 0 AND RIGHT(I.CD_TRIB_FC, 2) = '20')";
     const std::string taxa = "ISNULL(I.TX_ICMS_IT, 0)";
-    return gruposXml(
-        "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
-        " AS CFOP, CASE WHEN " + reduzida + " THEN " + taxa + " * I.TX_RED_IT / 100.0 ELSE " + taxa +
-        " END AS TX_ICMS_IT, " + v + " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " +
-        v + " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
-        " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
-        " / 100.0) END AS VLR_ICMS_IT" + outrosItemXml() +
-        vendasXmlDoPeriodo(o, filiais,
-                           " INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP AND I.CD_FILIAL = V.CD_FILIAL"
-                           " AND I.CD_VD = V.CD_VD" +
-                               juncaoTributosXml(),
-                           " AND I.ST_IT = 1" + semReciboServico("I")));
+    return gruposXml(filiais, [&](const std::string& lista) {
+        return "SELECT V.CD_FILIAL, V.CD_VD, I.CD_TRIB_FC AS CST_ICMS, " + cfopItemXml("I") +
+               " AS CFOP, CASE WHEN " + reduzida + " THEN " + taxa + " * I.TX_RED_IT / 100.0 ELSE " + taxa +
+               " END AS TX_ICMS_IT, " + v +
+               " AS VLR_CONT, CASE WHEN RIGHT(I.CD_TRIB_FC, 2) IN ('20', '00') THEN " + v +
+               " ELSE 0 END AS VLR_BASE_ICMS, CASE WHEN " + reduzida + " THEN " + v +
+               " * (I.TX_RED_IT / 100.0) * (" + taxa + " / 100.0) ELSE " + v + " * (" + taxa +
+               " / 100.0) END AS VLR_ICMS_IT" + outrosItemXml() +
+               vendasXmlDoPeriodo(
+                   o, lista,
+                   " INNER JOIN PDV_VD_IT I ON I.CD_EMP = V.CD_EMP AND I.CD_FILIAL = V.CD_FILIAL"
+                   " AND I.CD_VD = V.CD_VD" +
+                       juncaoTributosXml(),
+                   " AND I.ST_IT = 1" + semReciboServico("I"));
+    });
 }
 
 std::string Sql_NFCe_Export(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    std::string sql =
-        "SELECT CD_FILIAL, CD_VD AS CD_DOC, ST_VD AS STS_NF, 'CLI' AS TIPO_PART, CD_CLI AS CD_ORIG, SERIE,"
-        " NR_ECF AS NR_DOC, NR_AUTORIZADOR AS CHAVE, DT_VD AS DT_EMI_NF, VLR_VD AS VLR_MERC,"
-        " VLR_DESC_CORPO AS Vlr_Desc, VLR_BASE_ICMS AS VLR_BASE_ICMS_CAB, VLR_ICMS AS VLR_ICMS_CAB, "
-        "VLR_LIQ_VD,"
-        " CD_IT AS NUM_IT, CD_PROD AS COD_ITEM, DS_PROD, QT_IT, VLR_IT AS VLR_ITEM, VLR_DESC_IT,"
-        " CD_TRIB AS CST_ICMS, CFOP, 0 AS CD_NT_OP, VLR_BASE_ICMS_IT AS VLR_BASE_ICMS, ALIQ_ICMS, "
-        "VLR_ICMS_IT,"
-        " VLR_BASE_SUBS_IT AS VLR_BASE_SUBS, 0 AS VLR_ICMS_SUBS, CST_PIS, VLR_BASE_PIS_IT AS VLR_BASE_PIS,"
-        " PERC_ALIQ_PIS, VLR_PIS_IT AS VLR_PIS, CST_COFINS, VLR_BASE_COFINS_IT AS VLR_BASE_COFINS,"
-        " PERC_ALIQ_COFINS, VLR_COFINS_IT AS VLR_COFINS, INUTILIZADO, CONSUMIDOR_FINAL"
-        " FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
-        empresa() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_VD", o) +
-        " AND ST_IT = 1";
-    if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND V_PDV_VD_NFCE.ST_VD = 0";
-    if (g.mBloqueiaDenegadaInutilizada == 1) sql += " AND " + InutilizadoSql("") + " = 0";
-    if (g.mCliConsFinalExport != "1") return sql + " ORDER BY CD_FILIAL, CD_VD, CD_IT";
+    auto selecao = [&](const std::string& lista) {
+        std::string sql =
+            "CD_FILIAL, CD_VD AS CD_DOC, ST_VD AS STS_NF, 'CLI' AS TIPO_PART, CD_CLI AS CD_ORIG, SERIE,"
+            " NR_ECF AS NR_DOC, NR_AUTORIZADOR AS CHAVE, DT_VD AS DT_EMI_NF, VLR_VD AS VLR_MERC,"
+            " VLR_DESC_CORPO AS Vlr_Desc, VLR_BASE_ICMS AS VLR_BASE_ICMS_CAB, VLR_ICMS AS VLR_ICMS_CAB, "
+            "VLR_LIQ_VD,"
+            " CD_IT AS NUM_IT, CD_PROD AS COD_ITEM, DS_PROD, QT_IT, VLR_IT AS VLR_ITEM, VLR_DESC_IT,"
+            " CD_TRIB AS CST_ICMS, CFOP, 0 AS CD_NT_OP, VLR_BASE_ICMS_IT AS VLR_BASE_ICMS, ALIQ_ICMS, "
+            "VLR_ICMS_IT,"
+            " VLR_BASE_SUBS_IT AS VLR_BASE_SUBS, 0 AS VLR_ICMS_SUBS, CST_PIS, VLR_BASE_PIS_IT AS "
+            "VLR_BASE_PIS,"
+            " PERC_ALIQ_PIS, VLR_PIS_IT AS VLR_PIS, CST_COFINS, VLR_BASE_COFINS_IT AS VLR_BASE_COFINS,"
+            " PERC_ALIQ_COFINS, VLR_COFINS_IT AS VLR_COFINS, INUTILIZADO, CONSUMIDOR_FINAL"
+            " FROM V_PDV_VD_NFCE WHERE CD_EMP = " +
+            empresa() + " AND CD_FILIAL IN (" + FiliaisSql(lista) + ") AND " + PeriodoSql("DT_VD", o) +
+            " AND ST_IT = 1";
+        if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) sql += " AND V_PDV_VD_NFCE.ST_VD = 0";
+        if (g.mBloqueiaDenegadaInutilizada == 1) sql += " AND " + InutilizadoSql("") + " = 0";
+        return sql;
+    };
+    // one part a branch over a list (UniaoFiliaisSql), each seeking its branch's period
+    const std::string sql = UniaoFiliaisSql(
+        filiais, selecao, FormaFiliais().ordenada("CD_FILIAL, CD_VD, CD_IT", "CD_FILIAL, CD_DOC, NUM_IT"));
+    if (g.mCliConsFinalExport != "1") return sql;
     // The customer as the export 0150 reads it from the sale: registered (CLI_CADASTRADO), its CONS_FINAL and
     // its document number.
     return "SELECT N.*, CASE WHEN RC_CLI.CD_CLI IS NULL THEN 0 ELSE 1 END AS CLI_CADASTRADO, " +
            ConsumidorFinalClienteSql() + " AS CLI_CONS_FINAL, " +
            DocumentoClienteSql("(SELECT TOP 1 P.CGC_CPF FROM PDV_VD P WHERE P.CD_EMP = " + empresa() +
                                " AND P.CD_FILIAL = N.CD_FILIAL AND P.CD_VD = N.CD_DOC)") +
-           " AS CLI_DOCUMENTO FROM (" + sql + ") N LEFT JOIN RC_CLI ON RC_CLI.CD_EMP = " + empresa() +
+           " AS CLI_DOCUMENTO FROM (" + UniaoFiliaisSql(filiais, selecao) +
+           ") N LEFT JOIN RC_CLI ON RC_CLI.CD_EMP = " + empresa() +
            " AND RC_CLI.CD_CLI = N.CD_ORIG ORDER BY N.CD_FILIAL, N.CD_DOC, N.NUM_IT";
 }
 
