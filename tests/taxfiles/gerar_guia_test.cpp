@@ -919,20 +919,24 @@ TEST(GerarDemo, AnExportFileWithAWrongApuracaoIsRefused)
          "'GERAR_SPED_FISCAL_EXPORTACAO', '1');"
          "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = VLR_TOT_DEBITO + 50 WHERE CD_EMP = 1 AND CD_FILIAL = 2"
          " AND MES_APURAC = 3",
-         "registro E110, campo VL_TOT_DEBITOS: \"72,32\", a soma do ICMS dos analíticos de saída dos documentos do "
+         "registro E110, campo VL_TOT_DEBITOS: \"72,32\", a soma do ICMS dos analíticos de saída dos "
+         "documentos do "
          "período dá 24,90"},
         {"filial 3 com o ICMS-ST de uma saída ao Paraná", "2", 3,
          "UPDATE V_SPED_EST_NF_SAI SET CST_ICMS = '030', CFOP = '6403', UF = 'PR', COD_IBGE = '4106902',"
          " VLR_BASE_SUBS = 100, VLR_ICMS_SUBS = 12, VLR_BASE_ICMS_SUBS_CAB = 100, VLR_ICMS_SUBS_CAB = 12,"
          " VLR_NF = 92 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 3501;"
-         "UPDATE V_EST_NF_SAI SET CD_TRIB_FC = '030', CD_NT_OP_FC = '6403', VLR_BASE_SUBS = 100, VLR_ICMS_SUBS = 12,"
+         "UPDATE V_EST_NF_SAI SET CD_TRIB_FC = '030', CD_NT_OP_FC = '6403', VLR_BASE_SUBS = 100, "
+         "VLR_ICMS_SUBS = 12,"
          " SUBS_TRIB = 1 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_NF = 3501",
-         "registro E001: falta o E200 da UF PR: o ICMS-ST dos analíticos dos documentos do período soma 12,00"},
+         "registro E001: falta o E200 da UF PR: o ICMS-ST dos analíticos dos documentos do período soma "
+         "12,00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         DemoDaFilial demo(c.grupo, std::to_string(c.filial));
-        const std::string nome = nomeSped(c.filial == 2 ? "AMBRELCENTROOESTE" : "AMBRELSULSUDESTE", c.filial, true);
+        const std::string nome =
+            nomeSped(c.filial == 2 ? "AMBRELCENTROOESTE" : "AMBRELSULSUDESTE", c.filial, true);
         const Saida s = demo.roda(c.sql);
         EXPECT_EQ(s.codigo, 1) << s.texto;
         const std::string lista = demo.lista(nome);

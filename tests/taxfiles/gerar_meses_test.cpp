@@ -607,17 +607,19 @@ TEST(GerarMeses, AnEntryFlaggedTwoWithoutItsStatusIsPublishedWhereTheWritersLeav
             SCOPED_TRACE(flag);
             auto gera = [&](const char* sts) {
                 demo.moveParaAno(ano);
-                demo.acrescenta("UPDATE EST_NF_ENT_IT_SPED SET " + flag + " = 2, STS_NF = " + sts +
-                                " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 102;"
-                                "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 230.84, VLR_SLD_CREDOR_TRANSPORTAR = 259.99"
-                                " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = " +
-                                a);
+                demo.acrescenta(
+                    "UPDATE EST_NF_ENT_IT_SPED SET " + flag + " = 2, STS_NF = " + sts +
+                    " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 102;"
+                    "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 230.84, VLR_SLD_CREDOR_TRANSPORTAR = 259.99"
+                    " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = " +
+                    a);
                 return demo.gera("1", "1", "01/03/" + a, "31/03/" + a);
             };
             if (ano == 2022) {
                 const Saida s = gera("NULL");
                 EXPECT_EQ(s.codigo, 1) << s.texto;
-                EXPECT_TRUE(contem(s.texto, "coluna STS_NF do documento NF de entrada 7710 série 1 da filial 1"))
+                EXPECT_TRUE(
+                    contem(s.texto, "coluna STS_NF do documento NF de entrada 7710 série 1 da filial 1"))
                     << s.texto;
                 EXPECT_TRUE(publicados(demo.pasta()).empty());
                 continue;
@@ -648,21 +650,23 @@ TEST(GerarMeses, ADeniedSimplifiedServiceNoteWithoutItsStatusStopsUnderTheBlocki
 {
     DemoMovida demo;
     auto gera = [&](const char* sts) {
-        demo.altera("UPDATE PRC_FILIAL_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND"
-                    " CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO';"
-                    "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 1,"
-                    " 'BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA', '1');"
-                    // service note 3102 as the branch's own simplified note 3109, denied
-                    "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 1"
-                    " AND CD_DOC = 108;"
-                    "UPDATE NOTA SET CD_DOC = 109, NR_DOC = 3109, IND_OPER = 1, IND_EMIT = 0, COD_MOD = '3A',"
-                    " NOTA_DENEGADA = 1, STS_NF = " +
-                    std::string(sts) + ";INSERT INTO EST_NF_ENT_IT_SPED SELECT * FROM NOTA");
+        demo.altera(
+            "UPDATE PRC_FILIAL_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND"
+            " CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO';"
+            "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 1,"
+            " 'BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA', '1');"
+            // service note 3102 as the branch's own simplified note 3109, denied
+            "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+            " AND CD_DOC = 108;"
+            "UPDATE NOTA SET CD_DOC = 109, NR_DOC = 3109, IND_OPER = 1, IND_EMIT = 0, COD_MOD = '3A',"
+            " NOTA_DENEGADA = 1, STS_NF = " +
+            std::string(sts) + ";INSERT INTO EST_NF_ENT_IT_SPED SELECT * FROM NOTA");
         return demo.gera("1", "1", "01/03/2025", "31/03/2025", {"--opcao", "CHK_REG_CANC_EXP=1"});
     };
     Saida s = gera("NULL");
     EXPECT_EQ(s.codigo, 1) << s.texto;
-    EXPECT_TRUE(contem(s.texto, "coluna STS_NF do documento NF de entrada 3109 série 1 da filial 1")) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "coluna STS_NF do documento NF de entrada 3109 série 1 da filial 1"))
+        << s.texto;
     EXPECT_TRUE(publicados(demo.pasta()).empty());
     s = gera("0");
     ASSERT_EQ(s.codigo, 0) << s.texto;
@@ -682,8 +686,10 @@ TEST(GerarMeses, TheSimplesCreditObservationIsDeclaredOnlyForAnEntryGivenItsC197
     const std::string simples =
         "INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, ICMS_EMIT_SIMPLES) VALUES "
         "(904, 997, 'CREDITO DE ICMS DE FORNECEDOR DO SIMPLES NACIONAL', '0460', 1);"
-        "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 6 AND CD_DOC = 601;"
-        "UPDATE NOTA SET CD_DOC = 602, NR_DOC = 6602, COD_MOD = '01', TP_SR_NFE = 0, CHAVE_NFE = NULL, TP_MOV = 1,"
+        "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 6 AND "
+        "CD_DOC = 601;"
+        "UPDATE NOTA SET CD_DOC = 602, NR_DOC = 6602, COD_MOD = '01', TP_SR_NFE = 0, CHAVE_NFE = NULL, "
+        "TP_MOV = 1,"
         " CFOP = '2102', PART_FLAG_MICRO_EMPRESA = 1, BASE_ICMS_SIMPLES = 1000, ALIQ_SIMPLES = 1.25,"
         " VLR_ICMS_SIMPLES = 12.50;";
     for (const int ano : {2025, 2022}) {
@@ -728,11 +734,14 @@ TEST(GerarMeses, ABranchWithoutItsPersonRowStopsNamingIt)
         std::vector<std::string> textos;
     };
     const Caso casos[] = {
-        {"1", "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
+        {"1",
+         "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
          {"Falta o cadastro de pessoa (V_GLB_PESSOA) da filial 1"}},
-        {"1", "UPDATE V_GLB_PESSOA SET UF = NULL WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
+        {"1",
+         "UPDATE V_GLB_PESSOA SET UF = NULL WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
          {"coluna UF do documento cadastro de pessoa (V_GLB_PESSOA) da filial 1"}},
-        {"2", filial8 + "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 2 AND DEST_ORIG = 2",
+        {"2",
+         filial8 + "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 2 AND DEST_ORIG = 2",
          {"Falta o cadastro de pessoa (V_GLB_PESSOA) da filial 2"}},
     };
     for (const Caso& c : casos) {

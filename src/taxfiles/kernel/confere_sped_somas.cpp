@@ -611,8 +611,8 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             s.primeiroE100 = false;
             const std::string_view origem = " dos documentos do período";
             // the totals of the analytic lines, of which the export file's carry a part by design
-            contraApuracao("VL_TOT_DEBITOS", t[kDebitos], t[kDebitosDoLeiaute], "a soma do ICMS dos analíticos de saída",
-                           origem);
+            contraApuracao("VL_TOT_DEBITOS", t[kDebitos], t[kDebitosDoLeiaute],
+                           "a soma do ICMS dos analíticos de saída", origem);
             contraApuracao("VL_TOT_CREDITOS", t[kCreditos], t[kCreditosDoLeiaute],
                            "a soma do ICMS dos analíticos de entrada", origem);
             comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)", false,
@@ -653,8 +653,8 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             // the outputs' not
             for (const ParcelaE210 p : {kDevolSt, kRessarcSt, kAjCredSt, kRetencaoSt, kAjDebSt}) {
                 if (p == kAjCredSt || p == kAjDebSt)
-                    comparaCom(kCamposE210[p], t[p], "a soma do ICMS dos ajustes de ICMS-ST (C197, D197)", false,
-                               origem);
+                    comparaCom(kCamposE210[p], t[p], "a soma do ICMS dos ajustes de ICMS-ST (C197, D197)",
+                               false, origem);
                 else
                     contraApuracao(kCamposE210[p], t[p], p == kRetencaoSt ? Decimal(0) : t[p],
                                    "a soma do ICMS-ST dos analíticos", origem);

@@ -154,7 +154,8 @@ void Conferencia::aviso(long linha, std::string_view registro, std::string_view 
 void Conferencia::avisoPrioritario(long linha, std::string_view registro, std::string_view campo,
                                    std::string regra, std::string documento)
 {
-    registra({linha, std::string(registro), std::string(campo), std::move(regra), std::move(documento), true, true});
+    registra({linha, std::string(registro), std::string(campo), std::move(regra), std::move(documento), true,
+              true});
 }
 
 void Conferencia::registra(Inconsistencia i)
@@ -247,7 +248,8 @@ std::unique_ptr<ArquivoGravado> PreparaInconsistencias(const std::filesystem::pa
     // in line order
     for (int tipo : {0, 1, 2})
         for (const Inconsistencia& i : r.inconsistencias)
-            if ((i.aviso ? (i.prioritaria ? 1 : 2) : 0) == tipo) linha(std::string(i.aviso ? "aviso: " : "erro: ") + i.texto());
+            if ((i.aviso ? (i.prioritaria ? 1 : 2) : 0) == tipo)
+                linha(std::string(i.aviso ? "aviso: " : "erro: ") + i.texto());
     if (r.naoListadas > 0) {
         std::string fora;
         if (r.errosNaoListados > 0) fora = std::to_string(r.errosNaoListados) + " erro(s)";

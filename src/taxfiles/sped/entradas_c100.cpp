@@ -344,7 +344,8 @@ void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o
                 PeriodoSql("DT_EMI_NF", o) + "))";
     const ColunasLidas situacao{
         kTabelaEntradasC100, "NF de entrada", "CD_DOC", {}, {"STS_NF"}, {}, {}, false, "NR_DOC", "SERIE"};
-    ExigeColunasLidas(situacao, empresaEntradas() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + lidas);
+    ExigeColunasLidas(situacao,
+                      empresaEntradas() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + lidas);
 }
 
 std::string SqlZeraMontantesNulosEntradasC100()

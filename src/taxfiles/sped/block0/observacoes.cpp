@@ -110,7 +110,8 @@ std::string SqlEntradaDifalUsoConsumo0460(const ContextoGeracao& g, const Opcoes
     return sqlEntrada(o, filiais, "TP_MOV = 21 AND UF_DESTINATARIO <> " + TextoSql(g.mUfFilial));
 }
 
-std::string SqlEntradaIcmsSimples0460(const ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais)
+std::string SqlEntradaIcmsSimples0460(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                      std::string_view filiais)
 {
     // a document the entry writer gives the Simples C197: the writer's rows, its values from the last item
     return Sql_Existe_Entrada_Ajuste(g, o, std::string(filiais),
