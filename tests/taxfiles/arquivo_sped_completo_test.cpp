@@ -1014,7 +1014,7 @@ TEST(ArquivoSpedCompleto, TheExportFilesApuracaoShortOfWhatItsLayoutAddsOnlyWarn
          "falta o E200 da UF RS: o ICMS-ST dos analíticos dos documentos do período soma 4,32",
          true},
         // an output's ICMS-ST retained for the UF: its E200 is required in either file
-        {{{c190Saida, "|C190|060|5405|0|99,00|0,00|0,00|99,00|4,00|", ""}},
+        {{{c190Saida + "0,00|0,00|", "|C190|060|5405|0|99,00|0,00|0,00|99,00|4,00|", ""}},
          "E001",
          "",
          "falta o E200 da UF RS: o ICMS-ST dos analíticos dos documentos do período soma 4,00",

@@ -903,7 +903,8 @@ TEST(GerarDemo, AnExportFileIsPublishedWithItsApuracaoAgainstItsAnalyticLinesAsW
 // The export file is refused for a wrong saved apuração as the file for the authority is: what its layout
 // adds by design sets apart only the amounts it names. Branch 2's export file with the saved debit raised
 // by 50,00, and branch 3's with output 3501's ICMS-ST retained for a Paraná customer and no ICMS-ST
-// apuração saved for PR, are refused naming E110's debits and the missing E200; nothing is published.
+// apuração saved for PR, are refused naming E110's debits and the missing E200; the export file the month
+// had stays as it was.
 TEST(GerarDemo, AnExportFileWithAWrongApuracaoIsRefused)
 {
     struct Caso {
@@ -937,6 +938,15 @@ TEST(GerarDemo, AnExportFileWithAWrongApuracaoIsRefused)
         DemoDaFilial demo(c.grupo, std::to_string(c.filial));
         const std::string nome =
             nomeSped(c.filial == 2 ? "AMBRELCENTROOESTE" : "AMBRELSULSUDESTE", c.filial, true);
+        // the export file the demo month published before, if any, stays as it was
+        const bool antes = fs::exists(demo.caminho(nome));
+        const std::string publicado = antes ? leBytes(demo.caminho(nome)) : std::string();
+        // (branch 3's, published with the entry's ICMS-ST that its saved apuração leaves out as a warning)
+        if (antes) {
+            EXPECT_TRUE(contem(demo.lista(nome), "aviso: linha ") &&
+                        contem(demo.lista(nome), "registro E210, campo VL_OUT_CRED_ST: 0,00"))
+                << demo.lista(nome);
+        }
         const Saida s = demo.roda(c.sql);
         EXPECT_EQ(s.codigo, 1) << s.texto;
         const std::string lista = demo.lista(nome);
@@ -944,7 +954,10 @@ TEST(GerarDemo, AnExportFileWithAWrongApuracaoIsRefused)
         ASSERT_NE(achado, std::string::npos) << lista;
         const std::size_t linha = lista.rfind('\n', achado) + 1;
         EXPECT_EQ(lista.compare(linha, 12, "erro: linha "), 0) << lista.substr(linha, achado - linha);
-        EXPECT_FALSE(fs::exists(demo.caminho(nome)));
+        ASSERT_EQ(fs::exists(demo.caminho(nome)), antes);
+        if (antes) {
+            EXPECT_TRUE(leBytes(demo.caminho(nome)) == publicado);
+        }
     }
 }
 

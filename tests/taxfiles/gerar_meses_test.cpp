@@ -6,6 +6,7 @@
 #include "support/gerar_processo.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
+#include "support/sped_alterado.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,18 @@ class DemoMovida {
   private:
     PastaTemporaria raiz_;
 };
+
+// Branch 8 under branch 2's CNPJ, grouped into its file (branch 2 its representative).
+std::string filial8Agrupada()
+{
+    return "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
+           "CREATE TEMP TABLE F8 AS SELECT * FROM PRC_FILIAL WHERE CD_FILIAL = 2; UPDATE F8 SET CD_FILIAL = "
+           "8;"
+           "INSERT INTO PRC_FILIAL SELECT * FROM F8;"
+           "INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 8, 2);"
+           "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 8, 1);"
+           "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 8, 1);";
+}
 
 std::vector<std::string> linhasDe(const std::vector<std::string>& linhas, const std::string& registro)
 {
@@ -253,12 +266,7 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
         "'2025-03-31' AND CD_FILIAL = 2;";
     // branch 8 under branch 2's CNPJ, grouped into its file, with no movement in March
     const std::string filial8 =
-        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
-        "CREATE TEMP TABLE F8 AS SELECT * FROM PRC_FILIAL WHERE CD_FILIAL = 2; UPDATE F8 SET CD_FILIAL = 8;"
-        "INSERT INTO PRC_FILIAL SELECT * FROM F8;"
-        "INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 8, 2);"
-        "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 8, 1);"
-        "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 8, 1);"
+        filial8Agrupada() +
         "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 8, 1002, 0);";
     const std::string estoque8 = "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, "
                                  "VLR_PROD) VALUES (1, 8, 1002, '2025-03-31', 40, 6.10);";
@@ -677,24 +685,27 @@ TEST(GerarMeses, ADeniedSimplifiedServiceNoteWithoutItsStatusStopsUnderTheBlocki
 }
 
 // The Paraná credit of a Simples Nacional supplier (0460, C195, C197) is declared only for an entry the
-// entry writer gives its C197: branch 6's paper invoice 6602 of a micro-enterprise supplier, denied at
-// status 0, publishes byte for byte the file of the same entry at status NULL, without the observation,
-// whether the layout leaves it out (2025) or writes it short (2022); a regular one keeps its 0460 and C197.
+// entry writer gives its C197: branch 6's NF-e 6602 of a micro-enterprise supplier (a copy of its entry
+// 601 of the month), denied at status 0, publishes byte for byte the file of the same entry at status
+// NULL, without the observation, whether the layout leaves it out (2025) or writes it short (2022); a
+// regular one keeps its 0460 and C197.
 TEST(GerarMeses, TheSimplesCreditObservationIsDeclaredOnlyForAnEntryGivenItsC197)
 {
     DemoMovida demo;
-    const std::string simples =
-        "INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, ICMS_EMIT_SIMPLES) VALUES "
-        "(904, 997, 'CREDITO DE ICMS DE FORNECEDOR DO SIMPLES NACIONAL', '0460', 1);"
-        "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 6 AND "
-        "CD_DOC = 601;"
-        "UPDATE NOTA SET CD_DOC = 602, NR_DOC = 6602, COD_MOD = '01', TP_SR_NFE = 0, CHAVE_NFE = NULL, "
-        "TP_MOV = 1,"
-        " CFOP = '2102', PART_FLAG_MICRO_EMPRESA = 1, BASE_ICMS_SIMPLES = 1000, ALIQ_SIMPLES = 1.25,"
-        " VLR_ICMS_SIMPLES = 12.50;";
     for (const int ano : {2025, 2022}) {
         const std::string a = std::to_string(ano);
         SCOPED_TRACE(a);
+        const std::string chave = comDv("35" + a.substr(2) + "03" + "88999000100060" + "55" + "001" +
+                                        "000006602" + "1" + "00006602");
+        const std::string simples =
+            "INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, ICMS_EMIT_SIMPLES) VALUES "
+            "(904, 997, 'CREDITO DE ICMS DE FORNECEDOR DO SIMPLES NACIONAL', '0460', 1);"
+            "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 6"
+            " AND CD_DOC = 601;"
+            "UPDATE NOTA SET CD_DOC = 602, NR_DOC = 6602, CHAVE_NFE = '" +
+            chave +
+            "', TP_MOV = 1, CFOP = '2102', PART_FLAG_MICRO_EMPRESA = 1, BASE_ICMS_SIMPLES = 1000,"
+            " ALIQ_SIMPLES = 1.25, VLR_ICMS_SIMPLES = 12.50;";
         auto publica = [&](const std::string& nota) {
             demo.moveParaAno(ano);
             demo.acrescenta(simples + nota + "INSERT INTO EST_NF_ENT_IT_SPED SELECT * FROM NOTA;");
@@ -721,13 +732,6 @@ TEST(GerarMeses, TheSimplesCreditObservationIsDeclaredOnlyForAnEntryGivenItsC197
 TEST(GerarMeses, ABranchWithoutItsPersonRowStopsNamingIt)
 {
     DemoMovida demo;
-    const std::string filial8 =
-        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
-        "CREATE TEMP TABLE F8 AS SELECT * FROM PRC_FILIAL WHERE CD_FILIAL = 2; UPDATE F8 SET CD_FILIAL = 8;"
-        "INSERT INTO PRC_FILIAL SELECT * FROM F8;"
-        "INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 8, 2);"
-        "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 8, 1);"
-        "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 8, 1);";
     struct Caso {
         const char* filial;
         std::string sql;
@@ -741,7 +745,7 @@ TEST(GerarMeses, ABranchWithoutItsPersonRowStopsNamingIt)
          "UPDATE V_GLB_PESSOA SET UF = NULL WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
          {"coluna UF do documento cadastro de pessoa (V_GLB_PESSOA) da filial 1"}},
         {"2",
-         filial8 + "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 2 AND DEST_ORIG = 2",
+         filial8Agrupada() + "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 2 AND DEST_ORIG = 2",
          {"Falta o cadastro de pessoa (V_GLB_PESSOA) da filial 2"}},
     };
     for (const Caso& c : casos) {
