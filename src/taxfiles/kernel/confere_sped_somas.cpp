@@ -116,7 +116,7 @@ int diaDe(std::string_view s)
 // The ICMS the documents carry into E110, by day of entry or output: VL_TOT_DEBITOS, VL_TOT_CREDITOS,
 // VL_AJ_DEBITOS, VL_AJ_CREDITOS and the documents' part of VL_TOT_DED; and the part of the debits and
 // credits that an export file's analytic lines carry by design and the saved apuração leaves out (a
-// service's tax, CFOP x933, and a coupon invoice's own ICMS, C100 of COD_SIT 08).
+// service's tax, CFOP x933, and a coupon invoice's own ICMS, an output's C100 of COD_SIT 08).
 enum ParcelaE110 {
     kDebitos,
     kCreditos,
@@ -250,7 +250,7 @@ struct ConferenciaSped::Somas {
     std::array<Decimal, kParcelasE110> extemporaneos{};
     int diaDoc = 0;
     bool docExtemporaneo = false;
-    bool docCupom = false; // a coupon invoice (C100 of COD_SIT 08)
+    bool docCupom = false; // a coupon invoice (an output's C100 of COD_SIT 08)
     int e100Ini = 0, e100Fin = 0;
     bool primeiroE100 = true;
     std::array<Decimal, kParcelasE110> e110Docs{};
@@ -475,7 +475,7 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         s.docExtemporaneo = sit == "01" || sit == "07";
         const std::string_view part = ufDoParticipante(valor(r, "COD_PART"));
         s.ufDoc = part.empty() ? uf0000_ : std::string(part);
-        s.docCupom = reg == "C100" && sit == "08";
+        s.docCupom = reg == "C100" && sit == "08" && valor(r, "IND_OPER") == "1";
     } else if (s.diaDoc && (reg == "C190" || reg == "C590" || reg == "D190" || reg == "D590" || reg == "C490" ||
                             reg == "C850" || reg == "C197" || reg == "D197")) {
         somaSt(s, r);
