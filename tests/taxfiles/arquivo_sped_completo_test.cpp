@@ -4,12 +4,14 @@
 
 #include "support/conferencia_teste.h"
 #include "support/layout_efd.h"
+#include "support/pasta_temporaria.h"
 #include "support/sped_alterado.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 using namespace ambrel;
 
@@ -231,6 +233,55 @@ TEST(Conferencia, AFloodOfWarningsIsCountedAndNeverHidesAnError)
     EXPECT_EQ(r.naoListadas, 1000);
     ASSERT_EQ(r.inconsistencias.size(), fiscal::kMaxAvisosListados + 1);
     EXPECT_EQ(r.inconsistencias.back().campo, "QTD");
+}
+
+// A list cut at its limit keeps every error and every warning of the apuração (a few a file): the errors
+// first, then the apuração's warnings, then the others in line order, and its last line says how many of
+// each kind it leaves out, as a month of thousands of conditional warnings needs.
+TEST(Conferencia, AListCutKeepsItsErrorsAndApuracaoWarningsFirstAndCountsWhatItLeavesOut)
+{
+    struct Sempre : fiscal::Conferencia {
+        void linha(long, std::string_view) override {}
+        void fim() override {}
+        void apuracao(long n)
+        {
+            avisoPrioritario(
+                n, "E110", "VL_TOT_DEBITOS",
+                "\"22,32\", a soma do ICMS dos analíticos de saída dos documentos do período dá 24,90");
+        }
+    } c;
+    const long avisos = static_cast<long>(fiscal::kMaxAvisosListados) + 2005;
+    for (long n = 1; n <= avisos; ++n)
+        c.registra({n, "C170", "COD_CTA", "campo obrigatório vazio", "", true});
+    c.apuracao(avisos + 1);
+    c.registra({avisos + 2, "E110", "VL_TOT_CREDITOS",
+                "\"0,00\", a soma do ICMS dos analíticos de entrada dá 8,50", "", false});
+    const fiscal::ResultadoConferencia& r = c.resultado();
+    EXPECT_EQ(r.avisos, avisos + 1);
+    EXPECT_EQ(r.erros, 1);
+    EXPECT_EQ(r.naoListadas, 2005);
+    EXPECT_EQ(r.avisosNaoListados, 2005);
+    EXPECT_EQ(r.errosNaoListados, 0);
+    teste::PastaTemporaria pasta;
+    fiscal::GravaInconsistencias(pasta / "arquivo.txt.inconsistencias.txt", pasta / "arquivo.txt", r);
+    std::vector<std::string> linhas;
+    std::istringstream lista(teste::leBytes(pasta / "arquivo.txt.inconsistencias.txt"));
+    for (std::string l; std::getline(lista, l);)
+        linhas.push_back(l.substr(0, l.size() - 1)); // without its CR
+    ASSERT_EQ(linhas.size(), fiscal::kMaxAvisosListados + 5);
+    EXPECT_EQ(linhas[1],
+              std::to_string(1) + " erro(s) e " + std::to_string(avisos + 1) + " aviso(s) em 0 linha(s).");
+    EXPECT_EQ(linhas[2],
+              "erro: linha " + std::to_string(avisos + 2) +
+                  ", registro E110, campo VL_TOT_CREDITOS: \"0,00\", a soma do ICMS dos analíticos de "
+                  "entrada dá 8,50");
+    EXPECT_EQ(linhas[3].rfind("aviso: linha " + std::to_string(avisos + 1) +
+                                  ", registro E110, campo VL_TOT_DEBITOS: ",
+                              0),
+              0u)
+        << linhas[3];
+    EXPECT_EQ(linhas[4], "aviso: linha 1, registro C170, campo COD_CTA: campo obrigatório vazio");
+    EXPECT_EQ(linhas.back(), "... e mais 2005 aviso(s) não listado(s).");
 }
 
 namespace {
@@ -868,10 +919,12 @@ TEST(ArquivoSpedCompleto, ACancelledCouponInItsShortFormIsNoWarning)
 }
 
 // The export file (for another system) carries by design in its analytic lines what the saved apuração
-// leaves out (the service notes' tax, a coupon invoice's own ICMS, the entries' ICMS-ST): there the
-// apuração's sums against the analytic lines are warnings beside the published file, while the file for
-// the authority refuses them. Every other rule of the apuração refuses both.
-TEST(ArquivoSpedCompleto, TheExportFilesApuracaoAgainstItsAnalyticLinesOnlyWarns)
+// leaves out (the service notes' tax, CFOP x933, a coupon invoice's own ICMS, COD_SIT 08, the entries'
+// ICMS-ST): there an apuração short of the analytic lines by no more than those is a warning beside the
+// published file, always listed, while the file for the authority refuses it. A saved apuração above its
+// analytic lines, short of them by more than what the layout adds, the outputs' ICMS-ST and every other
+// rule of the apuração refuse both.
+TEST(ArquivoSpedCompleto, TheExportFilesApuracaoShortOfWhatItsLayoutAddsOnlyWarns)
 {
     struct Caso {
         std::vector<Mudanca> mudancas;
@@ -882,35 +935,114 @@ TEST(ArquivoSpedCompleto, TheExportFilesApuracaoAgainstItsAnalyticLinesOnlyWarns
     };
     const Mudanca e200 = {"|E110|", "|E110|", "|E200|RS|01032025|31032025|"};
     const std::string c170 = "|C170|1|1002|PARACETAMOL 750MG 20 COMP|100|CX|600,00|0,00|0";
+    // output 4403's analytic line with ICMS, as a service (5933) or with its own operation (5102)
+    const std::string c190Saida = "|C190|060|5405|0|99,00|0,00|0,00|";
+    auto saida = [&](const char* cfop, const char* icms) {
+        return Mudanca{c190Saida, std::string("|C190|000|") + cfop + "|5,00|99,00|99,00|" + icms + "|", ""};
+    };
+    const Mudanca cupom = {"|C100|1|0|CLI-63|55|00|", "|C100|1|0|CLI-63|55|08|", ""};
+    const Mudanca servicoEOperacao = {c190Saida, "|C190|000|5102|5,00|49,00|49,00|2,45|",
+                                      "|C190|000|5933|5,00|50,00|50,00|2,50|0,00|0,00|0|0,00||"};
     const Caso casos[] = {
-        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|5,00|0|0|0|0|0|0|0|5,00|0|0|0|0|0|", ""}}, "E110",
-         "VL_TOT_DEBITOS", "\"5,00\", a soma do ICMS dos analíticos de saída dos documentos do período dá 0,00", true},
-        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|5,00|0|0|0|0|0|0|0|5,00|0|", ""}}, "E110",
-         "VL_TOT_CREDITOS", "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00", true},
+        // a debit or credit the analytic lines do not have: the saved apuração raised
+        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|5,00|0|0|0|0|0|0|0|5,00|0|0|0|0|0|", ""}},
+         "E110",
+         "VL_TOT_DEBITOS",
+         "\"5,00\", a soma do ICMS dos analíticos de saída dos documentos do período dá 0,00",
+         false},
+        {{{"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|0|0|0|0|5,00|0|0|0|0|0|0|0|5,00|0|", ""}},
+         "E110",
+         "VL_TOT_CREDITOS",
+         "\"5,00\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 0,00",
+         false},
+        // a service's tax and a coupon invoice's own ICMS in the analytic lines, without the apuração
+        {{saida("5933", "4,95")},
+         "E110",
+         "VL_TOT_DEBITOS",
+         "\"0\", a soma do ICMS dos analíticos de saída dos documentos do período dá 4,95",
+         true},
+        {{cupom, saida("5102", "4,95")},
+         "E110",
+         "VL_TOT_DEBITOS",
+         "\"0\", a soma do ICMS dos analíticos de saída dos documentos do período dá 4,95",
+         true},
+        {{{"|C190|060|1411|0|24,00|0,00|0,00|", "|C190|000|1933|5,00|24,00|24,00|1,20|", ""}},
+         "E110",
+         "VL_TOT_CREDITOS",
+         "\"0\", a soma do ICMS dos analíticos de entrada dos documentos do período dá 1,20",
+         true},
+        // an output's own ICMS the apuração lacks
+        {{saida("5102", "4,95")},
+         "E110",
+         "VL_TOT_DEBITOS",
+         "\"0\", a soma do ICMS dos analíticos de saída dos documentos do período dá 4,95",
+         false},
+        // a service of 2,50 beside an own operation of 2,45: the apuração with the operation only, or
+        // short of the analytic lines by more than the service's tax
+        {{servicoEOperacao,
+          {"|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|", "|E110|2,45|0|0|0|0|0|0|0|2,45|0|0|0|0|0|", ""}},
+         "E110",
+         "VL_TOT_DEBITOS",
+         "\"2,45\", a soma do ICMS dos analíticos de saída dos documentos do período dá 4,95",
+         true},
+        {{servicoEOperacao},
+         "E110",
+         "VL_TOT_DEBITOS",
+         "\"0\", a soma do ICMS dos analíticos de saída dos documentos do período dá 4,95",
+         false},
         // an entry's ICMS-ST in its item and analytic line: other credit of the UF's E210, or an E200 missing
-        {{{c170 + "|060|1403|001|0,00|0,00|0,00|0|0|0|", c170 + "|060|1403|001|0,00|0,00|0,00|600,00|18,00|108,00|", ""},
+        {{{c170 + "|060|1403|001|0,00|0,00|0,00|0|0|0|",
+           c170 + "|060|1403|001|0,00|0,00|0,00|600,00|18,00|108,00|", ""},
           {"|C190|060|1403|0|600,00|0,00|0,00|0|0|", "|C190|060|1403|0|600,00|0,00|0,00|600,00|108,00|", ""},
           e200,
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
-         "E210", "VL_OUT_CRED_ST", "0,00, os E220 deste campo e o ICMS-ST da UF dos documentos do período somam 108,00",
+         "E210",
+         "VL_OUT_CRED_ST",
+         "0,00, os E220 deste campo e o ICMS-ST da UF dos documentos do período somam 108,00",
          true},
         {{e200,
-          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|30,00|0,00|0,00|30,00|0,00|30,00|0,00|0,00|"},
+          {"|E200|", "|E200|",
+           "|E210|1|0,00|0,00|0,00|0,00|0,00|30,00|0,00|0,00|30,00|0,00|30,00|0,00|0,00|"},
           {"|E210|", "|E210|", "|E250|001|30,00|09042025|063-2|||||032025|"}},
-         "E210", "VL_RETENCAO_ST", "a soma do ICMS-ST dos analíticos da UF RS dos documentos do período dá 0,00", true},
-        {{{"|C190|060|1411|0|24,00|0,00|0,00|0|0|", "|C190|060|1411|0|24,00|0,00|0,00|24,00|4,32|", ""}}, "E001", "",
-         "falta o E200 da UF RS: o ICMS-ST dos analíticos dos documentos do período soma 4,32", true},
+         "E210",
+         "VL_RETENCAO_ST",
+         "a soma do ICMS-ST dos analíticos da UF RS dos documentos do período dá 0,00",
+         false},
+        {{{"|C190|060|1411|0|24,00|0,00|0,00|0|0|", "|C190|060|1411|0|24,00|0,00|0,00|24,00|4,32|", ""}},
+         "E001",
+         "",
+         "falta o E200 da UF RS: o ICMS-ST dos analíticos dos documentos do período soma 4,32",
+         true},
+        // an output's ICMS-ST retained for the UF: its E200 is required in either file
+        {{{c190Saida + "0,00|0,00|", "|C190|060|5405|0|99,00|0,00|0,00|99,00|4,00|", ""}},
+         "E001",
+         "",
+         "falta o E200 da UF RS: o ICMS-ST dos analíticos dos documentos do período soma 4,00",
+         false},
         // what the apuração's own lines and the documents' adjustments say refuses the export file too
-        {{{"|C190|060|1403|0|600,00|", "|C190|060|1403|0|600,00|", "|C197|RS01000001||1002|||5,00||"}}, "E001", "",
-         "falta o E200 da UF RS: há ajustes de ICMS-ST (C197, D197)", false},
-        {{{"|E110|", "|E110|", "|E111|RS020001|CREDITO PRESUMIDO|100,00|"}}, "E110", "VL_TOT_AJ_CREDITOS",
-         "0,00, a soma de VL_AJ_APUR dos E111 com código de ajuste deste campo é 100,00", false},
+        {{{"|C190|060|1403|0|600,00|", "|C190|060|1403|0|600,00|", "|C197|RS01000001||1002|||5,00||"}},
+         "E001",
+         "",
+         "falta o E200 da UF RS: há ajustes de ICMS-ST (C197, D197)",
+         false},
+        {{{"|E110|", "|E110|", "|E111|RS020001|CREDITO PRESUMIDO|100,00|"}},
+         "E110",
+         "VL_TOT_AJ_CREDITOS",
+         "0,00, a soma de VL_AJ_APUR dos E111 com código de ajuste deste campo é 100,00",
+         false},
         {{e200,
           {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
           {"|E210|", "|E210|", "|E250|001|7,00|09042025|063-2|||||032025|"}},
-         "E210", "VL_ICMS_RECOL_ST", "somam 0,00, a soma de VL_OR dos E250 é 7,00", false},
-        {{e200, {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
-         "E210", "VL_SLD_DEV_ANT_ST", "\"0,00\", a fórmula do leiaute", false},
+         "E210",
+         "VL_ICMS_RECOL_ST",
+         "somam 0,00, a soma de VL_OR dos E250 é 7,00",
+         false},
+        {{e200,
+          {"|E200|", "|E200|", "|E210|1|0,00|0,00|0,00|0,00|0,00|80,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"}},
+         "E210",
+         "VL_SLD_DEV_ANT_ST",
+         "\"0,00\", a fórmula do leiaute",
+         false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.registro) + " " + c.campo + ": " + c.trecho);

@@ -459,8 +459,10 @@ TEST_F(Entradas, AStagedEntryWithoutItsStatusStopsWhereAWriterReadsIt)
 // A denied or voided entry's status stops only where a writer reads it: not where the file leaves the
 // entry out (layout 018, or the blocking setting) or writes its short line from the flag (016); it does
 // in an export file that keeps the entry (its C190 follows the status), in a bill (which reads no flag),
-// under a flag other than 1 (written with the situation its status gives), and, up to 016 with block B,
-// in a voided service note (B020 and B440 read its status).
+// under a flag other than 1 up to 016 (written with the situation its status gives), and, up to 016 with
+// block B, in a voided service note (B020 and B440 read its status); from 018 or under the blocking
+// setting a flag other than 0 leaves the entry out. With block B, the branch's own simplified note (3A),
+// which B030 reads whatever its flags, stops.
 TEST_F(Entradas, ADeniedOrVoidedEntrysStatusStopsOnlyWhereAWriterReadsIt)
 {
     struct Caso {
@@ -483,6 +485,17 @@ TEST_F(Entradas, ADeniedOrVoidedEntrysStatusStopsOnlyWhereAWriterReadsIt)
         {"INUTILIZADO = 1, TP_MOV = 32", "016", 0, 1, 1, true},
         {"NOTA_DENEGADA = 1, TP_MOV = 32", "016", 0, 0, 1, false},
         {"INUTILIZADO = 1, TP_MOV = 32", "018", 0, 0, 1, false},
+        // from 018, or under the blocking setting, any flag other than 0 leaves the entry out
+        {"NOTA_DENEGADA = 2", "018", 0, 0, 0, false},
+        {"INUTILIZADO = 2", "018", 0, 0, 0, false},
+        {"NOTA_DENEGADA = 2", "016", 0, 1, 0, false},
+        {"NOTA_DENEGADA = 2", "016", 0, 0, 0, true},
+        {"NOTA_DENEGADA = 2", "018", 1, 0, 0, true},
+        // the branch's own simplified service note, which B030 reads whatever its flags
+        {"NOTA_DENEGADA = 1, TP_MOV = 32, IND_OPER = 1, COD_MOD = '3A'", "018", 0, 1, 1, true},
+        {"NOTA_DENEGADA = 1, TP_MOV = 32, IND_OPER = 1, COD_MOD = '3A'", "018", 1, 1, 1, true},
+        {"NOTA_DENEGADA = 1, TP_MOV = 32, IND_OPER = 1, COD_MOD = '3A'", "018", 0, 1, 0, false},
+        {"NOTA_DENEGADA = 1, TP_MOV = 32, COD_MOD = '3A'", "018", 0, 1, 1, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.muda) + ", " + c.versao + ", export " + std::to_string(c.exportacao) +
@@ -501,8 +514,8 @@ TEST_F(Entradas, ADeniedOrVoidedEntrysStatusStopsOnlyWhereAWriterReadsIt)
                 std::string::npos)
                 << e.descricao();
         }
-        executa("UPDATE EST_NF_ENT_IT_SPED SET STS_NF = 0, NOTA_DENEGADA = 0, INUTILIZADO = 0, TP_MOV = 1"
-                " WHERE CD_DOC = 6");
+        executa("UPDATE EST_NF_ENT_IT_SPED SET STS_NF = 0, NOTA_DENEGADA = 0, INUTILIZADO = 0, TP_MOV = 1,"
+                " IND_OPER = 0, COD_MOD = '1' WHERE CD_DOC = 6");
     }
 }
 

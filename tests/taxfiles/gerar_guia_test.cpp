@@ -53,6 +53,8 @@ class DemoDaFilial {
         alteraBanco(raiz_.caminho() / "demo_original.db", banco(), sql);
         return gerar(args_);
     }
+    // Where the file named `nome` is published.
+    fs::path caminho(const std::string& nome) const { return pasta() / nome; }
     // The list of problems written beside the file named `nome` ("" when there is none).
     std::string lista(const std::string& nome) const
     {
@@ -896,6 +898,67 @@ TEST(GerarDemo, AnExportFileIsPublishedWithItsApuracaoAgainstItsAnalyticLinesAsW
     EXPECT_TRUE(contem(demo.lista(nomeSped("AMBRELCENTROOESTE", 1, true)),
                        "registro C510, campo COD_ITEM: \"0\" não declarado no registro 0200"))
         << s.texto;
+}
+
+// The export file is refused for a wrong saved apuração as the file for the authority is: what its layout
+// adds by design sets apart only the amounts it names. Branch 2's export file with the saved debit raised
+// by 50,00, and branch 3's with output 3501's ICMS-ST retained for a Paraná customer and no ICMS-ST
+// apuração saved for PR, are refused naming E110's debits and the missing E200; the export file the month
+// had stays as it was.
+TEST(GerarDemo, AnExportFileWithAWrongApuracaoIsRefused)
+{
+    struct Caso {
+        const char* nome;
+        const char* grupo;
+        int16_t filial;
+        std::string sql;
+        const char* erro; // a line of the list beside the refused file, after "erro: linha N, "
+    };
+    const Caso casos[] = {
+        {"filial 2 com o débito gravado acrescido de 50,00", "1", 2,
+         "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 2, "
+         "'GERAR_SPED_FISCAL_EXPORTACAO', '1');"
+         "UPDATE CTB_APURA_ICMS SET VLR_TOT_DEBITO = VLR_TOT_DEBITO + 50 WHERE CD_EMP = 1 AND CD_FILIAL = 2"
+         " AND MES_APURAC = 3",
+         "registro E110, campo VL_TOT_DEBITOS: \"72,32\", a soma do ICMS dos analíticos de saída dos "
+         "documentos do "
+         "período dá 24,90"},
+        {"filial 3 com o ICMS-ST de uma saída ao Paraná", "2", 3,
+         "UPDATE V_SPED_EST_NF_SAI SET CST_ICMS = '030', CFOP = '6403', UF = 'PR', COD_IBGE = '4106902',"
+         " VLR_BASE_SUBS = 100, VLR_ICMS_SUBS = 12, VLR_BASE_ICMS_SUBS_CAB = 100, VLR_ICMS_SUBS_CAB = 12,"
+         " VLR_NF = 92 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 3501;"
+         "UPDATE V_EST_NF_SAI SET CD_TRIB_FC = '030', CD_NT_OP_FC = '6403', VLR_BASE_SUBS = 100, "
+         "VLR_ICMS_SUBS = 12,"
+         " SUBS_TRIB = 1 WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_NF = 3501",
+         "registro E001: falta o E200 da UF PR: o ICMS-ST dos analíticos dos documentos do período soma "
+         "12,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        DemoDaFilial demo(c.grupo, std::to_string(c.filial));
+        const std::string nome =
+            nomeSped(c.filial == 2 ? "AMBRELCENTROOESTE" : "AMBRELSULSUDESTE", c.filial, true);
+        // the export file the demo month published before, if any, stays as it was
+        const bool antes = fs::exists(demo.caminho(nome));
+        const std::string publicado = antes ? leBytes(demo.caminho(nome)) : std::string();
+        // (branch 3's, published with the entry's ICMS-ST that its saved apuração leaves out as a warning)
+        if (antes) {
+            EXPECT_TRUE(contem(demo.lista(nome), "aviso: linha ") &&
+                        contem(demo.lista(nome), "registro E210, campo VL_OUT_CRED_ST: 0,00"))
+                << demo.lista(nome);
+        }
+        const Saida s = demo.roda(c.sql);
+        EXPECT_EQ(s.codigo, 1) << s.texto;
+        const std::string lista = demo.lista(nome);
+        const std::size_t achado = lista.find(c.erro);
+        ASSERT_NE(achado, std::string::npos) << lista;
+        const std::size_t linha = lista.rfind('\n', achado) + 1;
+        EXPECT_EQ(lista.compare(linha, 12, "erro: linha "), 0) << lista.substr(linha, achado - linha);
+        ASSERT_EQ(fs::exists(demo.caminho(nome)), antes);
+        if (antes) {
+            EXPECT_TRUE(leBytes(demo.caminho(nome)) == publicado);
+        }
+    }
 }
 
 // The demo's rows make both files of a branch: branch 1's export file lists its service notes under

@@ -6,6 +6,7 @@
 #include "support/gerar_processo.h"
 #include "support/layout_efd.h"
 #include "support/pasta_temporaria.h"
+#include "support/sped_alterado.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,18 @@ class DemoMovida {
   private:
     PastaTemporaria raiz_;
 };
+
+// Branch 8 under branch 2's CNPJ, grouped into its file (branch 2 its representative).
+std::string filial8Agrupada()
+{
+    return "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
+           "CREATE TEMP TABLE F8 AS SELECT * FROM PRC_FILIAL WHERE CD_FILIAL = 2; UPDATE F8 SET CD_FILIAL = "
+           "8;"
+           "INSERT INTO PRC_FILIAL SELECT * FROM F8;"
+           "INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 8, 2);"
+           "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 8, 1);"
+           "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 8, 1);";
+}
 
 std::vector<std::string> linhasDe(const std::vector<std::string>& linhas, const std::string& registro)
 {
@@ -253,12 +266,7 @@ TEST(GerarMeses, BlockKOfAPeriodEndingMidMonthReadsEachBranchAtItsOwnDate)
         "'2025-03-31' AND CD_FILIAL = 2;";
     // branch 8 under branch 2's CNPJ, grouped into its file, with no movement in March
     const std::string filial8 =
-        "INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, 'USA_AGRUPAMENTO_FILIAL', '1');"
-        "CREATE TEMP TABLE F8 AS SELECT * FROM PRC_FILIAL WHERE CD_FILIAL = 2; UPDATE F8 SET CD_FILIAL = 8;"
-        "INSERT INTO PRC_FILIAL SELECT * FROM F8;"
-        "INSERT INTO PRC_FILIAL_agrup (CD_EMP, CD_FILIAL, CD_FILIAL_REP) VALUES (1, 8, 2);"
-        "INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) VALUES (1, 8, 1);"
-        "INSERT INTO GLB_USU_FILIAL (CD_EMP, CD_FILIAL, CD_USU) VALUES (1, 8, 1);"
+        filial8Agrupada() +
         "INSERT INTO EST_PROD_CPL (CD_EMP, CD_FILIAL, CD_PROD, TP_PROD) VALUES (1, 8, 1002, 0);";
     const std::string estoque8 = "INSERT INTO EST_PROD_INVENTARIO (CD_EMP, CD_FILIAL, CD_PROD, DT_REF, QT_EST, "
                                  "VLR_PROD) VALUES (1, 8, 1002, '2025-03-31', 40, 6.10);";
@@ -589,6 +597,165 @@ TEST(GerarMeses, ADeniedOrVoidedEntryWithoutItsStatusIsWrittenAsWithItsStatusAt0
             EXPECT_TRUE(contem(s.texto, "coluna STS_NF do documento " + std::string(documento))) << s.texto;
             EXPECT_TRUE(publicados(demo.pasta()).empty());
         }
+    }
+}
+
+// From layout 017 the writers leave out an entry with either flag other than 0, NULL read as 0: entry 102
+// denied or voided with the flag at 2 and no STS_NF publishes byte for byte the file of its STS_NF at 0
+// and at 1 (the saved apuração without its credit), in 2025 and in 2023. Up to 016 (2022), which writes
+// short only the flag 1 and writes such an entry with the situation its status gives, it stops naming
+// the column, the document and the branch.
+TEST(GerarMeses, AnEntryFlaggedTwoWithoutItsStatusIsPublishedWhereTheWritersLeaveItOut)
+{
+    DemoMovida demo;
+    for (const int ano : {2025, 2023, 2022}) {
+        const std::string a = std::to_string(ano);
+        SCOPED_TRACE(a);
+        for (const std::string flag : {"NOTA_DENEGADA", "INUTILIZADO"}) {
+            SCOPED_TRACE(flag);
+            auto gera = [&](const char* sts) {
+                demo.moveParaAno(ano);
+                demo.acrescenta(
+                    "UPDATE EST_NF_ENT_IT_SPED SET " + flag + " = 2, STS_NF = " + sts +
+                    " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND CD_DOC = 102;"
+                    "UPDATE CTB_APURA_ICMS SET VLR_TOT_CREDITO = 230.84, VLR_SLD_CREDOR_TRANSPORTAR = 259.99"
+                    " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND MES_APURAC = 3 AND ANO_APURAC = " +
+                    a);
+                return demo.gera("1", "1", "01/03/" + a, "31/03/" + a);
+            };
+            if (ano == 2022) {
+                const Saida s = gera("NULL");
+                EXPECT_EQ(s.codigo, 1) << s.texto;
+                EXPECT_TRUE(
+                    contem(s.texto, "coluna STS_NF do documento NF de entrada 7710 série 1 da filial 1"))
+                    << s.texto;
+                EXPECT_TRUE(publicados(demo.pasta()).empty());
+                continue;
+            }
+            std::string comZero;
+            for (const char* sts : {"0", "1", "NULL"}) {
+                SCOPED_TRACE(sts);
+                const Saida s = gera(sts);
+                ASSERT_EQ(s.codigo, 0) << s.texto;
+                const std::vector<std::string> escritos = publicados(demo.pasta());
+                ASSERT_EQ(escritos.size(), 1u);
+                const std::string bytes = leBytes(demo.pasta() / escritos.front());
+                if (comZero.empty())
+                    comZero = bytes;
+                else
+                    EXPECT_TRUE(bytes == comZero);
+            }
+            EXPECT_FALSE(contem(comZero, "|7710|"));
+        }
+    }
+}
+
+// Block B's B030 reads every simplified service note of the branch's own (model 3A), whatever its flags:
+// under the blocking setting, which leaves denied documents out of the other writers, branch 1's export
+// file without its cancelled documents stops on a denied 3A note without its status, naming it, and
+// publishes the note's B030 at status 0.
+TEST(GerarMeses, ADeniedSimplifiedServiceNoteWithoutItsStatusStopsUnderTheBlockingSetting)
+{
+    DemoMovida demo;
+    auto gera = [&](const char* sts) {
+        demo.altera(
+            "UPDATE PRC_FILIAL_CONFIG SET VALOR = '1' WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND"
+            " CD_CHAVE = 'GERAR_SPED_FISCAL_EXPORTACAO';"
+            "INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 1,"
+            " 'BLOQUEAR_ESCRITURACAO_NFCE_DENEGADA_INUTILIZADA', '1');"
+            // service note 3102 as the branch's own simplified note 3109, denied
+            "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+            " AND CD_DOC = 108;"
+            "UPDATE NOTA SET CD_DOC = 109, NR_DOC = 3109, IND_OPER = 1, IND_EMIT = 0, COD_MOD = '3A',"
+            " NOTA_DENEGADA = 1, STS_NF = " +
+            std::string(sts) + ";INSERT INTO EST_NF_ENT_IT_SPED SELECT * FROM NOTA");
+        return demo.gera("1", "1", "01/03/2025", "31/03/2025", {"--opcao", "CHK_REG_CANC_EXP=1"});
+    };
+    Saida s = gera("NULL");
+    EXPECT_EQ(s.codigo, 1) << s.texto;
+    EXPECT_TRUE(contem(s.texto, "coluna STS_NF do documento NF de entrada 3109 série 1 da filial 1"))
+        << s.texto;
+    EXPECT_TRUE(publicados(demo.pasta()).empty());
+    s = gera("0");
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const std::vector<std::string> b030 = linhasDe(demo.publicado(), "B030");
+    EXPECT_EQ(b030.size(), 1u) << ::testing::PrintToString(b030);
+    for (const std::string& l : b030)
+        EXPECT_EQ(l.rfind("|B030|3A|1|109|109|", 0), 0u) << l;
+}
+
+// The Paraná credit of a Simples Nacional supplier (0460, C195, C197) is declared only for an entry the
+// entry writer gives its C197: branch 6's NF-e 6602 of a micro-enterprise supplier (a copy of its entry
+// 601 of the month), denied at status 0, publishes byte for byte the file of the same entry at status
+// NULL, without the observation, whether the layout leaves it out (2025) or writes it short (2022); a
+// regular one keeps its 0460 and C197.
+TEST(GerarMeses, TheSimplesCreditObservationIsDeclaredOnlyForAnEntryGivenItsC197)
+{
+    DemoMovida demo;
+    for (const int ano : {2025, 2022}) {
+        const std::string a = std::to_string(ano);
+        SCOPED_TRACE(a);
+        const std::string chave = comDv("35" + a.substr(2) + "03" + "88999000100060" + "55" + "001" +
+                                        "000006602" + "1" + "00006602");
+        const std::string simples =
+            "INSERT INTO TBL_ICMS_AJUSTES_OBS (CD_CTR, CD_OBS, DS_OBS, REGISTRO, ICMS_EMIT_SIMPLES) VALUES "
+            "(904, 997, 'CREDITO DE ICMS DE FORNECEDOR DO SIMPLES NACIONAL', '0460', 1);"
+            "CREATE TEMP TABLE NOTA AS SELECT * FROM EST_NF_ENT_IT_SPED WHERE CD_EMP = 1 AND CD_FILIAL = 6"
+            " AND CD_DOC = 601;"
+            "UPDATE NOTA SET CD_DOC = 602, NR_DOC = 6602, CHAVE_NFE = '" +
+            chave +
+            "', TP_MOV = 1, CFOP = '2102', PART_FLAG_MICRO_EMPRESA = 1, BASE_ICMS_SIMPLES = 1000,"
+            " ALIQ_SIMPLES = 1.25, VLR_ICMS_SIMPLES = 12.50;";
+        auto publica = [&](const std::string& nota) {
+            demo.moveParaAno(ano);
+            demo.acrescenta(simples + nota + "INSERT INTO EST_NF_ENT_IT_SPED SELECT * FROM NOTA;");
+            const Saida s = demo.gera("2", "6", "01/03/" + a, "31/03/" + a);
+            EXPECT_EQ(s.codigo, 0) << s.texto;
+            const std::vector<std::string> escritos = publicados(demo.pasta());
+            return escritos.size() == 1 ? leBytes(demo.pasta() / escritos.front()) : std::string();
+        };
+        const std::string regular = publica("");
+        ASSERT_FALSE(regular.empty());
+        EXPECT_TRUE(contem(regular, "|0460|000997|CREDITO DE ICMS DE FORNECEDOR DO SIMPLES NACIONAL|"));
+        EXPECT_TRUE(contem(regular, "|C195|000997|"));
+        EXPECT_TRUE(contem(regular, "|1000,00|1,25|12,50||"));
+        const std::string denegada = publica("UPDATE NOTA SET NOTA_DENEGADA = 1, STS_NF = 0;");
+        ASSERT_FALSE(denegada.empty());
+        EXPECT_FALSE(contem(denegada, "000997"));
+        EXPECT_TRUE(denegada == publica("UPDATE NOTA SET NOTA_DENEGADA = 1, STS_NF = NULL;"));
+    }
+}
+
+// A branch whose person row (V_GLB_PESSOA, DEST_ORIG 2) is missing stops its file naming the branch and
+// the view, as a NULL UF does, instead of losing its state's rules: branch 1 alone, and branch 2 as the
+// representative of a grouped file with branch 8.
+TEST(GerarMeses, ABranchWithoutItsPersonRowStopsNamingIt)
+{
+    DemoMovida demo;
+    struct Caso {
+        const char* filial;
+        std::string sql;
+        std::vector<std::string> textos;
+    };
+    const Caso casos[] = {
+        {"1",
+         "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
+         {"Falta o cadastro de pessoa (V_GLB_PESSOA) da filial 1"}},
+        {"1",
+         "UPDATE V_GLB_PESSOA SET UF = NULL WHERE CD_PESSOA = 1 AND DEST_ORIG = 2",
+         {"coluna UF do documento cadastro de pessoa (V_GLB_PESSOA) da filial 1"}},
+        {"2",
+         filial8Agrupada() + "DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA = 2 AND DEST_ORIG = 2",
+         {"Falta o cadastro de pessoa (V_GLB_PESSOA) da filial 2"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        demo.altera(c.sql);
+        const Saida s = demo.gera("1", c.filial, "01/03/2025", "31/03/2025");
+        EXPECT_NE(s.codigo, 0) << s.texto;
+        for (const std::string& t : c.textos)
+            EXPECT_TRUE(contem(s.texto, t)) << t << "\n" << s.texto;
+        EXPECT_TRUE(publicados(demo.pasta()).empty());
     }
 }
 

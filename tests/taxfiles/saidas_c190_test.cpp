@@ -378,6 +378,8 @@ TEST_F(SaidasC190, WholeFilesPassTheStructuralAndReferenceChecks)
     ExecutaComando("DELETE FROM PDV_VD");
     ExecutaComando("INSERT INTO PRC_FILIAL_CONFIG (CD_EMP, CD_FILIAL, CD_CHAVE, VALOR) VALUES (1, 8, "
                    "'GERAR_SPED_FISCAL_EXPORTACAO', '1')");
+    // branch 8's state (its city's), which the assembler reads for the file
+    ExecutaComando("INSERT INTO V_GLB_PESSOA (CD_PESSOA, DEST_ORIG, UF) VALUES (8, 2, 'GO')");
     const bool gerou = GeraArquivos(g, o, {7, 8}, tela);
     for (const auto& c : ui.caixas)
         ADD_FAILURE() << c.texto;

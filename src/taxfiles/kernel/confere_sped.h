@@ -60,10 +60,11 @@
 // design; VL_DOC is the guide's own "Advertência"), E116 against E110, a 9900 line with count 0 for an
 // absent register, a period shorter than its month, two C100 of a model other than 55/65 with the same
 // issuer, situation, participant, series and number. In an export file (for another system) the saved
-// apuração against the analytic lines too: E110's VL_TOT_DEBITOS and VL_TOT_CREDITOS, E210's ICMS-ST of the
-// analytic lines (VL_DEVOL_ST, VL_RESSARC_ST, VL_OUT_CRED_ST, VL_RETENCAO_ST) and the missing E200 of a UF
-// whose analytic lines carry ICMS-ST, since its analytic lines carry by design what the apuração leaves
-// out (the service notes' tax, a coupon invoice's own ICMS, the entries' ICMS-ST).
+// apuração short of the analytic lines by what they carry by design and the apuração leaves out (the
+// service notes' tax, CFOP x933, and a coupon invoice's own ICMS in E110's VL_TOT_DEBITOS and
+// VL_TOT_CREDITOS; the entries' ICMS-ST in E210's VL_DEVOL_ST, VL_RESSARC_ST and VL_OUT_CRED_ST), and the
+// missing E200 of a UF whose entries alone carry ICMS-ST, always listed; any other difference of the
+// apuração (a debit raised, a document's ICMS it lacks, the outputs' ICMS-ST) refuses it as any file.
 #pragma once
 
 #include "taxfiles/kernel/chaves_repetidas.h"
@@ -256,9 +257,10 @@ class ConferenciaSped : public Conferencia {
     std::unique_ptr<Somas, ApagaSomas> somas_;
     void somasDoGuia(long n, const Registro& r, const std::string& doc);
     void somaSt(Somas& s, const Registro& r);
-    // a sum of the analytic lines against the saved apuração (E110, E210, a missing E200)
+    // a sum of the analytic lines against the saved apuração (E110, E210, a missing E200): `informado`
+    // against `esperado`, of which `doLeiaute` is what an export file carries by design
     void somaContraApuracao(long n, std::string_view registro, std::string_view campo, std::string regra,
-                            std::string documento = {});
+                            const Decimal& informado, const Decimal& esperado, const Decimal& doLeiaute);
     void fechaSomasDoGuia(const Registro& r);
     void fimDasSomasDoGuia();
     // E310's totals against the period's C101 and D101 by the E300's UF (confere_sped_difal.cpp)

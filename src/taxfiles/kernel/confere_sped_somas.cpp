@@ -114,8 +114,19 @@ int diaDe(std::string_view s)
 }
 
 // The ICMS the documents carry into E110, by day of entry or output: VL_TOT_DEBITOS, VL_TOT_CREDITOS,
-// VL_AJ_DEBITOS, VL_AJ_CREDITOS and the documents' part of VL_TOT_DED.
-enum ParcelaE110 { kDebitos, kCreditos, kAjDebitos, kAjCreditos, kDeducoes, kParcelasE110 };
+// VL_AJ_DEBITOS, VL_AJ_CREDITOS and the documents' part of VL_TOT_DED; and the part of the debits and
+// credits that an export file's analytic lines carry by design and the saved apuração leaves out (a
+// service's tax, CFOP x933, and a coupon invoice's own ICMS, an output's C100 of COD_SIT 08).
+enum ParcelaE110 {
+    kDebitos,
+    kCreditos,
+    kAjDebitos,
+    kAjCreditos,
+    kDeducoes,
+    kDebitosDoLeiaute,
+    kCreditosDoLeiaute,
+    kParcelasE110
+};
 
 // The ICMS-ST the documents carry into E210: VL_DEVOL_ST, VL_RESSARC_ST, the documents' part of
 // VL_OUT_CRED_ST, VL_AJ_CREDITOS_ST, VL_RETENCAO_ST, VL_AJ_DEBITOS_ST and the documents' part of
@@ -124,6 +135,13 @@ enum ParcelaE210 { kDevolSt, kRessarcSt, kOutCredSt, kAjCredSt, kRetencaoSt, kAj
 const char* const kCamposE210[kParcelasE210] = {"VL_DEVOL_ST",      "VL_RESSARC_ST",   "VL_OUT_CRED_ST",
                                                 "VL_AJ_CREDITOS_ST", "VL_RETENCAO_ST", "VL_AJ_DEBITOS_ST",
                                                 "VL_DEDUCOES_ST"};
+
+// A service taxed by the ISS (1933, 2933, 5933, 6933): what an analytic line carries for it is the
+// service's tax, never ICMS of the apuração.
+bool servicoIss(std::string_view cfop)
+{
+    return cfop.size() == 4 && cfop.substr(1) == "933";
+}
 
 // The CFOPs whose ICMS-ST is a return of goods under substitution (E210 VL_DEVOL_ST).
 bool devolucaoSt(std::string_view cfop)
@@ -232,6 +250,7 @@ struct ConferenciaSped::Somas {
     std::array<Decimal, kParcelasE110> extemporaneos{};
     int diaDoc = 0;
     bool docExtemporaneo = false;
+    bool docCupom = false; // a coupon invoice (an output's C100 of COD_SIT 08)
     int e100Ini = 0, e100Fin = 0;
     bool primeiroE100 = true;
     std::array<Decimal, kParcelasE110> e110Docs{};
@@ -255,14 +274,19 @@ void ConferenciaSped::ApagaSomas::operator()(Somas* s) const
 
 // The saved apuração against the ICMS of the analytic lines: the export file's analytic lines carry by
 // design what the apuração leaves out (the service notes' tax, a coupon invoice's own ICMS, the entries'
-// ICMS-ST), so there a difference is a warning beside the published file; any other file refuses it.
+// ICMS-ST: `doLeiaute` of `esperado`), so there an apuração short of the analytic lines by no more than
+// that is a warning beside the published file, always listed; any other difference (a debit raised, a
+// document's ICMS the apuração lacks), and any difference in another file, refuses it.
 void ConferenciaSped::somaContraApuracao(long n, std::string_view registro, std::string_view campo,
-                                         std::string regra, std::string documento)
+                                         std::string regra, const Decimal& informado, const Decimal& esperado,
+                                         const Decimal& doLeiaute)
 {
-    if (exportacao_)
-        aviso(n, registro, campo, std::move(regra), std::move(documento));
+    if (informado == esperado) return;
+    const Decimal falta = esperado - informado;
+    if (exportacao_ && falta > Decimal(0) && falta <= doLeiaute)
+        avisoPrioritario(n, registro, campo, std::move(regra));
     else
-        erro(n, registro, campo, std::move(regra), std::move(documento));
+        erro(n, registro, campo, std::move(regra));
 }
 
 // A document's analytic line or adjustment in the ICMS-ST of its UF (E210).
@@ -330,6 +354,18 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             aviso(n, reg, campo, std::move(regra), doc);
         else
             erro(n, reg, campo, std::move(regra), doc);
+    };
+
+    // the saved apuração's field against the analytic lines, of which `doLeiaute` is the export file's by
+    // design (somaContraApuracao)
+    auto contraApuracao = [&](std::string_view campo, const Decimal& esperado, const Decimal& doLeiaute,
+                              std::string_view origem, std::string_view fim) {
+        std::string_view texto = valor(r, campo);
+        const Decimal informado = lido(texto);
+        if (informado == esperado) return;
+        std::string regra = ValorCitado(texto) + ", ";
+        regra.append(origem).append(fim).append(" dá ").append(moeda(esperado));
+        somaContraApuracao(n, reg, campo, std::move(regra), informado, esperado, doLeiaute);
     };
 
     // a parent opens its groups, a child adds to them
@@ -439,6 +475,7 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
         s.docExtemporaneo = sit == "01" || sit == "07";
         const std::string_view part = ufDoParticipante(valor(r, "COD_PART"));
         s.ufDoc = part.empty() ? uf0000_ : std::string(part);
+        s.docCupom = reg == "C100" && sit == "08" && valor(r, "IND_OPER") == "1";
     } else if (s.diaDoc && (reg == "C190" || reg == "C590" || reg == "D190" || reg == "D590" || reg == "C490" ||
                             reg == "C850" || reg == "C197" || reg == "D197")) {
         somaSt(s, r);
@@ -460,7 +497,12 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
             // the CFOP tells the direction; 1605 and 5605 (the transfer of a debit balance) swap sides
             const std::string_view cfop = valor(r, "CFOP");
             const bool debito = (!cfop.empty() && cfop[0] >= '5') != (cfop == "1605" || cfop == "5605");
-            if (!debito || !s.docExtemporaneo) d[debito ? kDebitos : kCreditos] += numero(r, "VL_ICMS");
+            if (!debito || !s.docExtemporaneo) {
+                const Decimal icms = numero(r, "VL_ICMS");
+                d[debito ? kDebitos : kCreditos] += icms;
+                if (reg == "C190" && (s.docCupom || servicoIss(cfop)))
+                    d[debito ? kDebitosDoLeiaute : kCreditosDoLeiaute] += icms;
+            }
         }
     }
     if (reg == "E100") {
@@ -564,14 +606,15 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                 for (std::size_t i = 0; i < t.size(); ++i)
                     t[i] += it->second[i];
             if (s.primeiroE100)
-                for (const ParcelaE110 p : {kCreditos, kAjCreditos, kDeducoes})
+                for (const ParcelaE110 p : {kCreditos, kAjCreditos, kDeducoes, kCreditosDoLeiaute})
                     t[p] += s.extemporaneos[p];
             s.primeiroE100 = false;
             const std::string_view origem = " dos documentos do período";
-            // the totals of the analytic lines only warn in the export file (somaContraApuracao)
-            comparaCom("VL_TOT_DEBITOS", t[kDebitos], "a soma do ICMS dos analíticos de saída", exportacao_, origem);
-            comparaCom("VL_TOT_CREDITOS", t[kCreditos], "a soma do ICMS dos analíticos de entrada", exportacao_,
-                       origem);
+            // the totals of the analytic lines, of which the export file's carry a part by design
+            contraApuracao("VL_TOT_DEBITOS", t[kDebitos], t[kDebitosDoLeiaute],
+                           "a soma do ICMS dos analíticos de saída", origem);
+            contraApuracao("VL_TOT_CREDITOS", t[kCreditos], t[kCreditosDoLeiaute],
+                           "a soma do ICMS dos analíticos de entrada", origem);
             comparaCom("VL_AJ_DEBITOS", t[kAjDebitos], "a soma do ICMS dos ajustes a débito (C197, D197)", false,
                        origem);
             comparaCom("VL_AJ_CREDITOS", t[kAjCreditos], "a soma do ICMS dos ajustes a crédito (C197, D197)", false,
@@ -606,12 +649,15 @@ void ConferenciaSped::somasDoGuia(long n, const Registro& r, const std::string& 
                         t[i] += late->second[i];
             }
             const std::string origem = " da UF " + s.ufE200 + " dos documentos do período";
+            // the entries' ICMS-ST of the analytic lines (returns, refunds) is the export file's by design,
+            // the outputs' not
             for (const ParcelaE210 p : {kDevolSt, kRessarcSt, kAjCredSt, kRetencaoSt, kAjDebSt}) {
-                const bool ajuste = p == kAjCredSt || p == kAjDebSt;
-                comparaCom(kCamposE210[p], t[p],
-                           ajuste ? "a soma do ICMS dos ajustes de ICMS-ST (C197, D197)"
-                                  : "a soma do ICMS-ST dos analíticos",
-                           !ajuste && exportacao_, origem);
+                if (p == kAjCredSt || p == kAjDebSt)
+                    comparaCom(kCamposE210[p], t[p], "a soma do ICMS dos ajustes de ICMS-ST (C197, D197)",
+                               false, origem);
+                else
+                    contraApuracao(kCamposE210[p], t[p], p == kRetencaoSt ? Decimal(0) : t[p],
+                                   "a soma do ICMS-ST dos analíticos", origem);
             }
         } else {
             const Decimal difal = numero(r, "VL_TOT_DEBITOS_DIFAL") + numero(r, "VL_OUT_DEB_DIFAL") -
@@ -731,7 +777,8 @@ void ConferenciaSped::fechaSomasDoGuia(const Registro& r)
                                 moeda(esperado);
             // the other credits take the entries' ICMS-ST of the analytic lines, the deductions none
             if (p == kOutCredSt)
-                somaContraApuracao(a.linha, reg, kCamposE210[p], std::move(regra));
+                somaContraApuracao(a.linha, reg, kCamposE210[p], std::move(regra), a.informado[i], esperado,
+                                   s.e210Docs[p]);
             else
                 erro(a.linha, reg, kCamposE210[p], std::move(regra));
         }
@@ -757,20 +804,29 @@ void ConferenciaSped::fimDasSomasDoGuia()
     fim.info = &semNivel;
     fechaSomasDoGuia(fim);
     if (!somas_) return;
-    // E200 is required for a UF whose documents carry ICMS-ST
+    // E200 is required for a UF whose documents carry ICMS-ST: the outputs' (retained) and the entries'
+    // (returns, refunds, other credits), the latter the export file's by design
     Somas& s = *somas_;
-    std::map<std::string_view, Decimal> semE200;
+    std::map<std::string_view, std::pair<Decimal, Decimal>> semE200; // the outputs' and the entries'
     for (const auto& [chave, t] : s.stPorUfDia)
-        if (!s.ufsComE200.count(chave.first)) semE200[chave.first] += t[kRetencaoSt] + t[kDevolSt] + t[kRessarcSt] + t[kOutCredSt];
+        if (!s.ufsComE200.count(chave.first)) {
+            auto& [saidas, entradas] = semE200[chave.first];
+            saidas += t[kRetencaoSt];
+            entradas += t[kDevolSt] + t[kRessarcSt] + t[kOutCredSt];
+        }
     for (const std::string& uf : s.ufsComAjusteSt)
-        if (!s.ufsComE200.count(uf)) semE200.try_emplace(uf, Decimal(0));
-    for (const auto& [uf, v] : semE200)
+        if (!s.ufsComE200.count(uf)) semE200.try_emplace(uf);
+    for (const auto& [uf, v] : semE200) {
+        const auto& [saidas, entradas] = v;
         if (s.ufsComAjusteSt.count(uf))
             erro(s.linhaE001, "E001", "", "falta o E200 da UF " + std::string(uf) + ": há ajustes de ICMS-ST (C197, D197) dos documentos do período");
-        else if (v != Decimal(0))
+        else if (saidas + entradas != Decimal(0))
             somaContraApuracao(s.linhaE001, "E001", "",
                                "falta o E200 da UF " + std::string(uf) +
-                                   ": o ICMS-ST dos analíticos dos documentos do período soma " + moeda(v));
+                                   ": o ICMS-ST dos analíticos dos documentos do período soma " +
+                                   moeda(saidas + entradas),
+                               Decimal(0), saidas + entradas, saidas == Decimal(0) ? entradas : Decimal(0));
+    }
 }
 
 } // namespace ambrel::fiscal

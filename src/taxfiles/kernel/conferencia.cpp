@@ -151,10 +151,21 @@ void Conferencia::aviso(long linha, std::string_view registro, std::string_view 
     registra({linha, std::string(registro), std::string(campo), std::move(regra), std::move(documento), true});
 }
 
+void Conferencia::avisoPrioritario(long linha, std::string_view registro, std::string_view campo,
+                                   std::string regra, std::string documento)
+{
+    registra({linha, std::string(registro), std::string(campo), std::move(regra), std::move(documento), true,
+              true});
+}
+
 void Conferencia::registra(Inconsistencia i)
 {
     ResultadoConferencia& r = resultado_;
     (i.aviso ? r.avisos : r.erros) += 1;
+    if (i.aviso && i.prioritaria) {
+        r.inconsistencias.push_back(std::move(i));
+        return;
+    }
     // Errors and warnings have a list size each: a flood of warnings never hides an error.
     long& listados = i.aviso ? avisosListados_ : errosListados_;
     if (listados < static_cast<long>(i.aviso ? kMaxAvisosListados : kMaxErrosListados)) {
@@ -162,6 +173,7 @@ void Conferencia::registra(Inconsistencia i)
         r.inconsistencias.push_back(std::move(i));
     } else {
         ++r.naoListadas;
+        ++(i.aviso ? r.avisosNaoListados : r.errosNaoListados);
     }
 }
 
@@ -232,11 +244,19 @@ std::unique_ptr<ArquivoGravado> PreparaInconsistencias(const std::filesystem::pa
                     : "Inconsistências do arquivo " + destino.filename().string() + ", que não foi gerado");
     linha(std::to_string(r.erros) + " erro(s) e " + std::to_string(r.avisos) + " aviso(s) em " +
           std::to_string(r.linhas) + " linha(s).");
-    // the errors, which refused the file, before the warnings; each kind in line order
-    for (bool avisos : {false, true})
+    // the errors, which refused the file, before the warnings always listed, then the others; each kind
+    // in line order
+    for (int tipo : {0, 1, 2})
         for (const Inconsistencia& i : r.inconsistencias)
-            if (i.aviso == avisos) linha(std::string(avisos ? "aviso: " : "erro: ") + i.texto());
-    if (r.naoListadas > 0) linha("... e mais " + std::to_string(r.naoListadas) + " não listada(s).");
+            if ((i.aviso ? (i.prioritaria ? 1 : 2) : 0) == tipo)
+                linha(std::string(i.aviso ? "aviso: " : "erro: ") + i.texto());
+    if (r.naoListadas > 0) {
+        std::string fora;
+        if (r.errosNaoListados > 0) fora = std::to_string(r.errosNaoListados) + " erro(s)";
+        if (r.avisosNaoListados > 0)
+            fora += (fora.empty() ? "" : " e ") + std::to_string(r.avisosNaoListados) + " aviso(s)";
+        linha("... e mais " + fora + " não listado(s).");
+    }
     auto arquivo = std::make_unique<ArquivoGravado>(relatorio.string(), "GravaInconsistencias");
     arquivo->grava(texto);
     arquivo->descarrega();

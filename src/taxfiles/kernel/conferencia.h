@@ -23,8 +23,8 @@ class ArquivoGravado;
 namespace ambrel::fiscal {
 
 // SpedExportacao: the SPED file written for another system ("_EXP"), checked as a SPED file save that
-// its cancelled documents may keep their values and items, and that its apuração (E110, E210) against
-// its analytic lines only warns.
+// its cancelled documents may keep their values and items, and that its apuração (E110, E210) short of
+// its analytic lines by what they carry by design only warns.
 enum class TipoArquivoFiscal { Sped, Livro, Gia, SpedExportacao };
 
 struct Inconsistencia {
@@ -34,6 +34,7 @@ struct Inconsistencia {
     std::string regra;     // what is wrong, with the value (cut when long)
     std::string documento; // "documento 4401", "item 1002": what the line names; "" when nothing
     bool aviso = false;    // a warning refuses nothing
+    bool prioritaria = false; // a warning always listed, before the others (the saved apuração's)
 
     // "linha 12, registro C170, campo COD_ITEM: <regra> (documento 4401)"
     std::string texto() const;
@@ -44,14 +45,17 @@ struct ResultadoConferencia {
     std::vector<Inconsistencia> inconsistencias; // in line order; at most the limit of each kind
     long erros = 0;
     long avisos = 0;
-    long naoListadas = 0; // beyond the list's limit
+    long naoListadas = 0; // beyond the list's limit: errorsNaoListados + avisosNaoListados
+    long errosNaoListados = 0;
+    long avisosNaoListados = 0;
     long linhas = 0;
     double segundos = 0; // time the check took
     bool aprovado() const { return erros == 0; }
 };
 
 // How many problems of each kind the list keeps; the rest are only counted. Warnings are many in a
-// sound file (a month of conditional fields) and refuse nothing: the first ones show their kinds.
+// sound file (a month of conditional fields) and refuse nothing: the first ones show their kinds. A
+// warning marked `prioritaria` (a few per file) is always listed, whatever the count.
 inline constexpr std::size_t kMaxErrosListados = 50000;
 inline constexpr std::size_t kMaxAvisosListados = 2000;
 
@@ -78,6 +82,9 @@ class Conferencia {
               std::string documento = {});
     void aviso(long linha, std::string_view registro, std::string_view campo, std::string regra,
                std::string documento = {});
+    // A warning the list never leaves out and shows before the others.
+    void avisoPrioritario(long linha, std::string_view registro, std::string_view campo, std::string regra,
+                          std::string documento = {});
 
   private:
     ResultadoConferencia resultado_;
@@ -99,7 +106,9 @@ ResultadoConferencia ConfereBytesFiscais(std::string_view bytes, TipoArquivoFisc
 // "<file>.inconsistencias.txt" beside the file.
 std::filesystem::path CaminhoInconsistencias(const std::filesystem::path& destino);
 // Writes the full list of a failed check (UTF-8 with its byte-order mark, CR LF) to `relatorio`; with
-// `publicado`, the warnings of a file that passed, in the same form. The list is written beside its
+// `publicado`, the warnings of a file that passed, in the same form. The errors come first, then the
+// warnings always listed, then the others; a list cut at its limits ends saying how many errors and
+// warnings it leaves out. The list is written beside its
 // name and replaces an earlier list only when whole. Raises ErroSistema when it cannot be written (a
 // full disk named as such); an earlier list then stays as it was.
 void GravaInconsistencias(const std::filesystem::path& relatorio, const std::filesystem::path& destino,

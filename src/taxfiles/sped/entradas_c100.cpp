@@ -8,6 +8,7 @@
 #include "data/texto.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/blockB/bloco_b.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
@@ -317,26 +318,34 @@ std::string SemSituacaoLidaSql(const ContextoGeracao& g)
     // An export file keeps its denied and voided entries, whose C190 and 0150 read the status, unless the
     // blocking setting leaves them out there too.
     if (g.mGeraExportacao == 1 && g.mBloqueiaDenegadaInutilizada != 1) return {};
+    // From layout 017, or under the blocking setting, the writers leave out an entry with either flag
+    // other than 0 (FiltroDenegadasEntradas); up to 016 they write short one whose flag is 1.
+    const int versao = NumeroVersao(g.mCodVersao);
+    const std::string marcada = versao >= 17 || g.mBloqueiaDenegadaInutilizada == 1 ? " <> 0" : " = 1";
     // Up to layout 016 block B reads a voided service note's status (B020's COD_SIT, B440's sums).
     const std::string inutilizada =
-        InutilizadoSql("") + " = 1" +
-        (g.mGeraBlocoB == 1 && NumeroVersao(g.mCodVersao) <= 16 ? " AND TP_MOV <> 32" : "");
+        InutilizadoSql("") + marcada + (g.mGeraBlocoB == 1 && versao <= 16 ? " AND TP_MOV <> 32" : "");
     // A CASE, so that a row without its movement stays tested.
-    return " AND CASE WHEN TP_MOV NOT IN (45, 46, 29, 47, 63) AND (" + DenegadaSql("") + " = 1 OR (" +
+    return " AND CASE WHEN TP_MOV NOT IN (45, 46, 29, 47, 63) AND (" + DenegadaSql("") + marcada + " OR (" +
            inutilizada + ")) THEN 1 ELSE 0 END = 0";
 }
 
 void ExigeSituacaoEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    std::string c = empresaEntradas() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
-                    PeriodoSql("DT_ENT_SAI", o);
+    std::string lidas = PeriodoSql("DT_ENT_SAI", o);
     // a service entry is read only where the file reads services (as 0150 decides it)
     if (g.mGeraExportacao != 1 && g.mGeraBlocoB != 1 && g.mEnviaNfeServicosEntC100 != 1)
-        c += " AND TP_MOV <> 32";
-    c += SemSituacaoLidaSql(g);
+        lidas += " AND TP_MOV <> 32";
+    lidas += SemSituacaoLidaSql(g);
+    // B030 reads every simplified service note of the branch's own by its issue date, whatever its flags
+    // (its QTD_CANC, and the export file's cancelled-documents filter, read the status)
+    if (g.mGeraBlocoB == 1)
+        lidas = "(" + lidas + " OR (TP_MOV = 32 AND " + NotaSimplificadaSql("") + " = 1 AND " +
+                PeriodoSql("DT_EMI_NF", o) + "))";
     const ColunasLidas situacao{
         kTabelaEntradasC100, "NF de entrada", "CD_DOC", {}, {"STS_NF"}, {}, {}, false, "NR_DOC", "SERIE"};
-    ExigeColunasLidas(situacao, c);
+    ExigeColunasLidas(situacao,
+                      empresaEntradas() + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + lidas);
 }
 
 std::string SqlZeraMontantesNulosEntradasC100()

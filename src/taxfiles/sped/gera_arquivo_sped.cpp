@@ -145,10 +145,15 @@ SondasArquivo sondaPeriodo(ContextoGeracao& g, const OpcoesGeracao& o, const std
         AbreConsulta("SELECT TOP 1 UF FROM V_GLB_PESSOA WHERE CD_PESSOA = " + std::to_string(g.mFilialAtual) +
                          " AND DEST_ORIG = 2",
                      true);
-    // a branch whose UF cannot be read would lose its DF-only block B and its UF's rules without a word
-    g.mUfFilial = uf.eof() ? ""
-                           : TextoExigido(uf["UF"].valor(), "UF",
-                                          "cadastro de pessoa (V_GLB_PESSOA) da filial " + std::to_string(g.mFilialAtual));
+    // a branch whose UF cannot be read, its row missing or its UF NULL, would lose its DF-only block B and
+    // its UF's rules without a word
+    const std::string pessoa =
+        "cadastro de pessoa (V_GLB_PESSOA) da filial " + std::to_string(g.mFilialAtual);
+    if (uf.eof())
+        throw ErroSistema(kErroValorNulo,
+                          "Falta o " + pessoa + " (CD_PESSOA = " + std::to_string(g.mFilialAtual) +
+                              ", DEST_ORIG = 2): sem a sua UF o arquivo não pode ser gerado.");
+    g.mUfFilial = TextoExigido(uf["UF"].valor(), "UF", pessoa);
 
     // (the coupon link is a Paraná rule)
     s.cupomComNota = g.mUfFilial == "PR" && ExisteCupomComNota(g, o, filiais);

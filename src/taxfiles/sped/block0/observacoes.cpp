@@ -110,11 +110,13 @@ std::string SqlEntradaDifalUsoConsumo0460(const ContextoGeracao& g, const Opcoes
     return sqlEntrada(o, filiais, "TP_MOV = 21 AND UF_DESTINATARIO <> " + TextoSql(g.mUfFilial));
 }
 
-std::string SqlEntradaIcmsSimples0460(const OpcoesGeracao& o, std::string_view filiais)
+std::string SqlEntradaIcmsSimples0460(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                      std::string_view filiais)
 {
-    return sqlEntrada(o, filiais,
-                      "PART_FLAG_MICRO_EMPRESA = 1 AND BASE_ICMS_SIMPLES > 0 AND ALIQ_SIMPLES > 0"
-                      " AND VLR_ICMS_SIMPLES > 0");
+    // a document the entry writer gives the Simples C197: the writer's rows, its values from the last item
+    return Sql_Existe_Entrada_Ajuste(g, o, std::string(filiais),
+                                     "SPED.PART_FLAG_MICRO_EMPRESA = 1 AND SPED.BASE_ICMS_SIMPLES > 0"
+                                     " AND SPED.ALIQ_SIMPLES > 0 AND SPED.VLR_ICMS_SIMPLES > 0");
 }
 
 void GeraReg_Sped_0460_OBS_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, std::string_view filiais,
@@ -134,7 +136,7 @@ void GeraReg_Sped_0460_OBS_Ajustes(ContextoGeracao& g, const OpcoesGeracao& o, s
         };
         difal(g.mObsDifalAtivo, "DIFAL_ATIVO_PERMANENTE", SqlEntradaDifalAtivo0460(g, o, filiais), 27);
         difal(g.mObsDifalUsoConsumo, "DIFAL_USO_CONSUMO", SqlEntradaDifalUsoConsumo0460(g, o, filiais), 21);
-        regraEntrada(g, g.mObsIcmsSimples, "ICMS_EMIT_SIMPLES", SqlEntradaIcmsSimples0460(o, filiais));
+        regraEntrada(g, g.mObsIcmsSimples, "ICMS_EMIT_SIMPLES", SqlEntradaIcmsSimples0460(g, o, filiais));
         break;
     }
     case GrupoObs0460::DifalSaidas:

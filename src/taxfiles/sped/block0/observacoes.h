@@ -37,7 +37,10 @@ std::string SqlEntradaDifalAtivo0460(const ContextoGeracao& g, const OpcoesGerac
                                      std::string_view filiais);
 std::string SqlEntradaDifalUsoConsumo0460(const ContextoGeracao& g, const OpcoesGeracao& o,
                                           std::string_view filiais);
-std::string SqlEntradaIcmsSimples0460(const OpcoesGeracao& o, std::string_view filiais);
+// The Simples Nacional credit: a document the entry writer gives its C197 (Sql_Existe_Entrada_Ajuste),
+// so that no code is declared for a denied, voided or short entry.
+std::string SqlEntradaIcmsSimples0460(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                      std::string_view filiais);
 
 // Runs one group: clears its rules' fields, and for each rule whose condition holds takes its
 // candidate, sets the fields and writes the 0460 line (a code already written in this file is not

@@ -54,14 +54,6 @@ std::string empresaFiliais(const std::string& alias, const std::string& filiais)
            FiliaisSql(filiais) + ")";
 }
 
-// 1 for a simplified service note of the branch's own (model 3A, a service it rendered), which B030
-// declares; 0 for any other service document, B020's, an entry above all. A CASE, so that a row whose
-// operation or model is NULL goes to B020, where its empty field is refused, and never to neither.
-std::string notaSimplificadaSql(const std::string& alias)
-{
-    return "CASE WHEN " + alias + ".IND_OPER = 1 AND " + alias + ".COD_MOD = '3A' THEN 1 ELSE 0 END";
-}
-
 bool semDenegadas(const ContextoGeracao& g)
 {
     return NumeroVersao(g.mCodVersao) >= 17 || g.mBloqueiaDenegadaInutilizada == 1;
@@ -160,6 +152,13 @@ std::string itensNfce()
 }
 
 } // namespace
+
+std::string NotaSimplificadaSql(const std::string& a)
+{
+    // A CASE, so that a row whose operation or model is NULL goes to B020, where its empty field is
+    // refused, and never to neither.
+    return "CASE WHEN " + a + "IND_OPER = 1 AND " + a + "COD_MOD = '3A' THEN 1 ELSE 0 END";
+}
 
 std::string NomeDocumentoB020(const LinhaB020& l)
 {
@@ -314,7 +313,7 @@ std::string SqlB020Entradas(const ContextoGeracao& g, const OpcoesGeracao& o, co
         " SPED.VLR_BASE_ICMS AS VL_BASE_ISS_P, SPED.ALIQ_ICMS AS ALIQ_ISS, SPED.VLR_ICMS_IT AS VL_ISS_P,"
         " 0 AS VL_ISNT_ISS_P, SPED.FLAG_MOV_OP_NFE_CPL FROM #ENTRADAS_C100 SPED WHERE " +
         empresaFiliais("SPED", filiais) + " AND " + PeriodoSql("SPED.DT_ENT_SAI", o) +
-        " AND SPED.TP_MOV = 32 AND " + notaSimplificadaSql("SPED") + " = 0";
+        " AND SPED.TP_MOV = 32 AND " + NotaSimplificadaSql("SPED.") + " = 0";
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
     if (semDenegadas(g)) s += " AND " + SemDenegadaInutilizadaSql("SPED.");
     return s + " ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
@@ -430,7 +429,7 @@ std::string SqlB030(const ContextoGeracao& g, const OpcoesGeracao& o, const std:
         " SPED.VLR_ITEM, SPED.VLR_BASE_ICMS, SPED.VLR_ICMS_IT, SPED.NR_DOC FROM #ENTRADAS_C100 SPED WHERE " +
         empresaFiliais("SPED", filiais) + " AND " + PeriodoSql("SPED.DT_EMI_NF", o);
     if (g.mGeraExportacao == 1 && o.CHK_REG_CANC_EXP) s += " AND SPED.STS_NF = 0";
-    return s + " AND SPED.TP_MOV = 32 AND " + notaSimplificadaSql("SPED") +
+    return s + " AND SPED.TP_MOV = 32 AND " + NotaSimplificadaSql("SPED.") +
            " = 1 ORDER BY SPED.CD_FILIAL, SPED.CD_DOC, SPED.NUM_ITEM";
 }
 

@@ -48,6 +48,11 @@ struct LinhaB020 {
     long long FLAG_MOV_OP_NFE_CPL = 0;
 };
 
+// 1 for a simplified service note of the branch's own (model 3A, a service it rendered) of the staged
+// row aliased `a` ("" or "SPED."), which B030 declares; 0 for any other service document, B020's, an
+// entry above all.
+std::string NotaSimplificadaSql(const std::string& a);
+
 // The document as a message names it: its kind, number, series and branch.
 std::string NomeDocumentoB020(const LinhaB020& l);
 

@@ -42,6 +42,12 @@ std::string CondicaoEntradaComFilhos(const ContextoGeracao& g, int16_t exportaca
 bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                           const std::string& coluna);
 
+// A document the entry writer gives its adjustments (C195, C197) whose last item row (the values the
+// writer keeps) meets `condicao` on the staging table under "SPED.": one it reads, valid (STS_NF, NULL as
+// 0) and with its child lines. Rows when there is one.
+std::string Sql_Existe_Entrada_Ajuste(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                      const std::string& filiais, const std::string& condicao);
+
 // A document of movement type `tpMov` (27 fixed asset, 21 use and consumption) that gets the DIFAL C195
 // of its rule: one the entry writer reads, valid and with its child lines, from another state (UF), whose
 // last item's internal rate (ALIQ_ICMS_INTERNO, NULL as 0) differs from the branch's (`aliquotaFilial`,

@@ -308,18 +308,25 @@ bool ExisteEntradaC100Com(const ContextoGeracao& g, const OpcoesGeracao& o, cons
                 .eof();
 }
 
-std::string Sql_Existe_Entrada_Difal(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
-                                     int tpMov, const Decimal& aliquotaFilial)
+std::string Sql_Existe_Entrada_Ajuste(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                      const std::string& filiais, const std::string& condicao)
 {
     // the document's values as the writer keeps them: from its last item row (NUM_ITEM order)
     return "SELECT TOP 1 SPED.CD_DOC FROM #ENTRADAS_C100 SPED WHERE " +
            CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "SPED.") +
-           CondicaoEntradaComFilhos(g, g.mGeraExportacao, "SPED.") + " AND ISNULL(SPED.STS_NF, 0) = 0 AND SPED.TP_MOV = " +
-           std::to_string(tpMov) + " AND ISNULL(SPED.UF, '') <> " + TextoSql(g.mUfFilial) +
-           " AND ISNULL(SPED.ALIQ_ICMS_INTERNO, 0) <> " + aliquotaFilial.texto() +
-           " AND SPED.NUM_ITEM = (SELECT MAX(U.NUM_ITEM) FROM #ENTRADAS_C100 U WHERE " +
+           CondicaoEntradaComFilhos(g, g.mGeraExportacao, "SPED.") + " AND ISNULL(SPED.STS_NF, 0) = 0 AND " +
+           condicao + " AND SPED.NUM_ITEM = (SELECT MAX(U.NUM_ITEM) FROM #ENTRADAS_C100 U WHERE " +
            CondicaoEntradasC100(g, o, filiais, g.mGeraExportacao, "U.") +
            " AND U.CD_FILIAL = SPED.CD_FILIAL AND U.CD_DOC = SPED.CD_DOC)";
+}
+
+std::string Sql_Existe_Entrada_Difal(const ContextoGeracao& g, const OpcoesGeracao& o,
+                                     const std::string& filiais, int tpMov, const Decimal& aliquotaFilial)
+{
+    return Sql_Existe_Entrada_Ajuste(
+        g, o, filiais,
+        "SPED.TP_MOV = " + std::to_string(tpMov) + " AND ISNULL(SPED.UF, '') <> " + TextoSql(g.mUfFilial) +
+            " AND ISNULL(SPED.ALIQ_ICMS_INTERNO, 0) <> " + aliquotaFilial.texto());
 }
 
 std::optional<Decimal> AliquotaIcms(const std::string& ufOrigem, const std::string& ufDestino)
