@@ -4,10 +4,14 @@
 -- The embedded database has no table-valued split, so the branch list is matched as text against the
 -- branch register, and the items are sought by branch and entry date: a run reads its month, not the
 -- branch's whole history. An item without a readable entry date is returned as well (the second part
--- of the union) when its issue date falls in the period or is not readable either, so that the
--- program stops on it instead of the document leaving the file unseen; an item whose unreadable entry
--- date still falls in the range is in the first part only. A period that ends before 1901 (the
--- driver's column check: EXEC ... '01/01/1900','01/01/1900','1') reads no row, that part included.
+-- of the union) when its issue date falls in the period, so that the program stops on it instead of
+-- the document leaving the file unseen; and in every period an item whose entry date is a text no
+-- period's range can place (not written 'yyyy-mm-dd' as the engine writes a date: ' 2025-03-08',
+-- '2025-3-21', '26/03/2025'; the condition the program's checks name, as they write it), or NULL
+-- while the issue date is no date or such a text too. An item whose entry date falls in the range as
+-- text is in the first part only, date or not ('2024-02-30' in February 2024's). A period that ends
+-- before 1901 (the driver's column check: EXEC ... '01/01/1900','01/01/1900','1') reads no row, that
+-- part included.
 -- SQLite's own SQL: the bodies are T-SQL, run by the engine on EXEC.
 INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_SPED_EST_NF_ENT', '@DT_INI,@DT_FIM,@FILIAIS',
 'SELECT CD_EMP, CD_FILIAL, CD_DOC, IND_OPER, IND_EMIT, CD_ORIG,
@@ -47,10 +51,12 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
          WHERE CD_FILIAL IN (SELECT F.CD_FILIAL FROM PRC_FILIAL F
                               WHERE CHARINDEX('','' || CAST(F.CD_FILIAL AS VARCHAR(10)) || '','',
                                               '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0)
-           AND (DT_ENT_SAI IS NULL
-                OR ISDATE(DT_ENT_SAI) = 0 AND NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
-           AND (DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
-                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)
+           AND (DT_ENT_SAI IS NULL OR NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
+           AND ((DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0)
+                AND DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
+                OR (DT_ENT_SAI IS NULL OR DT_ENT_SAI < ''0001-01-01'' OR DT_ENT_SAI >= ''9999-12-32'' OR DT_ENT_SAI NOT LIKE ''____-__-__%'' OR DT_ENT_SAI LIKE ''_________ %'' OR (DT_ENT_SAI LIKE ''___________%'' AND DT_ENT_SAI NOT LIKE ''__________ %'' AND DT_ENT_SAI NOT LIKE ''__________T%''))
+                AND (DT_ENT_SAI IS NOT NULL OR ISDATE(DT_EMI_NF) = 0
+                     OR (DT_EMI_NF IS NULL OR DT_EMI_NF < ''0001-01-01'' OR DT_EMI_NF >= ''9999-12-32'' OR DT_EMI_NF NOT LIKE ''____-__-__%'' OR DT_EMI_NF LIKE ''_________ %'' OR (DT_EMI_NF LIKE ''___________%'' AND DT_EMI_NF NOT LIKE ''__________ %'' AND DT_EMI_NF NOT LIKE ''__________T%''))))
            AND @DT_FIM >= ''1901-01-01'') E
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 
@@ -92,10 +98,12 @@ INSERT OR REPLACE INTO SYS_PROCEDIMENTOS (NOME, PARAMETROS, CORPO) VALUES ('P_V_
          WHERE CD_FILIAL IN (SELECT F.CD_FILIAL FROM PRC_FILIAL F
                               WHERE CHARINDEX('','' || CAST(F.CD_FILIAL AS VARCHAR(10)) || '','',
                                               '','' || REPLACE(@FILIAIS, '' '', '''') || '','') > 0)
-           AND (DT_ENT_SAI IS NULL
-                OR ISDATE(DT_ENT_SAI) = 0 AND NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
-           AND (DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
-                OR DT_EMI_NF IS NULL OR ISDATE(DT_EMI_NF) = 0)
+           AND (DT_ENT_SAI IS NULL OR NOT (DT_ENT_SAI >= @DT_INI AND DT_ENT_SAI < DATEADD(DAY, 1, @DT_FIM)))
+           AND ((DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0)
+                AND DT_EMI_NF >= @DT_INI AND DT_EMI_NF < DATEADD(DAY, 1, @DT_FIM)
+                OR (DT_ENT_SAI IS NULL OR DT_ENT_SAI < ''0001-01-01'' OR DT_ENT_SAI >= ''9999-12-32'' OR DT_ENT_SAI NOT LIKE ''____-__-__%'' OR DT_ENT_SAI LIKE ''_________ %'' OR (DT_ENT_SAI LIKE ''___________%'' AND DT_ENT_SAI NOT LIKE ''__________ %'' AND DT_ENT_SAI NOT LIKE ''__________T%''))
+                AND (DT_ENT_SAI IS NOT NULL OR ISDATE(DT_EMI_NF) = 0
+                     OR (DT_EMI_NF IS NULL OR DT_EMI_NF < ''0001-01-01'' OR DT_EMI_NF >= ''9999-12-32'' OR DT_EMI_NF NOT LIKE ''____-__-__%'' OR DT_EMI_NF LIKE ''_________ %'' OR (DT_EMI_NF LIKE ''___________%'' AND DT_EMI_NF NOT LIKE ''__________ %'' AND DT_EMI_NF NOT LIKE ''__________T%''))))
            AND @DT_FIM >= ''1901-01-01'') E
  ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM');
 
