@@ -13,6 +13,7 @@
 #include "support/banco_teste.h"
 #include "taxfiles/driver/gerador.h"
 #include "taxfiles/gia/pesquisa_gia.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/entradas_c100.h"
@@ -197,8 +198,8 @@ void verificaEntradas(const char* inicio, const char* fim)
 // the run of every month (its own, December's whose range holds '2025-3-25', February's), naming the
 // text as stored, the column and the document, in a stop of the user's data under the window's
 // caption; so does an output or entry without an entry date whose issue date is such a text. A text
-// inside the range that is no date, without an issue date, stops the month whose range holds it alone;
-// the engine's own forms are read in their month. Output 1501 and entry 102 (NF 7710) of branch 1, of
+// inside the range that is no date, without an issue date, stops the month whose range holds it alone,
+// a stop of the user's data too; the engine's own forms are read in their month. Output 1501 and entry 102 (NF 7710) of branch 1, of
 // March 2025.
 TEST(DatasForaDoPeriodo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNamingIt)
 {
@@ -259,8 +260,11 @@ TEST(DatasForaDoPeriodo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNam
                                   std::string::npos,
                               semPeriodo)
                         << e.descricao();
-                    if (semPeriodo) {
-                        EXPECT_EQ(e.numero(), kErroBancoDados);
+                    // a stop of the user's data under the window's caption, but a NULL's own
+                    if (c.entrada == "NULL") {
+                        EXPECT_EQ(e.numero(), kErroValorNulo) << e.descricao();
+                    } else {
+                        EXPECT_EQ(e.numero(), kErroBancoDados) << e.descricao();
                         EXPECT_EQ(e.origem(), kTituloJanelaGeracao);
                     }
                 }

@@ -1155,7 +1155,10 @@ TEST(GerarDemo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNamingIt)
         fs::remove_all(pasta);
         Saida s = demo.geraCom(semEmissao, args);
         EXPECT_EQ(s.codigo, 1) << s.texto;
-        EXPECT_TRUE(contem(s.texto, "coluna DT_ENT_SAI do documento NF de saída 3501 da filial 3")) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "\"2024-02-30\" não pode ser lido como data. (coluna DT_ENT_SAI do "
+                                    "documento NF de saída 3501 da filial 3)"))
+            << s.texto;
+        EXPECT_TRUE(contem(s.texto, caixa)) << s.texto;
         EXPECT_FALSE(contem(s.texto, fiscal::kMsgSemRegistros)) << s.texto;
         EXPECT_TRUE(publicados(pasta).empty()) << s.texto;
     }

@@ -697,15 +697,17 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
     const std::string documento = DocumentoLido(l, rs);
     const db::Valor v = rs[coluna].valor();
     if (contem(l.datas, coluna)) {
-        // NULL stops as the writers' reading would, and so does a text written as the engine writes a
-        // date that is no date ('2024-02-30'); any other date the check stopped on is one that no
-        // period's range places
+        // NULL stops as the writers' reading would; a value that is no date ('2024-02-30', a number)
+        // stops with the reading's own words, as a stop of the user's data under the window's caption;
+        // any other date the check stopped on is one that no period's range places
         try {
             ExigeDataPeriodo(v, coluna, documento);
-        } catch (const ErroSistema&) {
-            if (v.nulo() || v.tipo() != db::TipoValor::Texto || formaDataMotor(v.texto())) throw;
+        } catch (const ErroSistema& e) {
+            if (v.nulo()) throw;
+            if (v.tipo() != db::TipoValor::Texto || formaDataMotor(v.texto()))
+                throw ErroSistema(kErroBancoDados, e.descricao(), kTituloJanelaGeracao);
         }
-        // a stop of the user's data, under the window's caption: the text as stored
+        // the text as stored
         const db::Campo gravada = rs[comoGravada(coluna)];
         const std::string texto = gravada.nulo() ? "" : " \"" + gravada.texto() + "\"";
         throw ErroSistema(kErroBancoDados,
