@@ -1,7 +1,7 @@
 // A month's checks of the sales, the GIA's analysis, the outputs and the entries read the month's rows
-// and those whose date no period holds: a date NULL, not a text, or a text outside the dates' range stops the run of every month;
-// a text inside that range that is no date stops the run of the month whose period holds it as text,
-// and no other month's.
+// and those whose date no period holds: a date NULL, not a text, or a text outside the dates' range stops the
+// run of every month; a text inside that range that is no date stops the run of the month whose period holds
+// it as text, and no other month's.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -199,8 +199,8 @@ void verificaEntradas(const char* inicio, const char* fim)
 // text as stored, the column and the document, in a stop of the user's data under the window's
 // caption; so does an output or entry without an entry date whose issue date is such a text. A text
 // inside the range that is no date, without an issue date, stops the month whose range holds it alone,
-// a stop of the user's data too; the engine's own forms are read in their month. Output 1501 and entry 102 (NF 7710) of branch 1, of
-// March 2025.
+// a stop of the user's data too; the engine's own forms are read in their month. Output 1501 and entry 102
+// (NF 7710) of branch 1, of March 2025.
 TEST(DatasForaDoPeriodo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNamingIt)
 {
     const char* const periodos[][2] = {
@@ -277,11 +277,12 @@ TEST(DatasForaDoPeriodo, TheEntryProcedureNamesTheChecksConditionAsWritten)
 {
     teste::BancoTeste banco(teste::sqlDemo());
     for (const char* nome : {"P_V_SPED_EST_NF_ENT", "P_V_SPED_EST_NF_ENT_DANFE"}) {
-        db::Recordset rs =
-            AbreConsulta(std::string("SELECT CORPO FROM SYS_PROCEDIMENTOS WHERE NOME = '") + nome + "'", true);
+        db::Recordset rs = AbreConsulta(
+            std::string("SELECT CORPO FROM SYS_PROCEDIMENTOS WHERE NOME = '") + nome + "'", true);
         ASSERT_FALSE(rs.eof()) << nome;
         const std::string corpo = rs["CORPO"].texto();
         for (const char* coluna : {"DT_ENT_SAI", "DT_EMI_NF"})
-            EXPECT_NE(corpo.find(SemDataForaDoIntervaloSql(coluna)), std::string::npos) << nome << " " << coluna;
+            EXPECT_NE(corpo.find(SemDataForaDoIntervaloSql(coluna)), std::string::npos)
+                << nome << " " << coluna;
     }
 }

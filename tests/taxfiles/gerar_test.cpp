@@ -1082,7 +1082,7 @@ TEST(GerarDemo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamingIt)
 TEST(GerarDemo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNamingIt)
 {
     auto argumentos = [](const std::string& filial, const char* inicio, const char* fim) {
-        return std::vector<std::string>{"--tipo",   "sped", "--grupo", filial == "1" ? "1" : "2",
+        return std::vector<std::string>{"--tipo",    "sped", "--grupo",  filial == "1" ? "1" : "2",
                                         "--filiais", filial, "--inicio", inicio,
                                         "--fim",     fim};
     };
@@ -1102,18 +1102,22 @@ TEST(GerarDemo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNamingIt)
         std::string tabela, chave, filial, dia, nomeia;
     };
     const Documento documentos[] = {
-        {"V_SPED_EST_NF_SAI", "CD_DOC = 3501", "3", "26", "DT_ENT_SAI do documento NF de saída 3501 da filial 3"},
+        {"V_SPED_EST_NF_SAI", "CD_DOC = 3501", "3", "26",
+         "DT_ENT_SAI do documento NF de saída 3501 da filial 3"},
         {"EST_NF_ENT_IT_SPED", "CD_DOC = 301", "3", "21", "DT_ENT_SAI do documento NF 1200 da filial 3"},
         {"EST_NF_ENT_IT_SPED", "CD_DOC = 102", "1", "18", "DT_ENT_SAI do documento NF 7710 da filial 1"},
     };
-    auto comDia = [](const Documento& d, std::string texto) { return texto.replace(texto.find("DD"), 2, d.dia); };
+    auto comDia = [](const Documento& d, std::string texto) {
+        return texto.replace(texto.find("DD"), 2, d.dia);
+    };
     auto dataEntrada = [&](const Documento& d, const std::string& texto) {
         return "UPDATE " + d.tabela + " SET DT_ENT_SAI = '" + comDia(d, texto) +
                "' WHERE CD_EMP = 1 AND CD_FILIAL = " + d.filial + " AND " + d.chave;
     };
     // a December entry of the branch: December has movement
     auto dezembro = [](const Documento& d) {
-        return "; INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, DT_ENT, "
+        return "; INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, "
+               "DT_ENT, "
                "STS_NF) VALUES (1, " +
                d.filial + ", 9901, 1, 1, '2025-12-10', '2025-12-10', 0)";
     };
