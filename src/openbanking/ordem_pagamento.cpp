@@ -545,7 +545,7 @@ Desfecho gravaMudanca(const MudancaOrdem& m, bool estorna, std::string& aviso, s
                 // A paying account the company lacks is refused by the settlement, and retried.
                 const std::optional<FinalizacaoSemBaixa> semBaixa =
                     contaPagadora(m.empresa, m.filial, m.titulo, m.ordem) == 0 ? std::nullopt
-                                                                               : motivoSemBaixa(m, retencoes);
+                                                                             : motivoSemBaixa(m, retencoes);
                 if (semBaixa) {
                     // The bank paid and the program cannot settle it: nothing is settled, and the payment
                     // is recorded (its amount and finish time, so no later refresh settles it) with

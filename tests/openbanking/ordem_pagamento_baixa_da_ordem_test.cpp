@@ -234,8 +234,7 @@ TEST_F(BaixaDaOrdem, ASettlementOfTheBanksDayAndAmountThatStoodIsTheRecordOfTheP
         {"the day before", DataHora{2024, 5, 9}, "",
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "200,00, e a baixa da duplicata não foi gravada: a duplicata já estava liquidada, com saldo "
-         "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do "
-         "valor "
+         "0,00.\r\nSe a baixa que liquidou a duplicata não foi paga, estorne-a e faça a baixa manual do valor "
          "pago, 200,00, com a data 10/05/2024, pela conta 2 - BANCO; se foi paga, acerte com o fornecedor os "
          "200,00 pagos a mais."},
     };
@@ -307,8 +306,7 @@ TEST_F(BaixaDaOrdem, WhatTheTitleCanTakeEndsTheWarning)
           "ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXA DO BANCO: JUROS 5,00, DESCONTO 0,00"},
          "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de "
          "205,00, e a baixa da duplicata não foi gravada: o dia 10/05/2024 está bloqueado para lançamento "
-         "bancário.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 "
-         "(baixa "
+         "bancário.\r\nLibere o bloqueio do dia 10/05/2024 e faça a baixa manual do valor pago, 205,00 (baixa "
          "de 200,00, com juros de 5,00), com essa data, pela conta 2 - BANCO.",
          ""},
     };

@@ -322,10 +322,8 @@ TEST_F(OrdemDemo, ASettlementOfTheBanksDebitIsTakenAsItsRecordAndSaidOnce)
     EXPECT_EQ(
         mostra(13),
         (V{"A Ordem de Pagamento de ID ORD-2500010 foi finalizada pelo banco em 20/11/2026 com o pagamento "
-           "de 180,00, e a baixa nº 1 de 20/11/2026, de 180,00, que já estava na duplicata, foi tomada como "
-           "o "
-           "registro desse pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor "
-           "os "
+           "de 180,00, e a baixa nº 1 de 20/11/2026, de 180,00, que já estava na duplicata, foi tomada como o "
+           "registro desse pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os "
            "180,00 pagos a mais."}));
     EXPECT_EQ(linhasPagarBanco(), antes) << "nothing settled twice";
     EXPECT_EQ(situacao(), "LIQUIDADA TOTALMENTE");

@@ -148,9 +148,8 @@ TEST_F(OrdemSemBaixa, ANothingLeftToSettleAndACancelledTitle)
     const V antes = linhasPagarBanco();
     EXPECT_EQ(atualiza(21, 1, 2), 200);
     EXPECT_EQ(ordem(21), (V{"8|90|10/05/2024 14:30:00|1"}));
-    EXPECT_EQ(
-        eventos(21),
-        (V{"1|ORDEM DE PAGAMENTO DE ID ORD-21 FINALIZADA SEM BAIXA - PAGO 90,00, DUPLICATA CANCELADA|1|1"}));
+    EXPECT_EQ(eventos(21),
+              (V{"1|ORDEM DE PAGAMENTO DE ID ORD-21 FINALIZADA SEM BAIXA - PAGO 90,00, DUPLICATA CANCELADA|1|1"}));
     const std::string cancelada =
         "A Ordem de Pagamento de ID ORD-21 foi finalizada pelo banco em 10/05/2024 com o pagamento de 90,00, "
         "e a baixa da duplicata não foi gravada: a duplicata está cancelada.\r\nAcerte com o fornecedor os "
@@ -178,8 +177,7 @@ TEST_F(OrdemSemBaixa, AnEarlierSettlementOfThePaymentDayDoesNotCount)
                  "2|ORDEM DE PAGAMENTO DE ID ORD-20 - BAIXAS DE 10/05/2024 ANTERIORES: Nº 1 DE 50,00|1|1"}));
     const std::string inicio =
         "A Ordem de Pagamento de ID ORD-20 foi finalizada pelo banco em 10/05/2024 com o pagamento de 50,00, "
-        "e a baixa nº 1 de 10/05/2024, de 50,00, que já estava na duplicata, foi tomada como o registro "
-        "desse "
+        "e a baixa nº 1 de 10/05/2024, de 50,00, que já estava na duplicata, foi tomada como o registro desse "
         "pagamento.\r\nSe essa baixa registrava outro pagamento, acerte com o fornecedor os 50,00 pagos a "
         "mais.";
     EXPECT_EQ(avisoUnico, inicio);
