@@ -79,7 +79,8 @@ std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs);
 
 // The first row of `condicao` (a WHERE text, columns unqualified) with a required column NULL, a date
 // that is NULL or not a date, or an amount beyond MONEY's range stops the file (ErroSistema
-// kErroValorNulo, a date's own conversion error, or kErroEstouro), naming branch, document and column.
+// kErroValorNulo; for a date that is no date, or that no period's range places, kErroBancoDados under
+// the window's caption, with the text as stored; kErroEstouro), naming branch, document and column.
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 // The statement by which ExigeColunasLidas reads that first row.
 std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao);
