@@ -37,9 +37,10 @@ CREATE INDEX IF NOT EXISTS IX_PDV_VD_SPEED_SEM_DATA ON PDV_VD_SPEED (CD_EMP, CD_
 CREATE INDEX IF NOT EXISTS IX_V_EST_ANALISE_CFOP_SEM_DATA ON V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, NR_DOC) WHERE DT_ENT IS NULL OR DT_ENT < '0001-01-01' OR DT_ENT >= '9999-12-32' OR DT_ENT NOT LIKE '____-__-__%' OR DT_ENT LIKE '_________ %' OR (DT_ENT LIKE '___________%' AND DT_ENT NOT LIKE '__________ %' AND DT_ENT NOT LIKE '__________T%');
 -- The outputs by issue date: the outputs' checks read those of the period whose entry date is no date.
 CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_SAI_EMISSAO ON V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, DT_EMI_NF) WHERE DT_EMI_NF IS NOT NULL;
--- The outputs whose entry date no period can hold, which the outputs' checks read when their issue date
--- is no date either: the checks seek them here, beside the period's entry dates (IX_V_SPED_EST_NF_SAI_DATA)
--- and issue dates (IX_V_SPED_EST_NF_SAI_EMISSAO), instead of testing every output of the branch.
+-- The outputs whose entry date no period can hold, which the outputs' checks read in every month (a text)
+-- or when their issue date cannot place them either (NULL): the checks seek them here, beside the
+-- period's entry dates (IX_V_SPED_EST_NF_SAI_DATA) and issue dates (IX_V_SPED_EST_NF_SAI_EMISSAO),
+-- instead of testing every output of the branch.
 CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_SAI_SEM_DATA ON V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, DT_EMI_NF) WHERE DT_ENT_SAI IS NULL OR DT_ENT_SAI < '0001-01-01' OR DT_ENT_SAI >= '9999-12-32' OR DT_ENT_SAI NOT LIKE '____-__-__%' OR DT_ENT_SAI LIKE '_________ %' OR (DT_ENT_SAI LIKE '___________%' AND DT_ENT_SAI NOT LIKE '__________ %' AND DT_ENT_SAI NOT LIKE '__________T%');
 -- The entry items in the entry procedures' order served their scan of the whole table; kept, it would
 -- draw the embedded engine's planner (which has no statistics of the rows) away from the branch and

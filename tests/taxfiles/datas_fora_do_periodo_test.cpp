@@ -1,16 +1,22 @@
-// A month's checks of the sales and of the GIA's analysis read the month's rows and those whose date no
-// period holds: a date NULL, not a text, or a text outside the dates' range stops the run of every month;
-// a text inside that range that is no date stops the run of the month whose period holds it as text,
-// and no other month's.
+// A month's checks of the sales, the GIA's analysis, the outputs and the entries read the month's rows
+// and those whose date no period holds: a date NULL, not a text, or a text outside the dates' range stops the
+// run of every month; a text inside that range that is no date stops the run of the month whose period holds
+// it as text, and no other month's.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
+#include "data/consultas.h"
 #include "data/globais.h"
 #include "platform/erro.h"
 #include "support/banco_teste.h"
+#include "taxfiles/driver/gerador.h"
 #include "taxfiles/gia/pesquisa_gia.h"
+#include "taxfiles/sped/blockC/documentos_c.h"
+#include "taxfiles/sped/blockC/saidas.h"
 #include "taxfiles/sped/colunas_lidas.h"
+#include "taxfiles/sped/entradas_c100.h"
 
 using namespace ambrel;
 using namespace ambrel::fiscal;
@@ -160,5 +166,123 @@ TEST(DatasForaDoPeriodo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamin
             }
             gConexao.executa(f.apaga);
         }
+    }
+}
+
+namespace {
+
+// The checks of a run from `inicio` to `fim` over branch 1's outputs (the file's, ExigeSaidasLidas) and
+// entries (the procedure's rows staged and checked, ExigeDatasEntradasLidas).
+void verificaSaidas(const char* inicio, const char* fim)
+{
+    OpcoesGeracao o;
+    o.MSK_DT1 = inicio;
+    o.MSK_DT2 = fim;
+    ContextoGeracao g;
+    g.mCodVersao = "019";
+    ExigeSaidasLidas(g, o, "1", 0);
+}
+
+void verificaEntradas(const char* inicio, const char* fim)
+{
+    OpcoesGeracao o;
+    o.MSK_DT1 = inicio;
+    o.MSK_DT2 = fim;
+    ContextoGeracao g;
+    ExigeDatasEntradasLidas(g, o, "1");
+}
+
+} // namespace
+
+// An output's or an entry's date as the sales' and the GIA's: a text no period's range can place stops
+// the run of every month (its own, December's whose range holds '2025-3-25', February's), naming the
+// text as stored, the column and the document, in a stop of the user's data under the window's
+// caption; so does an output or entry without an entry date whose issue date is such a text. A text
+// inside the range that is no date, without an issue date, stops the month whose range holds it alone,
+// a stop of the user's data too; the engine's own forms are read in their month. Output 1501 and entry 102
+// (NF 7710) of branch 1, of March 2025.
+TEST(DatasForaDoPeriodo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNamingIt)
+{
+    const char* const periodos[][2] = {
+        {"01/03/2025", "31/03/2025"}, {"01/12/2025", "31/12/2025"}, {"01/02/2024", "29/02/2024"}};
+    const struct {
+        std::string entrada, emissao; // the dates, as SQL ("" keeps the demo's)
+        std::array<bool, 3> para;     // stops each period
+        std::string texto;            // the text the stop shows, "" for the conversion's own stop
+    } casos[] = {
+        {"' 2025-03-DD'", "", {true, true, true}, " 2025-03-DD"},
+        {"'2025-3-DD'", "", {true, true, true}, "2025-3-DD"},
+        {"'DD/03/2025'", "", {true, true, true}, "DD/03/2025"},
+        {"'2025-3-DD'", "NULL", {true, true, true}, "2025-3-DD"},
+        // without an entry date: the issue date that no period places keeps it in every month
+        {"NULL", "' 2025-03-DD'", {true, true, true}, ""},
+        {"NULL", "'2025-3-DD'", {true, true, true}, ""},
+        // inside February 2024's range, no date, without an issue date
+        {"'2024-02-30'", "NULL", {false, false, true}, ""},
+        // the engine's own forms; 't' sorts as 'T' and is no date: March's alone, a conversion's stop
+        {"'2025-03-DD 18:00:00'", "", {false, false, false}, ""},
+        {"'2025-03-DDT18:00:00'", "", {false, false, false}, ""},
+        {"'2025-03-DD   '", "", {false, false, false}, ""},
+        {"'2025-03-DDt18:00'", "", {true, false, false}, ""},
+    };
+    const struct {
+        std::function<void(const char*, const char*)> verifica;
+        std::string tabela, documento, dia, nomeia;
+    } fontes[] = {
+        {verificaSaidas, "V_SPED_EST_NF_SAI", "CD_DOC = 1501", "25", "NF de saída 1501 da filial 1"},
+        {verificaEntradas, "EST_NF_ENT_IT_SPED", "CD_DOC = 102", "18", "NF 7710 da filial 1"},
+    };
+    for (const auto& f : fontes)
+        for (const auto& c : casos) {
+            auto comDia = [&](std::string t) {
+                if (const std::size_t p = t.find("DD"); p != std::string::npos) t.replace(p, 2, f.dia);
+                return t;
+            };
+            const std::string sql = "UPDATE " + f.tabela + " SET DT_ENT_SAI = " + comDia(c.entrada) +
+                                    (c.emissao.empty() ? "" : ", DT_EMI_NF = " + comDia(c.emissao)) +
+                                    " WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND " + f.documento;
+            SCOPED_TRACE(sql);
+            teste::BancoTeste banco(teste::sqlDemo() + ";" + sql);
+            gCodEmpresa = 1;
+            for (std::size_t i = 0; i < 3; ++i) {
+                SCOPED_TRACE(periodos[i][0]);
+                try {
+                    f.verifica(periodos[i][0], periodos[i][1]);
+                    EXPECT_FALSE(c.para[i]);
+                } catch (const ErroSistema& e) {
+                    EXPECT_TRUE(c.para[i]) << e.descricao();
+                    EXPECT_NE(e.descricao().find("coluna DT_ENT_SAI do documento " + f.nomeia),
+                              std::string::npos)
+                        << e.descricao();
+                    const bool semPeriodo = !c.texto.empty();
+                    EXPECT_EQ(e.descricao().find("Data \"" + comDia(c.texto) +
+                                                 "\" que o programa não pode situar em um período") !=
+                                  std::string::npos,
+                              semPeriodo)
+                        << e.descricao();
+                    // a stop of the user's data under the window's caption, but a NULL's own
+                    if (c.entrada == "NULL") {
+                        EXPECT_EQ(e.numero(), kErroValorNulo) << e.descricao();
+                    } else {
+                        EXPECT_EQ(e.numero(), kErroBancoDados) << e.descricao();
+                        EXPECT_EQ(e.origem(), kTituloJanelaGeracao);
+                    }
+                }
+            }
+        }
+}
+
+// The entry procedure takes the rows no period places by the condition the checks name, as they write it.
+TEST(DatasForaDoPeriodo, TheEntryProcedureNamesTheChecksConditionAsWritten)
+{
+    teste::BancoTeste banco(teste::sqlDemo());
+    for (const char* nome : {"P_V_SPED_EST_NF_ENT", "P_V_SPED_EST_NF_ENT_DANFE"}) {
+        db::Recordset rs = AbreConsulta(
+            std::string("SELECT CORPO FROM SYS_PROCEDIMENTOS WHERE NOME = '") + nome + "'", true);
+        ASSERT_FALSE(rs.eof()) << nome;
+        const std::string corpo = rs["CORPO"].texto();
+        for (const char* coluna : {"DT_ENT_SAI", "DT_EMI_NF"})
+            EXPECT_NE(corpo.find(SemDataForaDoIntervaloSql(coluna)), std::string::npos)
+                << nome << " " << coluna;
     }
 }

@@ -9,8 +9,8 @@
 #include "data/interface_usuario.h"
 #include "data/trata_erro.h"
 #include "platform/caminhos.h"
-#include "platform/erro.h"
 #include "platform/db/motor_sqlite.h"
+#include "platform/erro.h"
 #include "support/banco_teste.h"
 #include "support/conferencia_teste.h"
 #include "support/estrutura_sped.h"
@@ -18,6 +18,7 @@
 #include "support/pasta_temporaria.h"
 #include "support/ui_roteirizada.h"
 #include "taxfiles/sped/blockC/saidas.h"
+#include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/entradas_c100.h"
 #include "taxfiles/sped/gera_arquivo_sped.h"
 #include "taxfiles/sped/reg_0460.h"
@@ -119,14 +120,19 @@ TEST_F(Geracao, ProcedureReturnsTheStagingColumnsAndNoRowsForTheCheckDate)
 TEST_F(Geracao, ProcedureSeeksTheMonthAndStillReturnsTheItemsWithoutAReadableEntryDate)
 {
     // branch, document, item, issue date, entry date
-    executa("INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM, DT_EMI_NF, DT_ENT_SAI) VALUES"
-            " (1, 1, 901, 1, '2024-03-05', '2024-03-06'), (1, 1, 902, 1, '2023-03-05', '2023-03-06'),"
-            " (1, 1, 903, 2, '2024-03-10', NULL), (1, 1, 903, 1, '2022-01-10', NULL),"
-            " (1, 1, 905, 1, NULL, NULL), (1, 1, 906, 1, '2021-05-01', '2021-02-30'),"
-            " (1, 1, 907, 1, 'x', '2024-13-01'), (1, 1, 908, 1, '2024-03-02', '2024-03-15x'),"
-            " (1, 2, 909, 2, '2024-03-31', '2024-04-01'), (1, 2, 909, 1, '2024-03-31', '2024-03-31 18:00:00'),"
-            " (1, 3, 910, 1, NULL, NULL), (1, 2, 911, 1, 20240310, NULL)");
-    // what the procedure returned before it sought by branch and date: one test of every row
+    executa(
+        "INSERT INTO EST_NF_ENT_IT_SPED (CD_EMP, CD_FILIAL, CD_DOC, NUM_ITEM, DT_EMI_NF, DT_ENT_SAI) VALUES"
+        " (1, 1, 901, 1, '2024-03-05', '2024-03-06'), (1, 1, 902, 1, '2023-03-05', '2023-03-06'),"
+        " (1, 1, 903, 2, '2024-03-10', NULL), (1, 1, 903, 1, '2022-01-10', NULL),"
+        " (1, 1, 905, 1, NULL, NULL), (1, 1, 906, 1, '2021-05-01', '2021-02-30'),"
+        " (1, 1, 907, 1, 'x', '2024-13-01'), (1, 1, 908, 1, '2024-03-02', '2024-03-15x'),"
+        " (1, 2, 909, 2, '2024-03-31', '2024-04-01'), (1, 2, 909, 1, '2024-03-31', '2024-03-31 18:00:00'),"
+        " (1, 3, 910, 1, NULL, NULL), (1, 2, 911, 1, 20240310, NULL), (1, 1, 912, 1, '2023-05-05', "
+        "'2023-5-6')");
+    // what the procedure returns, as one test of every row: the period's entry dates as text, the rows
+    // without an entry date issued in the period, and the rows whose entry date no period holds (a text
+    // in every period; a NULL whose issue date no period holds either)
+    const std::string semPeriodo = SemDataForaDoIntervaloSql("DT_ENT_SAI");
     auto chaves = [](db::Recordset rs) {
         std::vector<std::string> r;
         for (; !rs.eof(); rs.moveNext())
@@ -136,11 +142,15 @@ TEST_F(Geracao, ProcedureSeeksTheMonthAndStillReturnsTheItemsWithoutAReadableEnt
     const std::vector<std::string> esperadas = chaves(AbreConsulta(
         "SELECT CD_FILIAL, CD_DOC, NUM_ITEM FROM EST_NF_ENT_IT_SPED WHERE (DT_ENT_SAI >= '2024-03-01' AND"
         " DT_ENT_SAI < DATEADD(DAY, 1, '2024-03-31') OR (DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0) AND"
-        " (DT_EMI_NF >= '2024-03-01' AND DT_EMI_NF < DATEADD(DAY, 1, '2024-03-31') OR DT_EMI_NF IS NULL OR"
-        " ISDATE(DT_EMI_NF) = 0)) AND CD_FILIAL IN (1, 2) ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM"));
-    for (const char* nova : {"1/901/1", "1/903/2", "1/905/1", "1/907/1", "1/908/1", "2/909/1", "2/911/1"})
+        " DT_EMI_NF >= '2024-03-01' AND DT_EMI_NF < DATEADD(DAY, 1, '2024-03-31') OR " +
+        semPeriodo + " AND (DT_ENT_SAI IS NOT NULL OR ISDATE(DT_EMI_NF) = 0 OR " +
+        SemDataForaDoIntervaloSql("DT_EMI_NF") +
+        ")) AND CD_FILIAL IN (1, 2) ORDER BY CD_FILIAL, CD_DOC, NUM_ITEM"));
+    for (const char* nova : {"1/901/1", "1/903/2", "1/905/1", "1/908/1", "1/912/1", "2/909/1", "2/911/1"})
         EXPECT_NE(std::find(esperadas.begin(), esperadas.end(), nova), esperadas.end()) << nova;
-    for (const char* fora : {"1/902/1", "1/903/1", "1/906/1", "2/909/2", "3/910/1"})
+    // 907's '2024-13-01' is no date inside December 2024's range as text, its issue date no date: that
+    // period's alone
+    for (const char* fora : {"1/902/1", "1/903/1", "1/906/1", "1/907/1", "2/909/2", "3/910/1"})
         EXPECT_EQ(std::find(esperadas.begin(), esperadas.end(), fora), esperadas.end()) << fora;
     for (const char* procedimento : {"P_V_SPED_EST_NF_ENT", "P_V_SPED_EST_NF_ENT_DANFE"})
         EXPECT_EQ(chaves(AbreConsulta(std::string("EXEC ") + procedimento + " '2024-03-01','2024-03-31','1, 2'")),

@@ -1072,6 +1072,107 @@ TEST(GerarDemo, ADateNotWrittenAsTheEngineWritesOneStopsEveryMonthNamingIt)
     }
 }
 
+// An output's or an entry's date text that no period's range can place stops every month's run of its
+// branch naming the column, the document and the branch, as a sale's does: output 3501 and entry 301
+// (NF 1200) of branch 3, entry 102 (NF 7710) of branch 1, each in March and in December with a December
+// movement, in a box under the window's caption headed as a stop over the user's data (not as an error
+// the program did not understand), with the text as stored. The output at '2024-02-30' without its
+// issue date stops February 2024, which has no other movement, and March publishes without it. The
+// engine's own forms publish the demo's files byte for byte.
+TEST(GerarDemo, AnOutputsOrAnEntrysDateNoPeriodPlacesStopsEveryMonthNamingIt)
+{
+    auto argumentos = [](const std::string& filial, const char* inicio, const char* fim) {
+        return std::vector<std::string>{"--tipo",    "sped", "--grupo",  filial == "1" ? "1" : "2",
+                                        "--filiais", filial, "--inicio", inicio,
+                                        "--fim",     fim};
+    };
+    DemoAlterada demo(argumentos("3", "01/03/2025", "31/03/2025"));
+    const fs::path pasta = demo.raiz.caminho() / "C" / "SPED_FISCAL";
+    const std::map<std::string, fs::path> marco = {
+        {"3", pasta / nomeArquivo("AMBRELSULSUDESTE", 3, "01/03/2025", "31/03/2025", true)},
+        {"1", pasta / nomeArquivo("AMBRELCENTROOESTE", 1, "01/03/2025", "31/03/2025")}};
+    ASSERT_EQ(gerar(demo.comRaiz(argumentos("1", "01/03/2025", "31/03/2025"))).codigo, 0);
+    std::map<std::string, std::string> demoMarco;
+    for (const auto& [filial, arquivo] : marco) {
+        demoMarco[filial] = teste::leBytes(arquivo);
+        ASSERT_FALSE(demoMarco[filial].empty()) << arquivo;
+    }
+
+    struct Documento {
+        std::string tabela, chave, filial, dia, nomeia;
+    };
+    const Documento documentos[] = {
+        {"V_SPED_EST_NF_SAI", "CD_DOC = 3501", "3", "26",
+         "DT_ENT_SAI do documento NF de saída 3501 da filial 3"},
+        {"EST_NF_ENT_IT_SPED", "CD_DOC = 301", "3", "21", "DT_ENT_SAI do documento NF 1200 da filial 3"},
+        {"EST_NF_ENT_IT_SPED", "CD_DOC = 102", "1", "18", "DT_ENT_SAI do documento NF 7710 da filial 1"},
+    };
+    auto comDia = [](const Documento& d, std::string texto) {
+        return texto.replace(texto.find("DD"), 2, d.dia);
+    };
+    auto dataEntrada = [&](const Documento& d, const std::string& texto) {
+        return "UPDATE " + d.tabela + " SET DT_ENT_SAI = '" + comDia(d, texto) +
+               "' WHERE CD_EMP = 1 AND CD_FILIAL = " + d.filial + " AND " + d.chave;
+    };
+    // a December entry of the branch: December has movement
+    auto dezembro = [](const Documento& d) {
+        return "; INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV, DT_EMI_NF, "
+               "DT_ENT, "
+               "STS_NF) VALUES (1, " +
+               d.filial + ", 9901, 1, 1, '2025-12-10', '2025-12-10', 0)";
+    };
+    const std::string caixa = std::string("erro [") + fiscal::kTituloJanelaGeracao +
+                              "] : Erro gerado por inconsistência de dados informados pelo usuário.";
+    for (const Documento& d : documentos) {
+        SCOPED_TRACE(d.tabela + " " + d.chave);
+        for (const char* forma : {"2025-03-DD 00:00:00", "2025-03-DDT00:00:00", "2025-03-DD   "}) {
+            SCOPED_TRACE(forma);
+            Saida s = demo.geraCom(dataEntrada(d, forma), argumentos(d.filial, "01/03/2025", "31/03/2025"));
+            ASSERT_EQ(s.codigo, 0) << s.texto;
+            EXPECT_EQ(teste::leBytes(marco.at(d.filial)), demoMarco.at(d.filial));
+        }
+        for (const char* texto : {" 2025-03-DD", "2025-3-DD", "DD/03/2025"})
+            for (const bool emDezembro : {false, true}) {
+                SCOPED_TRACE(std::string(texto) + (emDezembro ? ", December" : ", March"));
+                fs::remove_all(pasta);
+                Saida s = demo.geraCom(dataEntrada(d, texto) + (emDezembro ? dezembro(d) : ""),
+                                       emDezembro ? argumentos(d.filial, "01/12/2025", "31/12/2025")
+                                                  : argumentos(d.filial, "01/03/2025", "31/03/2025"));
+                EXPECT_EQ(s.codigo, 1) << s.texto;
+                EXPECT_TRUE(contem(s.texto, "Data \"" + comDia(d, texto) +
+                                                "\" que o programa não pode situar em um período na coluna " +
+                                                d.nomeia))
+                    << s.texto;
+                EXPECT_TRUE(contem(s.texto, caixa)) << s.texto;
+                EXPECT_TRUE(publicados(pasta).empty()) << s.texto;
+            }
+    }
+
+    // inside February 2024's range, no date, and no issue date: February stops though it has no other
+    // movement, with or without the file without movement; March publishes without the output
+    const std::string semEmissao = "UPDATE V_SPED_EST_NF_SAI SET DT_ENT_SAI = '2024-02-30', DT_EMI_NF = NULL "
+                                   "WHERE CD_EMP = 1 AND CD_FILIAL = 3 AND CD_DOC = 3501";
+    std::vector<std::string> semMovimento = argumentos("3", "01/02/2024", "29/02/2024");
+    semMovimento.push_back("--sem-movimento");
+    for (const auto& args : {argumentos("3", "01/02/2024", "29/02/2024"), semMovimento}) {
+        SCOPED_TRACE(args.back());
+        fs::remove_all(pasta);
+        Saida s = demo.geraCom(semEmissao, args);
+        EXPECT_EQ(s.codigo, 1) << s.texto;
+        EXPECT_TRUE(contem(s.texto, "\"2024-02-30\" não pode ser lido como data. (coluna DT_ENT_SAI do "
+                                    "documento NF de saída 3501 da filial 3)"))
+            << s.texto;
+        EXPECT_TRUE(contem(s.texto, caixa)) << s.texto;
+        EXPECT_FALSE(contem(s.texto, fiscal::kMsgSemRegistros)) << s.texto;
+        EXPECT_TRUE(publicados(pasta).empty()) << s.texto;
+    }
+    Saida s = demo.geraCom(semEmissao, argumentos("3", "01/03/2025", "31/03/2025"));
+    ASSERT_EQ(s.codigo, 0) << s.texto;
+    const std::string marco3 = teste::leBytes(marco.at("3"));
+    EXPECT_NE(marco3, demoMarco.at("3"));
+    EXPECT_FALSE(contem(marco3, "|3501|")) << marco3;
+}
+
 // The stops that once named no document: a document number longer than its field in the SPED file, a
 // negative quantity in the book's three-decimal fields, a negative amount of the GIA. Each names the
 // document; no file is published.

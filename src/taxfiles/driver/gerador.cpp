@@ -110,6 +110,17 @@ void leConfiguracoesFilial(ContextoGeracao& g)
         "PRC_FILIAL_CONFIG", "ZERAR_ICMS_NORMAL_ST_DEV_COMPRAS_SPED_FISCAL", 1, g.mFilialAtual));
 }
 
+// The selected branches `filiais` that the run writes no file with movement of: the dates of their
+// entries and outputs are checked all the same (ExigeDatasSemArquivoSped), each branch with its settings.
+void exigeDatasSemArquivo(ContextoGeracao& g, const OpcoesGeracao& o, const std::vector<long long>& filiais)
+{
+    for (const long long f : filiais) {
+        g.mFilialAtual = static_cast<int16_t>(f);
+        leConfiguracoesFilial(g);
+        ExigeDatasSemArquivoSped(g, o, std::to_string(f));
+    }
+}
+
 // What a stop leaves undone: the files of the run after the one that stopped it, for its message.
 std::string arquivosNaoGerados(const std::vector<LinhaFilial>& linhas, std::size_t primeiro)
 {
@@ -205,6 +216,8 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
                                    : SqlFiliaisComMovimento(o, selecionadas, agrupa),
                      true);
     if (rsFiliais.eof()) {
+        // a month without movement may still hold a document that only a date no date places in it
+        if (o.OPT_SPED) exigeDatasSemArquivo(g, o, CodigosFiliais(selecionadas));
         tela.LBL_STATUS(kMsgSemRegistros);
         return false;
     }
@@ -220,6 +233,7 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
         ExigeFiliaisSemMovimento(o, selecionadas);
         // a sale whose day no period places may be this month's: no file without movement while it is there
         ExigeVendasLidas(o, selecionadas);
+        if (o.OPT_SPED) exigeDatasSemArquivo(g, o, CodigosFiliais(selecionadas));
         for (rsFiliais.moveFirst(); !rsFiliais.eof(); rsFiliais.moveNext()) {
             g.mFilialAtual = static_cast<int16_t>(rsFiliais["CD_FILIAL"].inteiro());
             const std::string f = std::to_string(g.mFilialAtual);
@@ -247,14 +261,20 @@ bool executa(ContextoGeracao& g, OpcoesGeracao& o, const std::string& selecionad
 
     const std::vector<LinhaFilial> linhas = leFiliais(rsFiliais, agrupa);
     const std::vector<ArquivoGeracao> arquivos = arquivosDaGeracao(g, linhas, agrupa);
-    // an output that a file would leave undeclared stops the run before any file is written
-    if (o.OPT_SPED)
+    // an output that a file would leave undeclared stops the run before any file is written, and so
+    // does a document of a selected branch without a file that only a date no date places in the month
+    if (o.OPT_SPED) {
+        std::vector<long long> semArquivo = CodigosFiliais(selecionadas);
         for (const ArquivoGeracao& a : arquivos) {
             if (a.filiais.empty()) continue;
+            for (const long long f : CodigosFiliais(a.filiais))
+                std::erase(semArquivo, f);
             g.mFilialAtual = a.filialAtual;
             leConfiguracoesFilial(g);
             ExigeSaidasDeclaradasSped(g, o, a.filiais);
         }
+        exigeDatasSemArquivo(g, o, semArquivo);
+    }
 
     std::vector<long long> comArquivo;
     for (std::size_t indice = 0; indice < linhas.size(); ++indice) {

@@ -19,6 +19,9 @@
 
 namespace ambrel::fiscal {
 
+// The window's caption, which the boxes of a run's stops over the user's data carry too.
+inline constexpr const char* kTituloJanelaGeracao =
+    "Geração de arquivos para troca de informação - Sped Fiscal / Livro Fiscal/GIA";
 inline constexpr const char* kMsgConfirmaExportacao = "Confirma a exportação dos registros?";
 inline constexpr const char* kMsgVendasNfce =
     "Atenção! Existem vendas NFC-e mas no cadastro do caixa a Flag NFCE não está marcada, isso fará com que "

@@ -5,6 +5,7 @@
 #include "data/globais.h"
 #include "data/periodo_sql.h"
 #include "platform/erro.h"
+#include "taxfiles/driver/gerador.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
@@ -659,6 +660,13 @@ struct PartesLidas {
     std::string colunas, algum;
 };
 
+// The name under which a check reads a date column's value as stored: the value of the column itself
+// reaches the program as a date wherever the engine reads its text as one ('2025-3-14').
+std::string comoGravada(const std::string& coluna)
+{
+    return coluna + "_COMO_GRAVADA";
+}
+
 PartesLidas partesLidas(const ColunasLidas& l, const std::string& semPeriodo = {})
 {
     std::vector<std::string> lidas = {"CD_FILIAL", l.numero};
@@ -671,14 +679,16 @@ PartesLidas partesLidas(const ColunasLidas& l, const std::string& semPeriodo = {
     std::string colunas;
     for (const std::string& c : lidas)
         colunas += (colunas.empty() ? "" : ", ") + c;
+    for (const std::string& c : l.datas)
+        colunas += ", CAST(" + c + " AS VARCHAR(100)) AS " + comoGravada(c);
     return {colunas + ColunasDocumentoLido(l) + ", CASE" + casos + " END AS COLUNA_LIDA", algum};
 }
 
 // Whether a text is written as the embedded engine writes a date: 'yyyy-mm-dd', then nothing, or a
-// blank or a 'T' and a time or blanks.
+// blank or a 'T' ('t' alike, as the checks' LIKE reads it) and a time or blanks.
 bool formaDataMotor(std::string_view t)
 {
-    if (t.size() < 10 || (t.size() > 10 && t[10] != ' ' && t[10] != 'T')) return false;
+    if (t.size() < 10 || (t.size() > 10 && t[10] != ' ' && t[10] != 'T' && t[10] != 't')) return false;
     for (std::size_t i = 0; i < 10; ++i)
         if (i == 4 || i == 7 ? t[i] != '-' : t[i] < '0' || t[i] > '9') return false;
     return true;
@@ -693,21 +703,25 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
     const std::string documento = DocumentoLido(l, rs);
     const db::Valor v = rs[coluna].valor();
     if (contem(l.datas, coluna)) {
-        // NULL stops as the writers' reading would, and so does a text written as the engine writes a
-        // date that is no date ('2024-02-30'); any other date the check stopped on is one that no
-        // period's range places
+        // NULL stops as the writers' reading would; a value that is no date ('2024-02-30', a number)
+        // stops with the reading's own words, as a stop of the user's data under the window's caption;
+        // any other date the check stopped on is one that no period's range places
         try {
             ExigeDataPeriodo(v, coluna, documento);
-        } catch (const ErroSistema&) {
-            if (v.nulo() || v.tipo() != db::TipoValor::Texto || formaDataMotor(v.texto())) throw;
+        } catch (const ErroSistema& e) {
+            if (v.nulo()) throw;
+            if (v.tipo() != db::TipoValor::Texto || formaDataMotor(v.texto()))
+                throw ErroSistema(kErroBancoDados, e.descricao(), kTituloJanelaGeracao);
         }
-        // the text as stored (one the engine read as a date reaches here as that date: no text)
-        const std::string texto = v.tipo() == db::TipoValor::Texto ? " \"" + v.texto() + "\"" : "";
-        throw ErroSistema(db::kErroTipoIncompativel,
+        // the text as stored
+        const db::Campo gravada = rs[comoGravada(coluna)];
+        const std::string texto = gravada.nulo() ? "" : " \"" + gravada.texto() + "\"";
+        throw ErroSistema(kErroBancoDados,
                           "Data" + texto + " que o programa não pode situar em um período na coluna " +
                               coluna + " do documento " + documento +
                               ": ela não está escrita como o banco de dados escreve uma data (aaaa-mm-dd, com"
-                              " ou sem a hora). O arquivo não pode ser gerado.");
+                              " ou sem a hora). O arquivo não pode ser gerado.",
+                          kTituloJanelaGeracao);
     }
     (void)TextoExigido(v, coluna, documento);
     throw ErroSistema(kErroEstouro, "Estouro: valor fora do limite na coluna " + coluna + " do documento " +
@@ -757,12 +771,23 @@ std::string primeiraLida(const ColunasLidas& l, const std::string& corpo)
         forma);
 }
 
+std::string sqlColunasLidas(const ColunasLidas& l, const std::string& condicao, const std::string& semPeriodo)
+{
+    const PartesLidas p = partesLidas(l, semPeriodo);
+    return primeiraLida(l, p.colunas + " FROM " + l.fonte + " WHERE " + condicao + " AND (" + p.algum + ")");
+}
+
 } // namespace
 
 std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao)
 {
-    const PartesLidas p = partesLidas(l);
-    return primeiraLida(l, p.colunas + " FROM " + l.fonte + " WHERE " + condicao + " AND (" + p.algum + ")");
+    return sqlColunasLidas(l, condicao, {});
+}
+
+void ExigeColunasLidasSituadas(const ColunasLidas& l, const std::string& condicao)
+{
+    const bool situa = MotorEmbutidoSql() && !l.datas.empty();
+    paraNaLinhaLida(l, sqlColunasLidas(l, condicao, situa ? l.datas.front() : std::string()));
 }
 
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao)
@@ -822,20 +847,24 @@ std::string SqlColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::st
     // Three parts, each sought in its own index: the period's rows by the first date; the rows whose first
     // date is no date (any text ISDATE refuses, '2024-02-30' too) among the period's rows by the second
     // date; and the rows whose first date no period holds (the table's index of those rows,
-    // SemDataForaDoIntervaloSql) and is no date, while the second is no date either. UNION, as in
-    // SqlColunasLidasPeriodo: the parts hold only the rows that stop, and a row read by two parts is one.
+    // SemDataForaDoIntervaloSql): a text there stops every month, whatever the second date; a NULL where
+    // the second date is no date or no period holds it either. The first date stops where no period
+    // holds it: a text the engine reads as a date ('2025-3-26') sorts in another month's range or none.
+    // UNION, as in SqlColunasLidasPeriodo: the parts hold only the rows that stop, and a row read by two
+    // parts is one.
     auto com = [&](const std::string& parte) {
         return std::string(condicao).replace(onde, periodoOuSemData.size(), parte);
     };
-    const PartesLidas p = partesLidas(l);
+    const PartesLidas p = partesLidas(l, data);
     const std::string selecao = "SELECT * FROM " + l.fonte + " WHERE ";
     const std::string algum = " AND (" + p.algum + ")";
     return primeiraLida(l, p.colunas + " FROM (" + selecao + com(PeriodoSql(data, o)) + algum + " UNION " +
                                selecao +
                                com("(" + semData(data) + " AND " + PeriodoSql(dataAlternativa, o) + ")") +
                                algum + " UNION " + selecao +
-                               com("(" + SemDataForaDoIntervaloSql(data) + " AND " + semData(data) + " AND " +
-                                   semData(dataAlternativa) + ")") +
+                               com("(" + SemDataForaDoIntervaloSql(data) + " AND (" + data + " IS NOT NULL OR " +
+                                   semData(dataAlternativa) + " OR " + SemDataForaDoIntervaloSql(dataAlternativa) +
+                                   "))") +
                                algum + ") " + l.fonte);
 }
 

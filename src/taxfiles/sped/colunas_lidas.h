@@ -79,13 +79,18 @@ std::string DocumentoLido(const ColunasLidas& l, const db::Recordset& rs);
 
 // The first row of `condicao` (a WHERE text, columns unqualified) with a required column NULL, a date
 // that is NULL or not a date, or an amount beyond MONEY's range stops the file (ErroSistema
-// kErroValorNulo, a date's own conversion error, or kErroEstouro), naming branch, document and column.
+// kErroValorNulo; for a date that is no date, or that no period's range places, kErroBancoDados under
+// the window's caption, with the text as stored; kErroEstouro), naming branch, document and column.
 // A statement whose text lists branches ("CD_FILIAL IN (1,2)", every list of it the same) goes on the
 // embedded engine one part a branch (UniaoFiliaisSql), each part that branch's statement, which seeks
 // its period; the first row is taken over the parts in the same order, by branch and document.
 void ExigeColunasLidas(const ColunasLidas& l, const std::string& condicao);
 // The statement by which ExigeColunasLidas reads that first row.
 std::string SqlColunasLidas(const ColunasLidas& l, const std::string& condicao);
+// The same check over rows already taken for the period (a staging table's), whose first date
+// `l.datas.front()` stops also, on the embedded engine, where no period's range can place it
+// (SemDataForaDoIntervaloSql): such a text was taken by another month's range or by none.
+void ExigeColunasLidasSituadas(const ColunasLidas& l, const std::string& condicao);
 
 // The same check over the rows of `l.fonte` (a table) that a run of the period must see, `filtro` (a
 // WHERE text on its columns, unqualified: company and branches) on all of them: the period's rows by the
@@ -116,11 +121,12 @@ std::string SqlColunasLidasFiliais(const ColunasLidas& l, const std::string& fil
 // o) as that function writes it. On the embedded engine the rows of that term are read in three parts,
 // each in its own index: the period's rows by `data`; the period's rows by `dataAlternativa` whose `data`
 // is no date; and the rows whose `data` no period can hold (SemDataForaDoIntervaloSql, the condition of
-// the table's partial index of them in INDICES_PERIODO.sql) and is no date, without `dataAlternativa`.
-// The rows are those of the one statement but one kind: a `data` text inside the dates' range that is
-// no date ('2024-02-30') while `dataAlternativa` is no date either stops the run whose period holds it
-// as text, not every run. A server, or a condition without that term, takes the one statement of
-// ExigeColunasLidas.
+// the table's partial index of them in INDICES_PERIODO.sql): a text there, whatever `dataAlternativa`,
+// and a NULL whose `dataAlternativa` is no date or no period holds it either. `data` stops also where no
+// period holds it, as in ExigeColunasLidasPeriodo: such a text stops the run of every month, naming it.
+// A `data` text inside the dates' range that is no date ('2024-02-30') while `dataAlternativa` cannot
+// place it stops the run whose period holds it as text, not every run. A server, or a condition without
+// that term, takes the one statement of ExigeColunasLidas.
 void ExigeColunasLidasPeriodoOuSemData(const ColunasLidas& l, const std::string& condicao,
                                        const std::string& data, const std::string& dataAlternativa,
                                        const OpcoesGeracao& o);

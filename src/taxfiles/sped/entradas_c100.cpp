@@ -288,15 +288,31 @@ void ConfereMontantesEntradasC100()
                                         rs["CD_DOC"].textoOu("") + "): o arquivo não pode ser gerado.");
 }
 
-bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
-                              TelaGeracao& tela)
+namespace {
+
+// The staging table emptied, or made, and filled by the entry-document procedure.
+void preencheEntradasC100(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
 {
-    tela.LBL_STATUS("Preparando Registros...");
     if (ExisteTabela(kTabelaEntradasC100))
         ExecutaComando(std::string("TRUNCATE TABLE ") + kTabelaEntradasC100);
     else
         ExecutaComando(SqlCriaEntradasC100() + "; " + SqlIndiceEntradasC100());
     ExecutaComando(SqlInsereEntradasC100(g.mEntradasDadosDanfe, o.MSK_DT1, o.MSK_DT2, filiais), true);
+}
+
+} // namespace
+
+void ExigeDatasEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
+{
+    preencheEntradasC100(g, o, filiais);
+    VerificaDatasEntradasC100();
+}
+
+bool CriaTabela_Entradas_C100(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                              TelaGeracao& tela)
+{
+    tela.LBL_STATUS("Preparando Registros...");
+    preencheEntradasC100(g, o, filiais);
     // the checks and the writers read the company's rows: a row without its company would be no file's
     ExigeEmpresaFilialLidas(LidasEntradasC100(), filiais, "1 = 1");
     ConfereCodigosItemEntradas();
@@ -364,16 +380,9 @@ std::string SqlZeraMontantesNulosEntradasC100()
 
 void VerificaDatasEntradasC100()
 {
-    db::Recordset rs =
-        AbreConsulta(std::string("SELECT TOP 1 CD_FILIAL, CD_DOC, NR_DOC, DT_ENT_SAI FROM ") +
-                         kTabelaEntradasC100 + " WHERE " + empresaEntradas() +
-                         " AND (CD_DOC IS NULL OR DT_ENT_SAI IS NULL OR ISDATE(DT_ENT_SAI) = 0)"
-                         " ORDER BY CD_FILIAL, CD_DOC",
-                     true);
-    if (rs.eof()) return;
-    const std::string documento = "NF " + rs["NR_DOC"].textoOu("") + " da filial " + rs["CD_FILIAL"].textoOu("");
-    (void)TextoExigido(rs["CD_DOC"].valor(), "CD_DOC", documento); // the key of every register of it
-    ExigeDataPeriodo(rs["DT_ENT_SAI"].valor(), "DT_ENT_SAI", documento);
+    // the entry date that placed the row, and the key of every register of its document
+    const ColunasLidas datas{kTabelaEntradasC100, "NF", "NR_DOC", {"DT_ENT_SAI"}, {"CD_DOC"}, {}, {}, false};
+    ExigeColunasLidasSituadas(datas, empresaEntradas());
 }
 
 } // namespace ambrel::fiscal

@@ -65,11 +65,16 @@ void ConfereCodigosItemEntradas();
 std::string SqlMontanteForaDoLimiteEntradasC100();
 void ConfereMontantesEntradasC100();
 
-// The staged rows without a document key CD_DOC or whose entry date DT_ENT_SAI is NULL or not a date
-// (the procedure stages an entry whose issue date falls in the period even then): the first stops the
-// file naming branch, document and column, instead of the document leaving the entry registers, or
-// merging with another, without a word.
+// The staged rows without a document key CD_DOC or whose entry date DT_ENT_SAI is NULL, not a date or,
+// on the embedded engine, a text no period's range can place (the procedure stages an entry whose issue
+// date falls in the period even then, and such a text in every month): the first stops the file naming
+// branch, document and column, instead of the document leaving the entry registers, moving to another
+// month, or merging with another, without a word.
 void VerificaDatasEntradasC100();
+// The procedure's entries of the branches and period staged and their dates checked so: the check of a
+// month the run writes no file of, where an entry the period places only by a date that is no date
+// ('2024-02-30'), or by none, must still stop the run.
+void ExigeDatasEntradasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
 // The staged rows of the file's branches and period whose status a writer or 0150 reads: every
 // movement's, a service entry's (movement 32) only where the file reads services (the export file, block

@@ -7,6 +7,7 @@
 #include "data/data_sql.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "platform/caminhos.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/abertura.h"
@@ -258,6 +259,17 @@ void ExigeSaidasDeclaradasSped(ContextoGeracao& g, const OpcoesGeracao& o, const
     g.mGeraExportacao = configuracaoFilial(g, "GERAR_SPED_FISCAL_EXPORTACAO");
     DefineVersaoLeiaute(g, o.MSK_DT2);
     ExigeSaidasComRegistro(g, o, filiais, g.mGeraExportacao);
+}
+
+void ExigeDatasSemArquivoSped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filial)
+{
+    // a server's date columns hold a date or NULL: no text that a month's range takes without a date
+    if (!MotorEmbutidoSql() || configuracaoFilial(g, "GERAR_SOMENTE_REDUCAO_Z_NO_SPED_FISCAL") > 0) return;
+    g.mGeraExportacao = configuracaoFilial(g, "GERAR_SPED_FISCAL_EXPORTACAO");
+    g.mEntradasDadosDanfe = numero(BuscaConfiguracao("MDI_MENU", "ENTRADAS_SPED_FISCAL_DADOS_DANFE", 0));
+    DefineVersaoLeiaute(g, o.MSK_DT2);
+    ExigeDatasEntradasLidas(g, o, filial);
+    ExigeDatasSaidasLidas(g, o, filial, g.mGeraExportacao);
 }
 
 void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

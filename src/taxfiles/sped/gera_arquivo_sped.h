@@ -38,6 +38,13 @@ bool ExisteCupomComNota(const ContextoGeracao& g, const OpcoesGeracao& o, const 
 // (ExigeSaidasComRegistro). The Redução Z extract writes no output document and has none to stop.
 void ExigeSaidasDeclaradasSped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais);
 
+// A branch the run writes no file of with movement (none in the period, or the file without movement),
+// with the settings of its file (the branch settings the driver read into `g`): on the embedded engine,
+// an entry or output that the period places only by a date text that is no date ('2024-02-30'), or that
+// no period places (' 2025-03-26'), stops the run as the file's checks would (ExigeDatasEntradasLidas,
+// ExigeDatasSaidasLidas). The Redução Z extract reads neither.
+void ExigeDatasSemArquivoSped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filial);
+
 // Writes the file of mFilialAtual for `filiais` (bare comma list). semMovimento 1 = the file without
 // movement. Any failure raises ErroSistema; the unfinished file is removed.
 void GeraArquivo_Sped(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,

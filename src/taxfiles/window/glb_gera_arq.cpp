@@ -46,6 +46,7 @@
 #include "shell/mdi_menu.h"
 #include "shell/prc_filiais_listas.h"
 #include "shell/registro_forms.h"
+#include "taxfiles/driver/gerador.h"
 #include "taxfiles/sped/block0/versao_leiaute.h"
 #include "taxfiles/window/gerador_janela.h"
 #include "taxfiles/window/glb_gera_arq_paineis.h"
@@ -139,8 +140,7 @@ class GLB_GERA_ARQ::TelaJanela : public fiscal::TelaGeracao {
 GLB_GERA_ARQ::GLB_GERA_ARQ(QWidget* parent) : QWidget(parent), tela_(std::make_unique<TelaJanela>(*this))
 {
     setObjectName("GLB_GERA_ARQ");
-    setWindowTitle(
-        QString::fromUtf8("Geração de arquivos para troca de informação - Sped Fiscal / Livro Fiscal/GIA"));
+    setWindowTitle(QString::fromUtf8(fiscal::kTituloJanelaGeracao));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint);
     mostraFiliaisListas = [](QWidget* pai) {

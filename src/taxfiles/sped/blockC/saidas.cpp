@@ -155,8 +155,12 @@ void ExigeSaidasComRegistro(const ContextoGeracao& g, const OpcoesGeracao& o, co
                       "GeraReg_Sped_C100_MovimentoFiscal_Saida");
 }
 
-void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
-                      int16_t exportacao)
+namespace {
+
+// The outputs the checks read: the writer's, and those its period would drop for want of a readable
+// DT_ENT_SAI (CondicaoPeriodoOuSemData).
+std::string condicaoSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                                int16_t exportacao)
 {
     std::string c = CondicaoSaidasC100(g, o, filiais, exportacao, "");
     const std::string periodo = PeriodoSql("DT_ENT_SAI", o);
@@ -166,6 +170,26 @@ void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const st
     if (const std::string sts = " AND STS_NF = 0"; exportacao == 1 && o.CHK_REG_CANC_EXP)
         if (const std::size_t p = c.find(sts); p != std::string::npos)
             c.replace(p, sts.size(), " AND ISNULL(STS_NF, 0) = 0");
+    return c;
+}
+
+} // namespace
+
+void ExigeDatasSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                           int16_t exportacao)
+{
+    ColunasLidas datas = LidasSaidasSped();
+    datas.chaves.clear();
+    datas.montantes.clear();
+    datas.opcionais.clear();
+    ExigeColunasLidasPeriodoOuSemData(datas, condicaoSaidasLidas(g, o, filiais, exportacao), "DT_ENT_SAI",
+                                      "DT_EMI_NF", o);
+}
+
+void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                      int16_t exportacao)
+{
+    const std::string c = condicaoSaidasLidas(g, o, filiais, exportacao);
     ExigeEmpresaFilialLidas(LidasSaidasSped(), filiais,
                             CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidasPeriodoOuSemData(LidasSaidasSped(), c, "DT_ENT_SAI", "DT_EMI_NF", o);

@@ -161,6 +161,11 @@ void ExigeSaidasComRegistro(const ContextoGeracao& g, const OpcoesGeracao& o, co
 // period or without a readable issue date): a NULL in a column the writer requires stops the file.
 void ExigeSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
                       int16_t exportacao);
+// Their dates alone: the check of a month the run writes no file of (no movement of the branch, or the
+// file without movement), where an output the period places only by a date that is no date
+// ('2024-02-30'), or by none, must still stop the run.
+void ExigeDatasSaidasLidas(const ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais,
+                           int16_t exportacao);
 
 // The output items of the file's branches and period, one row per item, ordered by branch, document
 // and item.
