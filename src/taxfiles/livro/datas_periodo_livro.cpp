@@ -5,6 +5,7 @@
 #include "data/globais.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 #include "taxfiles/sped/colunas_lidas.h"
 #include "taxfiles/sped/datas_servidor.h"
@@ -21,16 +22,26 @@ std::string serieDaNota(const std::string& nota)
 }
 
 // The rows of `tabela` whose own invoice of `notas` (aliased N: the row's company, branch and CD_NF)
-// meets `condicao`: the invoices of the run's branches that meet it are listed once, the rows are sought
-// by that list, and each row's own invoice is then checked by its key, so that two branches' equal codes
-// never pair. A month's check costs the month's rows, whatever the branch's history.
+// meets `condicao`: the invoices of the run's branches that meet it are listed once (one part a branch,
+// each seeking its branch's period), the rows are sought by that list, and each row's own invoice is
+// then checked by its key, so that two branches' equal codes never pair. A month's check costs the
+// month's rows, whatever the branches' history.
 std::string daNotaSql(const std::string& tabela, const std::string& notas, const std::string& condicao,
                       const std::string& filiais)
 {
-    return "CD_NF IN (SELECT N.CD_NF FROM " + notas + " N WHERE N.CD_EMP = " + std::to_string(gCodEmpresa) +
-           " AND N.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + condicao + ") AND EXISTS (SELECT 1 FROM " +
-           notas + " N WHERE N.CD_EMP = " + tabela + ".CD_EMP AND N.CD_FILIAL = " + tabela +
+    const std::string listadas = UniaoFiliaisSql(filiais, [&](const std::string& f) {
+        return "N.CD_NF FROM " + notas + " N WHERE N.CD_EMP = " + std::to_string(gCodEmpresa) +
+               " AND N.CD_FILIAL IN (" + FiliaisSql(f) + ") AND " + condicao;
+    });
+    return "CD_NF IN (" + listadas + ") AND EXISTS (SELECT 1 FROM " + notas +
+           " N WHERE N.CD_EMP = " + tabela + ".CD_EMP AND N.CD_FILIAL = " + tabela +
            ".CD_FILIAL AND N.CD_NF = " + tabela + ".CD_NF AND " + condicao + ")";
+}
+
+// "CD_EMP = <company> AND CD_FILIAL IN (<lista>) AND ": the rows of the branches of `lista`.
+std::string filtroFiliais(const std::string& lista)
+{
+    return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(lista) + ") AND ";
 }
 
 } // namespace
@@ -67,9 +78,13 @@ std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& f
            SemDataSql("EST_NF_ENT", "E.DT_EMI_NF") + ") ORDER BY E.CD_FILIAL, E.CD_NF";
 }
 
-void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
-                       const std::string& cadastro, const std::string& chave,
-                       const std::vector<std::string>& comuns, const std::vector<std::string>& colunas)
+namespace {
+
+// ExigeCadastroLido's statement after its SELECT and before its order: the rows of `l.fonte` under
+// `condicao` whose code or register column would drop or misjudge the row, with the column that does.
+std::string corpoCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
+                              const std::string& cadastro, const std::string& chave,
+                              const std::vector<std::string>& comuns, const std::vector<std::string>& colunas)
 {
     std::string linha = "R." + chave + " = " + l.fonte + "." + codigo;
     for (const std::string& c : comuns)
@@ -84,11 +99,16 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
         casos += " WHEN " + nulo + " THEN '" + c + "'";
         algum += " OR " + nulo;
     }
-    db::Recordset rs =
-        AbreConsulta("SELECT TOP 1 CD_FILIAL, " + l.numero + (l.numero == codigo ? "" : ", " + codigo) +
-                         ColunasDocumentoLido(l) + ", CASE" + casos + " END AS COLUNA_LIDA FROM " + l.fonte +
-                         " WHERE " + condicao + " AND (" + algum + ") ORDER BY CD_FILIAL, " + l.numero,
-                     true);
+    return "CD_FILIAL, " + l.numero + (l.numero == codigo ? "" : ", " + codigo) + ColunasDocumentoLido(l) +
+           ", CASE" + casos + " END AS COLUNA_LIDA FROM " + l.fonte + " WHERE " + condicao + " AND (" +
+           algum + ")";
+}
+
+// The stop of the first row `sql` reads, if any.
+void paraNoCadastro(const ColunasLidas& l, const std::string& sql, const std::string& codigo,
+                    const std::string& cadastro)
+{
+    db::Recordset rs = AbreConsulta(sql, true);
     if (rs.eof()) return;
     const std::string coluna = rs["COLUNA_LIDA"].textoOu("");
     const std::string documento = DocumentoLido(l, rs);
@@ -101,6 +121,33 @@ void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const
     throw ErroSistema(kErroValorNulo, "Valor nulo na coluna " + coluna + " de " + cadastro + " (" + codigo +
                                           " " + valor.texto() + ") do documento " + documento +
                                           ": o arquivo não pode ser gerado.");
+}
+
+} // namespace
+
+void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
+                       const std::string& cadastro, const std::string& chave,
+                       const std::vector<std::string>& comuns, const std::vector<std::string>& colunas)
+{
+    paraNoCadastro(l,
+                   "SELECT TOP 1 " +
+                       corpoCadastroLido(l, condicao, codigo, cadastro, chave, comuns, colunas) +
+                       " ORDER BY CD_FILIAL, " + l.numero,
+                   codigo, cadastro);
+}
+
+void ExigeCadastroLido(const ColunasLidas& l, const std::string& filiais, const CondicaoFiliais& condicao,
+                       const std::string& codigo, const std::string& cadastro, const std::string& chave,
+                       const std::vector<std::string>& comuns, const std::vector<std::string>& colunas)
+{
+    paraNoCadastro(l,
+                   UniaoFiliaisSql(
+                       filiais,
+                       [&](const std::string& f) {
+                           return corpoCadastroLido(l, condicao(f), codigo, cadastro, chave, comuns, colunas);
+                       },
+                       FormaFiliais().primeiras(1).ordenada("CD_FILIAL, " + l.numero)),
+                   codigo, cadastro);
 }
 
 ColunasLidas NomeadaPorNota(ColunasLidas l, const std::string& notas, const std::string& documento)
@@ -132,8 +179,9 @@ std::string movimento11(const std::string& notas, const char* movimento, const s
 // flags decide whether and how a document or an item is written. Only the rows the E020 queries
 // select are looked at (an invoice of the period with its apuração row, of a movement the book writes
 // there), so the items of documents outside the apuração stop nothing.
-void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filiais, const std::string& filtro)
+void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
+    const std::string filtro = filtroFiliais(filiais);
     auto apurada = [](const std::string& t, int tipo) {
         return " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = " + t +
                ".CD_EMP AND A.CD_FILIAL = " + t + ".CD_FILIAL AND A.CD_NF = " + t +
@@ -162,18 +210,24 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         // the document's base and tax judge the rate of an item without one
         ColunasLidas notas = NomeadaPorNota({t, "", "CD_NF", {}, {}, {}, {}, true}, t, n.documento);
         if (t == "EST_NF_SAI") notas.montantes = {"VLR_BASE_ICMS", "VLR_ICMS"};
-        const std::string doPeriodo = filtro + PeriodoSql(n.data, o) + apurada(t, n.tipo);
-        ExigeCadastroLido(notas, doPeriodo, "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {}, {"TP_MOV"});
+        // the invoices of the period: each branch's month sought in a part of its own
+        const std::string doPeriodo = PeriodoSql(n.data, o) + apurada(t, n.tipo);
         const std::string escritas = doPeriodo + doMovimento(t, n.excluidos);
-        ExigeCadastroLido(notas, escritas, "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
+        auto comFiltro = [](const std::string& condicao) -> CondicaoFiliais {
+            return [condicao](const std::string& lista) { return filtroFiliais(lista) + condicao; };
+        };
+        ExigeCadastroLido(notas, filiais, comFiltro(doPeriodo), "CD_NT_MOV", "GLB_MOV_OP", "CD_MOV_OP", {},
+                          {"TP_MOV"});
+        ExigeCadastroLido(notas, filiais, comFiltro(escritas), "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE",
+                          {"CD_EMP"}, {});
         // a NULL series kind writes model "01", right for a paper invoice: only an invoice with an
         // access key would lose its "55"
-        ExigeCadastroLido(notas,
-                          escritas + " AND EXISTS (SELECT 1 FROM " + n.visao + " V WHERE V.CD_EMP = " + t +
-                              ".CD_EMP AND V.CD_FILIAL = " + t + ".CD_FILIAL AND V.CD_DOC = " + t +
-                              ".CD_NF AND V.CHAVE_NFE <> '')",
+        ExigeCadastroLido(notas, filiais,
+                          comFiltro(escritas + " AND EXISTS (SELECT 1 FROM " + n.visao +
+                                    " V WHERE V.CD_EMP = " + t + ".CD_EMP AND V.CD_FILIAL = " + t +
+                                    ".CD_FILIAL AND V.CD_DOC = " + t + ".CD_NF AND V.CHAVE_NFE <> '')"),
                           "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {"TP_SR_NFE"});
-        if (!notas.montantes.empty()) ExigeColunasLidas(notas, escritas);
+        if (!notas.montantes.empty()) ExigeColunasLidasFiliais(notas, filiais, escritas);
         // their items: a NULL product misses its DAR row (the item would count twice), a NULL or unknown
         // operation or tax code drops the item, a NULL flag judges it untaxed; an entry item valued from
         // its DAR row is read by the DAR part instead
@@ -219,8 +273,7 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
                              " (CD_NF " + rs["CD_NF"].textoOu("") + ") da filial " + rs["CD_FILIAL"].textoOu(""));
     }
     // the invoice views of blocks A to C: their period date and status
-    const std::string filtro =
-        "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND ";
+    const std::string filtro = filtroFiliais(filiais);
     ExigeColunasLidas(LidasEntradasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     ExigeColunasLidas(LidasSaidasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
     // the output items that E020 sums
@@ -229,13 +282,16 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     // the entry items that E020 sums: those its two parts join (an invoice of the period of a series,
     // of a movement other than services and energy, with an apuração row of entries; an item of a known
     // operation and tax code), the ordinary items apart from the DAR part's
+    auto daEntradaDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento) {
+        return daNotaSql(tabela, notas,
+                         PeriodoSql("N.DT_ENT", o) + " AND N." + movimento +
+                             " IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (32, 45))"
+                             " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND"
+                             " A.CD_FILIAL = N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0)",
+                         filiais);
+    };
     auto entradasDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento) {
-        return filtro + daNotaSql(tabela, notas,
-                                  PeriodoSql("N.DT_ENT", o) + " AND N." + movimento +
-                                      " IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (32, 45))"
-                                      " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND"
-                                      " A.CD_FILIAL = N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0)",
-                                  filiais);
+        return filtro + daEntradaDoPeriodo(tabela, notas, movimento);
     };
     const std::string operacaoConhecida = " AND CD_NT_OP IN (SELECT O.CD_NT_OP FROM GLB_NT_OP O)"
                                           " AND CD_TRIB IN (SELECT T.CD_TRIB FROM EST_TRIB T)";
@@ -254,7 +310,7 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ExigeColunasLidas(NomeadaPorNota(LidasItensDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
                       entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP") +
                           operacaoConhecida);
-    exigeCadastrosLancamentosLivro(o, filiais, filtro);
+    exigeCadastrosLancamentosLivro(o, filiais);
     // the DAR part: its items' codes, and the view's rows that its join pairs with them
     const std::string darDoPeriodo = entradasDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP");
     const ColunasLidas itensDar = NomeadaPorNota(
@@ -276,9 +332,12 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
                           ") AND (CD_NF IS NULL OR CD_PROD IS NULL OR EXISTS (SELECT 1 FROM"
                           " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
                           " V_EST_NF_ENT.CD_FILIAL AND D.CD_NF = V_EST_NF_ENT.CD_NF))");
-    ExigeColunasLidas(NomeadaPorNota(LidasEntradasDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
-                      entradasDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
-                          darDoItem("V_EST_NF_ENT"));
+    // the view's rows of the period's invoices, each branch's in a part of its own (with the branches'
+    // list the engine would take the view's date index by branch alone)
+    ExigeColunasLidasFiliais(NomeadaPorNota(LidasEntradasDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
+                             filiais,
+                             daEntradaDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
+                                 darDoItem("V_EST_NF_ENT"));
     // the coupons of blocks A and C, the reductions Z of blocks B and E
     ExigeCuponsLidos(o, filiais);
     ExigeMapasLidosLivro(o, filiais);
