@@ -22,20 +22,19 @@ std::string serieDaNota(const std::string& nota)
 }
 
 // The rows of `tabela` whose own invoice of `notas` (aliased N: the row's company, branch and CD_NF)
-// meets `condicao`: the invoices of the run's branches that meet it are listed once (one part a branch,
-// each seeking its branch's period), the rows are sought by that list, and each row's own invoice is
-// then checked by its key, so that two branches' equal codes never pair. A month's check costs the
-// month's rows, whatever the branches' history.
+// meets `condicao`: the invoices of the run's branches that meet it are listed once, the rows are sought
+// by that list, and each row's own invoice is then checked by its key, so that two branches' equal codes
+// never pair. A month's check costs the month's rows, whatever the branch's history; over several
+// branches the statement goes one part a branch, each part's list that branch's (the same list as the
+// statement's own filter).
 std::string daNotaSql(const std::string& tabela, const std::string& notas, const std::string& condicao,
                       const std::string& filiais)
 {
-    const std::string listadas = UniaoFiliaisSql(filiais, [&](const std::string& f) {
-        return "N.CD_NF FROM " + notas + " N WHERE N.CD_EMP = " + std::to_string(gCodEmpresa) +
-               " AND N.CD_FILIAL IN (" + FiliaisSql(f) + ") AND " + condicao;
-    });
-    return "CD_NF IN (" + listadas + ") AND EXISTS (SELECT 1 FROM " + notas +
-           " N WHERE N.CD_EMP = " + tabela + ".CD_EMP AND N.CD_FILIAL = " + tabela +
-           ".CD_FILIAL AND N.CD_NF = " + tabela + ".CD_NF AND " + condicao + ")";
+    return "CD_NF IN (SELECT N.CD_NF FROM " + notas + " N WHERE N.CD_EMP = " + std::to_string(gCodEmpresa) +
+           " AND N.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + condicao +
+           ") AND EXISTS (SELECT 1 FROM " + notas + " N WHERE N.CD_EMP = " + tabela +
+           ".CD_EMP AND N.CD_FILIAL = " + tabela + ".CD_FILIAL AND N.CD_NF = " + tabela + ".CD_NF AND " +
+           condicao + ")";
 }
 
 // "CD_EMP = <company> AND CD_FILIAL IN (<lista>) AND ": the rows of the branches of `lista`.
@@ -234,17 +233,23 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
         const std::string it(n.itens);
         const ColunasLidas itens =
             NomeadaPorNota({it, "", "CD_NF", {}, {"CD_PROD"}, {}, {}, false}, t, n.documento);
-        std::string dasNotas =
-            filtro + daNotaSql(it, t, PeriodoSql("N." + std::string(n.data), o) + apurada("N", n.tipo) +
-                                          doMovimento("N", n.excluidos),
-                               filiais);
-        ExigeColunasLidas(itens, dasNotas);
-        if (n.tipo == 0)
-            dasNotas += " AND NOT EXISTS (SELECT 1 FROM EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = " + it +
-                        ".CD_EMP AND D.CD_FILIAL = " + it + ".CD_FILIAL AND D.CD_NF = " + it +
-                        ".CD_NF AND D.CD_PROD = " + it + ".CD_PROD)";
-        ExigeCadastroLido(itens, dasNotas, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {"CD_NT_OP_FC"});
-        ExigeCadastroLido(itens, dasNotas, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, n.flags);
+        const std::string daNota =
+            PeriodoSql("N." + std::string(n.data), o) + apurada("N", n.tipo) + doMovimento("N", n.excluidos);
+        ExigeColunasLidas(itens, filtro + daNotaSql(it, t, daNota, filiais));
+        const std::string semDar =
+            n.tipo == 0 ? " AND NOT EXISTS (SELECT 1 FROM EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = " + it +
+                              ".CD_EMP AND D.CD_FILIAL = " + it + ".CD_FILIAL AND D.CD_NF = " + it +
+                              ".CD_NF AND D.CD_PROD = " + it + ".CD_PROD)"
+                        : std::string();
+        // the items of each branch's invoices of the period, in a part of their own
+        auto dasNotas = [&](const std::string& depois) -> CondicaoFiliais {
+            return [&, depois](const std::string& lista) {
+                return filtroFiliais(lista) + daNotaSql(it, t, daNota, lista) + semDar + depois;
+            };
+        };
+        ExigeCadastroLido(itens, filiais, dasNotas(""), "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {},
+                          {"CD_NT_OP_FC"});
+        ExigeCadastroLido(itens, filiais, dasNotas(""), "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, n.flags);
         // the substitution flags read NULL as 0, which changes an amount only on an output item with
         // other expenses (SUBS_TRIB_ANT zeroes them) or an entry item of type 11 with a base or ICMS
         // (SUBS_TRIB makes it taxed)
@@ -252,7 +257,8 @@ void exigeCadastrosLancamentosLivro(const OpcoesGeracao& o, const std::string& f
             n.tipo == 1 ? " AND " + it + ".VLR_OUTROS_DESPESAS <> 0"
                         : " AND (" + it + ".VLR_BASE_ICMS > 0 OR " + it + ".VLR_ICMS_IT > 0) AND " +
                               movimento11("EST_NF_ENT", "CD_NT_MOV", it);
-        ExigeCadastroLido(itens, dasNotas + julgado, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {n.substituicao});
+        ExigeCadastroLido(itens, filiais, dasNotas(julgado), "CD_TRIB", "EST_TRIB", "CD_TRIB", {},
+                          {n.substituicao});
     }
 }
 
@@ -282,16 +288,17 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     // the entry items that E020 sums: those its two parts join (an invoice of the period of a series,
     // of a movement other than services and energy, with an apuração row of entries; an item of a known
     // operation and tax code), the ordinary items apart from the DAR part's
-    auto daEntradaDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento) {
+    auto daEntradaDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento,
+                                  const std::string& lista) {
         return daNotaSql(tabela, notas,
                          PeriodoSql("N.DT_ENT", o) + " AND N." + movimento +
                              " IN (SELECT M.CD_MOV_OP FROM GLB_MOV_OP M WHERE M.TP_MOV NOT IN (32, 45))"
                              " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND"
                              " A.CD_FILIAL = N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0)",
-                         filiais);
+                         lista);
     };
     auto entradasDoPeriodo = [&](const std::string& tabela, const char* notas, const char* movimento) {
-        return filtro + daEntradaDoPeriodo(tabela, notas, movimento);
+        return filtro + daEntradaDoPeriodo(tabela, notas, movimento, filiais);
     };
     const std::string operacaoConhecida = " AND CD_NT_OP IN (SELECT O.CD_NT_OP FROM GLB_NT_OP O)"
                                           " AND CD_TRIB IN (SELECT T.CD_TRIB FROM EST_TRIB T)";
@@ -316,13 +323,20 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     const ColunasLidas itensDar = NomeadaPorNota(
         {"EST_NF_ENT_DAR_IT", "", "CD_NF", {}, {"CD_PROD"}, {}, {}, false}, "EST_NF_ENT", "NF de entrada com DAR");
     ExigeColunasLidas(itensDar, darDoPeriodo);
-    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
-    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS"});
-    ExigeCadastroLido(itensDar,
-                      darDoPeriodo + " AND (VLR_BASE_ICMS > 0 OR VLR_ICMS > 0) AND " +
-                          movimento11("V_EST_NF_ENT", "CD_MOV_OP", "EST_NF_ENT_DAR_IT", true),
+    // each branch's DAR items of the period in a part of their own
+    auto darDaFilial = [&](const std::string& depois) -> CondicaoFiliais {
+        return [&, depois](const std::string& lista) {
+            return filtroFiliais(lista) +
+                   daEntradaDoPeriodo("EST_NF_ENT_DAR_IT", "V_EST_NF_ENT", "CD_MOV_OP", lista) + depois;
+        };
+    };
+    ExigeCadastroLido(itensDar, filiais, darDaFilial(""), "CD_NT_OP", "GLB_NT_OP", "CD_NT_OP", {}, {});
+    ExigeCadastroLido(itensDar, filiais, darDaFilial(""), "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"ICMS"});
+    ExigeCadastroLido(itensDar, filiais,
+                      darDaFilial(" AND (VLR_BASE_ICMS > 0 OR VLR_ICMS > 0) AND " +
+                                  movimento11("V_EST_NF_ENT", "CD_MOV_OP", "EST_NF_ENT_DAR_IT", true)),
                       "CD_TRIB", "EST_TRIB", "CD_TRIB", {}, {"SUBS_TRIB"});
-    ExigeCadastroLido(itensDar, darDoPeriodo, "CD_NF", "V_EST_NF_ENT_CAB_DAR", "CD_NF",
+    ExigeCadastroLido(itensDar, filiais, darDaFilial(""), "CD_NF", "V_EST_NF_ENT_CAB_DAR", "CD_NF",
                       {"CD_EMP", "CD_FILIAL"}, {});
     const ColunasLidas visaoDar = NomeadaPorNota(
         {"V_EST_NF_ENT", "", "CD_NF", {"DT_ENT"}, {"CD_NF", "CD_PROD", "CD_MOV_OP"}, {}, {}, false}, "EST_NF_ENT",
@@ -336,8 +350,8 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     // list the engine would take the view's date index by branch alone)
     ExigeColunasLidasFiliais(NomeadaPorNota(LidasEntradasDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
                              filiais,
-                             daEntradaDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP") + " AND " +
-                                 darDoItem("V_EST_NF_ENT"));
+                             daEntradaDoPeriodo("V_EST_NF_ENT", "V_EST_NF_ENT", "CD_MOV_OP", filiais) +
+                                 " AND " + darDoItem("V_EST_NF_ENT"));
     // the coupons of blocks A and C, the reductions Z of blocks B and E
     ExigeCuponsLidos(o, filiais);
     ExigeMapasLidosLivro(o, filiais);
