@@ -3,6 +3,7 @@
 
 #include "data/consultas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "platform/erro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
 #include "taxfiles/sped/block0/uniao_filiais.h"
@@ -45,36 +46,88 @@ std::string filtroFiliais(const std::string& lista)
 
 } // namespace
 
+namespace {
+
+// The first invoice of `notas` (aliased `a`) of the branches under `condicao` (its own period and
+// dates), by branch and CD_NF. On the embedded engine, which has no statistics of the rows, the
+// invoices are sought by the codes `candidatas(lista)` lists for each branch (the period's rows of the
+// date indexes and the rows no period holds, a superset of those `condicao` keeps), one part a branch,
+// instead of every invoice the branch ever had; the server reads the one statement.
+std::string primeiraSemData(const std::string& colunas, const std::string& notas, const std::string& a,
+                            const std::string& filiais, const std::string& condicao,
+                            const std::function<std::string(const std::string&)>& candidatas)
+{
+    auto corpo = [&](const std::string& lista, bool buscada) {
+        return colunas + " FROM " + notas + " " + a + " WHERE " + a +
+               ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + a + ".CD_FILIAL IN (" +
+               FiliaisSql(lista) + ") AND " + condicao +
+               (buscada ? " AND " + a + ".CD_NF IN (" + candidatas(lista) + ")" : "");
+    };
+    const FormaFiliais forma =
+        FormaFiliais().primeiras(1).ordenada(a + ".CD_FILIAL, " + a + ".CD_NF", "CD_FILIAL, CD_NF");
+    if (!MotorEmbutidoSql()) return "SELECT TOP 1 " + corpo(filiais, false) + " ORDER BY " + forma.ordem;
+    return UniaoFiliaisSql(
+        filiais, [&](const std::string& f) { return corpo(f, true); }, forma);
+}
+
+// The codes of the invoices of `notas` of the branches of `lista` whose `data` the period holds, or
+// whose `data` no period can hold (an index of their own, SemDataForaDoIntervaloSql): a date written as
+// the engine writes one but that is no date ('2025-02-30') sorts in the period of its text.
+std::string codigosPorData(const std::string& notas, const std::string& data, const std::string& lista,
+                           const OpcoesGeracao& o)
+{
+    const std::string de = "SELECT CD_NF FROM " + notas + " WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
+                           " AND CD_FILIAL IN (" + FiliaisSql(lista) + ") AND ";
+    return de + PeriodoSql(data, o) + " UNION ALL " + de + SemDataForaDoIntervaloSql(data);
+}
+
+} // namespace
+
 std::string SqlSaidasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT TOP 1 S.CD_FILIAL, S.CD_NF, S.NF_NF AS NR_DOC, S.DT_EMI_NF AS DATA, " + serieDaNota("S") +
-           " FROM EST_NF_SAI S"
-           " WHERE S.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND S.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + SemDataSql("EST_NF_SAI", "S.DT_EMI_NF") +
-           " AND (EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL = S.CD_FILIAL"
-           " AND I.CD_NF = S.CD_NF AND " +
-           PeriodoSql("I.DT_EMI_NF", o) +
-           ") OR EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI L INNER JOIN PDV_VD V ON V.CD_EMP = L.CD_EMP"
-           " AND V.CD_FILIAL = L.CD_FILIAL AND V.CD_VD = L.CD_VD WHERE L.CD_EMP = S.CD_EMP"
-           " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF AND " +
-           PeriodoSql("V.DT_VD", o) +
-           // nothing else dates it: it cannot be placed outside the period either
-           ") OR NOT EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL ="
-           " S.CD_FILIAL AND I.CD_NF = S.CD_NF AND I.DT_EMI_NF IS NOT NULL)"
-           " AND NOT EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI L WHERE L.CD_EMP = S.CD_EMP"
-           " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF)) ORDER BY S.CD_FILIAL, S.CD_NF";
+    return primeiraSemData(
+        "S.CD_FILIAL, S.CD_NF, S.NF_NF AS NR_DOC, S.DT_EMI_NF AS DATA, " + serieDaNota("S"), "EST_NF_SAI",
+        "S", filiais,
+        SemDataSql("EST_NF_SAI", "S.DT_EMI_NF") +
+            " AND (EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL = "
+            "S.CD_FILIAL"
+            " AND I.CD_NF = S.CD_NF AND " +
+            PeriodoSql("I.DT_EMI_NF", o) +
+            ") OR EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI L INNER JOIN PDV_VD V ON V.CD_EMP = L.CD_EMP"
+            " AND V.CD_FILIAL = L.CD_FILIAL AND V.CD_VD = L.CD_VD WHERE L.CD_EMP = S.CD_EMP"
+            " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF AND " +
+            PeriodoSql("V.DT_VD", o) +
+            // nothing else dates it: it cannot be placed outside the period either
+            ") OR NOT EXISTS (SELECT 1 FROM EST_NF_SAI_IT I WHERE I.CD_EMP = S.CD_EMP AND I.CD_FILIAL ="
+            " S.CD_FILIAL AND I.CD_NF = S.CD_NF AND I.DT_EMI_NF IS NOT NULL)"
+            " AND NOT EXISTS (SELECT 1 FROM PDV_VD_EST_NF_SAI L WHERE L.CD_EMP = S.CD_EMP"
+            " AND L.CD_FILIAL = S.CD_FILIAL AND L.CD_NF = S.CD_NF))",
+        [&](const std::string& lista) {
+            // the outputs of the period's items and sales, and those the issue date places
+            const std::string emp = std::to_string(gCodEmpresa), em = " IN (" + FiliaisSql(lista) + ")";
+            return "SELECT I.CD_NF FROM EST_NF_SAI_IT I WHERE I.CD_EMP = " + emp + " AND I.CD_FILIAL" + em +
+                   " AND " + PeriodoSql("I.DT_EMI_NF", o) +
+                   " UNION ALL SELECT L.CD_NF FROM PDV_VD V INNER JOIN PDV_VD_EST_NF_SAI L ON L.CD_EMP ="
+                   " V.CD_EMP AND L.CD_FILIAL = V.CD_FILIAL AND L.CD_VD = V.CD_VD WHERE V.CD_EMP = " +
+                   emp + " AND V.CD_FILIAL" + em + " AND " + PeriodoSql("V.DT_VD", o) + " UNION ALL " +
+                   codigosPorData("EST_NF_SAI", "DT_EMI_NF", lista, o);
+        });
 }
 
 std::string SqlEntradasSemDataLivro(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT TOP 1 E.CD_FILIAL, E.CD_NF, E.NR_NF AS NR_DOC, E.DT_ENT AS DATA, " + serieDaNota("E") +
-           " FROM EST_NF_ENT E"
-           " WHERE E.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND E.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + SemDataSql("EST_NF_ENT", "E.DT_ENT") + " AND (" + PeriodoSql("E.DT_EMI_NF", o) +
-           " OR " +
-           SemDataSql("EST_NF_ENT", "E.DT_EMI_NF") + ") ORDER BY E.CD_FILIAL, E.CD_NF";
+    return primeiraSemData("E.CD_FILIAL, E.CD_NF, E.NR_NF AS NR_DOC, E.DT_ENT AS DATA, " + serieDaNota("E"),
+                           "EST_NF_ENT", "E", filiais,
+                           SemDataSql("EST_NF_ENT", "E.DT_ENT") + " AND (" + PeriodoSql("E.DT_EMI_NF", o) +
+                               " OR " + SemDataSql("EST_NF_ENT", "E.DT_EMI_NF") + ")",
+                           [&](const std::string& lista) {
+                               // the entries the issue date places in the period, and those the entry date
+                               // places
+                               return "SELECT CD_NF FROM EST_NF_ENT WHERE CD_EMP = " +
+                                      std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
+                                      FiliaisSql(lista) + ") AND " + PeriodoSql("DT_EMI_NF", o) +
+                                      " UNION ALL " + codigosPorData("EST_NF_ENT", "DT_ENT", lista, o);
+                           });
 }
 
 namespace {
@@ -280,8 +333,11 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     }
     // the invoice views of blocks A to C: their period date and status
     const std::string filtro = filtroFiliais(filiais);
-    ExigeColunasLidas(LidasEntradasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
-    ExigeColunasLidas(LidasSaidasLivro(), filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o));
+    // (the period's rows, those whose entry date is no date by their issue date, and those no period holds,
+    // each sought in an index of its own: never every row of the branch's history)
+    for (const ColunasLidas* l : {&LidasEntradasLivro(), &LidasSaidasLivro()})
+        ExigeColunasLidasPeriodoOuSemData(*l, filtro + CondicaoPeriodoOuSemData("DT_ENT_SAI", "DT_EMI_NF", o),
+                                          "DT_ENT_SAI", "DT_EMI_NF", o);
     // the output items that E020 sums
     ExigeColunasLidas(NomeadaPorNota(LidasItensSaidaLivro(), "EST_NF_SAI", "NF de saída"),
                       filtro + daNotaSql("EST_NF_SAI_IT", "EST_NF_SAI", PeriodoSql("N.DT_EMI_NF", o), filiais));
