@@ -84,10 +84,11 @@ TEST(UniaoFiliais, EveryFormReadsTheRowsOfTheOneStatementAndSeeksEachBranchsPeri
                 if (p.find("PDV_VD ") != std::string::npos && p.rfind("SEARCH", 0) == 0) {
                     EXPECT_EQ(p, busca) << sql;
                 }
-            gConexao.defineTipoBanco("SQL SERVER");
+            const std::string motor = gPerfil.gTipoBanco;
+            gPerfil.gTipoBanco = "SQL SERVER";
             EXPECT_EQ(UniaoFiliaisSql(filiais, c.corpo, c.forma), uma);
             EXPECT_FALSE(FiliaisEmPartes(filiais));
-            gConexao.defineTipoBanco("SQLITE");
+            gPerfil.gTipoBanco = motor;
         }
     // without an order the parts alone; a list that is no branch codes never reaches the SQL
     EXPECT_EQ(UniaoFiliaisSql("1,2", distintos),
