@@ -35,6 +35,18 @@ CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_SAI_SEM_REGISTRO ON V_SPED_EST_NF_SA
 CREATE INDEX IF NOT EXISTS IX_PDV_VD_SEM_DATA ON PDV_VD (CD_EMP, CD_FILIAL, CD_VD) WHERE DT_VD IS NULL OR DT_VD < '0001-01-01' OR DT_VD >= '9999-12-32' OR DT_VD NOT LIKE '____-__-__%' OR DT_VD LIKE '_________ %' OR (DT_VD LIKE '___________%' AND DT_VD NOT LIKE '__________ %' AND DT_VD NOT LIKE '__________T%');
 CREATE INDEX IF NOT EXISTS IX_PDV_VD_SPEED_SEM_DATA ON PDV_VD_SPEED (CD_EMP, CD_FILIAL, CD_VD) WHERE DT_REF IS NULL OR DT_REF < '0001-01-01' OR DT_REF >= '9999-12-32' OR DT_REF NOT LIKE '____-__-__%' OR DT_REF LIKE '_________ %' OR (DT_REF LIKE '___________%' AND DT_REF NOT LIKE '__________ %' AND DT_REF NOT LIKE '__________T%');
 CREATE INDEX IF NOT EXISTS IX_V_EST_ANALISE_CFOP_SEM_DATA ON V_EST_ANALISE_CFOP (CD_EMP, CD_FILIAL, NR_DOC) WHERE DT_ENT IS NULL OR DT_ENT < '0001-01-01' OR DT_ENT >= '9999-12-32' OR DT_ENT NOT LIKE '____-__-__%' OR DT_ENT LIKE '_________ %' OR (DT_ENT LIKE '___________%' AND DT_ENT NOT LIKE '__________ %' AND DT_ENT NOT LIKE '__________T%');
+-- The invoices whose own period date no period can hold, which the book's check of the invoices without a
+-- readable date reads beside the period's (the entries by entry date, the outputs by issue date): the
+-- check seeks them here instead of testing every invoice of the branch. Its condition is the one the
+-- check's statement names, as written there.
+CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_SEM_DATA ON EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF) WHERE DT_ENT IS NULL OR DT_ENT < '0001-01-01' OR DT_ENT >= '9999-12-32' OR DT_ENT NOT LIKE '____-__-__%' OR DT_ENT LIKE '_________ %' OR (DT_ENT LIKE '___________%' AND DT_ENT NOT LIKE '__________ %' AND DT_ENT NOT LIKE '__________T%');
+CREATE INDEX IF NOT EXISTS IX_EST_NF_SAI_SEM_DATA ON EST_NF_SAI (CD_EMP, CD_FILIAL, CD_NF) WHERE DT_EMI_NF IS NULL OR DT_EMI_NF < '0001-01-01' OR DT_EMI_NF >= '9999-12-32' OR DT_EMI_NF NOT LIKE '____-__-__%' OR DT_EMI_NF LIKE '_________ %' OR (DT_EMI_NF LIKE '___________%' AND DT_EMI_NF NOT LIKE '__________ %' AND DT_EMI_NF NOT LIKE '__________T%');
+-- The entries by issue date: the same check reads the entries of the period's issue date.
+CREATE INDEX IF NOT EXISTS IX_EST_NF_ENT_EMISSAO ON EST_NF_ENT (CD_FILIAL, DT_EMI_NF);
+-- The entries' view as the outputs' below: the book's check of its period date reads the period's rows by
+-- issue date whose entry date is no date, and the rows whose entry date no period can hold, here.
+CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_ENT_EMISSAO ON V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, DT_EMI_NF) WHERE DT_EMI_NF IS NOT NULL;
+CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_ENT_SEM_DATA ON V_SPED_EST_NF_ENT (CD_EMP, CD_FILIAL, DT_EMI_NF) WHERE DT_ENT_SAI IS NULL OR DT_ENT_SAI < '0001-01-01' OR DT_ENT_SAI >= '9999-12-32' OR DT_ENT_SAI NOT LIKE '____-__-__%' OR DT_ENT_SAI LIKE '_________ %' OR (DT_ENT_SAI LIKE '___________%' AND DT_ENT_SAI NOT LIKE '__________ %' AND DT_ENT_SAI NOT LIKE '__________T%');
 -- The outputs by issue date: the outputs' checks read those of the period whose entry date is no date.
 CREATE INDEX IF NOT EXISTS IX_V_SPED_EST_NF_SAI_EMISSAO ON V_SPED_EST_NF_SAI (CD_EMP, CD_FILIAL, DT_EMI_NF) WHERE DT_EMI_NF IS NOT NULL;
 -- The outputs whose entry date no period can hold, which the outputs' checks read in every month (a text)

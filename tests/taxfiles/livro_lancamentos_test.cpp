@@ -216,22 +216,51 @@ TEST_F(LivroLancamentos, AMissingDateOrCfopStopsNamingTheDocument)
 TEST_F(LivroLancamentos, AnInvoiceOfTheMonthWithoutItsPeriodDateStopsTheBook)
 {
     const std::string itensDoMes = "UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-03-02' WHERE CD_NF = 21";
+    // an entry of branch 2 without either date, whose code sorts before branch 1's entries
+    const std::string entrada2 = "INSERT INTO EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF, CD_NF_SERIE, CD_NT_MOV,"
+                                 " DT_EMI_NF, DT_ENT, STS_NF, NR_NF, VLR_NF, CD_FORN) VALUES"
+                                 " (1, 2, 9, 2, 1, NULL, NULL, 0, 2009, 10, 2)";
     struct Caso {
         std::string sql;
         bool para;
         const char* trechos[2];
+        const char* filiais = "1";
     };
     const Caso casos[] = {
-        {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21", true,
+        {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21",
+         true,
          {"DT_EMI_NF", "NF 21 série 1 (CD_NF 21) da filial 1"}},
-        {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-13-45' WHERE CD_NF = 21", true,
+        {itensDoMes + "; UPDATE EST_NF_SAI SET DT_EMI_NF = '2025-13-45' WHERE CD_NF = 21",
+         true,
          {"\"2025-13-45\"", "DT_EMI_NF do documento NF 21 série 1 (CD_NF 21) da filial 1"}},
-        {"UPDATE EST_NF_ENT SET DT_ENT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13", true,
+        {"UPDATE EST_NF_ENT SET DT_ENT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13",
+         true,
          {"DT_ENT", "NF 1013 série 1 (CD_NF 13) da filial 1"}},
         // issued or sold in another month
         {"UPDATE EST_NF_SAI_IT SET DT_EMI_NF = '2025-01-02' WHERE CD_NF = 21;"
-         " UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21", false, {}},
+         " UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21",
+         false,
+         {}},
         {"UPDATE EST_NF_ENT SET DT_ENT = NULL, DT_EMI_NF = '2025-02-27' WHERE CD_NF = 13", false, {}},
+        // nothing dates them: they stop every month's book (the rows no period can hold, sought apart)
+        {"UPDATE EST_NF_SAI_IT SET DT_EMI_NF = NULL WHERE CD_NF = 21;"
+         " UPDATE EST_NF_SAI SET DT_EMI_NF = NULL WHERE CD_NF = 21",
+         true,
+         {"DT_EMI_NF", "NF 21 série 1 (CD_NF 21) da filial 1"}},
+        {"UPDATE EST_NF_ENT SET DT_ENT = NULL, DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13",
+         true,
+         {"DT_ENT", "NF 1013 série 1 (CD_NF 13) da filial 1"}},
+        // an entry date of the month's text that is no date, without an issue date
+        {"UPDATE EST_NF_ENT SET DT_ENT = '2025-03-32', DT_EMI_NF = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13",
+         true,
+         {"\"2025-03-32\"", "NF 1013 série 1 (CD_NF 13) da filial 1"}},
+        // two branches: each branch's month read apart, the first branch's invoice named first
+        {entrada2, true, {"DT_ENT", "NF 2009 série 1 (CD_NF 9) da filial 2"}, "1,2"},
+        {entrada2 + "; UPDATE EST_NF_ENT SET DT_ENT = NULL WHERE CD_FILIAL = 1 AND CD_NF = 13",
+         true,
+         {"DT_ENT", "NF 1013 série 1 (CD_NF 13) da filial 1"},
+         "1,2"},
+        {entrada2, false, {}, "1"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sql);
@@ -239,11 +268,11 @@ TEST_F(LivroLancamentos, AnInvoiceOfTheMonthWithoutItsPeriodDateStopsTheBook)
                                 teste::fixtureLivro("lancamentos_e_df.sql"));
         gConexao.executa(c.sql);
         if (!c.para) {
-            EXPECT_NO_THROW(VerificaDatasPeriodoLivro(o, "1"));
+            EXPECT_NO_THROW(VerificaDatasPeriodoLivro(o, c.filiais));
             continue;
         }
         try {
-            VerificaDatasPeriodoLivro(o, "1");
+            VerificaDatasPeriodoLivro(o, c.filiais);
             ADD_FAILURE() << "no error";
         } catch (const ErroSistema& e) {
             for (const char* t : c.trechos)

@@ -14,6 +14,7 @@
 #include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <optional>
@@ -72,9 +73,14 @@ std::string CstCupomLivro(const std::string& trib, const std::string& onde)
 
 std::string SqlLivroC600Dias(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT DISTINCT DT_VD FROM PDV_VD WHERE CD_EMP = " + std::to_string(gCodEmpresa) +
-           " AND CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("DT_VD", o) +
-           " ORDER BY DT_VD";
+    // each branch's month sought in a part of its own
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return "DT_VD FROM PDV_VD WHERE CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" +
+                   FiliaisSql(f) + ") AND " + PeriodoSql("DT_VD", o);
+        },
+        FormaFiliais().distintas().ordenada("DT_VD"));
 }
 
 std::string SqlLivroC600(const std::string& filiais, const DataHora& dia)

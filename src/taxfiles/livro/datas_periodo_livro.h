@@ -6,6 +6,7 @@
 #include "taxfiles/driver/opcoes_geracao.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
 // branch, document and column.
 void ExigeCadastroLido(const ColunasLidas& l, const std::string& condicao, const std::string& codigo,
                        const std::string& cadastro, const std::string& chave,
+                       const std::vector<std::string>& comuns, const std::vector<std::string>& colunas);
+
+// A WHERE text for a list of the run's branches, as the list goes between the parentheses of
+// CD_FILIAL IN (...): the run's list itself, or one branch's code.
+using CondicaoFiliais = std::function<std::string(const std::string& lista)>;
+
+// The same over the branches of `filiais`, `condicao` written for each list UniaoFiliaisSql hands it:
+// on the embedded engine one part a branch, each seeking its branch's period, with the same first row.
+void ExigeCadastroLido(const ColunasLidas& l, const std::string& filiais, const CondicaoFiliais& condicao,
+                       const std::string& codigo, const std::string& cadastro, const std::string& chave,
                        const std::vector<std::string>& comuns, const std::vector<std::string>& colunas);
 
 // `l` named in a stop as `documento` with the number and series of its invoice of `notas` (EST_NF_SAI or

@@ -6,6 +6,7 @@
 #include "taxfiles/kernel/arquivo_fiscal.h"
 #include "taxfiles/livro/datas_periodo_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/colunas_lidas.h"
 
 #include <set>
@@ -46,21 +47,25 @@ void ExigeDocumentosLidosLivro(const OpcoesGeracao& o, const std::string& filiai
     }
     // the energy invoices of E100 (their series joined by an inner join) and their items, each joined to
     // its product's complement for the branch
-    auto energia = [&](const char* tabela) {
+    // each branch's month sought in a part of its own
+    auto energia = [&](const char* tabela) -> CondicaoFiliais {
         const std::string t(tabela);
-        return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(filiais) +
-               ") AND CD_NF IN (SELECT N.CD_NF FROM EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP ="
-               " N.CD_NT_MOV WHERE N.CD_EMP = " +
-               t + ".CD_EMP AND N.CD_FILIAL = " + t + ".CD_FILIAL AND M.TP_MOV = 45 AND " +
-               PeriodoSql("N.DT_ENT", o) +
-               " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
-               " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0))";
+        return [&o, t](const std::string& lista) {
+            return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(lista) +
+                   ") AND CD_NF IN (SELECT N.CD_NF FROM EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP ="
+                   " N.CD_NT_MOV WHERE N.CD_EMP = " +
+                   t + ".CD_EMP AND N.CD_FILIAL = " + t + ".CD_FILIAL AND M.TP_MOV = 45 AND " +
+                   PeriodoSql("N.DT_ENT", o) +
+                   " AND EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
+                   " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = 0))";
+        };
     };
-    ExigeCadastroLido(NomeadaPorNota({"EST_NF_ENT", "", "CD_NF", {}, {}, {}, {}, false}, "EST_NF_ENT", "NF de energia"),
-                      energia("EST_NF_ENT"), "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
+    ExigeCadastroLido(
+        NomeadaPorNota({"EST_NF_ENT", "", "CD_NF", {}, {}, {}, {}, false}, "EST_NF_ENT", "NF de energia"),
+        filiais, energia("EST_NF_ENT"), "CD_NF_SERIE", "EST_NF_SERIE", "CD_NF_SERIE", {"CD_EMP"}, {});
     ExigeCadastroLido(
         NomeadaPorNota({"EST_NF_ENT_IT", "", "CD_NF", {}, {}, {}, {}, false}, "EST_NF_ENT", "NF de energia"),
-        energia("EST_NF_ENT_IT"), "CD_PROD", "EST_PROD_CPL", "CD_PROD", {"CD_EMP", "CD_FILIAL"}, {});
+        filiais, energia("EST_NF_ENT_IT"), "CD_PROD", "EST_PROD_CPL", "CD_PROD", {"CD_EMP", "CD_FILIAL"}, {});
 }
 
 void AvisaDocumentosSemApuracaoLivro(ContextoGeracao& g, const OpcoesGeracao& o, const std::string& filiais)
@@ -104,18 +109,27 @@ void AvisaDocumentosSemApuracaoLivro(ContextoGeracao& g, const OpcoesGeracao& o,
     for (const auto& [notas, numero, data, tipo, excluidos] :
          {std::tuple{"EST_NF_ENT", "NR_NF", "DT_ENT", 0, "32, 45"},
           std::tuple{"EST_NF_SAI", "NF_NF", "DT_EMI_NF", 1, "32"}}) {
+        // each branch's month sought in a part of its own
         db::Recordset rs = AbreConsulta(
-            "SELECT N.CD_FILIAL, N.CD_NF, N." + std::string(numero) +
-                " AS NR_DOC, S.SERIE FROM " + notas +
-                " N LEFT JOIN EST_NF_SERIE S ON S.CD_EMP = N.CD_EMP AND S.CD_NF_SERIE = N.CD_NF_SERIE"
-                " WHERE N.CD_EMP = " +
-                std::to_string(gCodEmpresa) + " AND N.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " + PeriodoSql("N." + std::string(data), o) +
-                " AND NOT EXISTS (SELECT 1 FROM GLB_MOV_OP M WHERE M.CD_MOV_OP = N.CD_NT_MOV AND M.TP_MOV IN (" +
-                excluidos +
-                "))"
-                " AND NOT EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND A.CD_FILIAL ="
-                " N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = " +
-                std::to_string(tipo) + ") ORDER BY N.CD_FILIAL, N.CD_NF",
+            UniaoFiliaisSql(
+                filiais,
+                [&](const std::string& f) {
+                    return "N.CD_FILIAL, N.CD_NF, N." + std::string(numero) + " AS NR_DOC, S.SERIE FROM " +
+                           notas +
+                           " N LEFT JOIN EST_NF_SERIE S ON S.CD_EMP = N.CD_EMP AND S.CD_NF_SERIE = "
+                           "N.CD_NF_SERIE"
+                           " WHERE N.CD_EMP = " +
+                           std::to_string(gCodEmpresa) + " AND N.CD_FILIAL IN (" + FiliaisSql(f) + ") AND " +
+                           PeriodoSql("N." + std::string(data), o) +
+                           " AND NOT EXISTS (SELECT 1 FROM GLB_MOV_OP M WHERE M.CD_MOV_OP = N.CD_NT_MOV AND"
+                           " M.TP_MOV IN (" +
+                           excluidos +
+                           "))"
+                           " AND NOT EXISTS (SELECT 1 FROM V_APURA_ICMS A WHERE A.CD_EMP = N.CD_EMP AND"
+                           " A.CD_FILIAL = N.CD_FILIAL AND A.CD_NF = N.CD_NF AND A.TIPO = " +
+                           std::to_string(tipo) + ")";
+                },
+                FormaFiliais().ordenada("N.CD_FILIAL, N.CD_NF", "CD_FILIAL, CD_NF")),
             true);
         for (; !rs.eof(); rs.moveNext()) {
             if (!avisados.emplace(tipo, rs["CD_FILIAL"].inteiroOu(0), rs["CD_NF"].inteiroOu(0)).second) continue;

@@ -18,6 +18,7 @@
 #include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 
 #include <optional>
@@ -77,37 +78,50 @@ bool colunasAnalise(const std::string& onde)
 std::string SqlLivroE100(const OpcoesGeracao& o, const std::string& filiais)
 {
     const std::string c = Concat();
-    return "SELECT EST_NF_ENT.CD_NF AS CD_DOC, EST_NF_ENT.CD_FILIAL, 0 AS IND_OPER,"
-           " CASE WHEN COALESCE(EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT, 0) > 0 THEN 0 ELSE 1 END AS IND_EMIT,"
-           " CASE GLB_MOV_OP.DEST_ORIG WHEN 0 THEN 'CLI' WHEN 1 THEN 'FOR' ELSE 'FIL' END AS TIPO_PART,"
-           " EST_NF_ENT.CD_FORN AS CD_ORIG, EST_NF_ENT.STS_NF,"
-           " COALESCE(EST_NF_SERIE.ESPC, '') " +
-           c + " ' - ' " + c +
-           " COALESCE(EST_NF_SERIE.SERIE, '') AS SERIE,"
-           " EST_NF_ENT.NR_NF AS NR_DOC, EST_NF_ENT.DT_EMI_NF, EST_NF_ENT.DT_ENT AS DT_ENT_SAI,"
-           " EST_NF_ENT.VLR_NF, V_APURA_ICMS.VLR_BASE_ICMS_CAB, V_APURA_ICMS.VLR_ICMS_CAB,"
-           " V_APURA_ICMS.VLR_ISENTAS_CAB, COALESCE(V_APURA_ICMS.VLR_OUTRAS_DESP_CAB, 0) AS "
-           "VLR_OUTRAS_DESP_CAB,"
-           " COALESCE(EST_PROD_CPL.CONSUMO_ENERGIA_ACIMA_2000_KWH, 0) AS CONSUMO_ENERGIA_ACIMA_2000_KWH"
-           " FROM EST_NF_ENT"
-           " INNER JOIN EST_NF_ENT_IT ON EST_NF_ENT_IT.CD_EMP = EST_NF_ENT.CD_EMP"
-           " AND EST_NF_ENT_IT.CD_FILIAL = EST_NF_ENT.CD_FILIAL AND EST_NF_ENT_IT.CD_NF = EST_NF_ENT.CD_NF"
-           " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = EST_NF_ENT_IT.CD_EMP"
-           " AND EST_PROD_CPL.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = "
-           "EST_NF_ENT_IT.CD_PROD"
-           " INNER JOIN V_APURA_ICMS ON V_APURA_ICMS.CD_EMP = EST_NF_ENT.CD_EMP"
-           " AND V_APURA_ICMS.CD_FILIAL = EST_NF_ENT.CD_FILIAL AND V_APURA_ICMS.CD_NF = EST_NF_ENT.CD_NF"
-           " INNER JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = EST_NF_ENT.CD_EMP"
-           " AND EST_NF_SERIE.CD_NF_SERIE = EST_NF_ENT.CD_NF_SERIE"
-           " INNER JOIN GLB_MOV_OP ON GLB_MOV_OP.CD_MOV_OP = EST_NF_ENT.CD_NT_MOV"
-           " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF ON EST_NF_ENT_EF_NF_CTR_NF.CD_EMP = EST_NF_ENT.CD_EMP"
-           " AND EST_NF_ENT_EF_NF_CTR_NF.CD_FILIAL = EST_NF_ENT.CD_FILIAL"
-           " AND EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT = EST_NF_ENT.CD_NF"
-           " WHERE EST_NF_ENT.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND EST_NF_ENT.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + PeriodoSql("EST_NF_ENT.DT_ENT", o) +
-           " AND V_APURA_ICMS.TIPO = 0 AND GLB_MOV_OP.TP_MOV = 45"
-           " ORDER BY EST_NF_ENT.CD_NF, EST_NF_ENT.CD_FILIAL, EST_NF_ENT_IT.CD_IT";
+    // each branch's month sought in a part of its own; the parts also hand the item's order
+    const bool emPartes = FiliaisEmPartes(filiais);
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return "EST_NF_ENT.CD_NF AS CD_DOC, EST_NF_ENT.CD_FILIAL, 0 AS IND_OPER,"
+                   " CASE WHEN COALESCE(EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT, 0) > 0 THEN 0 ELSE 1 END AS "
+                   "IND_EMIT,"
+                   " CASE GLB_MOV_OP.DEST_ORIG WHEN 0 THEN 'CLI' WHEN 1 THEN 'FOR' ELSE 'FIL' END AS "
+                   "TIPO_PART,"
+                   " EST_NF_ENT.CD_FORN AS CD_ORIG, EST_NF_ENT.STS_NF,"
+                   " COALESCE(EST_NF_SERIE.ESPC, '') " +
+                   c + " ' - ' " + c +
+                   " COALESCE(EST_NF_SERIE.SERIE, '') AS SERIE,"
+                   " EST_NF_ENT.NR_NF AS NR_DOC, EST_NF_ENT.DT_EMI_NF, EST_NF_ENT.DT_ENT AS DT_ENT_SAI,"
+                   " EST_NF_ENT.VLR_NF, V_APURA_ICMS.VLR_BASE_ICMS_CAB, V_APURA_ICMS.VLR_ICMS_CAB,"
+                   " V_APURA_ICMS.VLR_ISENTAS_CAB, COALESCE(V_APURA_ICMS.VLR_OUTRAS_DESP_CAB, 0) AS "
+                   "VLR_OUTRAS_DESP_CAB,"
+                   " COALESCE(EST_PROD_CPL.CONSUMO_ENERGIA_ACIMA_2000_KWH, 0) AS "
+                   "CONSUMO_ENERGIA_ACIMA_2000_KWH" +
+                   std::string(emPartes ? ", EST_NF_ENT_IT.CD_IT AS CD_IT_ORDEM" : "") +
+                   " FROM EST_NF_ENT"
+                   " INNER JOIN EST_NF_ENT_IT ON EST_NF_ENT_IT.CD_EMP = EST_NF_ENT.CD_EMP"
+                   " AND EST_NF_ENT_IT.CD_FILIAL = EST_NF_ENT.CD_FILIAL AND EST_NF_ENT_IT.CD_NF = "
+                   "EST_NF_ENT.CD_NF"
+                   " INNER JOIN EST_PROD_CPL ON EST_PROD_CPL.CD_EMP = EST_NF_ENT_IT.CD_EMP"
+                   " AND EST_PROD_CPL.CD_FILIAL = EST_NF_ENT_IT.CD_FILIAL AND EST_PROD_CPL.CD_PROD = "
+                   "EST_NF_ENT_IT.CD_PROD"
+                   " INNER JOIN V_APURA_ICMS ON V_APURA_ICMS.CD_EMP = EST_NF_ENT.CD_EMP"
+                   " AND V_APURA_ICMS.CD_FILIAL = EST_NF_ENT.CD_FILIAL AND V_APURA_ICMS.CD_NF = "
+                   "EST_NF_ENT.CD_NF"
+                   " INNER JOIN EST_NF_SERIE ON EST_NF_SERIE.CD_EMP = EST_NF_ENT.CD_EMP"
+                   " AND EST_NF_SERIE.CD_NF_SERIE = EST_NF_ENT.CD_NF_SERIE"
+                   " INNER JOIN GLB_MOV_OP ON GLB_MOV_OP.CD_MOV_OP = EST_NF_ENT.CD_NT_MOV"
+                   " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF ON EST_NF_ENT_EF_NF_CTR_NF.CD_EMP = EST_NF_ENT.CD_EMP"
+                   " AND EST_NF_ENT_EF_NF_CTR_NF.CD_FILIAL = EST_NF_ENT.CD_FILIAL"
+                   " AND EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT = EST_NF_ENT.CD_NF"
+                   " WHERE EST_NF_ENT.CD_EMP = " +
+                   std::to_string(gCodEmpresa) + " AND EST_NF_ENT.CD_FILIAL IN (" + FiliaisSql(f) + ") AND " +
+                   PeriodoSql("EST_NF_ENT.DT_ENT", o) +
+                   " AND V_APURA_ICMS.TIPO = 0 AND GLB_MOV_OP.TP_MOV = 45";
+        },
+        FormaFiliais().ordenada("EST_NF_ENT.CD_NF, EST_NF_ENT.CD_FILIAL, EST_NF_ENT_IT.CD_IT",
+                                "CD_DOC, CD_FILIAL, CD_IT_ORDEM"));
 }
 
 std::string SqlLivroE105(long long filial, long long nrDoc, const DataHora& entrada, std::optional<long long> cdNf)

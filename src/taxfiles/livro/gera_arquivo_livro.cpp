@@ -11,6 +11,7 @@
 #include "taxfiles/livro/documentos_lidos_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/bloco9.h"
 
 #include <cstdio>
@@ -119,18 +120,18 @@ std::string CaminhoArquivoLivro(const ContextoGeracao& g, const OpcoesGeracao& o
 
 std::string SqlExisteMovimentoISS(const OpcoesGeracao& o, const std::string& filiais)
 {
-    const std::string lista = FiliaisSql(filiais);
     const std::string emp = std::to_string(gCodEmpresa);
-    auto nota = [&](const char* visao) {
-        return std::string("SELECT DISTINCT COALESCE(MAX(CD_EMP), 0) AS EXISTE FROM ") + visao +
-               " WHERE CD_EMP = " + emp + " AND CD_FILIAL IN (" + lista + ") AND " +
-               PeriodoSql("DT_ENT_SAI", o) + " AND TP_MOV IN (32)";
+    // each source a part a branch, each seeking its branch's period (a MAX over the parts is the MAX)
+    auto parte = [&](const std::string& fonte, const char* data, const char* condicao) {
+        return UniaoFiliaisSql(filiais, [&](const std::string& f) {
+            return "DISTINCT COALESCE(MAX(CD_EMP), 0) AS EXISTE FROM " + fonte + " WHERE CD_EMP = " + emp +
+                   " AND CD_FILIAL IN (" + FiliaisSql(f) + ") AND " + PeriodoSql(data, o) + condicao;
+        });
     };
-    return "SELECT MAX(EXISTE) AS EXISTE FROM (" + nota("V_SPED_EST_NF_SAI") + " UNION ALL " +
-           nota("V_SPED_EST_NF_ENT") +
-           " UNION ALL SELECT DISTINCT COALESCE(MAX(CD_EMP), 0) AS EXISTE FROM V_MAPARESUMO WHERE CD_EMP = " +
-           emp + " AND CD_FILIAL IN (" + lista + ") AND " + PeriodoSql("DT_ECF", o) +
-           " AND TIPO_IMPOSTO = 1) M";
+    return "SELECT MAX(EXISTE) AS EXISTE FROM (" +
+           parte("V_SPED_EST_NF_SAI", "DT_ENT_SAI", " AND TP_MOV IN (32)") + " UNION ALL " +
+           parte("V_SPED_EST_NF_ENT", "DT_ENT_SAI", " AND TP_MOV IN (32)") + " UNION ALL " +
+           parte("V_MAPARESUMO", "DT_ECF", " AND TIPO_IMPOSTO = 1") + ") M";
 }
 
 bool ExisteMovimentoISS(const OpcoesGeracao& o, const std::string& filiais)

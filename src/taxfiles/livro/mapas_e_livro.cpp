@@ -14,6 +14,7 @@
 #include "platform/erro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 
 #include <map>
 #include <tuple>
@@ -322,20 +323,26 @@ std::string statusMapa(const char* registro, const MapaResumoLivro& m)
 
 std::string SqlLivroE080(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT MAPA.CD_FILIAL, MAPA.CD_CTR, MAPA.DT_ECF AS DT_DOC, MAPA.CONT_RED_Z AS CRZ, MAPA.CD_CX,"
-           " MAPA.VLR_VEND_BRUTA AS VLR_BRUTO_MAPA, MAPA.VLR_CANCEL_ISSQN AS CANC_ISSQN_MAPA,"
-           " MAPA.VLR_CANC AS CANC_ICMS_MAPA, MAPA.VLR_DESC_ISSQN AS DESC_ISSQN_MAPA,"
-           " MAPA.VLR_DESC AS DESC_ICMS_MAPA, MAPA.VLR_ISSQN AS VLR_ISSQN_MAPA, MAPA.VLR_CONTAB AS "
-           "CONTAB_MAPA,"
-           " MAPA.VLR_ICMS AS VLR_ICMS_MAPA, MAPA.VLR_ISENTAS AS VLR_ISENTAS_MAPA,"
-           " MAPA.VLR_N_TRIB AS VLR_N_TRIB_MAPA, MAPA.VLR_BASE_ICMS_SUBS AS BASE_SUBS_MAPA,"
-           " PDV_CX.NR_SERIE_IMP, MAPA.CONT_ORD_OP_INI, MAPA.CONT_ORD_OP_FIN, MAPA.CONT_REINICIO,"
-           " MAPA.VLR_GT_INI, MAPA.VLR_GT_FIN, MAPA.COO_REDUCAO_Z FROM PDV_MAPA_RESUMO MAPA"
-           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = MAPA.CD_EMP AND PDV_CX.CD_FILIAL = MAPA.CD_FILIAL"
-           " AND PDV_CX.CD_CX = MAPA.CD_CX WHERE MAPA.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + PeriodoSql("MAPA.DT_ECF", o) +
-           " AND MAPA.VLR_CONTAB > 0 ORDER BY MAPA.DT_ECF, MAPA.CD_CTR, MAPA.CONT_RED_Z, MAPA.CD_FILIAL";
+    // each branch's month sought in a part of its own
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return "MAPA.CD_FILIAL, MAPA.CD_CTR, MAPA.DT_ECF AS DT_DOC, MAPA.CONT_RED_Z AS CRZ, MAPA.CD_CX,"
+                   " MAPA.VLR_VEND_BRUTA AS VLR_BRUTO_MAPA, MAPA.VLR_CANCEL_ISSQN AS CANC_ISSQN_MAPA,"
+                   " MAPA.VLR_CANC AS CANC_ICMS_MAPA, MAPA.VLR_DESC_ISSQN AS DESC_ISSQN_MAPA,"
+                   " MAPA.VLR_DESC AS DESC_ICMS_MAPA, MAPA.VLR_ISSQN AS VLR_ISSQN_MAPA, MAPA.VLR_CONTAB AS "
+                   "CONTAB_MAPA,"
+                   " MAPA.VLR_ICMS AS VLR_ICMS_MAPA, MAPA.VLR_ISENTAS AS VLR_ISENTAS_MAPA,"
+                   " MAPA.VLR_N_TRIB AS VLR_N_TRIB_MAPA, MAPA.VLR_BASE_ICMS_SUBS AS BASE_SUBS_MAPA,"
+                   " PDV_CX.NR_SERIE_IMP, MAPA.CONT_ORD_OP_INI, MAPA.CONT_ORD_OP_FIN, MAPA.CONT_REINICIO,"
+                   " MAPA.VLR_GT_INI, MAPA.VLR_GT_FIN, MAPA.COO_REDUCAO_Z FROM PDV_MAPA_RESUMO MAPA"
+                   " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = MAPA.CD_EMP AND PDV_CX.CD_FILIAL = MAPA.CD_FILIAL"
+                   " AND PDV_CX.CD_CX = MAPA.CD_CX WHERE MAPA.CD_EMP = " +
+                   std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(f) + ") AND " +
+                   PeriodoSql("MAPA.DT_ECF", o) + " AND MAPA.VLR_CONTAB > 0";
+        },
+        FormaFiliais().ordenada("MAPA.DT_ECF, MAPA.CD_CTR, MAPA.CONT_RED_Z, MAPA.CD_FILIAL",
+                                "DT_DOC, CD_CTR, CRZ, CD_FILIAL"));
 }
 
 std::vector<MapaResumoLivro> LeMapasResumoLivro(ContextoGeracao& g, const OpcoesGeracao& o,

@@ -13,15 +13,17 @@
 #include "data/globais.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 
 namespace ambrel::fiscal {
 
 namespace {
 
+// The columns of a source, after its SELECT DISTINCT.
 std::string colunas(int ordem)
 {
     const std::string c = Concat();
-    return "SELECT DISTINCT CAST(TIPO_PART AS VARCHAR) " + c +
+    return "CAST(TIPO_PART AS VARCHAR) " + c +
            " CAST(COD_PART AS VARCHAR) AS COD_PART_LIVRO, ISNULL(NOME_PART, '') AS NOME_PART,"
            " ISNULL(CGC_CPF, '') AS CGC_CPF, ISNULL(INSC_EST, '') AS INSC_EST,"
            " ISNULL(COD_IBGE, '') AS COD_IBGE, ISNULL(ENDERECO, '') AS ENDERECO,"
@@ -30,11 +32,19 @@ std::string colunas(int ordem)
            std::to_string(ordem) + " AS ORDEM_FONTE";
 }
 
+// Each source reads each branch's month in a part of its own.
 std::string fonte(const OpcoesGeracao& o, const std::string& filiais, const char* visao, bool servicos,
                   int ordem)
 {
-    return colunas(ordem) + " FROM " + visao + FiltroNotasLivro(o, filiais) + " AND STS_NF = 0" +
-           (servicos ? " AND TP_MOV = 32 AND (VLR_BASE_ICMS > 0 OR VLR_BASE_ICMS_CAB > 0)" : " AND TP_MOV <> 32");
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return colunas(ordem) + " FROM " + visao + FiltroNotasLivro(o, FiliaisSql(f)) +
+                   " AND STS_NF = 0" +
+                   (servicos ? " AND TP_MOV = 32 AND (VLR_BASE_ICMS > 0 OR VLR_BASE_ICMS_CAB > 0)"
+                             : " AND TP_MOV <> 32");
+        },
+        FormaFiliais().distintas());
 }
 
 // The fiscal entries (E020, E100) take their invoices by their own dates, the exits' issue and the
@@ -45,11 +55,18 @@ std::string fonteLancamentos(const OpcoesGeracao& o, const std::string& filiais,
                              const char* tabela, const char* numero, const char* data, int ordem)
 {
     const std::string t(tabela);
-    return colunas(ordem) + " FROM (SELECT " + t + ".CD_EMP AS LANC_EMP, " + t + ".CD_FILIAL AS LANC_FILIAL, " +
-           t + "." + numero + " AS LANC_DOC FROM " + t + " WHERE " + t + ".CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND " + t + ".CD_FILIAL IN (" + filiais + ") AND " + PeriodoSql(t + "." + data, o) + ") L INNER JOIN " + visao + " ON " + visao + ".CD_EMP = L.LANC_EMP AND " +
-           visao + ".CD_FILIAL = L.LANC_FILIAL AND " + visao + ".CD_DOC = L.LANC_DOC WHERE " + visao +
-           ".STS_NF = 0 AND " + visao + ".TP_MOV <> 32";
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return colunas(ordem) + " FROM (SELECT " + t + ".CD_EMP AS LANC_EMP, " + t +
+                   ".CD_FILIAL AS LANC_FILIAL, " + t + "." + numero + " AS LANC_DOC FROM " + t + " WHERE " +
+                   t + ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + t + ".CD_FILIAL IN (" +
+                   FiliaisSql(f) + ") AND " + PeriodoSql(t + "." + data, o) + ") L INNER JOIN " + visao +
+                   " ON " + visao + ".CD_EMP = L.LANC_EMP AND " + visao + ".CD_FILIAL = L.LANC_FILIAL AND " +
+                   visao + ".CD_DOC = L.LANC_DOC WHERE " + visao + ".STS_NF = 0 AND " + visao +
+                   ".TP_MOV <> 32";
+        },
+        FormaFiliais().distintas());
 }
 
 } // namespace

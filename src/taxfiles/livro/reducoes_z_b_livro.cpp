@@ -11,6 +11,7 @@
 #include "data/globais.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 
 #include <algorithm>
 #include <map>
@@ -92,18 +93,27 @@ void leImpostosMapa(ContextoGeracao& g, ReducaoZLivro& m)
 
 std::string sqlMapas(const OpcoesGeracao& o, const std::string& filiais, bool soComBaseIss)
 {
-    return "SELECT MAPA.CD_FILIAL, MAPA.CD_CTR, MAPA.CD_CX, MAPA.DT_ECF, MAPA.CONT_RED_Z, "
-           "MAPA.VLR_VEND_BRUTA,"
-           " MAPA.VLR_CANCEL_ISSQN, MAPA.VLR_CANC, MAPA.VLR_DESC_ISSQN, MAPA.VLR_DESC, MAPA.VLR_ISSQN,"
-           " MAPA.VLR_CONTAB, PDV_CX.NR_SERIE_IMP, MAPA.CONT_REINICIO, MAPA.CONT_ORD_OP_INI,"
-           " MAPA.CONT_ORD_OP_FIN, MAPA.VLR_GT_INI, MAPA.VLR_GT_FIN FROM PDV_MAPA_RESUMO MAPA"
-           " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = MAPA.CD_EMP AND PDV_CX.CD_FILIAL = MAPA.CD_FILIAL"
-           " AND PDV_CX.CD_CX = MAPA.CD_CX WHERE MAPA.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + PeriodoSql("MAPA.DT_ECF", o) + " AND MAPA.VLR_CONTAB > 0" +
-           (soComBaseIss ? " AND ISNULL(MAPA.VLR_ISSQN, 0) > 0 ORDER BY MAPA.DT_ECF, MAPA.CD_CTR"
-                         : " ORDER BY MAPA.CD_CX, MAPA.DT_ECF, MAPA.CD_CTR") +
-           ", MAPA.CONT_RED_Z, MAPA.CD_FILIAL";
+    // each branch's month sought in a part of its own
+    const std::string ordem = soComBaseIss ? "DT_ECF, CD_CTR" : "CD_CX, DT_ECF, CD_CTR";
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return "MAPA.CD_FILIAL, MAPA.CD_CTR, MAPA.CD_CX, MAPA.DT_ECF, MAPA.CONT_RED_Z, "
+                   "MAPA.VLR_VEND_BRUTA,"
+                   " MAPA.VLR_CANCEL_ISSQN, MAPA.VLR_CANC, MAPA.VLR_DESC_ISSQN, MAPA.VLR_DESC, "
+                   "MAPA.VLR_ISSQN,"
+                   " MAPA.VLR_CONTAB, PDV_CX.NR_SERIE_IMP, MAPA.CONT_REINICIO, MAPA.CONT_ORD_OP_INI,"
+                   " MAPA.CONT_ORD_OP_FIN, MAPA.VLR_GT_INI, MAPA.VLR_GT_FIN FROM PDV_MAPA_RESUMO MAPA"
+                   " INNER JOIN PDV_CX ON PDV_CX.CD_EMP = MAPA.CD_EMP AND PDV_CX.CD_FILIAL = MAPA.CD_FILIAL"
+                   " AND PDV_CX.CD_CX = MAPA.CD_CX WHERE MAPA.CD_EMP = " +
+                   std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(f) + ") AND " +
+                   PeriodoSql("MAPA.DT_ECF", o) + " AND MAPA.VLR_CONTAB > 0" +
+                   (soComBaseIss ? " AND ISNULL(MAPA.VLR_ISSQN, 0) > 0" : "");
+        },
+        FormaFiliais().ordenada(soComBaseIss
+                                    ? "MAPA.DT_ECF, MAPA.CD_CTR, MAPA.CONT_RED_Z, MAPA.CD_FILIAL"
+                                    : "MAPA.CD_CX, MAPA.DT_ECF, MAPA.CD_CTR, MAPA.CONT_RED_Z, MAPA.CD_FILIAL",
+                                ordem + ", CONT_RED_Z, CD_FILIAL"));
 }
 
 template <typename Escreve>
