@@ -5,7 +5,8 @@
 //
 //   - the engine's own GROUP BY of the same rows by branch and day (the period's sales sought by branch
 //     and date, read by the engine alone) and the window's opening, with their ratio;
-//   - the peak memory the opening added, over the items read (bytes an item);
+//   - the peak memory the opening added, and beyond what the window adds over a period without sales,
+//     over the items read (bytes an item);
 //   - the longest span during the opening in which no event was handled (a 10 ms timer's ticks).
 //
 //     build/bench/ambrel-bench-cubo-cadeia [STORES] [ITEMS] [YEARS]     (40, 66 and 2 by default)
@@ -107,9 +108,12 @@ std::pair<double, long long> agrupamentoMotor(int lojas, const Periodo& p)
 }
 
 // One opening of the window on the period, in a child process of its own (with its own connection):
-// its time, the peak it added a item read, and the longest span without an event handled.
-void abre(const Periodo& p, double motorMs)
+// its time, the peak it added an item read (beyond `janelaMb`, the window's own), and the longest span
+// without an event handled. The peak added, in MB, goes back through the pipe.
+double abre(const Periodo& p, double motorMs, double janelaMb)
 {
+    int tubo[2];
+    if (::pipe(tubo) != 0) std::exit(1);
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -132,15 +136,23 @@ void abre(const Periodo& p, double motorMs)
         maiorVao = std::max(maiorVao, ms(ultimo, t1));
         const size_t itens = janela ? janela->ContourCubeX1->cubo().numRegistros() : 0;
         const double pico = bench::MemoriaMb("VmHWM") - antes;
-        std::printf("%-8s %9zu items: engine GROUP BY %8.0f ms, window %8.0f ms (%.1fx), %6.0f MB peak added "
-                    "(%.0f bytes an item), longest span without an event %.0f ms\n",
-                    p.nome, itens, motorMs, ms(t0, t1), ms(t0, t1) / motorMs, pico,
-                    itens ? pico * 1024 * 1024 / static_cast<double>(itens) : 0.0, maiorVao);
+        if (motorMs > 0)
+            std::printf(
+                "%-8s %9zu items: engine GROUP BY %7.0f ms, window %7.0f ms (%.1fx), %5.0f MB peak added, "
+                "%.0f bytes an item beyond the window's own, longest span without an event %.0f ms\n",
+                p.nome, itens, motorMs, ms(t0, t1), ms(t0, t1) / motorMs, pico,
+                itens ? (pico - janelaMb) * 1024 * 1024 / static_cast<double>(itens) : 0.0, maiorVao);
         std::fflush(nullptr);
+        if (::write(tubo[1], &pico, sizeof pico) != sizeof pico) ::_exit(1);
         ::_exit(janela ? 0 : 1);
     }
+    double pico = 0;
+    if (::read(tubo[0], &pico, sizeof pico) != sizeof pico) pico = 0;
+    ::close(tubo[0]);
+    ::close(tubo[1]);
     int estado = 0;
     ::waitpid(pid, &estado, 0);
+    return pico;
 }
 
 } // namespace
@@ -168,6 +180,8 @@ int main(int argc, char** argv)
     std::printf("%d stores x %d items a day, 2025 and %d earlier years: built in %.0f s\n", lojas, itens, anos,
                 ms(t0, Relogio::now()) / 1000);
     gConexao.fecha();
+    const double janelaMb = abre({"no sales", DataHora{2030, 1, 1}, DataHora{2030, 1, 31}}, 0, 0);
+    std::printf("the window over a period without sales adds %.0f MB\n", janelaMb);
     const Periodo periodos[] = {{"month", DataHora{2025, 1, 1}, DataHora{2025, 1, 31}},
                                 {"quarter", DataHora{2025, 1, 1}, DataHora{2025, 3, 31}},
                                 {"year", DataHora{2025, 1, 1}, DataHora{2025, 12, 31}}};
@@ -176,7 +190,7 @@ int main(int argc, char** argv)
         const auto [motorMs, agrupados] = agrupamentoMotor(lojas, p);
         gConexao.fecha(); // the child opens its own
         std::printf("%-8s the engine grouped %lld items\n", p.nome, agrupados);
-        abre(p, motorMs);
+        abre(p, motorMs, janelaMb);
     }
     std::filesystem::remove_all(raiz);
     return 0;
