@@ -143,42 +143,53 @@ CUBOAPRESENTACAO* AbreConsultaDinamica()
 
 CUBOAPRESENTACAO* AbreConsultaDinamica(const PeriodoRelatorio& periodo, size_t limiteBytes)
 {
+    LeituraCubo leitura("Consulta dinâmica de vendas", limiteBytes);
     std::optional<cubo::ColunasCubo> linhas;
-    {
-        LeituraCubo leitura("Consulta dinâmica de vendas", limiteBytes);
-        try {
-            linhas = LeConsultaDinamica(periodo, leitura);
-        } catch (const ErroSistema& e) {
-            leitura.esconde();
-            bool conexao = false;
-            TrataErro(e, true, false, false, conexao, false, CUBOAPRESENTACAO::kNome);
-            return nullptr;
-        }
-        if (!linhas) {
-            const bool semMemoria = leitura.semMemoria();
-            const size_t lidas = leitura.linhas();
-            leitura.esconde();
-#ifdef __GLIBC__
-            ::malloc_trim(0); // the columns read go back to the system, not only to the heap
-#endif
-            if (semMemoria) {
-                CaixaMensagem c;
-                c.titulo = "Consulta dinâmica de vendas";
-                c.texto = MensagemSemMemoriaCubo(lidas);
-                c.icone = Icone::Exclamacao;
-                UI().mostraCaixa(c);
-            }
-            return nullptr;
-        }
+    try {
+        linhas = LeConsultaDinamica(periodo, leitura);
+    } catch (const ErroSistema& e) {
+        leitura.esconde();
+        bool conexao = false;
+        TrataErro(e, true, false, false, conexao, false, CUBOAPRESENTACAO::kNome);
+        return nullptr;
     }
-    auto* janela = new CUBOAPRESENTACAO;
-    janela->setAttribute(Qt::WA_DeleteOnClose);
-    gCamposCubo = DescritoresConsultaDinamica();
-    janela->CarregaApresentacao(kFrmConsultaDinamica, std::move(*linhas), "Consulta dinâmica de vendas",
-                                "Vendas do ponto de venda por filial e dia, de " + periodo.inicio.textoBr() +
-                                    " a " + periodo.fim.textoBr());
+    if (!linhas) {
+        leitura.esconde();
+#ifdef __GLIBC__
+        ::malloc_trim(0); // the columns read go back to the system, not only to the heap
+#endif
+        if (leitura.semMemoria()) {
+            CaixaMensagem c;
+            c.titulo = "Consulta dinâmica de vendas";
+            c.texto = MensagemSemMemoriaCubo(leitura.linhas());
+            c.icone = Icone::Exclamacao;
+            UI().mostraCaixa(c);
+        }
+        return nullptr;
+    }
+    // The window is built and loaded with the reading's window still up, events let through between
+    // the steps; stopped meanwhile, it goes with its rows.
+    std::unique_ptr<CUBOAPRESENTACAO> janela;
+    if (leitura.monta()) janela = std::make_unique<CUBOAPRESENTACAO>();
+    if (janela && leitura.monta()) {
+        janela->setAttribute(Qt::WA_DeleteOnClose);
+        gCamposCubo = DescritoresConsultaDinamica();
+        janela->CarregaApresentacao(kFrmConsultaDinamica, std::move(*linhas), "Consulta dinâmica de vendas",
+                                    "Vendas do ponto de venda por filial e dia, de " + periodo.inicio.textoBr() +
+                                        " a " + periodo.fim.textoBr());
+    }
+    if (!janela || !leitura.monta()) {
+        janela.reset();
+        linhas.reset();
+        leitura.esconde();
+#ifdef __GLIBC__
+        ::malloc_trim(0);
+#endif
+        return nullptr;
+    }
+    leitura.esconde();
     janela->showMaximized();
-    return janela;
+    return janela.release();
 }
 
 } // namespace ambrel

@@ -65,6 +65,14 @@ LeituraCubo::~LeituraCubo()
     UI().ponteiroNormal();
 }
 
+bool LeituraCubo::monta()
+{
+    janela_->setLabelText(QString::fromStdString("Montando a consulta: " + milhares(linhas_) + " itens lidos"));
+    QCoreApplication::processEvents();
+    if (janela_->wasCanceled()) interrompida_ = true;
+    return !interrompida_;
+}
+
 void LeituraCubo::esconde()
 {
     janela_->hide();

@@ -24,6 +24,9 @@ class LeituraCubo {
     // A step of the reading: shows the rows read and lets events through. False once the user stopped
     // the reading or the columns reached the limit.
     bool avanca(size_t linhas, size_t bytes);
+    // A step of the cube's construction after the reading: says so and lets events through; false once
+    // the user stopped.
+    bool monta();
     bool interrompida() const { return interrompida_; }
     bool semMemoria() const { return semMemoria_; }
     // Marks the reading as stopped for want of memory (an allocation that failed).

@@ -185,9 +185,9 @@ TEST(ConsultaDinamicaLeitura, TheMonthsStatementSeeksTheDateIndexWhateverTheBran
     }
 }
 
-// The user stops the reading once some items were read: no window opens, no message, and the
-// reading's window is gone; a reading that would not fit the memory given stops with a message and
-// opens nothing either.
+// The user stops the reading once some items were read: nothing is kept. Stopped while the items are
+// read or while the cube is built, no window opens, no message, and the reading's window is gone; a
+// reading that would not fit the memory given stops with a message and opens nothing either.
 TEST(ConsultaDinamicaLeitura, AStoppedReadingLeavesNoWindowAndNoRows)
 {
     teste::BancoTeste banco(VendasCadeia(3, 100, "2025-03-01", 31));
@@ -207,25 +207,32 @@ TEST(ConsultaDinamicaLeitura, AStoppedReadingLeavesNoWindowAndNoRows)
         EXPECT_GT(leitura.linhas(), 0u);
         EXPECT_LT(leitura.linhas(), 3u * 100 * 31);
     }
-    for (size_t limite : {size_t{0}, size_t{64 * 1024}}) {
-        SCOPED_TRACE(limite);
+    const struct {
+        const char* nome;
+        size_t limite;
+        const char* paraEm; // the progress text at which the user stops; "": never
+    } casos[] = {{"stopped while the items are read", 0, "Lendo as vendas: "},
+                 {"stopped while the cube is built", 0, "Montando a consulta: "},
+                 {"more than the memory given", 64 * 1024, ""}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nome);
         teste::UIRoteirizada ui;
         QTimer parada;
         parada.setInterval(0);
-        int lidas = 0;
+        int paradas = 0;
         QObject::connect(&parada, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<QProgressDialog*>(w);
-                    p && !p->isHidden() && limite == 0 && p->labelText().contains("itens lidos"))
-                    ++lidas, p->cancel();
+                    p && !p->isHidden() && *k.paraEm && p->labelText().startsWith(QString::fromUtf8(k.paraEm)))
+                    ++paradas, p->cancel();
         });
         parada.start();
-        EXPECT_EQ(AbreConsultaDinamica(kMarco2025, limite), nullptr);
+        EXPECT_EQ(AbreConsultaDinamica(kMarco2025, k.limite), nullptr);
         parada.stop();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(janelasVisiveis(), 0);
-        if (limite == 0) {
-            EXPECT_GT(lidas, 0);
+        if (*k.paraEm) {
+            EXPECT_EQ(paradas, 1);
             EXPECT_TRUE(ui.caixas.empty());
         } else {
             ASSERT_EQ(ui.caixas.size(), 1u);
