@@ -4,7 +4,8 @@
 // are opened, each in a child process of its own, and for each the benchmark prints:
 //
 //   - the engine's own GROUP BY of the same rows by branch and day (the period's sales sought by branch
-//     and date, read by the engine alone) and the window's opening, with their ratio;
+//     and date, read by the engine alone) and the window's opening, with their ratio (each the best of
+//     three);
 //   - the peak memory the opening added, and beyond what the window adds over a period without sales,
 //     over the items read (bytes an item);
 //   - the longest span during the opening in which no event was handled (a 10 ms timer's ticks).
@@ -28,13 +29,12 @@
 #include <filesystem>
 #include <string>
 
-#include "data/banco_embutido.h"
+#include "banco_vazio_bench.h"
 #include "data/conexao.h"
 #include "data/globais.h"
 #include "memoria_bench.h"
 #include "platform/cubo/cubo.h"
 #include "platform/db/motor_sqlite.h"
-#include "platform/ini.h"
 #include "reports/cube/consulta_dinamica.h"
 #include "reports/cube/cuboapresentacao.h"
 
@@ -107,10 +107,15 @@ std::pair<double, long long> agrupamentoMotor(int lojas, const Periodo& p)
     return {t, itens};
 }
 
+// What one opening measured.
+struct Abertura {
+    double ms = 0, picoMb = 0, maiorVaoMs = 0;
+    size_t itens = 0;
+};
+
 // One opening of the window on the period, in a child process of its own (with its own connection):
-// its time, the peak it added an item read (beyond `janelaMb`, the window's own), and the longest span
-// without an event handled. The peak added, in MB, goes back through the pipe.
-double abre(const Periodo& p, double motorMs, double janelaMb)
+// its time, the peak memory it added, and the longest span without an event handled.
+Abertura abre(const Periodo& p)
 {
     int tubo[2];
     if (::pipe(tubo) != 0) std::exit(1);
@@ -120,12 +125,12 @@ double abre(const Periodo& p, double motorMs, double janelaMb)
         AbreConexao(gConexao);
         const double antes = bench::MemoriaMb("VmRSS");
         auto ultimo = Relogio::now();
-        double maiorVao = 0;
+        Abertura a;
         QTimer relogio;
         relogio.setInterval(10);
         QObject::connect(&relogio, &QTimer::timeout, [&] {
             const auto agora = Relogio::now();
-            maiorVao = std::max(maiorVao, ms(ultimo, agora));
+            a.maiorVaoMs = std::max(a.maiorVaoMs, ms(ultimo, agora));
             ultimo = agora;
         });
         relogio.start();
@@ -133,26 +138,20 @@ double abre(const Periodo& p, double motorMs, double janelaMb)
         ultimo = t0;
         CUBOAPRESENTACAO* janela = AbreConsultaDinamica({p.inicio, p.fim});
         const auto t1 = Relogio::now();
-        maiorVao = std::max(maiorVao, ms(ultimo, t1));
-        const size_t itens = janela ? janela->ContourCubeX1->cubo().numRegistros() : 0;
-        const double pico = bench::MemoriaMb("VmHWM") - antes;
-        if (motorMs > 0)
-            std::printf(
-                "%-8s %9zu items: engine GROUP BY %7.0f ms, window %7.0f ms (%.1fx), %5.0f MB peak added, "
-                "%.0f bytes an item beyond the window's own, longest span without an event %.0f ms\n",
-                p.nome, itens, motorMs, ms(t0, t1), ms(t0, t1) / motorMs, pico,
-                itens ? (pico - janelaMb) * 1024 * 1024 / static_cast<double>(itens) : 0.0, maiorVao);
-        std::fflush(nullptr);
-        if (::write(tubo[1], &pico, sizeof pico) != sizeof pico) ::_exit(1);
+        a.ms = ms(t0, t1);
+        a.maiorVaoMs = std::max(a.maiorVaoMs, ms(ultimo, t1));
+        a.itens = janela ? janela->ContourCubeX1->cubo().numRegistros() : 0;
+        a.picoMb = bench::MemoriaMb("VmHWM") - antes;
+        if (::write(tubo[1], &a, sizeof a) != sizeof a) ::_exit(1);
         ::_exit(janela ? 0 : 1);
     }
-    double pico = 0;
-    if (::read(tubo[0], &pico, sizeof pico) != sizeof pico) pico = 0;
+    Abertura a;
+    if (::read(tubo[0], &a, sizeof a) != sizeof a) a = {};
     ::close(tubo[0]);
     ::close(tubo[1]);
     int estado = 0;
     ::waitpid(pid, &estado, 0);
-    return pico;
+    return a;
 }
 
 } // namespace
@@ -164,33 +163,45 @@ int main(int argc, char** argv)
     const int lojas = argc > 1 ? std::atoi(argv[1]) : 40;
     const int itens = argc > 2 ? std::atoi(argv[2]) : 66;
     const int anos = argc > 3 ? std::atoi(argv[3]) : 2;
-    const std::filesystem::path raiz =
-        std::filesystem::temp_directory_path() / ("ambrel_bench_cadeia_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(raiz / "windows");
-    ::setenv("AMBREL_ROOT", raiz.c_str(), 1);
-    const std::filesystem::path arquivo = raiz / "vendas.db";
-    CriaBancoEmbutido(arquivo);
-    const std::string ini = (raiz / "windows" / "VEMO2.INI").string();
-    GravaIni("Banco de Dados", "Nome", "SQLITE", ini);
-    GravaIni("Banco de Dados", "Servidor", "local", ini);
-    GravaIni("Banco de Dados", "Arquivo Dados", arquivo.string(), ini);
+    const std::filesystem::path raiz = bench::CriaBancoVazio("ambrel_bench_cadeia");
     AbreConexao(gConexao);
     const auto t0 = Relogio::now();
     criaVendas(lojas, itens, anos);
     std::printf("%d stores x %d items a day, 2025 and %d earlier years: built in %.0f s\n", lojas, itens, anos,
                 ms(t0, Relogio::now()) / 1000);
     gConexao.fecha();
-    const double janelaMb = abre({"no sales", DataHora{2030, 1, 1}, DataHora{2030, 1, 31}}, 0, 0);
+    // Each figure is the best of three (the engine's grouping, the openings), the span the longest.
+    constexpr int kVezes = 3;
+    const double janelaMb = abre({"no sales", DataHora{2030, 1, 1}, DataHora{2030, 1, 31}}).picoMb;
     std::printf("the window over a period without sales adds %.0f MB\n", janelaMb);
     const Periodo periodos[] = {{"month", DataHora{2025, 1, 1}, DataHora{2025, 1, 31}},
                                 {"quarter", DataHora{2025, 1, 1}, DataHora{2025, 3, 31}},
                                 {"year", DataHora{2025, 1, 1}, DataHora{2025, 12, 31}}};
     for (const Periodo& p : periodos) {
         AbreConexao(gConexao);
-        const auto [motorMs, agrupados] = agrupamentoMotor(lojas, p);
-        gConexao.fecha(); // the child opens its own
-        std::printf("%-8s the engine grouped %lld items\n", p.nome, agrupados);
-        abre(p, motorMs, janelaMb);
+        double motorMs = 0;
+        long long agrupados = 0;
+        for (int i = 0; i < kVezes; ++i) {
+            const auto [t, n] = agrupamentoMotor(lojas, p);
+            motorMs = i == 0 ? t : std::min(motorMs, t);
+            agrupados = n;
+        }
+        gConexao.fecha(); // each child opens its own
+        Abertura melhor;
+        double maiorVao = 0;
+        for (int i = 0; i < kVezes; ++i) {
+            const Abertura a = abre(p);
+            if (i == 0 || a.ms < melhor.ms) melhor = a;
+            maiorVao = std::max(maiorVao, a.maiorVaoMs);
+        }
+        std::printf("%-8s %9zu items (the engine grouped %lld): engine GROUP BY %6.0f ms, window %6.0f ms (%.1fx), "
+                    "%5.0f MB peak added, %.0f bytes an item beyond the window's own, longest span without an "
+                    "event %.0f ms\n",
+                    p.nome, melhor.itens, agrupados, motorMs, melhor.ms, melhor.ms / motorMs, melhor.picoMb,
+                    melhor.itens ? (melhor.picoMb - janelaMb) * 1024 * 1024 / static_cast<double>(melhor.itens)
+                                 : 0.0,
+                    maiorVao);
+        std::fflush(nullptr);
     }
     std::filesystem::remove_all(raiz);
     return 0;
