@@ -72,9 +72,10 @@ void ColunasCubo::acrescenta(size_t coluna, const db::Valor& v)
 
 void ColunasCubo::encerra()
 {
+    // The indexes keep their spare room: copied to fit, a large period's indexes would cost new pages
+    // as large as themselves, in one step, without an event let through.
     for (Coluna& c : colunas_) {
         std::unordered_map<db::Valor, uint32_t, HashValor>().swap(c.busca);
-        c.indices.shrink_to_fit();
         c.valores.shrink_to_fit();
     }
 }

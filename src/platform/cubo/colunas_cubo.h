@@ -44,8 +44,7 @@ class ColunasCubo {
 
     // Appends one value to a column (the columns of a row are appended one after the other).
     void acrescenta(size_t coluna, const db::Valor& v);
-    // Ends the reading: what served only to find a value among the distinct ones is given back, and
-    // the indexes hold no spare room.
+    // Ends the reading: what served only to find a value among the distinct ones is given back.
     void encerra();
     // The memory the columns hold, about (while reading, with what the reading needs).
     size_t bytes() const;

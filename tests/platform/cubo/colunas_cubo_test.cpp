@@ -77,7 +77,8 @@ TEST(ColunasCubo, TheReadersColumnsMakeTheCubeTheRecordSetMakes)
     colunas.encerra();
     EXPECT_EQ(colunas.numLinhas(), 10000u);
     EXPECT_EQ(colunas.valores(0).size(), 4u); // "1" and 1 are two values, one member
-    EXPECT_LT(colunas.bytes(), 10000u * 5 * 4 + 2000u * sizeof(db::Valor));
+    // four bytes a row and column (at most twice that, with the room the indexes grew by) and the values
+    EXPECT_LT(colunas.bytes(), 2 * 10000u * 5 * 4 + 2000u * sizeof(db::Valor));
     Cubo porColunas;
     define(porColunas);
     porColunas.abre(std::move(colunas), true);
