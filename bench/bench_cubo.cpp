@@ -21,13 +21,12 @@
 #include <filesystem>
 #include <string>
 
-#include "data/banco_embutido.h"
+#include "banco_vazio_bench.h"
 #include "data/conexao.h"
 #include "data/globais.h"
 #include "memoria_bench.h"
 #include "platform/cubo/cubo.h"
 #include "platform/db/motor_sqlite.h"
-#include "platform/ini.h"
 #include "reports/cube/consulta_dinamica.h"
 #include "reports/cube/cuboapresentacao.h"
 
@@ -84,16 +83,7 @@ int consulta(int argc, char** argv)
 {
     const long itens = argc > 2 ? std::atol(argv[2]) : 100000;
     const int meses = argc > 3 ? std::atoi(argv[3]) : 12;
-    const std::filesystem::path raiz =
-        std::filesystem::temp_directory_path() / ("ambrel_bench_cubo_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(raiz / "windows");
-    ::setenv("AMBREL_ROOT", raiz.c_str(), 1);
-    const std::filesystem::path arquivo = raiz / "vendas.db";
-    CriaBancoEmbutido(arquivo);
-    const std::string ini = (raiz / "windows" / "VEMO2.INI").string();
-    GravaIni("Banco de Dados", "Nome", "SQLITE", ini);
-    GravaIni("Banco de Dados", "Servidor", "local", ini);
-    GravaIni("Banco de Dados", "Arquivo Dados", arquivo.string(), ini);
+    const std::filesystem::path raiz = bench::CriaBancoVazio("ambrel_bench_cubo");
     AbreConexao(gConexao);
     acrescentaMes(itens, 0);
     gConexao.fecha(); // each child opens its own

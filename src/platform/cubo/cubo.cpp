@@ -60,12 +60,18 @@ struct Membro {
     std::string rotulo;
 };
 
+// A dimension's members, worked out on its column's distinct values: a row's member is the member of
+// its value.
 struct MembrosDimensao {
-    std::vector<int> porLinha; // member id of each data row
+    const std::vector<uint32_t>* indices = nullptr; // the column's value of each row
+    std::vector<int> doValor;                       // member id of each distinct value
     std::vector<Membro> membros;
+    int deLinha(size_t linha) const { return doValor[(*indices)[linha]]; }
 };
 
+// A field's numbers, by its column's distinct values.
 struct ValoresCampo {
+    const std::vector<uint32_t>* indices = nullptr; // null: the rows lack the column
     std::vector<Decimal> valor;
     std::vector<char> presente;
 };
@@ -136,11 +142,10 @@ std::string chaveDe(const std::vector<int>& membros)
 } // namespace
 
 struct Cubo::Dados {
-    // The rows as read: a column per source column, by upper-cased name.
-    std::vector<std::string> nomesColunas;
-    std::vector<std::vector<db::Valor>> colunas;
-    size_t numLinhas = 0;
+    // The rows as read, by source column.
+    ColunasCubo linhas;
     bool temDados = false;
+    size_t numLinhas() const { return linhas.numLinhas(); }
 
     // Derived from the rows, kept until the rows change.
     std::map<std::string, MembrosDimensao> membros;    // by dimension name (upper case)
@@ -153,14 +158,14 @@ struct Cubo::Dados {
     std::vector<std::unordered_map<std::string, Acum>> grupos; // by [kr * (depthC + 1) + kc]
     int profC = 0;
     std::vector<std::string> camposUsados;       // field names in Acum::campos order
+    // The leaf groups of the last computation and what they were grouped by (the opened dimensions of
+    // both axes, the facts' fields): a change that keeps these (a sort, a fact shown or hidden, a
+    // formula, the titles) computes the grid without a pass over the rows.
+    std::optional<std::string> assinaturaFolhas;
+    std::unordered_map<std::string, Acum> folhas;
     std::vector<std::unique_ptr<No>> expressoes; // per fact, null for static facts
 
-    const std::vector<db::Valor>* coluna(const std::string& nome) const
-    {
-        for (size_t i = 0; i < nomesColunas.size(); ++i)
-            if (mesmoNome(nomesColunas[i], nome)) return &colunas[i];
-        return nullptr;
-    }
+    std::optional<size_t> coluna(const std::string& nome) const { return linhas.coluna(nome); }
 };
 
 Cubo::Cubo() : d_(std::make_unique<Dados>()) {}
@@ -345,51 +350,56 @@ bool Cubo::verificaCampos(const std::string& expressao) const
 
 void Cubo::abre(const db::Recordset& rs, bool ativar)
 {
-    // Every source the definition names must be a column of the rows.
-    auto exige = [&](const std::string& coluna) {
-        if (!rs.temCampo(coluna)) recusa("Column '" + coluna + "' is not in the rows");
-    };
-    for (const Dimensao& d : dims_)
-        exige(d.campoFonte);
-    for (const CampoDados& c : campos_)
-        exige(c.fonte.empty() ? c.nome : c.fonte);
+    exigeColunas([&](const std::string& coluna) { return rs.temCampo(coluna); });
+    abre(ColunasDe(rs), ativar);
+}
 
+void Cubo::abre(ColunasCubo linhas, bool ativar)
+{
+    exigeColunas([&](const std::string& coluna) { return linhas.coluna(coluna).has_value(); });
+    linhas.encerra();
     auto d = std::make_unique<Dados>();
-    db::Recordset cursor = rs.clone();
-    const size_t nc = cursor.numCampos();
-    d->colunas.resize(nc);
-    for (size_t i = 0; i < nc; ++i)
-        d->nomesColunas.push_back(cursor.definicao(i).nome);
-    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
-        for (size_t i = 0; i < nc; ++i)
-            d->colunas[i].push_back(cursor.campo(i).valor());
-        ++d->numLinhas;
-    }
+    d->linhas = std::move(linhas);
     d->temDados = ativar;
     d_ = std::move(d);
     if (ativo_) recalcula();
 }
 
+void Cubo::exigeColunas(const std::function<bool(const std::string&)>& temColuna) const
+{
+    // Every source the definition names must be a column of the rows.
+    auto exige = [&](const std::string& coluna) {
+        if (!temColuna(coluna)) recusa("Column '" + coluna + "' is not in the rows");
+    };
+    for (const Dimensao& d : dims_)
+        exige(d.campoFonte);
+    for (const CampoDados& c : campos_)
+        exige(c.fonte.empty() ? c.nome : c.fonte);
+}
+
 const std::vector<std::string>& Cubo::nomesColunas() const
 {
-    return d_->nomesColunas;
+    return d_->linhas.nomes();
 }
 
-const std::vector<std::vector<db::Valor>>& Cubo::colunasDados() const
+const ColunasCubo& Cubo::linhas() const
 {
-    return d_->colunas;
+    return d_->linhas;
 }
 
-void Cubo::trocaDados(std::vector<std::string> nomes, std::vector<std::vector<db::Valor>> colunas,
-                      bool temDados)
+void Cubo::trocaDados(ColunasCubo linhas, bool temDados)
 {
     auto d = std::make_unique<Dados>();
-    d->numLinhas = colunas.empty() ? 0 : colunas[0].size();
-    d->nomesColunas = std::move(nomes);
-    d->colunas = std::move(colunas);
+    linhas.encerra();
+    d->linhas = std::move(linhas);
     d->temDados = temDados;
     d_ = std::move(d);
     alterado();
+}
+
+void Cubo::descartaDerivados()
+{
+    trocaDados(std::move(d_->linhas), d_->temDados);
 }
 
 bool Cubo::temDados() const
@@ -404,7 +414,7 @@ void Cubo::defineTemDados(bool v)
 
 size_t Cubo::numRegistros() const
 {
-    return d_->numLinhas;
+    return d_->numLinhas();
 }
 
 // --- axes --------------------------------------------------------------------------------------
@@ -522,16 +532,20 @@ bool Cubo::ordenado(int eixo) const
 
 namespace {
 
-MembrosDimensao calculaMembros(const Dimensao& dim, const std::vector<db::Valor>& coluna)
+// The members of a dimension over a column's distinct values (`valores`, in the order they first appear
+// in the rows, so that of values that compare equal the first read names the member).
+MembrosDimensao calculaMembros(const Dimensao& dim, const std::vector<db::Valor>& valores,
+                               const std::vector<uint32_t>* indices)
 {
     MembrosDimensao r;
-    r.porLinha.resize(coluna.size());
+    r.indices = indices;
+    r.doValor.resize(valores.size());
     if (dim.parteData) {
         // Members are the part's numbers; ids follow calendar order.
         std::map<int, int> ids; // part value -> id
-        std::vector<int> partes(coluna.size(), -1);
-        for (size_t i = 0; i < coluna.size(); ++i) {
-            auto data = dataDeTexto(coluna[i]);
+        std::vector<int> partes(valores.size(), -1);
+        for (size_t i = 0; i < valores.size(); ++i) {
+            auto data = dataDeTexto(valores[i]);
             if (!data) continue;
             int v = 0;
             switch (dim.parteData) {
@@ -574,8 +588,8 @@ MembrosDimensao calculaMembros(const Dimensao& dim, const std::vector<db::Valor>
             }
             r.membros.push_back({db::Valor(v), rotulo});
         }
-        for (size_t i = 0; i < coluna.size(); ++i)
-            r.porLinha[i] = partes[i] < 0 ? 0 : ids[partes[i]];
+        for (size_t i = 0; i < valores.size(); ++i)
+            r.doValor[i] = partes[i] < 0 ? 0 : ids[partes[i]];
         return r;
     }
     auto menor = [](const db::Valor& a, const db::Valor& b) {
@@ -583,28 +597,29 @@ MembrosDimensao calculaMembros(const Dimensao& dim, const std::vector<db::Valor>
         return db::comparaValores(a, b) < 0;
     };
     std::map<db::Valor, int, decltype(menor)> ids(menor);
-    std::vector<db::Valor> valores(coluna.size());
-    for (size_t i = 0; i < coluna.size(); ++i) {
-        auto data = dataDeTexto(coluna[i]);
-        valores[i] = data ? db::Valor(*data) : coluna[i];
-        ids.emplace(valores[i], 0);
+    std::vector<db::Valor> lidos(valores.size());
+    for (size_t i = 0; i < valores.size(); ++i) {
+        auto data = dataDeTexto(valores[i]);
+        lidos[i] = data ? db::Valor(*data) : valores[i];
+        ids.emplace(lidos[i], 0);
     }
     for (auto& [v, id] : ids) {
         id = static_cast<int>(r.membros.size());
         r.membros.push_back({v, rotuloValor(v)});
     }
-    for (size_t i = 0; i < coluna.size(); ++i)
-        r.porLinha[i] = ids.find(valores[i])->second;
+    for (size_t i = 0; i < valores.size(); ++i)
+        r.doValor[i] = ids.find(lidos[i])->second;
     return r;
 }
 
-ValoresCampo calculaValores(const std::vector<db::Valor>& coluna)
+ValoresCampo calculaValores(const std::vector<db::Valor>& valores, const std::vector<uint32_t>* indices)
 {
     ValoresCampo r;
-    r.valor.resize(coluna.size());
-    r.presente.resize(coluna.size());
-    for (size_t i = 0; i < coluna.size(); ++i) {
-        const db::Valor& v = coluna[i];
+    r.indices = indices;
+    r.valor.resize(valores.size());
+    r.presente.resize(valores.size());
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const db::Valor& v = valores[i];
         if (v.nulo()) continue;
         r.presente[i] = 1;
         if (v.numerico()) {
@@ -614,6 +629,82 @@ ValoresCampo calculaValores(const std::vector<db::Valor>& coluna)
         }
     }
     return r;
+}
+
+// The leaf groups: one pass over the rows, each row into the group of its members on `dims` (the
+// opened dimensions of both axes), summing the facts' fields. A row's group is first found by a
+// number made of its members (a digit a dimension, its base the dimension's count of members), in a
+// table where the numbers are few and in a hash otherwise; beyond 64 bits, by the members' key itself.
+std::unordered_map<std::string, Acum> agrupaFolhas(const std::vector<const MembrosDimensao*>& dimsFolha,
+                                                   const std::vector<const ValoresCampo*>& valores,
+                                                   size_t numLinhas)
+{
+    const size_t nCampos = valores.size();
+    unsigned __int128 numeros = 1;
+    for (const MembrosDimensao* m : dimsFolha)
+        numeros = std::min<unsigned __int128>(numeros * std::max<size_t>(m->membros.size(), 1),
+                                              static_cast<unsigned __int128>(1) << 64);
+    const bool porNumero = numeros < (static_cast<unsigned __int128>(1) << 64);
+    constexpr uint64_t kTabelaMaxima = uint64_t{1} << 20;
+    std::vector<uint32_t> tabela(porNumero && numeros <= kTabelaMaxima ? static_cast<size_t>(numeros) : 0);
+    std::unordered_map<uint64_t, uint32_t> porHash;
+    std::unordered_map<std::string, uint32_t> porChave;
+    std::vector<Acum> acumulados;
+    std::vector<std::string> chaves; // each group's members' key
+    std::string chave;
+    auto chaveDaLinha = [&](size_t r) {
+        chave.clear();
+        for (const MembrosDimensao* m : dimsFolha)
+            acrescentaChave(chave, m->deLinha(r));
+    };
+    auto novoGrupo = [&](size_t r) {
+        chaveDaLinha(r);
+        chaves.push_back(chave);
+        acumulados.emplace_back().campos.resize(nCampos);
+        return static_cast<uint32_t>(acumulados.size() - 1);
+    };
+    for (size_t r = 0; r < numLinhas; ++r) {
+        uint32_t grupo = 0;
+        if (porNumero) {
+            uint64_t n = 0;
+            for (const MembrosDimensao* m : dimsFolha)
+                n = n * std::max<uint64_t>(m->membros.size(), 1) + static_cast<uint64_t>(m->deLinha(r));
+            if (!tabela.empty()) {
+                uint32_t& t = tabela[n];
+                if (!t) t = novoGrupo(r) + 1;
+                grupo = t - 1;
+            } else {
+                auto it = porHash.find(n);
+                grupo = it != porHash.end() ? it->second : porHash.emplace(n, novoGrupo(r)).first->second;
+            }
+        } else {
+            chaveDaLinha(r);
+            auto it = porChave.find(chave);
+            grupo = it != porChave.end() ? it->second : porChave.emplace(chave, novoGrupo(r)).first->second;
+        }
+        Acum& a = acumulados[grupo];
+        ++a.linhas;
+        for (size_t c = 0; c < nCampos; ++c) {
+            const ValoresCampo& vc = *valores[c];
+            if (!vc.indices) continue;
+            const uint32_t i = (*vc.indices)[r];
+            if (!vc.presente[i]) continue;
+            const Decimal& v = vc.valor[i];
+            AcumCampo& ac = a.campos[c];
+            if (ac.n == 0) {
+                ac.minimo = ac.maximo = v;
+            } else {
+                if (v < ac.minimo) ac.minimo = v;
+                if (ac.maximo < v) ac.maximo = v;
+            }
+            ac.soma += v;
+            ++ac.n;
+        }
+    }
+    std::unordered_map<std::string, Acum> folhas;
+    for (size_t i = 0; i < acumulados.size(); ++i)
+        folhas.emplace(std::move(chaves[i]), std::move(acumulados[i]));
+    return folhas;
 }
 
 } // namespace
@@ -635,9 +726,13 @@ void Cubo::recalcula() const
             auto it = d.membros.find(chave);
             if (it == d.membros.end()) {
                 static const std::vector<db::Valor> vazia;
-                const auto* col = d.coluna(dim.campoFonte);
-                if (!col && d.numLinhas) recusa("Column '" + dim.campoFonte + "' is not in the rows");
-                it = d.membros.emplace(chave, calculaMembros(dim, col ? *col : vazia)).first;
+                const auto col = d.coluna(dim.campoFonte);
+                if (!col && d.numLinhas()) recusa("Column '" + dim.campoFonte + "' is not in the rows");
+                it = d.membros
+                         .emplace(chave,
+                                  col ? calculaMembros(dim, d.linhas.valores(*col), &d.linhas.indices(*col))
+                                      : calculaMembros(dim, vazia, nullptr))
+                         .first;
             }
             dimsEixo[e].push_back(&dim);
             membrosEixo[e].push_back(&it->second);
@@ -668,40 +763,44 @@ void Cubo::recalcula() const
         auto it = d.valoresCampos.find(chave);
         if (it == d.valoresCampos.end()) {
             static const std::vector<db::Valor> vazia;
-            const auto* col = d.coluna(campo->fonte.empty() ? campo->nome : campo->fonte);
-            it = d.valoresCampos.emplace(chave, calculaValores(col ? *col : vazia)).first;
+            const auto col = d.coluna(campo->fonte.empty() ? campo->nome : campo->fonte);
+            it = d.valoresCampos
+                     .emplace(chave, col ? calculaValores(d.linhas.valores(*col), &d.linhas.indices(*col))
+                                         : calculaValores(vazia, nullptr))
+                     .first;
         }
         campoDoFato[f] = static_cast<int>(valores.size());
         valores.push_back(&it->second);
         codigos.push_back(campo->codigo);
     }
 
-    // Leaf groups: one pass over the rows.
+    // Leaf groups, unless the last computation grouped the rows by the same.
     const size_t nCampos = valores.size();
-    std::unordered_map<std::string, Acum> folhas;
-    std::string chave;
-    for (size_t r = 0; r < d.numLinhas; ++r) {
-        chave.clear();
-        for (int e = 0; e < 2; ++e)
-            for (const MembrosDimensao* m : membrosEixo[e])
-                acrescentaChave(chave, m->porLinha[r]);
-        Acum& a = folhas[chave];
-        if (a.campos.empty()) a.campos.resize(nCampos);
-        ++a.linhas;
-        for (size_t c = 0; c < nCampos; ++c) {
-            if (!valores[c]->presente[r]) continue;
-            const Decimal& v = valores[c]->valor[r];
-            AcumCampo& ac = a.campos[c];
-            if (ac.n == 0) {
-                ac.minimo = ac.maximo = v;
-            } else {
-                if (v < ac.minimo) ac.minimo = v;
-                if (ac.maximo < v) ac.maximo = v;
-            }
-            ac.soma += v;
-            ++ac.n;
-        }
+    std::string assinatura;
+    for (int e = 0; e < 2; ++e) {
+        for (const Dimensao* dim : dimsEixo[e])
+            assinatura += db::maiusculasCi(dim->nome) + '\x1f' + dim->campoFonte + '\x1f' +
+                          std::to_string(dim->parteData) + '\x1e';
+        assinatura += '\x1d';
     }
+    for (size_t f = 0; f < fatos_.size(); ++f) {
+        if (campoDoFato[f] < 0) continue;
+        const Fato& fato = fatos_[f];
+        const std::string& nomeCampo = fato.campo.empty() ? fato.nome : fato.campo;
+        for (const CampoDados& c : campos_)
+            if (mesmoNome(c.nome, nomeCampo)) {
+                assinatura += db::maiusculasCi(c.nome) + '\x1f' + c.fonte + '\x1e';
+                break;
+            }
+    }
+    if (d.assinaturaFolhas != assinatura) {
+        d.assinaturaFolhas.reset();
+        std::vector<const MembrosDimensao*> dimsFolha(membrosEixo[0]);
+        dimsFolha.insert(dimsFolha.end(), membrosEixo[1].begin(), membrosEixo[1].end());
+        d.folhas = agrupaFolhas(dimsFolha, valores, d.numLinhas());
+        d.assinaturaFolhas = std::move(assinatura);
+    }
+    const std::unordered_map<std::string, Acum>& folhas = d.folhas;
 
     // Groups of every shorter prefix, rolled up from the leaves.
     d.profC = profC;

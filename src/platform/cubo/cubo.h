@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cubo/colunas_cubo.h"
 #include "platform/cubo/formula.h"
 #include "platform/db/recordset.h"
 #include "platform/erro.h"
@@ -164,6 +165,9 @@ class Cubo {
     // Reads the record set's rows into the dimensions and facts defined so far; a column that the
     // rows lack raises the cube's error naming it.
     void abre(const db::Recordset& rs, bool ativar = true);
+    // The same with rows already read by column (a large period read once, see LeColunas): the cube
+    // takes them over.
+    void abre(ColunasCubo linhas, bool ativar = true);
     bool temDados() const;
     void defineTemDados(bool v);
     size_t numRegistros() const;
@@ -239,9 +243,11 @@ class Cubo {
     void recalcula() const;
     // The rows as read, by source column, and their replacement (which drops what was derived).
     const std::vector<std::string>& nomesColunas() const;
-    const std::vector<std::vector<db::Valor>>& colunasDados() const;
-    void trocaDados(std::vector<std::string> nomes, std::vector<std::vector<db::Valor>> colunas,
-                    bool temDados);
+    const ColunasCubo& linhas() const;
+    void trocaDados(ColunasCubo linhas, bool temDados);
+    void descartaDerivados(); // the same rows, nothing derived from them
+    // Refuses a definition that names a column the rows lack.
+    void exigeColunas(const std::function<bool(const std::string&)>& temColuna) const;
     void leDefinicao(Leitor& l);
     void leArranjo(Leitor& l);
     void adota(Cubo& novo); // takes another cube's definition and arrangement

@@ -322,13 +322,12 @@ std::vector<unsigned char> Cubo::salva() const
     escreveDefinicao(e, dims_, campos_, fatos_);
     escreveArranjo(e, *this, ordem_, arvore_);
     e.flag(temDados());
-    const auto& nomes = nomesColunas();
-    const auto& colunas = colunasDados();
-    escreveNomes(e, nomes);
-    e.num<uint64_t>(colunas.empty() ? 0 : colunas[0].size());
-    for (const auto& col : colunas)
-        for (const db::Valor& v : col)
-            e.valor(v);
+    const ColunasCubo& dados = linhas();
+    escreveNomes(e, dados.nomes());
+    e.num<uint64_t>(dados.numColunas() ? dados.numLinhas() : 0);
+    for (size_t c = 0; c < dados.numColunas(); ++c)
+        for (size_t r = 0; r < dados.numLinhas(); ++r)
+            e.valor(dados.valor(c, r));
     return e.b;
 }
 
@@ -336,8 +335,7 @@ namespace {
 
 // A scratch cube read from bytes; its parts are moved into the real one when all went well.
 struct Lido {
-    std::vector<std::string> nomes;
-    std::vector<std::vector<db::Valor>> colunas;
+    ColunasCubo linhas;
     bool temDados = false;
 };
 
@@ -345,15 +343,14 @@ Lido leDados(Cubo::Leitor& l)
 {
     Lido r;
     r.temDados = l.flag();
-    r.nomes = leNomes(l);
+    std::vector<std::string> nomes = leNomes(l);
     auto linhas = l.num<uint64_t>();
-    if (!r.nomes.empty() && linhas * r.nomes.size() > l.b.size() - l.p) invalido("A damaged cube file");
-    r.colunas.resize(r.nomes.size());
-    for (auto& col : r.colunas) {
-        col.reserve(linhas);
+    if (!nomes.empty() && linhas * nomes.size() > l.b.size() - l.p) invalido("A damaged cube file");
+    const size_t colunas = nomes.size();
+    r.linhas = ColunasCubo(std::move(nomes));
+    for (size_t c = 0; c < colunas; ++c)
         for (uint64_t i = 0; i < linhas; ++i)
-            col.push_back(l.valor());
-    }
+            r.linhas.acrescenta(c, l.valor());
     if (l.p != l.b.size()) invalido("A damaged cube file");
     return r;
 }
@@ -387,7 +384,7 @@ void Cubo::carrega(const std::vector<unsigned char>& bytes)
     novo.leArranjo(l);
     Lido dados = leDados(l);
     adota(novo);
-    trocaDados(std::move(dados.nomes), std::move(dados.colunas), dados.temDados);
+    trocaDados(std::move(dados.linhas), dados.temDados);
 }
 
 void Cubo::aplicaLayout(const std::vector<unsigned char>& bytes)
@@ -413,7 +410,7 @@ void Cubo::aplicaLayout(const std::vector<unsigned char>& bytes)
     }
     adota(novo);
     // What was derived from the rows belongs to the old definition.
-    trocaDados(nomesColunas(), colunasDados(), temDados());
+    descartaDerivados();
 }
 
 void Cubo::recarregaDados(const std::vector<unsigned char>& cuboInteiro)
@@ -424,7 +421,7 @@ void Cubo::recarregaDados(const std::vector<unsigned char>& cuboInteiro)
     descarte.leDefinicao(l);
     descarte.leArranjo(l);
     Lido dados = leDados(l);
-    trocaDados(std::move(dados.nomes), std::move(dados.colunas), dados.temDados);
+    trocaDados(std::move(dados.linhas), dados.temDados);
 }
 
 void Cubo::salvaArquivo(const std::string& caminho) const

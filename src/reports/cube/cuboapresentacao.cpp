@@ -303,6 +303,27 @@ void CUBOAPRESENTACAO::CarregaApresentacao(const std::string& NomeFrmChamou, con
                                            const std::string& DsCaption, const std::string& DsHeader,
                                            const std::string& Arquivo, const std::string& Cenario)
 {
+    carrega(
+        NomeFrmChamou,
+        [RsResult](cubo::Cubo& dados) {
+            if (!RsResult) throw ErroSistema(91, "Object variable or With block variable not set", kNome);
+            dados.abre(*RsResult, true);
+        },
+        DsCaption, DsHeader, Arquivo, Cenario);
+}
+
+void CUBOAPRESENTACAO::CarregaApresentacao(const std::string& NomeFrmChamou, cubo::ColunasCubo&& Linhas,
+                                           const std::string& DsCaption, const std::string& DsHeader)
+{
+    carrega(
+        NomeFrmChamou, [&Linhas](cubo::Cubo& dados) { dados.abre(std::move(Linhas), true); }, DsCaption,
+        DsHeader, "", "");
+}
+
+void CUBOAPRESENTACAO::carrega(const std::string& NomeFrmChamou, const std::function<void(cubo::Cubo&)>& abre,
+                               const std::string& DsCaption, const std::string& DsHeader,
+                               const std::string& Arquivo, const std::string& Cenario)
+{
     try {
         mNomeFrmChamou = NomeFrmChamou;
         mCenarioAtual = Cenario;
@@ -325,8 +346,7 @@ void CUBOAPRESENTACAO::CarregaApresentacao(const std::string& NomeFrmChamou, con
                 ConstroiDescritor(dados, campo);
                 PassoPercentual(dados, campo);
             }
-            if (!RsResult) throw ErroSistema(91, "Object variable or With block variable not set", kNome);
-            dados.abre(*RsResult, true);
+            abre(dados);
         }
 
         if (!Apara(DsCaption).empty()) {

@@ -53,6 +53,10 @@ class CUBOAPRESENTACAO : public QWidget {
     void CarregaApresentacao(const std::string& NomeFrmChamou, const db::Recordset* RsResult,
                              const std::string& DsCaption, const std::string& DsHeader,
                              const std::string& Arquivo = "", const std::string& Cenario = "");
+    // The same built on rows already read into the cube's columns (a large period, read once), which
+    // the cube takes over.
+    void CarregaApresentacao(const std::string& NomeFrmChamou, cubo::ColunasCubo&& Linhas,
+                             const std::string& DsCaption, const std::string& DsHeader);
     void ShowFormula(const cubo::Fato& Fact);
     bool IsStaticFact(const std::string& FactName) const;
 
@@ -120,6 +124,10 @@ class CUBOAPRESENTACAO : public QWidget {
     bool eventFilter(QObject* alvo, QEvent* evento) override;
 
   private:
+    // The load of either CarregaApresentacao, `abre` opening the cube on the caller's rows.
+    void carrega(const std::string& NomeFrmChamou, const std::function<void(cubo::Cubo&)>& abre,
+                 const std::string& DsCaption, const std::string& DsHeader, const std::string& Arquivo,
+                 const std::string& Cenario);
     void AplicaOrdenacao(int modo);
     void ExportaGrade(int formato, const std::string& extensao, bool pdf);
     bool ExisteFato(const std::string& texto) const;
