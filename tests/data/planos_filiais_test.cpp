@@ -122,7 +122,7 @@ std::string leituraSemPeriodo(const teste::PlanoExecutado& p, const std::map<std
 }
 
 // The branches of a file of `n` (1: branch 1 alone; more: 1 and 2 grouped by CNPJ with branches 51, 52
-// ... of the same CNPJ), and the demo made so.
+// ... of the same CNPJ and state), and the demo made so.
 std::string filiaisDoArquivo(int n)
 {
     std::string sql = "UPDATE PRC_FILIAL SET CGC = '11.222.333/0001-81' WHERE CD_EMP = 1 AND CD_FILIAL = 2;";
@@ -132,7 +132,12 @@ std::string filiaisDoArquivo(int n)
     for (int f = 51; f < 51 + n - 2; ++f)
         sql += "CREATE TEMP TABLE F AS SELECT * FROM PRC_FILIAL WHERE CD_EMP = 1 AND CD_FILIAL = 2;"
                "UPDATE F SET CD_FILIAL = " +
-               std::to_string(f) + ";INSERT INTO PRC_FILIAL SELECT * FROM F;DROP TABLE F;";
+               std::to_string(f) +
+               ";INSERT INTO PRC_FILIAL SELECT * FROM F;DROP TABLE F;"
+               // its person row, which gives a grouped file's representative branch its UF
+               "CREATE TEMP TABLE P AS SELECT * FROM V_GLB_PESSOA WHERE CD_PESSOA = 2 AND DEST_ORIG = 2;"
+               "UPDATE P SET CD_PESSOA = " +
+               std::to_string(f) + ";INSERT INTO V_GLB_PESSOA SELECT * FROM P;DROP TABLE P;";
     return sql;
 }
 
