@@ -44,7 +44,7 @@ std::string SqlLivroIssReducoes(const OpcoesGeracao& o, const std::string& filia
         [&](const std::string& f) {
             return corpo("CPL.BASE_CALC, CPL.TX_ICMS, MAPA.CD_FILIAL, MAPA.CD_CTR", f);
         },
-        FormaFiliais().ordenada("MAPA.CD_FILIAL, +MAPA.CD_CTR, CPL.TX_ICMS", "CD_FILIAL, CD_CTR, TX_ICMS"));
+        FormaFiliais().ordenada("MAPA.CD_FILIAL, +MAPA.CD_CTR, CPL.TX_ICMS", "CD_FILIAL, +CD_CTR, TX_ICMS"));
 }
 
 MovimentoIssLivro LeMovimentoIssLivro(const OpcoesGeracao& o, const std::string& filiais)
