@@ -79,3 +79,12 @@ CREATE INDEX IF NOT EXISTS IX_PDV_MAPA_RESUMO_CPL_CTR ON PDV_MAPA_RESUMO_CPL (CD
 
 -- The XML-valued NFC-e writer reads the XML items of the month's sales by their branch and sale.
 CREATE INDEX IF NOT EXISTS IX_TMP_ZBT_CUPONS_ICMS_IT_VENDA ON TMP_ZBT_CUPONS_ICMS_IT (CD_FILIAL, CD_VD);
+
+-- The DF book's checks and readings of the month:
+-- an output's sales sought by the output itself (the undated outputs' check asks whether any sale
+-- turned into it), its document leading as above;
+CREATE INDEX IF NOT EXISTS IX_PDV_VD_EST_NF_SAI_NOTA ON PDV_VD_EST_NF_SAI (CD_NF, CD_EMP, CD_FILIAL);
+-- a sale's first map of its till and day (A350), sought by the day;
+CREATE INDEX IF NOT EXISTS IX_PDV_MAPA_RESUMO_CAIXA_DIA ON PDV_MAPA_RESUMO (DT_ECF, CD_CX, CD_EMP, CD_FILIAL, CD_CTR);
+-- the entry view's rows no period can hold, which the DAR view's check reads in every month.
+CREATE INDEX IF NOT EXISTS IX_V_EST_NF_ENT_SEM_DATA ON V_EST_NF_ENT (CD_EMP, CD_FILIAL, CD_NF) WHERE DT_ENT IS NULL OR DT_ENT < '0001-01-01' OR DT_ENT >= '9999-12-32' OR DT_ENT NOT LIKE '____-__-__%' OR DT_ENT LIKE '_________ %' OR (DT_ENT LIKE '___________%' AND DT_ENT NOT LIKE '__________ %' AND DT_ENT NOT LIKE '__________T%');

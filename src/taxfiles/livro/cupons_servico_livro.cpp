@@ -10,6 +10,7 @@
 #include "data/globais.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 
 #include <optional>
 #include <utility>
@@ -19,9 +20,9 @@ namespace ambrel::fiscal {
 namespace {
 
 // Sums of a coupon's items: cancelled (sale not 0 or item 2), discounts and base of the valid items; of
-// the period's sales of the branches alone, which lead (taken DISTINCT by their key and apart, so that
-// the engine seeks them by the date's index), each seeking its sale row and its items by key: the
-// coupons they join are the period's, and no other sale of the branches' history is summed.
+// the period's sales of the branches alone, which lead (taken DISTINCT by their key and apart, one part
+// a branch, so that the engine seeks them by the date's index), each seeking its sale row and its items by
+// key: the coupons they join are the period's, and no other sale of the branches' history is summed.
 std::string tributos(const OpcoesGeracao& o, const std::string& filiais)
 {
     const char* valido = "PDV_VD.ST_VD = 0 AND PDV_VD_IT.ST_IT = 1";
@@ -45,10 +46,16 @@ std::string tributos(const OpcoesGeracao& o, const std::string& filiais)
            " AS VALOR_BASE_ISS, " +
            soma(std::string(valido) + " AND PDV_VD_IT.TIPO_IMPOSTO = 1",
                 "ISNULL(PDV_VD_IT.TOT_IT, 0) * ISNULL(PDV_VD_IT.TX_ICMS_IT, 0) / 100") +
-           " AS VALOR_ISS FROM (SELECT DISTINCT V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS"
-           " VD_PERIODO FROM PDV_VD V WHERE V.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
-           PeriodoSql("V.DT_VD", o) +
+           " AS VALOR_ISS FROM (" +
+           UniaoFiliaisSql(
+               filiais,
+               [&](const std::string& f) {
+                   return "V.CD_EMP AS EMP_VD, V.CD_FILIAL AS FILIAL_VD, V.CD_VD AS VD_PERIODO FROM PDV_VD V"
+                          " WHERE V.CD_EMP = " +
+                          std::to_string(gCodEmpresa) + " AND V.CD_FILIAL IN (" + FiliaisSql(f) + ") AND " +
+                          PeriodoSql("V.DT_VD", o);
+               },
+               FormaFiliais().distintas()) +
            ") PERIODO CROSS JOIN PDV_VD INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = PDV_VD.CD_EMP"
            " AND PDV_VD_IT.CD_FILIAL = PDV_VD.CD_FILIAL AND PDV_VD_IT.CD_VD = PDV_VD.CD_VD"
            " AND PDV_VD_IT.DT_VD = PDV_VD.DT_VD WHERE PDV_VD.CD_EMP = PERIODO.EMP_VD AND PDV_VD.CD_FILIAL ="

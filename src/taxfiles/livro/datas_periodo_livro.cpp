@@ -397,11 +397,19 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     const ColunasLidas visaoDar = NomeadaPorNota(
         {"V_EST_NF_ENT", "", "CD_NF", {"DT_ENT"}, {"CD_NF", "CD_PROD", "CD_MOV_OP"}, {}, {}, false}, "EST_NF_ENT",
         "NF de entrada com DAR");
-    ExigeColunasLidas(visaoDar,
-                      filtro + "(" + PeriodoSql("DT_ENT", o) + " OR " + SemDataSql("V_EST_NF_ENT", "DT_ENT") +
-                          ") AND (CD_NF IS NULL OR CD_PROD IS NULL OR EXISTS (SELECT 1 FROM"
-                          " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
-                          " V_EST_NF_ENT.CD_FILIAL AND D.CD_NF = V_EST_NF_ENT.CD_NF))");
+    // The rows of the period or without a date of `l` (whose date is DT_ENT) under `resto`: on the embedded
+    // engine the period's rows and those no period holds, each sought in its own index
+    // (ExigeColunasLidasPeriodo), never every row of the branches; the server reads the one statement.
+    auto periodoOuSemData = [&](const ColunasLidas& l, const std::string& resto) {
+        if (MotorEmbutidoSql())
+            ExigeColunasLidasPeriodo(l, "DT_ENT", filtro + resto, o);
+        else
+            ExigeColunasLidas(l, filtro + "(" + PeriodoSql("DT_ENT", o) + " OR " +
+                                     SemDataSql(l.fonte, "DT_ENT") + ") AND " + resto);
+    };
+    periodoOuSemData(visaoDar, "(CD_NF IS NULL OR CD_PROD IS NULL OR EXISTS (SELECT 1 FROM"
+                               " EST_NF_ENT_DAR_IT D WHERE D.CD_EMP = V_EST_NF_ENT.CD_EMP AND D.CD_FILIAL ="
+                               " V_EST_NF_ENT.CD_FILIAL AND D.CD_NF = V_EST_NF_ENT.CD_NF))");
     // the view's rows of the period's invoices, each branch's in a part of its own (with the branches'
     // list the engine would take the view's date index by branch alone)
     ExigeColunasLidasFiliais(NomeadaPorNota(LidasEntradasDarLivro(), "EST_NF_ENT", "NF de entrada com DAR"),
@@ -416,15 +424,12 @@ void VerificaDatasPeriodoLivro(const OpcoesGeracao& o, const std::string& filiai
     ColunasLidas analise{"V_EST_ANALISE_CFOP", "NF", "NR_DOC", {"DT_ENT"}, {"TIPO"}, {}, {}, false};
     if (AbreConsulta("SELECT * FROM V_EST_ANALISE_CFOP WHERE 1 = 0", true).temCampo("CD_NF"))
         analise.chaves.push_back("CD_NF");
-    ExigeColunasLidas(analise,
-                      filtro + "(" + PeriodoSql("DT_ENT", o) + " OR " +
-                      SemDataSql("V_EST_ANALISE_CFOP", "DT_ENT") +
-                          ") AND EXISTS (SELECT 1 FROM"
-                          " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
-                          " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
-                          " V_EST_ANALISE_CFOP.CD_FILIAL AND N.NR_NF = V_EST_ANALISE_CFOP.NR_DOC AND"
-                          " M.TP_MOV = 45 AND " +
-                          PeriodoSql("N.DT_ENT", o) + ")");
+    periodoOuSemData(analise, "EXISTS (SELECT 1 FROM"
+                              " EST_NF_ENT N INNER JOIN GLB_MOV_OP M ON M.CD_MOV_OP = N.CD_NT_MOV WHERE"
+                              " N.CD_EMP = V_EST_ANALISE_CFOP.CD_EMP AND N.CD_FILIAL ="
+                              " V_EST_ANALISE_CFOP.CD_FILIAL AND N.NR_NF = V_EST_ANALISE_CFOP.NR_DOC AND"
+                              " M.TP_MOV = 45 AND " +
+                                  PeriodoSql("N.DT_ENT", o) + ")");
     ExigeApuracaoLivro(o, filiais);
 }
 

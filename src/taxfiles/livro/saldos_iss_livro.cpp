@@ -12,8 +12,10 @@
 #include "data/consultas.h"
 #include "data/datas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 
 #include <map>
 #include <tuple>
@@ -22,12 +24,27 @@ namespace ambrel::fiscal {
 
 std::string SqlLivroIssReducoes(const OpcoesGeracao& o, const std::string& filiais)
 {
-    return "SELECT CPL.BASE_CALC, CPL.TX_ICMS FROM PDV_MAPA_RESUMO MAPA INNER JOIN PDV_MAPA_RESUMO_CPL CPL"
-           " ON CPL.CD_EMP = MAPA.CD_EMP AND CPL.CD_FILIAL = MAPA.CD_FILIAL AND CPL.CD_CTR = MAPA.CD_CTR"
-           " WHERE MAPA.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(filiais) + ") AND " +
-           PeriodoSql("MAPA.DT_ECF", o) +
-           " AND CPL.TIPO_IMPOSTO = 1 ORDER BY MAPA.CD_FILIAL, MAPA.CD_CTR, CPL.TX_ICMS";
+    auto corpo = [&](const std::string& colunas, const std::string& lista) {
+        return colunas +
+               " FROM PDV_MAPA_RESUMO MAPA INNER JOIN PDV_MAPA_RESUMO_CPL CPL"
+               " ON CPL.CD_EMP = MAPA.CD_EMP AND CPL.CD_FILIAL = MAPA.CD_FILIAL AND CPL.CD_CTR = MAPA.CD_CTR"
+               " WHERE MAPA.CD_EMP = " +
+               std::to_string(gCodEmpresa) + " AND MAPA.CD_FILIAL IN (" + FiliaisSql(lista) + ") AND " +
+               PeriodoSql("MAPA.DT_ECF", o) + " AND CPL.TIPO_IMPOSTO = 1";
+    };
+    if (!MotorEmbutidoSql())
+        return "SELECT " + corpo("CPL.BASE_CALC, CPL.TX_ICMS", filiais) +
+               " ORDER BY MAPA.CD_FILIAL, MAPA.CD_CTR, CPL.TX_ICMS";
+    // The embedded engine, which has no statistics, would walk the branch's every map by its key to spare
+    // the sort of the order: the control sorted as a value (unary +) leaves the key no order to give, so
+    // each branch seeks its month by the date's index; over two or more, one part a branch, the union
+    // sorted by the same columns, which the parts give beside the values.
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return corpo("CPL.BASE_CALC, CPL.TX_ICMS, MAPA.CD_FILIAL, MAPA.CD_CTR", f);
+        },
+        FormaFiliais().ordenada("MAPA.CD_FILIAL, +MAPA.CD_CTR, CPL.TX_ICMS", "CD_FILIAL, +CD_CTR, TX_ICMS"));
 }
 
 MovimentoIssLivro LeMovimentoIssLivro(const OpcoesGeracao& o, const std::string& filiais)
