@@ -99,20 +99,28 @@ std::string SqlLivroC600(const std::string& filiais, const DataHora& dia)
     std::string valores;
     for (const char* c : cab)
         valores += std::string(" V_PDV_VD_CAB.") + c + " AS " + c + "_CAB,";
-    return "SELECT V_PDV_VD_CAB.CD_EMP, V_PDV_VD_CAB.CD_FILIAL, V_PDV_VD_CAB.CD_VD, V_PDV_VD_CAB.CD_CX,"
-           " V_PDV_VD_CAB.DT_VD, V_PDV_VD_CAB.NR_ECF, ISNULL(V_PDV_VD_CAB.CGC_CPF, '') AS CGC_CPF,"
-           " V_PDV_VD_CAB.NR_SERIE_IMP, V_PDV_VD_CAB.CRO, V_PDV_VD_CAB.CRZ," +
-           valores +
-           " V_PDV_VD_CAB.ST_VD, PDV_VD_IT.CD_PROD, PDV_VD_IT.VLR_IT, PDV_VD_IT.QT_IT, PDV_VD_IT.CD_TRIB_FC,"
-           " PDV_VD_IT.TX_ICMS_IT, PDV_VD_IT.TIPO_IMPOSTO, PDV_VD_IT.TP_PROD, PDV_VD_IT.ST_IT, "
-           "PDV_VD_IT.TOT_IT,"
-           " PDV_VD_IT.VLR_DESC_TOT_RAT, PDV_VD_IT.TX_DESC"
-           " FROM V_PDV_VD_CAB INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = V_PDV_VD_CAB.CD_EMP"
-           " AND PDV_VD_IT.CD_FILIAL = V_PDV_VD_CAB.CD_FILIAL AND PDV_VD_IT.CD_VD = V_PDV_VD_CAB.CD_VD"
-           " WHERE V_PDV_VD_CAB.CD_EMP = " +
-           std::to_string(gCodEmpresa) + " AND V_PDV_VD_CAB.CD_FILIAL IN (" + FiliaisSql(filiais) +
-           ") AND " + PeriodoDiasSql("V_PDV_VD_CAB.DT_VD", dia, dia) +
-           " ORDER BY V_PDV_VD_CAB.CD_VD, V_PDV_VD_CAB.CD_FILIAL, V_PDV_VD_CAB.NR_ECF, PDV_VD_IT.CD_IT";
+    // in parts the item's number goes with its row, for the order over the union
+    const std::string item = FiliaisEmPartes(filiais) ? ", PDV_VD_IT.CD_IT" : "";
+    return UniaoFiliaisSql(
+        filiais,
+        [&](const std::string& f) {
+            return "V_PDV_VD_CAB.CD_EMP, V_PDV_VD_CAB.CD_FILIAL, V_PDV_VD_CAB.CD_VD, V_PDV_VD_CAB.CD_CX,"
+                   " V_PDV_VD_CAB.DT_VD, V_PDV_VD_CAB.NR_ECF, ISNULL(V_PDV_VD_CAB.CGC_CPF, '') AS CGC_CPF,"
+                   " V_PDV_VD_CAB.NR_SERIE_IMP, V_PDV_VD_CAB.CRO, V_PDV_VD_CAB.CRZ," +
+                   valores +
+                   " V_PDV_VD_CAB.ST_VD, PDV_VD_IT.CD_PROD, PDV_VD_IT.VLR_IT, PDV_VD_IT.QT_IT,"
+                   " PDV_VD_IT.CD_TRIB_FC, PDV_VD_IT.TX_ICMS_IT, PDV_VD_IT.TIPO_IMPOSTO, PDV_VD_IT.TP_PROD,"
+                   " PDV_VD_IT.ST_IT, PDV_VD_IT.TOT_IT, PDV_VD_IT.VLR_DESC_TOT_RAT, PDV_VD_IT.TX_DESC" +
+                   item +
+                   " FROM V_PDV_VD_CAB INNER JOIN PDV_VD_IT ON PDV_VD_IT.CD_EMP = V_PDV_VD_CAB.CD_EMP"
+                   " AND PDV_VD_IT.CD_FILIAL = V_PDV_VD_CAB.CD_FILIAL AND PDV_VD_IT.CD_VD = V_PDV_VD_CAB.CD_VD"
+                   " WHERE V_PDV_VD_CAB.CD_EMP = " +
+                   std::to_string(gCodEmpresa) + " AND V_PDV_VD_CAB.CD_FILIAL IN (" + FiliaisSql(f) +
+                   ") AND " + PeriodoDiasSql("V_PDV_VD_CAB.DT_VD", dia, dia);
+        },
+        FormaFiliais().ordenada(
+            "V_PDV_VD_CAB.CD_VD, V_PDV_VD_CAB.CD_FILIAL, V_PDV_VD_CAB.NR_ECF, PDV_VD_IT.CD_IT",
+            "CD_VD, CD_FILIAL, NR_ECF, CD_IT"));
 }
 
 Registro RegistroLivroC600(const db::Leitor& rs)

@@ -10,14 +10,17 @@
 #include "data/consultas.h"
 #include "data/conta_linhas.h"
 #include "data/globais.h"
+#include "data/periodo_sql.h"
 #include "platform/erro.h"
 #include "taxfiles/kernel/formato.h"
 #include "taxfiles/livro/blocos_livro.h"
 #include "taxfiles/livro/leitura_por_documento_livro.h"
 #include "taxfiles/livro/linha_livro.h"
 #include "taxfiles/sped/block0/filtros_sql.h"
+#include "taxfiles/sped/block0/uniao_filiais.h"
 #include "taxfiles/sped/blockC/documentos_c.h"
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -42,10 +45,29 @@ std::string tipoParticipante(const char* destOrig)
     return std::string("CASE ") + destOrig + " WHEN 0 THEN 'CLI' WHEN 1 THEN 'FOR' ELSE 'FIL' END";
 }
 
+// On the embedded engine, " AND <documento> IN (<the documents of the period>)" for each column that
+// names the document: the statement's grouping draws the engine to a table's key (CD_EMP, CD_FILIAL,
+// CD_NF), which walks every document the branches ever had; the period's documents of `fonte`, sought by
+// its date index (one part a branch), bind the key's CD_NF so that it seeks them alone. The statement
+// keeps its own period condition, so its rows are the same. The server gets no such condition.
+std::string documentosDoPeriodo(const OpcoesGeracao& o, std::initializer_list<std::string> documentos,
+                                const char* fonte, const char* data, const std::string& filiais)
+{
+    if (!MotorEmbutidoSql()) return {};
+    const std::string doPeriodo = UniaoFiliaisSql(filiais, [&](const std::string& f) {
+        return std::string("P.CD_NF FROM ") + fonte + " P WHERE P.CD_EMP = " + std::to_string(gCodEmpresa) +
+               " AND P.CD_FILIAL IN (" + f + ") AND " + PeriodoSql(std::string("P.") + data, o);
+    });
+    std::string r;
+    for (const std::string& documento : documentos)
+        r += " AND " + documento + " IN (" + doPeriodo + ")";
+    return r;
+}
+
 // Exits: one row per document and tax group of the invoice items. The point-of-sale sales an invoice
 // was made from (PDV_VD_EST_NF_SAI) are not joined: nothing of them is read, and an invoice of several
 // sales would count each of its items once per sale.
-std::string saidas(const OpcoesGeracao& o, const std::string& lista)
+std::string saidas(const OpcoesGeracao& o, const std::string& lista, const std::string& filiais)
 {
     return "SELECT EST_NF_SAI.CD_NF AS CD_DOC, EST_NF_SAI.CD_FILIAL, 1 AS IND_OPER, 1 AS IND_EMIT, " +
            tipoParticipante("DEST_ORIG") +
@@ -87,6 +109,7 @@ std::string saidas(const OpcoesGeracao& o, const std::string& lista)
            " WHERE EST_NF_SAI.CD_EMP = " +
            std::to_string(gCodEmpresa) + " AND EST_NF_SAI.CD_FILIAL IN (" + lista + ") AND " +
            PeriodoSql("EST_NF_SAI.DT_EMI_NF", o) +
+           documentosDoPeriodo(o, {"EST_NF_SAI.CD_NF", "EST_NF_SAI_IT.CD_NF"}, "EST_NF_SAI", "DT_EMI_NF", filiais) +
            " AND V_APURA_ICMS.TIPO = 1 AND GLB_MOV_OP.TP_MOV NOT IN (32)"
            " GROUP BY EST_NF_SAI.CD_NF, DEST_ORIG, EST_NF_SAI.CD_CLI, EST_NF_SAI.STS_NF, EST_NF_SERIE.ESPC,"
            " EST_NF_SAI.NF_NF, EST_NF_SAI.DT_EMI_NF, EST_NF_SAI.VLR_NF, EST_NF_SAI.VLR_BASE_ICMS,"
@@ -112,15 +135,16 @@ const char* kValorItemEntrada =
     " ELSE 0 END"
     " ELSE NULL END";
 
-std::string periodoEntradas(const OpcoesGeracao& o, const char* tabela, const std::string& lista)
+std::string periodoEntradas(const OpcoesGeracao& o, const char* tabela, const char* itens,
+                            const std::string& lista, const std::string& filiais)
 {
     return std::string(" WHERE ") + tabela + ".CD_EMP = " + std::to_string(gCodEmpresa) + " AND " + tabela +
            ".CD_FILIAL IN (" + lista + ") AND " + PeriodoSql(std::string(tabela) + ".DT_ENT", o) +
-           " AND V_APURA_ICMS.TIPO = 0";
+           documentosDoPeriodo(o, {std::string(tabela) + ".CD_NF", std::string(itens) + ".CD_NF"}, tabela, "DT_ENT", filiais) + " AND V_APURA_ICMS.TIPO = 0";
 }
 
 // Entries, the items without DAR values.
-std::string entradas(const OpcoesGeracao& o, const std::string& lista)
+std::string entradas(const OpcoesGeracao& o, const std::string& lista, const std::string& filiais)
 {
     const std::string taxado = tributado("EST_TRIB");
     return "SELECT EST_NF_ENT.CD_NF AS CD_DOC, EST_NF_ENT.CD_FILIAL, 0 AS IND_OPER,"
@@ -162,7 +186,7 @@ std::string entradas(const OpcoesGeracao& o, const std::string& lista)
            " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF ON EST_NF_ENT_EF_NF_CTR_NF.Cd_Emp = EST_NF_ENT.CD_EMP"
            " AND EST_NF_ENT_EF_NF_CTR_NF.CD_FILIAL = EST_NF_ENT.CD_FILIAL"
            " AND EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT = EST_NF_ENT.CD_NF" +
-           periodoEntradas(o, "EST_NF_ENT", lista) +
+           periodoEntradas(o, "EST_NF_ENT", "EST_NF_ENT_IT", lista, filiais) +
            " AND EST_NF_ENT_DAR_IT.CD_NF IS NULL AND GLB_MOV_OP.TP_MOV NOT IN (32, 45)"
            " GROUP BY EST_NF_ENT.CD_NF, EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT, GLB_MOV_OP.DEST_ORIG,"
            " EST_NF_ENT.CD_FORN, EST_NF_ENT.STS_NF, EST_NF_SERIE.ESPC, EST_NF_SERIE.SERIE, EST_NF_ENT.NR_NF,"
@@ -176,7 +200,7 @@ std::string entradas(const OpcoesGeracao& o, const std::string& lista)
 }
 
 // Entries, the items with DAR values, valued from their DAR rows.
-std::string entradasDar(const OpcoesGeracao& o, const std::string& lista)
+std::string entradasDar(const OpcoesGeracao& o, const std::string& lista, const std::string& filiais)
 {
     const std::string taxado = tributado("EST_TRIB_DAR");
     return "SELECT V_EST_NF_ENT.CD_NF AS CD_DOC, V_EST_NF_ENT.CD_FILIAL, 0 AS IND_OPER,"
@@ -220,7 +244,7 @@ std::string entradasDar(const OpcoesGeracao& o, const std::string& lista)
            " LEFT JOIN EST_NF_ENT_EF_NF_CTR_NF ON EST_NF_ENT_EF_NF_CTR_NF.Cd_Emp = V_EST_NF_ENT.CD_EMP"
            " AND EST_NF_ENT_EF_NF_CTR_NF.CD_FILIAL = V_EST_NF_ENT.CD_FILIAL"
            " AND EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT = V_EST_NF_ENT.CD_NF" +
-           periodoEntradas(o, "V_EST_NF_ENT", lista) +
+           periodoEntradas(o, "V_EST_NF_ENT", "EST_NF_ENT_DAR_IT", lista, filiais) +
            " AND GLB_MOV_OP.TP_MOV NOT IN (32, 45)"
            " GROUP BY V_EST_NF_ENT.CD_NF, EST_NF_ENT_EF_NF_CTR_NF.CD_NF_ENT, V_EST_NF_ENT.DEST_ORIG,"
            " V_EST_NF_ENT.CD_ORIG, V_EST_NF_ENT.STS_NF, EST_NF_SERIE.ESPC, EST_NF_SERIE.SERIE, "
@@ -316,7 +340,8 @@ std::string SqlLivroE020(const OpcoesGeracao& o, const std::string& filiais, int
     const std::string lista = FiliaisSql(filiais);
     const bool entradasPasso = tipo == 0;
     const std::string fontes =
-        entradasPasso ? entradas(o, lista) + " UNION ALL " + entradasDar(o, lista) : saidas(o, lista);
+        entradasPasso ? entradas(o, lista, filiais) + " UNION ALL " + entradasDar(o, lista, filiais)
+                      : saidas(o, lista, filiais);
     const char* comum = "CD_DOC, CD_FILIAL, IND_OPER, IND_EMIT, TIPO_PART, CD_ORIG, STS_NF, SERIE, NR_DOC,"
                         " DT_EMI_NF, DT_ENT_SAI, VLR_NF, VLR_BASE_ICMS_CAB, VLR_ICMS_CAB, VLR_ISENTAS_CAB, ";
     return std::string("SELECT ") + comum +
