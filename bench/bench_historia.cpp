@@ -378,6 +378,7 @@ void agrupaFiliais(int k)
                      (k > 1 ? "1" : "0") + "')");
     gConexao.executa("UPDATE PRC_FILIAL SET CGC = '11.222.333/0001-81' WHERE CD_EMP = 1 AND CD_FILIAL = 2");
     gConexao.executa("DELETE FROM PRC_FILIAL WHERE CD_EMP = 1 AND CD_FILIAL >= 51");
+    gConexao.executa("DELETE FROM V_GLB_PESSOA WHERE CD_PESSOA >= 51 AND DEST_ORIG = 2");
     db::Recordset rs = gConexao.consulta("SELECT * FROM PRC_FILIAL WHERE 1 = 0");
     for (int f = 51; f < 51 + k - 2; ++f) {
         std::string colunas, valores;
@@ -388,6 +389,9 @@ void agrupaFiliais(int k)
         }
         gConexao.executa("INSERT INTO PRC_FILIAL (" + colunas + ") SELECT " + valores +
                          " FROM PRC_FILIAL WHERE CD_EMP = 1 AND CD_FILIAL = 2");
+        // its person row: a grouped file's representative branch reads its UF there
+        gConexao.executa("INSERT INTO V_GLB_PESSOA (CD_PESSOA, DEST_ORIG, UF) SELECT " + std::to_string(f) +
+                         ", 2, UF FROM V_GLB_PESSOA WHERE CD_PESSOA = 2 AND DEST_ORIG = 2");
     }
 }
 
