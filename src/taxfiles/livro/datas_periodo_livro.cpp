@@ -44,10 +44,6 @@ std::string filtroFiliais(const std::string& lista)
     return "CD_EMP = " + std::to_string(gCodEmpresa) + " AND CD_FILIAL IN (" + FiliaisSql(lista) + ") AND ";
 }
 
-} // namespace
-
-namespace {
-
 // The first invoice of `notas` (aliased `a`) of the branches under `condicao` (its own period and
 // dates), by branch and CD_NF. On the embedded engine, which has no statistics of the rows, the
 // invoices are sought by the codes `candidatas(lista)` lists for each branch (the period's rows of the

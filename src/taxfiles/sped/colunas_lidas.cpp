@@ -728,10 +728,6 @@ void paraNaLinhaLida(const ColunasLidas& l, const std::string& sql)
                                         documento + ": o arquivo não pode ser gerado.");
 }
 
-} // namespace
-
-namespace {
-
 // The one list of branches of a statement's text: that of each "CD_FILIAL IN (...)" it holds, when they
 // are all the same list of branch codes; "" when it holds none or another.
 std::string listaFiliaisDoTexto(const std::string& sql)
